@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs every Debian package that building, running and testing Tolvek needs. Idempotent: returns
+# quickly when everything is present.
+set -euo pipefail
+
+PACKAGES=(
+    # build
+    build-essential cmake ninja-build ccache pkg-config git python3
+    # libraries
+    qt6-base-dev libqt6opengl6-dev qt6-base-dev-tools libgl-dev qcoro-qt6-dev libmpv-dev libssl-dev qtkeychain-qt6-dev
+    libicu-dev nlohmann-json3-dev libsimdjson-dev libqrencode-dev libcurl4-openssl-dev
+    # tests and benchmarks
+    googletest libgtest-dev libgmock-dev libbenchmark-dev ffmpeg xvfb xauth libgl1-mesa-dri
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$p")
+    fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then
+    SUDO="sudo"
+fi
+echo "Installing: ${missing[*]}"
+$SUDO apt-get update -q
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"

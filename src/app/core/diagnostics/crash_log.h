@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QString>
+#include <QCoro/QCoroTask>
+#include <optional>
+
+namespace tolvek {
+
+class Clock;
+
+/// The application-wide diagnostic log "crash.log" in the application-support folder. Notes are masked,
+/// queued and appended once a second in one write; error records are appended at once and synced to disk
+/// so that they survive a crash that follows. One lock covers every writer of the file.
+class CrashLog
+{
+public:
+    /// Label of error records reported by the Qt message handler (critical and fatal messages).
+    static inline const QString kToolkitFehler = QStringLiteral("Qt");
+    /// Label of error records for failures no other handler took (an exception reaching terminate).
+    static inline const QString kPlattformFehler = QStringLiteral("Plattform");
+    /// Prefix of the error a named channel gives when no handler answers it.
+    static inline const QString kKanalOhneHandler = QStringLiteral("MissingPluginException");
+
+    /// Finds the file, trims it when it is too large and installs the error hooks. Never fails.
+    static QCoro::Task<void> init();
+
+    /// Queues a masked one-line note; written by the next flush. Never throws.
+    static void note(const QString &text);
+
+    /// Appends the queued notes and an error record with a shortened stack, synchronously. Never throws.
+    static void write(const QString &kind, const QString &text, const QString &stack);
+
+    /// The last 30,000 characters of the log, or nothing when it is missing or unreadable.
+    static QCoro::Task<std::optional<QString>> tail();
+
+    /// The file's path; empty while it is not known.
+    static QString path();
+
+    /// Appends the queued notes now (the timer calls this a second after the first queued note).
+    static void spuelen();
+
+    /// The stack text cut to at most 15 frames, with a line telling how many were left out.
+    static QString kurzerStapel(const QString &stack);
+
+    /// The calling thread's current stack as text, one frame a line.
+    static QString aktuellerStapel();
+
+    /// Handles one message of the Qt message system as the toolkit error hook does.
+    static void toolkitFehler(const QString &message, bool isError);
+
+    /// Replaces the time source (tests); nullptr restores the system clock.
+    static void setClock(Clock *clock);
+};
+
+} // namespace tolvek

@@ -1,0 +1,168 @@
+#include "core/diagnostics/crash_log.h"
+#include "core/utils/app_paths.h"
+#include "core/utils/clock.h"
+#include "support/fake_clock.h"
+#include "support/temp_app_root.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+using namespace tolvek;
+
+namespace {
+
+QString readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+class CrashLogTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CrashLog::setClock(&m_clock);
+        CrashLog::write(QStringLiteral("x"), {}, {}); // drops notes left by an earlier test
+        QCoro::waitFor(CrashLog::init());
+    }
+    void TearDown() override { CrashLog::setClock(nullptr); }
+
+    QString logText() const { return readAll(CrashLog::path()); }
+
+    test::TempAppRoot m_root;
+    test::FakeClock m_clock;
+};
+
+TEST_F(CrashLogTest, NotesOfOneSecondAreAppendedTogetherWithOneMemoryValue)
+{
+    CrashLog::note(QStringLiteral("PLAYER eins"));
+    m_clock.advanceMs(300);
+    CrashLog::note(QStringLiteral("PLAYER zwei"));
+    EXPECT_FALSE(QFile::exists(CrashLog::path())) << "notes wait for the flush";
+    CrashLog::spuelen();
+
+    const QStringList lines = logText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2);
+    static const QRegularExpression form(
+        QStringLiteral("^\\[(\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3})\\] MARKE (\\d+MB) \u00B7 (.*)$"));
+    const auto first = form.match(lines[0]), second = form.match(lines[1]);
+    ASSERT_TRUE(first.hasMatch()) << lines[0].toStdString();
+    ASSERT_TRUE(second.hasMatch()) << lines[1].toStdString();
+    EXPECT_EQ(first.captured(2), second.captured(2));
+    EXPECT_NE(first.captured(1), second.captured(1));
+    EXPECT_EQ(first.captured(3), QStringLiteral("PLAYER eins"));
+    EXPECT_EQ(second.captured(3), QStringLiteral("PLAYER zwei"));
+}
+
+TEST_F(CrashLogTest, ErrorRecordFlushesQueuedNotesFirstAndEndsWithSeparator)
+{
+    CrashLog::note(QStringLiteral("vorher"));
+    CrashLog::write(QStringLiteral("Zone"), QStringLiteral("kaputt"), QStringLiteral("#0 a\n#1 b"));
+    const QString text = logText();
+    const qsizetype noteAt = text.indexOf(QStringLiteral("vorher"));
+    const qsizetype errorAt = text.indexOf(QStringLiteral("] Zone: kaputt\n#0 a\n#1 b\n---\n"));
+    ASSERT_GE(noteAt, 0);
+    ASSERT_GT(errorAt, noteAt);
+    EXPECT_TRUE(text.endsWith(QStringLiteral("---\n")));
+}
+
+TEST(CrashLogStack, KeepsAtMostFifteenFrames)
+{
+    auto frames = [](int n) {
+        QStringList lines;
+        for (int i = 0; i < n; ++i)
+            lines << QStringLiteral("#%1 frame").arg(i);
+        return lines.join(QLatin1Char('\n'));
+    };
+    EXPECT_EQ(CrashLog::kurzerStapel(frames(15)), frames(15));
+    EXPECT_EQ(CrashLog::kurzerStapel(frames(40)),
+              frames(15) + QStringLiteral("\n\u2026 25 weitere Rahmen (gekuerzt, siehe CrashLog._stapelRahmen)"));
+    EXPECT_FALSE(CrashLog::aktuellerStapel().isEmpty());
+}
+
+TEST(CrashLogTime, MicrosecondsOnlyWhenNotZero)
+{
+    const qint64 base = QDateTime(QDate(2026, 3, 1), QTime(8, 5, 9, 123)).toMSecsSinceEpoch() * 1000;
+    EXPECT_EQ(isoLocalTime(base), QStringLiteral("2026-03-01T08:05:09.123"));
+    EXPECT_EQ(isoLocalTime(base + 456), QStringLiteral("2026-03-01T08:05:09.123456"));
+    EXPECT_EQ(isoLocalTime(base + 7), QStringLiteral("2026-03-01T08:05:09.123007"));
+}
+
+TEST(CrashLogInit, TrimsOnlyFilesAboveTheLimit)
+{
+    struct Case
+    {
+        qsizetype size;
+        qsizetype expected;
+    };
+    for (const Case c : {Case{600000, 204800}, Case{512000, 512000}}) {
+        test::TempAppRoot root;
+        QByteArray bytes(c.size, 'a');
+        bytes[c.size - 1] = 'z';
+        writeFile(root.supportFile(QStringLiteral("crash.log")), bytes);
+        QCoro::waitFor(CrashLog::init());
+        const QString text = readAll(CrashLog::path());
+        EXPECT_EQ(text.size(), c.expected) << c.size;
+        EXPECT_TRUE(text.endsWith(QLatin1Char('z')));
+    }
+}
+
+TEST(CrashLogTail, GivesTheLastThirtyThousandCharacters)
+{
+    test::TempAppRoot root;
+    QCoro::waitFor(CrashLog::init());
+    EXPECT_FALSE(QCoro::waitFor(CrashLog::tail()).has_value()) << "no file yet";
+
+    QByteArray text(100000, 'a');
+    text.replace(70000, 1, "B");
+    writeFile(CrashLog::path(), text);
+    const auto tail = QCoro::waitFor(CrashLog::tail());
+    ASSERT_TRUE(tail.has_value());
+    EXPECT_EQ(tail->size(), 30000);
+    EXPECT_TRUE(tail->startsWith(QLatin1Char('B')));
+
+    writeFile(CrashLog::path(), QByteArray(30000, 'c'));
+    EXPECT_EQ(QCoro::waitFor(CrashLog::tail())->size(), 30000);
+}
+
+TEST(CrashLogQueue, NotesWaitUntilTheFileIsKnown)
+{
+    test::TempAppRoot root;
+    AppPaths::setRoot(QStringLiteral("/proc/version/none")); // a folder that cannot be created
+    QCoro::waitFor(CrashLog::init());
+    ASSERT_TRUE(CrashLog::path().isEmpty());
+    CrashLog::note(QStringLiteral("frueh"));
+    CrashLog::spuelen();
+
+    AppPaths::setRoot(root.root());
+    QCoro::waitFor(CrashLog::init());
+    CrashLog::spuelen();
+    EXPECT_TRUE(readAll(CrashLog::path()).contains(QStringLiteral("frueh")));
+}
+
+TEST_F(CrashLogTest, EndOfAGoneNativeSubscriptionIsANoteNotAnError)
+{
+    CrashLog::toolkitFehler(QStringLiteral("MissingPluginException(No implementation found for method cancel on "
+                                           "channel qvn/exo/events)\n   more"),
+                            true);
+    CrashLog::spuelen();
+    const QString text = logText();
+    EXPECT_TRUE(text.contains(QStringLiteral(
+        "KANAL schon weg beim Abbestellen (harmlos): MissingPluginException(No implementation found for method "
+        "cancel on channel qvn/exo/events) more")));
+    EXPECT_FALSE(text.contains(QStringLiteral("---")));
+
+    CrashLog::toolkitFehler(QStringLiteral("QWidget: layout broken"), true);
+    EXPECT_TRUE(logText().contains(QStringLiteral("] Qt: QWidget: layout broken\n")));
+}
+
+} // namespace
