@@ -1,0 +1,11 @@
+#include "core/models/epg_entry.h"
+
+namespace tolvek {
+
+bool EpgEntry::isNow(const Clock &clock) const
+{
+    const qint64 now = clock.nowMs();
+    return start.toMSecsSinceEpoch() <= now && now < end.toMSecsSinceEpoch();
+}
+
+} // namespace tolvek
