@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+namespace tolvek {
+
+/// The one title key of the application, so that titles from different sources meet: lower case, German
+/// umlauts and ß spelt out ("ae", "oe", "ue", "ss"), every character other than a-z, 0-9 and the space
+/// turned into a space, runs of white space made one space, trimmed. "Das Erste HD!" gives "das erste hd".
+QString normalizeTitle(QStringView text);
+
+} // namespace tolvek
