@@ -1,0 +1,151 @@
+#include "core/utils/quality_variants.h"
+
+#include <QHash>
+
+#include <gtest/gtest.h>
+
+using namespace tolvek;
+
+namespace {
+
+class FakeHeights final : public MeasuredHeights
+{
+public:
+    std::optional<int> heightOf(qint64 streamId) const override
+    {
+        const auto it = heights.constFind(streamId);
+        return it == heights.constEnd() ? std::nullopt : std::optional<int>(*it);
+    }
+    QHash<qint64, int> heights;
+};
+
+class QualityVariantsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { MeasuredHeights::install(&m_heights); }
+    void TearDown() override { MeasuredHeights::install(nullptr); }
+
+    static LiveChannel channel(qint64 id, const QString &name) { return {.streamId = id, .name = name}; }
+    static QStringList names(const ChannelBundle &bundle)
+    {
+        QStringList out;
+        for (const LiveChannel &c : bundle.variants)
+            out.append(c.name);
+        return out;
+    }
+
+    FakeHeights m_heights;
+};
+
+} // namespace
+
+TEST(QualityVariants, ReadsMarkersAsWholeAsciiWordsOnly)
+{
+    const struct
+    {
+        const char *name;
+        int rank;
+        const char *label;
+        const char *baseKey;
+        const char *cleanName;
+    } cases[] = {
+        {"Das Erste HD", 720, "HD", "das erste", "Das Erste"},
+        {"DAS ERSTE 4K", 2160, "4K", "das erste", "DAS ERSTE"},
+        {"\u1D05\u1D00\uA731 \u1D07\u0280\uA731\u1D1B\u1D07 \uA730\u029C\u1D05", 1080, "FHD", "das erste", "das erste"},
+        {"Das Erste RAW", 0, "RAW", "das erste", "Das Erste"},
+        {"Sky Sport 1 FHD raw", 1080, "FHD RAW", "sky sport 1", "Sky Sport 1"},
+        {"Arte UHD / HD", 2160, "4K", "arte", "Arte /"},
+        {"Kanal-1080p", 1080, "FHD", "kanal", "Kanal-"},
+        {"Film 2160P HEVC h.265 10Bit HDR", 2160, "4K", "film", "Film"},
+        {"Film H265 x.h.265", 0, "Standard", "film x", "Film x."},
+        {"HDR Test", 0, "Standard", "test", "Test"},
+        {"SD1", 0, "Standard", "sd1", "SD1"},
+        {"ARD_HD", 0, "Standard", "ard hd", "ARD_HD"},
+        {"\u00C4rzteTV HD", 720, "HD", "aerztetv", "\u00C4rzteTV"},
+        {"\u00C9HD", 720, "HD", "", "\u00C9"}, // an accented letter separates words
+        {"Rawhide SDR", 0, "Standard", "rawhide sdr", "Rawhide SDR"},
+        {"", 0, "Standard", "", ""},
+    };
+    for (const auto &c : cases) {
+        const QString name = QString::fromUtf8(c.name);
+        EXPECT_EQ(QualityVariants::rank(name), c.rank) << c.name;
+        EXPECT_EQ(QualityVariants::labelFor(name), QString::fromUtf8(c.label)) << c.name;
+        EXPECT_EQ(QualityVariants::baseKey(name), QString::fromUtf8(c.baseKey)) << c.name;
+        EXPECT_EQ(QualityVariants::cleanName(name), QString::fromUtf8(c.cleanName)) << c.name;
+    }
+    EXPECT_TRUE(QualityVariants::isRaw(QStringLiteral("X \u0280\u1D00\u1D21")));
+    EXPECT_FALSE(QualityVariants::isRaw(QStringLiteral("Rawhide")));
+}
+
+TEST(QualityVariants, RankTakesTheCategoryNameIntoAccount)
+{
+    EXPECT_EQ(QualityVariants::rank(QStringLiteral("Matrix"), QStringLiteral("4K Filme")), 2160);
+    EXPECT_EQ(QualityVariants::rank(QStringLiteral("Matrix FHD"), QStringLiteral("SD Filme")), 1080);
+    EXPECT_EQ(QualityVariants::labelFor(QStringLiteral("Matrix")), QStringLiteral("Standard"));
+}
+
+TEST(QualityVariants, TranslitReplacesOnlyTheSmallCapitals)
+{
+    const QString all = QStringLiteral("\u029C\u1D05\uA730\u1D1C\u1D0B\u0299\u1D18\uA731\u1D07\u0280\u1D0F\u026A"
+                                       "\u1D1B\u029F\u0274\u1D00\u1D04\u1D21\u1D20\u0262\u1D0D\u028F\u1D22");
+    EXPECT_EQ(QualityVariants::translit(all), QStringLiteral("hdfukbpseroitlnacwvgmyz"));
+    const QString untouched = QStringLiteral("Aq \u00C4 \u0281 \U0001D5C1 x");
+    EXPECT_EQ(QualityVariants::translit(untouched), untouched);
+    EXPECT_EQ(QualityVariants::translit(QString()), QString());
+}
+
+TEST_F(QualityVariantsTest, BundlesVariantsBestFirstInOrderOfFirstAppearance)
+{
+    const QList<LiveChannel> channels = {
+        channel(1, QStringLiteral("Sky Sport 1 HD")),  channel(2, QStringLiteral("ZDF HD")),
+        channel(3, QStringLiteral("Sky Sport 1 FHD")), channel(4, QStringLiteral("Sky Sport 1 RAW")),
+        channel(5, QStringLiteral("Sky Sport 1")),     channel(6, QStringLiteral("ZDF")),
+    };
+    const QList<ChannelBundle> bundles = QualityVariants::bundle(channels);
+    ASSERT_EQ(bundles.size(), 2);
+
+    const ChannelBundle &sky = bundles[0];
+    EXPECT_EQ(names(sky), QStringList({QStringLiteral("Sky Sport 1 FHD"), QStringLiteral("Sky Sport 1 HD"),
+                                       QStringLiteral("Sky Sport 1"), QStringLiteral("Sky Sport 1 RAW")}));
+    EXPECT_EQ(sky.displayName(), QStringLiteral("Sky Sport 1"));
+    EXPECT_EQ(sky.qualitySummary(), QStringLiteral("FHD \u00B7 HD \u00B7 Standard \u00B7 RAW"));
+    EXPECT_EQ(sky.lowest().streamId, 5);
+    EXPECT_EQ(names(bundles[1]), QStringList({QStringLiteral("ZDF HD"), QStringLiteral("ZDF")}));
+
+    EXPECT_TRUE(QualityVariants::bundle({}).isEmpty());
+}
+
+TEST_F(QualityVariantsTest, DropsRepeatedVariantsButKeepsDifferentLabels)
+{
+    m_heights.heights.insert(3, 1080);
+    const QList<ChannelBundle> bundles = QualityVariants::bundle({
+        channel(1, QStringLiteral("RTL HD")),
+        channel(2, QStringLiteral("RTL hd")),
+        channel(3, QStringLiteral("RTL \u029C\u1D05")),
+        channel(4, QStringLiteral("RTL FHD")),
+    });
+    ASSERT_EQ(bundles.size(), 1);
+    QList<qint64> ids;
+    for (const LiveChannel &c : bundles[0].variants)
+        ids.append(c.streamId);
+    EXPECT_EQ(ids, QList<qint64>({3, 4, 1})) << "measured HD and plain FHD both stay; the second HD goes";
+}
+
+TEST_F(QualityVariantsTest, MeasuredHeightOutranksNameEvenForRaw)
+{
+    m_heights.heights.insert(2, 2160);
+    EXPECT_EQ(QualityVariants::autoRank(QStringLiteral("Kino RAW"), 2), 2160);
+    EXPECT_EQ(QualityVariants::autoRank(QStringLiteral("Kino RAW"), 9), -1);
+    EXPECT_EQ(QualityVariants::autoRank(QStringLiteral("Kino HD"), 9), 720);
+
+    const QList<ChannelBundle> measured =
+        QualityVariants::bundle({channel(1, QStringLiteral("Kino FHD")), channel(2, QStringLiteral("Kino RAW"))});
+    ASSERT_EQ(measured.size(), 1);
+    EXPECT_EQ(measured[0].variants.first().streamId, 2);
+    EXPECT_EQ(measured[0].lowest().streamId, 1);
+
+    const QList<ChannelBundle> rawOnly =
+        QualityVariants::bundle({channel(7, QStringLiteral("Kino HD RAW")), channel(8, QStringLiteral("Kino RAW"))});
+    ASSERT_EQ(rawOnly.size(), 1);
+    EXPECT_EQ(rawOnly[0].lowest().streamId, 8);
+}
