@@ -1,26 +1,36 @@
+#include "app_loader.h"
+#include "channel_hub.h"
+#include "host_plugin_registry.h"
+#include "main_window.h"
+
 #include <QApplication>
-#include <QDir>
-#include <QLibrary>
-#include <QMainWindow>
 #include <QMessageBox>
+
+using namespace tolvek::runner;
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QMainWindow window;
-    window.resize(1280, 800);
-    window.setMinimumSize(960, 600);
-    auto *slot = new QWidget(&window);
-    window.setCentralWidget(slot);
+    QCoreApplication::setApplicationName(QStringLiteral("Tolvek"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TOLVEK_VERSION));
 
-    QLibrary library(QCoreApplication::applicationDirPath() + QStringLiteral("/libApp"));
-    using Start = int (*)(QWidget *);
-    auto start = reinterpret_cast<Start>(library.resolve("tolvek_app_start_v1"));
-    if (!start) {
-        QMessageBox::critical(nullptr, QStringLiteral("Tolvek"), library.errorString());
-        return 1;
+    MainWindow window;
+    ChannelHub channels;
+    HostPluginRegistry registry(channels, &window);
+    registerGeneratedPlugins(registry);
+
+    AppLoader loader(AppLoader::defaultPath());
+    const bool loaded = loader.load();
+    const TolvekHost host{TOLVEK_HOST_API_VERSION, window.contentSlot(), &channels};
+    const QString failure = !loaded ? loader.errorString()
+                            : loader.start(host) != 0
+                                ? QStringLiteral("Die Anwendung konnte nicht gestartet werden.")
+                                : QString();
+    if (!failure.isEmpty()) {
+        fprintf(stderr, "%s\n", qPrintable(failure));
+        QMessageBox::critical(nullptr, QStringLiteral("Tolvek"), failure);
+        return 2;
     }
-    start(slot);
     window.show();
     return app.exec();
 }

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "host/host_api.h"
+
+#include <QLibrary>
+#include <QString>
+
+namespace tolvek::runner {
+
+/// Loads the application library at run time and checks that it speaks this runner's contract.
+class AppLoader
+{
+public:
+    explicit AppLoader(const QString &path);
+
+    /// The library beside the runner program.
+    static QString defaultPath();
+
+    /// Loads the library and resolves its entry point; false with errorString() when it is missing,
+    /// lacks the entry point or was built for another contract version.
+    bool load();
+    QString errorString() const { return m_error; }
+
+    /// Runs the application's entry point; its result (0 = started).
+    int start(const TolvekHost &host) const;
+
+private:
+    QLibrary m_library;
+    TolvekAppEntryFn m_entry = nullptr;
+    QString m_error;
+};
+
+} // namespace tolvek::runner

@@ -1,0 +1,32 @@
+#pragma once
+
+// The contract between the runner program and the application library App. Both sides are built from
+// this header; the runner loads App at run time and checks the version before calling into it.
+
+class QWidget;
+
+namespace tolvek::host {
+class ChannelRegistry;
+}
+
+/// Raised whenever the layout of TolvekHost or the meaning of the entry point changes.
+#define TOLVEK_HOST_API_VERSION 1
+
+/// What the runner hands to App: the window's content slot and the named-channel registry through
+/// which App reaches the runner's plug-ins.
+struct TolvekHost
+{
+    int apiVersion;
+    QWidget *contentSlot;
+    tolvek::host::ChannelRegistry *channels;
+};
+
+/// Exported by App: the contract version it was built against.
+#define TOLVEK_APP_VERSION_SYMBOL "tolvek_app_api_version"
+/// Exported by App: starts the application inside the host; 0 on success.
+#define TOLVEK_APP_ENTRY_SYMBOL "tolvek_app_main_v1"
+
+extern "C" {
+using TolvekAppVersionFn = int (*)();
+using TolvekAppEntryFn = int (*)(const TolvekHost *host);
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QMainWindow>
+
+namespace tolvek::runner {
+
+/// The one main window: opens at 1280 × 800, cannot shrink below 960 × 600, and hosts the application
+/// library in its content slot.
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+public:
+    static constexpr QSize kInitialSize{1280, 800};
+    static constexpr QSize kMinimumSize{960, 600};
+
+    explicit MainWindow(QWidget *parent = nullptr);
+    QWidget *contentSlot() const { return m_slot; }
+
+private:
+    QWidget *m_slot;
+};
+
+} // namespace tolvek::runner

@@ -1,0 +1,70 @@
+#include "host/method_codec.h"
+
+#include <gtest/gtest.h>
+
+using tolvek::host::MethodCodec;
+
+namespace {
+
+TEST(MethodCodec, RoundTripsEveryValueKind)
+{
+    const QVariantMap nested{{QStringLiteral("a"), QVariantList{1, QStringLiteral("x"), QVariant()}},
+                             {QStringLiteral("b"), QVariantMap{{QStringLiteral("c"), true}}}};
+    const QList<QVariant> values{
+        QVariant(),
+        true,
+        false,
+        42,
+        -7,
+        qlonglong(1) << 40,
+        qlonglong(INT64_MIN),
+        3.25,
+        -0.0,
+        QStringLiteral("Grüße \u2014 ok"),
+        QString(300, QLatin1Char('s')),
+        QString(70000, QLatin1Char('l')),
+        QByteArray("\x00\x01\xff", 3),
+        QVariantList{},
+        nested,
+    };
+    for (const QVariant &v : values) {
+        const auto decoded = MethodCodec::decodeValue(MethodCodec::encodeValue(v));
+        ASSERT_TRUE(decoded.has_value()) << v.toString().toStdString();
+        EXPECT_EQ(*decoded, v) << v.toString().toStdString();
+    }
+    // A value that fits 32 bits travels as the small integer kind and comes back as int.
+    EXPECT_EQ(MethodCodec::decodeValue(MethodCodec::encodeValue(qlonglong(5)))->typeId(), QMetaType::Int);
+}
+
+TEST(MethodCodec, RejectsTruncatedOrTrailingBytes)
+{
+    const QByteArray full = MethodCodec::encodeValue(
+        QVariantMap{{QStringLiteral("key"), QVariantList{QStringLiteral("text"), 1.5, qlonglong(1) << 40}}});
+    for (qsizetype cut = 0; cut < full.size(); ++cut)
+        EXPECT_FALSE(MethodCodec::decodeValue(full.left(cut)).has_value()) << cut;
+    EXPECT_FALSE(MethodCodec::decodeValue(full + 'x').has_value());
+    EXPECT_FALSE(MethodCodec::decodeValue(QByteArray(1, char(99))).has_value()) << "unknown kind";
+    // A list that claims more items than there are bytes must not allocate them.
+    EXPECT_FALSE(MethodCodec::decodeValue(QByteArray("\x0c\xff\xff\xff\xff\x7f", 6)).has_value());
+}
+
+TEST(MethodCodec, CallsAndRepliesKeepTheirParts)
+{
+    const auto call = MethodCodec::decodeCall(MethodCodec::encodeCall(QStringLiteral("read"), QVariantMap{{"key", "k"}}));
+    ASSERT_TRUE(call.has_value());
+    EXPECT_EQ(call->method, QStringLiteral("read"));
+    EXPECT_EQ(call->arguments.toMap().value(QStringLiteral("key")), QStringLiteral("k"));
+
+    const auto ok = MethodCodec::decodeReply(MethodCodec::encodeSuccess(7));
+    ASSERT_TRUE(ok && ok->ok);
+    EXPECT_EQ(ok->result, 7);
+
+    const auto error = MethodCodec::decodeReply(MethodCodec::encodeError("E", "kaputt", 3));
+    ASSERT_TRUE(error && !error->ok);
+    EXPECT_EQ(error->errorCode, QStringLiteral("E"));
+    EXPECT_EQ(error->errorMessage, QStringLiteral("kaputt"));
+    EXPECT_EQ(error->errorDetails, 3);
+    EXPECT_FALSE(MethodCodec::decodeReply({}).has_value());
+}
+
+} // namespace

@@ -1,0 +1,141 @@
+#include "app_loader.h"
+#include "channel_hub.h"
+#include "host_plugin_registry.h"
+#include "main_window.h"
+#include "plugins/plugins.h"
+
+#include "core/utils/method_channel.h"
+#include "host/method_codec.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace tolvek;
+using namespace tolvek::runner;
+
+namespace {
+
+// Records which registrars were asked for and which channels each plug-in opened.
+class RecordingRegistry final : public PluginRegistry
+{
+public:
+    class RecordingRegistrar final : public Registrar
+    {
+    public:
+        RecordingRegistrar(const QString &key, host::ChannelRegistry &channels, RecordingRegistry &owner)
+            : Registrar(key, channels, nullptr), m_owner(owner)
+        {
+        }
+        void addMethodChannel(const QString &channel, MethodHandler handler) override
+        {
+            m_owner.registered << key();
+            Registrar::addMethodChannel(channel, std::move(handler));
+        }
+
+    private:
+        RecordingRegistry &m_owner;
+    };
+
+    explicit RecordingRegistry(host::ChannelRegistry &channels) : m_channels(channels) {}
+    std::unique_ptr<Registrar> registrarFor(const QString &key) override
+    {
+        asked << key;
+        return std::make_unique<RecordingRegistrar>(key, m_channels, *this);
+    }
+
+    QStringList asked;
+    QStringList registered;
+
+private:
+    host::ChannelRegistry &m_channels;
+};
+
+TEST(RunnerWindow, OpensAtItsSizeAndKeepsItsMinimum)
+{
+    MainWindow window;
+    window.show();
+    EXPECT_EQ(window.size(), QSize(1280, 800));
+    window.resize(400, 300);
+    EXPECT_EQ(window.size(), QSize(960, 600));
+    EXPECT_NE(window.contentSlot(), nullptr);
+}
+
+TEST(RunnerWindow, ClosingTheOnlyWindowEndsTheEventLoop)
+{
+    ASSERT_TRUE(QGuiApplication::quitOnLastWindowClosed());
+    MainWindow window;
+    window.show();
+    QTimer::singleShot(0, &window, &QWidget::close);
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, qApp, [] { QCoreApplication::exit(7); });
+    guard.start(10000);
+    EXPECT_EQ(QCoreApplication::exec(), 0) << "the loop ended by closing, not by the guard";
+}
+
+TEST(RunnerPlugins, RegistersInTheFixedOrderAndSkipsMediaLibraries)
+{
+    ChannelHub hub;
+    RecordingRegistry registry(hub);
+    registerGeneratedPlugins(registry);
+    const QStringList order{"DeviceInfoPlugin",     "FilePickerPlugin",     "LocalNotificationsPlugin",
+                            "SecureStoragePlugin",  "MediaLibrariesPlugin", "VideoOutputPlugin",
+                            "BarcodeScannerPlugin", "PackageInfoPlugin",    "AudioRecorderPlugin",
+                            "PreferencesPlugin",    "UrlLauncherPlugin",    "KeepAwakePlugin",
+                            "WebViewPlugin"};
+    EXPECT_EQ(registry.asked, order);
+    QStringList expected = order;
+    expected.removeAll(QStringLiteral("MediaLibrariesPlugin"));
+    EXPECT_EQ(registry.registered, expected) << "each of the other twelve exactly once";
+    for (const char *channel : {"qvn/tasten", "qvn/install", "qvn/autostart", "qvn/exo/events"})
+        EXPECT_FALSE(hub.hasHandler(QString::fromLatin1(channel))) << channel;
+}
+
+TEST(RunnerChannels, UnansweredCallsFailAtOnceAndPluginsAnswer)
+{
+    ChannelHub hub;
+    HostPluginRegistry registry(hub, nullptr);
+    registerGeneratedPlugins(registry);
+    MethodChannel::setRegistry(&hub);
+
+    // The reply of an unhandled channel arrives before invoke returns: nothing waits.
+    auto missing = MethodChannel(QStringLiteral("qvn/install")).invoke(QStringLiteral("darf"));
+    ASSERT_TRUE(missing.isReady());
+    const MethodCallResult none = QCoro::waitFor(std::move(missing));
+    EXPECT_TRUE(none.notImplemented);
+    EXPECT_TRUE(none.errorMessage.contains(QStringLiteral("qvn/install")));
+
+    const auto stub = QCoro::waitFor(MethodChannel(QString::fromLatin1(kWebViewChannel)).invoke("load"));
+    EXPECT_TRUE(stub.notImplemented);
+
+    const auto info = QCoro::waitFor(MethodChannel(QString::fromLatin1(kPackageInfoChannel)).invoke("getAll"));
+    ASSERT_TRUE(info.ok);
+    EXPECT_EQ(info.value.toMap().value(QStringLiteral("version")), QStringLiteral(TOLVEK_VERSION));
+
+    const auto device = QCoro::waitFor(MethodChannel(QString::fromLatin1(kDeviceInfoChannel)).invoke("deviceInfo"));
+    ASSERT_TRUE(device.ok);
+    EXPECT_GT(device.value.toMap().value(QStringLiteral("memorySize")).toLongLong(), 0);
+    MethodChannel::setRegistry(nullptr);
+}
+
+TEST(RunnerLoader, RefusesMissingOrMismatchedLibrariesAndLoadsApp)
+{
+    AppLoader missing(QStringLiteral("/nonexistent/libApp.so"));
+    EXPECT_FALSE(missing.load());
+    EXPECT_FALSE(missing.errorString().isEmpty());
+    EXPECT_EQ(missing.start(TolvekHost{TOLVEK_HOST_API_VERSION, nullptr, nullptr}), -1);
+
+    AppLoader mismatched(QStringLiteral(TOLVEK_FAKE_APP));
+    EXPECT_FALSE(mismatched.load());
+    EXPECT_TRUE(mismatched.errorString().contains(QStringLiteral("passt nicht"))) << qPrintable(mismatched.errorString());
+
+    AppLoader real(QStringLiteral(TOLVEK_REAL_APP));
+    ASSERT_TRUE(real.load()) << qPrintable(real.errorString());
+    QWidget slot;
+    ChannelHub hub;
+    EXPECT_EQ(real.start(TolvekHost{TOLVEK_HOST_API_VERSION, &slot, &hub}), 0);
+    EXPECT_FALSE(slot.children().isEmpty()) << "App fills the content slot";
+}
+
+} // namespace
