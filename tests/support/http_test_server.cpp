@@ -101,7 +101,7 @@ void HttpTestServer::onConnection()
         connect(socket, &QTcpSocket::readyRead, this, [this, socket, buffer] {
             buffer->append(socket->readAll());
             Request request;
-            if (takeRequest(*buffer, request)) {
+            while (takeRequest(*buffer, request)) {
                 m_requests.append(request);
                 serve(socket, request);
             }
@@ -131,10 +131,9 @@ void HttpTestServer::serve(QTcpSocket *socket, const Request &request)
         }
         if (!hasType)
             out += "Content-Type: text/plain\r\n";
-        out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\nConnection: close\r\n\r\n";
+        out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n";
         out += reply.body;
         guard->write(out);
-        guard->disconnectFromHost();
     };
     if (reply.delayMs > 0)
         QTimer::singleShot(reply.delayMs, socket, answer);

@@ -1,0 +1,235 @@
+#include "core/net/http_client.h"
+
+#include <QCoreApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QTimer>
+#include <QCoro/QCoroSignal>
+
+namespace tolvek {
+
+bool HttpRequest::pathIsAbsolute() const
+{
+    return path.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
+           path.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+}
+
+QUrl HttpRequest::url() const
+{
+    QString text = path;
+    if (!pathIsAbsolute()) {
+        QString base = baseUrl;
+        while (base.endsWith(QLatin1Char('/')))
+            base.chop(1);
+        text = base + (path.startsWith(QLatin1Char('/')) || path.isEmpty() ? path : QLatin1Char('/') + path);
+    }
+    QUrl url(text);
+    if (!query.isEmpty()) {
+        QUrlQuery merged(url);
+        for (const auto &[key, value] : query.queryItems(QUrl::FullyEncoded))
+            merged.addQueryItem(key, value);
+        url.setQuery(merged);
+    }
+    return url;
+}
+
+QByteArray HttpAntwort::header(const QByteArray &name) const
+{
+    for (const auto &[key, value] : headers)
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    return {};
+}
+
+HttpAntwort HttpAntwort::failed(HttpFehlerArt art, QString message, int status)
+{
+    HttpAntwort antwort;
+    antwort.status = status;
+    antwort.fehler = HttpFehler{art, std::move(message), status};
+    return antwort;
+}
+
+QCoro::Task<HttpVorpruefung> HttpHooks::vorAnfrage(HttpRequest request)
+{
+    co_return HttpVorpruefung{std::move(request), std::nullopt};
+}
+
+void HttpHooks::beiAntwort(const HttpRequest &, const HttpAntwort &) {}
+
+QCoro::Task<std::optional<HttpAntwort>> HttpHooks::beiFehler(HttpClient &, HttpRequest, HttpAntwort)
+{
+    co_return std::nullopt;
+}
+
+HttpClient::HttpClient(Optionen optionen, std::shared_ptr<HttpHooks> hooks)
+    : m_optionen(std::move(optionen)), m_hooks(hooks ? std::move(hooks) : std::make_shared<HttpHooks>())
+{
+}
+
+QNetworkAccessManager &HttpClient::netzwerk()
+{
+    static QPointer<QNetworkAccessManager> manager;
+    if (!manager) {
+        manager = new QNetworkAccessManager(QCoreApplication::instance());
+        manager->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    }
+    return *manager;
+}
+
+QCoro::Task<HttpAntwort> HttpClient::get(QString path, QUrlQuery query)
+{
+    HttpRequest request;
+    request.path = std::move(path);
+    request.query = std::move(query);
+    co_return co_await senden(std::move(request));
+}
+
+QCoro::Task<HttpAntwort> HttpClient::senden(HttpRequest request)
+{
+    if (request.baseUrl.isEmpty())
+        request.baseUrl = m_optionen.baseUrl;
+    // The hooks may outlive a client that is dropped while a request runs.
+    const std::shared_ptr<HttpHooks> hooks = m_hooks;
+    HttpVorpruefung pruefung = co_await hooks->vorAnfrage(std::move(request));
+    if (pruefung.abgelehnt) {
+        HttpAntwort antwort;
+        antwort.fehler = std::move(pruefung.abgelehnt);
+        co_return antwort;
+    }
+    request = std::move(pruefung.request);
+    HttpAntwort antwort = co_await uebertragen(request);
+    if (antwort.ok()) {
+        hooks->beiAntwort(request, antwort);
+        co_return antwort;
+    }
+    if (std::optional<HttpAntwort> replaced = co_await hooks->beiFehler(*this, request, antwort))
+        co_return std::move(*replaced);
+    co_return antwort;
+}
+
+QCoro::Task<HttpAntwort> HttpClient::uebertragen(HttpRequest request)
+{
+    const QUrl url = request.url();
+    if (!url.isValid() || url.host().isEmpty())
+        co_return HttpAntwort::failed(HttpFehlerArt::sonstiges, QStringLiteral("Ungueltige Adresse"));
+
+    QNetworkRequest netRequest(url);
+    for (const auto &[name, value] : m_optionen.headers)
+        netRequest.setRawHeader(name, value);
+    for (const auto &[name, value] : request.headers)
+        netRequest.setRawHeader(name, value);
+    // Time-outs are ours; Qt's single transfer time-out would blur connect and receive.
+    netRequest.setTransferTimeout(0);
+
+    // Without a body no upload device is attached: with one, Qt reports the request as sent only late.
+    QNetworkReply *raw = request.body.isEmpty()
+                             ? netzwerk().sendCustomRequest(netRequest, request.method)
+                             : netzwerk().sendCustomRequest(netRequest, request.method, request.body);
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(raw, [](QNetworkReply *r) { r->deleteLater(); });
+
+    enum class Grund { keiner, verbindung, empfang, zuGross } grund = Grund::keiner;
+    const int connectMs = request.connectTimeoutMs.value_or(m_optionen.connectTimeoutMs);
+    const int receiveMs = request.receiveTimeoutMs.value_or(m_optionen.receiveTimeoutMs);
+
+    // Context of every handler below: they refer to this frame and end with it.
+    QObject scope;
+    QTimer connectTimer, receiveTimer;
+    connectTimer.setSingleShot(true);
+    receiveTimer.setSingleShot(true);
+    QObject::connect(&connectTimer, &QTimer::timeout, &scope, [&] {
+        grund = Grund::verbindung;
+        raw->abort();
+    });
+    QObject::connect(&receiveTimer, &QTimer::timeout, &scope, [&] {
+        grund = Grund::empfang;
+        raw->abort();
+    });
+    // The connect phase ends when the request is on the wire; from then on the receive time-out counts
+    // the silence between pieces of the reply.
+    auto connected = [&] {
+        if (connectTimer.isActive()) {
+            connectTimer.stop();
+            if (receiveMs > 0)
+                receiveTimer.start(receiveMs);
+        }
+    };
+    QObject::connect(raw, &QNetworkReply::requestSent, &scope, connected);
+    QObject::connect(raw, &QNetworkReply::metaDataChanged, &scope, connected);
+    QObject::connect(raw, &QNetworkReply::uploadProgress, &scope, [&](qint64 sent, qint64) {
+        if (sent > 0)
+            connected();
+    });
+    QObject::connect(raw, &QNetworkReply::downloadProgress, &scope, [&](qint64 received, qint64 total) {
+        connected();
+        if (receiveMs > 0)
+            receiveTimer.start(receiveMs);
+        if (request.maxBodyBytes > 0 && (received > request.maxBodyBytes || total > request.maxBodyBytes)) {
+            grund = Grund::zuGross;
+            raw->abort();
+        }
+    });
+    if (connectMs > 0)
+        connectTimer.start(connectMs);
+    else if (receiveMs > 0)
+        receiveTimer.start(receiveMs);
+
+    if (!raw->isFinished())
+        co_await qCoro(raw, &QNetworkReply::finished);
+    connectTimer.stop();
+    receiveTimer.stop();
+
+    HttpAntwort antwort;
+    antwort.status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    for (const auto &pair : raw->rawHeaderPairs())
+        antwort.headers.append(pair);
+    const QNetworkReply::NetworkError error = raw->error();
+
+    switch (grund) {
+    case Grund::verbindung:
+        co_return HttpAntwort::failed(HttpFehlerArt::verbindungsTimeout,
+                                      QStringLiteral("Verbindungs-Timeout nach %1 ms").arg(connectMs));
+    case Grund::empfang:
+        co_return HttpAntwort::failed(HttpFehlerArt::empfangsTimeout,
+                                      QStringLiteral("Empfangs-Timeout nach %1 ms").arg(receiveMs));
+    case Grund::zuGross:
+        co_return HttpAntwort::failed(HttpFehlerArt::sonstiges, QStringLiteral("Antwort zu gross"));
+    case Grund::keiner:
+        break;
+    }
+
+    if (antwort.status > 0) {
+        // A reply with a status arrived; a transport error after it (reset mid-body) is still a failure.
+        antwort.body = raw->readAll();
+        if (antwort.status < 200 || antwort.status > 299) {
+            antwort.fehler = HttpFehler{HttpFehlerArt::status,
+                                        QStringLiteral("HTTP-Status %1").arg(antwort.status), antwort.status};
+        } else if (error != QNetworkReply::NoError) {
+            antwort.fehler = HttpFehler{HttpFehlerArt::verbindung, raw->errorString(), antwort.status};
+        }
+        co_return antwort;
+    }
+
+    switch (error) {
+    case QNetworkReply::NoError:
+        co_return HttpAntwort::failed(HttpFehlerArt::sonstiges, QStringLiteral("Antwort ohne Status"));
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+        co_return HttpAntwort::failed(HttpFehlerArt::verbindung, raw->errorString());
+    case QNetworkReply::TimeoutError:
+        co_return HttpAntwort::failed(HttpFehlerArt::verbindungsTimeout, raw->errorString());
+    case QNetworkReply::OperationCanceledError:
+        co_return HttpAntwort::failed(HttpFehlerArt::abgebrochen, raw->errorString());
+    default:
+        co_return HttpAntwort::failed(HttpFehlerArt::sonstiges, raw->errorString());
+    }
+}
+
+} // namespace tolvek

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QUrl>
+#include <QUrlQuery>
+#include <QVariantMap>
+#include <optional>
+
+namespace tolvek {
+
+/// The one taxonomy of HTTP failures of the program.
+enum class HttpFehlerArt {
+    verbindung,          ///< the connection could not be made or broke (refused, unreachable, reset)
+    verbindungsTimeout,  ///< no connection within the connect time-out
+    empfangsTimeout,     ///< the server stopped sending within the receive time-out
+    status,              ///< an HTTP status outside 200–299
+    abgebrochen,         ///< cancelled, e.g. refused by a request gate
+    sonstiges,           ///< anything else (TLS, body too large, bad address)
+};
+
+using HttpHeader = QPair<QByteArray, QByteArray>;
+
+/// One request. `baseUrl` and `path` are kept apart so that hooks can move the request to another
+/// server; a `path` that is a full address ignores the base.
+struct HttpRequest
+{
+    QString baseUrl;
+    QString path;
+    QUrlQuery query;
+    QByteArray method = "GET";
+    QByteArray body;
+    QList<HttpHeader> headers;
+    /// Values that travel with the request when it is sent again (e.g. repeat counters).
+    QVariantMap extra;
+    std::optional<int> connectTimeoutMs;
+    std::optional<int> receiveTimeoutMs;
+    /// Largest body the caller accepts; 0 means no limit.
+    qint64 maxBodyBytes = 0;
+
+    bool pathIsAbsolute() const;
+    QUrl url() const;
+};
+
+struct HttpFehler
+{
+    HttpFehlerArt art = HttpFehlerArt::sonstiges;
+    QString message;
+    int status = 0; ///< for `status`
+};
+
+/// The outcome of a request: a reply with status and body, or a failure.
+struct HttpAntwort
+{
+    int status = 0;
+    QByteArray body;
+    QList<HttpHeader> headers;
+    std::optional<HttpFehler> fehler;
+
+    bool ok() const { return !fehler.has_value(); }
+    QByteArray header(const QByteArray &name) const;
+
+    static HttpAntwort failed(HttpFehlerArt art, QString message, int status = 0);
+};
+
+} // namespace tolvek

@@ -1,0 +1,106 @@
+#include "core/net/http_client.h"
+#include "support/http_test_server.h"
+
+#include <gtest/gtest.h>
+
+using namespace tolvek;
+using test::HttpTestServer;
+
+namespace {
+
+class HttpClientTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(server.start()); }
+
+    HttpClient client(std::shared_ptr<HttpHooks> hooks = {}, int receiveMs = 5000)
+    {
+        return HttpClient({server.baseUrl(), 5000, receiveMs, {{"User-Agent", "Tolvek/test"}}}, std::move(hooks));
+    }
+
+    HttpTestServer server;
+};
+
+TEST_F(HttpClientTest, SortsOutcomesIntoTheTaxonomy)
+{
+    server.on("/ok", HttpTestServer::Reply{200, "hallo", {}, 0, false});
+    server.on("/boom", HttpTestServer::Reply{500, "kaputt", {}, 0, false});
+    server.on("/slow", HttpTestServer::Reply{200, "spaet", {}, 3000, false});
+    server.on("/big", HttpTestServer::Reply{200, QByteArray(10000, 'x'), {}, 0, false});
+    server.on("/hangup", HttpTestServer::Reply{200, {}, {}, 0, true});
+    HttpClient c = client({}, 200);
+
+    const HttpAntwort ok = QCoro::waitFor(c.get(QStringLiteral("/ok"), QUrlQuery(QStringLiteral("a=1&b=x%20y"))));
+    ASSERT_TRUE(ok.ok());
+    EXPECT_EQ(ok.body, "hallo");
+    EXPECT_EQ(server.requests().last().target, "/ok?a=1&b=x%20y");
+    EXPECT_EQ(server.requests().last().headers.value("user-agent"), "Tolvek/test");
+
+    const HttpAntwort boom = QCoro::waitFor(c.get(QStringLiteral("/boom")));
+    ASSERT_FALSE(boom.ok());
+    EXPECT_EQ(boom.fehler->art, HttpFehlerArt::status);
+    EXPECT_EQ(boom.status, 500);
+    EXPECT_EQ(boom.body, "kaputt");
+
+    EXPECT_EQ(QCoro::waitFor(c.get(QStringLiteral("/slow"))).fehler->art, HttpFehlerArt::empfangsTimeout);
+    EXPECT_EQ(QCoro::waitFor(c.get(QStringLiteral("/hangup"))).fehler->art, HttpFehlerArt::verbindung);
+
+    HttpRequest capped;
+    capped.path = QStringLiteral("/big");
+    capped.maxBodyBytes = 1000;
+    const HttpAntwort big = QCoro::waitFor(c.senden(capped));
+    ASSERT_FALSE(big.ok());
+    EXPECT_EQ(big.fehler->art, HttpFehlerArt::sonstiges);
+
+    HttpClient closed({QStringLiteral("http://127.0.0.1:%1").arg(HttpTestServer::closedPort()), 5000, 5000, {}});
+    EXPECT_EQ(QCoro::waitFor(closed.get(QStringLiteral("/x"))).fehler->art, HttpFehlerArt::verbindung);
+}
+
+// Refuses paths with "sperre", and answers a failed request by sending it once more to another path.
+class TestHooks final : public HttpHooks
+{
+public:
+    QCoro::Task<HttpVorpruefung> vorAnfrage(HttpRequest request) override
+    {
+        ++vorher;
+        if (request.path.contains(QStringLiteral("sperre")))
+            co_return HttpVorpruefung{request, HttpFehler{HttpFehlerArt::abgebrochen, QStringLiteral("nein")}};
+        co_return HttpVorpruefung{request, std::nullopt};
+    }
+    void beiAntwort(const HttpRequest &, const HttpAntwort &) override { ++antworten; }
+    QCoro::Task<std::optional<HttpAntwort>> beiFehler(HttpClient &client, HttpRequest request,
+                                                      HttpAntwort) override
+    {
+        if (request.extra.value(QStringLiteral("wieder")).toBool())
+            co_return std::nullopt;
+        request.extra.insert(QStringLiteral("wieder"), true);
+        request.path = QStringLiteral("/ok");
+        co_return co_await client.senden(request);
+    }
+
+    int vorher = 0;
+    int antworten = 0;
+};
+
+TEST_F(HttpClientTest, HooksRefuseRewriteAndReplaceReplies)
+{
+    server.on("/ok", HttpTestServer::Reply{200, "ersatz", {}, 0, false});
+    server.on("/fail", HttpTestServer::Reply{404, {}, {}, 0, false});
+    auto hooks = std::make_shared<TestHooks>();
+    HttpClient c = client(hooks);
+
+    const HttpAntwort refused = QCoro::waitFor(c.get(QStringLiteral("/sperre")));
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.fehler->art, HttpFehlerArt::abgebrochen);
+    EXPECT_EQ(refused.fehler->message, QStringLiteral("nein"));
+    EXPECT_TRUE(server.requests().isEmpty()) << "a refused request never leaves";
+
+    const HttpAntwort replaced = QCoro::waitFor(c.get(QStringLiteral("/fail")));
+    ASSERT_TRUE(replaced.ok());
+    EXPECT_EQ(replaced.body, "ersatz");
+    EXPECT_EQ(server.requests().size(), 2);
+    EXPECT_EQ(hooks->vorher, 3) << "the repeat passes the hook before the request again";
+    EXPECT_EQ(hooks->antworten, 1);
+}
+
+} // namespace
