@@ -1,16 +1,16 @@
 #include "app_loader.h"
 #include "channel_hub.h"
+#include "guarded_application.h"
 #include "host_plugin_registry.h"
 #include "main_window.h"
 
-#include <QApplication>
 #include <QMessageBox>
 
 using namespace tolvek::runner;
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    GuardedApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Tolvek"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TOLVEK_VERSION));
 
@@ -21,7 +21,7 @@ int main(int argc, char *argv[])
 
     AppLoader loader(AppLoader::defaultPath());
     const bool loaded = loader.load();
-    const TolvekHost host{TOLVEK_HOST_API_VERSION, window.contentSlot(), &channels};
+    const TolvekHost host{TOLVEK_HOST_API_VERSION, window.contentSlot(), &channels, &app.errorHandler};
     const QString failure = !loaded ? loader.errorString()
                             : loader.start(host) != 0
                                 ? QStringLiteral("Die Anwendung konnte nicht gestartet werden.")

@@ -124,7 +124,7 @@ TEST(RunnerLoader, RefusesMissingOrMismatchedLibrariesAndLoadsApp)
     AppLoader missing(QStringLiteral("/nonexistent/libApp.so"));
     EXPECT_FALSE(missing.load());
     EXPECT_FALSE(missing.errorString().isEmpty());
-    EXPECT_EQ(missing.start(TolvekHost{TOLVEK_HOST_API_VERSION, nullptr, nullptr}), -1);
+    EXPECT_EQ(missing.start(TolvekHost{TOLVEK_HOST_API_VERSION, nullptr, nullptr, nullptr}), -1);
 
     AppLoader mismatched(QStringLiteral(TOLVEK_FAKE_APP));
     EXPECT_FALSE(mismatched.load());
@@ -134,7 +134,9 @@ TEST(RunnerLoader, RefusesMissingOrMismatchedLibrariesAndLoadsApp)
     ASSERT_TRUE(real.load()) << qPrintable(real.errorString());
     QWidget slot;
     ChannelHub hub;
-    EXPECT_EQ(real.start(TolvekHost{TOLVEK_HOST_API_VERSION, &slot, &hub}), 0);
+    TolvekErrorHandler handler = nullptr;
+    EXPECT_EQ(real.start(TolvekHost{TOLVEK_HOST_API_VERSION, &slot, &hub, &handler}), 0);
+    EXPECT_NE(handler, nullptr) << "App installs its handler for escaped exceptions";
     EXPECT_FALSE(slot.children().isEmpty()) << "App fills the content slot";
 }
 

@@ -10,15 +10,22 @@ class ChannelRegistry;
 }
 
 /// Raised whenever the layout of TolvekHost or the meaning of the entry point changes.
-#define TOLVEK_HOST_API_VERSION 1
+#define TOLVEK_HOST_API_VERSION 2
 
-/// What the runner hands to App: the window's content slot and the named-channel registry through
-/// which App reaches the runner's plug-ins.
+/// Receives an exception that escaped an event handler, with its text.
+extern "C" {
+using TolvekErrorHandler = void (*)(const char *text);
+}
+
+/// What the runner hands to App: the window's content slot, the named-channel registry through which App
+/// reaches the runner's plug-ins, and the slot in which App installs its handler for exceptions that escape
+/// event handlers (the runner owns the event loop and catches them there).
 struct TolvekHost
 {
     int apiVersion;
     QWidget *contentSlot;
     tolvek::host::ChannelRegistry *channels;
+    TolvekErrorHandler *errorHandler;
 };
 
 /// Exported by App: the contract version it was built against.

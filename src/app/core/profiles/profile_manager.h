@@ -1,0 +1,23 @@
+#pragma once
+
+#include "core/utils/seam.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+namespace tolvek {
+
+/// The user profiles and the active one. Plain default until the profiles subsystem exists: one implicit
+/// profile that takes its look from the installation's settings.
+class ProfileManager : public Seam<ProfileManager>
+{
+public:
+    virtual ~ProfileManager() = default;
+    virtual QCoro::Task<> init() { co_return; }
+    /// Applies the active profile's language; the implicit profile has none of its own.
+    virtual void applyProfileLook() {}
+    /// The accent name in effect: the profile's own, else the installation's.
+    virtual QString effectiveAccent() const { return {}; }
+};
+
+} // namespace tolvek

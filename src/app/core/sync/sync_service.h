@@ -1,0 +1,19 @@
+#pragma once
+
+#include "core/utils/seam.h"
+
+#include <QCoro/QCoroTask>
+namespace tolvek {
+
+/// Encrypted synchronisation of profiles, favourites and progress between devices. Plain default until the sync subsystem exists: nothing to pull or upload.
+class SyncService : public Seam<SyncService>
+{
+public:
+    virtual ~SyncService() = default;
+    virtual QCoro::Task<> pullAndMerge() { co_return; }
+    virtual void startPeriodic() {}
+    virtual QCoro::Task<> flush() { co_return; }
+    virtual QCoro::Task<> holenWennNeuer() { co_return; }
+};
+
+} // namespace tolvek

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QWidget>
+
+class QStackedWidget;
+
+namespace tolvek {
+
+class BildRahmen;
+class Scheduler;
+
+/// The root of the interface inside the host's window: the picture border around the route stack, the
+/// navigator and the messenger, with the splash screen as the first route. Settings and language changes
+/// re-apply the look and texts in place; the route stack is never rebuilt.
+class IptvApp : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit IptvApp(QWidget *parent = nullptr, Scheduler *scheduler = nullptr);
+    ~IptvApp() override;
+
+    QStackedWidget *routen() const { return m_routen; }
+
+    /// Re-applies theme and picture border after a change of the settings' revision or the language.
+    void aktualisieren();
+
+private:
+    QStackedWidget *m_routen;
+    BildRahmen *m_rahmen;
+};
+
+} // namespace tolvek

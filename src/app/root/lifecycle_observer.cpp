@@ -1,0 +1,101 @@
+#include "root/lifecycle_observer.h"
+
+#include "core/diagnostics/auto_report.h"
+#include "core/diagnostics/crash_log.h"
+#include "core/support/fern_config_service.h"
+#include "core/support/support_service.h"
+#include "core/sync/sync_service.h"
+#include "core/utils/clock.h"
+#include "core/utils/detached_task.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QWidget>
+
+namespace tolvek {
+
+namespace {
+
+QCoro::Task<> fernConfigRunde()
+{
+    co_await FernConfigService::instance().runde();
+}
+
+} // namespace
+
+SyncLifecycleObserver::SyncLifecycleObserver(Clock *clock, QObject *parent) : QObject(parent), m_clock(clock) {}
+
+Clock &SyncLifecycleObserver::clock() const
+{
+    return m_clock ? *m_clock : Clock::system();
+}
+
+void SyncLifecycleObserver::beobachte(QWidget *window)
+{
+    m_window = window;
+    if (window)
+        window->installEventFilter(this);
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        switch (state) {
+        case Qt::ApplicationActive:
+            phase(LebensPhase::resumed);
+            break;
+        case Qt::ApplicationInactive:
+            phase(LebensPhase::inactive);
+            break;
+        case Qt::ApplicationHidden:
+        case Qt::ApplicationSuspended:
+            phase(LebensPhase::hidden);
+            phase(LebensPhase::paused);
+            break;
+        }
+    });
+    connect(qGuiApp, &QCoreApplication::aboutToQuit, this, [this] { phase(LebensPhase::detached); });
+}
+
+bool SyncLifecycleObserver::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_window && event->type() == QEvent::WindowStateChange) {
+        if (m_window->isMinimized()) {
+            phase(LebensPhase::hidden);
+            phase(LebensPhase::paused);
+        } else if (m_phase == LebensPhase::paused) {
+            phase(LebensPhase::inactive);
+            phase(LebensPhase::resumed);
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void SyncLifecycleObserver::phase(LebensPhase neu)
+{
+    if (m_phase == neu)
+        return;
+    m_phase = neu;
+    switch (neu) {
+    case LebensPhase::paused:
+        startDetached(SyncService::instance().flush());
+        break;
+    case LebensPhase::detached:
+        startDetached(SyncService::instance().flush());
+        AutoReport::instance().sitzungEnde();
+        // The process ends right after this; the end line must not wait for the timer.
+        CrashLog::spuelen();
+        break;
+    case LebensPhase::resumed: {
+        const qint64 jetzt = clock().nowMicros();
+        if (m_letzteRueckkehrUs && jetzt - *m_letzteRueckkehrUs < kRueckkehrAbstandUs)
+            break;
+        m_letzteRueckkehrUs = jetzt;
+        startDetached(SyncService::instance().holenWennNeuer());
+        startDetached(fernConfigRunde());
+        startDetached(SupportService::instance().checkUnread());
+        break;
+    }
+    case LebensPhase::inactive:
+    case LebensPhase::hidden:
+        break;
+    }
+}
+
+} // namespace tolvek

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <optional>
+
+class QWidget;
+
+namespace tolvek {
+
+class Clock;
+
+/// The application's lifecycle as the rest of the program sees it.
+enum class LebensPhase { resumed, inactive, hidden, paused, detached };
+
+/// Follows the lifecycle: flushes the sync data when the application leaves the foreground or closes,
+/// notes the clean end when it closes, and on a return to the foreground (the first one, then at most once
+/// in 5 minutes) fetches newer sync data, polls for remote configuration and checks for unread support
+/// messages.
+class SyncLifecycleObserver : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr qint64 kRueckkehrAbstandUs = 300'000'000;
+
+    explicit SyncLifecycleObserver(Clock *clock = nullptr, QObject *parent = nullptr);
+
+    /// Derives the phases from Qt's application state, the window's minimised state and the end of the
+    /// event loop.
+    void beobachte(QWidget *window);
+
+    /// Handles one change of phase.
+    void phase(LebensPhase neu);
+    std::optional<LebensPhase> letztePhase() const { return m_phase; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    Clock &clock() const;
+
+    Clock *m_clock;
+    QPointer<QWidget> m_window;
+    std::optional<LebensPhase> m_phase;
+    std::optional<qint64> m_letzteRueckkehrUs;
+};
+
+} // namespace tolvek

@@ -1,0 +1,52 @@
+#include "root/messenger.h"
+
+#include "core/utils/scheduler.h"
+
+#include <QLabel>
+
+namespace tolvek {
+
+Messenger &Messenger::instance()
+{
+    static Messenger messenger;
+    return messenger;
+}
+
+void Messenger::attach(QWidget *host, Scheduler *scheduler)
+{
+    m_host = host;
+    m_scheduler = scheduler ? scheduler : &Scheduler::system();
+}
+
+void Messenger::zeigen(const QString &text)
+{
+    if (!m_host)
+        return;
+    if (!m_label) {
+        m_label = new QLabel(m_host);
+        m_label->setObjectName(QStringLiteral("Messenger"));
+        m_label->setWordWrap(true);
+        m_label->setAlignment(Qt::AlignCenter);
+        m_label->setAutoFillBackground(true);
+    }
+    m_label->setText(text);
+    const int w = qMin(m_host->width() - 32, 640);
+    m_label->setFixedWidth(qMax(w, 120));
+    m_label->adjustSize();
+    m_label->move((m_host->width() - m_label->width()) / 2, m_host->height() - m_label->height() - 24);
+    m_label->raise();
+    m_label->show();
+    const quint64 serie = ++m_serie;
+    // A newer notice keeps its own full time on screen.
+    m_scheduler->nachMs(kAnzeigeMs, m_label, [this, serie] {
+        if (serie == m_serie && m_label)
+            m_label->hide();
+    });
+}
+
+QString Messenger::sichtbarerText() const
+{
+    return m_label && m_label->isVisible() ? m_label->text() : QString();
+}
+
+} // namespace tolvek

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+class QLabel;
+class QWidget;
+
+namespace tolvek {
+
+class Scheduler;
+
+/// Short notices at the bottom of the main window that close by themselves. Before the interface exists
+/// every call does nothing.
+class Messenger : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr qint64 kAnzeigeMs = 4000;
+
+    static Messenger &instance();
+
+    void attach(QWidget *host, Scheduler *scheduler = nullptr);
+    bool exists() const { return !m_host.isNull(); }
+
+    void zeigen(const QString &text);
+    /// The notice on screen, or empty.
+    QString sichtbarerText() const;
+
+private:
+    QPointer<QWidget> m_host;
+    QPointer<QLabel> m_label;
+    Scheduler *m_scheduler = nullptr;
+    quint64 m_serie = 0;
+};
+
+} // namespace tolvek
