@@ -1,0 +1,448 @@
+#!/usr/bin/env python3
+"""Checks the message tables in l10n/texts and writes the C++ sources of the catalogue.
+
+Usage: generate_messages.py <texts folder> <output folder>
+
+Every fault in the tables is reported as "<file>: <key>: <what>" and ends the run with status 1, so the
+build stops before a broken text can reach a screen. Only the standard library is used.
+"""
+
+import json
+import re
+import sys
+from pathlib import Path
+
+PLURAL_FORMS = ("zero", "one", "two", "few", "many", "other")
+# The categories the CLDR cardinal rules can give each language. Zero, one and two forms are allowed everywhere
+# because a count of exactly 0, 1 or 2 takes them before any rule is asked.
+CLDR_CATEGORIES = {
+    "ar": {"zero", "one", "two", "few", "many", "other"},
+    "cs": {"one", "few", "many", "other"},
+    "es": {"one", "many", "other"},
+    "fr": {"one", "many", "other"},
+    "it": {"one", "many", "other"},
+    "ja": {"other"},
+    "ko": {"other"},
+    "pl": {"one", "few", "many", "other"},
+    "pt": {"one", "many", "other"},
+    "ro": {"one", "few", "other"},
+    "ru": {"one", "few", "many", "other"},
+    "uk": {"one", "few", "many", "other"},
+    "zh": {"other"},
+}
+DEFAULT_CATEGORIES = {"one", "other"}
+FIXED_TEXT_AROUND_FORM = ("before", "after")
+
+# Parameter kind: C++ parameter type, and how the value becomes text (None: inserted as it is).
+KINDS = {
+    "int": ("qint64", "QString::number({name})"),
+    "text": ("const QString &", None),
+    "decimal": ("double", "formatDecimal(m_language, {name})"),
+    "any": ("const QVariant &", "{name}.toString()"),
+}
+SAMPLE_ARGUMENTS = {"int": "1", "text": 'u"<{name}>"_s', "decimal": "3.0", "any": 'QVariant(u"<{name}>"_s)'}
+# Members of L that a key must not hide.
+RESERVED_NAMES = {"localeName", "of", "tryOf", "language"}
+IDENTIFIER = re.compile(r"[a-z][A-Za-z0-9]*\Z")
+TOKEN = re.compile(r"\{([^{}]*)\}|[{}]")
+
+
+class Problems:
+    def __init__(self):
+        self.lines = []
+
+    def add(self, where, key, what):
+        self.lines.append(f"{where}: {key}: {what}" if key else f"{where}: {what}")
+
+
+def load_json(path, problems):
+    """Reads a JSON file, reporting duplicate keys in any object."""
+
+    def no_duplicates(pairs):
+        seen = {}
+        for key, value in pairs:
+            if key in seen:
+                problems.add(path, key, "duplicate key")
+            seen[key] = value
+        return seen
+
+    try:
+        with open(path, encoding="utf-8") as f:
+            return json.load(f, object_pairs_hook=no_duplicates)
+    except (OSError, ValueError) as e:
+        problems.add(path, None, f"cannot read: {e}")
+        return None
+
+
+def parse_template(text, params, where, key, problems):
+    """Splits a text into literal pieces and placeholders; None when the text is faulty."""
+    pieces = []
+    pos = 0
+    ok = True
+    for m in TOKEN.finditer(text):
+        if m.start() > pos:
+            pieces.append(("text", text[pos:m.start()]))
+        pos = m.end()
+        name = m.group(1)
+        if name is None:
+            problems.add(where, key, f"stray brace at position {m.start()}")
+            ok = False
+        elif name not in params:
+            problems.add(where, key, f"unknown placeholder {{{name}}}")
+            ok = False
+        else:
+            pieces.append(("param", name))
+    if pos < len(text):
+        pieces.append(("text", text[pos:]))
+    return pieces if ok else None
+
+
+def used_params(pieces):
+    return {value for kind, value in pieces if kind == "param"}
+
+
+class Key:
+    def __init__(self, area, name, params, plural):
+        self.area = area
+        self.name = name
+        self.params = params  # list of (name, kind)
+        self.plural = plural  # name of the count parameter or None
+        self.texts = {}  # language -> pieces, or for plural keys language -> {form: pieces}
+
+
+def read_schema(area, path, problems, all_keys):
+    data = load_json(path, problems)
+    if not isinstance(data, dict) or not isinstance(data.get("keys"), list):
+        if data is not None:
+            problems.add(path, None, 'expected an object with a list "keys"')
+        return []
+    keys = []
+    for entry in data["keys"]:
+        name = entry.get("key") if isinstance(entry, dict) else None
+        if not isinstance(name, str) or not IDENTIFIER.match(name) or name in RESERVED_NAMES:
+            problems.add(path, name, "key must be a lower camel case name and not a member of L")
+            continue
+        if name in all_keys:
+            problems.add(path, name, f"duplicate key (also in area {all_keys[name].area})")
+            continue
+        unknown_fields = set(entry) - {"key", "params", "plural"}
+        if unknown_fields:
+            problems.add(path, name, f"unknown fields {sorted(unknown_fields)}")
+        params = []
+        for p in entry.get("params", []):
+            pname, kind = (p.get("name"), p.get("kind")) if isinstance(p, dict) else (None, None)
+            if not isinstance(pname, str) or not IDENTIFIER.match(pname):
+                problems.add(path, name, f"bad parameter name {pname!r}")
+            elif kind not in KINDS:
+                problems.add(path, name, f"parameter {pname}: unknown kind {kind!r} (one of {', '.join(KINDS)})")
+            elif pname in (n for n, _ in params) or pname + "Text" in (n for n, _ in params):
+                problems.add(path, name, f"parameter {pname} clashes with another parameter")
+            else:
+                params.append((pname, kind))
+        plural = entry.get("plural")
+        if plural is not None and (plural, "int") not in params:
+            problems.add(path, name, f"plural marker {plural!r} must name an int parameter")
+            plural = None
+        key = Key(area, name, params, plural)
+        all_keys[name] = key
+        keys.append(key)
+    return keys
+
+
+def read_plain_or_joined(key, value, where, problems):
+    if not isinstance(value, str):
+        problems.add(where, key.name, "expected a text")
+        return None
+    params = dict(key.params)
+    pieces = parse_template(value, params, where, key.name, problems)
+    if pieces is None:
+        return None
+    missing = [n for n, _ in key.params if n not in used_params(pieces)]
+    if missing:
+        problems.add(where, key.name, "missing placeholders " + ", ".join("{%s}" % n for n in missing))
+        return None
+    return pieces
+
+
+def read_plural(key, language, value, where, problems):
+    if not isinstance(value, dict):
+        problems.add(where, key.name, 'expected an object of plural forms ("one", "other", ...)')
+        return None
+    allowed = CLDR_CATEGORIES.get(language, DEFAULT_CATEGORIES) | {"zero", "one", "two"}
+    params = dict(key.params)
+    parsed = {}
+    ok = True
+    for form, text in value.items():
+        if form not in PLURAL_FORMS and form not in FIXED_TEXT_AROUND_FORM:
+            problems.add(where, key.name, f"bad plural category {form!r} (one of {', '.join(PLURAL_FORMS)})")
+            ok = False
+        elif form in PLURAL_FORMS and form not in allowed:
+            problems.add(where, key.name, f"plural category {form!r} never applies in {language}")
+            ok = False
+        elif not isinstance(text, str):
+            problems.add(where, key.name, f"{form}: expected a text")
+            ok = False
+        else:
+            pieces = parse_template(text, params, where, f"{key.name}.{form}", problems)
+            ok = ok and pieces is not None
+            parsed[form] = pieces
+    if not ok:
+        return None
+    for required in ("one", "other"):
+        if required not in parsed:
+            problems.add(where, key.name, f'plural form "{required}" is missing')
+            ok = False
+    if not ok:
+        return None
+    around = used_params(parsed.get("before", [])) | used_params(parsed.get("after", []))
+    forms = {f: p for f, p in parsed.items() if f in PLURAL_FORMS}
+    for pname, _ in key.params:
+        # The one form may name the single item in words, so the count need only appear in the other form.
+        needed_in = ["other"] if pname == key.plural else list(forms)
+        lacking = [f for f in needed_in if pname not in used_params(forms[f]) and pname not in around]
+        if lacking:
+            problems.add(where, key.name, f"missing placeholder {{{pname}}} in form {', '.join(lacking)}")
+            ok = False
+    if not ok:
+        return None
+    before, after = parsed.get("before", []), parsed.get("after", [])
+    return {f: before + p + after for f, p in forms.items()}
+
+
+def read_catalogue(texts_dir, problems):
+    catalogue_path = texts_dir / "catalogue.json"
+    catalogue = load_json(catalogue_path, problems)
+    if not isinstance(catalogue, dict):
+        return None
+    languages = catalogue.get("languages", [])
+    complete = catalogue.get("complete", [])
+    fallback = catalogue.get("fallback")
+    areas = catalogue.get("areas", [])
+    for code in languages:
+        if not re.fullmatch(r"[a-z]{2}", str(code)):
+            problems.add(catalogue_path, None, f"bad language code {code!r}")
+    for code in complete:
+        if code not in languages:
+            problems.add(catalogue_path, None, f"complete language {code!r} is not in the language list")
+    if fallback not in complete:
+        problems.add(catalogue_path, None, "the fallback language must be a complete language")
+    for folder in sorted(p.name for p in texts_dir.iterdir() if p.is_dir()):
+        if folder not in areas:
+            problems.add(texts_dir / folder, None, 'area is not listed in "areas" of catalogue.json')
+    if problems.lines:
+        return None
+
+    all_keys = {}
+    keys = []
+    for area in areas:
+        area_dir = texts_dir / area
+        if not (area_dir / "schema.json").is_file():
+            problems.add(area_dir / "schema.json", None, "schema file missing")
+            continue
+        area_keys = read_schema(area, area_dir / "schema.json", problems, all_keys)
+        keys += area_keys
+        by_name = {k.name: k for k in area_keys}
+        for path in sorted(area_dir.glob("*.json")):
+            if path.name == "schema.json":
+                continue
+            language = path.stem
+            if language not in languages:
+                problems.add(path, None, "file of an unknown language")
+                continue
+            table = load_json(path, problems)
+            if not isinstance(table, dict):
+                if table is not None:
+                    problems.add(path, None, "expected an object of key: text")
+                continue
+            for name, value in table.items():
+                key = by_name.get(name)
+                if key is None:
+                    problems.add(path, name, f"key is not in {area}/schema.json")
+                    continue
+                if key.plural:
+                    pieces = read_plural(key, language, value, path, problems)
+                else:
+                    pieces = read_plain_or_joined(key, value, path, problems)
+                if pieces is not None:
+                    key.texts[language] = pieces
+        for language in complete:
+            for key in area_keys:
+                if language not in key.texts:
+                    problems.add(area_dir / f"{language}.json", key.name, "text missing in a complete language")
+    return {"languages": languages, "complete": complete, "fallback": fallback, "keys": keys}
+
+
+def cpp_string(text):
+    """A UTF-16 literal; everything outside printable ASCII is escaped so invisible characters stay visible."""
+    out = []
+    for ch in text:
+        code = ord(ch)
+        if ch in '"\\':
+            out.append("\\" + ch)
+        elif ch == "\n":
+            out.append("\\n")
+        elif 0x20 <= code < 0x7F:
+            out.append(ch)
+        elif code <= 0xFFFF:
+            out.append(f"\\u{code:04X}")
+        else:
+            out.append(f"\\U{code:08X}")
+    return 'u"' + "".join(out) + '"'
+
+
+def cpp_language(code):
+    return "Language::" + code.capitalize()
+
+
+def value_name(key, pname):
+    kind = dict(key.params)[pname]
+    return pname if KINDS[kind][1] is None else pname + "Text"
+
+
+def merged(pieces):
+    result = []
+    for kind, value in pieces:
+        if kind == "text" and result and result[-1][0] == "text":
+            result[-1] = ("text", result[-1][1] + value)
+        elif not (kind == "text" and value == ""):
+            result.append((kind, value))
+    return result
+
+
+def join_expression(key, pieces):
+    pieces = merged(pieces)
+    if not pieces:
+        return "QString()"
+    if len(pieces) == 1:
+        kind, value = pieces[0]
+        return cpp_string(value) + "_s" if kind == "text" else value_name(key, value)
+    parts = [cpp_string(v) if k == "text" else value_name(key, v) for k, v in pieces]
+    return "joinPieces({" + ", ".join(parts) + "})"
+
+
+def plural_statement(key, forms, indent, rules_of):
+    given = " | ".join("PluralForm::" + f.capitalize() for f in PLURAL_FORMS if f in forms)
+    lines = [f"{indent}switch (choosePluralForm({rules_of}, {key.plural}, {given})) {{"]
+    for form in PLURAL_FORMS:
+        if form in forms and form != "other":
+            lines.append(f"{indent}case PluralForm::{form.capitalize()}:")
+            lines.append(f"{indent}    return {join_expression(key, forms[form])};")
+    lines.append(f"{indent}default:")
+    lines.append(f"{indent}    return {join_expression(key, forms['other'])};")
+    lines.append(f"{indent}}}")
+    return lines
+
+
+def answer_lines(key, texts, indent, rules_of="m_language"):
+    if key.plural:
+        return plural_statement(key, texts, indent, rules_of)
+    return [f"{indent}return {join_expression(key, texts)};"]
+
+
+def signature(key, qualified):
+    params = ", ".join(f"{KINDS[kind][0]}{'' if KINDS[kind][0].endswith('&') else ' '}{name}"
+                       for name, kind in key.params)
+    prefix = "MessageTexts::" if qualified else ""
+    return f"QString {prefix}{key.name}({params}) const"
+
+
+def definition(key, catalogue):
+    fallback = catalogue["fallback"]
+    lines = [signature(key, True), "{"]
+    for pname, kind in key.params:
+        conversion = KINDS[kind][1]
+        if conversion:
+            lines.append(f"    const QString {pname}Text = {conversion.format(name=pname)};")
+    # Languages whose answer is the same code share one case.
+    groups = {}
+    for language in catalogue["languages"]:
+        if language == fallback or language not in key.texts:
+            continue
+        body = "\n".join(answer_lines(key, key.texts[language], "        "))
+        if body != "\n".join(answer_lines(key, key.texts[fallback], "        ", cpp_language(fallback))):
+            groups.setdefault(body, []).append(language)
+    if groups:
+        lines.append("    switch (m_language) {")
+        for body, languages in groups.items():
+            lines += [f"    case {cpp_language(code)}:" for code in languages]
+            lines += body.split("\n")
+        lines += ["    default:", "        break;", "    }"]
+    # Languages still without this text show the fallback's, counted by the fallback's own plural rules.
+    lines += answer_lines(key, key.texts[fallback], "    ", cpp_language(fallback))
+    lines.append("}")
+    return "\n".join(lines)
+
+
+HEADER_NOTE = "// Generated by src/app/l10n/generate_messages.py from src/app/l10n/texts; edit those, not this file.\n"
+
+
+def write_header(catalogue):
+    uses_variant = any(kind == "any" for k in catalogue["keys"] for _, kind in k.params)
+    lines = [HEADER_NOTE, "#pragma once", "", '#include "l10n/language.h"', "", "#include <QString>"]
+    if uses_variant:
+        lines.append("#include <QVariant>")
+    lines += ["", "namespace tolvek {", "",
+              "// One accessor per message key, in layout order; L adds the language's name and lookup.",
+              "class MessageTexts", "{", "public:"]
+    area = None
+    for key in catalogue["keys"]:
+        if key.area != area:
+            area = key.area
+            lines.append(f"    // {area}")
+        lines.append(f"    {signature(key, False)};")
+    lines += ["", "protected:", "    explicit MessageTexts(Language language) : m_language(language) {}", "",
+              "    Language m_language;", "};", "", "} // namespace tolvek", ""]
+    return "\n".join(lines)
+
+
+def write_source(catalogue):
+    lines = [HEADER_NOTE, '#include "l10n/message_texts.h"', "", '#include "l10n/message_forms.h"', "",
+             "using namespace Qt::Literals::StringLiterals;", "", "namespace tolvek {", ""]
+    for key in catalogue["keys"]:
+        lines += [definition(key, catalogue), ""]
+    lines += ["} // namespace tolvek", ""]
+    return "\n".join(lines)
+
+
+def write_samples(catalogue):
+    complete = ", ".join(f'u"{c}"_s' for c in catalogue["complete"])
+    lines = [HEADER_NOTE, "#pragma once", "", '#include "l10n/app_localizations.h"', "", "#include <QList>",
+             "#include <QStringList>", "#include <QVariant>", "",
+             "// For tests: every key answered with sample values (integers 1, decimals 3, texts \"<name>\").",
+             "namespace tolvek::message_samples {", "", "using namespace Qt::Literals::StringLiterals;", "",
+             "struct Sample", "{", "    QString area;", "    QString key;", "    QString text;", "};", "",
+             f"inline const QStringList kCompleteLanguages{{{complete}}};", "",
+             "inline QList<Sample> answerAll(const L &l)", "{", "    return {"]
+    for key in catalogue["keys"]:
+        args = ", ".join(SAMPLE_ARGUMENTS[kind].format(name=name) for name, kind in key.params)
+        lines.append(f'        {{u"{key.area}"_s, u"{key.name}"_s, l.{key.name}({args})}},')
+    lines += ["    };", "}", "", "} // namespace tolvek::message_samples", ""]
+    return "\n".join(lines)
+
+
+def write_if_changed(path, text):
+    if path.exists() and path.read_text(encoding="utf-8") == text:
+        return
+    path.write_text(text, encoding="utf-8")
+
+
+def main(argv):
+    if len(argv) != 3:
+        print(__doc__, file=sys.stderr)
+        return 2
+    texts_dir, out_dir = Path(argv[1]), Path(argv[2])
+    problems = Problems()
+    catalogue = read_catalogue(texts_dir, problems)
+    if problems.lines or catalogue is None:
+        for line in problems.lines:
+            print(f"error: {line}", file=sys.stderr)
+        return 1
+    out_dir.mkdir(parents=True, exist_ok=True)
+    write_if_changed(out_dir / "message_texts.h", write_header(catalogue))
+    write_if_changed(out_dir / "message_texts.cpp", write_source(catalogue))
+    write_if_changed(out_dir / "message_samples.h", write_samples(catalogue))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

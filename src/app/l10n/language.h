@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <optional>
+
+namespace tolvek {
+
+// The 24 languages of the message catalogue, in the order their codes are tested.
+enum class Language : quint8 {
+    Ar,
+    Cs,
+    Da,
+    De,
+    El,
+    En,
+    Es,
+    Fi,
+    Fr,
+    Hi,
+    Hu,
+    It,
+    Ja,
+    Ko,
+    Nb,
+    Nl,
+    Pl,
+    Pt,
+    Ro,
+    Ru,
+    Sv,
+    Tr,
+    Uk,
+    Zh
+};
+
+// The two-letter code of a catalogue language ("ar" ... "zh").
+QString languageCode(Language language);
+
+// The codes of all 24 languages in catalogue order.
+QStringList supportedLanguageCodes();
+
+// The language subtag of a locale tag ("fr-CA", "de_DE", "zh-Hant-TW"), lower case, with a deprecated
+// subtag replaced by its preferred value ("mo" -> "ro", "iw" -> "he"). Anything else stays as it is; in
+// particular "no" is not turned into "nb".
+QString normalizedLanguageCode(QStringView localeTag);
+
+// The catalogue language of a locale tag, by its normalised language code; none when unsupported.
+std::optional<Language> catalogueLanguage(QStringView localeTag);
+
+} // namespace tolvek
