@@ -3,15 +3,13 @@
 #include <array>
 #include <utility>
 
-using namespace Qt::Literals::StringLiterals;
-
 namespace tolvek {
 
 namespace {
 
-constexpr std::array<QStringView, 24> kCodes{u"ar", u"cs", u"da", u"de", u"el", u"en", u"es", u"fi",
-                                             u"fr", u"hi", u"hu", u"it", u"ja", u"ko", u"nb", u"nl",
-                                             u"pl", u"pt", u"ro", u"ru", u"sv", u"tr", u"uk", u"zh"};
+constexpr std::array<QStringView, kLanguageCount> kCodes{u"ar", u"cs", u"da", u"de", u"el", u"en", u"es", u"fi",
+                                                         u"fr", u"hi", u"hu", u"it", u"ja", u"ko", u"nb", u"nl",
+                                                         u"pl", u"pt", u"ro", u"ru", u"sv", u"tr", u"uk", u"zh"};
 
 // Deprecated two-letter language subtags and their preferred values. Of all deprecated subtags only "mo"
 // leads to a catalogue language; the three-letter ones never do, so they can stay as they are.
@@ -23,14 +21,6 @@ constexpr std::array<std::pair<QStringView, QStringView>, 5> kDeprecated{
 QString languageCode(Language language)
 {
     return kCodes[static_cast<size_t>(language)].toString();
-}
-
-QStringList supportedLanguageCodes()
-{
-    QStringList codes;
-    for (QStringView code : kCodes)
-        codes.append(code.toString());
-    return codes;
 }
 
 QString normalizedLanguageCode(QStringView localeTag)

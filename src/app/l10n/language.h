@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 #include <QStringView>
 
 #include <optional>
@@ -35,12 +34,10 @@ enum class Language : quint8 {
     Uk,
     Zh
 };
+inline constexpr size_t kLanguageCount = 24;
 
 // The two-letter code of a catalogue language ("ar" ... "zh").
 QString languageCode(Language language);
-
-// The codes of all 24 languages in catalogue order.
-QStringList supportedLanguageCodes();
 
 // The language subtag of a locale tag ("fr-CA", "de_DE", "zh-Hant-TW"), lower case, with a deprecated
 // subtag replaced by its preferred value ("mo" -> "ro", "iw" -> "he"). Anything else stays as it is; in

@@ -25,9 +25,9 @@ struct LanguageRules
     const icu::number::LocalizedNumberFormatter *decimal = nullptr;
 };
 
-std::array<LanguageRules, 24> makeRules()
+std::array<LanguageRules, kLanguageCount> makeRules()
 {
-    std::array<LanguageRules, 24> all;
+    std::array<LanguageRules, kLanguageCount> all;
     for (size_t i = 0; i < all.size(); ++i) {
         const icu::Locale locale(languageCode(static_cast<Language>(i)).toLatin1().constData());
         LanguageRules &rules = all[i];
@@ -49,7 +49,7 @@ std::array<LanguageRules, 24> makeRules()
 
 const LanguageRules &rulesOf(Language language)
 {
-    static const std::array<LanguageRules, 24> all = makeRules();
+    static const std::array<LanguageRules, kLanguageCount> all = makeRules();
     return all[static_cast<size_t>(language)];
 }
 
