@@ -135,7 +135,8 @@ def read_schema(area, path, problems, all_keys):
                 problems.add(path, name, f"bad parameter name {pname!r}")
             elif kind not in KINDS:
                 problems.add(path, name, f"parameter {pname}: unknown kind {kind!r} (one of {', '.join(KINDS)})")
-            elif pname in (n for n, _ in params) or pname + "Text" in (n for n, _ in params):
+            elif any(pname in (n, n + "Text") or n == pname + "Text" for n, _ in params):
+                # The generated code names a value's text form <name>Text.
                 problems.add(path, name, f"parameter {pname} clashes with another parameter")
             else:
                 params.append((pname, kind))
