@@ -1,0 +1,149 @@
+#include "core/config/geheimfach.h"
+
+#include "core/config/keychain_secret_store.h"
+#include "core/crypto/crypto.h"
+#include "core/diagnostics/crash_log.h"
+
+#include <QDebug>
+#include <QStringDecoder>
+
+namespace tolvek {
+
+namespace {
+
+std::optional<QByteArray> decodeBase64(const QString &text)
+{
+    const auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return std::nullopt;
+    return decoded.decoded;
+}
+
+} // namespace
+
+Geheimfach::Geheimfach() : m_store(std::make_shared<KeychainSecretStore>()) {}
+
+Geheimfach &Geheimfach::instance()
+{
+    static Geheimfach fach;
+    return fach;
+}
+
+void Geheimfach::setStore(std::shared_ptr<SecretStore> store)
+{
+    m_store = std::move(store);
+    m_key.reset();
+    m_attempted = false;
+}
+
+bool Geheimfach::istVerschlossen(const QString &text)
+{
+    return text.startsWith(kPrefix);
+}
+
+QCoro::Task<void> Geheimfach::oeffnen()
+{
+    if (m_attempted)
+        co_return;
+    const AsyncMutex::Guard guard = co_await m_opening.lock();
+    if (m_attempted)
+        co_return;
+    try {
+        co_await openKey();
+    } catch (...) {
+        m_key.reset();
+    }
+    m_attempted = true;
+    if (!m_key)
+        CrashLog::note(QStringLiteral("Geheimfach: kein sicherer Schluesselspeicher, Zugangsdaten werden in dieser "
+                                      "Sitzung unverschluesselt gespeichert"));
+}
+
+// A new key is made only when the store says the entry does not exist: replacing a key that merely could not be
+// read (locked key ring, no service, damaged entry) would make every sealed value in every file unreadable.
+QCoro::Task<void> Geheimfach::openKey()
+{
+    const std::shared_ptr<SecretStore> store = m_store;
+    const SecretLookup found = co_await store->read(kEntryName);
+    if (found.status == SecretLookup::Status::Found) {
+        const std::optional<QByteArray> key = decodeBase64(found.value);
+        if (!found.value.isEmpty() && key && key->size() == crypto::kAesGcmKeyBytes) {
+            m_key = *key;
+            co_return;
+        }
+        qDebug().noquote() << QStringLiteral("Geheimfach: kein sicherer Speicher (Eintrag beschaedigt)");
+        co_return;
+    }
+    if (found.status == SecretLookup::Status::Failed) {
+        qDebug().noquote() << QStringLiteral("Geheimfach: kein sicherer Speicher (%1)").arg(found.error);
+        co_return;
+    }
+    const QByteArray fresh = crypto::randomBytes(crypto::kAesGcmKeyBytes);
+    if (fresh.isEmpty()) {
+        qDebug().noquote() << QStringLiteral("Geheimfach: kein sicherer Speicher (kein Zufall)");
+        co_return;
+    }
+    const SecretWrite written = co_await store->write(kEntryName, QString::fromLatin1(fresh.toBase64()));
+    if (!written.ok) {
+        qDebug().noquote() << QStringLiteral("Geheimfach: kein sicherer Speicher (%1)").arg(written.error);
+        co_return;
+    }
+    m_key = fresh;
+}
+
+QCoro::Task<QString> Geheimfach::verschliessen(QString text)
+{
+    if (text.isEmpty() || istVerschlossen(text) || !m_key)
+        co_return text;
+    const QByteArray nonce = crypto::randomBytes(crypto::kAesGcmNonceBytes);
+    const std::optional<QByteArray> sealed =
+        nonce.isEmpty() ? std::nullopt : crypto::aesGcmSeal(*m_key, nonce, text.toUtf8());
+    if (!sealed) {
+        qDebug().noquote() << QStringLiteral("Geheimfach: verschliessen fehlgeschlagen (AES-GCM)");
+        co_return text;
+    }
+    co_return kPrefix + QString::fromLatin1((nonce + *sealed).toBase64());
+}
+
+QCoro::Task<QString> Geheimfach::aufschliessen(QString text)
+{
+    if (text.isEmpty() || !istVerschlossen(text))
+        co_return text;
+    if (!m_key)
+        co_return QString();
+    const auto fail = [](const QString &why) {
+        qDebug().noquote() << QStringLiteral("Geheimfach: aufschliessen fehlgeschlagen (%1)").arg(why);
+        return QString();
+    };
+    const std::optional<QByteArray> raw = decodeBase64(text.mid(kPrefix.size()));
+    if (!raw)
+        co_return fail(QStringLiteral("base64"));
+    if (raw->size() < crypto::kAesGcmNonceBytes + crypto::kAesGcmTagBytes)
+        co_return fail(QStringLiteral("zu kurz"));
+    const std::optional<QByteArray> plain =
+        crypto::aesGcmOpen(*m_key, raw->left(crypto::kAesGcmNonceBytes), raw->mid(crypto::kAesGcmNonceBytes));
+    if (!plain)
+        co_return fail(QStringLiteral("Schluessel oder Pruefsumme"));
+    auto decoder = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString result = decoder(*plain);
+    if (decoder.hasError())
+        co_return fail(QStringLiteral("UTF-8"));
+    co_return result;
+}
+
+QCoro::Task<SealedValue> Geheimfach::openStored(QString stored)
+{
+    SealedValue value(co_await aufschliessen(stored));
+    if (value.m_text.isEmpty() && istVerschlossen(stored))
+        value.m_unopened = stored;
+    co_return value;
+}
+
+QCoro::Task<QString> Geheimfach::sealForStorage(SealedValue value)
+{
+    if (!value.m_unopened.isEmpty())
+        co_return value.m_unopened;
+    co_return co_await verschliessen(value.m_text);
+}
+
+} // namespace tolvek

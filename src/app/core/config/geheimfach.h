@@ -1,0 +1,85 @@
+#pragma once
+
+#include "core/utils/async_mutex.h"
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace tolvek {
+
+class SecretStore;
+
+/// A secret as a store keeps it in memory: the opened text, and, while that text could not be opened, the
+/// sealed text as it was read. Writing it back unchanged keeps a value that a run without the key cannot read;
+/// assigning a new text drops the kept one.
+class SealedValue
+{
+public:
+    SealedValue() = default;
+    SealedValue(QString text) : m_text(std::move(text)) {}
+
+    SealedValue &operator=(QString text)
+    {
+        m_text = std::move(text);
+        m_unopened.clear();
+        return *this;
+    }
+
+    const QString &text() const { return m_text; }
+    bool isEmpty() const { return m_text.isEmpty(); }
+    /// The stored sealed text that could not be opened; empty when the value was opened or assigned.
+    const QString &unopened() const { return m_unopened; }
+
+    bool operator==(const SealedValue &other) const = default;
+
+private:
+    friend class Geheimfach;
+    QString m_text;
+    QString m_unopened;
+};
+
+/// Seals short secrets for files as "g1:" + base64(nonce, ciphertext, tag) with AES-256-GCM under a key kept
+/// in the secure key store. Never fails toward its callers: without a key, values stay plain and sealed values
+/// read as empty.
+class Geheimfach
+{
+public:
+    static Geheimfach &instance();
+
+    /// Opens (or, when the store has no entry yet, creates) the key once per process; later calls return at once.
+    QCoro::Task<void> oeffnen();
+    /// The sealed form of `text`; "" for "", and the text itself when it is sealed already or there is no key.
+    QCoro::Task<QString> verschliessen(QString text);
+    /// The plain text of a sealed value; a plain text comes back unchanged, an unreadable sealed one as "".
+    QCoro::Task<QString> aufschliessen(QString text);
+    static bool istVerschlossen(const QString &text);
+
+    /// Opens a value read from a file, keeping its sealed text when it cannot be opened.
+    QCoro::Task<SealedValue> openStored(QString stored);
+    /// The text to write for a value: the kept sealed text while it could not be opened, else its sealed form.
+    QCoro::Task<QString> sealForStorage(SealedValue value);
+
+    /// Whether a key is open, so that values are sealed.
+    bool hatSchluessel() const { return m_key.has_value(); }
+
+    /// Replaces the key store (tests install a fake) and forgets the key and the opening attempt.
+    void setStore(std::shared_ptr<SecretStore> store);
+
+    static inline const QString kPrefix = QStringLiteral("g1:");
+    static inline const QString kEntryName = QStringLiteral("bezaud_aygjxtvryzmyb_j0");
+
+private:
+    Geheimfach();
+    QCoro::Task<void> openKey();
+
+    std::shared_ptr<SecretStore> m_store;
+    std::optional<QByteArray> m_key;
+    bool m_attempted = false;
+    AsyncMutex m_opening;
+};
+
+} // namespace tolvek

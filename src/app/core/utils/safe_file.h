@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace tolvek {
+
+/// What `readSafe` found: `fresh` when neither the file nor its backup exists, `damaged` when one exists but
+/// neither gave a usable text, otherwise the `content` that was read.
+struct SafeRead
+{
+    bool fresh = false;
+    bool damaged = false;
+    std::optional<QString> content;
+};
+
+/// Writes `text` (UTF-8) to "<path>.tmp", flushes it to disk and renames it over `path`, then copies it to
+/// "<path>.bak". False when the main file could not be replaced; it then keeps its previous content. A failed
+/// backup copy is ignored. The files are owner-only because several of them hold credentials. Calls for one
+/// path must not overlap: they share the temporary file.
+[[nodiscard]] QCoro::Task<bool> writeSafe(QString path, QString text);
+
+/// Reads `path`, falling back to "<path>.bak" (and repairing the main file from it) when the main file is
+/// missing, blank, not UTF-8 or refused by `validator`. Never fails.
+QCoro::Task<SafeRead> readSafe(QString path, std::function<bool(const QString &)> validator);
+
+} // namespace tolvek

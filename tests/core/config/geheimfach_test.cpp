@@ -1,0 +1,186 @@
+#include "core/config/geheimfach.h"
+#include "core/crypto/crypto.h"
+#include "core/diagnostics/crash_log.h"
+#include "support/fake_secret_store.h"
+#include "support/temp_app_root.h"
+
+#include <QFile>
+#include <QPromise>
+#include <gtest/gtest.h>
+
+using namespace tolvek;
+
+namespace {
+
+class GeheimfachTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { fach().setStore(m_store); }
+
+    static Geheimfach &fach() { return Geheimfach::instance(); }
+    QString seal(const QString &text) { return QCoro::waitFor(fach().verschliessen(text)); }
+    QString open(const QString &text) { return QCoro::waitFor(fach().aufschliessen(text)); }
+    void openKey() { QCoro::waitFor(fach().oeffnen()); }
+
+    std::shared_ptr<test::FakeSecretStore> m_store = std::make_shared<test::FakeSecretStore>();
+};
+
+QString base64Of(qsizetype bytes)
+{
+    return QString::fromLatin1(QByteArray(bytes, 'x').toBase64());
+}
+
+TEST_F(GeheimfachTest, CreatesTheKeyOnlyWhenTheStoreHasNoEntryAndKeepsItAfterwards)
+{
+    openKey();
+    ASSERT_TRUE(fach().hatSchluessel());
+    ASSERT_EQ(m_store->writes, 1);
+    const QString stored = m_store->entries.value(Geheimfach::kEntryName);
+    EXPECT_EQ(QByteArray::fromBase64(stored.toLatin1()).size(), 32);
+
+    const QString sealed = seal(QStringLiteral("geheim"));
+    fach().setStore(m_store); // a new process with the same key ring
+    openKey();
+    EXPECT_EQ(m_store->writes, 1);
+    EXPECT_EQ(m_store->entries.value(Geheimfach::kEntryName), stored);
+    EXPECT_EQ(open(sealed), QStringLiteral("geheim"));
+}
+
+TEST_F(GeheimfachTest, AnUnusableStoreNeverReplacesTheKey)
+{
+    struct Case
+    {
+        const char *name;
+        bool failing;
+        QString entry;
+    };
+    const Case cases[] = {
+        {"locked key ring", true, {}},
+        {"entry not base64", false, QStringLiteral("%%%")},
+        {"entry of 16 bytes", false, base64Of(16)},
+        {"empty entry", false, QStringLiteral("")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto store = std::make_shared<test::FakeSecretStore>();
+        store->failing = c.failing;
+        if (!c.failing)
+            store->entries.insert(Geheimfach::kEntryName, c.entry);
+        fach().setStore(store);
+        openKey();
+        EXPECT_FALSE(fach().hatSchluessel());
+        EXPECT_EQ(store->writes, 0);
+        EXPECT_EQ(seal(QStringLiteral("klar")), QStringLiteral("klar")) << "without a key values stay plain";
+        EXPECT_EQ(open(QStringLiteral("g1:") + base64Of(40)), QString());
+    }
+}
+
+TEST_F(GeheimfachTest, AFailedKeyWriteLeavesNoKey)
+{
+    m_store->failWrites = true;
+    openKey();
+    EXPECT_FALSE(fach().hatSchluessel());
+    EXPECT_EQ(seal(QStringLiteral("klar")), QStringLiteral("klar"));
+}
+
+TEST_F(GeheimfachTest, CallersDuringTheOpeningWaitForItAndTheStoreIsAskedOnce)
+{
+    QPromise<void> release;
+    release.start();
+    m_store->gate = release.future();
+    auto first = fach().oeffnen();
+    auto second = fach().oeffnen();
+    release.finish();
+    QCoro::waitFor(first);
+    QCoro::waitFor(second);
+    EXPECT_EQ(m_store->reads, 1);
+    EXPECT_EQ(m_store->writes, 1);
+    EXPECT_TRUE(fach().hatSchluessel());
+}
+
+TEST_F(GeheimfachTest, SealsAndOpensTextsOfAnySize)
+{
+    openKey();
+    QString large;
+    while (large.size() < 4000)
+        large += QStringLiteral("Zugang \u00e4\u00f6\u00fc \u20ac \U0001F4FA ");
+    for (const QString &text : {QStringLiteral("a"), QStringLiteral("http://x.example:8080/get.php?u=1"), large}) {
+        const QString sealed = seal(text);
+        ASSERT_TRUE(sealed.startsWith(QStringLiteral("g1:")));
+        const QByteArray raw = QByteArray::fromBase64(sealed.mid(3).toLatin1());
+        EXPECT_EQ(raw.size(), 12 + text.toUtf8().size() + 16);
+        EXPECT_EQ(open(sealed), text);
+    }
+    EXPECT_NE(seal(QStringLiteral("gleich")), seal(QStringLiteral("gleich"))) << "every seal takes a fresh nonce";
+}
+
+TEST_F(GeheimfachTest, EdgeValues)
+{
+    openKey();
+    const QString sealed = seal(QStringLiteral("pw"));
+    EXPECT_EQ(seal(QString()), QString());
+    EXPECT_EQ(open(QString()), QString());
+    EXPECT_EQ(seal(sealed), sealed);
+    EXPECT_EQ(seal(QStringLiteral("g1:irgendwas")), QStringLiteral("g1:irgendwas"));
+    EXPECT_EQ(open(QStringLiteral("plain")), QStringLiteral("plain"));
+    EXPECT_EQ(open(QStringLiteral("g1:") + base64Of(27)), QString()) << "too short";
+    EXPECT_EQ(open(QStringLiteral("g1:***")), QString()) << "bad base64";
+
+    QString tampered = sealed;
+    tampered[tampered.size() - 3] =
+        tampered[tampered.size() - 3] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
+    EXPECT_EQ(open(tampered), QString());
+
+    // Invalid UTF-8 sealed under the right key.
+    const QByteArray key = QByteArray::fromBase64(m_store->entries.value(Geheimfach::kEntryName).toLatin1());
+    const QByteArray nonce(12, '\1');
+    const auto bad = crypto::aesGcmSeal(key, nonce, QByteArray("\xff\xfe", 2));
+    ASSERT_TRUE(bad);
+    EXPECT_EQ(open(QStringLiteral("g1:") + QString::fromLatin1((nonce + *bad).toBase64())), QString());
+
+    auto other = std::make_shared<test::FakeSecretStore>();
+    fach().setStore(other);
+    openKey();
+    EXPECT_EQ(open(sealed), QString()) << "a different key";
+}
+
+TEST_F(GeheimfachTest, AnUnopenableStoredValueIsWrittenBackAsItWasUntilItIsReplaced)
+{
+    openKey();
+    const QString sealed = seal(QStringLiteral("alt"));
+    auto locked = std::make_shared<test::FakeSecretStore>();
+    locked->failing = true;
+    fach().setStore(locked);
+    openKey();
+
+    SealedValue value = QCoro::waitFor(fach().openStored(sealed));
+    EXPECT_EQ(value.text(), QString());
+    EXPECT_EQ(QCoro::waitFor(fach().sealForStorage(value)), sealed);
+
+    value = QStringLiteral("neu");
+    EXPECT_EQ(QCoro::waitFor(fach().sealForStorage(value)), QStringLiteral("neu"));
+    value = QString();
+    EXPECT_EQ(QCoro::waitFor(fach().sealForStorage(value)), QString()) << "clearing on purpose clears";
+
+    const SealedValue plain = QCoro::waitFor(fach().openStored(QStringLiteral("klar")));
+    EXPECT_EQ(plain.text(), QStringLiteral("klar"));
+    EXPECT_EQ(plain.unopened(), QString());
+}
+
+TEST_F(GeheimfachTest, NotesOnceWithoutSecretsThatSealingIsUnavailable)
+{
+    test::TempAppRoot root;
+    CrashLog::write(QStringLiteral("x"), {}, {});
+    QCoro::waitFor(CrashLog::init());
+    m_store->failing = true;
+    openKey();
+    openKey();
+    CrashLog::spuelen();
+    QFile log(CrashLog::path());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    EXPECT_EQ(text.count(QStringLiteral("Geheimfach")), 1) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("gesperrt")));
+}
+
+} // namespace
