@@ -8,4 +8,7 @@ namespace tolvek {
 /// current one. Host and playlist address ignore letter case and surrounding blanks; the user name only blanks.
 QString zugangKennungFuer(const QString &kind, const QString &host, const QString &user, const QString &playlist);
 
+/// The identifier of the access the settings currently hold.
+QString zugangKennung();
+
 } // namespace tolvek
