@@ -132,7 +132,7 @@ TEST_F(AppSettingsTest, WronglyTypedKeysKeepTheirDefaultsAndDisturbNothingElse)
 {
     put(R"({"bufferSecs":12.5,"radio":"nein","xtreamHosts":"x","sourceKind":7,"tvMode":"ja","supportName":3,
             "anzeigeName":"Kino","playerVolume":50,"bildRandFrageGezeigt":2.7,"bildRandWaagerecht":"3",
-            "bildRandSenkrecht":12,"keymap":{"playPause":32.9,"seekBack":"a"},"learnedPixelRate":5,
+            "bildRandSenkrecht":12,"keymap":{"playPause":32.9,"seekBack":"a","seekForward":1e30},"learnedPixelRate":5,
             "xtreamModi":[" an ","",5,"aus"],"exoPlayerFilme":true,"recordingsPath":false,"trailerYoutubeOk":null,
             "playlists":[{"id":"a","name":"Eins","kind":null,"hidden":"0","dlmax":""},"x",3],
             "leistungsStufe":99999999999,"unbekannt":1})");

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 namespace tolvek {
 
@@ -52,20 +53,35 @@ void readBool(const Json &object, const char *key, bool &field)
         field = v->get<bool>();
 }
 
+// Any JSON number as an integer with its fraction dropped; nothing when it does not fit.
+template <typename Int> std::optional<Int> truncated(const Json &value)
+{
+    if (value.is_number_unsigned()) {
+        const auto n = value.get<std::uint64_t>();
+        return n <= std::uint64_t(std::numeric_limits<Int>::max()) ? std::optional<Int>(Int(n)) : std::nullopt;
+    }
+    if (value.is_number_integer()) {
+        const auto n = value.get<std::int64_t>();
+        const bool fits =
+            n >= std::int64_t(std::numeric_limits<Int>::min()) && n <= std::int64_t(std::numeric_limits<Int>::max());
+        return fits ? std::optional<Int>(Int(n)) : std::nullopt;
+    }
+    if (!value.is_number_float())
+        return std::nullopt;
+    const double n = std::trunc(value.get<double>());
+    // The upper bound is exclusive because the largest 64-bit integer has no exact double.
+    const bool fits =
+        std::isfinite(n) && n >= double(std::numeric_limits<Int>::min()) && n < double(std::numeric_limits<Int>::max());
+    return fits ? std::optional<Int>(Int(n)) : std::nullopt;
+}
+
+// Only values of JSON integer type; a real number where an integer belongs is not taken.
 template <typename Int> void readInt(const Json &object, const char *key, Int &field)
 {
-    const Json *v = present(object, key);
-    if (!v || !v->is_number_integer())
-        return;
-    if (v->is_number_unsigned()) {
-        const auto n = v->get<std::uint64_t>();
-        if (n <= std::uint64_t(std::numeric_limits<Int>::max()))
-            field = Int(n);
-        return;
+    if (const Json *v = present(object, key); v && v->is_number_integer()) {
+        if (const auto n = truncated<Int>(*v))
+            field = *n;
     }
-    const auto n = v->get<std::int64_t>();
-    if (n >= std::int64_t(std::numeric_limits<Int>::min()) && n <= std::int64_t(std::numeric_limits<Int>::max()))
-        field = Int(n);
 }
 
 void readNumber(const Json &object, const char *key, double &field)
@@ -91,8 +107,13 @@ template <typename Value> QMap<QString, Value> numberMap(const Json &object)
 {
     QMap<QString, Value> out;
     for (const auto &[key, value] : object.items()) {
-        if (value.is_number())
-            out.insert(QString::fromStdString(key), Value(value.template get<double>()));
+        if (!value.is_number())
+            continue;
+        if constexpr (std::is_floating_point_v<Value>) {
+            out.insert(QString::fromStdString(key), value.template get<double>());
+        } else if (const auto n = truncated<Value>(value)) {
+            out.insert(QString::fromStdString(key), *n);
+        }
     }
     return out;
 }
@@ -173,9 +194,8 @@ QCoro::Task<void> AppSettings::load()
     bildRand.set(BildRand::aus(o.value("bildRandWaagerecht", Json()), o.value("bildRandSenkrecht", Json())));
     readBool(o, "bildRandGefragt", bildRandGefragt);
     if (const Json *v = present(o, "bildRandFrageGezeigt"); v && v->is_number()) {
-        const double shown = std::trunc(v->get<double>());
-        if (std::isfinite(shown) && std::abs(shown) <= std::numeric_limits<int>::max())
-            bildRandFrageGezeigt = int(shown);
+        if (const auto shown = truncated<int>(*v))
+            bildRandFrageGezeigt = *shown;
     }
     readBool(o, "bundleChannels", bundleChannels);
     readBool(o, "metadatenAutomatik", metadatenAutomatik);
@@ -240,8 +260,8 @@ QCoro::Task<void> AppSettings::load()
     if (const Json *v = present(o, "keymap"); v && v->is_object()) {
         keymap.clear();
         for (const auto &[key, value] : v->items()) {
-            if (value.is_number())
-                keymap.append({QString::fromStdString(key), int(value.get<double>())});
+            if (const auto code = value.is_number() ? truncated<int>(value) : std::nullopt)
+                keymap.append({QString::fromStdString(key), *code});
         }
     }
 
