@@ -1,11 +1,22 @@
+#include "core/diagnostics/crash_log.h"
+#include "core/utils/detached_task.h"
 #include "core/utils/method_channel.h"
 #include "host/host_api.h"
+#include "root/start_ablauf.h"
 
-#include <QLabel>
-#include <QVBoxLayout>
 #include <QWidget>
 
 #define TOLVEK_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+// Exceptions that escape an event handler arrive here from the host's event loop.
+void ausnahmeImEreignis(const char *text)
+{
+    tolvek::CrashLog::write(QStringLiteral("Zone"), QString::fromUtf8(text), tolvek::CrashLog::aktuellerStapel());
+}
+
+} // namespace
 
 TOLVEK_EXPORT int tolvek_app_api_version()
 {
@@ -16,8 +27,11 @@ TOLVEK_EXPORT int tolvek_app_main_v1(const TolvekHost *host)
 {
     if (!host || host->apiVersion != TOLVEK_HOST_API_VERSION || !host->contentSlot)
         return 1;
+    if (host->errorHandler)
+        *host->errorHandler = &ausnahmeImEreignis;
     tolvek::MethodChannel::setRegistry(host->channels);
-    auto *layout = new QVBoxLayout(host->contentSlot);
-    layout->addWidget(new QLabel(QStringLiteral("Tolvek"), host->contentSlot), 0, Qt::AlignCenter);
+    // Lives as long as the process: its callbacks stay in place until the end.
+    static auto *start = new tolvek::StartAblauf({host->contentSlot, nullptr, nullptr, nullptr});
+    tolvek::startDetached(start->ausfuehren());
     return 0;
 }

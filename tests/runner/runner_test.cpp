@@ -6,9 +6,11 @@
 
 #include "core/utils/method_channel.h"
 #include "host/method_codec.h"
+#include "support/temp_app_root.h"
 
 #include <QApplication>
 #include <QTimer>
+#include <QCoro/QCoroTimer>
 #include <gtest/gtest.h>
 
 using namespace tolvek;
@@ -121,6 +123,7 @@ TEST(RunnerChannels, UnansweredCallsFailAtOnceAndPluginsAnswer)
 
 TEST(RunnerLoader, RefusesMissingOrMismatchedLibrariesAndLoadsApp)
 {
+    test::TempAppRoot root; // the loaded App starts for real and writes its files below the root
     AppLoader missing(QStringLiteral("/nonexistent/libApp.so"));
     EXPECT_FALSE(missing.load());
     EXPECT_FALSE(missing.errorString().isEmpty());
@@ -137,7 +140,8 @@ TEST(RunnerLoader, RefusesMissingOrMismatchedLibrariesAndLoadsApp)
     TolvekErrorHandler handler = nullptr;
     EXPECT_EQ(real.start(TolvekHost{TOLVEK_HOST_API_VERSION, &slot, &hub, &handler}), 0);
     EXPECT_NE(handler, nullptr) << "App installs its handler for escaped exceptions";
-    EXPECT_FALSE(slot.children().isEmpty()) << "App fills the content slot";
+    QCoro::waitFor(QCoro::sleepFor(std::chrono::milliseconds(50)));
+    EXPECT_FALSE(slot.findChildren<QWidget *>().isEmpty()) << "App fills the content slot";
 }
 
 } // namespace

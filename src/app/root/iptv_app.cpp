@@ -1,5 +1,7 @@
 #include "root/iptv_app.h"
 
+#include "core/config/app_settings.h"
+#include "core/config/locale_controller.h"
 #include "features/shared/bild_rahmen.h"
 #include "features/startup/start_screens.h"
 #include "root/messenger.h"
@@ -21,6 +23,11 @@ IptvApp::IptvApp(QWidget *parent, Scheduler *scheduler)
     Navigator::instance().attach(m_routen);
     Messenger::instance().attach(this, scheduler);
     Navigator::instance().replaceAll([] { return new SplashScreen; });
+    // The route stack stays; only the look is applied again.
+    connect(&AppSettings::instance().revision, &ObservableSignal::changed, this, &IptvApp::aktualisieren);
+    connect(&AppSettings::instance().bildRand, &ObservableSignal::changed, this, &IptvApp::aktualisieren);
+    connect(&LocaleController::instance(), &LocaleController::changed, this, &IptvApp::aktualisieren);
+    LocaleController::instance().keepScopeCurrent(this);
     aktualisieren();
 }
 
@@ -32,6 +39,7 @@ IptvApp::~IptvApp()
 
 void IptvApp::aktualisieren()
 {
+    m_rahmen->setRand(AppSettings::instance().bildRand.value());
     if (QWidget *w = window())
         w->setWindowTitle(QStringLiteral("Tolvek"));
 }

@@ -46,7 +46,7 @@ void Messenger::zeigen(const QString &text)
 
 QString Messenger::sichtbarerText() const
 {
-    return m_label && m_label->isVisible() ? m_label->text() : QString();
+    return m_label && !m_label->isHidden() ? m_label->text() : QString();
 }
 
 } // namespace tolvek

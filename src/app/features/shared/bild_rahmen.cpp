@@ -8,12 +8,9 @@ BildRahmen::BildRahmen(QWidget *child, QWidget *parent) : QWidget(parent), m_chi
     anordnen();
 }
 
-void BildRahmen::setRand(double links, double oben, double rechts, double unten)
+void BildRahmen::setRand(const BildRand &rand)
 {
-    m_links = links;
-    m_oben = oben;
-    m_rechts = rechts;
-    m_unten = unten;
+    m_rand = rand;
     anordnen();
 }
 
@@ -26,9 +23,8 @@ void BildRahmen::resizeEvent(QResizeEvent *event)
 void BildRahmen::anordnen()
 {
     const int w = width(), h = height();
-    const int l = int(w * m_links / 100), r = int(w * m_rechts / 100);
-    const int t = int(h * m_oben / 100), b = int(h * m_unten / 100);
-    m_child->setGeometry(l, t, qMax(0, w - l - r), qMax(0, h - t - b));
+    const int x = int(w * m_rand.waagerecht / 100), y = int(h * m_rand.senkrecht / 100);
+    m_child->setGeometry(x, y, qMax(0, w - 2 * x), qMax(0, h - 2 * y));
 }
 
 } // namespace tolvek

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/config/bild_rand.h"
+
 #include <QWidget>
 
 namespace tolvek {
@@ -12,8 +14,8 @@ class BildRahmen : public QWidget
 public:
     explicit BildRahmen(QWidget *child, QWidget *parent = nullptr);
 
-    /// Margins in percent of the size; 0 to 10 each.
-    void setRand(double links, double oben, double rechts, double unten);
+    /// The border's horizontal margin applies left and right, its vertical one top and bottom.
+    void setRand(const BildRand &rand);
     QWidget *child() const { return m_child; }
 
 protected:
@@ -23,7 +25,7 @@ private:
     void anordnen();
 
     QWidget *m_child;
-    double m_links = 0, m_oben = 0, m_rechts = 0, m_unten = 0;
+    BildRand m_rand;
 };
 
 } // namespace tolvek

@@ -1,0 +1,241 @@
+#include "root/start_ablauf.h"
+
+#include "core/config/app_settings.h"
+#include "core/config/app_texte.h"
+#include "core/config/fremde_lizenzen.h"
+#include "core/config/locale_controller.h"
+#include "core/diagnostics/auto_report.h"
+#include "core/diagnostics/codec_inventar.h"
+#include "core/diagnostics/crash_log.h"
+#include "core/diagnostics/device_probe.h"
+#include "core/diagnostics/leistungs_automatik.h"
+#include "core/diagnostics/memory_janitor.h"
+#include "core/diagnostics/perf_probe.h"
+#include "core/diagnostics/wachhund.h"
+#include "core/library/private_library.h"
+#include "core/metadata/genre_cache.h"
+#include "core/metadata/metadata_bootstrap.h"
+#include "core/metadata/stream_quality_cache.h"
+#include "core/panic/panik.h"
+#include "core/profiles/profile_manager.h"
+#include "core/radio/radio_upkeep.h"
+#include "core/recording/scheduled_recording_service.h"
+#include "core/sport/sport_ticker.h"
+#include "core/support/briefkasten.h"
+#include "core/support/fern_config_service.h"
+#include "core/support/support_laufschrift.h"
+#include "core/support/support_service.h"
+#include "core/sync/sync_service.h"
+#include "core/utils/detached_task.h"
+#include "core/utils/scheduler.h"
+#include "core/vpn/vpn_service.h"
+#include "core/vpn/vpn_store.h"
+#include "features/settings/settings_screen.h"
+#include "features/shared/fehler_ansicht.h"
+#include "features/shared/tv_focus_registry.h"
+#include "features/startup/intro_gate.h"
+#include "features/startup/start_screens.h"
+#include "root/iptv_app.h"
+#include "root/lifecycle_observer.h"
+#include "root/messenger.h"
+#include "root/navigator.h"
+
+#include <QPixmapCache>
+#include <QVBoxLayout>
+
+namespace tolvek {
+
+namespace {
+
+// The installation's language as the settings hold it; no operation of the settings store changes it, so a
+// choice made here lives in memory until the next save.
+class SettingsLanguageChoice final : public LanguageChoiceStore
+{
+public:
+    QString storedLanguage() const override { return AppSettings::instance().appLanguage; }
+    void storeLanguage(const QString &code) override { AppSettings::instance().appLanguage = code; }
+};
+
+constexpr int kBildCacheKb = 125829120 / 1024;
+
+void zoneFehler(const QString &text)
+{
+    CrashLog::write(QStringLiteral("Zone"), text, CrashLog::aktuellerStapel());
+}
+
+QCoro::Task<> exoEmpfehlungUebernehmen()
+{
+    if (const std::optional<bool> empfohlen = co_await CodecInventar::instance().exoPlayerEmpfohlen())
+        co_await AppSettings::instance().setzeExoPlayerFilmeAusErkennung(*empfohlen);
+}
+
+QCoro::Task<> ausAbsturzLernen()
+{
+    std::optional<QVariantMap> exit = co_await DeviceProbe::instance().lastExit();
+    co_await LeistungsAutomatik::instance().ausAbsturzLernen(std::move(exit));
+}
+
+QCoro::Task<> radioPflegen()
+{
+    co_await RadioUpkeep::instance().init();
+    co_await RadioUpkeep::instance().vielleichtPruefen();
+}
+
+QCoro::Task<> nachDemIntro(IntroGate *gate)
+{
+    co_await gate->done();
+    startDetached(MetadataBootstrap::instance().start());
+}
+
+QCoro::Task<> fernConfigRunde()
+{
+    co_await FernConfigService::instance().runde();
+}
+
+} // namespace
+
+StartAblauf::StartAblauf(Umgebung umgebung) : m_umgebung(umgebung)
+{
+    if (!m_umgebung.scheduler)
+        m_umgebung.scheduler = &Scheduler::system();
+    if (!m_umgebung.introGate)
+        m_umgebung.introGate = &IntroGate::instance();
+}
+
+StartAblauf::~StartAblauf() = default;
+
+IptvApp *StartAblauf::app() const
+{
+    return m_app;
+}
+
+SyncLifecycleObserver *StartAblauf::lebenslauf() const
+{
+    return m_lebenslauf;
+}
+
+void StartAblauf::schritt(const char *name, const std::function<void()> &fn)
+{
+    try {
+        fn();
+    } catch (const std::exception &e) {
+        zoneFehler(QString::fromLatin1(name) + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+    } catch (...) {
+        zoneFehler(QString::fromLatin1(name) + QStringLiteral(": unbekannte Ausnahme"));
+    }
+}
+
+QCoro::Task<> StartAblauf::schrittAbwarten(const char *name, std::function<QCoro::Task<>()> fn)
+{
+    try {
+        co_await fn();
+    } catch (const std::exception &e) {
+        zoneFehler(QString::fromLatin1(name) + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+    } catch (...) {
+        zoneFehler(QString::fromLatin1(name) + QStringLiteral(": unbekannte Ausnahme"));
+    }
+}
+
+void StartAblauf::ungelesenPeriodisch()
+{
+    m_umgebung.scheduler->nachMs(kUngelesenPruefungMs, m_app, [this] {
+        startDetached(SupportService::instance().checkUnread());
+        ungelesenPeriodisch();
+    });
+}
+
+QCoro::Task<> StartAblauf::ausfuehren()
+{
+    schritt("Lizenzen", [] { fremdeLizenzenAnmelden(); });
+    // Qt's pixmap cache counts only bytes; there is no cap on the number of images.
+    schritt("Bildspeicher", [] { QPixmapCache::setCacheLimit(kBildCacheKb); });
+    co_await schrittAbwarten("CrashLog.init", [] { return CrashLog::init(); });
+    schritt("Fokus-Protokoll", [] { TvFocusRegistry::setLogHook([](const QString &text) { CrashLog::note(text); }); });
+    co_await schrittAbwarten("AppSettings.load", [] { return AppSettings::instance().load(); });
+    schritt("LocaleController.load", [] {
+        LocaleController::instance().setChoiceStore(std::make_unique<SettingsLanguageChoice>());
+        LocaleController::instance().load();
+    });
+    co_await schrittAbwarten("SyncService.pullAndMerge", [] { return SyncService::instance().pullAndMerge(); });
+    co_await schrittAbwarten("ProfileManager.init", [] { return ProfileManager::instance().init(); });
+    schritt("ProfileManager.applyProfileLook", [] { ProfileManager::instance().applyProfileLook(); });
+    co_await schrittAbwarten("ScheduledRecordingService.init",
+                             [] { return ScheduledRecordingService::instance().init(); });
+    co_await schrittAbwarten("PrivateLibrary.init", [] { return PrivateLibrary::instance().init(); });
+    co_await schrittAbwarten("StreamQualityCache.init", [] { return StreamQualityCache::instance().init(); });
+    co_await schrittAbwarten("GenreCache.init", [] { return GenreCache::instance().init(); });
+    co_await schrittAbwarten("VpnStore.load", [] { return VpnStore::instance().load(); });
+    co_await schrittAbwarten("VpnService.init", [] { return VpnService::instance().init(); });
+    schritt("Sprachwechsel", [] { beobachteSprachwechsel(); });
+    schritt("CodecInventar", [] { startDetached(exoEmpfehlungUebernehmen()); });
+    schritt("Fehlerseite", [] {
+        FehlerAnsicht::einsetzen([] {
+            if (!Navigator::instance().exists())
+                return;
+            Navigator::instance().popToFirst();
+            Navigator::instance().push([] { return new SettingsScreen; });
+        });
+    });
+
+    schritt("Oberflaeche", [this] {
+        m_app = new IptvApp(nullptr, m_umgebung.scheduler);
+        if (QWidget *inhalt = m_umgebung.inhalt) {
+            auto *layout = inhalt->layout() ? inhalt->layout() : new QVBoxLayout(inhalt);
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->addWidget(m_app);
+        }
+    });
+
+    schritt("PerfProbe", [] { PerfProbe::instance().start(); });
+    schritt("LeistungsAutomatik", [] { LeistungsAutomatik::instance().anwenden(); });
+    schritt("DeviceProbe", [] { startDetached(ausAbsturzLernen()); });
+    schritt("MemoryJanitor", [] { MemoryJanitor::instance().start(); });
+    schritt("Wachhund", [] {
+        if (const QString path = CrashLog::path(); !path.isEmpty())
+            Wachhund::instance().start(path);
+    });
+    schritt("AutoReport", [] { startDetached(AutoReport::instance().pruefeUndMelde()); });
+    schritt("RadioUpkeep", [] { startDetached(radioPflegen()); });
+    schritt("IntroGate", [this] { startDetached(nachDemIntro(m_umgebung.introGate)); });
+    schritt("SportTicker", [] {
+        SportTicker::instance().setAnzeige([](const QString &text) { SupportLaufschrift::instance().zeigen(text); });
+        SportTicker::instance().starten();
+    });
+    schritt("SupportService.checkUnread", [] { startDetached(SupportService::instance().checkUnread()); });
+    schritt("VPN", [] {
+        if (VpnStore::instance().enabled() && VpnStore::instance().autoConnect())
+            VpnService::instance().connectAuto();
+    });
+    schritt("SyncService.startPeriodic", [] { SyncService::instance().startPeriodic(); });
+    schritt("FernConfigService.start", [] { FernConfigService::instance().start(); });
+    schritt("Briefkasten", [] {
+        Briefkasten::instance().setBeiFernConfig([] { startDetached(fernConfigRunde()); });
+        Briefkasten::instance().setBeiChat([] { startDetached(SupportService::instance().checkUnread()); });
+    });
+    schritt("FernConfig-Rueckrufe", [] {
+        FernConfigService::instance().setBeiFrischKonfiguriert([]() -> QCoro::Task<> {
+            if (Navigator::instance().exists())
+                Navigator::instance().replaceAll([] { return new ProfilePickerScreen; });
+            co_return;
+        });
+        FernConfigService::instance().setBeiMeldung([](const QString &text) {
+            if (Messenger::instance().exists())
+                Messenger::instance().zeigen(text);
+        });
+    });
+    schritt("Panik", [] {
+        Panik::instance().start();
+        Panik::instance().setNachLoeschen([]() -> QCoro::Task<> {
+            if (Navigator::instance().exists())
+                Navigator::instance().replaceAll([] { return new SetupScreen; });
+            co_return;
+        });
+    });
+    schritt("Lebenslauf", [this] {
+        m_lebenslauf = new SyncLifecycleObserver(m_umgebung.clock, m_app);
+        m_lebenslauf->beobachte(m_umgebung.inhalt ? m_umgebung.inhalt->window() : m_app.data());
+    });
+    schritt("Ungelesen-Zeitgeber", [this] { ungelesenPeriodisch(); });
+}
+
+} // namespace tolvek

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QPointer>
+#include <QCoro/QCoroTask>
+
+class QWidget;
+
+namespace tolvek {
+
+class Clock;
+class IntroGate;
+class IptvApp;
+class Scheduler;
+class SyncLifecycleObserver;
+
+/// The start of the application: the foundation stores in their order, the services that must be ready
+/// before the first screen, the interface, and then every background service and the callbacks through
+/// which services reach the interface. Each step is guarded: a failure is logged and the start goes on.
+class StartAblauf
+{
+public:
+    struct Umgebung
+    {
+        QWidget *inhalt = nullptr; ///< the host's content slot
+        Scheduler *scheduler = nullptr;
+        Clock *clock = nullptr;
+        IntroGate *introGate = nullptr;
+    };
+
+    explicit StartAblauf(Umgebung umgebung);
+    ~StartAblauf();
+
+    QCoro::Task<> ausfuehren();
+
+    IptvApp *app() const;
+    SyncLifecycleObserver *lebenslauf() const;
+
+    static constexpr qint64 kUngelesenPruefungMs = 21'600'000;
+
+private:
+    void schritt(const char *name, const std::function<void()> &fn);
+    QCoro::Task<> schrittAbwarten(const char *name, std::function<QCoro::Task<>()> fn);
+    void ungelesenPeriodisch();
+
+    Umgebung m_umgebung;
+    QPointer<IptvApp> m_app;
+    QPointer<SyncLifecycleObserver> m_lebenslauf;
+};
+
+} // namespace tolvek
