@@ -1,0 +1,222 @@
+#include "core/player/mpv_engine.h"
+
+#include <clocale>
+#include <mpv/client.h>
+#include <vector>
+
+namespace tolvek {
+
+namespace {
+
+QVariant ausNode(const mpv_node &node)
+{
+    switch (node.format) {
+    case MPV_FORMAT_STRING: return QString::fromUtf8(node.u.string);
+    case MPV_FORMAT_FLAG: return bool(node.u.flag);
+    case MPV_FORMAT_INT64: return qint64(node.u.int64);
+    case MPV_FORMAT_DOUBLE: return node.u.double_;
+    case MPV_FORMAT_NODE_ARRAY: {
+        QVariantList list;
+        for (int i = 0; i < node.u.list->num; ++i)
+            list.append(ausNode(node.u.list->values[i]));
+        return list;
+    }
+    case MPV_FORMAT_NODE_MAP: {
+        QVariantMap map;
+        for (int i = 0; i < node.u.list->num; ++i)
+            map.insert(QString::fromUtf8(node.u.list->keys[i]), ausNode(node.u.list->values[i]));
+        return map;
+    }
+    default: return {};
+    }
+}
+
+QVariant ausDaten(mpv_format format, void *data)
+{
+    if (!data)
+        return {};
+    switch (format) {
+    case MPV_FORMAT_FLAG: return bool(*static_cast<int *>(data));
+    case MPV_FORMAT_INT64: return qint64(*static_cast<int64_t *>(data));
+    case MPV_FORMAT_DOUBLE: return *static_cast<double *>(data);
+    case MPV_FORMAT_STRING: return QString::fromUtf8(*static_cast<char **>(data));
+    case MPV_FORMAT_NODE: return ausNode(*static_cast<mpv_node *>(data));
+    default: return {};
+    }
+}
+
+mpv_format mpvFormat(PlayerEngine::Format format)
+{
+    switch (format) {
+    case PlayerEngine::Format::Flag: return MPV_FORMAT_FLAG;
+    case PlayerEngine::Format::Int64: return MPV_FORMAT_INT64;
+    case PlayerEngine::Format::Double: return MPV_FORMAT_DOUBLE;
+    case PlayerEngine::Format::String: return MPV_FORMAT_STRING;
+    case PlayerEngine::Format::Node: return MPV_FORMAT_NODE;
+    }
+    return MPV_FORMAT_NONE;
+}
+
+} // namespace
+
+std::unique_ptr<MpvEngine> MpvEngine::create()
+{
+    // libmpv refuses to start unless numbers are formatted the C way.
+    std::setlocale(LC_NUMERIC, "C");
+    mpv_handle *handle = mpv_create();
+    if (!handle)
+        return nullptr;
+    return std::unique_ptr<MpvEngine>(new MpvEngine(handle));
+}
+
+MpvEngine::MpvEngine(mpv_handle *handle) : m_handle(handle)
+{
+    mpv_set_wakeup_callback(m_handle, &MpvEngine::onWakeup, this);
+}
+
+MpvEngine::~MpvEngine()
+{
+    // After this returns no wake-up runs any more, so the callback never sees a dead object.
+    mpv_set_wakeup_callback(m_handle, nullptr, nullptr);
+    mpv_terminate_destroy(m_handle);
+}
+
+void MpvEngine::onWakeup(void *self)
+{
+    auto *engine = static_cast<MpvEngine *>(self);
+    std::lock_guard lock(engine->m_wakeupLock);
+    if (engine->m_wakeup)
+        engine->m_wakeup();
+}
+
+bool MpvEngine::setOption(const QString &name, const QString &value)
+{
+    return mpv_set_option_string(m_handle, name.toUtf8().constData(), value.toUtf8().constData()) >= 0;
+}
+
+bool MpvEngine::initialize()
+{
+    return mpv_initialize(m_handle) >= 0;
+}
+
+bool MpvEngine::setProperty(const QString &name, const QVariant &value)
+{
+    const QByteArray key = name.toUtf8();
+    switch (value.typeId()) {
+    case QMetaType::Bool: {
+        int flag = value.toBool() ? 1 : 0;
+        return mpv_set_property(m_handle, key.constData(), MPV_FORMAT_FLAG, &flag) >= 0;
+    }
+    case QMetaType::Int:
+    case QMetaType::LongLong: {
+        int64_t number = value.toLongLong();
+        return mpv_set_property(m_handle, key.constData(), MPV_FORMAT_INT64, &number) >= 0;
+    }
+    case QMetaType::Double: {
+        double number = value.toDouble();
+        return mpv_set_property(m_handle, key.constData(), MPV_FORMAT_DOUBLE, &number) >= 0;
+    }
+    case QMetaType::QStringList: {
+        const QStringList texts = value.toStringList();
+        std::vector<QByteArray> bytes;
+        for (const QString &text : texts)
+            bytes.push_back(text.toUtf8());
+        std::vector<mpv_node> values(bytes.size());
+        for (size_t i = 0; i < bytes.size(); ++i) {
+            values[i].format = MPV_FORMAT_STRING;
+            values[i].u.string = bytes[i].data();
+        }
+        mpv_node_list list{int(values.size()), values.data(), nullptr};
+        mpv_node node;
+        node.format = MPV_FORMAT_NODE_ARRAY;
+        node.u.list = &list;
+        return mpv_set_property(m_handle, key.constData(), MPV_FORMAT_NODE, &node) >= 0;
+    }
+    default: return mpv_set_property_string(m_handle, key.constData(), value.toString().toUtf8().constData()) >= 0;
+    }
+}
+
+std::optional<QString> MpvEngine::property(const QString &name)
+{
+    char *text = mpv_get_property_string(m_handle, name.toUtf8().constData());
+    if (!text)
+        return std::nullopt;
+    const QString result = QString::fromUtf8(text);
+    mpv_free(text);
+    return result;
+}
+
+std::optional<QVariant> MpvEngine::command(const QStringList &args)
+{
+    std::vector<QByteArray> bytes;
+    for (const QString &arg : args)
+        bytes.push_back(arg.toUtf8());
+    std::vector<const char *> argv;
+    for (const QByteArray &b : bytes)
+        argv.push_back(b.constData());
+    argv.push_back(nullptr);
+    mpv_node result;
+    if (mpv_command_ret(m_handle, argv.data(), &result) < 0)
+        return std::nullopt;
+    QVariant value = ausNode(result);
+    mpv_free_node_contents(&result);
+    return value;
+}
+
+bool MpvEngine::observe(const QString &name, Format format)
+{
+    return mpv_observe_property(m_handle, 0, name.toUtf8().constData(), mpvFormat(format)) >= 0;
+}
+
+void MpvEngine::requestLogMessages(const QString &minLevel)
+{
+    mpv_request_log_messages(m_handle, minLevel.toUtf8().constData());
+}
+
+void MpvEngine::setWakeup(std::function<void()> wakeup)
+{
+    std::lock_guard lock(m_wakeupLock);
+    m_wakeup = std::move(wakeup);
+}
+
+std::optional<EngineEvent> MpvEngine::nextEvent()
+{
+    for (;;) {
+        mpv_event *event = mpv_wait_event(m_handle, 0);
+        EngineEvent out;
+        switch (event->event_id) {
+        case MPV_EVENT_NONE: return std::nullopt;
+        case MPV_EVENT_PROPERTY_CHANGE: {
+            const auto *p = static_cast<mpv_event_property *>(event->data);
+            out.kind = EngineEvent::Kind::PropertyChange;
+            out.name = QString::fromUtf8(p->name);
+            out.value = ausDaten(p->format, p->data);
+            return out;
+        }
+        case MPV_EVENT_LOG_MESSAGE: {
+            const auto *m = static_cast<mpv_event_log_message *>(event->data);
+            out.kind = EngineEvent::Kind::LogMessage;
+            out.text = (QString::fromUtf8(m->prefix) + QStringLiteral(": ") + QString::fromUtf8(m->text)).trimmed();
+            return out;
+        }
+        case MPV_EVENT_START_FILE:
+            out.kind = EngineEvent::Kind::StartFile;
+            out.entryId = static_cast<mpv_event_start_file *>(event->data)->playlist_entry_id;
+            return out;
+        case MPV_EVENT_FILE_LOADED: out.kind = EngineEvent::Kind::FileLoaded; return out;
+        case MPV_EVENT_END_FILE: {
+            const auto *e = static_cast<mpv_event_end_file *>(event->data);
+            out.kind = EngineEvent::Kind::EndFile;
+            out.entryId = e->playlist_entry_id;
+            out.failed = e->reason == MPV_END_FILE_REASON_ERROR;
+            if (out.failed)
+                out.text = QString::fromUtf8(mpv_error_string(e->error));
+            return out;
+        }
+        case MPV_EVENT_SHUTDOWN: out.kind = EngineEvent::Kind::Shutdown; return out;
+        default: break; // events the player does not use
+        }
+    }
+}
+
+} // namespace tolvek

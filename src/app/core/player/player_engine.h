@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <optional>
+
+namespace tolvek {
+
+/// One event of the media engine, drained on the thread that owns the engine.
+struct EngineEvent
+{
+    enum class Kind { PropertyChange, LogMessage, StartFile, FileLoaded, EndFile, Shutdown };
+
+    Kind kind = Kind::PropertyChange;
+    QString name; ///< the property's name (PropertyChange)
+    QVariant value; ///< the property's value; invalid while the engine has none (PropertyChange)
+    QString text; ///< the log line (LogMessage) or the error of a failed file (EndFile)
+    qint64 entryId = -1; ///< the playlist entry of StartFile and EndFile
+    bool failed = false; ///< the file ended because of an error (EndFile)
+};
+
+/// A thin seam over the media engine's client interface, so the player's logic can run against a fake.
+/// Values cross it as Qt types: flags as bool, integers as qint64, reals as double, texts as QString,
+/// structured values as QVariantList/QVariantMap.
+class PlayerEngine
+{
+public:
+    enum class Format { Flag, Int64, Double, String, Node };
+
+    virtual ~PlayerEngine() = default;
+
+    /// Sets a start option; only before `initialize`.
+    virtual bool setOption(const QString &name, const QString &value) = 0;
+    virtual bool initialize() = 0;
+    virtual bool setProperty(const QString &name, const QVariant &value) = 0;
+    /// A property as text; none when the engine cannot answer.
+    virtual std::optional<QString> property(const QString &name) = 0;
+    /// Runs a command; its result (e.g. a map), or none when it failed.
+    virtual std::optional<QVariant> command(const QStringList &args) = 0;
+    virtual bool observe(const QString &name, Format format) = 0;
+    /// Log messages of this level and above arrive as LogMessage events.
+    virtual void requestLogMessages(const QString &minLevel) = 0;
+    /// Called from any thread when events are waiting; an empty function stops the calls.
+    virtual void setWakeup(std::function<void()> wakeup) = 0;
+    /// The next waiting event; none when the queue is empty. Never blocks.
+    virtual std::optional<EngineEvent> nextEvent() = 0;
+};
+
+} // namespace tolvek

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class QObject;
+
+namespace tolvek {
+
+class PlayerController;
+class PlayerEngine;
+
+/// What the engine player needs from subsystems that own it: the player registry, the settings store and
+/// the Stalker and broadcaster sources. Every member has a plain default that stands in until the owner
+/// installs an implementation with `setStandard`; tests give a player their own.
+class PlayerUmgebung
+{
+public:
+    virtual ~PlayerUmgebung() = default;
+
+    /// Player registry: the application is in the background. Default: never.
+    virtual bool imHintergrund() const;
+    /// Player registry: a player registers in `init` and unregisters in `dispose`. Default: nothing.
+    virtual void anmelden(PlayerController *player);
+    virtual void abmelden(PlayerController *player);
+
+    /// Settings: the start buffer in seconds for live or film use (3 to 120). Default: 30.
+    virtual int startPufferSekunden(bool live) const;
+    /// Settings: whether film players use the safe decoder. Default: false.
+    virtual bool safeFilmDecoder() const;
+
+    /// Stalker source: the real address of a "stalker://" address. Default: the address unchanged.
+    virtual QCoro::Task<QString> stalkerAufloesen(QString address);
+    /// Broadcaster source: the real address of an "ard://" address. Default: the address unchanged.
+    virtual QCoro::Task<QString> ardAufloesen(QString address);
+
+    /// A new media engine, not yet initialised; nullptr when none can be made. Default: libmpv.
+    virtual std::unique_ptr<PlayerEngine> engineErzeugen();
+    /// Runs `action` once after `ms` milliseconds unless `context` is gone by then. Default: a Qt timer.
+    virtual void nachFrist(int ms, QObject *context, std::function<void()> action);
+
+    /// The environment players use when they are given none.
+    static std::shared_ptr<PlayerUmgebung> standard();
+    /// Installs the environment for players made afterwards; nullptr restores the defaults.
+    static void setStandard(std::shared_ptr<PlayerUmgebung> umgebung);
+};
+
+} // namespace tolvek

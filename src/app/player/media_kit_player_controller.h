@@ -1,0 +1,120 @@
+#pragma once
+
+#include "player/player_controller.h"
+
+#include <QStringList>
+#include <QVariantList>
+#include <memory>
+
+namespace tolvek {
+
+class LieferBeleg;
+class PlayerEngine;
+class PlayerUmgebung;
+
+/// Which addresses a player may open: network streams, or local files for the file player.
+enum class PlayerAdressen { Netz, Lokal };
+
+/// The construction flags of the engine player.
+struct MediaKitPlayerOptionen
+{
+    bool live = false;
+    bool reliableDecode = false;
+    bool titelBeobachten = false;
+    PlayerAdressen adressen = PlayerAdressen::Netz;
+    std::shared_ptr<PlayerUmgebung> umgebung; ///< none: `PlayerUmgebung::standard()`
+};
+
+/// The player on the media engine libmpv. Engine events are drained on the thread that owns the player;
+/// the player adds what the engine lacks: refusal in the background, wrapped addresses, the user agent,
+/// buffer sizing, an error filter that lets only fatal errors through, the delivery receipt, the reduced
+/// track list, radio titles and a note on unexpected backward jumps.
+class MediaKitPlayerController : public PlayerController
+{
+    Q_OBJECT
+public:
+    using Adressen = PlayerAdressen;
+    using Optionen = MediaKitPlayerOptionen;
+
+    explicit MediaKitPlayerController(Optionen optionen = {}, QObject *parent = nullptr);
+    ~MediaKitPlayerController() override;
+
+    bool live() const override { return m_optionen.live; }
+    bool reliableDecode() const { return m_optionen.reliableDecode; }
+    /// The start buffer in seconds, fixed on first use from the buffer settings.
+    int bufferSecs();
+
+    QCoro::Task<void> init() override;
+    QCoro::Task<void> open(QString address, QMap<QString, QString> headers = {}, bool play = true,
+                           std::optional<Dauer> startAt = std::nullopt) override;
+    QCoro::Task<void> play() override;
+    QCoro::Task<void> pause() override;
+    QCoro::Task<void> playOrPause() override;
+    QCoro::Task<void> stop() override;
+    QCoro::Task<void> seek(Dauer position) override;
+    QCoro::Task<void> setVolume(double volume) override;
+    QCoro::Task<void> setBufferSecs(int seconds) override;
+    QCoro::Task<void> setAudioTrack(QString id) override;
+    QCoro::Task<void> setSubtitleTrack(std::optional<QString> id) override;
+    QCoro::Task<void> setDeinterlace(bool on) override;
+    QCoro::Task<std::optional<bool>> isInterlaced() override;
+    QCoro::Task<std::optional<VideoInfo>> videoInfo() override;
+    QCoro::Task<std::optional<BildFormat>> bildFormat() override;
+    QCoro::Task<void> dispose() override;
+
+    std::optional<PlayerTracks> tracks() const override { return m_tracks; }
+
+signals:
+    /// Internal: the engine finished (or gave up) loading the stream of open number `nr`.
+    void ladenBeendet(quint64 nr);
+
+private:
+    PlayerEngine &engine() const;
+    void optionenSetzen();
+    void pufferSetzen(int seconds);
+    void beobachten();
+    void ereignisseAbholen();
+    void eigenschaftGeaendert(const QString &name, const QVariant &value);
+    void ladenAbbrechen();
+    void festeAngabenVergessen();
+    void pruefeAdresse(const QString &address) const;
+    void emitTracks();
+    bool angelesen() const;
+    void fehlerEingang(const QString &text);
+    void naechsterFehler();
+    void positionEingang(double seconds);
+    void titelPruefen();
+    std::optional<QString> frage(const QString &name) const;
+    void entsorgen();
+
+    Optionen m_optionen;
+    std::shared_ptr<PlayerUmgebung> m_umgebung;
+    std::unique_ptr<PlayerEngine> m_engine;
+    LieferBeleg *m_beleg;
+    bool m_initialisiert = false;
+    bool m_entsorgt = false;
+    int m_bufferSecs = 0;
+
+    bool m_playing = false;
+    std::optional<int> m_breite;
+    std::optional<int> m_abtastrate;
+    double m_dauerSekunden = 0;
+    QVariantList m_rohSpuren;
+    QString m_aid;
+    QString m_sid;
+
+    std::optional<PlayerTracks> m_tracks;
+    QString m_trackSignatur;
+    std::optional<QString> m_letzterTitel;
+    std::optional<qint64> m_letztePositionMs;
+
+    QStringList m_fehler;
+    bool m_fehlerWartet = false;
+
+    quint64 m_ladeNr = 0;
+    bool m_ladeOffen = false;
+    bool m_ladeGestartet = false;
+    std::optional<qint64> m_ladeEintrag;
+};
+
+} // namespace tolvek

@@ -1,0 +1,51 @@
+#include "player/player_controller.h"
+
+#include "player/player_texte.h"
+
+namespace tolvek {
+
+using std::chrono::milliseconds;
+
+PlayerZustandsFehler::PlayerZustandsFehler()
+    : std::logic_error("PlayerController.init() wurde nicht aufgerufen.")
+{
+}
+
+QString fehlerAnzeige(const PlayerTexte &texte, const QString &fehler)
+{
+    return fehler == QLatin1String("HEVC_OHNE_GPU") ? texte.playerHevcOhneGpu() : fehler;
+}
+
+bool istSchwarzbild(const QString &fehler)
+{
+    return fehler.contains(QLatin1String("VIDEO_DECODING_STALLED"));
+}
+
+milliseconds rettungsStelle(milliseconds position, std::optional<milliseconds> fallback)
+{
+    if (position < std::chrono::seconds(10) && fallback)
+        return *fallback;
+    return position;
+}
+
+milliseconds wechselStelle(bool keep, milliseconds position, std::optional<milliseconds> fallback)
+{
+    if (keep)
+        return rettungsStelle(position, fallback);
+    return fallback.value_or(milliseconds(0));
+}
+
+QCoro::Task<bool> bildFormatUeberfordert(PlayerController &player, HardwareFrage hardware)
+{
+    const auto info = co_await player.videoInfo();
+    if (!info)
+        co_return false;
+    const auto format = co_await player.bildFormat();
+    std::optional<bool> inHardware;
+    if (hardware)
+        inHardware = format ? hardware(format->mime, format->zehnBit) : hardware(QStringLiteral("video/hevc"), true);
+    co_return inHardware == false && info->width > 0 && info->height > 0 &&
+        qint64(info->width) * info->height > 2'500'000;
+}
+
+} // namespace tolvek

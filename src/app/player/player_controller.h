@@ -1,0 +1,120 @@
+#pragma once
+
+#include "player/bild_format.h"
+#include "player/player_messung.h"
+#include "player/player_tracks.h"
+
+#include <QCoro/QCoroTask>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+namespace tolvek {
+
+class PlayerTexte;
+
+/// Raised by operations that need the engine when it does not exist (before init or after dispose).
+class PlayerZustandsFehler : public std::logic_error
+{
+public:
+    PlayerZustandsFehler();
+};
+
+/// Raised by `open` for an address this player may not open.
+class PlayerAdressFehler : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+/// The one interface every screen plays through. Operations are tasks; the event streams are signals.
+/// A screen creates its player, calls `init` once, opens streams, stops them and finally calls `dispose`.
+/// Operations that need the engine raise `PlayerZustandsFehler` before `init` and after `dispose`;
+/// engine errors never raise but arrive filtered on `error`.
+class PlayerController : public QObject
+{
+    Q_OBJECT
+public:
+    using Dauer = std::chrono::milliseconds;
+
+    using QObject::QObject;
+
+    /// The player for films, episodes and files: not live, with the safe decoder the settings choose for films.
+    static std::unique_ptr<PlayerController> fuerFilm();
+
+    /// True for players made for live streams.
+    virtual bool live() const = 0;
+
+    virtual QCoro::Task<void> init() = 0;
+    /// Opens a stream; does nothing while the application is in the background. `startAt` above zero
+    /// positions there once the engine has opened the stream.
+    virtual QCoro::Task<void> open(QString address, QMap<QString, QString> headers = {}, bool play = true,
+                                   std::optional<Dauer> startAt = std::nullopt) = 0;
+    virtual QCoro::Task<void> play() = 0;
+    virtual QCoro::Task<void> pause() = 0;
+    virtual QCoro::Task<void> playOrPause() = 0;
+    virtual QCoro::Task<void> stop() = 0;
+    virtual QCoro::Task<void> seek(Dauer position) = 0;
+    /// 0 to 100.
+    virtual QCoro::Task<void> setVolume(double volume) = 0;
+    /// Clamped to 3..120 seconds.
+    virtual QCoro::Task<void> setBufferSecs(int seconds) = 0;
+    /// An unknown id does nothing.
+    virtual QCoro::Task<void> setAudioTrack(QString id) = 0;
+    /// None switches subtitles off; an unknown id does nothing.
+    virtual QCoro::Task<void> setSubtitleTrack(std::optional<QString> id) = 0;
+    /// Failures are ignored.
+    virtual QCoro::Task<void> setDeinterlace(bool on) = 0;
+    virtual QCoro::Task<std::optional<bool>> isInterlaced() = 0;
+    /// None while no picture height is known or the engine cannot answer.
+    virtual QCoro::Task<std::optional<VideoInfo>> videoInfo() = 0;
+    /// None while the video codec is unknown or not one this system names.
+    virtual QCoro::Task<std::optional<BildFormat>> bildFormat() = 0;
+    /// Releases the engine and ends all streams; the player is unusable afterwards.
+    virtual QCoro::Task<void> dispose() = 0;
+
+    /// The last track list sent, which a new listener of `tracksChanged` takes first.
+    virtual std::optional<PlayerTracks> tracks() const = 0;
+
+signals:
+    void playingChanged(bool playing);
+    void completed(bool completed);
+    void positionChanged(std::chrono::milliseconds position);
+    void durationChanged(std::chrono::milliseconds duration);
+    void bufferingChanged(bool buffering);
+    /// A fatal error text with credentials masked, or the code "HEVC_OHNE_GPU".
+    void error(const QString &text);
+    void tracksChanged(const tolvek::PlayerTracks &tracks);
+    /// The title a radio stream announces (players made to watch titles only).
+    void nowPlaying(const std::optional<QString> &title);
+    /// Once per open, when the stream first delivers picture or sound.
+    void liefert();
+};
+
+/// The text to show for a player error: the localized message for "HEVC_OHNE_GPU", else the text itself.
+QString fehlerAnzeige(const PlayerTexte &texte, const QString &fehler);
+
+/// True when the error reports a black picture ("VIDEO_DECODING_STALLED").
+bool istSchwarzbild(const QString &fehler);
+
+/// Where to resume: a position under 10 seconds gives the fallback when there is one.
+std::chrono::milliseconds rettungsStelle(std::chrono::milliseconds position,
+                                         std::optional<std::chrono::milliseconds> fallback);
+
+/// Where to continue after a switch of address or variant.
+std::chrono::milliseconds wechselStelle(bool keep, std::chrono::milliseconds position,
+                                        std::optional<std::chrono::milliseconds> fallback);
+
+/// Whether a picture format can be decoded in hardware: yes, no or unknown (none).
+using HardwareFrage = std::function<std::optional<bool>(const QString &mime, bool zehnBit)>;
+
+/// True when the picture is too heavy for this device: the decoder inventory says it cannot decode it in
+/// hardware and the picture exceeds 2,500,000 pixels. Without an inventory the answer is unknown, so false.
+QCoro::Task<bool> bildFormatUeberfordert(PlayerController &player, HardwareFrage hardware = {});
+
+} // namespace tolvek
