@@ -1,0 +1,109 @@
+#include "player/bild_format.h"
+#include "player/liefer_beleg.h"
+#include "player/player_controller.h"
+#include "player/player_texte.h"
+#include "player/player_tracks.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+using namespace tolvek;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct LabelFall
+{
+    const char *name;
+    MediaTrackInfo track;
+    QString label;
+};
+
+class TrackLabel : public ::testing::TestWithParam<LabelFall>
+{
+};
+
+TEST_P(TrackLabel, BuildsTheMenuText)
+{
+    EXPECT_EQ(GetParam().track.label(), GetParam().label) << GetParam().name;
+}
+
+const QString kPunkt = QStringLiteral(" \u00B7 ");
+
+INSTANTIATE_TEST_SUITE_P(
+    Faelle, TrackLabel,
+    ::testing::Values(
+        LabelFall{"und without data", {"3", {}, "und", {}, {}, {}}, QStringLiteral("Spur 3")},
+        LabelFall{"und with title", {"3", "Director's cut", "und", {}, {}, {}}, QStringLiteral("Director's cut")},
+        LabelFall{"title already contained",
+                  {"1", "Deutsch", "ger", "eac3", "5.1(side)", 6},
+                  "Deutsch" + kPunkt + "E-AC-3 (Dolby Digital Plus) 5.1"},
+        LabelFall{"title appended",
+                  {"1", "Kommentar", "ger", "eac3", "5.1(side)", 6},
+                  "Deutsch" + kPunkt + "E-AC-3 (Dolby Digital Plus) 5.1" + kPunkt + "Kommentar"},
+        LabelFall{"original in any case", {"2", {}, " Orig ", {}, {}, {}}, QStringLiteral("Original")},
+        LabelFall{"unknown tag kept as declared", {"2", {}, "xx", {}, {}, {}}, QStringLiteral("xx")},
+        LabelFall{"channel count when no layout", {"4", {}, {}, "dca", {}, 2}, QStringLiteral("DCA (DTS) Stereo")},
+        LabelFall{"unknown codec in upper case", {"5", {}, {}, "wmapro", {}, {}}, QStringLiteral("WMAPRO")},
+        LabelFall{"truehd before ac3", {"6", {}, "eng", "truehd", "7.1", {}}, "English" + kPunkt + "TrueHD 7.1"},
+        LabelFall{"blank title ignored", {"7", "  ", {}, {}, {}, {}}, QStringLiteral("Spur 7")}),
+    [](const auto &info) { return std::to_string(info.index); });
+
+TEST(BildFormat, ReadsMimeDepthAndDynamicRange)
+{
+    EXPECT_EQ(BildFormat::ausMpv(QStringLiteral("hevc"), QStringLiteral("pq"), QStringLiteral("yuv420p10"))->toString(),
+              QStringLiteral("video/hevc 10bit PQ"));
+    EXPECT_EQ(BildFormat::ausMpv(QStringLiteral("h264"), QStringLiteral("bt.1886"), QStringLiteral("yuv420p"))
+                  ->toString(),
+              QStringLiteral("video/avc"));
+    EXPECT_EQ(BildFormat::ausMpv(QStringLiteral("vp9"), QStringLiteral("arib-std-b67"), {})->hdr,
+              QStringLiteral("HLG"));
+    EXPECT_FALSE(BildFormat::ausMpv(QStringLiteral("mjpeg"), {}, {}));
+    EXPECT_FALSE(BildFormat::ausMpv({}, {}, {}));
+}
+
+TEST(PlayerHelfer, ResumeAndSwitchPositions)
+{
+    EXPECT_EQ(rettungsStelle(9900ms, 2min), 2min);
+    EXPECT_EQ(rettungsStelle(10s, 2min), 10s);
+    EXPECT_EQ(rettungsStelle(5s, std::nullopt), 5s);
+    EXPECT_EQ(wechselStelle(false, 25min, std::nullopt), 0ms);
+    EXPECT_EQ(wechselStelle(false, 25min, 3min), 3min);
+    EXPECT_EQ(wechselStelle(true, 5s, 3min), 3min);
+}
+
+TEST(PlayerHelfer, ErrorDisplayReplacesOnlyTheHevcCode)
+{
+    const PlayerTexte &texte = PlayerTexte::aktuell();
+    EXPECT_EQ(fehlerAnzeige(texte, QStringLiteral("HEVC_OHNE_GPU")), texte.playerHevcOhneGpu());
+    EXPECT_EQ(fehlerAnzeige(texte, QStringLiteral("HEVC_OHNE_GPU ")), QStringLiteral("HEVC_OHNE_GPU "));
+    EXPECT_TRUE(istSchwarzbild(QStringLiteral("x VIDEO_DECODING_STALLED y")));
+}
+
+TEST(LieferBeleg, OneEventPerOpenAndOnlyAfterOpening)
+{
+    LieferBeleg beleg;
+    QSignalSpy spy(&beleg, &LieferBeleg::liefert);
+
+    beleg.oeffnenBeginnt();
+    beleg.angabe(1920, 48000); // before the engine finished opening
+    beleg.oeffnenFertig(std::nullopt, 0);
+    EXPECT_EQ(spy.count(), 0) << "opened but nothing delivered";
+    beleg.angabe(1920, std::nullopt);
+    beleg.angabe(1280, 44100);
+    EXPECT_EQ(spy.count(), 1);
+
+    beleg.oeffnenBeginnt();
+    beleg.oeffnenFertig(1920, std::nullopt);
+    EXPECT_EQ(spy.count(), 2) << "a second open delivers again";
+
+    const int zaehler = beleg.zaehler();
+    beleg.geschlossen();
+    EXPECT_EQ(beleg.zaehler(), zaehler + 1);
+    beleg.close();
+    beleg.oeffnenBeginnt();
+    beleg.oeffnenFertig(1920, 48000);
+    EXPECT_EQ(spy.count(), 2) << "no events after close";
+}
+
+} // namespace
