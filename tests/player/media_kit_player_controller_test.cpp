@@ -14,8 +14,7 @@ using namespace std::chrono_literals;
 namespace {
 
 // QCoro::waitFor never returns when the task raises, so the exception is caught inside and raised here.
-template<typename T>
-T warte(QCoro::Task<T> task)
+template <typename T> T warte(QCoro::Task<T> task)
 {
     auto gefangen = [](QCoro::Task<T> t) -> QCoro::Task<std::pair<std::optional<T>, std::exception_ptr>> {
         try {
@@ -185,14 +184,14 @@ TEST_F(EnginePlayerTest, EachPlayerOpensOnlyTheAddressesItsCallerMayGive)
         const char *address;
         bool erlaubt;
     };
-    for (const Fall &f : {Fall{PlayerAdressen::Netz, "http://127.0.0.1:1/live/a.ts", true},
-                          Fall{PlayerAdressen::Netz, "rtsp://127.0.0.1:1/x", true},
-                          Fall{PlayerAdressen::Netz, "file:///etc/passwd", false},
-                          Fall{PlayerAdressen::Netz, "/dev/video0", false},
-                          Fall{PlayerAdressen::Netz, "av://v4l2:/dev/video0", false},
-                          Fall{PlayerAdressen::Lokal, "/home/nutzer/Filme/a.mkv", true},
-                          Fall{PlayerAdressen::Lokal, "file:///home/nutzer/a.mkv", true},
-                          Fall{PlayerAdressen::Lokal, "http://127.0.0.1:1/a.ts", false}}) {
+    for (const Fall &f :
+         {Fall{PlayerAdressen::Netz, "http://127.0.0.1:1/live/a.ts", true},
+          Fall{PlayerAdressen::Netz, "rtsp://127.0.0.1:1/x", true},
+          Fall{PlayerAdressen::Netz, "file:///etc/passwd", false}, Fall{PlayerAdressen::Netz, "/dev/video0", false},
+          Fall{PlayerAdressen::Netz, "av://v4l2:/dev/video0", false},
+          Fall{PlayerAdressen::Lokal, "/home/nutzer/Filme/a.mkv", true},
+          Fall{PlayerAdressen::Lokal, "file:///home/nutzer/a.mkv", true},
+          Fall{PlayerAdressen::Lokal, "http://127.0.0.1:1/a.ts", false}}) {
         MediaKitPlayerOptionen optionen;
         optionen.adressen = f.adressen;
         player(optionen);
@@ -268,10 +267,10 @@ TEST_F(EnginePlayerTest, OnlyErrorsThatStillMatterAfterTheGraceReachTheScreen)
         Danach danach;
         bool gesendet;
     };
-    for (const Fall &f : {Fall{"playing with picture", true, Danach::Nichts, false},
-                          Fall{"nothing delivered", false, Danach::Nichts, true},
-                          Fall{"followed by stop", false, Danach::Stop, false},
-                          Fall{"followed by open", false, Danach::Oeffnen, false}}) {
+    for (const Fall &f :
+         {Fall{"playing with picture", true, Danach::Nichts, false},
+          Fall{"nothing delivered", false, Danach::Nichts, true}, Fall{"followed by stop", false, Danach::Stop, false},
+          Fall{"followed by open", false, Danach::Oeffnen, false}}) {
         auto &p = player();
         QSignalSpy fehler(&p, &PlayerController::error);
         open(QStringLiteral("http://127.0.0.1:1/a.ts"));
@@ -314,9 +313,8 @@ TEST_F(EnginePlayerTest, TrackListKeepsRealTracksAndNeverShrinksWithinAStream)
 {
     auto &p = player();
     QSignalSpy spy(&p, &PlayerController::tracksChanged);
-    const QVariantMap ton1 = track(1, "audio",
-                                   {{"lang", "ger"}, {"codec", "eac3"}, {"demux-channels", "5.1(side)"},
-                                    {"demux-channel-count", 6}});
+    const QVariantMap ton1 = track(
+        1, "audio", {{"lang", "ger"}, {"codec", "eac3"}, {"demux-channels", "5.1(side)"}, {"demux-channel-count", 6}});
     const QVariantMap ton2 = track(2, "audio", {{"codec", "aac"}, {"audio-channels", 2}});
     const QVariantMap sub = track(1, "sub", {{"lang", "eng"}, {"title", "SDH"}, {"codec", "subrip"}});
     engine().change(QStringLiteral("aid"), QStringLiteral("auto"));

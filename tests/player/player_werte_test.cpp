@@ -20,8 +20,7 @@ struct LabelFall
 };
 
 class TrackLabel : public ::testing::TestWithParam<LabelFall>
-{
-};
+{};
 
 TEST_P(TrackLabel, BuildsTheMenuText)
 {
@@ -53,9 +52,9 @@ TEST(BildFormat, ReadsMimeDepthAndDynamicRange)
 {
     EXPECT_EQ(BildFormat::ausMpv(QStringLiteral("hevc"), QStringLiteral("pq"), QStringLiteral("yuv420p10"))->toString(),
               QStringLiteral("video/hevc 10bit PQ"));
-    EXPECT_EQ(BildFormat::ausMpv(QStringLiteral("h264"), QStringLiteral("bt.1886"), QStringLiteral("yuv420p"))
-                  ->toString(),
-              QStringLiteral("video/avc"));
+    EXPECT_EQ(
+        BildFormat::ausMpv(QStringLiteral("h264"), QStringLiteral("bt.1886"), QStringLiteral("yuv420p"))->toString(),
+        QStringLiteral("video/avc"));
     EXPECT_EQ(BildFormat::ausMpv(QStringLiteral("vp9"), QStringLiteral("arib-std-b67"), {})->hdr,
               QStringLiteral("HLG"));
     EXPECT_FALSE(BildFormat::ausMpv(QStringLiteral("mjpeg"), {}, {}));

@@ -9,9 +9,12 @@ std::optional<QString> mimeAusMpvCodec(const QString &codec)
 {
     const QString c = codec.toLower();
     static const std::pair<QStringList, const char *> tabelle[] = {
-        {{"hevc", "h265", "h.265"}, "video/hevc"},  {{"h264", "h.264", "avc"}, "video/avc"},
-        {{"av1"}, "video/av01"},                    {{"vp9"}, "video/x-vnd.on2.vp9"},
-        {{"vp8"}, "video/x-vnd.on2.vp8"},           {{"mpeg2", "mpeg-2"}, "video/mpeg2"},
+        {{"hevc", "h265", "h.265"}, "video/hevc"},
+        {{"h264", "h.264", "avc"}, "video/avc"},
+        {{"av1"}, "video/av01"},
+        {{"vp9"}, "video/x-vnd.on2.vp9"},
+        {{"vp8"}, "video/x-vnd.on2.vp8"},
+        {{"mpeg2", "mpeg-2"}, "video/mpeg2"},
         {{"mpeg4", "mpeg-4"}, "video/mp4v-es"},
     };
     for (const auto &[teile, mime] : tabelle)

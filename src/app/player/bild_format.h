@@ -8,8 +8,8 @@ namespace tolvek {
 /// The picture format of the playing video, derived from what the engine reports.
 struct BildFormat
 {
-    QString mime; ///< e.g. "video/hevc"
-    bool zehnBit = false; ///< 10-bit or deeper picture
+    QString mime;               ///< e.g. "video/hevc"
+    bool zehnBit = false;       ///< 10-bit or deeper picture
     std::optional<QString> hdr; ///< "PQ" or "HLG"; none for standard dynamic range
 
     /// Built from the engine's video codec, gamma and pixel format; none when the codec is not known here.

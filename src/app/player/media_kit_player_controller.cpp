@@ -3,6 +3,7 @@
 #include "core/diagnostics/crash_log.h"
 #include "core/player/player_engine.h"
 #include "core/player/player_umgebung.h"
+#include "core/utils/app_paths.h"
 #include "core/utils/mask.h"
 #include "player/liefer_beleg.h"
 
@@ -19,7 +20,7 @@ namespace {
 
 const QString kUserAgent = QStringLiteral("Tolvek/" TOLVEK_VERSION);
 
-const QStringList kProtokolle = {"udp", "rtp",    "tcp",     "tls", "data",    "file",
+const QStringList kProtokolle = {"udp",  "rtp",   "tcp",    "tls", "data",    "file",
                                  "http", "https", "crypto", "ftp", "content", "fd"};
 // Protocols that reach local files or descriptors: a provider's playlist must not lead the demuxer there.
 const QStringList kLokaleProtokolle = {"file", "content", "fd"};
@@ -66,8 +67,7 @@ std::unique_ptr<PlayerController> PlayerController::fuerFilm()
 
 MediaKitPlayerController::MediaKitPlayerController(Optionen optionen, QObject *parent)
     : PlayerController(parent), m_optionen(std::move(optionen)),
-      m_umgebung(m_optionen.umgebung ? m_optionen.umgebung : PlayerUmgebung::standard()),
-      m_beleg(new LieferBeleg(this))
+      m_umgebung(m_optionen.umgebung ? m_optionen.umgebung : PlayerUmgebung::standard()), m_beleg(new LieferBeleg(this))
 {
     connect(m_beleg, &LieferBeleg::liefert, this, &PlayerController::liefert);
 }
@@ -164,6 +164,8 @@ void MediaKitPlayerController::optionenSetzen()
         {"hdr-compute-peak", "no"},
         {"cache", "yes"},
         {"cache-on-disk", "yes"},
+        // Without a configuration folder the engine has no place for its disk cache unless it is given one.
+        {"cache-dir", AppPaths::tempDir()},
         {"hr-seek", "yes"},
         {"hr-seek-framedrop", "no"},
         {"subs-fallback", "yes"},
@@ -198,10 +200,11 @@ void MediaKitPlayerController::beobachten()
 {
     using F = PlayerEngine::Format;
     const QList<std::pair<const char *, F>> liste = {
-        {"track-list", F::Node},   {"aid", F::String},        {"sid", F::String},
-        {"pause", F::Flag},        {"eof-reached", F::Flag},  {"time-pos", F::Double},
-        {"duration", F::Double},   {"paused-for-cache", F::Flag}, {"width", F::Int64},
-        {"audio-params/samplerate", F::Int64},
+        {"track-list", F::Node},  {"aid", F::String},
+        {"sid", F::String},       {"pause", F::Flag},
+        {"eof-reached", F::Flag}, {"time-pos", F::Double},
+        {"duration", F::Double},  {"paused-for-cache", F::Flag},
+        {"width", F::Int64},      {"audio-params/samplerate", F::Int64},
     };
     if (m_optionen.titelBeobachten)
         m_engine->observe(QStringLiteral("metadata"), F::Node);
@@ -217,8 +220,12 @@ void MediaKitPlayerController::ereignisseAbholen()
         if (!ereignis)
             return;
         switch (ereignis->kind) {
-        case EngineEvent::Kind::PropertyChange: eigenschaftGeaendert(ereignis->name, ereignis->value); break;
-        case EngineEvent::Kind::LogMessage: fehlerEingang(ereignis->text); break;
+        case EngineEvent::Kind::PropertyChange:
+            eigenschaftGeaendert(ereignis->name, ereignis->value);
+            break;
+        case EngineEvent::Kind::LogMessage:
+            fehlerEingang(ereignis->text);
+            break;
         case EngineEvent::Kind::StartFile:
             if (m_ladeOffen && (!m_ladeEintrag || *m_ladeEintrag == ereignis->entryId))
                 m_ladeGestartet = true;
@@ -231,7 +238,8 @@ void MediaKitPlayerController::ereignisseAbholen()
             if (m_ladeOffen && (m_ladeEintrag ? *m_ladeEintrag == ereignis->entryId : m_ladeGestartet))
                 ladenAbbrechen();
             break;
-        case EngineEvent::Kind::Shutdown: break;
+        case EngineEvent::Kind::Shutdown:
+            break;
         }
     }
 }
@@ -400,8 +408,8 @@ QCoro::Task<void> MediaKitPlayerController::stop()
 
 QCoro::Task<void> MediaKitPlayerController::seek(Dauer position)
 {
-    engine().command({QStringLiteral("seek"), QString::number(position.count() / 1000.0, 'f', 3),
-                      QStringLiteral("absolute")});
+    engine().command(
+        {QStringLiteral("seek"), QString::number(position.count() / 1000.0, 'f', 3), QStringLiteral("absolute")});
     co_return;
 }
 
@@ -521,9 +529,9 @@ void MediaKitPlayerController::emitTracks()
         audioIds << t.id;
     for (const MediaTrackInfo &t : std::as_const(neu.subtitles))
         untertitelIds << t.id;
-    const QString signatur = (audioIds + QStringList{QStringLiteral("|")} + untertitelIds +
-                              QStringList{QStringLiteral("|"), m_aid, m_sid})
-                                 .join(QLatin1Char(','));
+    const QString signatur =
+        (audioIds + QStringList{QStringLiteral("|")} + untertitelIds + QStringList{QStringLiteral("|"), m_aid, m_sid})
+            .join(QLatin1Char(','));
     if (signatur == m_trackSignatur)
         return;
     m_trackSignatur = signatur;
@@ -565,8 +573,7 @@ void MediaKitPlayerController::naechsterFehler()
             return;
         }
         const QString text = maskiereZugangsdaten(m_fehler.takeFirst());
-        const bool nichtFatal =
-            zaehler != m_beleg->zaehler() || (m_playing && (m_beleg->geliefert() || angelesen()));
+        const bool nichtFatal = zaehler != m_beleg->zaehler() || (m_playing && (m_beleg->geliefert() || angelesen()));
         QPointer<MediaKitPlayerController> self(this);
         if (nichtFatal)
             qDebug().noquote() << "PLAYER Fehler nicht fatal:" << text;

@@ -6,10 +6,7 @@ namespace tolvek {
 
 using std::chrono::milliseconds;
 
-PlayerZustandsFehler::PlayerZustandsFehler()
-    : std::logic_error("PlayerController.init() wurde nicht aufgerufen.")
-{
-}
+PlayerZustandsFehler::PlayerZustandsFehler() : std::logic_error("PlayerController.init() wurde nicht aufgerufen.") {}
 
 QString fehlerAnzeige(const PlayerTexte &texte, const QString &fehler)
 {

@@ -10,8 +10,8 @@ struct PlayerMessung
 {
     int width = 0;
     int height = 0;
-    double fps = 0; ///< the container's frame rate
-    double dropsPerSecond = 0; ///< frames dropped per second since the previous measurement
+    double fps = 0;               ///< the container's frame rate
+    double dropsPerSecond = 0;    ///< frames dropped per second since the previous measurement
     std::optional<QString> hwdec; ///< the hardware decoder in use, "no" for software decoding
 
     bool operator==(const PlayerMessung &) const = default;

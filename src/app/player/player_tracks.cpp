@@ -105,11 +105,16 @@ std::optional<QString> kanalLabel(const std::optional<QString> &channels, std::o
             return QStringLiteral("Stereo");
     }
     switch (count.value_or(0)) {
-    case 1: return QStringLiteral("Mono");
-    case 2: return QStringLiteral("Stereo");
-    case 6: return QStringLiteral("5.1");
-    case 8: return QStringLiteral("7.1");
-    default: return std::nullopt;
+    case 1:
+        return QStringLiteral("Mono");
+    case 2:
+        return QStringLiteral("Stereo");
+    case 6:
+        return QStringLiteral("5.1");
+    case 8:
+        return QStringLiteral("7.1");
+    default:
+        return std::nullopt;
     }
 }
 

@@ -11,10 +11,14 @@ namespace {
 QVariant ausNode(const mpv_node &node)
 {
     switch (node.format) {
-    case MPV_FORMAT_STRING: return QString::fromUtf8(node.u.string);
-    case MPV_FORMAT_FLAG: return bool(node.u.flag);
-    case MPV_FORMAT_INT64: return qint64(node.u.int64);
-    case MPV_FORMAT_DOUBLE: return node.u.double_;
+    case MPV_FORMAT_STRING:
+        return QString::fromUtf8(node.u.string);
+    case MPV_FORMAT_FLAG:
+        return bool(node.u.flag);
+    case MPV_FORMAT_INT64:
+        return qint64(node.u.int64);
+    case MPV_FORMAT_DOUBLE:
+        return node.u.double_;
     case MPV_FORMAT_NODE_ARRAY: {
         QVariantList list;
         for (int i = 0; i < node.u.list->num; ++i)
@@ -27,7 +31,8 @@ QVariant ausNode(const mpv_node &node)
             map.insert(QString::fromUtf8(node.u.list->keys[i]), ausNode(node.u.list->values[i]));
         return map;
     }
-    default: return {};
+    default:
+        return {};
     }
 }
 
@@ -36,23 +41,34 @@ QVariant ausDaten(mpv_format format, void *data)
     if (!data)
         return {};
     switch (format) {
-    case MPV_FORMAT_FLAG: return bool(*static_cast<int *>(data));
-    case MPV_FORMAT_INT64: return qint64(*static_cast<int64_t *>(data));
-    case MPV_FORMAT_DOUBLE: return *static_cast<double *>(data);
-    case MPV_FORMAT_STRING: return QString::fromUtf8(*static_cast<char **>(data));
-    case MPV_FORMAT_NODE: return ausNode(*static_cast<mpv_node *>(data));
-    default: return {};
+    case MPV_FORMAT_FLAG:
+        return bool(*static_cast<int *>(data));
+    case MPV_FORMAT_INT64:
+        return qint64(*static_cast<int64_t *>(data));
+    case MPV_FORMAT_DOUBLE:
+        return *static_cast<double *>(data);
+    case MPV_FORMAT_STRING:
+        return QString::fromUtf8(*static_cast<char **>(data));
+    case MPV_FORMAT_NODE:
+        return ausNode(*static_cast<mpv_node *>(data));
+    default:
+        return {};
     }
 }
 
 mpv_format mpvFormat(PlayerEngine::Format format)
 {
     switch (format) {
-    case PlayerEngine::Format::Flag: return MPV_FORMAT_FLAG;
-    case PlayerEngine::Format::Int64: return MPV_FORMAT_INT64;
-    case PlayerEngine::Format::Double: return MPV_FORMAT_DOUBLE;
-    case PlayerEngine::Format::String: return MPV_FORMAT_STRING;
-    case PlayerEngine::Format::Node: return MPV_FORMAT_NODE;
+    case PlayerEngine::Format::Flag:
+        return MPV_FORMAT_FLAG;
+    case PlayerEngine::Format::Int64:
+        return MPV_FORMAT_INT64;
+    case PlayerEngine::Format::Double:
+        return MPV_FORMAT_DOUBLE;
+    case PlayerEngine::Format::String:
+        return MPV_FORMAT_STRING;
+    case PlayerEngine::Format::Node:
+        return MPV_FORMAT_NODE;
     }
     return MPV_FORMAT_NONE;
 }
@@ -132,7 +148,8 @@ bool MpvEngine::setProperty(const QString &name, const QVariant &value)
         node.u.list = &list;
         return mpv_set_property(m_handle, key.constData(), MPV_FORMAT_NODE, &node) >= 0;
     }
-    default: return mpv_set_property_string(m_handle, key.constData(), value.toString().toUtf8().constData()) >= 0;
+    default:
+        return mpv_set_property_string(m_handle, key.constData(), value.toString().toUtf8().constData()) >= 0;
     }
 }
 
@@ -185,7 +202,8 @@ std::optional<EngineEvent> MpvEngine::nextEvent()
         mpv_event *event = mpv_wait_event(m_handle, 0);
         EngineEvent out;
         switch (event->event_id) {
-        case MPV_EVENT_NONE: return std::nullopt;
+        case MPV_EVENT_NONE:
+            return std::nullopt;
         case MPV_EVENT_PROPERTY_CHANGE: {
             const auto *p = static_cast<mpv_event_property *>(event->data);
             out.kind = EngineEvent::Kind::PropertyChange;
@@ -203,7 +221,9 @@ std::optional<EngineEvent> MpvEngine::nextEvent()
             out.kind = EngineEvent::Kind::StartFile;
             out.entryId = static_cast<mpv_event_start_file *>(event->data)->playlist_entry_id;
             return out;
-        case MPV_EVENT_FILE_LOADED: out.kind = EngineEvent::Kind::FileLoaded; return out;
+        case MPV_EVENT_FILE_LOADED:
+            out.kind = EngineEvent::Kind::FileLoaded;
+            return out;
         case MPV_EVENT_END_FILE: {
             const auto *e = static_cast<mpv_event_end_file *>(event->data);
             out.kind = EngineEvent::Kind::EndFile;
@@ -213,8 +233,11 @@ std::optional<EngineEvent> MpvEngine::nextEvent()
                 out.text = QString::fromUtf8(mpv_error_string(e->error));
             return out;
         }
-        case MPV_EVENT_SHUTDOWN: out.kind = EngineEvent::Kind::Shutdown; return out;
-        default: break; // events the player does not use
+        case MPV_EVENT_SHUTDOWN:
+            out.kind = EngineEvent::Kind::Shutdown;
+            return out;
+        default:
+            break; // events the player does not use
         }
     }
 }

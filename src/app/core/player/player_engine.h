@@ -14,9 +14,9 @@ struct EngineEvent
     enum class Kind { PropertyChange, LogMessage, StartFile, FileLoaded, EndFile, Shutdown };
 
     Kind kind = Kind::PropertyChange;
-    QString name; ///< the property's name (PropertyChange)
-    QVariant value; ///< the property's value; invalid while the engine has none (PropertyChange)
-    QString text; ///< the log line (LogMessage) or the error of a failed file (EndFile)
+    QString name;        ///< the property's name (PropertyChange)
+    QVariant value;      ///< the property's value; invalid while the engine has none (PropertyChange)
+    QString text;        ///< the log line (LogMessage) or the error of a failed file (EndFile)
     qint64 entryId = -1; ///< the playlist entry of StartFile and EndFile
     bool failed = false; ///< the file ended because of an error (EndFile)
 };
