@@ -391,4 +391,24 @@ TEST_F(EnginePlayerTest, VideoInfoNeedsAPictureHeight)
     EXPECT_EQ(warte(p.videoInfo())->width, 0);
 }
 
+TEST_F(EnginePlayerTest, PictureIsTooHeavyOnlyWhenTheInventoryRulesOutHardwareForALargePicture)
+{
+    auto &p = player();
+    engine().answers = {{"video-params/w", "3840"},
+                        {"video-params/h", "2160"},
+                        {"video-codec", "hevc"},
+                        {"video-params/pixelformat", "yuv420p10"}};
+    QString gefragt;
+    auto ohneHardware = [&gefragt](const QString &mime, bool zehnBit) -> std::optional<bool> {
+        gefragt = mime + (zehnBit ? " 10" : "");
+        return false;
+    };
+    EXPECT_TRUE(warte(bildFormatUeberfordert(p, ohneHardware)));
+    EXPECT_EQ(gefragt, QStringLiteral("video/hevc 10"));
+    EXPECT_FALSE(warte(bildFormatUeberfordert(p))) << "this platform's inventory does not know";
+    engine().answers[QStringLiteral("video-params/w")] = QStringLiteral("1920");
+    engine().answers[QStringLiteral("video-params/h")] = QStringLiteral("1080");
+    EXPECT_FALSE(warte(bildFormatUeberfordert(p, ohneHardware)));
+}
+
 } // namespace

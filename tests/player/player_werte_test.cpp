@@ -19,6 +19,11 @@ struct LabelFall
     QString label;
 };
 
+void PrintTo(const LabelFall &fall, std::ostream *os)
+{
+    *os << fall.name;
+}
+
 class TrackLabel : public ::testing::TestWithParam<LabelFall>
 {};
 

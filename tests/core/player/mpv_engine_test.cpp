@@ -66,7 +66,8 @@ TEST(MpvEngine, PlaysALoopbackStreamAndReportsTheFirstPicture)
     QSignalSpy fehler(&player, &PlayerController::error);
     QSignalSpy positionen(&player, &PlayerController::positionChanged);
 
-    QCoro::waitFor(player.open(server.baseUrl() + QStringLiteral("/live/kanal.ts")));
+    QCoro::waitFor(player.open(server.baseUrl() + QStringLiteral("/live/kanal.ts"),
+                               {{QStringLiteral("Referer"), QStringLiteral("http://127.0.0.1/portal, eins")}}));
     ASSERT_TRUE(liefert.count() == 1 || liefert.wait(15'000)) << "the stream delivered nothing";
 
     // Sound may come before the picture; the picture follows within the next positions.
@@ -85,6 +86,7 @@ TEST(MpvEngine, PlaysALoopbackStreamAndReportsTheFirstPicture)
 
     ASSERT_FALSE(server.requests().isEmpty());
     EXPECT_EQ(server.requests().first().headers.value("user-agent"), QByteArray("Tolvek/" TOLVEK_VERSION));
+    EXPECT_EQ(server.requests().first().headers.value("referer"), QByteArray("http://127.0.0.1/portal, eins"));
     QCoro::waitFor(player.dispose());
 }
 
