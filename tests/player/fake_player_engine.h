@@ -126,12 +126,20 @@ public:
     int startPuffer = 30;
     QStringList registry;
     FakePlayerEngine *engine = nullptr; ///< the engine the last player got
-    QList<std::pair<QPointer<QObject>, std::function<void()>>> fristen;
+    struct Frist
+    {
+        int ms;
+        QPointer<QObject> context;
+        std::function<void()> action;
+    };
+    QList<Frist> fristen;
+    double scale = 0;
 
     bool imHintergrund() const override { return hintergrund; }
     void anmelden(PlayerController *) override { registry << QStringLiteral("anmelden"); }
     void abmelden(PlayerController *) override { registry << QStringLiteral("abmelden"); }
     int startPufferSekunden(bool) const override { return startPuffer; }
+    double videoScale() const override { return scale; }
     QCoro::Task<QString> stalkerAufloesen(QString address) override
     {
         co_return QStringLiteral("http://127.0.0.1:1/aufgeloest/") + address.mid(10);
@@ -142,18 +150,40 @@ public:
         engine = e.get();
         return e;
     }
-    void nachFrist(int, QObject *context, std::function<void()> action) override
+    void nachFrist(int ms, QObject *context, std::function<void()> action) override
     {
-        fristen.append({context, std::move(action)});
+        fristen.append({ms, context, std::move(action)});
     }
-    /// Runs the waiting timers, including those they start.
-    void fristenAblaufen()
+    /// Runs the waiting timers of `ms`, including those they start; returns how many ran.
+    int fristenAblaufen(int ms = 1200)
     {
-        while (!fristen.isEmpty()) {
-            auto [context, action] = fristen.takeFirst();
-            if (context)
-                action();
+        int gelaufen = 0;
+        for (qsizetype i = 0; i < fristen.size();) {
+            if (fristen[i].ms != ms) {
+                ++i;
+                continue;
+            }
+            Frist f = fristen.takeAt(i);
+            if (f.context) {
+                f.action();
+                ++gelaufen;
+            }
+            i = 0;
         }
+        return gelaufen;
+    }
+    /// Runs the first waiting timer other than `ausser`; returns its length, or -1 when there is none.
+    int naechsteFrist(int ausser = 1200)
+    {
+        for (qsizetype i = 0; i < fristen.size(); ++i) {
+            if (fristen[i].ms == ausser)
+                continue;
+            Frist f = fristen.takeAt(i);
+            if (f.context)
+                f.action();
+            return f.ms;
+        }
+        return -1;
     }
 };
 

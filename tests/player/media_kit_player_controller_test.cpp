@@ -411,4 +411,56 @@ TEST_F(EnginePlayerTest, PictureIsTooHeavyOnlyWhenTheInventoryRulesOutHardwareFo
     EXPECT_FALSE(warte(bildFormatUeberfordert(p, ohneHardware)));
 }
 
+TEST_F(EnginePlayerTest, MeasuresAfterFiveSecondsThenEveryMinuteThenEveryFiveMinutes)
+{
+    player();
+    engine().answers = {{"hwdec-current", "vaapi"},
+                        {"hwdec", "auto"},
+                        {"video-codec", "h264"},
+                        {"width", "1920"},
+                        {"height", "1080"},
+                        {"container-fps", "25.000000"},
+                        {"video-params/pixelformat", "nv12"},
+                        {"video-params/primaries", "bt.709"},
+                        {"frame-drop-count", "3"},
+                        {"demuxer-cache-duration", "12.5"}};
+    engine().change(QStringLiteral("pause"), false);
+    QList<int> plan;
+    for (int i = 0; i < 6; ++i)
+        plan << m_umgebung->naechsteFrist();
+    EXPECT_EQ(plan, (QList<int>{5'000, 60'000, 60'000, 60'000, 300'000, 300'000}));
+    const QString text = log();
+    EXPECT_EQ(text.count(QStringLiteral("PLAYER stufe=")), 6);
+    EXPECT_TRUE(
+        text.contains(QStringLiteral("PLAYER stufe=1.0 (Automatik) hwdec=vaapi/auto codec=h264 1920x1080 "
+                                     "format=nv12/bt.709 fps soll=25.000000 ist=? verworfen vo=3 vorrat=12.5s")))
+        << text.toStdString();
+
+    engine().change(QStringLiteral("pause"), true);
+    m_umgebung->naechsteFrist();
+    EXPECT_EQ(log().count(QStringLiteral("PLAYER stufe=")), 6) << "no measuring while not playing";
+    engine().change(QStringLiteral("pause"), false);
+    EXPECT_EQ(m_umgebung->naechsteFrist(), 5'000) << "the next start begins again with five seconds";
+}
+
+TEST_F(EnginePlayerTest, HevcDecodedInSoftwareStopsOncePerStream)
+{
+    auto &p = player();
+    QSignalSpy fehler(&p, &PlayerController::error);
+    engine().answers = {{"hwdec-current", "no"}, {"video-codec", "hevc"}, {"width", "3840"}};
+    open(QStringLiteral("http://127.0.0.1:1/a.ts"));
+    engine().change(QStringLiteral("pause"), false);
+    m_umgebung->naechsteFrist();
+    ASSERT_EQ(fehler.count(), 1);
+    EXPECT_EQ(fehler.at(0).at(0).toString(), QStringLiteral("HEVC_OHNE_GPU"));
+    EXPECT_EQ(engine().commandsNamed(QStringLiteral("stop")).size(), 1);
+    EXPECT_TRUE(log().contains(QStringLiteral("HEVC-SOFTWARE gesperrt (linux): hwdec=no codec=hevc 3840x?")));
+
+    m_umgebung->naechsteFrist();
+    EXPECT_EQ(fehler.count(), 1) << "not repeated for the same stream";
+    open(QStringLiteral("http://127.0.0.1:1/b.ts"));
+    m_umgebung->naechsteFrist();
+    EXPECT_EQ(fehler.count(), 2) << "a new stream is judged again";
+}
+
 } // namespace

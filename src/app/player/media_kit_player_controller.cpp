@@ -26,6 +26,9 @@ const QStringList kProtokolle = {"udp",  "rtp",   "tcp",    "tls", "data",    "f
 const QStringList kLokaleProtokolle = {"file", "content", "fd"};
 const QStringList kNetzSchemata = {"http", "https", "rtmp", "rtmps", "rtsp", "udp", "rtp"};
 
+// The operating system named in the note on blocked HEVC software decoding.
+const QString kBetriebssystem = QStringLiteral("linux");
+
 qint64 demuxBytes(int seconds)
 {
     return std::clamp<qint64>(qint64(seconds) * 1'572'864, 16'777'216, 201'326'592);
@@ -256,6 +259,7 @@ void MediaKitPlayerController::eigenschaftGeaendert(const QString &name, const Q
         const bool playing = value.isValid() && !value.toBool();
         if (playing != m_playing) {
             m_playing = playing;
+            playing ? messenStarten() : messenBeenden();
             emit playingChanged(playing);
         }
     } else if (name == QLatin1String("eof-reached")) {
@@ -269,6 +273,7 @@ void MediaKitPlayerController::eigenschaftGeaendert(const QString &name, const Q
         if (value.isValid())
             emit durationChanged(Dauer(std::llround(m_dauerSekunden * 1000)));
     } else if (name == QLatin1String("paused-for-cache")) {
+        m_buffering = value.isValid() && value.toBool();
         if (value.isValid())
             emit bufferingChanged(value.toBool());
     } else if (name == QLatin1String("width") || name == QLatin1String("audio-params/samplerate")) {
@@ -356,6 +361,8 @@ void MediaKitPlayerController::ladenAbbrechen()
 
 void MediaKitPlayerController::festeAngabenVergessen()
 {
+    m_hevcGestoppt = false;
+    m_fakten = {};
     m_letztePositionMs.reset();
     m_trackSignatur.clear();
     m_tracks.reset();
@@ -608,6 +615,84 @@ void MediaKitPlayerController::titelPruefen()
     emit nowPlaying(titel);
 }
 
+void MediaKitPlayerController::messenStarten()
+{
+    if (m_messenLaeuft)
+        return;
+    m_messenLaeuft = true;
+    m_messLaeufe = 0;
+    messenPlanen(5'000);
+}
+
+void MediaKitPlayerController::messenBeenden()
+{
+    m_messenLaeuft = false;
+    ++m_messPlan; // a waiting measurement of the old plan does nothing
+}
+
+void MediaKitPlayerController::messenPlanen(int ms)
+{
+    const quint64 plan = m_messPlan;
+    m_umgebung->nachFrist(ms, this, [this, plan, ms] {
+        if (plan != m_messPlan || !m_engine)
+            return;
+        if (ms == 60'000)
+            ++m_messLaeufe;
+        messePlayer();
+        // Every minute during the first minutes, then every five minutes.
+        messenPlanen(ms == 5'000 || (ms == 60'000 && m_messLaeufe < 3) ? 60'000 : 300'000);
+    });
+}
+
+void MediaKitPlayerController::messePlayer()
+{
+    if (!m_engine)
+        return;
+    if (!m_fakten.width) {
+        m_fakten.hwdecAktuell = frage(QStringLiteral("hwdec-current"));
+        m_fakten.hwdec = frage(QStringLiteral("hwdec"));
+        m_fakten.codec = frage(QStringLiteral("video-codec"));
+        m_fakten.width = frage(QStringLiteral("width"));
+        m_fakten.height = frage(QStringLiteral("height"));
+        m_fakten.fps = frage(QStringLiteral("container-fps"));
+        m_fakten.pixelFormat = frage(QStringLiteral("video-params/pixelformat"));
+        m_fakten.primaries = frage(QStringLiteral("video-params/primaries"));
+        m_fakten.gamma = frage(QStringLiteral("video-params/gamma"));
+    }
+    const auto istFps = frage(QStringLiteral("estimated-vf-fps"));
+    const auto verworfen = frage(QStringLiteral("frame-drop-count"));
+    const auto vorrat = frage(QStringLiteral("demuxer-cache-duration"));
+    const auto oder = [](const std::optional<QString> &wert) { return wert.value_or(QStringLiteral("?")); };
+
+    if (!m_hevcGestoppt && m_fakten.hwdecAktuell == QLatin1String("no") &&
+        m_fakten.codec.value_or(QString()).toLower().contains(QLatin1String("hevc")) && (m_playing || m_buffering)) {
+        m_hevcGestoppt = true;
+        CrashLog::note(QStringLiteral("HEVC-SOFTWARE gesperrt (%1): hwdec=no codec=%2 %3x%4")
+                           .arg(kBetriebssystem, *m_fakten.codec, oder(m_fakten.width), oder(m_fakten.height)));
+        m_engine->command({QStringLiteral("stop")});
+        if (!m_entsorgt)
+            emit error(QStringLiteral("HEVC_OHNE_GPU"));
+        return;
+    }
+
+    QString zeile = QStringLiteral("PLAYER stufe=1.0");
+    if (m_umgebung->videoScale() == 0)
+        zeile += QStringLiteral(" (Automatik)");
+    zeile += QStringLiteral(" hwdec=") + oder(m_fakten.hwdecAktuell);
+    if (m_fakten.hwdec)
+        zeile += QLatin1Char('/') + *m_fakten.hwdec;
+    zeile += QStringLiteral(" codec=") + oder(m_fakten.codec) + QLatin1Char(' ') + oder(m_fakten.width) +
+             QLatin1Char('x') + oder(m_fakten.height) + QStringLiteral(" format=") + oder(m_fakten.pixelFormat);
+    if (m_fakten.primaries)
+        zeile += QLatin1Char('/') + *m_fakten.primaries;
+    if (m_fakten.gamma)
+        zeile += QLatin1Char('/') + *m_fakten.gamma;
+    zeile += QStringLiteral(" fps soll=") + oder(m_fakten.fps) + QStringLiteral(" ist=") + oder(istFps) +
+             QStringLiteral(" verworfen vo=") + oder(verworfen) + QStringLiteral(" vorrat=") + oder(vorrat) +
+             QLatin1Char('s');
+    CrashLog::note(zeile);
+}
+
 QCoro::Task<void> MediaKitPlayerController::dispose()
 {
     entsorgen();
@@ -621,6 +706,7 @@ void MediaKitPlayerController::entsorgen()
     m_entsorgt = true;
     if (m_initialisiert)
         m_umgebung->abmelden(this);
+    messenBeenden();
     if (m_engine)
         m_engine->setWakeup({});
     m_fehler.clear();

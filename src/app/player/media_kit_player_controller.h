@@ -86,6 +86,10 @@ private:
     void titelPruefen();
     std::optional<QString> frage(const QString &name) const;
     void entsorgen();
+    void messenStarten();
+    void messenBeenden();
+    void messenPlanen(int ms);
+    void messePlayer();
 
     Optionen m_optionen;
     std::shared_ptr<PlayerUmgebung> m_umgebung;
@@ -96,6 +100,7 @@ private:
     int m_bufferSecs = 0;
 
     bool m_playing = false;
+    bool m_buffering = false;
     std::optional<int> m_breite;
     std::optional<int> m_abtastrate;
     double m_dauerSekunden = 0;
@@ -110,6 +115,17 @@ private:
 
     QStringList m_fehler;
     bool m_fehlerWartet = false;
+
+    /// What the engine reports once per stream, read at the first measurement after an open.
+    struct Fakten
+    {
+        std::optional<QString> hwdecAktuell, hwdec, codec, width, height, fps, pixelFormat, primaries, gamma;
+    };
+    Fakten m_fakten;
+    bool m_hevcGestoppt = false;
+    bool m_messenLaeuft = false;
+    int m_messLaeufe = 0;
+    quint64 m_messPlan = 0;
 
     quint64 m_ladeNr = 0;
     bool m_ladeOffen = false;

@@ -30,6 +30,11 @@ int PlayerUmgebung::startPufferSekunden(bool) const
     return 30;
 }
 
+double PlayerUmgebung::videoScale() const
+{
+    return 0;
+}
+
 bool PlayerUmgebung::safeFilmDecoder() const
 {
     return false;

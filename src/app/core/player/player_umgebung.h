@@ -28,6 +28,8 @@ public:
 
     /// Settings: the start buffer in seconds for live or film use (3 to 120). Default: 30.
     virtual int startPufferSekunden(bool live) const;
+    /// Settings: the picture scale, 0 meaning automatic. Default: 0.
+    virtual double videoScale() const;
     /// Settings: whether film players use the safe decoder. Default: false.
     virtual bool safeFilmDecoder() const;
 
