@@ -292,6 +292,19 @@ TEST_F(EnginePlayerTest, OnlyErrorsThatStillMatterAfterTheGraceReachTheScreen)
     }
 }
 
+TEST_F(EnginePlayerTest, ErrorTextsReachTheScreenWithoutCredentials)
+{
+    auto &p = player();
+    QSignalSpy fehler(&p, &PlayerController::error);
+    open(QStringLiteral("http://127.0.0.1:1/a.ts"));
+    engine().logError(QStringLiteral("ffmpeg: Failed to open http://tv.example:8080/live/kunde/Geheim99/7.ts"));
+    m_umgebung->fristenAblaufen();
+    ASSERT_EQ(fehler.count(), 1);
+    const QString text = fehler.at(0).at(0).toString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Geheim99"))) << qPrintable(text);
+    EXPECT_FALSE(text.contains(QStringLiteral("kunde"))) << qPrintable(text);
+}
+
 TEST_F(EnginePlayerTest, ErrorsAreJudgedOneAfterAnotherAndDroppedAfterDispose)
 {
     auto &p = player();

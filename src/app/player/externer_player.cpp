@@ -1,6 +1,7 @@
 #include "player/externer_player.h"
 
 #include "core/diagnostics/crash_log.h"
+#include "core/xtream/adress_wahl.h"
 
 #include <QDesktopServices>
 #include <QUrl>
@@ -9,12 +10,6 @@
 namespace tolvek {
 
 namespace {
-
-std::function<QString(const QString &)> &adressUmschreibung()
-{
-    static std::function<QString(const QString &)> umschreibung;
-    return umschreibung;
-}
 
 // The count of external players this platform offers: there is no way to list them here.
 int zaehleExternePlayer()
@@ -33,7 +28,7 @@ QCoro::Task<int> ExternerPlayer::anzahl()
 QCoro::Task<bool> ExternerPlayer::oeffnen(QString address, std::chrono::milliseconds position, QString reason)
 {
     try {
-        const QString ziel = adressUmschreibung() ? adressUmschreibung()(address) : address;
+        const QString ziel = AdressWahl::instance().aufAktuell(address);
         CrashLog::note(QStringLiteral("EXTERN uebergeben an fremden Player (%1s, %2)")
                            .arg(std::chrono::duration_cast<std::chrono::seconds>(position).count())
                            .arg(reason));
@@ -42,11 +37,6 @@ QCoro::Task<bool> ExternerPlayer::oeffnen(QString address, std::chrono::millisec
         CrashLog::note(QStringLiteral("EXTERN fehlgeschlagen: %1").arg(QString::fromUtf8(e.what())));
     }
     co_return false;
-}
-
-void ExternerPlayer::setAdressUmschreibung(std::function<QString(const QString &)> umschreibung)
-{
-    adressUmschreibung() = std::move(umschreibung);
 }
 
 } // namespace tolvek

@@ -18,10 +18,6 @@ public:
     /// Hands the address (moved onto the server address in use) to an external application; true when the
     /// system accepted it. Failures are logged and answered with false.
     static QCoro::Task<bool> oeffnen(QString address, std::chrono::milliseconds position, QString reason);
-
-    /// Moves an address onto the server address the failover selects. Until the failover exists the
-    /// address stays as it is; the failover installs its rule here.
-    static void setAdressUmschreibung(std::function<QString(const QString &)> umschreibung);
 };
 
 } // namespace tolvek

@@ -1,8 +1,8 @@
 #include "core/player/player_umgebung.h"
 
+#include "core/config/app_settings.h"
 #include "core/player/mpv_engine.h"
-
-#include <QTimer>
+#include "core/utils/scheduler.h"
 
 namespace tolvek {
 
@@ -25,19 +25,19 @@ void PlayerUmgebung::anmelden(PlayerController *) {}
 
 void PlayerUmgebung::abmelden(PlayerController *) {}
 
-int PlayerUmgebung::startPufferSekunden(bool) const
+int PlayerUmgebung::startPufferSekunden(bool live) const
 {
-    return 30;
+    return AppSettings::instance().effectiveBufferSecs(live);
 }
 
 double PlayerUmgebung::videoScale() const
 {
-    return 0;
+    return AppSettings::instance().videoScale;
 }
 
 bool PlayerUmgebung::safeFilmDecoder() const
 {
-    return false;
+    return AppSettings::instance().safeFilmDecoder;
 }
 
 QCoro::Task<QString> PlayerUmgebung::stalkerAufloesen(QString address)
@@ -57,7 +57,7 @@ std::unique_ptr<PlayerEngine> PlayerUmgebung::engineErzeugen()
 
 void PlayerUmgebung::nachFrist(int ms, QObject *context, std::function<void()> action)
 {
-    QTimer::singleShot(ms, context, std::move(action));
+    Scheduler::system().nachMs(ms, context, std::move(action));
 }
 
 std::shared_ptr<PlayerUmgebung> PlayerUmgebung::standard()

@@ -12,9 +12,9 @@ namespace tolvek {
 class PlayerController;
 class PlayerEngine;
 
-/// What the engine player needs from subsystems that own it: the player registry, the settings store and
-/// the Stalker and broadcaster sources. Every member has a plain default that stands in until the owner
-/// installs an implementation with `setStandard`; tests give a player their own.
+/// What the engine player needs from the rest of the program: the player registry, the settings and the
+/// Stalker and broadcaster sources. The registry and the two sources have plain defaults until they exist;
+/// tests give a player an environment of their own.
 class PlayerUmgebung
 {
 public:
@@ -26,11 +26,11 @@ public:
     virtual void anmelden(PlayerController *player);
     virtual void abmelden(PlayerController *player);
 
-    /// Settings: the start buffer in seconds for live or film use (3 to 120). Default: 30.
+    /// Settings: the start buffer in seconds for live or film use (3 to 120).
     virtual int startPufferSekunden(bool live) const;
-    /// Settings: the picture scale, 0 meaning automatic. Default: 0.
+    /// Settings: the picture scale, 0 meaning automatic.
     virtual double videoScale() const;
-    /// Settings: whether film players use the safe decoder. Default: false.
+    /// Settings: whether film players use the safe decoder.
     virtual bool safeFilmDecoder() const;
 
     /// Stalker source: the real address of a "stalker://" address. Default: the address unchanged.
