@@ -2,6 +2,7 @@
 
 #include "core/config/app_settings.h"
 #include "core/config/app_texte.h"
+#include "core/config/branding.h"
 #include "core/config/fremde_lizenzen.h"
 #include "core/config/locale_controller.h"
 #include "core/diagnostics/auto_report.h"
@@ -151,11 +152,15 @@ QCoro::Task<> StartAblauf::ausfuehren()
     schritt("Bildspeicher", [] { QPixmapCache::setCacheLimit(kBildCacheKb); });
     co_await schrittAbwarten("CrashLog.init", [] { return CrashLog::init(); });
     schritt("Fokus-Protokoll", [] { TvFocusRegistry::setLogHook([](const QString &text) { CrashLog::note(text); }); });
+    co_await schrittAbwarten("Branding.load", [] { return Branding::instance().load(); });
+    schritt("Markenname", [] { AppSettings::instance().setMarkenName(Branding::instance().appName); });
     co_await schrittAbwarten("AppSettings.load", [] { return AppSettings::instance().load(); });
     schritt("LocaleController.load", [] {
         LocaleController::instance().setChoiceStore(std::make_unique<SettingsLanguageChoice>());
         LocaleController::instance().load();
     });
+    co_await schrittAbwarten("Markenvorgaben",
+                             [] { return applyBrandingDefaults(Branding::instance(), AppSettings::instance()); });
     co_await schrittAbwarten("SyncService.pullAndMerge", [] { return SyncService::instance().pullAndMerge(); });
     co_await schrittAbwarten("ProfileManager.init", [] { return ProfileManager::instance().init(); });
     schritt("ProfileManager.applyProfileLook", [] { ProfileManager::instance().applyProfileLook(); });

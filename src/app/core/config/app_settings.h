@@ -13,12 +13,25 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <utility>
 
 namespace tolvek {
 
+class AdressAnzeige;
 class Clock;
+
+/// The optional parts of an Xtream access. A list that is not given leaves the stored one as it is.
+struct AccessOptions
+{
+    QString name;
+    bool hidden = false;
+    std::optional<int> dlMax;
+    std::optional<QStringList> hosts;
+    std::optional<QStringList> modi;
+    std::optional<QStringList> anzeige;
+};
 
 /// Taught player keys: action name to key code, in the order they were stored.
 using KeyMap = QList<std::pair<QString, int>>;
@@ -122,6 +135,20 @@ public:
     QStringList alleAdressen() const;
     /// Whether the current access has everything its kind needs.
     bool isConfigured() const;
+    /// The active line is hidden: the user sees neither its access data nor its addresses.
+    bool lineVerborgen() const;
+    /// How address `i` is shown; the plain address outside the list.
+    AdressAnzeige anzeigeVon(qsizetype i) const;
+    /// The main address as the customer may see it; empty when it is hidden.
+    QString hauptAdresseFuerKunde() const;
+    /// The same for a stored line.
+    static QString adresseFuerKunde(const PlaylistEintrag &entry);
+    /// The line is hidden or one of its addresses is not shown plainly.
+    bool adressenVerdeckt() const;
+    /// The active line's daily download limit, 0..999; 10 when it has none.
+    int downloadsProTag() const;
+    static QString adressenInsFeld(const QStringList &list);
+    static QStringList adressenAusFeld(const QString &text);
 
     /// Seam for the branding: the application name that `anzeigeNameEffektiv` falls back to. The product name
     /// until the branding sets it.
@@ -135,6 +162,26 @@ public:
     QCoro::Task<bool> resetLearnedBuffer();
     QCoro::Task<bool> saveControls(std::optional<bool> bundle, std::optional<bool> tv);
     QCoro::Task<bool> saveRadio(bool on);
+    /// Saves an Xtream access into the active line, or into a new one when there is none.
+    QCoro::Task<bool> saveAccess(QString host, QString password, QString user, AccessOptions options = {});
+    /// Makes the active line an M3U access.
+    QCoro::Task<bool> saveM3u(QString address);
+    /// Makes the active line a Stalker portal access; the MAC address is stored in upper case.
+    QCoro::Task<bool> saveStalker(QString mac, QString portal);
+    /// Appends a line and switches to it.
+    QCoro::Task<bool> addSourcePlaylist(QString host, SourceKind kind, QString name, QString password,
+                                        QString address, QString user);
+    /// Makes a line the active one; an unknown id changes nothing.
+    QCoro::Task<bool> switchPlaylist(QString id);
+    /// False, and nothing changed, for a blank name or an unknown id.
+    QCoro::Task<bool> renamePlaylist(QString id, QString name);
+    QCoro::Task<bool> deletePlaylist(QString id);
+    /// Removes every line and all access data.
+    QCoro::Task<bool> alleLinienLoeschen();
+    QCoro::Task<bool> setDownloadsProTag(int n);
+    /// Puts the brand's fixed addresses into the current access, keeping user name and password; writes
+    /// only when something differs.
+    QCoro::Task<bool> festeAdressenDurchsetzen(QStringList addresses, QStringList displays);
 
     // --- saves that leave `revision` alone ---
     QCoro::Task<bool> saveLearnedBuffer(bool live, int seconds);
@@ -165,15 +212,31 @@ public:
     QCoro::Task<bool> saveLearnedPixelRate(QString key, double rate);
     /// Nothing, 0 or less removes the key's ceiling; otherwise stores it with the current time.
     QCoro::Task<bool> savePixelObergrenze(QString key, std::optional<double> ceiling);
+    QCoro::Task<bool> saveAdressModi(QStringList modes);
+    QCoro::Task<bool> favoritenHinweisErledigt();
+    QCoro::Task<bool> setzeOhneZugang();
+
+    /// Hands the current addresses and their modes to the address failover.
+    void adressenUebernehmen() const;
+
+    /// Seam for the sources: a catalogue cache that must be dropped when another line becomes active. None
+    /// until the sources register theirs.
+    void addSourceCacheDrop(std::function<void()> drop) { m_sourceCacheDrops.append(std::move(drop)); }
 
     static inline const QString kFileName = QStringLiteral("settings.json");
 
 private:
     QCoro::Task<bool> write();
     QCoro::Task<bool> writeAndRaise();
-    QCoro::Task<void> openSealedValues();
     void publishMaskSecrets() const;
     qint64 nowMs() const;
+    bool repairPlaylists();
+    PlaylistEintrag *aktiverEintrag();
+    const PlaylistEintrag *aktiverEintrag() const;
+    QString neueId() const;
+    QString hostLabel(const QString &address) const;
+    QCoro::Task<bool> accessSpeichern(QString host, SealedValue password, SealedValue user, AccessOptions options);
+    void adresslistenLeeren();
 
     Clock *m_clock;
     QString m_file;
@@ -181,6 +244,7 @@ private:
     bool m_plainCredentials = false;
     QString m_markenName = QStringLiteral("Tolvek");
     AsyncMutex m_writing;
+    QList<std::function<void()>> m_sourceCacheDrops;
 };
 
 } // namespace tolvek
