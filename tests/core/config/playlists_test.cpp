@@ -88,13 +88,9 @@ TEST_F(PlaylistsTest, SaveAccessAlignsAddressesWithTheirModesAndDisplays)
          list({"http://a.example", "http://b.example", "http://c.example"}),
          list({"an", "aus", "auto"}),
          {}},
-        {"the mode of a blank position goes with it",
-         list({" ", "a.example:8080/", "b.example"}),
-         list({"an"}),
-         list({"aus", "name:  Haupt ", "x"}),
-         list({"http://a.example:8080", "http://b.example"}),
-         list({"auto", "auto"}),
-         list({"name:Haupt", "adresse"})},
+        {"the mode of a blank position goes with it", list({" ", "a.example:8080/", "b.example"}), list({"an"}),
+         list({"aus", "name:  Haupt ", "x"}), list({"http://a.example:8080", "http://b.example"}),
+         list({"auto", "auto"}), list({"name:Haupt", "adresse"})},
         {"an address that is no server is kept as typed",
          list({"ftp://weird"}),
          std::nullopt,
@@ -109,8 +105,8 @@ TEST_F(PlaylistsTest, SaveAccessAlignsAddressesWithTheirModesAndDisplays)
         options.hosts = c.hosts;
         options.modi = c.modi;
         options.anzeige = c.anzeige;
-        QCoro::waitFor(s->saveAccess(QStringLiteral(" a.example "), QStringLiteral(" pw "), QStringLiteral(" anna "),
-                                     options));
+        QCoro::waitFor(
+            s->saveAccess(QStringLiteral(" a.example "), QStringLiteral(" pw "), QStringLiteral(" anna "), options));
         EXPECT_EQ(s->xtreamHosts, c.wantHosts) << c.name;
         EXPECT_EQ(s->xtreamModi, c.wantModi) << c.name;
         EXPECT_EQ(s->xtreamAnzeige, c.wantAnzeige) << c.name;
@@ -164,10 +160,9 @@ TEST_F(PlaylistsTest, NewLinesAreNamedFromWhatTheyShow)
          QStringLiteral("Kino")},
         {"hidden address without user", [&](AppSettings &s) { return xtream(s, false, list({"aus"}), ""); },
          QStringLiteral("Line")},
-        {"first M3U list without host",
-         [](AppSettings &s) { return s.saveM3u(QStringLiteral("/media/liste.m3u")); }, QStringLiteral("Meine Liste")},
-        {"broadcaster library",
-         [](AppSettings &s) { return s.addSourcePlaylist({}, SourceKind::ard, {}, {}, {}, {}); },
+        {"first M3U list without host", [](AppSettings &s) { return s.saveM3u(QStringLiteral("/media/liste.m3u")); },
+         QStringLiteral("Meine Liste")},
+        {"broadcaster library", [](AppSettings &s) { return s.addSourcePlaylist({}, SourceKind::ard, {}, {}, {}, {}); },
          QStringLiteral("ARD Mediathek")},
     };
     for (const Case &c : cases) {
@@ -377,8 +372,8 @@ TEST_F(PlaylistsTest, FixedAddressesReplaceAnEditedAddressAndKeepTheCredentials)
     auto s = loaded();
     AccessOptions options;
     options.hidden = true;
-    QCoro::waitFor(s->saveAccess(QStringLiteral("eigene.example"), QStringLiteral("pw"), QStringLiteral("anna"),
-                                 options));
+    QCoro::waitFor(
+        s->saveAccess(QStringLiteral("eigene.example"), QStringLiteral("pw"), QStringLiteral("anna"), options));
     QCoro::waitFor(s->saveAdressModi(list({"an"})));
 
     const QStringList brand = list({"brand.example", "", "zwei.example", "vier.example"});

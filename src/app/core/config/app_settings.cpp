@@ -161,6 +161,14 @@ QCoro::Task<> discardResult(QCoro::Task<bool> task)
     (void)co_await std::move(task);
 }
 
+// What the customer may see of an address: its name, or itself while it is shown plainly on a visible line.
+QString fuerKunde(const AdressAnzeige &anzeige, bool lineHidden, const QString &address)
+{
+    if (anzeige.art() == AnzeigeArt::name)
+        return anzeige.name();
+    return anzeige.art() == AnzeigeArt::aus || lineHidden ? QString() : address;
+}
+
 QString dlmaxText(int n)
 {
     return QString::number(std::clamp(n, 0, kMaxDownloads));
@@ -851,26 +859,14 @@ AdressAnzeige AppSettings::anzeigeVon(qsizetype i) const
 
 QString AppSettings::hauptAdresseFuerKunde() const
 {
-    const AdressAnzeige anzeige = anzeigeVon(0);
-    switch (anzeige.art()) {
-    case AnzeigeArt::aus: return {};
-    case AnzeigeArt::name: return anzeige.name();
-    case AnzeigeArt::adresse: break;
-    }
-    return lineVerborgen() ? QString() : xtreamHost;
+    return fuerKunde(anzeigeVon(0), lineVerborgen(), xtreamHost);
 }
 
 QString AppSettings::adresseFuerKunde(const PlaylistEintrag &entry)
 {
     if (entry.value(kHidden) == QStringLiteral("1"))
         return {};
-    const AdressAnzeige anzeige = AdressAnzeige::von(adressenAusFeld(entry.value(kHostshow)).value(0));
-    switch (anzeige.art()) {
-    case AnzeigeArt::aus: return {};
-    case AnzeigeArt::name: return anzeige.name();
-    case AnzeigeArt::adresse: break;
-    }
-    return entry.value(kHost);
+    return fuerKunde(AdressAnzeige::von(adressenAusFeld(entry.value(kHostshow)).value(0)), false, entry.value(kHost));
 }
 
 bool AppSettings::adressenVerdeckt() const

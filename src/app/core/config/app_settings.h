@@ -169,8 +169,8 @@ public:
     /// Makes the active line a Stalker portal access; the MAC address is stored in upper case.
     QCoro::Task<bool> saveStalker(QString mac, QString portal);
     /// Appends a line and switches to it.
-    QCoro::Task<bool> addSourcePlaylist(QString host, SourceKind kind, QString name, QString password,
-                                        QString address, QString user);
+    QCoro::Task<bool> addSourcePlaylist(QString host, SourceKind kind, QString name, QString password, QString address,
+                                        QString user);
     /// Makes a line the active one; an unknown id changes nothing.
     QCoro::Task<bool> switchPlaylist(QString id);
     /// False, and nothing changed, for a blank name or an unknown id.

@@ -19,8 +19,7 @@ constexpr qsizetype kMaxDomains = 3;
 
 // A value of the wrong type ends the reading at its key; the keys read before it keep their values.
 struct WrongType
-{
-};
+{};
 
 const Json *present(const Json &object, const char *key)
 {
