@@ -1,0 +1,428 @@
+#include "core/models/title_year.h"
+#include "core/xtream/xtream_parsers.h"
+#include "core/xtream/xtream_urls.h"
+#include "core/xtream/xtream_values.h"
+
+#include <simdjson.h>
+
+#include <cstring>
+#include <unordered_map>
+
+// The big lists are read in one forward pass with simdjson's on-demand reader: no document tree is built,
+// strings without escapes go straight from the reply into the models.
+
+namespace tolvek {
+
+namespace {
+
+namespace od = simdjson::ondemand;
+using namespace xtream_values;
+
+enum class Outcome { keep, skip, broken };
+
+/// What a field holds, read as text.
+enum class TextKind { missing, text, other };
+
+/// simdjson reads a little past the end of the text; a reply buffer usually has that room already, else it
+/// grows in place.
+bool ensurePadding(QByteArray &text)
+{
+    if (qsizetype(text.data_ptr().freeSpaceAtEnd()) < qsizetype(simdjson::SIMDJSON_PADDING))
+        text.reserve(text.size() + qsizetype(simdjson::SIMDJSON_PADDING));
+    return qsizetype(text.data_ptr().freeSpaceAtEnd()) >= qsizetype(simdjson::SIMDJSON_PADDING);
+}
+
+/// The string of a value known to be a string; without escapes it is read from the reply itself.
+bool readString(od::value &value, QString &out)
+{
+    const std::string_view token = value.raw_json_token();
+    if (token.size() >= 2 && token.front() == '"' && token.back() == '"') {
+        const std::string_view inner = token.substr(1, token.size() - 2);
+        if (!std::memchr(inner.data(), '\\', inner.size())) {
+            out = QString::fromUtf8(inner.data(), qsizetype(inner.size()));
+            return true;
+        }
+    }
+    std::string_view unescaped;
+    if (value.get_string().get(unescaped))
+        return false;
+    out = QString::fromUtf8(unescaped.data(), qsizetype(unescaped.size()));
+    return true;
+}
+
+od::json_type typeOf(od::value &value, bool &ok)
+{
+    od::json_type type = od::json_type::null;
+    ok = !value.type().get(type);
+    return type;
+}
+
+/// A text field: text, or missing (absent or null), or another kind.
+TextKind readText(od::value &value, QString &out)
+{
+    bool ok = false;
+    switch (typeOf(value, ok)) {
+    case od::json_type::string: return ok && readString(value, out) ? TextKind::text : TextKind::other;
+    case od::json_type::null: return ok ? TextKind::missing : TextKind::other;
+    default: return TextKind::other;
+    }
+}
+
+TextKind readText(od::value &value, std::optional<QString> &out)
+{
+    QString text;
+    const TextKind kind = readText(value, text);
+    if (kind == TextKind::text)
+        out = std::move(text);
+    return kind;
+}
+
+/// The value as text whatever its kind: strings as they are, numbers and literals as written. Containers
+/// have no text form here.
+TextKind readTextForm(od::value &value, QString &out)
+{
+    bool ok = false;
+    const od::json_type type = typeOf(value, ok);
+    if (!ok)
+        return TextKind::other;
+    switch (type) {
+    case od::json_type::string: return readString(value, out) ? TextKind::text : TextKind::other;
+    case od::json_type::null: return TextKind::missing;
+    case od::json_type::number:
+    case od::json_type::boolean: {
+        const std::string_view token = value.raw_json_token();
+        out = QString::fromLatin1(token.data(), qsizetype(token.size()));
+        return TextKind::text;
+    }
+    default: return TextKind::other;
+    }
+}
+
+/// An integer, or a text of decimal digits.
+std::optional<qint64> readInt(od::value &value)
+{
+    bool ok = false;
+    switch (typeOf(value, ok)) {
+    case od::json_type::number: {
+        int64_t number = 0;
+        if (ok && !value.get_int64().get(number))
+            return number;
+        return std::nullopt;
+    }
+    case od::json_type::string: {
+        std::string_view text;
+        if (ok && !value.get_string().get(text))
+            return decimalInt(text);
+        return std::nullopt;
+    }
+    default: return std::nullopt;
+    }
+}
+
+/// A number, or a text holding one.
+std::optional<double> readReal(od::value &value)
+{
+    bool ok = false;
+    switch (typeOf(value, ok)) {
+    case od::json_type::number: {
+        double number = 0;
+        if (ok && !value.get_double().get(number))
+            return number;
+        return std::nullopt;
+    }
+    case od::json_type::string: {
+        std::string_view text;
+        if (ok && !value.get_string().get(text))
+            return decimalReal(text);
+        return std::nullopt;
+    }
+    default: return std::nullopt;
+    }
+}
+
+/// True when the value's text form is "1".
+bool readFlag(od::value &value)
+{
+    QString text;
+    return readTextForm(value, text) == TextKind::text && text == QLatin1String("1");
+}
+
+/// Category ids repeat across thousands of items; equal ids share one string.
+class CategoryIds
+{
+public:
+    TextKind read(od::value &value, std::optional<QString> &out)
+    {
+        bool ok = false;
+        const od::json_type type = typeOf(value, ok);
+        if (ok && (type == od::json_type::string || type == od::json_type::number)) {
+            std::string_view token = value.raw_json_token();
+            if (type == od::json_type::string && token.size() >= 2)
+                token = token.substr(1, token.size() - 2);
+            if (!std::memchr(token.data(), '\\', token.size())) {
+                auto it = m_known.find(token);
+                if (it == m_known.end())
+                    it = m_known.emplace(token, QString::fromUtf8(token.data(), qsizetype(token.size()))).first;
+                out = it->second;
+                return TextKind::text;
+            }
+        }
+        QString text;
+        const TextKind kind = readTextForm(value, text);
+        if (kind == TextKind::text)
+            out = std::move(text);
+        return kind;
+    }
+
+private:
+    // The views point into the reply, which outlives the parse.
+    std::unordered_map<std::string_view, QString> m_known;
+};
+
+struct Context
+{
+    StreamUrlBuilder urls;
+    CategoryIds categories;
+};
+
+bool is(const simdjson::ondemand::raw_json_string &key, std::string_view name)
+{
+    return key.unsafe_is_equal(name);
+}
+
+Outcome readLive(od::object &object, Context &context, LiveChannel &channel)
+{
+    std::optional<qint64> id;
+    for (auto member : object) {
+        od::field field;
+        if (std::move(member).get(field))
+            return Outcome::broken;
+        const od::raw_json_string key = field.key();
+        od::value &value = field.value();
+        switch (*key.raw()) {
+        case 's':
+            if (is(key, "stream_id"))
+                id = readInt(value);
+            else if (is(key, "stream_icon") && readText(value, channel.logo) == TextKind::other)
+                return Outcome::skip;
+            break;
+        case 'n':
+            if (is(key, "name") && readText(value, channel.name) == TextKind::other)
+                return Outcome::skip;
+            break;
+        case 'c':
+            if (is(key, "category_id") && context.categories.read(value, channel.categoryId) == TextKind::other)
+                return Outcome::skip;
+            break;
+        case 'e':
+            if (is(key, "epg_channel_id")) {
+                QString ignored;
+                if (readText(value, ignored) == TextKind::other)
+                    return Outcome::skip;
+            }
+            break;
+        case 't':
+            if (is(key, "tv_archive"))
+                channel.archive = readFlag(value);
+            break;
+        default: break;
+        }
+    }
+    channel.name = std::move(channel.name).trimmed();
+    if (!id || channel.name.isEmpty())
+        return Outcome::skip;
+    channel.streamId = *id;
+    channel.url = context.urls.url(*id, u"ts");
+    return Outcome::keep;
+}
+
+Outcome readVod(od::object &object, Context &context, VodItem &item)
+{
+    std::optional<qint64> id, tmdb, tmdbAlt, year, added;
+    QString name;
+    QString extension;
+    for (auto member : object) {
+        od::field field;
+        if (std::move(member).get(field))
+            return Outcome::broken;
+        const od::raw_json_string key = field.key();
+        od::value &value = field.value();
+        switch (*key.raw()) {
+        case 's':
+            if (is(key, "stream_id"))
+                id = readInt(value);
+            else if (is(key, "stream_icon") && readText(value, item.icon) == TextKind::other)
+                return Outcome::skip;
+            break;
+        case 'n':
+            if (is(key, "name") && readText(value, name) == TextKind::other)
+                return Outcome::skip;
+            break;
+        case 'c':
+            if (is(key, "category_id")) {
+                if (context.categories.read(value, item.categoryId) == TextKind::other)
+                    return Outcome::skip;
+            } else if (is(key, "container_extension") && readText(value, extension) == TextKind::other) {
+                return Outcome::skip;
+            }
+            break;
+        case 'a':
+            if (is(key, "added"))
+                added = readInt(value);
+            break;
+        case 'y':
+            if (is(key, "year"))
+                year = readInt(value);
+            break;
+        case 't':
+            if (is(key, "tmdb"))
+                tmdb = readInt(value);
+            else if (is(key, "tmdb_id"))
+                tmdbAlt = readInt(value);
+            break;
+        case 'r':
+            if (is(key, "rating"))
+                item.rating = readReal(value);
+            break;
+        case 'i':
+            if (is(key, "is_adult"))
+                item.adult = readInt(value) == 1;
+            break;
+        default: break;
+        }
+    }
+    name = std::move(name).trimmed();
+    if (!id || name.isEmpty())
+        return Outcome::skip;
+    TitleYear split = splitTitleYear(name);
+    extension = std::move(extension).trimmed();
+    item.streamId = *id;
+    item.title = std::move(split.title);
+    item.url = context.urls.url(*id, extension.isEmpty() ? QStringView(u"mp4") : QStringView(extension));
+    item.year = year ? toInt(year) : split.year;
+    item.tmdbId = toInt(tmdb ? tmdb : tmdbAlt);
+    if (added)
+        item.added = localTimeFromSecs(*added);
+    return Outcome::keep;
+}
+
+Outcome readSeries(od::object &object, Context &context, SeriesItem &series)
+{
+    std::optional<qint64> id, year;
+    QString name;
+    for (auto member : object) {
+        od::field field;
+        if (std::move(member).get(field))
+            return Outcome::broken;
+        const od::raw_json_string key = field.key();
+        od::value &value = field.value();
+        switch (*key.raw()) {
+        case 's':
+            if (is(key, "series_id"))
+                id = readInt(value);
+            break;
+        case 'n':
+            if (is(key, "name") && readText(value, name) == TextKind::other)
+                return Outcome::skip;
+            break;
+        case 'c':
+            if (is(key, "cover")) {
+                if (readText(value, series.cover) == TextKind::other)
+                    return Outcome::skip;
+            } else if (is(key, "category_id") && context.categories.read(value, series.categoryId) == TextKind::other) {
+                return Outcome::skip;
+            }
+            break;
+        case 'r':
+            if (is(key, "rating"))
+                series.rating = readReal(value);
+            break;
+        case 'y':
+            if (is(key, "year"))
+                year = readInt(value);
+            break;
+        case 'p':
+            if (is(key, "plot") && readText(value, series.plot) == TextKind::other)
+                return Outcome::skip;
+            break;
+        case 'l':
+            if (is(key, "last_modified")) {
+                QString text;
+                if (readTextForm(value, text) == TextKind::text)
+                    series.lastModified = std::move(text);
+            }
+            break;
+        default: break;
+        }
+    }
+    name = std::move(name).trimmed();
+    if (!id || name.isEmpty())
+        return Outcome::skip;
+    TitleYear split = splitTitleYear(name);
+    series.seriesId = *id;
+    series.title = std::move(split.title);
+    series.year = year ? toInt(year) : split.year;
+    return Outcome::keep;
+}
+
+template <typename Item, typename Reader>
+QList<Item> parseArray(ParseJob &job, QStringView kind, Reader read)
+{
+    if (!ensurePadding(job.text))
+        return {};
+    Context context{StreamUrlBuilder(job.baseUrl, kind, job.username, job.password), {}};
+    od::parser parser;
+    od::document document;
+    const size_t capacity = size_t(job.text.size()) + size_t(job.text.data_ptr().freeSpaceAtEnd());
+    if (parser.iterate(job.text.constData(), size_t(job.text.size()), capacity).get(document))
+        return {};
+    od::array array;
+    size_t count = 0;
+    if (document.get_array().get(array) || array.count_elements().get(count))
+        return {};
+    QList<Item> items;
+    items.reserve(qsizetype(count));
+    for (auto element : array) {
+        od::value value;
+        if (std::move(element).get(value))
+            return {};
+        bool ok = false;
+        const od::json_type type = typeOf(value, ok);
+        if (!ok)
+            return {};
+        if (type != od::json_type::object)
+            continue;
+        od::object object;
+        if (value.get_object().get(object))
+            return {};
+        Item item;
+        switch (read(object, context, item)) {
+        case Outcome::keep: items.append(std::move(item)); break;
+        case Outcome::skip: break;
+        case Outcome::broken: return {};
+        }
+    }
+    // Anything after the list makes the reply invalid.
+    if (!document.current_location().error())
+        return {};
+    return items;
+}
+
+} // namespace
+
+QList<LiveChannel> parseLiveList(ParseJob job)
+{
+    return parseArray<LiveChannel>(job, u"live", readLive);
+}
+
+QList<VodItem> parseVodList(ParseJob job)
+{
+    return parseArray<VodItem>(job, u"movie", readVod);
+}
+
+QList<SeriesItem> parseSeriesList(ParseJob job)
+{
+    return parseArray<SeriesItem>(job, u"series", readSeries);
+}
+
+} // namespace tolvek

@@ -1,0 +1,82 @@
+#include "core/xtream/xtream_urls.h"
+
+#include <QUrl>
+
+#include <charconv>
+
+namespace tolvek {
+
+namespace {
+
+QString segment(const QString &text)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(text));
+}
+
+void appendNumber(QString &out, qint64 value)
+{
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.append(QLatin1StringView(digits, end - digits));
+}
+
+} // namespace
+
+StreamUrlBuilder::StreamUrlBuilder(const QString &baseUrl, QStringView kind, const QString &username,
+                                   const QString &password)
+{
+    m_prefix = baseUrl + QLatin1Char('/') + kind.toString() + QLatin1Char('/') + segment(username) + QLatin1Char('/') +
+               segment(password) + QLatin1Char('/');
+}
+
+QString StreamUrlBuilder::url(qint64 id, QStringView extension) const
+{
+    QString out;
+    out.reserve(m_prefix.size() + 21 + extension.size());
+    out.append(m_prefix);
+    appendNumber(out, id);
+    out.append(QLatin1Char('.'));
+    bool plain = true;
+    for (const QChar c : extension)
+        plain = plain && c.unicode() < 128 && (c.isLetterOrNumber() || c == QLatin1Char('-') || c == QLatin1Char('_'));
+    if (plain)
+        out.append(extension);
+    else
+        out.append(segment(extension.toString()));
+    return out;
+}
+
+QString xtreamLiveUrl(const QString &baseUrl, const QString &username, const QString &password, qint64 streamId)
+{
+    return StreamUrlBuilder(baseUrl, u"live", username, password).url(streamId, u"ts");
+}
+
+QString xtreamMovieUrl(const QString &baseUrl, const QString &username, const QString &password, qint64 streamId,
+                       QStringView extension)
+{
+    return StreamUrlBuilder(baseUrl, u"movie", username, password).url(streamId, extension);
+}
+
+QString xtreamEpisodeUrl(const QString &baseUrl, const QString &username, const QString &password, qint64 episodeId,
+                         QStringView extension)
+{
+    return StreamUrlBuilder(baseUrl, u"series", username, password).url(episodeId, extension);
+}
+
+QString xtreamTimeshiftUrl(const QString &baseUrl, const QString &username, const QString &password, qint64 streamId,
+                           const QDateTime &start, int minutes)
+{
+    const QDate date = start.date();
+    const QTime time = start.time();
+    const QString when = QStringLiteral("%1-%2-%3:%4-%5")
+                             .arg(date.year())
+                             .arg(date.month(), 2, 10, QLatin1Char('0'))
+                             .arg(date.day(), 2, 10, QLatin1Char('0'))
+                             .arg(time.hour(), 2, 10, QLatin1Char('0'))
+                             .arg(time.minute(), 2, 10, QLatin1Char('0'));
+    const QString timeshiftKind = QStringLiteral("timeshift");
+    return StreamUrlBuilder(baseUrl, timeshiftKind, username, password).prefix() + QString::number(qMax(1, minutes)) +
+           QLatin1Char('/') + when + QLatin1Char('/') + QString::number(streamId) + QStringLiteral(".ts");
+}
+
+} // namespace tolvek

@@ -1,0 +1,109 @@
+#include "core/xtream/xtream_values.h"
+
+#include <QDateTime>
+#include <QStringDecoder>
+
+#include <charconv>
+#include <cmath>
+
+namespace tolvek::xtream_values {
+
+std::optional<qint64> decimalInt(std::string_view text)
+{
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    if (text.empty() || text.front() == '+')
+        return std::nullopt;
+    qint64 value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
+std::optional<double> decimalReal(std::string_view text)
+{
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    if (text.empty() || text.front() == '+')
+        return std::nullopt;
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+std::optional<int> toInt(std::optional<qint64> value)
+{
+    if (!value || *value < std::numeric_limits<int>::min() || *value > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return int(*value);
+}
+
+std::optional<QDate> isoDate(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.size() < 10)
+        return std::nullopt;
+    const QDate date = QDate::fromString(trimmed.left(10), Qt::ISODate);
+    if (!date.isValid())
+        return std::nullopt;
+    if (trimmed.size() == 10)
+        return date;
+    const QChar separator = trimmed.at(10);
+    if (separator != QLatin1Char('T') && separator != QLatin1Char(' '))
+        return std::nullopt;
+    QString isoForm = trimmed;
+    isoForm[10] = QLatin1Char('T');
+    if (!QDateTime::fromString(isoForm, Qt::ISODateWithMs).isValid())
+        return std::nullopt;
+    return date;
+}
+
+std::optional<int> hmsSeconds(const QString &text)
+{
+    const QStringList parts = text.trimmed().split(QLatin1Char(':'));
+    if (parts.size() != 3)
+        return std::nullopt;
+    qint64 total = 0;
+    for (const QString &part : parts) {
+        const std::optional<qint64> n = decimalInt(part.toStdString());
+        if (!n)
+            return std::nullopt;
+        total = total * 60 + *n;
+        if (total > std::numeric_limits<int>::max() || total < std::numeric_limits<int>::min())
+            return std::nullopt;
+    }
+    return int(total);
+}
+
+std::optional<QString> guideText(const std::optional<QString> &text)
+{
+    if (!text || text->isEmpty())
+        return std::nullopt;
+    if (text->size() % 4 != 0)
+        return *text;
+    const auto decoded = QByteArray::fromBase64Encoding(text->toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (decoded.decodingStatus != QByteArray::Base64DecodingStatus::Ok)
+        return *text;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString result = utf8(decoded.decoded);
+    if (utf8.hasError())
+        return *text;
+    return result;
+}
+
+std::optional<QDateTime> localTimeFromSecs(qint64 secs)
+{
+    // Far beyond any real date, and keeps the milliseconds below from overflowing.
+    constexpr qint64 kLimit = 100'000LL * 366 * 24 * 3600;
+    if (secs > kLimit || secs < -kLimit)
+        return std::nullopt;
+    const QDateTime time = QDateTime::fromSecsSinceEpoch(secs);
+    if (!time.isValid())
+        return std::nullopt;
+    return time;
+}
+
+} // namespace tolvek::xtream_values

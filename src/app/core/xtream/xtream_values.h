@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+#include <optional>
+#include <string_view>
+
+namespace tolvek::xtream_values {
+
+// The text-level readers that every player-API reply shares, whichever JSON reader decoded it.
+
+/// Optionally signed decimal digits, nothing else; none on overflow.
+std::optional<qint64> decimalInt(std::string_view text);
+/// A decimal number ("7", "7.5", "-1e3"); none for anything else, infinities and NaN included.
+std::optional<double> decimalReal(std::string_view text);
+/// Narrows to int; none when out of range.
+std::optional<int> toInt(std::optional<qint64> value);
+/// An ISO date or date-time ("2018-09-24", "2018-09-24 20:15:00", "2018-09-24T20:15:00Z"), trimmed.
+std::optional<QDate> isoDate(const QString &text);
+/// "H:MM:SS" in seconds.
+std::optional<int> hmsSeconds(const QString &text);
+/// Guide texts come Base64-encoded; a text that is not valid Base64 of UTF-8 is kept as sent.
+std::optional<QString> guideText(const std::optional<QString> &text);
+/// Seconds since the epoch as local time; none when out of range.
+std::optional<QDateTime> localTimeFromSecs(qint64 secs);
+
+} // namespace tolvek::xtream_values
