@@ -302,7 +302,9 @@ Outcome readVod(od::object &object, Context &context, VodItem &item)
     item.year = year ? toInt(year) : split.year;
     item.tmdbId = toInt(tmdb ? tmdb : tmdbAlt);
     if (added)
-        item.added = localTimeFromSecs(*added);
+        // The same moment in UTC form: a local conversion checks the time-zone file once per film, which
+        // costs more than the rest of the parse. Comparisons are unaffected; toLocalTime() shows it.
+        item.added = timeFromSecs(*added, Qt::UTC);
     return Outcome::keep;
 }
 

@@ -251,8 +251,8 @@ ProviderResult<QList<EpgEntry>> readShortEpg(const QByteArray &body)
     for (const Json &listing : *listings) {
         const std::optional<qint64> start = asInt(member(listing, "start_timestamp"));
         const std::optional<qint64> stop = asInt(member(listing, "stop_timestamp"));
-        const std::optional<QDateTime> startTime = start ? localTimeFromSecs(*start) : std::nullopt;
-        const std::optional<QDateTime> stopTime = stop ? localTimeFromSecs(*stop) : std::nullopt;
+        const std::optional<QDateTime> startTime = start ? timeFromSecs(*start) : std::nullopt;
+        const std::optional<QDateTime> stopTime = stop ? timeFromSecs(*stop) : std::nullopt;
         if (!startTime || !stopTime)
             continue;
         EpgEntry entry;
@@ -288,7 +288,7 @@ ProviderResult<XtreamAccount> readAccount(const QByteArray &body)
         expirySecs = decimalInt(textFormUtf8(expiry));
     }
     if (expirySecs && *expirySecs >= 1)
-        account.expiresAt = localTimeFromSecs(*expirySecs);
+        account.expiresAt = timeFromSecs(*expirySecs);
 
     account.status = asText(member(*user, "status"));
     account.trial = textFormUtf8(member(*user, "is_trial")) == "1";

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 
 #include <optional>
@@ -22,7 +23,7 @@ std::optional<QDate> isoDate(const QString &text);
 std::optional<int> hmsSeconds(const QString &text);
 /// Guide texts come Base64-encoded; a text that is not valid Base64 of UTF-8 is kept as sent.
 std::optional<QString> guideText(const std::optional<QString> &text);
-/// Seconds since the epoch as local time; none when out of range.
-std::optional<QDateTime> localTimeFromSecs(qint64 secs);
+/// Seconds since the epoch as a moment in local time (or in UTC form); none when out of range.
+std::optional<QDateTime> timeFromSecs(qint64 secs, Qt::TimeSpec spec = Qt::LocalTime);
 
 } // namespace tolvek::xtream_values

@@ -1,0 +1,350 @@
+#include "core/xtream/adress_wahl.h"
+#include "core/xtream/provider_seams.h"
+#include "core/xtream/xtream_client.h"
+#include "core/xtream/xtream_parsers.h"
+#include "core/xtream/xtream_urls.h"
+#include "support/fake_player_api.h"
+
+#include <QFile>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+using namespace tolvek;
+
+namespace {
+
+const QString kBase = QStringLiteral("http://panel.example:8080");
+
+QByteArray fixture(const QString &name)
+{
+    QFile file(QStringLiteral(TOLVEK_FIXTURES_DIR "/xtream/") + name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+ParseJob job(QByteArray text, QString password = QStringLiteral("pw"))
+{
+    return ParseJob{std::move(text), kBase, QStringLiteral("user"), std::move(password)};
+}
+
+XtreamConfig configFor(const QString &base)
+{
+    XtreamConfig c;
+    c.baseUrl = base;
+    c.username = QStringLiteral("user");
+    c.password = QStringLiteral("pw");
+    c.alleAdressen = {base};
+    return c;
+}
+
+TEST(XtreamListTest, LiveListKeepsGoodElementsAndSkipsBadOnes)
+{
+    // Shaped like real panels: numbers as strings, escaped slashes, nulls, missing fields.
+    const QByteArray reply = R"([
+      {"num":1,"name":" Das Erste HD ","stream_type":"live","stream_id":12,
+       "stream_icon":"http:\/\/logo.example\/ard.png","epg_channel_id":"daserste.de","added":"1600000000",
+       "category_id":"5","category_ids":[5],"tv_archive":1,"tv_archive_duration":"7"},
+      {"name":"\u00d61 \u2605","stream_id":"13","stream_icon":null,"epg_channel_id":null,"category_id":7,"tv_archive":"1"},
+      {"name":"Kein Archiv","stream_id":14,"tv_archive":0},
+      {"name":"Buchstabe","stream_id":"1a"},
+      {"name":42,"stream_id":15},
+      {"name":"Falscher Guide","stream_id":16,"epg_channel_id":5},
+      {"name":"","stream_id":17},
+      {"stream_id":18},
+      7, null, "text",
+      {"name":"Letzter","stream_id":19,"category_id":null}
+    ])";
+    const QList<LiveChannel> channels = parseLiveList(job(reply));
+
+    ASSERT_EQ(channels.size(), 4);
+    EXPECT_EQ(channels[0].streamId, 12);
+    EXPECT_EQ(channels[0].name, QStringLiteral("Das Erste HD"));
+    EXPECT_EQ(channels[0].logo, QStringLiteral("http://logo.example/ard.png"));
+    EXPECT_EQ(channels[0].categoryId, QStringLiteral("5"));
+    EXPECT_TRUE(channels[0].archive);
+    EXPECT_EQ(channels[0].url, kBase + QStringLiteral("/live/user/pw/12.ts"));
+
+    EXPECT_EQ(channels[1].streamId, 13);
+    EXPECT_EQ(channels[1].name, QStringLiteral("\u00d61 \u2605"));
+    EXPECT_FALSE(channels[1].logo.has_value());
+    EXPECT_EQ(channels[1].categoryId, QStringLiteral("7"));
+    EXPECT_TRUE(channels[1].archive);
+
+    EXPECT_FALSE(channels[2].archive);
+    EXPECT_EQ(channels[3].name, QStringLiteral("Letzter"));
+    EXPECT_FALSE(channels[3].categoryId.has_value());
+}
+
+TEST(XtreamListTest, BrokenRepliesGiveEmptyLists)
+{
+    for (const char *reply : {"", "[", "[{\"stream_id\":1,\"name\":\"a\"}", "<html>502</html>", "{\"a\":1}",
+                              "[{\"stream_id\":1,\"name\":\"a\"}] x", "[{\"stream_id\":1,\"name\":\"a\",}]", "[]"}) {
+        EXPECT_TRUE(parseLiveList(job(reply)).isEmpty()) << reply;
+        EXPECT_TRUE(parseVodList(job(reply)).isEmpty()) << reply;
+        EXPECT_TRUE(parseSeriesList(job(reply)).isEmpty()) << reply;
+    }
+}
+
+TEST(XtreamListTest, FilmListReadsTitleYearExtensionAndIds)
+{
+    const QByteArray reply = R"~([
+      {"name":"Der Film (2019)","stream_id":"21","container_extension":"mkv","rating":"7.5","tmdb":"",
+       "tmdb_id":"603","is_adult":"1","added":"1600000000","category_id":"50","stream_icon":"http:\/\/i\/a.jpg"},
+      {"name":"Der Film (1850)","stream_id":22,"rating":8,"tmdb":604,"is_adult":0},
+      {"name":"Alt (1850)","stream_id":23,"year":"1850","container_extension":" "},
+      {"name":"Fehler","stream_id":24,"container_extension":5}
+    ])~";
+    const QList<VodItem> films = parseVodList(job(reply));
+
+    ASSERT_EQ(films.size(), 3);
+    EXPECT_EQ(films[0].title, QStringLiteral("Der Film"));
+    EXPECT_EQ(films[0].year, 2019);
+    EXPECT_EQ(films[0].url, kBase + QStringLiteral("/movie/user/pw/21.mkv"));
+    EXPECT_EQ(films[0].rating, 7.5);
+    EXPECT_EQ(films[0].tmdbId, 603);
+    EXPECT_TRUE(films[0].adult);
+    EXPECT_EQ(films[0].added, QDateTime::fromSecsSinceEpoch(1600000000));
+    EXPECT_EQ(films[0].icon, QStringLiteral("http://i/a.jpg"));
+    EXPECT_EQ(films[0].categoryId, QStringLiteral("50"));
+
+    EXPECT_EQ(films[1].title, QStringLiteral("Der Film (1850)"));
+    EXPECT_FALSE(films[1].year.has_value());
+    EXPECT_EQ(films[1].url, kBase + QStringLiteral("/movie/user/pw/22.mp4"));
+    EXPECT_EQ(films[1].tmdbId, 604);
+    EXPECT_FALSE(films[1].adult);
+    EXPECT_FALSE(films[1].added.has_value());
+
+    EXPECT_EQ(films[2].year, 1850);
+    EXPECT_TRUE(films[2].url.endsWith(QStringLiteral("/23.mp4")));
+}
+
+TEST(XtreamListTest, SeriesListReadsARealReply)
+{
+    const QByteArray reply = fixture(QStringLiteral("provider2020_get_series.json"));
+    ASSERT_FALSE(reply.isEmpty());
+    const QList<SeriesItem> series = parseSeriesList(job(reply));
+
+    ASSERT_EQ(series.size(), 3);
+    EXPECT_EQ(series[0].seriesId, 10);
+    EXPECT_EQ(series[0].title, QStringLiteral("Manifest"));
+    EXPECT_EQ(series[0].lastModified, QStringLiteral("1553135428"));
+    EXPECT_EQ(series[0].rating, 7.0);
+    EXPECT_EQ(series[0].categoryId, QStringLiteral("338"));
+    EXPECT_TRUE(series[0].cover->startsWith(QStringLiteral("http://portal.")));
+    EXPECT_TRUE(series[0].plot->startsWith(QStringLiteral("After landing")));
+    EXPECT_EQ(series[1].title, QStringLiteral("Magnum P.I."));
+    EXPECT_EQ(series[1].year, 2018);
+}
+
+TEST(XtreamUrlTest, CredentialsAreEncodedAsPathSegments)
+{
+    EXPECT_EQ(xtreamLiveUrl(kBase, QStringLiteral("Abc123"), QStringLiteral("xYz789"), 5),
+              kBase + QStringLiteral("/live/Abc123/xYz789/5.ts"));
+    const QString password = QStringLiteral("p#w?d/x y%");
+    for (const QString &url : {xtreamLiveUrl(kBase, QStringLiteral("us er"), password, 5),
+                               xtreamMovieUrl(kBase, QStringLiteral("us er"), password, 6, u"mkv"),
+                               xtreamEpisodeUrl(kBase, QStringLiteral("us er"), password, 7, u"mp4")}) {
+        const QUrl parsed(url, QUrl::StrictMode);
+        ASSERT_TRUE(parsed.isValid()) << url.toStdString();
+        EXPECT_TRUE(parsed.query().isEmpty() && parsed.fragment().isEmpty()) << url.toStdString();
+        const QStringList segments = parsed.path(QUrl::FullyEncoded).split(QLatin1Char('/'));
+        ASSERT_EQ(segments.size(), 5) << url.toStdString();
+        EXPECT_EQ(QUrl::fromPercentEncoding(segments[2].toLatin1()), QStringLiteral("us er"));
+        EXPECT_EQ(QUrl::fromPercentEncoding(segments[3].toLatin1()), password);
+    }
+    EXPECT_EQ(parseLiveList(job(R"([{"name":"a","stream_id":1}])", password)).value(0).url,
+              xtreamLiveUrl(kBase, QStringLiteral("user"), password, 1));
+}
+
+TEST(XtreamReplyTest, CategoriesFromARealReplyAndOddElements)
+{
+    const auto real = readCategories(fixture(QStringLiteral("provider2020_get_vod_categories.json")));
+    ASSERT_TRUE(real.ok());
+    ASSERT_EQ(real.value.size(), 29);
+    EXPECT_EQ(real.value[0].id, QStringLiteral("255"));
+    EXPECT_EQ(real.value[27].name, QStringLiteral("VOD Turkey Series: S\u00f6z"));
+
+    const auto odd = readCategories(R"([{"category_id":3,"category_name":" Sport ","stream_count":"12","is_adult":"1"},
+        {"category_name":"ohne Id"},{"category_id":"4","category_name":""},{"category_id":"5","category_name":9},
+        {"category_id":"6","category_name":"Kino","is_adult":0}])");
+    ASSERT_EQ(odd.value.size(), 2);
+    EXPECT_EQ(odd.value[0].id, QStringLiteral("3"));
+    EXPECT_EQ(odd.value[0].name, QStringLiteral("Sport"));
+    EXPECT_EQ(odd.value[0].count, 12);
+    EXPECT_TRUE(odd.value[0].adult);
+    EXPECT_FALSE(odd.value[1].adult);
+
+    EXPECT_TRUE(readCategories("{}").value.isEmpty());
+    EXPECT_TRUE(readCategories("").ok());
+    EXPECT_FALSE(readCategories("[{\"category_id\":").ok());
+}
+
+// Records what the film details hand to the release-date cache.
+class RecordingSink final : public ReleaseDateSink
+{
+public:
+    void put(qint64 streamId, std::optional<QDate> date) override { puts.append({streamId, date}); }
+    QList<std::pair<qint64, std::optional<QDate>>> puts;
+};
+
+TEST(XtreamReplyTest, FilmDetailsEnrichTheFilmAndReportTheReleaseDate)
+{
+    auto sink = std::make_shared<RecordingSink>();
+    ReleaseDateSink::install(sink);
+    const VodItem film{.streamId = 21, .title = QStringLiteral("Der Film"), .tmdbId = 5};
+
+    const nlohmann::json full = nlohmann::json::parse(R"({"info":{"releasedate":"2019-05-01","plot":" Spannend. ",
+        "genre":"Drama","tmdb_id":"77","duration":"01:45:30"},"movie_data":{}})");
+    const VodItem rich = vodDetailsFrom(film, full);
+    EXPECT_EQ(rich.releaseDate, QDate(2019, 5, 1));
+    EXPECT_EQ(rich.year, 2019);
+    EXPECT_EQ(rich.synopsis, QStringLiteral("Spannend."));
+    EXPECT_EQ(rich.genre, QStringLiteral("Drama"));
+    EXPECT_EQ(rich.tmdbId, 5);
+    EXPECT_EQ(rich.durationSecs, 6330);
+
+    const nlohmann::json sparse = nlohmann::json::parse(
+        R"({"info":{"release_date":"","description":"Kurz","genre":" ","duration_secs":"600","plot":null}})");
+    const VodItem plain = vodDetailsFrom(film, sparse);
+    EXPECT_FALSE(plain.releaseDate.has_value());
+    EXPECT_EQ(plain.synopsis, QStringLiteral("Kurz"));
+    EXPECT_FALSE(plain.genre.has_value());
+    EXPECT_EQ(plain.durationSecs, 600);
+
+    EXPECT_EQ(vodDetailsFrom(film, nlohmann::json::parse(R"({"info":[]})")).title, film.title);
+    ASSERT_EQ(sink->puts.size(), 2);
+    EXPECT_EQ(sink->puts[0], std::make_pair(qint64(21), std::optional<QDate>(QDate(2019, 5, 1))));
+    EXPECT_EQ(sink->puts[1], std::make_pair(qint64(21), std::optional<QDate>()));
+    ReleaseDateSink::install(nullptr);
+}
+
+TEST(XtreamReplyTest, SeriesDetailsGroupSortAndNameEpisodes)
+{
+    const QByteArray reply = R"({
+      "info":{"description":"Eine Reise.","cast":"A, B","rating":"8.1","releaseDate":"2018-09-24",
+              "episode_run_time":"42"},
+      "episodes":{
+        "1":[{"id":"103","episode_num":3,"title":"Serie - S01E03 - Die Reise","container_extension":"mkv",
+              "info":{"releasedate":"2018-10-08","duration":"00:42:10","plot":"x"}},
+             {"id":"101","episode_num":"1","title":"","info":{"duration_secs":2500}},
+             {"episode_num":2,"title":"ohne Id"}],
+        "2":[{"id":"201","title":"  ","episode_num":4}],
+        "zwei":[{"id":"900","episode_num":1}],
+        "3":[{"title":"kaputt"}, 5],
+        "4":"keine Liste"}})";
+    const auto details = readSeriesDetails(reply, configFor(kBase));
+    ASSERT_TRUE(details.ok());
+    const SeriesDetails &d = details.value;
+
+    EXPECT_EQ(d.plot, QStringLiteral("Eine Reise."));
+    EXPECT_EQ(d.cast, QStringLiteral("A, B"));
+    EXPECT_EQ(d.rating, 8.1);
+    EXPECT_EQ(d.releaseDate, QDate(2018, 9, 24));
+    EXPECT_EQ(d.episodeRunTime, 42);
+    ASSERT_EQ(d.episodes.keys(), QList<int>({1, 2}));
+    ASSERT_EQ(d.episodes[1].size(), 2);
+    EXPECT_EQ(d.episodes[1][0].id, 101);
+    EXPECT_EQ(d.episodes[1][0].title, QStringLiteral("Episode 1"));
+    EXPECT_EQ(d.episodes[1][0].durationSecs, 2500);
+    EXPECT_EQ(d.episodes[1][0].url, kBase + QStringLiteral("/series/user/pw/101.mp4"));
+    EXPECT_EQ(d.episodes[1][1].title, QStringLiteral("Die Reise"));
+    EXPECT_EQ(d.episodes[1][1].season, 1);
+    EXPECT_EQ(d.episodes[1][1].episodeNumber, 3);
+    EXPECT_EQ(d.episodes[1][1].releaseDate, QDate(2018, 10, 8));
+    EXPECT_EQ(d.episodes[1][1].durationSecs, 2530);
+    EXPECT_EQ(d.episodes[1][1].url, kBase + QStringLiteral("/series/user/pw/103.mkv"));
+    EXPECT_EQ(d.episodes[2][0].title, QStringLiteral("Episode 4"));
+
+    EXPECT_TRUE(readSeriesDetails("[]", configFor(kBase)).value.episodes.isEmpty());
+    EXPECT_FALSE(readSeriesDetails("{\"episodes\":", configFor(kBase)).ok());
+}
+
+TEST(XtreamReplyTest, ShortGuideDecodesBase64Titles)
+{
+    const auto guide = readShortEpg(R"({"epg_listings":[
+      {"title":"VGFnZXNzY2hhdQ==","description":"TmFjaHJpY2h0ZW4gw7xiZXIgYWxsZXM=","start_timestamp":"1700000000",
+       "stop_timestamp":"1700000900"},
+      {"title":"Kein Base64!","start_timestamp":1700000900,"stop_timestamp":1700001800},
+      {"start_timestamp":"1700001800","stop_timestamp":"1700002700","description":""},
+      {"title":"VGFnZXNzY2hhdQ==","start_timestamp":"1700002700"}]})");
+    ASSERT_TRUE(guide.ok());
+    ASSERT_EQ(guide.value.size(), 3);
+    EXPECT_EQ(guide.value[0].title, QStringLiteral("Tagesschau"));
+    EXPECT_EQ(guide.value[0].description, QStringLiteral("Nachrichten \u00fcber alles"));
+    EXPECT_EQ(guide.value[0].start, QDateTime::fromSecsSinceEpoch(1700000000));
+    EXPECT_EQ(guide.value[0].end, QDateTime::fromSecsSinceEpoch(1700000900));
+    EXPECT_EQ(guide.value[1].title, QStringLiteral("Kein Base64!"));
+    EXPECT_EQ(guide.value[2].title, QStringLiteral("\u2014"));
+    EXPECT_FALSE(guide.value[2].description.has_value());
+
+    EXPECT_TRUE(readShortEpg("[]").value.isEmpty());
+    EXPECT_FALSE(readShortEpg("<html>").ok());
+}
+
+TEST(XtreamReplyTest, AccountReadsExpiryAndConnections)
+{
+    const auto account = readAccount(R"({"user_info":{"status":"Active","exp_date":"1700000000","is_trial":"1",
+        "active_cons":"1","max_connections":2},"server_info":{}})");
+    ASSERT_TRUE(account.ok());
+    EXPECT_EQ(account.value.status, QStringLiteral("Active"));
+    EXPECT_EQ(account.value.expiresAt, QDateTime::fromSecsSinceEpoch(1700000000));
+    EXPECT_TRUE(account.value.trial);
+    EXPECT_EQ(account.value.activeConnections, 1);
+    EXPECT_EQ(account.value.maxConnections, 2);
+
+    for (const char *expiry : {R"("exp_date":0)", R"("exp_date":null)", R"("exp_date":"0")", R"("x":1)"}) {
+        const QByteArray reply = QByteArray(R"({"user_info":{)") + expiry + "}}";
+        EXPECT_FALSE(readAccount(reply).value.expiresAt.has_value()) << expiry;
+    }
+    EXPECT_EQ(readAccount(R"({"user_info":{"exp_date":1700000000.9}})").value.expiresAt,
+              QDateTime::fromSecsSinceEpoch(1700000000));
+    EXPECT_FALSE(readAccount(R"({"user_info":"nein"})").value.trial);
+    EXPECT_FALSE(readAccount("{\"user_info\":{").ok());
+}
+
+// Every request of the facade against a loopback player API; the lists are parsed off the main thread.
+TEST(XtreamApiTest, FacadeReadsEveryReplyOfThePlayerApi)
+{
+    test::FakePlayerApi api;
+    ASSERT_TRUE(api.start());
+    AdressWahl::instance().uebernehmen({api.baseUrl()}, {});
+    api.answer(QStringLiteral("get_live_streams"), R"([{"name":"Eins","stream_id":"1","tv_archive":"1"}])");
+    api.answer(QStringLiteral("get_vod_streams"), R"~([{"name":"Heat (1995)","stream_id":"2"}])~");
+    api.answer(QStringLiteral("get_series"), fixture(QStringLiteral("provider2020_get_series.json")));
+    api.answer(QStringLiteral("get_series_categories"), fixture(QStringLiteral("provider2020_get_series_categories.json")));
+    api.answer(QStringLiteral("get_vod_info"), R"({"info":{"genre":"Krimi"}})");
+    api.answer(QStringLiteral("get_series_info"), R"({"episodes":{"1":[{"id":"5","episode_num":"1","title":"A"}]}})");
+    api.answer(QStringLiteral("get_short_epg"), R"({"epg_listings":[]})");
+    XtreamClient client(configFor(api.baseUrl()));
+
+    const auto live = QCoro::waitFor(client.getLiveStreams());
+    ASSERT_EQ(live.value.size(), 1);
+    EXPECT_EQ(live.value[0].url, api.baseUrl() + QStringLiteral("/live/user/pw/1.ts"));
+    const auto films = QCoro::waitFor(client.getVodStreams(QStringLiteral("50")));
+    ASSERT_EQ(films.value.size(), 1);
+    EXPECT_EQ(films.value[0].year, 1995);
+    EXPECT_EQ(QCoro::waitFor(client.getSeries()).value.size(), 3);
+    EXPECT_EQ(QCoro::waitFor(client.getSeriesCategories()).value.size(), 7);
+    EXPECT_EQ(QCoro::waitFor(client.getVodDetails(films.value[0])).value.genre, QStringLiteral("Krimi"));
+    EXPECT_EQ(QCoro::waitFor(client.getSeriesDetails(10)).value.episodes[1][0].title, QStringLiteral("A"));
+    EXPECT_TRUE(QCoro::waitFor(client.getShortEpg(1, 3)).ok());
+
+    EXPECT_EQ(api.actions(), QStringList({"get_live_streams", "get_vod_streams", "get_series", "get_series_categories",
+                                          "get_vod_info", "get_series_info", "get_short_epg"}));
+    EXPECT_EQ(api.queries()[1].queryItemValue(QStringLiteral("category_id")), QStringLiteral("50"));
+    EXPECT_FALSE(api.queries()[2].hasQueryItem(QStringLiteral("category_id")));
+    EXPECT_EQ(api.queries()[4].queryItemValue(QStringLiteral("vod_id")), QStringLiteral("2"));
+    EXPECT_EQ(api.queries()[5].queryItemValue(QStringLiteral("series_id")), QStringLiteral("10"));
+    EXPECT_EQ(api.queries()[6].queryItemValue(QStringLiteral("stream_id")), QStringLiteral("1"));
+    EXPECT_EQ(api.queries()[6].queryItemValue(QStringLiteral("limit")), QStringLiteral("3"));
+
+    // A reply that breaks off mid-list gives an empty list, not a failure.
+    api.answer(QStringLiteral("get_live_streams"), R"([{"name":"Eins","stream_id":"1"},{"na)");
+    const auto cut = QCoro::waitFor(client.getLiveStreams());
+    EXPECT_TRUE(cut.ok());
+    EXPECT_TRUE(cut.value.isEmpty());
+    AdressWahl::instance().uebernehmen({}, {});
+}
+
+} // namespace
