@@ -32,9 +32,8 @@ QByteArray liveReply(int count)
         out += R"({"num":)" + n + R"(,"name":"DE: Sender )" + n + R"( HD","stream_type":"live","stream_id":)" + n +
                R"(,"stream_icon":"http:\/\/picon.example-cdn.net\/logos\/de\/sender_)" + n +
                R"(.png","epg_channel_id":"sender)" + n + R"(.de","added":"1600000000","is_adult":"0","category_id":")" +
-               category + R"(","category_ids":[)" + category +
-               R"(],"custom_sid":"","tv_archive":)" + QByteArray(i % 3 ? "0" : "1") +
-               R"(,"direct_source":"","tv_archive_duration":"7","thumbnail":""})";
+               category + R"(","category_ids":[)" + category + R"(],"custom_sid":"","tv_archive":)" +
+               QByteArray(i % 3 ? "0" : "1") + R"(,"direct_source":"","tv_archive_duration":"7","thumbnail":""})";
     }
     out += "]";
     return out;
@@ -48,8 +47,9 @@ QByteArray vodReply(int count)
         const QByteArray category = QByteArray::number(200 + i % 80);
         if (i > 1)
             out += ',';
-        out += R"~({"num":)~" + n + R"~(,"name":"Ein Film Nummer )~" + n + R"~( (2019)","stream_type":"movie","stream_id":")~" +
-               n + R"~(","stream_icon":"https:\/\/image.tmdb.org\/t\/p\/w600_and_h900_bestv2\/poster)~" + n +
+        out += R"~({"num":)~" + n + R"~(,"name":"Ein Film Nummer )~" + n +
+               R"~( (2019)","stream_type":"movie","stream_id":")~" + n +
+               R"~(","stream_icon":"https:\/\/image.tmdb.org\/t\/p\/w600_and_h900_bestv2\/poster)~" + n +
                R"~(.jpg","rating":"7.2","rating_5based":3.6,"tmdb":")~" + QByteArray::number(10000 + i) +
                R"~(","trailer":"","added":"1600000000","is_adult":0,"category_id":")~" + category +
                R"~(","category_ids":[)~" + category +
@@ -117,8 +117,8 @@ QList<LiveChannel> liveWithQt(const QByteArray &text)
         const QString name = object.value(QLatin1String("name")).toString().trimmed();
         if (streamId == 0 || name.isEmpty())
             continue;
-        LiveChannel channel{.streamId = streamId, .name = name,
-                            .url = prefix + QString::number(streamId) + QStringLiteral(".ts")};
+        LiveChannel channel{
+            .streamId = streamId, .name = name, .url = prefix + QString::number(streamId) + QStringLiteral(".ts")};
         const QJsonValue icon = object.value(QLatin1String("stream_icon"));
         if (icon.isString())
             channel.logo = icon.toString();
@@ -148,7 +148,8 @@ QList<VodItem> vodWithQt(const QByteArray &text)
         QString extension = object.value(QLatin1String("container_extension")).toString().trimmed();
         if (extension.isEmpty())
             extension = QStringLiteral("mp4");
-        VodItem item{.streamId = streamId, .title = name,
+        VodItem item{.streamId = streamId,
+                     .title = name,
                      .url = prefix + QString::number(streamId) + QLatin1Char('.') + extension};
         item.icon = object.value(QLatin1String("stream_icon")).toString();
         item.categoryId = object.value(QLatin1String("category_id")).toString();
@@ -164,7 +165,8 @@ template <typename Item>
 void runParse(benchmark::State &state, const QByteArray &input, const std::function<QList<Item>()> &parse)
 {
     QList<Item> kept;
-    measureMemory(state, input.size(), [&] { kept = parse(); }, [&] { kept = {}; });
+    measureMemory(
+        state, input.size(), [&] { kept = parse(); }, [&] { kept = {}; });
     qsizetype items = 0;
     for (auto _ : state) {
         const QList<Item> list = parse();

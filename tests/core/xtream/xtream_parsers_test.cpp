@@ -312,7 +312,8 @@ TEST(XtreamApiTest, FacadeReadsEveryReplyOfThePlayerApi)
     api.answer(QStringLiteral("get_live_streams"), R"([{"name":"Eins","stream_id":"1","tv_archive":"1"}])");
     api.answer(QStringLiteral("get_vod_streams"), R"~([{"name":"Heat (1995)","stream_id":"2"}])~");
     api.answer(QStringLiteral("get_series"), fixture(QStringLiteral("provider2020_get_series.json")));
-    api.answer(QStringLiteral("get_series_categories"), fixture(QStringLiteral("provider2020_get_series_categories.json")));
+    api.answer(QStringLiteral("get_series_categories"),
+               fixture(QStringLiteral("provider2020_get_series_categories.json")));
     api.answer(QStringLiteral("get_vod_info"), R"({"info":{"genre":"Krimi"}})");
     api.answer(QStringLiteral("get_series_info"), R"({"episodes":{"1":[{"id":"5","episode_num":"1","title":"A"}]}})");
     api.answer(QStringLiteral("get_short_epg"), R"({"epg_listings":[]})");

@@ -17,8 +17,7 @@ struct ProviderError
 };
 
 /// The outcome of a provider operation: a value, or an error. Operations never throw.
-template <typename T>
-struct ProviderResult
+template <typename T> struct ProviderResult
 {
     T value{};
     std::optional<ProviderError> error{};

@@ -8,9 +8,9 @@
 #include "core/xtream/provider_result.h"
 #include "core/xtream/source_kind.h"
 
+#include <QCoro/QCoroTask>
 #include <QDate>
 #include <QList>
-#include <QCoro/QCoroTask>
 
 #include <functional>
 #include <memory>

@@ -5,10 +5,14 @@ namespace tolvek {
 QString sourceKindName(SourceKind kind)
 {
     switch (kind) {
-    case SourceKind::m3u: return QStringLiteral("m3u");
-    case SourceKind::stalker: return QStringLiteral("stalker");
-    case SourceKind::ard: return QStringLiteral("ard");
-    case SourceKind::xtream: break;
+    case SourceKind::m3u:
+        return QStringLiteral("m3u");
+    case SourceKind::stalker:
+        return QStringLiteral("stalker");
+    case SourceKind::ard:
+        return QStringLiteral("ard");
+    case SourceKind::xtream:
+        break;
     }
     return QStringLiteral("xtream");
 }

@@ -6,11 +6,11 @@
 #include "core/xtream/xtream_parsers.h"
 #include "core/xtream/xtream_urls.h"
 
+#include <QCoro/QCoroFuture>
+#include <QCoro/QCoroTimer>
 #include <QUrl>
 #include <QUrlQuery>
 #include <QtConcurrent/QtConcurrentRun>
-#include <QCoro/QCoroFuture>
-#include <QCoro/QCoroTimer>
 
 #include <nlohmann/json.hpp>
 
@@ -42,8 +42,7 @@ class ProviderHooks final : public HttpHooks
 public:
     ProviderHooks(const XtreamConfig &config, XtreamClient::Delay delay)
         : m_addressCount(int(config.alleAdressen.size())), m_hatErsatz(config.hatErsatz()), m_delay(std::move(delay))
-    {
-    }
+    {}
 
     /// The client whose base address follows the rewrites; it lives as long as these hooks are used.
     HttpClient *client = nullptr;
@@ -118,22 +117,19 @@ QString encoded(const QString &value)
     return QString::fromLatin1(QUrl::toPercentEncoding(value));
 }
 
-template <typename T>
-ProviderResult<T> failedWith(const ProviderError &error)
+template <typename T> ProviderResult<T> failedWith(const ProviderError &error)
 {
     return ProviderResult<T>::failed(error);
 }
 
-template <typename T>
-ProviderResult<T> okWith(T value)
+template <typename T> ProviderResult<T> okWith(T value)
 {
     ProviderResult<T> result;
     result.value = std::move(value);
     return result;
 }
 
-template <typename Item>
-QList<Item> inCategory(QList<Item> items, const std::optional<QString> &categoryId)
+template <typename Item> QList<Item> inCategory(QList<Item> items, const std::optional<QString> &categoryId)
 {
     if (!categoryId)
         return items;
@@ -148,7 +144,9 @@ struct XtreamClient::State
     State(XtreamConfig cfg, Delay wait)
         : config(std::move(cfg)), delay(wait ? std::move(wait) : Delay(&sleepMs)),
           hooks(std::make_shared<ProviderHooks>(config, delay)),
-          http(HttpClient::Optionen{config.baseUrl, kConnectTimeoutMs, kReceiveTimeoutMs,
+          http(HttpClient::Optionen{config.baseUrl,
+                                    kConnectTimeoutMs,
+                                    kReceiveTimeoutMs,
                                     {{QByteArray("User-Agent"), QByteArray("Tolvek/" TOLVEK_VERSION)}}},
                hooks),
           source(config.kind == SourceKind::xtream ? nullptr : CatalogSource::forConfig(config))
@@ -204,7 +202,7 @@ QCoro::Task<ProviderResult<QList<VodCategory>>> categories(std::shared_ptr<State
 {
     const QString kindWord = action.contains(QLatin1String("live"))     ? QString::fromLatin1("live")
                              : action.contains(QLatin1String("series")) ? QString::fromLatin1("series")
-                                                                         : QString::fromLatin1("vod");
+                                                                        : QString::fromLatin1("vod");
     if (!state->isXtream())
         co_return co_await state->source->categoriesFor(kindWord);
 
@@ -216,8 +214,8 @@ QCoro::Task<ProviderResult<QList<VodCategory>>> categories(std::shared_ptr<State
     result = co_await fetchCategories(state, action);
     if (!result.ok() || !result.value.isEmpty())
         co_return result;
-    co_return failedWith<QList<VodCategory>>(
-        ProviderError{QString::fromLatin1("Kategorien konnten nicht geladen werden (") + action + QString::fromLatin1(").")});
+    co_return failedWith<QList<VodCategory>>(ProviderError{
+        QString::fromLatin1("Kategorien konnten nicht geladen werden (") + action + QString::fromLatin1(").")});
 }
 
 /// Fetches a big list and parses it in a worker thread, which gets its own copy of the job.
@@ -340,8 +338,7 @@ QCoro::Task<ProviderResult<XtreamAccount>> accountInfo(std::shared_ptr<State> st
 
 XtreamClient::XtreamClient(XtreamConfig config, Delay delay)
     : m_state(std::make_shared<State>(std::move(config), std::move(delay)))
-{
-}
+{}
 
 const XtreamConfig &XtreamClient::config() const
 {

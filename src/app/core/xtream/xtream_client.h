@@ -9,10 +9,10 @@
 #include "core/xtream/provider_result.h"
 #include "core/xtream/xtream_config.h"
 
+#include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QList>
 #include <QString>
-#include <QCoro/QCoroTask>
 
 #include <nlohmann/json_fwd.hpp>
 

@@ -62,9 +62,12 @@ TextKind readText(od::value &value, QString &out)
 {
     bool ok = false;
     switch (typeOf(value, ok)) {
-    case od::json_type::string: return ok && readString(value, out) ? TextKind::text : TextKind::other;
-    case od::json_type::null: return ok ? TextKind::missing : TextKind::other;
-    default: return TextKind::other;
+    case od::json_type::string:
+        return ok && readString(value, out) ? TextKind::text : TextKind::other;
+    case od::json_type::null:
+        return ok ? TextKind::missing : TextKind::other;
+    default:
+        return TextKind::other;
     }
 }
 
@@ -86,15 +89,18 @@ TextKind readTextForm(od::value &value, QString &out)
     if (!ok)
         return TextKind::other;
     switch (type) {
-    case od::json_type::string: return readString(value, out) ? TextKind::text : TextKind::other;
-    case od::json_type::null: return TextKind::missing;
+    case od::json_type::string:
+        return readString(value, out) ? TextKind::text : TextKind::other;
+    case od::json_type::null:
+        return TextKind::missing;
     case od::json_type::number:
     case od::json_type::boolean: {
         const std::string_view token = value.raw_json_token();
         out = QString::fromLatin1(token.data(), qsizetype(token.size()));
         return TextKind::text;
     }
-    default: return TextKind::other;
+    default:
+        return TextKind::other;
     }
 }
 
@@ -115,7 +121,8 @@ std::optional<qint64> readInt(od::value &value)
             return decimalInt(text);
         return std::nullopt;
     }
-    default: return std::nullopt;
+    default:
+        return std::nullopt;
     }
 }
 
@@ -136,7 +143,8 @@ std::optional<double> readReal(od::value &value)
             return decimalReal(text);
         return std::nullopt;
     }
-    default: return std::nullopt;
+    default:
+        return std::nullopt;
     }
 }
 
@@ -225,7 +233,8 @@ Outcome readLive(od::object &object, Context &context, LiveChannel &channel)
             if (is(key, "tv_archive"))
                 channel.archive = readFlag(value);
             break;
-        default: break;
+        default:
+            break;
         }
     }
     channel.name = std::move(channel.name).trimmed();
@@ -288,7 +297,8 @@ Outcome readVod(od::object &object, Context &context, VodItem &item)
             if (is(key, "is_adult"))
                 item.adult = readInt(value) == 1;
             break;
-        default: break;
+        default:
+            break;
         }
     }
     name = std::move(name).trimmed();
@@ -354,7 +364,8 @@ Outcome readSeries(od::object &object, Context &context, SeriesItem &series)
                     series.lastModified = std::move(text);
             }
             break;
-        default: break;
+        default:
+            break;
         }
     }
     name = std::move(name).trimmed();
@@ -367,8 +378,7 @@ Outcome readSeries(od::object &object, Context &context, SeriesItem &series)
     return Outcome::keep;
 }
 
-template <typename Item, typename Reader>
-QList<Item> parseArray(ParseJob &job, QStringView kind, Reader read)
+template <typename Item, typename Reader> QList<Item> parseArray(ParseJob &job, QStringView kind, Reader read)
 {
     if (!ensurePadding(job.text))
         return {};
@@ -399,9 +409,13 @@ QList<Item> parseArray(ParseJob &job, QStringView kind, Reader read)
             return {};
         Item item;
         switch (read(object, context, item)) {
-        case Outcome::keep: items.append(std::move(item)); break;
-        case Outcome::skip: break;
-        case Outcome::broken: return {};
+        case Outcome::keep:
+            items.append(std::move(item));
+            break;
+        case Outcome::skip:
+            break;
+        case Outcome::broken:
+            return {};
         }
     }
     // Anything after the list makes the reply invalid.

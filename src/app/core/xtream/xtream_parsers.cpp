@@ -145,8 +145,8 @@ std::optional<Episode> episodeFrom(const Json &object, int season, const StreamU
     const Json *number = member(object, "episode_num");
     if (episode.title.isEmpty()) {
         // Without a number there is nothing to add to the word.
-        episode.title = number && !number->is_null() ? QStringLiteral("Episode ") + textForm(number)
-                                                     : QStringLiteral("Episode");
+        episode.title =
+            number && !number->is_null() ? QStringLiteral("Episode ") + textForm(number) : QStringLiteral("Episode");
     }
     episode.episodeNumber = toInt(asInt(number)).value_or(0);
     return episode;

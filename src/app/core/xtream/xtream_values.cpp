@@ -94,13 +94,13 @@ std::optional<QString> guideText(const std::optional<QString> &text)
     return result;
 }
 
-std::optional<QDateTime> timeFromSecs(qint64 secs, Qt::TimeSpec spec)
+std::optional<QDateTime> timeFromSecs(qint64 secs, Qt::TimeSpec form)
 {
     // Far beyond any real date, and keeps the milliseconds below from overflowing.
     constexpr qint64 kLimit = 100'000LL * 366 * 24 * 3600;
     if (secs > kLimit || secs < -kLimit)
         return std::nullopt;
-    const QDateTime time = QDateTime::fromSecsSinceEpoch(secs, spec);
+    const QDateTime time = QDateTime::fromSecsSinceEpoch(secs, form);
     if (!time.isValid())
         return std::nullopt;
     return time;
