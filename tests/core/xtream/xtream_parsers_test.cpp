@@ -86,6 +86,36 @@ TEST(XtreamListTest, BrokenRepliesGiveEmptyLists)
     }
 }
 
+// Big replies are read piece by piece; nested lists of objects shaped like the elements must not confuse it.
+TEST(XtreamListTest, BigListsReadTheSameWhateverTheyNest)
+{
+    for (const QByteArray &nested : {QByteArray(), QByteArray(R"(,"extra":[{"num":1},{"num":2,"name":"x"}])")}) {
+        QByteArray reply = "[";
+        constexpr int kCount = 36000;
+        for (int i = 1; i <= kCount; ++i) {
+            const QByteArray n = QByteArray::number(i);
+            reply += (i > 1 ? "," : "") + QByteArray(R"({"num":)") + n + R"(,"name":"Sender )" + n +
+                     R"(","stream_id":")" + n + R"(","stream_icon":"http:\/\/logo.example\/)" + n +
+                     R"(.png","category_id":")" + QByteArray::number(i % 7) + '"' + nested + "}";
+            if (i == kCount / 2)
+                reply += R"(,{"num":0,"name":"ohne Id"})";
+        }
+        reply += "]";
+        ASSERT_GT(reply.size(), 3 << 20);
+
+        const QList<LiveChannel> channels = parseLiveList(job(reply));
+        ASSERT_EQ(channels.size(), kCount) << nested.toStdString();
+        for (int i : {0, kCount / 2 - 1, kCount / 2, kCount - 1}) {
+            EXPECT_EQ(channels[i].streamId, i + 1);
+            EXPECT_EQ(channels[i].name, QStringLiteral("Sender %1").arg(i + 1));
+            EXPECT_EQ(channels[i].logo, QStringLiteral("http://logo.example/%1.png").arg(i + 1));
+            EXPECT_EQ(channels[i].categoryId, QString::number((i + 1) % 7));
+        }
+        reply.chop(1);
+        EXPECT_TRUE(parseLiveList(job(reply)).isEmpty());
+    }
+}
+
 TEST(XtreamListTest, FilmListReadsTitleYearExtensionAndIds)
 {
     const QByteArray reply = R"~([

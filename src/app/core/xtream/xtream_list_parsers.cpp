@@ -168,9 +168,11 @@ public:
             if (type == od::json_type::string && token.size() >= 2)
                 token = token.substr(1, token.size() - 2);
             if (!std::memchr(token.data(), '\\', token.size())) {
-                auto it = m_known.find(token);
+                std::string key(token);
+                auto it = m_known.find(key);
                 if (it == m_known.end())
-                    it = m_known.emplace(token, QString::fromUtf8(token.data(), qsizetype(token.size()))).first;
+                    it =
+                        m_known.emplace(std::move(key), QString::fromUtf8(token.data(), qsizetype(token.size()))).first;
                 out = it->second;
                 return TextKind::text;
             }
@@ -183,8 +185,7 @@ public:
     }
 
 private:
-    // The views point into the reply, which outlives the parse.
-    std::unordered_map<std::string_view, QString> m_known;
+    std::unordered_map<std::string, QString> m_known;
 };
 
 struct Context
@@ -378,35 +379,37 @@ Outcome readSeries(od::object &object, Context &context, SeriesItem &series)
     return Outcome::keep;
 }
 
-template <typename Item, typename Reader> QList<Item> parseArray(ParseJob &job, QStringView kind, Reader read)
+/// Reads every element of the array in `data` (which has `capacity` readable bytes) and appends the kept
+/// ones to `items`; false when the text is not one valid array.
+template <typename Item, typename Reader>
+bool readArray(od::parser &parser, const char *data, size_t size, size_t capacity, Context &context, Reader read,
+               QList<Item> &items)
 {
-    if (!ensurePadding(job.text))
-        return {};
-    Context context{StreamUrlBuilder(job.baseUrl, kind, job.username, job.password), {}};
-    od::parser parser;
     od::document document;
-    const size_t capacity = size_t(job.text.size()) + size_t(job.text.data_ptr().freeSpaceAtEnd());
-    if (parser.iterate(job.text.constData(), size_t(job.text.size()), capacity).get(document))
-        return {};
+    if (parser.iterate(data, size, capacity).get(document))
+        return false;
     od::array array;
-    size_t count = 0;
-    if (document.get_array().get(array) || array.count_elements().get(count))
-        return {};
-    QList<Item> items;
-    items.reserve(qsizetype(count));
+    if (document.get_array().get(array))
+        return false;
+    if (items.isEmpty()) {
+        size_t count = 0;
+        if (array.count_elements().get(count))
+            return false;
+        items.reserve(qsizetype(count));
+    }
     for (auto element : array) {
         od::value value;
         if (std::move(element).get(value))
-            return {};
+            return false;
         bool ok = false;
         const od::json_type type = typeOf(value, ok);
         if (!ok)
-            return {};
+            return false;
         if (type != od::json_type::object)
             continue;
         od::object object;
         if (value.get_object().get(object))
-            return {};
+            return false;
         Item item;
         switch (read(object, context, item)) {
         case Outcome::keep:
@@ -415,11 +418,79 @@ template <typename Item, typename Reader> QList<Item> parseArray(ParseJob &job, 
         case Outcome::skip:
             break;
         case Outcome::broken:
-            return {};
+            return false;
         }
     }
     // Anything after the list makes the reply invalid.
-    if (!document.current_location().error())
+    return document.current_location().error() != simdjson::SUCCESS;
+}
+
+constexpr size_t kPieceBytes = 1 << 20;
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+}
+
+/// Reads a big list in pieces of about a megabyte, so that the parser's index stays small however large the
+/// reply is. A piece ends where one element ends and the next begins with the first element's first key,
+/// and is read as an array of its own. None when the reply does not split that way or a piece does not
+/// read cleanly (a cut inside a text or a nested list): the caller then reads the whole reply at once.
+template <typename Item, typename Reader>
+std::optional<QList<Item>> readInPieces(const QByteArray &text, Context &context, Reader read)
+{
+    std::string_view rest(text.constData(), size_t(text.size()));
+    while (!rest.empty() && isBlank(rest.front()))
+        rest.remove_prefix(1);
+    while (!rest.empty() && isBlank(rest.back()))
+        rest.remove_suffix(1);
+    if (rest.size() < 2 * kPieceBytes || rest.front() != '[' || rest.back() != ']')
+        return std::nullopt;
+    rest = rest.substr(1, rest.size() - 2);
+    const size_t keyEnd = rest.find('"', 2);
+    if (!rest.starts_with("{\"") || keyEnd == std::string_view::npos)
+        return std::nullopt;
+    // "},{" and the first key, as in `},{"num":`.
+    const std::string boundary = "}," + std::string(rest.substr(0, keyEnd + 1)) + ":";
+    const size_t total = rest.size();
+
+    od::parser parser;
+    if (parser.allocate(2 * kPieceBytes))
+        return std::nullopt;
+    std::string piece;
+    QList<Item> items;
+    while (!rest.empty()) {
+        size_t cut = rest.size();
+        if (rest.size() > 2 * kPieceBytes) {
+            const size_t found = rest.find(boundary, kPieceBytes);
+            if (found == std::string_view::npos)
+                return std::nullopt;
+            cut = found + 1;
+        }
+        piece.reserve(cut + 2 + simdjson::SIMDJSON_PADDING);
+        piece.assign(1, '[');
+        piece.append(rest.data(), cut);
+        piece.push_back(']');
+        if (!readArray(parser, piece.data(), piece.size(), piece.capacity(), context, read, items))
+            return std::nullopt;
+        if (rest.size() == total && cut < total) // room for the whole list, judged by the first piece
+            items.reserve(qsizetype(double(items.size()) * double(total) / double(cut) * 1.02) + 16);
+        rest.remove_prefix(std::min(rest.size(), cut + 1));
+    }
+    return items;
+}
+
+template <typename Item, typename Reader> QList<Item> parseArray(ParseJob &job, QStringView kind, Reader read)
+{
+    Context context{StreamUrlBuilder(job.baseUrl, kind, job.username, job.password), {}};
+    if (std::optional<QList<Item>> items = readInPieces<Item>(job.text, context, read))
+        return std::move(*items);
+    if (!ensurePadding(job.text))
+        return {};
+    od::parser parser;
+    QList<Item> items;
+    const size_t capacity = size_t(job.text.size()) + size_t(job.text.data_ptr().freeSpaceAtEnd());
+    if (!readArray(parser, job.text.constData(), size_t(job.text.size()), capacity, context, read, items))
         return {};
     return items;
 }
