@@ -424,3 +424,23 @@ TEST_F(PlaylistsTest, FixedAddressesNeverBlankCredentialsThatCouldNotBeOpened)
 }
 
 } // namespace
+
+TEST_F(PlaylistsTest, AccessConfigurationFollowsTheSelectedAddress)
+{
+    auto s = loaded();
+    AccessOptions options;
+    options.hosts = list({"a.example", "b.example"});
+    ASSERT_TRUE(QCoro::waitFor(s->saveAccess(QStringLiteral("a.example"), QStringLiteral("pw"),
+                                             QStringLiteral("kunde"), options)));
+    const XtreamConfig config = s->xtreamConfig();
+    EXPECT_EQ(config.baseUrl, AdressWahl::instance().aktuell());
+    EXPECT_EQ(config.baseUrl, QStringLiteral("http://a.example"));
+    EXPECT_EQ(config.username, QStringLiteral("kunde"));
+    EXPECT_EQ(config.password, QStringLiteral("pw"));
+    EXPECT_EQ(config.kind, SourceKind::xtream);
+    EXPECT_EQ(config.alleAdressen, list({"http://a.example", "http://b.example"}));
+    EXPECT_TRUE(config.hatErsatz());
+
+    AdressWahl::instance().uebernehmen({}, {});
+    EXPECT_EQ(s->xtreamConfig().baseUrl, s->xtreamHost) << "without a selected address the stored host";
+}

@@ -549,6 +549,13 @@ QStringList AppSettings::alleAdressen() const
     return out;
 }
 
+XtreamConfig AppSettings::xtreamConfig() const
+{
+    const QString aktuell = AdressWahl::instance().aktuell();
+    return XtreamConfig{aktuell.isEmpty() ? xtreamHost : aktuell, xtreamUsername.text(), xtreamPassword.text(),
+                        sourceKind,       m3uUrl.text(),        alleAdressen()};
+}
+
 bool AppSettings::isConfigured() const
 {
     const auto filled = [](const QString &text) { return !text.trimmed().isEmpty(); };

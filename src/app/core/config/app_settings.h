@@ -6,6 +6,7 @@
 #include "core/config/source_kind.h"
 #include "core/utils/async_mutex.h"
 #include "core/utils/observable.h"
+#include "core/xtream/xtream_config.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -133,6 +134,8 @@ public:
     QString anzeigeNameEffektiv() const;
     /// The configured server addresses, trimmed and without blanks; else the main address when there is one.
     QStringList alleAdressen() const;
+    /// The current access for the provider facade, on the address the failover selects now.
+    XtreamConfig xtreamConfig() const;
     /// Whether the current access has everything its kind needs.
     bool isConfigured() const;
     /// The active line is hidden: the user sees neither its access data nor its addresses.

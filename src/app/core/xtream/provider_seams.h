@@ -6,7 +6,7 @@
 #include "core/models/vod_category.h"
 #include "core/models/vod_item.h"
 #include "core/xtream/provider_result.h"
-#include "core/xtream/source_kind.h"
+#include "core/config/source_kind.h"
 
 #include <QCoro/QCoroTask>
 #include <QDate>

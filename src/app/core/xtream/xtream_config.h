@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/xtream/source_kind.h"
+#include "core/config/source_kind.h"
 
 #include <QDateTime>
 #include <QString>
