@@ -1,0 +1,615 @@
+#include "core/source/m3u_parser.h"
+
+#include "core/models/stable_id.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+// The parser works on the UTF-8 bytes and decodes only the fields it keeps: every character that gives the
+// format its structure is ASCII, and UTF-8 never uses ASCII bytes inside a longer character, so positions
+// found in the bytes are the positions of the decoded text. That keeps a playlist of 100,000 entries well
+// below a tenth of a second and its memory close to the size of the finished lists.
+
+namespace tolvek {
+namespace {
+
+using uchar = unsigned char;
+
+// Length in bytes of the white-space character at p, or 0. White space is what trimming and "\s" remove in
+// the titles of providers: ASCII blanks and line ends, NEL, no-break spaces, the Unicode spaces and the byte
+// order mark (which so disappears from the first line of a file).
+int spaceAt(const char *pos, const char *end)
+{
+    const auto *p = reinterpret_cast<const uchar *>(pos);
+    const uchar c = p[0];
+    if (c < 0x80)
+        return (c == ' ' || (c >= 0x09 && c <= 0x0D)) ? 1 : 0;
+    const qsizetype left = end - pos;
+    if (c == 0xC2)
+        return (left >= 2 && (p[1] == 0x85 || p[1] == 0xA0)) ? 2 : 0;
+    if (left < 3)
+        return 0;
+    switch (c) {
+    case 0xE1: // U+1680
+        return (p[1] == 0x9A && p[2] == 0x80) ? 3 : 0;
+    case 0xE2: // U+2000..U+200A, U+2028, U+2029, U+202F, U+205F
+        if (p[1] == 0x80)
+            return (p[2] <= 0x8A || p[2] == 0xA8 || p[2] == 0xA9 || p[2] == 0xAF) && p[2] >= 0x80 ? 3 : 0;
+        return (p[1] == 0x81 && p[2] == 0x9F) ? 3 : 0;
+    case 0xE3: // U+3000
+        return (p[1] == 0x80 && p[2] == 0x80) ? 3 : 0;
+    case 0xEF: // U+FEFF
+        return (p[1] == 0xBB && p[2] == 0xBF) ? 3 : 0;
+    default:
+        return 0;
+    }
+}
+
+// Length of the white-space character that ends just before `end`, or 0.
+int spaceBefore(const char *begin, const char *end)
+{
+    const qsizetype left = end - begin;
+    if (left >= 1 && uchar(end[-1]) < 0x80)
+        return spaceAt(end - 1, end);
+    if (left >= 2 && uchar(end[-2]) == 0xC2)
+        return spaceAt(end - 2, end);
+    if (left >= 3 && spaceAt(end - 3, end) == 3)
+        return 3;
+    return 0;
+}
+
+struct Text
+{
+    const char *begin = nullptr;
+    const char *end = nullptr;
+
+    qsizetype size() const { return end - begin; }
+    bool empty() const { return begin == end; }
+};
+
+Text trimmed(Text t)
+{
+    while (t.begin < t.end) {
+        const int n = spaceAt(t.begin, t.end);
+        if (n == 0)
+            break;
+        t.begin += n;
+    }
+    while (t.begin < t.end) {
+        const int n = spaceBefore(t.begin, t.end);
+        if (n == 0)
+            break;
+        t.end -= n;
+    }
+    return t;
+}
+
+bool isKeyChar(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
+}
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+bool equalsLower(Text key, const char *lower)
+{
+    const auto n = qsizetype(std::strlen(lower));
+    if (key.size() != n)
+        return false;
+    for (qsizetype i = 0; i < n; ++i) {
+        char c = key.begin[i];
+        if (c >= 'A' && c <= 'Z')
+            c = char(c + ('a' - 'A'));
+        if (c != lower[i])
+            return false;
+    }
+    return true;
+}
+
+// One entry as spans of the input; an empty span is a missing value (empty attribute values count as
+// missing anyway).
+struct EntryText
+{
+    Text title, address, logo, group, description, guideId;
+};
+
+// Walks the entries of a playlist in file order.
+template <typename Sink> void forEachEntry(QByteArrayView utf8, Sink &&sink)
+{
+    const char *p = utf8.data();
+    const char *const end = p + utf8.size();
+    EntryText pending;
+    while (p < end) {
+        const char *newline = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)));
+        const char *lineEnd = newline ? newline : end;
+        const Text line = trimmed({p, lineEnd});
+        p = newline ? newline + 1 : end;
+        if (line.empty())
+            continue;
+        if (line.begin[0] != '#') {
+            if (!pending.title.empty()) {
+                pending.address = line;
+                sink(pending);
+            }
+            pending.title = {};
+            continue;
+        }
+        if (line.size() < 7 || std::memcmp(line.begin, "#EXTINF", 7) != 0)
+            continue;
+
+        // The title follows the first comma outside quotes, so that commas inside attribute values stay
+        // there; a line whose quotes never close falls back to its first comma.
+        const char *separator = nullptr;
+        const char *firstComma = nullptr;
+        bool quoted = false;
+        for (const char *q = line.begin; q < line.end; ++q) {
+            if (*q == '"') {
+                quoted = !quoted;
+            } else if (*q == ',') {
+                if (!firstComma)
+                    firstComma = q;
+                if (!quoted) {
+                    separator = q;
+                    break;
+                }
+            }
+        }
+        if (!separator)
+            separator = firstComma;
+        pending = {};
+        if (separator)
+            pending.title = trimmed({separator + 1, line.end});
+        const char *const attrEnd = separator ? separator : line.end;
+
+        // key="value" pairs, one after the other anywhere before the separator.
+        Text name;
+        const char *pos = line.begin;
+        while (pos < attrEnd) {
+            const char *eq = pos;
+            while (eq < attrEnd) {
+                eq = static_cast<const char *>(std::memchr(eq, '=', size_t(attrEnd - eq)));
+                if (!eq || (eq + 1 < attrEnd && eq[1] == '"' && eq > pos && isKeyChar(eq[-1])))
+                    break;
+                ++eq;
+            }
+            if (!eq || eq >= attrEnd)
+                break;
+            const char *keyBegin = eq - 1;
+            while (keyBegin > pos && isKeyChar(keyBegin[-1]))
+                --keyBegin;
+            const char *valueBegin = eq + 2;
+            const char *close = static_cast<const char *>(std::memchr(valueBegin, '"', size_t(attrEnd - valueBegin)));
+            if (!close)
+                break;
+            pos = close + 1;
+            const Text key{keyBegin, eq};
+            const Text value{valueBegin, close};
+            if (value.empty())
+                continue;
+            if (equalsLower(key, "tvg-logo"))
+                pending.logo = value;
+            else if (equalsLower(key, "group-title"))
+                pending.group = value;
+            else if (equalsLower(key, "tvg-id"))
+                pending.guideId = value;
+            else if (equalsLower(key, "tvg-name"))
+                name = value;
+            else if (equalsLower(key, "tvg-description") || equalsLower(key, "tvg-plot"))
+                pending.description = value;
+        }
+        if (pending.title.empty())
+            pending.title = name;
+    }
+}
+
+QString decoded(Text t)
+{
+    return QString::fromUtf8(t.begin, t.size());
+}
+
+std::optional<QString> decodedOrNone(Text t)
+{
+    if (t.empty())
+        return std::nullopt;
+    return decoded(t);
+}
+
+int separatorAt(const char *p, const char *end)
+{
+    if (*p == '.' || *p == '_' || *p == '-')
+        return 1;
+    return spaceAt(p, end);
+}
+
+const char *skipSeparators(const char *p, const char *end)
+{
+    while (p < end) {
+        const int n = separatorAt(p, end);
+        if (n == 0)
+            break;
+        p += n;
+    }
+    return p;
+}
+
+// Up to `most` ASCII digits at p; their value goes to `value`.
+const char *digits(const char *p, const char *end, int most, int &value)
+{
+    value = 0;
+    const char *q = p;
+    while (q < end && q - p < most && isDigit(*q))
+        value = value * 10 + (*q++ - '0');
+    return q;
+}
+
+struct EpisodeMatch
+{
+    Text name; ///< the series name, a prefix of the title
+    Text rest; ///< what follows the episode number
+    int season = 1;
+    int episode = 0;
+};
+
+// "Name S01E02 rest" with any blanks, dots, underscores or hyphens around the parts, or failing that
+// "Name 2x05 rest". The name is the shortest beginning of the title after which the pattern follows; for
+// each beginning the pattern has at most one way to match, so both forms are found in linear time.
+std::optional<EpisodeMatch> matchEpisode(Text title)
+{
+    const char *const end = title.end;
+    for (const char *i = title.begin; i <= end; ++i) {
+        const char *k = skipSeparators(i, end);
+        if (k < end && (*k == 's' || *k == 'S')) {
+            EpisodeMatch m;
+            const char *afterSeason = digits(k + 1, end, 2, m.season);
+            if (afterSeason > k + 1) {
+                const char *e = skipSeparators(afterSeason, end);
+                if (e < end && (*e == 'e' || *e == 'E')) {
+                    const char *afterEpisode = digits(e + 1, end, 3, m.episode);
+                    if (afterEpisode > e + 1) {
+                        m.name = {title.begin, i};
+                        m.rest = {afterEpisode, end};
+                        return m;
+                    }
+                }
+            }
+        }
+        // Every start inside the run of separators ends the run at the same place and fails the same way.
+        if (k > i)
+            i = k;
+    }
+    for (const char *i = title.begin; i < end; ++i) {
+        const char *k = skipSeparators(i, end);
+        if (k > i) {
+            EpisodeMatch m;
+            const char *afterSeason = digits(k, end, 2, m.season);
+            if (afterSeason > k && afterSeason < end && *afterSeason == 'x') {
+                const char *afterEpisode = digits(afterSeason + 1, end, 3, m.episode);
+                if (afterEpisode > afterSeason + 1) {
+                    m.name = {title.begin, i};
+                    m.rest = {afterEpisode, end};
+                    return m;
+                }
+            }
+            i = k;
+        }
+    }
+    return std::nullopt;
+}
+
+// Leading blanks, then at least one of - – — : | ·, then blanks; nothing is removed without such a mark.
+Text withoutLeadingMarks(Text t)
+{
+    const char *p = t.begin;
+    while (p < t.end) {
+        const int n = spaceAt(p, t.end);
+        if (n == 0)
+            break;
+        p += n;
+    }
+    const char *marksBegin = p;
+    while (p < t.end) {
+        const auto *u = reinterpret_cast<const uchar *>(p);
+        if (*p == '-' || *p == ':' || *p == '|')
+            p += 1;
+        else if (t.end - p >= 2 && u[0] == 0xC2 && u[1] == 0xB7)
+            p += 2;
+        else if (t.end - p >= 3 && u[0] == 0xE2 && u[1] == 0x80 && (u[2] == 0x93 || u[2] == 0x94))
+            p += 3;
+        else
+            break;
+    }
+    if (p == marksBegin)
+        return t;
+    while (p < t.end) {
+        const int n = spaceAt(p, t.end);
+        if (n == 0)
+            break;
+        p += n;
+    }
+    return {p, t.end};
+}
+
+// The year of "(dddd)", the first such group only, when it lies in 1901..2099.
+std::optional<int> yearOf(Text title)
+{
+    const char *p = title.begin;
+    while (p < title.end) {
+        const char *open = static_cast<const char *>(std::memchr(p, '(', size_t(title.end - p)));
+        if (!open)
+            return std::nullopt;
+        if (title.end - open >= 6 && open[5] == ')' && isDigit(open[1]) && isDigit(open[2]) && isDigit(open[3]) &&
+            isDigit(open[4])) {
+            const int year = (open[1] - '0') * 1000 + (open[2] - '0') * 100 + (open[3] - '0') * 10 + (open[4] - '0');
+            if (year >= 1901 && year <= 2099)
+                return year;
+            return std::nullopt;
+        }
+        p = open + 1;
+    }
+    return std::nullopt;
+}
+
+// Addresses of films and episodes; also matches inside host names ("fl1.moveonjoy.com").
+bool isFilmLike(Text address)
+{
+    static constexpr const char *kMarks[] = {".mp4", ".mkv",  ".avi",    ".mov",    ".m4v",
+                                             ".mpg", ".mpeg", "/movie/", "/series/"};
+    for (const char *p = address.begin; p < address.end; ++p) {
+        if (*p != '.' && *p != '/')
+            continue;
+        for (const char *mark : kMarks) {
+            if (mark[0] != *p)
+                continue;
+            const char *q = p + 1;
+            const char *m = mark + 1;
+            while (*m && q < address.end) {
+                char c = *q;
+                if (c >= 'A' && c <= 'Z')
+                    c = char(c + ('a' - 'A'));
+                if (c != *m)
+                    break;
+                ++q;
+                ++m;
+            }
+            if (!*m)
+                return true;
+        }
+    }
+    return false;
+}
+
+bool isDotted(Text t)
+{
+    return !std::memchr(t.begin, ' ', size_t(t.size())) &&
+           (std::memchr(t.begin, '.', size_t(t.size())) || std::memchr(t.begin, '_', size_t(t.size())));
+}
+
+// Whether `Builder::cleaned` gives the empty text, without making it.
+bool cleansToNothing(Text t)
+{
+    t = trimmed(t);
+    if (t.empty())
+        return true;
+    if (!isDotted(t))
+        return false;
+    for (const char *p = t.begin; p < t.end;) {
+        if (*p == '.' || *p == '_') {
+            ++p;
+            continue;
+        }
+        const int n = spaceAt(p, t.end);
+        if (n == 0)
+            return false;
+        p += n;
+    }
+    return true;
+}
+
+class Builder
+{
+public:
+    // Trims, turns dots and underscores into blanks in names written without a blank ("Die.Serie"), and
+    // folds every run of white space into one blank.
+    QString cleaned(Text t)
+    {
+        t = trimmed(t);
+        if (t.empty())
+            return {};
+        const bool dotted = isDotted(t);
+        m_scratch.clear();
+        bool gap = false;
+        for (const char *p = t.begin; p < t.end;) {
+            int n = spaceAt(p, t.end);
+            if (n == 0 && dotted && (*p == '.' || *p == '_'))
+                n = 1;
+            if (n > 0) {
+                gap = true;
+                p += n;
+                continue;
+            }
+            if (gap && !m_scratch.empty())
+                m_scratch.push_back(' ');
+            gap = false;
+            m_scratch.push_back(*p++);
+        }
+        return QString::fromUtf8(m_scratch.data(), qsizetype(m_scratch.size()));
+    }
+
+    qint64 idOf(QStringView prefix, QStringView text)
+    {
+        m_key.assign(prefix.utf16(), size_t(prefix.size()));
+        m_key.append(text.utf16(), size_t(text.size()));
+        return stableId(QStringView(m_key.data(), qsizetype(m_key.size())));
+    }
+
+    // Category id of an item: the group text trimmed; consecutive entries mostly share it, and so share
+    // one string.
+    std::optional<QString> category(Text group)
+    {
+        group = trimmed(group);
+        if (group.empty())
+            return std::nullopt;
+        if (size_t(group.size()) != m_lastGroup.size() ||
+            std::memcmp(group.begin, m_lastGroup.data(), size_t(group.size())) != 0) {
+            m_lastGroup.assign(group.begin, size_t(group.size()));
+            m_lastGroupText = decoded(group);
+        }
+        return m_lastGroupText;
+    }
+
+private:
+    std::string m_scratch;
+    std::u16string m_key;
+    std::string m_lastGroup;
+    QString m_lastGroupText;
+};
+
+enum class Kind : quint8 { live, film, episode };
+
+// An entry remembered between sorting and building, as offsets into the input, so that the lists can be
+// allocated at their final size instead of growing (which briefly holds both the old and the new block).
+struct Pending
+{
+    quint32 title, titleSize, address, addressSize, logo, logoSize, group, groupSize, description, descriptionSize;
+    Kind kind;
+};
+
+} // namespace
+
+QList<M3uEntry> parseM3uEntries(QByteArrayView utf8)
+{
+    QList<M3uEntry> entries;
+    forEachEntry(utf8, [&](const EntryText &e) {
+        entries.append({decoded(e.title), decoded(e.address), decodedOrNone(e.logo), decodedOrNone(e.group),
+                        decodedOrNone(e.description), decodedOrNone(e.guideId)});
+    });
+    return entries;
+}
+
+M3uContent parseM3u(QByteArrayView utf8)
+{
+    M3uContent content;
+    // Offsets are 32 bits wide; no download comes near 4 GiB.
+    if (utf8.size() > qsizetype(std::numeric_limits<quint32>::max()))
+        return content;
+    const char *const base = utf8.data();
+    auto offset = [base](Text t) { return t.empty() ? 0u : quint32(t.begin - base); };
+    auto size = [](Text t) { return quint32(t.size()); };
+
+    Builder build;
+    std::vector<Pending> pending;
+    qsizetype counts[3] = {0, 0, 0};
+    forEachEntry(utf8, [&](const EntryText &e) {
+        Kind kind = Kind::live;
+        if (isFilmLike(e.address)) {
+            kind = Kind::film;
+            if (const auto match = matchEpisode(e.title)) {
+                if (!cleansToNothing(match->name))
+                    kind = Kind::episode;
+            }
+        }
+        ++counts[int(kind)];
+        pending.push_back({offset(e.title), size(e.title), offset(e.address), size(e.address), offset(e.logo),
+                           size(e.logo), offset(e.group), size(e.group), offset(e.description), size(e.description),
+                           kind});
+    });
+
+    content.liveChannels.reserve(counts[int(Kind::live)]);
+    content.films.reserve(counts[int(Kind::film)]);
+    QHash<qint64, qsizetype> seriesIndex;
+    auto text = [base](quint32 at, quint32 n) { return Text{base + at, base + at + n}; };
+
+    for (const Pending &p : pending) {
+        const Text title = text(p.title, p.titleSize);
+        const Text logo = text(p.logo, p.logoSize);
+        const Text description = text(p.description, p.descriptionSize);
+        const QString url = decoded(text(p.address, p.addressSize));
+        switch (p.kind) {
+        case Kind::live:
+            content.liveChannels.append({.streamId = build.idOf(u"m3u-live:", url),
+                                         .name = build.cleaned(title),
+                                         .url = url,
+                                         .logo = decodedOrNone(logo),
+                                         .categoryId = build.category(text(p.group, p.groupSize))});
+            break;
+        case Kind::film:
+            content.films.append({.streamId = build.idOf(u"m3u-vod:", url),
+                                  .title = build.cleaned(title),
+                                  .url = url,
+                                  .synopsis = decodedOrNone(description),
+                                  .icon = decodedOrNone(logo),
+                                  .categoryId = build.category(text(p.group, p.groupSize)),
+                                  .year = yearOf(title)});
+            break;
+        case Kind::episode: {
+            const EpisodeMatch match = *matchEpisode(title);
+            const QString name = build.cleaned(match.name);
+            const qint64 seriesId = build.idOf(u"m3u-series:", name.toLower());
+            if (!seriesIndex.contains(seriesId)) {
+                seriesIndex.insert(seriesId, content.series.size());
+                content.series.append({.seriesId = seriesId,
+                                       .title = name,
+                                       .cover = decodedOrNone(logo),
+                                       .plot = decodedOrNone(description),
+                                       .categoryId = build.category(text(p.group, p.groupSize)),
+                                       .year = yearOf(title)});
+            }
+            QString episodeTitle = build.cleaned(withoutLeadingMarks(match.rest));
+            if (episodeTitle.isEmpty())
+                episodeTitle = QStringLiteral("S%1 E%2").arg(match.season).arg(match.episode);
+            content.episodes[seriesId].append({.id = build.idOf(u"m3u-ep:", url),
+                                               .title = episodeTitle,
+                                               .url = url,
+                                               .season = match.season,
+                                               .episodeNumber = match.episode});
+            break;
+        }
+        }
+    }
+    for (QList<Episode> &list : content.episodes)
+        std::stable_sort(list.begin(), list.end(), [](const Episode &a, const Episode &b) {
+            return a.season != b.season ? a.season < b.season : a.episodeNumber < b.episodeNumber;
+        });
+    return content;
+}
+
+QList<VodCategory> categoriesFor(const M3uContent &content, QStringView kind)
+{
+    QList<VodCategory> categories;
+    QHash<QString, qsizetype> index;
+    auto count = [&](const std::optional<QString> &categoryId) {
+        if (!categoryId)
+            return;
+        const QString id = categoryId->trimmed();
+        if (id.isEmpty())
+            return;
+        const auto it = index.constFind(id);
+        if (it != index.cend()) {
+            ++*categories[*it].count;
+            return;
+        }
+        index.insert(id, categories.size());
+        categories.append({.id = id, .name = id, .count = 1});
+    };
+    if (kind == u"live") {
+        for (const LiveChannel &c : content.liveChannels)
+            count(c.categoryId);
+    } else if (kind == u"vod") {
+        for (const VodItem &v : content.films)
+            count(v.categoryId);
+    } else {
+        for (const SeriesItem &s : content.series)
+            count(s.categoryId);
+    }
+    std::stable_sort(categories.begin(), categories.end(),
+                     [](const VodCategory &a, const VodCategory &b) { return a.name.toLower() < b.name.toLower(); });
+    return categories;
+}
+
+} // namespace tolvek

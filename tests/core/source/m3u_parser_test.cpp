@@ -1,0 +1,272 @@
+#include "core/source/m3u_parser.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <gtest/gtest.h>
+
+using namespace tolvek;
+
+namespace {
+
+QString describe(const M3uEntry &e)
+{
+    const QString none = QStringLiteral("-");
+    return QStringList{e.title,
+                       e.address,
+                       e.logo.value_or(none),
+                       e.group.value_or(none),
+                       e.description.value_or(none),
+                       e.guideId.value_or(none)}
+        .join(u'|');
+}
+
+QStringList describeAll(const QByteArray &playlist)
+{
+    QStringList out;
+    for (const M3uEntry &e : parseM3uEntries(playlist))
+        out.append(describe(e));
+    return out;
+}
+
+QByteArray fixture(const char *name)
+{
+    QFile file(QStringLiteral(TOLVEK_FIXTURES_DIR "/m3u/") + QLatin1String(name));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+    return file.readAll();
+}
+
+template <typename T> QStringList titles(const QList<T> &items)
+{
+    QStringList out;
+    for (const T &item : items) {
+        if constexpr (requires { item.name; })
+            out.append(item.name);
+        else
+            out.append(item.title);
+    }
+    return out;
+}
+
+struct EntryCase
+{
+    const char *what;
+    QByteArray playlist;
+    QStringList entries; ///< title|address|logo|group|description|guide id, "-" for none
+};
+
+TEST(M3uEntries, ReadsTheFormatAndItsRealWorldVariants)
+{
+    const EntryCase cases[] = {
+        {"byte order mark, CRLF and no header",
+         "\xEF\xBB\xBF#EXTINF:-1 group-title=\"News\",Eins\r\nhttp://h/1\r\n#EXTINF:-1,Zwei\r\nhttp://h/2\r\n",
+         {"Eins|http://h/1|-|News|-|-", "Zwei|http://h/2|-|-|-|-"}},
+        {"other directives between title and address are skipped",
+         "#EXTM3U x-tvg-url=\"http://epg\"\n#EXTINF:-1,Eins\n#EXTVLCOPT:http-user-agent=VLC\n#EXTGRP:Kino\n"
+         "\n   \nhttp://h/1\n",
+         {"Eins|http://h/1|-|-|-|-"}},
+        {"all attributes, any case, later ones win, empty ones are ignored",
+         "#EXTINF:-1 TVG-ID=\"id1\" tvg-logo=\"a.png\" tvg-logo=\"b.png\" Group-Title=\"G1\" group-title=\"\" "
+         "tvg-plot=\"Plot\" tvg-country=\"DE\",Eins\nhttp://h/1\n",
+         {"Eins|http://h/1|b.png|G1|Plot|id1"}},
+        {"attributes without quotes are not attributes",
+         "#EXTINF:-1 tvg-id=abc group-title=News tvg-logo=\"l.png\",Eins\nhttp://h/1\n",
+         {"Eins|http://h/1|l.png|-|-|-"}},
+        {"commas inside quoted values stay there",
+         "#EXTINF:-1 tvg-name=\"A, B\" group-title=\"Filme, neu\",Titel, mit Komma\nhttp://h/1\n",
+         {"Titel, mit Komma|http://h/1|-|Filme, neu|-|-"}},
+        {"tvg-name titles an entry only when the text after the comma is empty",
+         "#EXTINF:-1 tvg-name=\"Name\" group-title=\"G\",\nhttp://h/1\n#EXTINF:-1 tvg-name=\"Name\",Text\nhttp://h/2\n",
+         {"Name|http://h/1|-|G|-|-", "Text|http://h/2|-|-|-|-"}},
+        {"an unclosed quote falls back to the first comma",
+         "#EXTINF:-1 tvg-logo=\"a,b\" x=\",Titel\nhttp://h/1\n",
+         {"b\" x=\",Titel|http://h/1|-|-|-|-"}},
+        {"entries without a title, a second address, a line without comma and lower-case directives",
+         "#EXTINF:-1,\nhttp://h/1\n#EXTINF:-1,Eins\nhttp://h/2\nhttp://h/3\n#EXTINF:-1 tvg-logo=\"l\"\nhttp://h/4\n"
+         "#extinf:-1,Klein\nhttp://h/5\n",
+         {"Eins|http://h/2|-|-|-|-"}},
+        {"a title line replaced by the next one before any address",
+         "#EXTINF:-1 group-title=\"A\",Alt\n#EXTINF:-1,Neu\nhttp://h/1\n",
+         {"Neu|http://h/1|-|-|-|-"}},
+        {"blanks around titles and addresses, Unicode blanks included",
+         "#EXTINF:-1 ,\xC2\xA0 Eins \xE3\x80\x80\n\t http://h/1 \xC2\xA0\n",
+         {"Eins|http://h/1|-|-|-|-"}},
+        {"a truncated last line still counts as an address",
+         "#EXTINF:-1,Eins\nhttp://h/1\n#EXTINF:-1,Zwei\nhttp://h/2.t",
+         {"Eins|http://h/1|-|-|-|-", "Zwei|http://h/2.t|-|-|-|-"}},
+        {"a file cut inside the title line gives nothing for it",
+         "#EXTINF:-1,Eins\nhttp://h/1\n#EXTINF:-1 tvg-name=\"Zw",
+         {"Eins|http://h/1|-|-|-|-"}},
+        {"an HTML error page",
+         "<!DOCTYPE html>\n<html><head><title>404 Not Found</title></head>\n<body>#EXTINF</body></html>\n",
+         {}},
+    };
+    for (const EntryCase &c : cases)
+        EXPECT_EQ(describeAll(c.playlist), c.entries) << c.what;
+}
+
+TEST(M3uEntries, SurvivesVeryLongLinesAndArbitraryBytes)
+{
+    const QByteArray longTitle(2'000'000, 'x');
+    const QByteArray longAttrs =
+        QByteArray("#EXTINF:-1 ") + QByteArray("a=\"b\" ").repeated(200'000) + ",Lang\nhttp://h/1\n";
+    EXPECT_EQ(parseM3uEntries("#EXTINF:-1," + longTitle + "\nhttp://h/1\n").first().title.size(), longTitle.size());
+    EXPECT_EQ(describeAll(longAttrs), QStringList{"Lang|http://h/1|-|-|-|-"});
+
+    // Titles that keep the episode search busy: a film-like address and no episode anywhere.
+    const QByteArray dots = "#EXTINF:-1," + QByteArray(".s1 ").repeated(300'000) + "\nhttp://h/movie/1\n";
+    EXPECT_EQ(parseM3u(dots).films.size(), 1);
+
+    QByteArray binary(1 << 20, Qt::Uninitialized);
+    QRandomGenerator generator(14);
+    generator.fillRange(reinterpret_cast<quint32 *>(binary.data()), binary.size() / 4);
+    const M3uContent fromBinary = parseM3u(binary);
+    EXPECT_TRUE(fromBinary.liveChannels.isEmpty() && fromBinary.films.isEmpty() && fromBinary.series.isEmpty());
+
+    // Invalid UTF-8 and NUL bytes end up as replacement characters, not as a cut.
+    static const char oddBytes[] = "#EXTINF:-1,A\xFF\x00Z\nhttp://h/1\n";
+    const QList<M3uEntry> odd = parseM3uEntries(QByteArrayView(oddBytes, sizeof oddBytes - 1));
+    ASSERT_EQ(odd.size(), 1);
+    EXPECT_EQ(odd.first().title, QStringLiteral(u"A\uFFFD") + QChar(0) + u'Z');
+}
+
+TEST(M3uContent, SortsEntriesIntoLiveChannelsFilmsAndSeries)
+{
+    const QByteArray playlist =
+        "#EXTM3U\n"
+        "#EXTINF:-1 tvg-logo=\"l.png\" group-title=\" Nachrichten \",DE:  Nachrichten\t24\nhttp://h/1.ts\n"
+        "#EXTINF:-1 group-title=\"Kino\" tvg-description=\"Ein Film\",Der.Film.(2019)\nhttp://h/movie/u/p/7\n"
+        "#EXTINF:-1,Live am See\nhttps://fl1.moveonjoy.com/SEE/index.m3u8\n"
+        "#EXTINF:-1 tvg-logo=\"c.png\" group-title=\"Serien\",Die.Serie.S01E02.Der.Anfang\nhttp://h/series/u/p/9.mp4\n"
+        "#EXTINF:-1,DIE SERIE s01 e01 - Pilot\nhttp://h/series/u/p/8.MKV\n"
+        "#EXTINF:-1,Die Serie S02E01\nhttp://h/x.avi\n"
+        "#EXTINF:-1 tvg-logo=\"s.png\",Show 2x05\nhttp://h/show.mp4\n"
+        "#EXTINF:-1,Show S01E01 (2011)\nhttp://h/1.ts\n"
+        "#EXTINF:-1,S01E01 Ohne Namen (1800)\nhttp://h/2.mpeg\n";
+    const M3uContent c = parseM3u(playlist);
+
+    ASSERT_EQ(c.liveChannels.size(), 2);
+    const LiveChannel &news = c.liveChannels.first();
+    EXPECT_EQ(news.streamId, 583139020); // "m3u-live:http://h/1.ts", worked out by hand
+    EXPECT_EQ(news.name, QStringLiteral("DE: Nachrichten 24"));
+    EXPECT_EQ(news.url, QStringLiteral("http://h/1.ts"));
+    EXPECT_EQ(news.logo, QStringLiteral("l.png"));
+    EXPECT_EQ(news.categoryId, QStringLiteral("Nachrichten"));
+    EXPECT_EQ(c.liveChannels.last().name, QStringLiteral("Show S01E01 (2011)"));
+
+    EXPECT_EQ(titles(c.films), (QStringList{"Der Film (2019)", "Live am See", "S01E01 Ohne Namen (1800)"}));
+    const VodItem &film = c.films.first();
+    EXPECT_EQ(film.streamId, 296593540); // "m3u-vod:http://h/movie/u/p/7"
+    EXPECT_EQ(film.year, 2019);
+    EXPECT_EQ(film.synopsis, QStringLiteral("Ein Film"));
+    EXPECT_EQ(film.categoryId, QStringLiteral("Kino"));
+    EXPECT_EQ(c.films.last().year, std::nullopt);
+
+    ASSERT_EQ(titles(c.series), (QStringList{"Die Serie", "Show"}));
+    const SeriesItem &serie = c.series.first();
+    EXPECT_EQ(serie.seriesId, 812758354); // "m3u-series:die serie"
+    EXPECT_EQ(serie.cover, QStringLiteral("c.png"));
+    EXPECT_EQ(serie.categoryId, QStringLiteral("Serien"));
+    const QList<Episode> episodes = c.episodes.value(serie.seriesId);
+    ASSERT_EQ(episodes.size(), 3);
+    EXPECT_EQ(titles(episodes), (QStringList{"Pilot", "Der Anfang", "S2 E1"}));
+    EXPECT_EQ(episodes[1].id, 232350306); // "m3u-ep:http://h/series/u/p/9.mp4"
+    EXPECT_EQ(episodes[1].url, QStringLiteral("http://h/series/u/p/9.mp4"));
+    EXPECT_EQ((std::pair{episodes[1].season, episodes[1].episodeNumber}), (std::pair{1, 2}));
+    const QList<Episode> show = c.episodes.value(c.series.last().seriesId);
+    ASSERT_EQ(show.size(), 1);
+    EXPECT_EQ(show.first().title, QStringLiteral("S2 E5"));
+    EXPECT_EQ((std::pair{show.first().season, show.first().episodeNumber}), (std::pair{2, 5}));
+    EXPECT_EQ(c.series.last().cover, QStringLiteral("s.png"));
+
+    EXPECT_TRUE(parseM3u("#EXTM3U\n").liveChannels.isEmpty());
+}
+
+TEST(M3uContent, CountsCategoriesPerKindSortedWithoutRegardToCase)
+{
+    const QByteArray playlist = "#EXTINF:-1 group-title=\"beta\",A\nhttp://h/a.mkv\n"
+                                "#EXTINF:-1 group-title=\"Alpha\",B\nhttp://h/b.mkv\n"
+                                "#EXTINF:-1 group-title=\"beta \",C\nhttp://h/c.mkv\n"
+                                "#EXTINF:-1,D\nhttp://h/d.mkv\n"
+                                "#EXTINF:-1 group-title=\"Gamma\",E\nhttp://h/e.ts\n"
+                                "#EXTINF:-1 group-title=\"Serien\",Show S01E01\nhttp://h/f.mkv\n"
+                                "#EXTINF:-1 group-title=\"Serien\",Show S01E02\nhttp://h/g.mkv\n";
+    const M3uContent c = parseM3u(playlist);
+    auto describe = [&](QStringView kind) {
+        QStringList out;
+        for (const VodCategory &cat : categoriesFor(c, kind)) {
+            EXPECT_EQ(cat.id, cat.name);
+            out.append(cat.name + u'=' + QString::number(cat.count.value_or(-1)));
+        }
+        return out;
+    };
+    EXPECT_EQ(describe(u"vod"), (QStringList{"Alpha=1", "beta=2"}));
+    EXPECT_EQ(describe(u"live"), QStringList{"Gamma=1"});
+    EXPECT_EQ(describe(u"series"), QStringList{"Serien=1"});
+    EXPECT_EQ(describe(u"anything"), QStringList{"Serien=1"});
+}
+
+struct FixtureCase
+{
+    const char *file;
+    qsizetype live, films, series;
+    QStringList liveCategories;
+};
+
+TEST(M3uContent, ParsesRealPlaylists)
+{
+    const FixtureCase cases[] = {
+        {"fanmingming_hd.m3u", 12, 0, 0, {"4K频道", "体育频道", "央视"}},
+        {"imdazui_guangdong_telecom_crlf.m3u", 12, 0, 0, {}},
+        {"iptv-org_2020_channels_de.m3u", 195, 0, 0, {"Music", "News", "Religious", "Sport", "XXX"}},
+        {"iptv-org_generated_countries_ca.m3u",
+         15,
+         14,
+         0,
+         {"Entertainment", "General", "Music", "News", "Outdoor", "Religious", "Shop", "Sports", "Undefined"}},
+        {"iptv-org_streams_ad.m3u", 2, 0, 0, {}},
+        {"kodinerds_clean_tv_main.m3u", 47, 0, 0, {"IPTV-AT", "IPTV-DE"}},
+    };
+    for (const FixtureCase &f : cases) {
+        const M3uContent c = parseM3u(fixture(f.file));
+        EXPECT_EQ(c.liveChannels.size(), f.live) << f.file;
+        EXPECT_EQ(c.films.size(), f.films) << f.file;
+        EXPECT_EQ(c.series.size(), f.series) << f.file;
+        QStringList categories;
+        for (const VodCategory &cat : categoriesFor(c, u"live"))
+            categories.append(cat.name);
+        EXPECT_EQ(categories, f.liveCategories) << f.file;
+    }
+
+    const M3uContent kodi = parseM3u(fixture("kodinerds_clean_tv_main.m3u"));
+    EXPECT_EQ(kodi.liveChannels.first().name, QStringLiteral("Das Erste HD"));
+    EXPECT_EQ(kodi.liveChannels.first().url,
+              QStringLiteral("https://daserste-live.ard-mcdn.de/daserste/live/hls/de/master.m3u8"));
+    EXPECT_EQ(kodi.liveChannels.first().logo,
+              QStringLiteral("https://raw.githubusercontent.com/jnk22/kodinerds-iptv/master/logos/tv/daserstehd.png"));
+    EXPECT_EQ(kodi.liveChannels.first().categoryId, QStringLiteral("IPTV-DE"));
+
+    const QList<M3uEntry> crlf = parseM3uEntries(fixture("imdazui_guangdong_telecom_crlf.m3u"));
+    EXPECT_EQ(crlf.first().title, QStringLiteral("CCTV-1高清"));
+    EXPECT_EQ(
+        crlf.first().address,
+        QStringLiteral("rtsp://125.88.52.18/PLTV/88888905/224/3221227270/10000100000000060000000001141346_0.smil"));
+
+    const QList<M3uEntry> ad = parseM3uEntries(fixture("iptv-org_streams_ad.m3u"));
+    EXPECT_EQ(ad.last().guideId, QStringLiteral("AndorraTV.ad@SD"));
+    EXPECT_EQ(ad.last().title, QStringLiteral("Andorra TV (1080p)"));
+
+    const M3uContent de = parseM3u(fixture("iptv-org_2020_channels_de.m3u"));
+    EXPECT_EQ(de.liveChannels[2].name, QStringLiteral("Allgäu TV"));
+    EXPECT_EQ(de.liveChannels[2].categoryId, std::nullopt);
+
+    const M3uContent ca = parseM3u(fixture("iptv-org_generated_countries_ca.m3u"));
+    EXPECT_EQ(ca.films.first().title, QStringLiteral("CHBL-TV"));
+    EXPECT_EQ(ca.films.first().url, QStringLiteral("https://fl1.moveonjoy.com/CA_GLOBAL/index.m3u8"));
+    QStringList filmCategories;
+    for (const VodCategory &cat : categoriesFor(ca, u"vod"))
+        filmCategories.append(cat.name + u'=' + QString::number(*cat.count));
+    EXPECT_EQ(filmCategories,
+              (QStringList{"Movies=4", "Movies;Series=1", "Music=1", "Outdoor=1", "Sports=5", "Undefined=2"}));
+}
+
+} // namespace
