@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The parser works on the UTF-8 bytes and decodes only the fields it keeps: every character that gives the
@@ -21,12 +22,10 @@ using uchar = unsigned char;
 // Length in bytes of the white-space character at p, or 0. White space is what trimming and "\s" remove in
 // the titles of providers: ASCII blanks and line ends, NEL, no-break spaces, the Unicode spaces and the byte
 // order mark (which so disappears from the first line of a file).
-int spaceAt(const char *pos, const char *end)
+int wideSpaceAt(const char *pos, const char *end)
 {
     const auto *p = reinterpret_cast<const uchar *>(pos);
     const uchar c = p[0];
-    if (c < 0x80)
-        return (c == ' ' || (c >= 0x09 && c <= 0x0D)) ? 1 : 0;
     const qsizetype left = end - pos;
     if (c == 0xC2)
         return (left >= 2 && (p[1] == 0x85 || p[1] == 0xA0)) ? 2 : 0;
@@ -48,6 +47,14 @@ int spaceAt(const char *pos, const char *end)
     }
 }
 
+inline int spaceAt(const char *pos, const char *end)
+{
+    const uchar c = uchar(*pos);
+    if (c < 0x80)
+        return (c == ' ' || (c >= 0x09 && c <= 0x0D)) ? 1 : 0;
+    return wideSpaceAt(pos, end);
+}
+
 // Length of the white-space character that ends just before `end`, or 0.
 int spaceBefore(const char *begin, const char *end)
 {
@@ -59,6 +66,15 @@ int spaceBefore(const char *begin, const char *end)
     if (left >= 3 && spaceAt(end - 3, end) == 3)
         return 3;
     return 0;
+}
+
+// The first c in [begin, end), or end.
+const char *find(const char *begin, const char *end, char c)
+{
+    if (begin >= end)
+        return end;
+    const void *hit = std::memchr(begin, c, size_t(end - begin));
+    return hit ? static_cast<const char *>(hit) : end;
 }
 
 struct Text
@@ -97,12 +113,9 @@ bool isDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-bool equalsLower(Text key, const char *lower)
+bool equalsLower(Text key, std::string_view lower)
 {
-    const auto n = qsizetype(std::strlen(lower));
-    if (key.size() != n)
-        return false;
-    for (qsizetype i = 0; i < n; ++i) {
+    for (size_t i = 0; i < lower.size(); ++i) {
         char c = key.begin[i];
         if (c >= 'A' && c <= 'Z')
             c = char(c + ('a' - 'A'));
@@ -110,6 +123,29 @@ bool equalsLower(Text key, const char *lower)
             return false;
     }
     return true;
+}
+
+enum class Attribute { other, logo, group, guideId, name, description };
+
+// Keys without regard to case; by length first, since most lines carry the same few keys.
+Attribute attributeOf(Text key)
+{
+    switch (key.size()) {
+    case 6:
+        return equalsLower(key, "tvg-id") ? Attribute::guideId : Attribute::other;
+    case 8:
+        if (equalsLower(key, "tvg-logo"))
+            return Attribute::logo;
+        if (equalsLower(key, "tvg-name"))
+            return Attribute::name;
+        return equalsLower(key, "tvg-plot") ? Attribute::description : Attribute::other;
+    case 11:
+        return equalsLower(key, "group-title") ? Attribute::group : Attribute::other;
+    case 15:
+        return equalsLower(key, "tvg-description") ? Attribute::description : Attribute::other;
+    default:
+        return Attribute::other;
+    }
 }
 
 // One entry as spans of the input; an empty span is a missing value (empty attribute values count as
@@ -125,6 +161,7 @@ template <typename Sink> void forEachEntry(QByteArrayView utf8, Sink &&sink)
     const char *p = utf8.data();
     const char *const end = p + utf8.size();
     EntryText pending;
+    std::vector<const char *> quotes;
     while (p < end) {
         const char *newline = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)));
         const char *lineEnd = newline ? newline : end;
@@ -143,65 +180,70 @@ template <typename Sink> void forEachEntry(QByteArrayView utf8, Sink &&sink)
         if (line.size() < 7 || std::memcmp(line.begin, "#EXTINF", 7) != 0)
             continue;
 
-        // The title follows the first comma outside quotes, so that commas inside attribute values stay
-        // there; a line whose quotes never close falls back to its first comma.
+        // The quotes of the line, in order, decide both where the title begins and where values are.
+        quotes.clear();
         const char *separator = nullptr;
-        const char *firstComma = nullptr;
-        bool quoted = false;
-        for (const char *q = line.begin; q < line.end; ++q) {
-            if (*q == '"') {
-                quoted = !quoted;
-            } else if (*q == ',') {
-                if (!firstComma)
-                    firstComma = q;
-                if (!quoted) {
-                    separator = q;
+        for (const char *q = line.begin + 7;;) { // "#EXTINF" holds neither quotes nor commas
+            const char *quote = find(q, line.end, '"');
+            // The title follows the first comma outside quotes, so that commas inside values stay there.
+            if (quotes.size() % 2 == 0) {
+                const char *comma = std::find(q, quote, ',');
+                if (comma != quote) {
+                    separator = comma;
                     break;
                 }
             }
+            if (quote == line.end)
+                break;
+            quotes.push_back(quote);
+            q = quote + 1;
         }
-        if (!separator)
-            separator = firstComma;
+        // A line whose quotes never close falls back to its first comma.
+        if (!separator) {
+            const char *comma = find(line.begin, line.end, ',');
+            if (comma != line.end)
+                separator = comma;
+        }
         pending = {};
         if (separator)
             pending.title = trimmed({separator + 1, line.end});
         const char *const attrEnd = separator ? separator : line.end;
 
-        // key="value" pairs, one after the other anywhere before the separator.
+        // key="value" pairs, one after the other anywhere before the separator: a value opens at a quote
+        // after "=" and a key, and closes at the next quote.
         Text name;
         const char *pos = line.begin;
-        while (pos < attrEnd) {
-            const char *eq = pos;
-            while (eq < attrEnd) {
-                eq = static_cast<const char *>(std::memchr(eq, '=', size_t(attrEnd - eq)));
-                if (!eq || (eq + 1 < attrEnd && eq[1] == '"' && eq > pos && isKeyChar(eq[-1])))
-                    break;
-                ++eq;
-            }
-            if (!eq || eq >= attrEnd)
-                break;
+        for (size_t k = 0; k + 1 < quotes.size() && quotes[k + 1] < attrEnd; ++k) {
+            const char *eq = quotes[k] - 1;
+            if (eq <= pos || *eq != '=' || !isKeyChar(eq[-1]))
+                continue;
             const char *keyBegin = eq - 1;
             while (keyBegin > pos && isKeyChar(keyBegin[-1]))
                 --keyBegin;
-            const char *valueBegin = eq + 2;
-            const char *close = static_cast<const char *>(std::memchr(valueBegin, '"', size_t(attrEnd - valueBegin)));
-            if (!close)
-                break;
+            const char *close = quotes[++k];
             pos = close + 1;
-            const Text key{keyBegin, eq};
-            const Text value{valueBegin, close};
+            const Text value{eq + 2, close};
             if (value.empty())
                 continue;
-            if (equalsLower(key, "tvg-logo"))
+            switch (attributeOf({keyBegin, eq})) {
+            case Attribute::logo:
                 pending.logo = value;
-            else if (equalsLower(key, "group-title"))
+                break;
+            case Attribute::group:
                 pending.group = value;
-            else if (equalsLower(key, "tvg-id"))
+                break;
+            case Attribute::guideId:
                 pending.guideId = value;
-            else if (equalsLower(key, "tvg-name"))
+                break;
+            case Attribute::name:
                 name = value;
-            else if (equalsLower(key, "tvg-description") || equalsLower(key, "tvg-plot"))
+                break;
+            case Attribute::description:
                 pending.description = value;
+                break;
+            case Attribute::other:
+                break;
+            }
         }
         if (pending.title.empty())
             pending.title = name;
@@ -390,6 +432,21 @@ bool isDotted(Text t)
            (std::memchr(t.begin, '.', size_t(t.size())) || std::memchr(t.begin, '_', size_t(t.size())));
 }
 
+// Whether cleaning leaves a trimmed text as it is: printable ASCII, no dots or underscores, single blanks.
+bool isPlain(Text t)
+{
+    char previous = 0;
+    for (const char *p = t.begin; p < t.end; ++p) {
+        const char c = *p;
+        if (uchar(c) <= ' ' || uchar(c) >= 0x7F || c == '.' || c == '_') {
+            if (c != ' ' || previous == ' ')
+                return false;
+        }
+        previous = c;
+    }
+    return true;
+}
+
 // Whether `Builder::cleaned` gives the empty text, without making it.
 bool cleansToNothing(Text t)
 {
@@ -421,6 +478,8 @@ public:
         t = trimmed(t);
         if (t.empty())
             return {};
+        if (isPlain(t))
+            return decoded(t);
         const bool dotted = isDotted(t);
         m_scratch.clear();
         bool gap = false;
@@ -503,7 +562,9 @@ M3uContent parseM3u(QByteArrayView utf8)
     auto size = [](Text t) { return quint32(t.size()); };
 
     Builder build;
-    std::vector<Pending> pending;
+    // In blocks, so that nothing is copied while it grows and each block goes as soon as it is built.
+    constexpr size_t kBlock = 1024;
+    std::vector<std::vector<Pending>> pending;
     qsizetype counts[3] = {0, 0, 0};
     forEachEntry(utf8, [&](const EntryText &e) {
         Kind kind = Kind::live;
@@ -515,9 +576,13 @@ M3uContent parseM3u(QByteArrayView utf8)
             }
         }
         ++counts[int(kind)];
-        pending.push_back({offset(e.title), size(e.title), offset(e.address), size(e.address), offset(e.logo),
-                           size(e.logo), offset(e.group), size(e.group), offset(e.description), size(e.description),
-                           kind});
+        if (pending.empty() || pending.back().size() == kBlock) {
+            pending.emplace_back();
+            pending.back().reserve(kBlock);
+        }
+        pending.back().push_back({offset(e.title), size(e.title), offset(e.address), size(e.address), offset(e.logo),
+                                  size(e.logo), offset(e.group), size(e.group), offset(e.description),
+                                  size(e.description), kind});
     });
 
     content.liveChannels.reserve(counts[int(Kind::live)]);
@@ -525,23 +590,23 @@ M3uContent parseM3u(QByteArrayView utf8)
     QHash<qint64, qsizetype> seriesIndex;
     auto text = [base](quint32 at, quint32 n) { return Text{base + at, base + at + n}; };
 
-    for (const Pending &p : pending) {
+    auto add = [&](const Pending &p) {
         const Text title = text(p.title, p.titleSize);
         const Text logo = text(p.logo, p.logoSize);
         const Text description = text(p.description, p.descriptionSize);
-        const QString url = decoded(text(p.address, p.addressSize));
+        QString url = decoded(text(p.address, p.addressSize));
         switch (p.kind) {
         case Kind::live:
             content.liveChannels.append({.streamId = build.idOf(u"m3u-live:", url),
                                          .name = build.cleaned(title),
-                                         .url = url,
+                                         .url = std::move(url),
                                          .logo = decodedOrNone(logo),
                                          .categoryId = build.category(text(p.group, p.groupSize))});
             break;
         case Kind::film:
             content.films.append({.streamId = build.idOf(u"m3u-vod:", url),
                                   .title = build.cleaned(title),
-                                  .url = url,
+                                  .url = std::move(url),
                                   .synopsis = decodedOrNone(description),
                                   .icon = decodedOrNone(logo),
                                   .categoryId = build.category(text(p.group, p.groupSize)),
@@ -565,12 +630,17 @@ M3uContent parseM3u(QByteArrayView utf8)
                 episodeTitle = QStringLiteral("S%1 E%2").arg(match.season).arg(match.episode);
             content.episodes[seriesId].append({.id = build.idOf(u"m3u-ep:", url),
                                                .title = episodeTitle,
-                                               .url = url,
+                                               .url = std::move(url),
                                                .season = match.season,
                                                .episodeNumber = match.episode});
             break;
         }
         }
+    };
+    for (std::vector<Pending> &block : pending) {
+        for (const Pending &p : block)
+            add(p);
+        block = {};
     }
     for (QList<Episode> &list : content.episodes)
         std::stable_sort(list.begin(), list.end(), [](const Episode &a, const Episode &b) {
