@@ -3,6 +3,7 @@
 #include "core/models/stable_id.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -103,9 +104,16 @@ Text trimmed(Text t)
     return t;
 }
 
+constexpr std::array<bool, 256> kKeyChars = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 256; ++c)
+        table[size_t(c)] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
+    return table;
+}();
+
 bool isKeyChar(char c)
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
+    return kKeyChars[uchar(c)];
 }
 
 bool isDigit(char c)
@@ -113,36 +121,44 @@ bool isDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-bool equalsLower(Text key, std::string_view lower)
+// Keys consist of ASCII letters, digits and hyphens, which setting bit 5 turns into lower case without
+// turning anything into a letter; the names compared with are in lower case.
+bool keyEquals(const char *key, std::string_view lower)
 {
-    for (size_t i = 0; i < lower.size(); ++i) {
-        char c = key.begin[i];
-        if (c >= 'A' && c <= 'Z')
-            c = char(c + ('a' - 'A'));
-        if (c != lower[i])
+    size_t i = 0;
+    for (; i + 8 <= lower.size(); i += 8) {
+        quint64 a, b;
+        std::memcpy(&a, key + i, 8);
+        std::memcpy(&b, lower.data() + i, 8);
+        if ((a | 0x2020202020202020ull) != b)
             return false;
     }
+    for (; i < lower.size(); ++i)
+        if ((key[i] | 0x20) != lower[i])
+            return false;
     return true;
 }
 
 enum class Attribute { other, logo, group, guideId, name, description };
 
-// Keys without regard to case; by length first, since most lines carry the same few keys.
 Attribute attributeOf(Text key)
 {
+    const char *k = key.begin;
     switch (key.size()) {
     case 6:
-        return equalsLower(key, "tvg-id") ? Attribute::guideId : Attribute::other;
+        return keyEquals(k, "tvg-id") ? Attribute::guideId : Attribute::other;
     case 8:
-        if (equalsLower(key, "tvg-logo"))
+        if (!keyEquals(k, "tvg-"))
+            return Attribute::other;
+        if (keyEquals(k + 4, "logo"))
             return Attribute::logo;
-        if (equalsLower(key, "tvg-name"))
+        if (keyEquals(k + 4, "name"))
             return Attribute::name;
-        return equalsLower(key, "tvg-plot") ? Attribute::description : Attribute::other;
+        return keyEquals(k + 4, "plot") ? Attribute::description : Attribute::other;
     case 11:
-        return equalsLower(key, "group-title") ? Attribute::group : Attribute::other;
+        return keyEquals(k, "group-title") ? Attribute::group : Attribute::other;
     case 15:
-        return equalsLower(key, "tvg-description") ? Attribute::description : Attribute::other;
+        return keyEquals(k, "tvg-description") ? Attribute::description : Attribute::other;
     default:
         return Attribute::other;
     }
@@ -304,7 +320,15 @@ struct EpisodeMatch
 std::optional<EpisodeMatch> matchEpisode(Text title)
 {
     const char *const end = title.end;
-    for (const char *i = title.begin; i <= end; ++i) {
+    // Most titles hold neither form; a look for its one fixed piece (a digit after "s", a digit on both sides
+    // of "x") rules each form out cheaply.
+    bool seasonMark = false;
+    bool crossMark = false;
+    for (const char *p = title.begin; p + 1 < end; ++p) {
+        seasonMark = seasonMark || ((*p == 's' || *p == 'S') && isDigit(p[1]));
+        crossMark = crossMark || (*p == 'x' && p > title.begin && isDigit(p[-1]) && isDigit(p[1]));
+    }
+    for (const char *i = title.begin; seasonMark && i <= end; ++i) {
         const char *k = skipSeparators(i, end);
         if (k < end && (*k == 's' || *k == 'S')) {
             EpisodeMatch m;
@@ -325,7 +349,7 @@ std::optional<EpisodeMatch> matchEpisode(Text title)
         if (k > i)
             i = k;
     }
-    for (const char *i = title.begin; i < end; ++i) {
+    for (const char *i = title.begin; crossMark && i < end; ++i) {
         const char *k = skipSeparators(i, end);
         if (k > i) {
             EpisodeMatch m;
@@ -397,29 +421,46 @@ std::optional<int> yearOf(Text title)
     return std::nullopt;
 }
 
-// Addresses of films and episodes; also matches inside host names ("fl1.moveonjoy.com").
+char lowerAscii(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? char(c + ('a' - 'A')) : c;
+}
+
+bool startsWithLower(const char *p, const char *end, std::string_view lower)
+{
+    if (end - p < qsizetype(lower.size()))
+        return false;
+    for (size_t i = 0; i < lower.size(); ++i)
+        if (lowerAscii(p[i]) != lower[i])
+            return false;
+    return true;
+}
+
+// Addresses of films and episodes: ".mp4", ".mkv", ".avi", ".mov", ".m4v", ".mpg", ".mpeg", "/movie/" or
+// "/series/" anywhere, so also inside host names ("fl1.moveonjoy.com").
 bool isFilmLike(Text address)
 {
-    static constexpr const char *kMarks[] = {".mp4", ".mkv",  ".avi",    ".mov",    ".m4v",
-                                             ".mpg", ".mpeg", "/movie/", "/series/"};
-    for (const char *p = address.begin; p < address.end; ++p) {
-        if (*p != '.' && *p != '/')
-            continue;
-        for (const char *mark : kMarks) {
-            if (mark[0] != *p)
-                continue;
-            const char *q = p + 1;
-            const char *m = mark + 1;
-            while (*m && q < address.end) {
-                char c = *q;
-                if (c >= 'A' && c <= 'Z')
-                    c = char(c + ('a' - 'A'));
-                if (c != *m)
-                    break;
-                ++q;
-                ++m;
+    const char *const end = address.end;
+    for (const char *p = address.begin; p + 1 < end; ++p) {
+        if (*p == '.') {
+            const char *q = p + 2;
+            switch (lowerAscii(p[1])) {
+            case 'm':
+                if (startsWithLower(q, end, "p4") || startsWithLower(q, end, "kv") || startsWithLower(q, end, "ov") ||
+                    startsWithLower(q, end, "4v") || startsWithLower(q, end, "pg") || startsWithLower(q, end, "peg"))
+                    return true;
+                break;
+            case 'a':
+                if (startsWithLower(q, end, "vi"))
+                    return true;
+                break;
+            default:
+                break;
             }
-            if (!*m)
+        } else if (*p == '/') {
+            const char c = lowerAscii(p[1]);
+            if ((c == 'm' && startsWithLower(p + 2, end, "ovie/")) ||
+                (c == 's' && startsWithLower(p + 2, end, "eries/")))
                 return true;
         }
     }
@@ -468,6 +509,27 @@ bool cleansToNothing(Text t)
     return true;
 }
 
+// "S1 E4", the title of an episode without one.
+QString seasonAndEpisode(int season, int episode)
+{
+    // Two and three digits at most.
+    char16_t text[10];
+    qsizetype n = 0;
+    auto put = [&](int value) {
+        if (value >= 100)
+            text[n++] = char16_t(u'0' + value / 100);
+        if (value >= 10)
+            text[n++] = char16_t(u'0' + value / 10 % 10);
+        text[n++] = char16_t(u'0' + value % 10);
+    };
+    text[n++] = u'S';
+    put(season);
+    text[n++] = u' ';
+    text[n++] = u'E';
+    put(episode);
+    return QString(reinterpret_cast<const QChar *>(text), n);
+}
+
 class Builder
 {
 public:
@@ -504,6 +566,19 @@ public:
     {
         m_key.assign(prefix.utf16(), size_t(prefix.size()));
         m_key.append(text.utf16(), size_t(text.size()));
+        return stableId(QStringView(m_key.data(), qsizetype(m_key.size())));
+    }
+
+    // The id of a series: its name in lower case decides, so that "DIE SERIE" and "Die Serie" are one.
+    qint64 seriesIdOf(const QString &name)
+    {
+        m_key.assign(u"m3u-series:");
+        for (const QChar c : name) {
+            const char16_t u = c.unicode();
+            if (u >= 0x80)
+                return idOf(u"m3u-series:", name.toLower());
+            m_key.push_back(u >= u'A' && u <= u'Z' ? char16_t(u + (u'a' - u'A')) : u);
+        }
         return stableId(QStringView(m_key.data(), qsizetype(m_key.size())));
     }
 
@@ -615,7 +690,7 @@ M3uContent parseM3u(QByteArrayView utf8)
         case Kind::episode: {
             const EpisodeMatch match = *matchEpisode(title);
             const QString name = build.cleaned(match.name);
-            const qint64 seriesId = build.idOf(u"m3u-series:", name.toLower());
+            const qint64 seriesId = build.seriesIdOf(name);
             if (!seriesIndex.contains(seriesId)) {
                 seriesIndex.insert(seriesId, content.series.size());
                 content.series.append({.seriesId = seriesId,
@@ -627,7 +702,7 @@ M3uContent parseM3u(QByteArrayView utf8)
             }
             QString episodeTitle = build.cleaned(withoutLeadingMarks(match.rest));
             if (episodeTitle.isEmpty())
-                episodeTitle = QStringLiteral("S%1 E%2").arg(match.season).arg(match.episode);
+                episodeTitle = seasonAndEpisode(match.season, match.episode);
             content.episodes[seriesId].append({.id = build.idOf(u"m3u-ep:", url),
                                                .title = episodeTitle,
                                                .url = std::move(url),
@@ -640,7 +715,7 @@ M3uContent parseM3u(QByteArrayView utf8)
     for (std::vector<Pending> &block : pending) {
         for (const Pending &p : block)
             add(p);
-        block = {};
+        std::vector<Pending>().swap(block);
     }
     for (QList<Episode> &list : content.episodes)
         std::stable_sort(list.begin(), list.end(), [](const Episode &a, const Episode &b) {
