@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using namespace tolvek;
@@ -179,6 +180,58 @@ TEST(M3uContent, SortsEntriesIntoLiveChannelsFilmsAndSeries)
     EXPECT_EQ(c.series.last().cover, QStringLiteral("s.png"));
 
     EXPECT_TRUE(parseM3u("#EXTM3U\n").liveChannels.isEmpty());
+}
+
+// The episode forms are matched by hand for speed; random titles over the characters that matter must be
+// sorted as the two patterns say.
+TEST(M3uContent, RecognisesEpisodesAsTheirPatternsDo)
+{
+    const QRegularExpression seasonForm(QStringLiteral("(.*?)[\\s._-]*[sS](\\d{1,2})[\\s._-]*[eE](\\d{1,3})(.*)$"));
+    const QRegularExpression crossForm(QStringLiteral("(.*?)[\\s._-]+(\\d{1,2})x(\\d{1,3})(.*)$"));
+    const QRegularExpression blankName(QStringLiteral("^[\\s._]*$"));
+    const QString alphabet = QStringLiteral("sSeEx0123 ._-\tab");
+    QRandomGenerator generator(14);
+    QStringList titles{"Die.Serie.S01E02.Der.Anfang",
+                       "Show 2x05",
+                       "S01E01",
+                       "a s1 e123456",
+                       "x 1x1",
+                       "a1x1",
+                       "a 123x4",
+                       "._S1E1",
+                       ". S1E1",
+                       "a-s-1-e-2"};
+    for (int i = 0; i < 20000; ++i) {
+        QString title;
+        for (int n = int(generator.bounded(1, 16)); n > 0; --n)
+            title += alphabet[int(generator.bounded(alphabet.size()))];
+        titles.append(title);
+    }
+    QByteArray playlist;
+    for (qsizetype i = 0; i < titles.size(); ++i)
+        playlist += "#EXTINF:-1," + titles[i].toUtf8() + "\nhttp://h/" + QByteArray::number(i) + ".mkv\n";
+    const M3uContent c = parseM3u(playlist);
+    QHash<QString, std::pair<int, int>> episodes;
+    for (const QList<Episode> &list : c.episodes)
+        for (const Episode &e : list)
+            episodes.insert(e.url, {e.season, e.episodeNumber});
+
+    int checked = 0;
+    for (const M3uEntry &entry : parseM3uEntries(playlist)) {
+        QRegularExpressionMatch m = seasonForm.match(entry.title);
+        if (!m.hasMatch())
+            m = crossForm.match(entry.title);
+        const QString name = m.captured(1).trimmed();
+        const bool blank = name.isEmpty() || (!name.contains(u' ') && blankName.match(name).hasMatch());
+        const bool episode = m.hasMatch() && !blank;
+        ASSERT_EQ(episodes.contains(entry.address), episode) << entry.title.toStdString();
+        if (episode) {
+            EXPECT_EQ(episodes.value(entry.address), (std::pair{m.captured(2).toInt(), m.captured(3).toInt()}))
+                << entry.title.toStdString();
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 100);
 }
 
 TEST(M3uContent, CountsCategoriesPerKindSortedWithoutRegardToCase)
