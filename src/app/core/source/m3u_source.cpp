@@ -86,8 +86,10 @@ QCoro::Task<M3uResult<M3uContent>> M3uSource::content()
     if (isBlank(antwort.body))
         co_return {};
 
-    // The worker gets the only reference to the body and hands back lists it alone has built.
-    M3uContent content = co_await QtConcurrent::run([body = std::move(antwort.body)] { return parseM3u(body); });
+    // The worker gets the only reference to the body and hands back lists it alone has built. The future is
+    // named: with g++ 12 a lambda built inside the co_await expression was destroyed twice.
+    QFuture<M3uContent> parsing = QtConcurrent::run([body = std::move(antwort.body)] { return parseM3u(body); });
+    M3uContent content = co_await parsing;
     cache().contents.insert(address, content);
     cache().loadedMicros.insert(address, clock->nowMicros());
     co_return {std::move(content)};
