@@ -123,20 +123,17 @@ bool isDigit(char c)
 
 // Keys consist of ASCII letters, digits and hyphens, which setting bit 5 turns into lower case without
 // turning anything into a letter; the names compared with are in lower case.
-bool keyEquals(const char *key, std::string_view lower)
+template <size_t N> quint64 word(const char *p)
 {
-    size_t i = 0;
-    for (; i + 8 <= lower.size(); i += 8) {
-        quint64 a, b;
-        std::memcpy(&a, key + i, 8);
-        std::memcpy(&b, lower.data() + i, 8);
-        if ((a | 0x2020202020202020ull) != b)
-            return false;
-    }
-    for (; i < lower.size(); ++i)
-        if ((key[i] | 0x20) != lower[i])
-            return false;
-    return true;
+    static_assert(N <= 8);
+    quint64 w = 0;
+    std::memcpy(&w, p, N);
+    return w;
+}
+
+template <size_t N> quint64 lowerWord(const char *key)
+{
+    return word<N>(key) | word<N>("\x20\x20\x20\x20\x20\x20\x20\x20");
 }
 
 enum class Attribute { other, logo, group, guideId, name, description };
@@ -146,19 +143,22 @@ Attribute attributeOf(Text key)
     const char *k = key.begin;
     switch (key.size()) {
     case 6:
-        return keyEquals(k, "tvg-id") ? Attribute::guideId : Attribute::other;
-    case 8:
-        if (!keyEquals(k, "tvg-"))
-            return Attribute::other;
-        if (keyEquals(k + 4, "logo"))
+        return lowerWord<6>(k) == word<6>("tvg-id") ? Attribute::guideId : Attribute::other;
+    case 8: {
+        const quint64 w = lowerWord<8>(k);
+        if (w == word<8>("tvg-logo"))
             return Attribute::logo;
-        if (keyEquals(k + 4, "name"))
+        if (w == word<8>("tvg-name"))
             return Attribute::name;
-        return keyEquals(k + 4, "plot") ? Attribute::description : Attribute::other;
+        return w == word<8>("tvg-plot") ? Attribute::description : Attribute::other;
+    }
     case 11:
-        return keyEquals(k, "group-title") ? Attribute::group : Attribute::other;
+        return lowerWord<8>(k) == word<8>("group-ti") && lowerWord<3>(k + 8) == word<3>("tle") ? Attribute::group
+                                                                                               : Attribute::other;
     case 15:
-        return keyEquals(k, "tvg-description") ? Attribute::description : Attribute::other;
+        return lowerWord<8>(k) == word<8>("tvg-desc") && lowerWord<7>(k + 8) == word<7>("ription")
+                   ? Attribute::description
+                   : Attribute::other;
     default:
         return Attribute::other;
     }
@@ -266,9 +266,24 @@ template <typename Sink> void forEachEntry(QByteArrayView utf8, Sink &&sink)
     }
 }
 
+bool isAscii(Text t)
+{
+    const char *p = t.begin;
+    quint64 any = 0;
+    for (; p + 8 <= t.end; p += 8) {
+        quint64 word;
+        std::memcpy(&word, p, 8);
+        any |= word;
+    }
+    for (; p < t.end; ++p)
+        any |= uchar(*p);
+    return (any & 0x8080808080808080ull) == 0;
+}
+
+// Most fields are ASCII, and widening them is much cheaper than decoding UTF-8 in general.
 QString decoded(Text t)
 {
-    return QString::fromUtf8(t.begin, t.size());
+    return isAscii(t) ? QString::fromLatin1(t.begin, t.size()) : QString::fromUtf8(t.begin, t.size());
 }
 
 std::optional<QString> decodedOrNone(Text t)
@@ -325,8 +340,12 @@ std::optional<EpisodeMatch> matchEpisode(Text title)
     bool seasonMark = false;
     bool crossMark = false;
     for (const char *p = title.begin; p + 1 < end; ++p) {
-        seasonMark = seasonMark || ((*p == 's' || *p == 'S') && isDigit(p[1]));
-        crossMark = crossMark || (*p == 'x' && p > title.begin && isDigit(p[-1]) && isDigit(p[1]));
+        if (!isDigit(p[1]))
+            continue;
+        if (*p == 's' || *p == 'S')
+            seasonMark = true;
+        else if (*p == 'x' && p > title.begin && isDigit(p[-1]))
+            crossMark = true;
     }
     for (const char *i = title.begin; seasonMark && i <= end; ++i) {
         const char *k = skipSeparators(i, end);
@@ -421,6 +440,12 @@ std::optional<int> yearOf(Text title)
     return std::nullopt;
 }
 
+constexpr std::array<bool, 256> kDotOrSlash = [] {
+    std::array<bool, 256> table{};
+    table['.'] = table['/'] = true;
+    return table;
+}();
+
 char lowerAscii(char c)
 {
     return (c >= 'A' && c <= 'Z') ? char(c + ('a' - 'A')) : c;
@@ -442,6 +467,8 @@ bool isFilmLike(Text address)
 {
     const char *const end = address.end;
     for (const char *p = address.begin; p + 1 < end; ++p) {
+        if (!kDotOrSlash[uchar(*p)])
+            continue;
         if (*p == '.') {
             const char *q = p + 2;
             switch (lowerAscii(p[1])) {
@@ -474,15 +501,20 @@ bool isDotted(Text t)
 }
 
 // Whether cleaning leaves a trimmed text as it is: printable ASCII, no dots or underscores, single blanks.
+constexpr std::array<bool, 256> kNotPlain = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 256; ++c)
+        table[size_t(c)] = c <= ' ' || c >= 0x7F || c == '.' || c == '_';
+    return table;
+}();
+
 bool isPlain(Text t)
 {
     char previous = 0;
     for (const char *p = t.begin; p < t.end; ++p) {
         const char c = *p;
-        if (uchar(c) <= ' ' || uchar(c) >= 0x7F || c == '.' || c == '_') {
-            if (c != ' ' || previous == ' ')
-                return false;
-        }
+        if (kNotPlain[uchar(c)] && (c != ' ' || previous == ' '))
+            return false;
         previous = c;
     }
     return true;
@@ -559,7 +591,7 @@ public:
             gap = false;
             m_scratch.push_back(*p++);
         }
-        return QString::fromUtf8(m_scratch.data(), qsizetype(m_scratch.size()));
+        return decoded({m_scratch.data(), m_scratch.data() + m_scratch.size()});
     }
 
     qint64 idOf(QStringView prefix, QStringView text)
