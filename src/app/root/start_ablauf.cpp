@@ -20,6 +20,7 @@
 #include "core/panic/panik.h"
 #include "core/profiles/profile_manager.h"
 #include "core/radio/radio_upkeep.h"
+#include "core/source/m3u_catalog_source.h"
 #include "core/recording/scheduled_recording_service.h"
 #include "core/sport/sport_ticker.h"
 #include "core/support/briefkasten.h"
@@ -154,6 +155,7 @@ QCoro::Task<> StartAblauf::ausfuehren()
     schritt("Fokus-Protokoll", [] { TvFocusRegistry::setLogHook([](const QString &text) { CrashLog::note(text); }); });
     co_await schrittAbwarten("Branding.load", [] { return Branding::instance().load(); });
     schritt("Markenname", [] { AppSettings::instance().setMarkenName(Branding::instance().appName); });
+    schritt("Quellen", [] { M3uCatalogSource::anmelden(); });
     co_await schrittAbwarten("AppSettings.load", [] { return AppSettings::instance().load(); });
     schritt("LocaleController.load", [] {
         LocaleController::instance().setChoiceStore(std::make_unique<SettingsLanguageChoice>());
