@@ -1,4 +1,5 @@
 #include "core/config/app_settings.h"
+#include "settings_file_test.h"
 #include "core/utils/mask.h"
 #include "support/fake_clock.h"
 #include "support/fake_secret_store.h"
@@ -17,38 +18,9 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-class AppSettingsTest : public ::testing::Test
+class AppSettingsTest : public test::SettingsFileTest
 {
 protected:
-    void SetUp() override { Geheimfach::instance().setStore(m_store); }
-    void TearDown() override { setMaskSecrets({}); }
-
-    QString file() const { return m_root.supportFile(AppSettings::kFileName); }
-
-    void put(const std::string &text)
-    {
-        QFile f(file());
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(QByteArray::fromStdString(text));
-    }
-    Json stored() const
-    {
-        QFile f(file());
-        if (!f.open(QIODevice::ReadOnly))
-            return Json();
-        return Json::parse(f.readAll().toStdString(), nullptr, false);
-    }
-    void removeFiles() const
-    {
-        QFile::remove(file());
-        QFile::remove(file() + QStringLiteral(".bak"));
-    }
-    std::unique_ptr<AppSettings> loaded()
-    {
-        auto settings = std::make_unique<AppSettings>(&m_clock);
-        QCoro::waitFor(settings->load());
-        return settings;
-    }
     static std::string seal(const QString &text)
     {
         QCoro::waitFor(Geheimfach::instance().oeffnen());
@@ -65,10 +37,6 @@ protected:
         locked->failing = true;
         Geheimfach::instance().setStore(locked);
     }
-
-    test::TempAppRoot m_root;
-    test::FakeClock m_clock;
-    std::shared_ptr<test::FakeSecretStore> m_store = std::make_shared<test::FakeSecretStore>();
 };
 
 // Every key of the file in file order, none at its default.

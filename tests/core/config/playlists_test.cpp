@@ -1,4 +1,5 @@
 #include "core/config/app_settings.h"
+#include "settings_file_test.h"
 #include "core/utils/mask.h"
 #include "core/xtream/adress_anzeige.h"
 #include "core/xtream/adress_wahl.h"
@@ -23,37 +24,9 @@ QStringList list(std::initializer_list<const char *> items)
     return out;
 }
 
-class PlaylistsTest : public ::testing::Test
+class PlaylistsTest : public test::SettingsFileTest
 {
 protected:
-    void SetUp() override { Geheimfach::instance().setStore(m_store); }
-    void TearDown() override { setMaskSecrets({}); }
-
-    QString file() const { return m_root.supportFile(AppSettings::kFileName); }
-    void put(const std::string &text)
-    {
-        QFile f(file());
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(QByteArray::fromStdString(text));
-    }
-    Json stored() const
-    {
-        QFile f(file());
-        if (!f.open(QIODevice::ReadOnly))
-            return Json();
-        return Json::parse(f.readAll().toStdString(), nullptr, false);
-    }
-    void removeFiles() const
-    {
-        QFile::remove(file());
-        QFile::remove(file() + QStringLiteral(".bak"));
-    }
-    std::unique_ptr<AppSettings> loaded()
-    {
-        auto settings = std::make_unique<AppSettings>(&m_clock);
-        QCoro::waitFor(settings->load());
-        return settings;
-    }
     static const PlaylistEintrag &active(const AppSettings &s)
     {
         for (const PlaylistEintrag &entry : s.playlists) {
@@ -65,10 +38,6 @@ protected:
         return none;
     }
     static QString field(const AppSettings &s, const char *key) { return active(s).value(QString::fromUtf8(key)); }
-
-    test::TempAppRoot m_root;
-    test::FakeClock m_clock;
-    std::shared_ptr<test::FakeSecretStore> m_store = std::make_shared<test::FakeSecretStore>();
 };
 
 TEST_F(PlaylistsTest, SaveAccessAlignsAddressesWithTheirModesAndDisplays)
