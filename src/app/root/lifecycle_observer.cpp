@@ -96,6 +96,7 @@ void SyncLifecycleObserver::phase(LebensPhase neu)
     case LebensPhase::hidden:
         break;
     }
+    emit phaseGeaendert(neu);
 }
 
 } // namespace tolvek

@@ -33,6 +33,10 @@ public:
     void phase(LebensPhase neu);
     std::optional<LebensPhase> letztePhase() const { return m_phase; }
 
+signals:
+    /// A new phase, after this observer has handled it.
+    void phaseGeaendert(tolvek::LebensPhase phase);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 

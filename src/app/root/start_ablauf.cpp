@@ -18,6 +18,7 @@
 #include "core/metadata/metadata_bootstrap.h"
 #include "core/metadata/stream_quality_cache.h"
 #include "core/panic/panik.h"
+#include "core/playback/player_registry.h"
 #include "core/profiles/profile_manager.h"
 #include "core/radio/radio_upkeep.h"
 #include "core/source/m3u_catalog_source.h"
@@ -197,6 +198,7 @@ QCoro::Task<> StartAblauf::ausfuehren()
     schritt("LeistungsAutomatik", [] { LeistungsAutomatik::instance().anwenden(); });
     schritt("DeviceProbe", [] { startDetached(ausAbsturzLernen()); });
     schritt("MemoryJanitor", [] { MemoryJanitor::instance().start(); });
+    schritt("PlayerRegistry", [] { PlayerRegistry::start(); });
     schritt("Wachhund", [] {
         if (const QString path = CrashLog::path(); !path.isEmpty())
             Wachhund::instance().start(path);
@@ -214,6 +216,10 @@ QCoro::Task<> StartAblauf::ausfuehren()
             VpnService::instance().connectAuto();
     });
     schritt("SyncService.startPeriodic", [] { SyncService::instance().startPeriodic(); });
+    schritt("PlayerRegistry.beiFilmStopp", [] {
+        // Progress held back while a film played goes up once no film plays any more.
+        PlayerRegistry::setBeiFilmStopp([](const QString &) { startDetached(SyncService::instance().flush()); });
+    });
     schritt("FernConfigService.start", [] { FernConfigService::instance().start(); });
     schritt("Briefkasten", [] {
         Briefkasten::instance().setBeiFernConfig([] { startDetached(fernConfigRunde()); });
@@ -240,6 +246,8 @@ QCoro::Task<> StartAblauf::ausfuehren()
     });
     schritt("Lebenslauf", [this] {
         m_lebenslauf = new SyncLifecycleObserver(m_umgebung.clock, m_app);
+        QObject::connect(m_lebenslauf, &SyncLifecycleObserver::phaseGeaendert, &PlayerRegistry::instance(),
+                         &PlayerRegistry::didChangeAppLifecycleState);
         m_lebenslauf->beobachte(m_umgebung.inhalt ? m_umgebung.inhalt->window() : m_app.data());
     });
     schritt("Ungelesen-Zeitgeber", [this] { ungelesenPeriodisch(); });
