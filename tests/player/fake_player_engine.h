@@ -129,17 +129,37 @@ public:
     struct Frist
     {
         int ms;
+        qint64 faellig;
         QPointer<QObject> context;
         std::function<void()> action;
     };
     QList<Frist> fristen;
     double scale = 0;
+    qint64 jetzt = 0; ///< advances to a timer's due time when it runs
+    bool vordergrund = true;
+    QMap<QString, double> pixelRaten, obergrenzen;
+    QStringList gespeichert; ///< "rate <key> <value>" and "obergrenze <key> <value|none>"
 
     bool imHintergrund() const override { return hintergrund; }
     void anmelden(PlayerController *) override { registry << QStringLiteral("anmelden"); }
     void abmelden(PlayerController *) override { registry << QStringLiteral("abmelden"); }
     int startPufferSekunden(bool) const override { return startPuffer; }
     double videoScale() const override { return scale; }
+    double learnedPixelRate(const QString &key) const override { return pixelRaten.value(key); }
+    double pixelObergrenze(const QString &key) const override { return obergrenzen.value(key); }
+    void saveLearnedPixelRate(const QString &key, double rate) override
+    {
+        pixelRaten[key] = rate;
+        gespeichert << QStringLiteral("rate %1 %2").arg(key).arg(qint64(rate));
+    }
+    void savePixelObergrenze(const QString &key, std::optional<double> ceiling) override
+    {
+        obergrenzen[key] = ceiling.value_or(0);
+        gespeichert << QStringLiteral("obergrenze %1 %2")
+                           .arg(key, ceiling ? QString::number(qint64(*ceiling)) : QStringLiteral("none"));
+    }
+    bool vordergrundAktiv() const override { return vordergrund; }
+    qint64 jetztMs() const override { return jetzt; }
     QCoro::Task<QString> stalkerAufloesen(QString address) override
     {
         co_return QStringLiteral("http://127.0.0.1:1/aufgeloest/") + address.mid(10);
@@ -152,7 +172,7 @@ public:
     }
     void nachFrist(int ms, QObject *context, std::function<void()> action) override
     {
-        fristen.append({ms, context, std::move(action)});
+        fristen.append({ms, jetzt + ms, context, std::move(action)});
     }
     /// Runs the waiting timers of `ms`, including those they start; returns how many ran.
     int fristenAblaufen(int ms = 1200)
@@ -172,13 +192,15 @@ public:
         }
         return gelaufen;
     }
-    /// Runs the first waiting timer other than `ausser`; returns its length, or -1 when there is none.
-    int naechsteFrist(int ausser = 1200)
+    /// Runs the first waiting timer whose length is not in `ausser` (by default the error grace and the
+    /// picture watch); returns its length, or -1 when there is none.
+    int naechsteFrist(QList<int> ausser = {1200, 30'000})
     {
         for (qsizetype i = 0; i < fristen.size(); ++i) {
-            if (fristen[i].ms == ausser)
+            if (ausser.contains(fristen[i].ms))
                 continue;
             Frist f = fristen.takeAt(i);
+            jetzt = std::max(jetzt, f.faellig);
             if (f.context)
                 f.action();
             return f.ms;

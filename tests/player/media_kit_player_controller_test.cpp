@@ -476,4 +476,60 @@ TEST_F(EnginePlayerTest, HevcDecodedInSoftwareStopsOncePerStream)
     EXPECT_EQ(fehler.count(), 2) << "a new stream is judged again";
 }
 
+TEST_F(EnginePlayerTest, MeasurementsTeachTheDecodersCapabilityAndCeiling)
+{
+    auto &p = player();
+    engine().answers = {{"hwdec-current", "vaapi"},  {"video-codec", "h264"},       {"width", "1920"},
+                        {"height", "1080"},          {"container-fps", "25.000000"}, {"frame-drop-count", "10"},
+                        {"demuxer-cache-duration", "12.0"}};
+    engine().change(QStringLiteral("pause"), false);
+    m_umgebung->naechsteFrist();
+    EXPECT_FALSE(p.letzteMessung()) << "the first measurement only sets the baseline";
+
+    m_umgebung->naechsteFrist(); // 60 s later, nothing dropped
+    EXPECT_EQ(m_umgebung->gespeichert, QStringList{"rate direct 51840000"});
+    EXPECT_TRUE(log().contains(QStringLiteral(
+        "BILDLAST[direct] Mindestwert: 52 MPixel/s (vorher 0) \u2014 1920x1080@25, Stufe 1.0, verworfen 0.0/s")));
+    EXPECT_EQ(p.letzteMessung(), (PlayerMessung{1920, 1080, 25, 0, QStringLiteral("vaapi")}));
+
+    engine().answers[QStringLiteral("frame-drop-count")] = QStringLiteral("310"); // 5 per second
+    m_umgebung->naechsteFrist();
+    EXPECT_EQ(m_umgebung->gespeichert.last(), QStringLiteral("obergrenze direct 41472000"));
+    EXPECT_TRUE(p.ueberlastet()) << "dropping with a full buffer";
+    EXPECT_TRUE(log().contains(QStringLiteral("BILDLAST gelernt [direct] Obergrenze: 41 MPixel/s (vorher 0)")));
+
+    engine().answers[QStringLiteral("frame-drop-count")] = QStringLiteral("610");
+    engine().answers[QStringLiteral("demuxer-cache-duration")] = QStringLiteral("0.5");
+    m_umgebung->naechsteFrist();
+    EXPECT_FALSE(p.ueberlastet()) << "an empty buffer points at the network";
+    EXPECT_EQ(m_umgebung->gespeichert.size(), 2) << "the same delivered rate is no lower ceiling";
+
+    m_umgebung->naechsteFrist(); // smooth at the ceiling's load
+    EXPECT_EQ(m_umgebung->gespeichert.last(), QStringLiteral("obergrenze direct none"));
+    EXPECT_TRUE(log().contains(QStringLiteral("BILDLAST[direct] Obergrenze aufgehoben (41 MPixel/s waren zu wenig)")));
+
+    open(QStringLiteral("http://127.0.0.1:1/b.ts"));
+    engine().answers[QStringLiteral("frame-drop-count")] = QStringLiteral("0");
+    const auto vorher = p.letzteMessung();
+    m_umgebung->naechsteFrist();
+    EXPECT_EQ(p.letzteMessung(), vorher) << "a restarted counter teaches nothing";
+}
+
+TEST_F(EnginePlayerTest, SafeDecoderTakesTheDirectPathOnlyWhenItProvedClearlyStronger)
+{
+    struct Fall
+    {
+        bool reliableDecode;
+        double direkt, kopie;
+        const char *pfad;
+    };
+    for (const Fall &f : {Fall{false, 0, 0, "mediacodec"}, Fall{true, 60e6, 25e6, "mediacodec"},
+                          Fall{true, 60e6, 40e6, "mediacodec-copy"}, Fall{true, 0, 0, "mediacodec-copy"}}) {
+        m_umgebung->pixelRaten = {{QStringLiteral("direct"), f.direkt}, {QStringLiteral("copy"), f.kopie}};
+        MediaKitPlayerOptionen optionen;
+        optionen.reliableDecode = f.reliableDecode;
+        EXPECT_EQ(player(optionen).pfadGewaehlt(), QLatin1String(f.pfad)) << f.direkt << " " << f.kopie;
+    }
+}
+
 } // namespace

@@ -2,10 +2,13 @@
 
 #include "core/diagnostics/crash_log.h"
 #include "core/player/player_engine.h"
+#include "core/playback/video_load_tuner.h"
 #include "core/player/player_umgebung.h"
 #include "core/utils/app_paths.h"
 #include "core/utils/mask.h"
+#include "player/frame_clock.h"
 #include "player/liefer_beleg.h"
+#include "player/video_view.h"
 
 #include <QCoro/QCoroSignal>
 #include <QDebug>
@@ -110,7 +113,12 @@ QCoro::Task<void> MediaKitPlayerController::init()
     }
     m_engine->requestLogMessages(QStringLiteral("error"));
     m_initialisiert = true;
+    connect(&FrameClock::instance(), &FrameClock::frames, this, [this](int n) {
+        if (m_wacheAktiv)
+            m_bilder += n;
+    });
     m_umgebung->anmelden(this);
+    pfadGewaehlt();
 
     m_engine->setProperty(QStringLiteral("cache"), QStringLiteral("yes"));
     pufferSetzen(bufferSecs());
@@ -208,6 +216,7 @@ void MediaKitPlayerController::beobachten()
         {"eof-reached", F::Flag}, {"time-pos", F::Double},
         {"duration", F::Double},  {"paused-for-cache", F::Flag},
         {"width", F::Int64},      {"audio-params/samplerate", F::Int64},
+        {"sub-text", F::String},
     };
     if (m_optionen.titelBeobachten)
         m_engine->observe(QStringLiteral("metadata"), F::Node);
@@ -259,7 +268,13 @@ void MediaKitPlayerController::eigenschaftGeaendert(const QString &name, const Q
         const bool playing = value.isValid() && !value.toBool();
         if (playing != m_playing) {
             m_playing = playing;
-            playing ? messenStarten() : messenBeenden();
+            if (playing) {
+                messenStarten();
+                bildWacheStarten();
+            } else {
+                messenBeenden();
+                bildWacheBeenden();
+            }
             emit playingChanged(playing);
         }
     } else if (name == QLatin1String("eof-reached")) {
@@ -281,6 +296,12 @@ void MediaKitPlayerController::eigenschaftGeaendert(const QString &name, const Q
         m_beleg->angabe(m_breite, m_abtastrate);
     } else if (name == QLatin1String("metadata")) {
         titelPruefen();
+    } else if (name == QLatin1String("sub-text")) {
+        const QString text = value.toString();
+        if (text != m_untertitel) {
+            m_untertitel = text;
+            emit untertitelGeaendert(text);
+        }
     }
 }
 
@@ -362,6 +383,7 @@ void MediaKitPlayerController::ladenAbbrechen()
 void MediaKitPlayerController::festeAngabenVergessen()
 {
     m_hevcGestoppt = false;
+    m_waechter.neu();
     m_fakten = {};
     m_letztePositionMs.reset();
     m_trackSignatur.clear();
@@ -662,6 +684,12 @@ void MediaKitPlayerController::messePlayer()
     const auto istFps = frage(QStringLiteral("estimated-vf-fps"));
     const auto verworfen = frage(QStringLiteral("frame-drop-count"));
     const auto vorrat = frage(QStringLiteral("demuxer-cache-duration"));
+    m_vorratSekunden.reset();
+    if (bool ok = false; vorrat) {
+        const double wert = vorrat->toDouble(&ok);
+        if (ok)
+            m_vorratSekunden = wert;
+    }
     const auto oder = [](const std::optional<QString> &wert) { return wert.value_or(QStringLiteral("?")); };
 
     if (!m_hevcGestoppt && m_fakten.hwdecAktuell == QLatin1String("no") &&
@@ -691,6 +719,163 @@ void MediaKitPlayerController::messePlayer()
              QStringLiteral(" verworfen vo=") + oder(verworfen) + QStringLiteral(" vorrat=") + oder(vorrat) +
              QLatin1Char('s');
     CrashLog::note(zeile);
+
+    const auto reell = [](const std::optional<QString> &wert) -> std::optional<double> {
+        bool ok = false;
+        const double d = wert ? wert->toDouble(&ok) : 0;
+        return ok ? std::optional(d) : std::nullopt;
+    };
+    const auto ganz = [](const std::optional<QString> &wert) -> std::optional<qint64> {
+        bool ok = false;
+        const qint64 n = wert ? wert->toLongLong(&ok) : 0;
+        return ok ? std::optional(n) : std::nullopt;
+    };
+    const auto breite = ganz(m_fakten.width), hoehe = ganz(m_fakten.height);
+    lerne(reell(m_fakten.fps), breite ? std::optional<int>(int(*breite)) : std::nullopt,
+          hoehe ? std::optional<int>(int(*hoehe)) : std::nullopt, ganz(verworfen));
+}
+
+QString MediaKitPlayerController::pfadGewaehlt()
+{
+    if (m_pfadGewaehlt.isEmpty()) {
+        // The direct path only when it has proved clearly stronger than the copying one.
+        const double direkt = m_umgebung->learnedPixelRate(QStringLiteral("direct"));
+        const double kopie = m_umgebung->learnedPixelRate(QStringLiteral("copy"));
+        m_pfadGewaehlt = !m_optionen.reliableDecode || (direkt > 50'000'000 && direkt >= 2 * kopie)
+                             ? QStringLiteral("mediacodec")
+                             : QStringLiteral("mediacodec-copy");
+    }
+    return m_pfadGewaehlt;
+}
+
+QString MediaKitPlayerController::pfadSchluessel()
+{
+    return pfadGewaehlt() == QLatin1String("mediacodec-copy") ? QStringLiteral("copy") : QStringLiteral("direct");
+}
+
+void MediaKitPlayerController::lerne(std::optional<double> fps, std::optional<int> width, std::optional<int> height,
+                                     std::optional<qint64> drops)
+{
+    if (!fps || !width || !height)
+        return;
+    const double rate = *width >= 1 && *height >= 1 && *fps > 0 ? double(*width) * *height * *fps : 0;
+    if (rate == 0 || !drops)
+        return;
+    const std::optional<qint64> vorigeDrops = m_vorigeDrops, vorigeZeit = m_vorigeMessungMs;
+    const qint64 jetzt = m_umgebung->jetztMs();
+    m_vorigeDrops = drops;
+    m_vorigeMessungMs = jetzt;
+    // The first measurement only sets the baseline; a smaller count means the counter restarted.
+    if (!vorigeDrops || !vorigeZeit || *drops < *vorigeDrops)
+        return;
+    const double sekunden = double(jetzt - *vorigeZeit) / 1000;
+    if (sekunden < 5)
+        return;
+    const double dropRate = double(*drops - *vorigeDrops) / sekunden;
+    const double grenze = *fps * 0.1;
+    // Dropping with a full buffer means the decoder, not the network, is the bottleneck.
+    m_ueberlastet = dropRate > grenze && m_vorratSekunden.value_or(0) > 2;
+    m_letzteMessung = PlayerMessung{*width, *height, *fps, dropRate, m_fakten.hwdecAktuell};
+
+    const QString key = pfadSchluessel();
+    const auto mpx = [](double wert) { return QString::number(wert / 1'000'000, 'f', 0); };
+    const QString beschreibung = QStringLiteral("%1x%2@%3, Stufe 1.0, verworfen %4/s")
+                                     .arg(*width)
+                                     .arg(*height)
+                                     .arg(QString::number(*fps, 'f', 0), QString::number(dropRate, 'f', 1));
+
+    const double vorher = m_umgebung->learnedPixelRate(key);
+    if (const auto neu = VideoLoadTuner::mindestwert(vorher > 0 ? std::optional(vorher) : std::nullopt, *fps, rate,
+                                                     dropRate)) {
+        CrashLog::note(QStringLiteral("BILDLAST[%1] Mindestwert: %2 MPixel/s (vorher %3) \u2014 %4")
+                           .arg(key, mpx(*neu), mpx(vorher), beschreibung));
+        m_umgebung->saveLearnedPixelRate(key, *neu);
+    }
+    const double obergrenze = m_umgebung->pixelObergrenze(key);
+    if (VideoLoadTuner::hebtObergrenzeAuf(*fps, rate, obergrenze, dropRate)) {
+        CrashLog::note(QStringLiteral("BILDLAST[%1] Obergrenze aufgehoben (%2 MPixel/s waren zu wenig) \u2014 %3")
+                           .arg(key, mpx(obergrenze), beschreibung));
+        m_umgebung->savePixelObergrenze(key, std::nullopt);
+        return;
+    }
+    // The pixels per second actually shown while frames were dropped.
+    const double geliefert = rate / *fps * std::max(0.0, *fps - dropRate);
+    if (dropRate > grenze && geliefert > 0 && (obergrenze <= 0 || geliefert < obergrenze)) {
+        CrashLog::note(QStringLiteral("BILDLAST gelernt [%1] Obergrenze: %2 MPixel/s (vorher %3) \u2014 %4")
+                           .arg(key, mpx(geliefert), mpx(obergrenze), beschreibung));
+        m_umgebung->savePixelObergrenze(key, geliefert);
+    }
+}
+
+void MediaKitPlayerController::bildWacheStarten()
+{
+    if (m_wacheAktiv)
+        return;
+    m_wacheAktiv = true;
+    fensterNeu();
+    bildWachePlanen();
+}
+
+void MediaKitPlayerController::bildWacheBeenden()
+{
+    m_wacheAktiv = false;
+    ++m_wachePlan;
+    m_fensterStartMs.reset();
+}
+
+void MediaKitPlayerController::fensterNeu()
+{
+    m_bilder = 0;
+    m_fensterStartMs = m_umgebung->jetztMs();
+    m_fensterPositionMs = m_letztePositionMs.value_or(0);
+}
+
+void MediaKitPlayerController::bildWachePlanen()
+{
+    const quint64 plan = m_wachePlan;
+    m_umgebung->nachFrist(30'000, this, [this, plan] {
+        if (plan != m_wachePlan || !m_engine)
+            return;
+        const int bilder = m_bilder;
+        const qint64 dauer = m_umgebung->jetztMs() - m_fensterStartMs.value_or(m_umgebung->jetztMs());
+        const qint64 fortschritt = m_letztePositionMs.value_or(0) - m_fensterPositionMs;
+        fensterNeu();
+        if (!m_umgebung->imHintergrund() && m_umgebung->vordergrundAktiv()) {
+            if (!m_fakten.fps)
+                m_fakten.fps = frage(QStringLiteral("container-fps"));
+            m_waechter.pruefe(bilder, dauer, fortschritt, m_buffering, m_playing);
+        }
+        bildWachePlanen();
+    });
+}
+
+std::unique_ptr<EngineRenderer> MediaKitPlayerController::rendererOeffnen(VideoView *view)
+{
+    if (!m_engine || m_entsorgt || m_ansicht)
+        return nullptr;
+    std::unique_ptr<EngineRenderer> renderer = m_engine->rendererErzeugen();
+    if (!renderer)
+        return nullptr;
+    m_ansicht = view;
+    m_engine->setProperty(QStringLiteral("vo"), QStringLiteral("libmpv"));
+    m_engine->setProperty(QStringLiteral("hwdec"), QStringLiteral("auto"));
+    m_engine->setProperty(QStringLiteral("vid"), QStringLiteral("auto"));
+    return renderer;
+}
+
+void MediaKitPlayerController::rendererSchliessen(VideoView *view)
+{
+    if (m_ansicht != view)
+        return;
+    m_ansicht = nullptr;
+    // Without a renderer the engine would try to bring the picture back and report that as an error.
+    if (m_engine)
+        m_engine->setProperty(QStringLiteral("vid"), QStringLiteral("no"));
+}
+
+QWidget *MediaKitPlayerController::buildVideo(bool showControls)
+{
+    return new VideoView(this, showControls);
 }
 
 QCoro::Task<void> MediaKitPlayerController::dispose()
@@ -707,6 +892,11 @@ void MediaKitPlayerController::entsorgen()
     if (m_initialisiert)
         m_umgebung->abmelden(this);
     messenBeenden();
+    bildWacheBeenden();
+    disconnect(&FrameClock::instance(), nullptr, this, nullptr);
+    // The renderer must go while its OpenGL context is current and before the engine.
+    if (m_ansicht)
+        m_ansicht->rendererFreigeben();
     if (m_engine)
         m_engine->setWakeup({});
     m_fehler.clear();

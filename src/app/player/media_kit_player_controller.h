@@ -2,15 +2,20 @@
 
 #include "player/player_controller.h"
 
+#include "player/schwarzbild_waechter.h"
+
+#include <QPointer>
 #include <QStringList>
 #include <QVariantList>
 #include <memory>
 
 namespace tolvek {
 
+class EngineRenderer;
 class LieferBeleg;
 class PlayerEngine;
 class PlayerUmgebung;
+class VideoView;
 
 /// Which addresses a player may open: network streams, or local files for the file player.
 enum class PlayerAdressen { Netz, Lokal };
@@ -43,6 +48,22 @@ public:
     bool reliableDecode() const { return m_optionen.reliableDecode; }
     /// The start buffer in seconds, fixed on first use from the buffer settings.
     int bufferSecs();
+    /// True while the last measurement found the decoder dropping frames with a full buffer.
+    bool ueberlastet() const { return m_ueberlastet; }
+    /// The last measurement of the picture-load learning; none before the first.
+    std::optional<PlayerMessung> letzteMessung() const { return m_letzteMessung; }
+    /// The decoding path, chosen once: "mediacodec" or "mediacodec-copy". Here it selects only which
+    /// learned picture loads are read and written.
+    QString pfadGewaehlt();
+    bool spielt() const { return m_playing; }
+    /// The subtitle text the engine shows now; empty when none.
+    QString untertitelText() const { return m_untertitel; }
+
+    /// For the video view: a renderer in the current OpenGL context, which switches the engine's picture
+    /// on; none before init, after dispose or while another view renders.
+    std::unique_ptr<EngineRenderer> rendererOeffnen(VideoView *view);
+    /// For the video view, before it frees its renderer: switches the engine's picture off.
+    void rendererSchliessen(VideoView *view);
 
     QCoro::Task<void> init() override;
     QCoro::Task<void> open(QString address, QMap<QString, QString> headers = {}, bool play = true,
@@ -61,12 +82,14 @@ public:
     QCoro::Task<std::optional<VideoInfo>> videoInfo() override;
     QCoro::Task<std::optional<BildFormat>> bildFormat() override;
     QCoro::Task<void> dispose() override;
+    QWidget *buildVideo(bool showControls = true) override;
 
     std::optional<PlayerTracks> tracks() const override { return m_tracks; }
 
 signals:
     /// Internal: the engine finished (or gave up) loading the stream of open number `nr`.
     void ladenBeendet(quint64 nr);
+    void untertitelGeaendert(const QString &text);
 
 private:
     PlayerEngine &engine() const;
@@ -90,6 +113,13 @@ private:
     void messenBeenden();
     void messenPlanen(int ms);
     void messePlayer();
+    void lerne(std::optional<double> fps, std::optional<int> width, std::optional<int> height,
+               std::optional<qint64> drops);
+    QString pfadSchluessel();
+    void bildWacheStarten();
+    void bildWacheBeenden();
+    void bildWachePlanen();
+    void fensterNeu();
 
     Optionen m_optionen;
     std::shared_ptr<PlayerUmgebung> m_umgebung;
@@ -126,6 +156,23 @@ private:
     bool m_messenLaeuft = false;
     int m_messLaeufe = 0;
     quint64 m_messPlan = 0;
+
+    SchwarzbildWaechter m_waechter;
+    bool m_wacheAktiv = false;
+    quint64 m_wachePlan = 0;
+    int m_bilder = 0;
+    std::optional<qint64> m_fensterStartMs;
+    qint64 m_fensterPositionMs = 0;
+
+    QString m_pfadGewaehlt;
+    std::optional<qint64> m_vorigeDrops;
+    std::optional<qint64> m_vorigeMessungMs;
+    bool m_ueberlastet = false;
+    std::optional<double> m_vorratSekunden;
+    std::optional<PlayerMessung> m_letzteMessung;
+
+    QPointer<VideoView> m_ansicht;
+    QString m_untertitel;
 
     quint64 m_ladeNr = 0;
     bool m_ladeOffen = false;

@@ -14,6 +14,8 @@
 #include <optional>
 #include <stdexcept>
 
+class QWidget;
+
 namespace tolvek {
 
 class PlayerTexte;
@@ -77,6 +79,9 @@ public:
     virtual QCoro::Task<std::optional<BildFormat>> bildFormat() = 0;
     /// Releases the engine and ends all streams; the player is unusable afterwards.
     virtual QCoro::Task<void> dispose() = 0;
+    /// A new video view of this player; the caller owns it. With `showControls` false the subtitles also
+    /// keep out of the picture border.
+    virtual QWidget *buildVideo(bool showControls = true) = 0;
 
     /// The last track list sent, which a new listener of `tracksChanged` takes first.
     virtual std::optional<PlayerTracks> tracks() const = 0;

@@ -1,7 +1,9 @@
 #include "core/player/mpv_engine.h"
 
+#include <QOpenGLContext>
 #include <clocale>
 #include <mpv/client.h>
+#include <mpv/render_gl.h>
 #include <vector>
 
 namespace tolvek {
@@ -72,6 +74,56 @@ mpv_format mpvFormat(PlayerEngine::Format format)
     }
     return MPV_FORMAT_NONE;
 }
+
+void *glFunktion(void *, const char *name)
+{
+    QOpenGLContext *context = QOpenGLContext::currentContext();
+    return context ? reinterpret_cast<void *>(context->getProcAddress(name)) : nullptr;
+}
+
+class MpvRenderer : public EngineRenderer
+{
+public:
+    explicit MpvRenderer(mpv_render_context *context) : m_context(context)
+    {
+        mpv_render_context_set_update_callback(m_context, &MpvRenderer::onUpdate, this);
+    }
+    ~MpvRenderer() override
+    {
+        // After this no update callback runs any more; freeing also ends the engine's use of the context.
+        mpv_render_context_set_update_callback(m_context, nullptr, nullptr);
+        mpv_render_context_free(m_context);
+    }
+
+    void setUpdate(std::function<void()> update) override
+    {
+        std::lock_guard lock(m_lock);
+        m_update = std::move(update);
+    }
+
+    void render(int fbo, int width, int height) override
+    {
+        mpv_opengl_fbo ziel{fbo, width, height, 0};
+        int flip = 1;
+        mpv_render_param params[] = {{MPV_RENDER_PARAM_OPENGL_FBO, &ziel},
+                                     {MPV_RENDER_PARAM_FLIP_Y, &flip},
+                                     {MPV_RENDER_PARAM_INVALID, nullptr}};
+        mpv_render_context_render(m_context, params);
+    }
+
+private:
+    static void onUpdate(void *self)
+    {
+        auto *renderer = static_cast<MpvRenderer *>(self);
+        std::lock_guard lock(renderer->m_lock);
+        if (renderer->m_update)
+            renderer->m_update();
+    }
+
+    mpv_render_context *m_context;
+    std::mutex m_lock;
+    std::function<void()> m_update;
+};
 
 } // namespace
 
@@ -194,6 +246,20 @@ void MpvEngine::setWakeup(std::function<void()> wakeup)
 {
     std::lock_guard lock(m_wakeupLock);
     m_wakeup = std::move(wakeup);
+}
+
+std::unique_ptr<EngineRenderer> MpvEngine::rendererErzeugen()
+{
+    if (!QOpenGLContext::currentContext())
+        return nullptr;
+    mpv_opengl_init_params gl{&glFunktion, nullptr};
+    mpv_render_param params[] = {{MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(MPV_RENDER_API_TYPE_OPENGL)},
+                                 {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &gl},
+                                 {MPV_RENDER_PARAM_INVALID, nullptr}};
+    mpv_render_context *context = nullptr;
+    if (mpv_render_context_create(&context, m_handle, params) < 0)
+        return nullptr;
+    return std::make_unique<MpvRenderer>(context);
 }
 
 std::optional<EngineEvent> MpvEngine::nextEvent()

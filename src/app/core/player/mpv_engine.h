@@ -26,6 +26,7 @@ public:
     void requestLogMessages(const QString &minLevel) override;
     void setWakeup(std::function<void()> wakeup) override;
     std::optional<EngineEvent> nextEvent() override;
+    std::unique_ptr<EngineRenderer> rendererErzeugen() override;
 
 private:
     explicit MpvEngine(mpv_handle *handle);

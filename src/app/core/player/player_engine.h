@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace tolvek {
@@ -19,6 +20,18 @@ struct EngineEvent
     QString text;        ///< the log line (LogMessage) or the error of a failed file (EndFile)
     qint64 entryId = -1; ///< the playlist entry of StartFile and EndFile
     bool failed = false; ///< the file ended because of an error (EndFile)
+};
+
+/// Draws the engine's picture into the OpenGL context that was current when it was made. It must be
+/// destroyed with that context current and before its engine.
+class EngineRenderer
+{
+public:
+    virtual ~EngineRenderer() = default;
+    /// Called from any thread when a new picture is due; an empty function stops the calls.
+    virtual void setUpdate(std::function<void()> update) = 0;
+    /// Draws the current picture into framebuffer `fbo` of `width` x `height` device pixels.
+    virtual void render(int fbo, int width, int height) = 0;
 };
 
 /// A thin seam over the media engine's client interface, so the player's logic can run against a fake.
@@ -46,6 +59,8 @@ public:
     virtual void setWakeup(std::function<void()> wakeup) = 0;
     /// The next waiting event; none when the queue is empty. Never blocks.
     virtual std::optional<EngineEvent> nextEvent() = 0;
+    /// A renderer for the current OpenGL context; none when the engine cannot render (only one at a time).
+    virtual std::unique_ptr<EngineRenderer> rendererErzeugen() { return nullptr; }
 };
 
 } // namespace tolvek
