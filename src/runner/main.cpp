@@ -10,6 +10,8 @@ using namespace tolvek::runner;
 
 int main(int argc, char *argv[])
 {
+    // Video views in different windows render with contexts that share their resources.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     GuardedApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Tolvek"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TOLVEK_VERSION));

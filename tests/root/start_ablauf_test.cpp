@@ -1,12 +1,14 @@
 #include "core/config/geheimfach.h"
 #include "core/diagnostics/crash_log.h"
 #include "core/metadata/metadata_bootstrap.h"
+#include "core/playback/player_registry.h"
 #include "core/profiles/profile_manager.h"
 #include "core/support/fern_config_service.h"
 #include "core/support/support_service.h"
 #include "core/sync/sync_service.h"
 #include "features/shared/fehler_ansicht.h"
 #include "features/startup/intro_gate.h"
+#include "player/media_kit_player_controller.h"
 #include "root/iptv_app.h"
 #include "root/lifecycle_observer.h"
 #include "root/messenger.h"
@@ -170,6 +172,25 @@ TEST_F(StartAblaufTest, RemoteConfigurationCallbacksReachTheInterfaceOnlyWhileIt
     EXPECT_FALSE(Navigator::instance().exists());
     QCoro::waitFor(fernConfig.frischKonfiguriert()); // nothing left to replace: must not crash
     fernConfig.melden(QStringLiteral("weg"));
+}
+
+TEST_F(StartAblaufTest, PlayerRegistryFollowsTheLifecycleAndAStoppedFilmFlushesTheSync)
+{
+    QWidget slot;
+    IntroGate gate(&scheduler);
+    StartAblauf start({&slot, &scheduler, &scheduler.clock, &gate});
+    QCoro::waitFor(start.ausfuehren());
+    start.lebenslauf()->phase(LebensPhase::paused);
+    EXPECT_TRUE(PlayerRegistry::weg());
+    start.lebenslauf()->phase(LebensPhase::resumed);
+    EXPECT_FALSE(PlayerRegistry::weg());
+
+    const int vorher = sync.flushes;
+    MediaKitPlayerController film;
+    PlayerRegistry::anmelden(&film);
+    PlayerRegistry::abmelden(&film);
+    EXPECT_EQ(sync.flushes, vorher + 1);
+    PlayerRegistry::setBeiFilmStopp({});
 }
 
 TEST(NavigatorTest, AScreenThatFailsToBuildShowsTheErrorPage)
