@@ -1,6 +1,6 @@
 #include "core/player/mpv_engine.h"
-#include "core/utils/method_channel.h"
 #include "core/player/player_umgebung.h"
+#include "core/utils/method_channel.h"
 #include "features/shared/bild_rahmen.h"
 #include "host/channel_registry.h"
 #include "host/method_codec.h"
@@ -116,8 +116,8 @@ void bildImFenster()
     // The engine goes first: the view's renderer must be freed before it.
     QCoro::waitFor(player.dispose());
     EXPECT_FALSE(view->hatRenderer());
-    view.reset();
     EXPECT_EQ(KeepAwake::halter(), 0);
+    view.reset();
 }
 
 TEST(VideoView, ShowsTheStreamsPictureInARealWindow)
@@ -133,9 +133,9 @@ TEST(VideoView, ShowsTheStreamsPictureInARealWindow)
         const QString programm = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
         if (programm.isEmpty())
             GTEST_SKIP() << "no X display and no Xvfb: the OpenGL view cannot be shown";
-        xvfb.start(programm, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                              QStringLiteral("0"), QStringLiteral("640x480x24"), QStringLiteral("-nolisten"),
-                              QStringLiteral("tcp")});
+        xvfb.start(programm,
+                   {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                    QStringLiteral("640x480x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
         QByteArray nummer;
         QElapsedTimer uhr;
         uhr.start();

@@ -894,9 +894,8 @@ void MediaKitPlayerController::entsorgen()
     messenBeenden();
     bildWacheBeenden();
     disconnect(&FrameClock::instance(), nullptr, this, nullptr);
-    // The renderer must go while its OpenGL context is current and before the engine.
-    if (m_ansicht)
-        m_ansicht->rendererFreigeben();
+    // The views' renderers must go, each with its OpenGL context current, before the engine.
+    emit entsorgt();
     if (m_engine)
         m_engine->setWakeup({});
     m_fehler.clear();

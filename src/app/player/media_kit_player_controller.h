@@ -90,6 +90,8 @@ signals:
     /// Internal: the engine finished (or gave up) loading the stream of open number `nr`.
     void ladenBeendet(quint64 nr);
     void untertitelGeaendert(const QString &text);
+    /// The player is being disposed; its views let go of the engine now.
+    void entsorgt();
 
 private:
     PlayerEngine &engine() const;

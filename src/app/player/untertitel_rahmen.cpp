@@ -39,8 +39,7 @@ QMargins UntertitelRahmen::randEinsaetze() const
         const QRect hier(mapTo(rahmen, QPoint(0, 0)), size());
         if (hier != rahmen->rect())
             return {};
-        return {innen.left(), innen.top(), rahmen->width() - innen.right() - 1,
-                rahmen->height() - innen.bottom() - 1};
+        return {innen.left(), innen.top(), rahmen->width() - innen.right() - 1, rahmen->height() - innen.bottom() - 1};
     }
     return {};
 }

@@ -36,6 +36,10 @@ VideoView::VideoView(MediaKitPlayerController *player, bool showControls, QWidge
     m_untertitel->setText(player->untertitelText());
     connect(player, &MediaKitPlayerController::untertitelGeaendert, m_untertitel, &UntertitelRahmen::setText);
     connect(player, &PlayerController::playingChanged, this, &VideoView::wachHalten);
+    connect(player, &MediaKitPlayerController::entsorgt, this, [this] {
+        wachHalten(false);
+        rendererFreigeben();
+    });
     wachHalten(player->spielt());
     connect(&PlayerRegistry::instance(), &PlayerRegistry::imHintergrund, this, [this] {
         if (m_player && m_player->spielt())
@@ -60,15 +64,15 @@ void VideoView::wachHalten(bool an)
 void VideoView::initializeGL()
 {
     // The context goes with the window, e.g. when the view moves to another top-level window.
-    connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &VideoView::rendererFreigeben,
-            Qt::UniqueConnection);
+    connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &VideoView::rendererFreigeben, Qt::UniqueConnection);
     if (!m_player || m_renderer)
         return;
     m_renderer = m_player->rendererOeffnen(this);
     if (!m_renderer)
         return;
     QPointer<VideoView> self(this);
-    m_renderer->setUpdate([self] { QMetaObject::invokeMethod(self, qOverload<>(&QWidget::update), Qt::QueuedConnection); });
+    m_renderer->setUpdate(
+        [self] { QMetaObject::invokeMethod(self, qOverload<>(&QWidget::update), Qt::QueuedConnection); });
 }
 
 void VideoView::rendererFreigeben()

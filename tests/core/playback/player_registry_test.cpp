@@ -132,9 +132,9 @@ TEST_F(PlayerRegistryTest, BackgroundStopsLivePlayersAndPausesFilms)
         LebensPhase phase;
         bool weg;
     };
-    for (const Fall &f : {Fall{LebensPhase::resumed, false}, Fall{LebensPhase::inactive, false},
-                          Fall{LebensPhase::hidden, false}, Fall{LebensPhase::paused, true},
-                          Fall{LebensPhase::detached, true}})
+    for (const Fall &f :
+         {Fall{LebensPhase::resumed, false}, Fall{LebensPhase::inactive, false}, Fall{LebensPhase::hidden, false},
+          Fall{LebensPhase::paused, true}, Fall{LebensPhase::detached, true}})
         EXPECT_EQ(PlayerRegistry::istWeg(f.phase), f.weg) << int(f.phase);
 }
 

@@ -146,15 +146,15 @@ void PlayerRegistry::anmelden(PlayerController *player)
         return;
     zustand().offen.append(player);
     if (!player->live()) {
-        zustand().abos.insert(player, QObject::connect(player, &PlayerController::playingChanged, player,
-                                                       [player](bool playing) {
-                                                           if (playing) {
-                                                               if (!zustand().spielend.contains(player))
-                                                                   zustand().spielend.append(player);
-                                                           } else if (zustand().spielend.removeOne(player)) {
-                                                               filmGestoppt(QStringLiteral("pausiert"));
-                                                           }
-                                                       }));
+        zustand().abos.insert(
+            player, QObject::connect(player, &PlayerController::playingChanged, player, [player](bool playing) {
+                if (playing) {
+                    if (!zustand().spielend.contains(player))
+                        zustand().spielend.append(player);
+                } else if (zustand().spielend.removeOne(player)) {
+                    filmGestoppt(QStringLiteral("pausiert"));
+                }
+            }));
     }
     if (zustand().weg) {
         CrashLog::note(QStringLiteral("PLAYER im Hintergrund angemeldet \u2014 sofort still"));
