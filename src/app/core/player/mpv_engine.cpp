@@ -1,5 +1,6 @@
 #include "core/player/mpv_engine.h"
 
+#include <QGuiApplication>
 #include <QOpenGLContext>
 #include <clocale>
 #include <mpv/client.h>
@@ -253,11 +254,18 @@ std::unique_ptr<EngineRenderer> MpvEngine::rendererErzeugen()
     if (!QOpenGLContext::currentContext())
         return nullptr;
     mpv_opengl_init_params gl{&glFunktion, nullptr};
-    mpv_render_param params[] = {{MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(MPV_RENDER_API_TYPE_OPENGL)},
-                                 {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &gl},
-                                 {MPV_RENDER_PARAM_INVALID, nullptr}};
+    std::vector<mpv_render_param> params = {
+        {MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(MPV_RENDER_API_TYPE_OPENGL)},
+        {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &gl},
+    };
+#if QT_CONFIG(xcb)
+    // Hardware decoders hand their pictures to OpenGL only when the engine knows the X display.
+    if (auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+        params.push_back({MPV_RENDER_PARAM_X11_DISPLAY, x11->display()});
+#endif
+    params.push_back({MPV_RENDER_PARAM_INVALID, nullptr});
     mpv_render_context *context = nullptr;
-    if (mpv_render_context_create(&context, m_handle, params) < 0)
+    if (mpv_render_context_create(&context, m_handle, params.data()) < 0)
         return nullptr;
     return std::make_unique<MpvRenderer>(context);
 }
