@@ -684,12 +684,12 @@ void MediaKitPlayerController::messePlayer()
     const auto istFps = frage(QStringLiteral("estimated-vf-fps"));
     const auto verworfen = frage(QStringLiteral("frame-drop-count"));
     const auto vorrat = frage(QStringLiteral("demuxer-cache-duration"));
-    m_vorratSekunden.reset();
-    if (bool ok = false; vorrat) {
-        const double wert = vorrat->toDouble(&ok);
-        if (ok)
-            m_vorratSekunden = wert;
-    }
+    const auto reell = [](const std::optional<QString> &wert) -> std::optional<double> {
+        bool ok = false;
+        const double d = wert ? wert->toDouble(&ok) : 0;
+        return ok ? std::optional(d) : std::nullopt;
+    };
+    m_vorratSekunden = reell(vorrat);
     const auto oder = [](const std::optional<QString> &wert) { return wert.value_or(QStringLiteral("?")); };
 
     if (!m_hevcGestoppt && m_fakten.hwdecAktuell == QLatin1String("no") &&
@@ -720,11 +720,6 @@ void MediaKitPlayerController::messePlayer()
              QLatin1Char('s');
     CrashLog::note(zeile);
 
-    const auto reell = [](const std::optional<QString> &wert) -> std::optional<double> {
-        bool ok = false;
-        const double d = wert ? wert->toDouble(&ok) : 0;
-        return ok ? std::optional(d) : std::nullopt;
-    };
     const auto ganz = [](const std::optional<QString> &wert) -> std::optional<qint64> {
         bool ok = false;
         const qint64 n = wert ? wert->toLongLong(&ok) : 0;
