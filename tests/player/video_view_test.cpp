@@ -10,6 +10,7 @@
 #include "player/video_view.h"
 #include "support/ffmpeg_stream.h"
 #include "support/http_test_server.h"
+#include "support/silent_engine.h"
 #include "support/temp_app_root.h"
 
 #include <QElapsedTimer>
@@ -28,39 +29,6 @@ namespace {
 
 // Set in the child process that runs the window test on an X display.
 constexpr char kImFenster[] = "TOLVEK_BILDTEST_IM_FENSTER";
-
-// The real engine without a sound device.
-class StummeEngine : public PlayerEngine
-{
-public:
-    explicit StummeEngine(std::unique_ptr<PlayerEngine> engine) : m_engine(std::move(engine))
-    {
-        m_engine->setOption(QStringLiteral("ao"), QStringLiteral("null"));
-    }
-    bool setOption(const QString &name, const QString &value) override { return m_engine->setOption(name, value); }
-    bool initialize() override { return m_engine->initialize(); }
-    bool setProperty(const QString &name, const QVariant &value) override { return m_engine->setProperty(name, value); }
-    std::optional<QString> property(const QString &name) override { return m_engine->property(name); }
-    std::optional<QVariant> command(const QStringList &args) override { return m_engine->command(args); }
-    bool observe(const QString &name, Format format) override { return m_engine->observe(name, format); }
-    void requestLogMessages(const QString &level) override { m_engine->requestLogMessages(level); }
-    void setWakeup(std::function<void()> wakeup) override { m_engine->setWakeup(std::move(wakeup)); }
-    std::optional<EngineEvent> nextEvent() override { return m_engine->nextEvent(); }
-    std::unique_ptr<EngineRenderer> rendererErzeugen() override { return m_engine->rendererErzeugen(); }
-
-private:
-    std::unique_ptr<PlayerEngine> m_engine;
-};
-
-class StummeUmgebung : public PlayerUmgebung
-{
-public:
-    std::unique_ptr<PlayerEngine> engineErzeugen() override
-    {
-        auto engine = MpvEngine::create();
-        return engine ? std::make_unique<StummeEngine>(std::move(engine)) : nullptr;
-    }
-};
 
 bool nichtSchwarz(const QImage &bild)
 {
@@ -92,7 +60,7 @@ void bildImFenster()
 
     MediaKitPlayerOptionen optionen;
     optionen.live = true;
-    optionen.umgebung = std::make_shared<StummeUmgebung>();
+    optionen.umgebung = std::make_shared<test::StummeUmgebung>();
     MediaKitPlayerController player(optionen);
     QCoro::waitFor(player.init());
     std::unique_ptr<VideoView> view(static_cast<VideoView *>(player.buildVideo(false)));

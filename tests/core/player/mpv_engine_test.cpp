@@ -3,6 +3,7 @@
 #include "player/media_kit_player_controller.h"
 #include "support/ffmpeg_stream.h"
 #include "support/http_test_server.h"
+#include "support/silent_engine.h"
 #include "support/temp_app_root.h"
 
 #include <QSignalSpy>
@@ -11,41 +12,6 @@
 using namespace tolvek;
 
 namespace {
-
-// Plays silently and decodes the picture, as the video view will once it exists.
-class StummesBildEngine : public PlayerEngine
-{
-public:
-    explicit StummesBildEngine(std::unique_ptr<PlayerEngine> engine) : m_engine(std::move(engine))
-    {
-        m_engine->setOption(QStringLiteral("ao"), QStringLiteral("null"));
-    }
-    bool setOption(const QString &name, const QString &value) override
-    {
-        return m_engine->setOption(name, name == QLatin1String("vid") ? QStringLiteral("auto") : value);
-    }
-    bool initialize() override { return m_engine->initialize(); }
-    bool setProperty(const QString &name, const QVariant &value) override { return m_engine->setProperty(name, value); }
-    std::optional<QString> property(const QString &name) override { return m_engine->property(name); }
-    std::optional<QVariant> command(const QStringList &args) override { return m_engine->command(args); }
-    bool observe(const QString &name, Format format) override { return m_engine->observe(name, format); }
-    void requestLogMessages(const QString &level) override { m_engine->requestLogMessages(level); }
-    void setWakeup(std::function<void()> wakeup) override { m_engine->setWakeup(std::move(wakeup)); }
-    std::optional<EngineEvent> nextEvent() override { return m_engine->nextEvent(); }
-
-private:
-    std::unique_ptr<PlayerEngine> m_engine;
-};
-
-class StummeUmgebung : public PlayerUmgebung
-{
-public:
-    std::unique_ptr<PlayerEngine> engineErzeugen() override
-    {
-        auto engine = MpvEngine::create();
-        return engine ? std::make_unique<StummesBildEngine>(std::move(engine)) : nullptr;
-    }
-};
 
 TEST(MpvEngine, PlaysALoopbackStreamAndReportsTheFirstPicture)
 {
@@ -59,7 +25,7 @@ TEST(MpvEngine, PlaysALoopbackStreamAndReportsTheFirstPicture)
 
     MediaKitPlayerOptionen optionen;
     optionen.live = true;
-    optionen.umgebung = std::make_shared<StummeUmgebung>();
+    optionen.umgebung = std::make_shared<test::StummeUmgebung>(true);
     MediaKitPlayerController player(optionen);
     QCoro::waitFor(player.init());
     QSignalSpy liefert(&player, &PlayerController::liefert);
@@ -96,7 +62,7 @@ TEST(MpvEngine, AMissingStreamEndsInOneErrorAfterTheGrace)
     test::HttpTestServer server;
     ASSERT_TRUE(server.start());
     MediaKitPlayerOptionen optionen;
-    optionen.umgebung = std::make_shared<StummeUmgebung>();
+    optionen.umgebung = std::make_shared<test::StummeUmgebung>(true);
     MediaKitPlayerController player(optionen);
     QCoro::waitFor(player.init());
     QSignalSpy fehler(&player, &PlayerController::error);

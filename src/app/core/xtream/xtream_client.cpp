@@ -251,26 +251,31 @@ QCoro::Task<ProviderResult<QList<LiveChannel>>> liveStreams(std::shared_ptr<Stat
     co_return co_await fetchList<LiveChannel>(state, std::move(params), &parseLiveList);
 }
 
-QCoro::Task<ProviderResult<QList<VodItem>>> vodStreams(std::shared_ptr<State> state, std::optional<QString> categoryId)
+/// A film or series list: from the source for other kinds (then filtered by category), else from the API.
+template <typename Item>
+QCoro::Task<ProviderResult<QList<Item>>> categoryList(std::shared_ptr<State> state, std::optional<QString> categoryId,
+                                                      QCoro::Task<ProviderResult<QList<Item>>> (CatalogSource::*ausQuelle)(),
+                                                      QString action, QList<Item> (*parse)(ParseJob))
 {
     if (!state->isXtream()) {
-        ProviderResult<QList<VodItem>> all = co_await state->source->getVodStreams();
+        ProviderResult<QList<Item>> all = co_await (state->source.get()->*ausQuelle)();
         all.value = inCategory(std::move(all.value), categoryId);
         co_return all;
     }
-    Params params = withCategory(QString::fromLatin1("get_vod_streams"), categoryId);
-    co_return co_await fetchList<VodItem>(state, std::move(params), &parseVodList);
+    Params params = withCategory(std::move(action), categoryId);
+    co_return co_await fetchList<Item>(state, std::move(params), parse);
+}
+
+QCoro::Task<ProviderResult<QList<VodItem>>> vodStreams(std::shared_ptr<State> state, std::optional<QString> categoryId)
+{
+    return categoryList<VodItem>(std::move(state), std::move(categoryId), &CatalogSource::getVodStreams,
+                                 QString::fromLatin1("get_vod_streams"), &parseVodList);
 }
 
 QCoro::Task<ProviderResult<QList<SeriesItem>>> series(std::shared_ptr<State> state, std::optional<QString> categoryId)
 {
-    if (!state->isXtream()) {
-        ProviderResult<QList<SeriesItem>> all = co_await state->source->getSeries();
-        all.value = inCategory(std::move(all.value), categoryId);
-        co_return all;
-    }
-    Params params = withCategory(QString::fromLatin1("get_series"), categoryId);
-    co_return co_await fetchList<SeriesItem>(state, std::move(params), &parseSeriesList);
+    return categoryList<SeriesItem>(std::move(state), std::move(categoryId), &CatalogSource::getSeries,
+                                    QString::fromLatin1("get_series"), &parseSeriesList);
 }
 
 QCoro::Task<ProviderResult<SeriesDetails>> seriesDetails(std::shared_ptr<State> state, qint64 seriesId)

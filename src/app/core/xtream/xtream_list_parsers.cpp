@@ -104,21 +104,22 @@ TextKind readTextForm(od::value &value, QString &out)
     }
 }
 
-/// An integer, or a text of decimal digits.
-std::optional<qint64> readInt(od::value &value)
+/// A number as the reader holds it (`Raw`), or a text that `fromText` reads as one.
+template <typename Raw, typename T>
+std::optional<T> readNumber(od::value &value, std::optional<T> (*fromText)(std::string_view))
 {
     bool ok = false;
     switch (typeOf(value, ok)) {
     case od::json_type::number: {
-        int64_t number = 0;
-        if (ok && !value.get_int64().get(number))
-            return number;
+        Raw number{};
+        if (ok && !value.get<Raw>().get(number))
+            return T(number);
         return std::nullopt;
     }
     case od::json_type::string: {
         std::string_view text;
         if (ok && !value.get_string().get(text))
-            return decimalInt(text);
+            return fromText(text);
         return std::nullopt;
     }
     default:
@@ -126,26 +127,16 @@ std::optional<qint64> readInt(od::value &value)
     }
 }
 
+/// An integer, or a text of decimal digits.
+std::optional<qint64> readInt(od::value &value)
+{
+    return readNumber<int64_t>(value, &decimalInt);
+}
+
 /// A number, or a text holding one.
 std::optional<double> readReal(od::value &value)
 {
-    bool ok = false;
-    switch (typeOf(value, ok)) {
-    case od::json_type::number: {
-        double number = 0;
-        if (ok && !value.get_double().get(number))
-            return number;
-        return std::nullopt;
-    }
-    case od::json_type::string: {
-        std::string_view text;
-        if (ok && !value.get_string().get(text))
-            return decimalReal(text);
-        return std::nullopt;
-    }
-    default:
-        return std::nullopt;
-    }
+    return readNumber<double>(value, &decimalReal);
 }
 
 /// True when the value's text form is "1".

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "core/player/mpv_engine.h"
+#include "core/player/player_umgebung.h"
+
+namespace tolvek::test {
+
+/// The real libmpv engine without a sound device. With `bildOhneAnsicht` it also decodes the picture
+/// although no video view asks for it (for tests that check the picture without a window).
+class StummeEngine final : public PlayerEngine
+{
+public:
+    StummeEngine(std::unique_ptr<PlayerEngine> engine, bool bildOhneAnsicht)
+        : m_engine(std::move(engine)), m_bildOhneAnsicht(bildOhneAnsicht)
+    {
+        m_engine->setOption(QStringLiteral("ao"), QStringLiteral("null"));
+    }
+    bool setOption(const QString &name, const QString &value) override
+    {
+        const bool bild = m_bildOhneAnsicht && name == QLatin1String("vid");
+        return m_engine->setOption(name, bild ? QStringLiteral("auto") : value);
+    }
+    bool initialize() override { return m_engine->initialize(); }
+    bool setProperty(const QString &name, const QVariant &value) override { return m_engine->setProperty(name, value); }
+    std::optional<QString> property(const QString &name) override { return m_engine->property(name); }
+    std::optional<QVariant> command(const QStringList &args) override { return m_engine->command(args); }
+    bool observe(const QString &name, Format format) override { return m_engine->observe(name, format); }
+    void requestLogMessages(const QString &level) override { m_engine->requestLogMessages(level); }
+    void setWakeup(std::function<void()> wakeup) override { m_engine->setWakeup(std::move(wakeup)); }
+    std::optional<EngineEvent> nextEvent() override { return m_engine->nextEvent(); }
+    std::unique_ptr<EngineRenderer> rendererErzeugen() override { return m_engine->rendererErzeugen(); }
+
+private:
+    std::unique_ptr<PlayerEngine> m_engine;
+    bool m_bildOhneAnsicht;
+};
+
+/// Players of this environment get a `StummeEngine`.
+class StummeUmgebung final : public PlayerUmgebung
+{
+public:
+    explicit StummeUmgebung(bool bildOhneAnsicht = false) : m_bildOhneAnsicht(bildOhneAnsicht) {}
+    std::unique_ptr<PlayerEngine> engineErzeugen() override
+    {
+        auto engine = MpvEngine::create();
+        return engine ? std::make_unique<StummeEngine>(std::move(engine), m_bildOhneAnsicht) : nullptr;
+    }
+
+private:
+    bool m_bildOhneAnsicht;
+};
+
+} // namespace tolvek::test
