@@ -116,9 +116,12 @@ QString expectedSample(const L &l, const nlohmann::json &schemaEntry, const nloh
 
 TEST(Completeness, EveryKeyOfEveryCompleteLanguageAnswersItsOwnText)
 {
-    for (const QString &language : message_samples::kCompleteLanguages) {
+    for (size_t i = 0; i < kLanguageCount; ++i) {
+        const QString language = languageCode(static_cast<Language>(i));
         const L table = lookupL(language);
         for (const message_samples::Sample &sample : message_samples::answerAll(table)) {
+            if (!sample.complete.contains(language))
+                continue;
             const nlohmann::json texts = readTable(sample.area, language);
             const std::string key = sample.key.toStdString();
             ASSERT_TRUE(texts.contains(key)) << language.toStdString() << " lacks " << key;

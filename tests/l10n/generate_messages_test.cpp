@@ -115,6 +115,11 @@ TEST(GenerateMessages, FaultyTablesStopTheBuildNamingFileAndKey)
          u"$/schema.json: $Title: duplicate key"_s},
         {u"schema.json"_s, R"({"keys": [{"key": "xTitle", "params": [{"name": "n", "kind": "float"}]}]})",
          u"$/schema.json: $Title: parameter n: unknown kind 'float'"_s},
+        // An area may require every language of the catalogue, not only the complete ones.
+        {u"schema.json"_s, R"({"complete": "all", "keys": [{"key": "xTitle"}]})",
+         u"$/ru.json: $Title: text missing in a complete language"_s},
+        {u"schema.json"_s, R"({"complete": ["ru", "zz"], "keys": [{"key": "xTitle"}]})",
+         u"$/schema.json: complete language 'zz' is not in the language list"_s},
     };
     std::vector<std::map<QString, QByteArray>> areas;
     for (const Case &c : cases) {

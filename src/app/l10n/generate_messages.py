@@ -108,14 +108,34 @@ class Key:
         self.params = params  # list of (name, kind)
         self.plural = plural  # name of the count parameter or None
         self.texts = {}  # language -> pieces, or for plural keys language -> {form: pieces}
+        self.complete = []  # the languages that must answer this key, in catalogue order
 
 
-def read_schema(area, path, problems, all_keys):
+def read_area_complete(data, path, languages, problems):
+    """The languages an area requires beyond the catalogue's complete ones: "all" or a list of codes."""
+    value = data.get("complete", [])
+    if value == "all":
+        return list(languages)
+    if not isinstance(value, list) or not all(isinstance(code, str) for code in value):
+        problems.add(path, None, '"complete" must be "all" or a list of language codes')
+        return []
+    for code in value:
+        if code not in languages:
+            problems.add(path, None, f"complete language {code!r} is not in the language list")
+    return [code for code in value if code in languages]
+
+
+def read_schema(area, path, languages, problems, all_keys):
+    """The keys of one area and the languages that must answer all of them besides the catalogue's."""
     data = load_json(path, problems)
     if not isinstance(data, dict) or not isinstance(data.get("keys"), list):
         if data is not None:
             problems.add(path, None, 'expected an object with a list "keys"')
-        return []
+        return [], []
+    unknown_fields = set(data) - {"keys", "complete"}
+    if unknown_fields:
+        problems.add(path, None, f"unknown fields {sorted(unknown_fields)}")
+    area_complete = read_area_complete(data, path, languages, problems)
     keys = []
     for entry in data["keys"]:
         name = entry.get("key") if isinstance(entry, dict) else None
@@ -147,7 +167,7 @@ def read_schema(area, path, problems, all_keys):
         key = Key(area, name, params, plural)
         all_keys[name] = key
         keys.append(key)
-    return keys
+    return keys, area_complete
 
 
 def read_plain_or_joined(key, value, where, problems):
@@ -240,7 +260,7 @@ def read_catalogue(texts_dir, problems):
         if not (area_dir / "schema.json").is_file():
             problems.add(area_dir / "schema.json", None, "schema file missing")
             continue
-        area_keys = read_schema(area, area_dir / "schema.json", problems, all_keys)
+        area_keys, area_complete = read_schema(area, area_dir / "schema.json", languages, problems, all_keys)
         keys += area_keys
         by_name = {k.name: k for k in area_keys}
         for path in sorted(area_dir.glob("*.json")):
@@ -266,7 +286,10 @@ def read_catalogue(texts_dir, problems):
                     pieces = read_plain_or_joined(key, value, path, problems)
                 if pieces is not None:
                     key.texts[language] = pieces
-        for language in complete:
+        required = [code for code in languages if code in complete or code in area_complete]
+        for key in area_keys:
+            key.complete = required
+        for language in required:
             for key in area_keys:
                 if language not in key.texts:
                     problems.add(area_dir / f"{language}.json", key.name, "text missing in a complete language")
@@ -406,17 +429,18 @@ def write_source(catalogue):
 
 
 def write_samples(catalogue):
-    complete = ", ".join(f'u"{c}"_s' for c in catalogue["complete"])
     lines = [HEADER_NOTE, "#pragma once", "", '#include "l10n/app_localizations.h"', "", "#include <QList>",
              "#include <QStringList>", "#include <QVariant>", "",
-             "// For tests: every key answered with sample values (integers 1, decimals 3, texts \"<name>\").",
+             "// For tests: every key answered with sample values (integers 1, decimals 3, texts \"<name>\"),",
+             "// with the languages that must answer it.",
              "namespace tolvek::message_samples {", "", "using namespace Qt::Literals::StringLiterals;", "",
-             "struct Sample", "{", "    QString area;", "    QString key;", "    QString text;", "};", "",
-             f"inline const QStringList kCompleteLanguages{{{complete}}};", "",
+             "struct Sample", "{", "    QString area;", "    QString key;", "    QString text;",
+             "    QStringList complete;", "};", "",
              "inline QList<Sample> answerAll(const L &l)", "{", "    return {"]
     for key in catalogue["keys"]:
         args = ", ".join(SAMPLE_ARGUMENTS[kind].format(name=name) for name, kind in key.params)
-        lines.append(f'        {{u"{key.area}"_s, u"{key.name}"_s, l.{key.name}({args})}},')
+        complete = ", ".join(f'u"{c}"_s' for c in key.complete)
+        lines.append(f'        {{u"{key.area}"_s, u"{key.name}"_s, l.{key.name}({args}), {{{complete}}}}},')
     lines += ["    };", "}", "", "} // namespace tolvek::message_samples", ""]
     return "\n".join(lines)
 
