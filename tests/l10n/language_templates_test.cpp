@@ -21,7 +21,7 @@ struct Case
 void expectAll(const std::vector<Case> &cases)
 {
     for (const Case &c : cases)
-        EXPECT_EQ(c.text(lookupL(c.language)), c.expected) << c.language.toStdString();
+        EXPECT_EQ(c.text(lookupL(c.language)).toStdString(), c.expected.toStdString()) << c.language.toStdString();
 }
 
 TEST(LanguageTemplates, CountsKeepPlainDigitsAndTheirLanguagesOrder)
@@ -112,6 +112,98 @@ TEST(LanguageTemplates, PairingWaitShowsTheCountdown)
         {u"en"_s, waiting, u"Waiting for the phone … (1:03)"_s},
         {u"ja"_s, waiting, u"スマホを待っています…（1:03）"_s},
         {u"zh"_s, waiting, u"正在等待手机……（1:03）"_s},
+    });
+}
+
+TEST(LanguageTemplates, RecordingDurationsPutTheNumberFirst)
+{
+    for (size_t i = 0; i < kLanguageCount; ++i) {
+        const L l = lookupL(languageCode(static_cast<Language>(i)));
+        const QString separator = l.localeName() == u"ko"_s ? QString() : u" "_s;
+        for (const qint64 minutes : {30, 45, 60, 90, 120}) {
+            const QString text = l.liveRecordMinutes(minutes);
+            const QString number = QString::number(minutes) + separator;
+            EXPECT_TRUE(text.startsWith(number) && text.size() > number.size())
+                << l.localeName().toStdString() << " " << text.toStdString();
+        }
+    }
+    expectAll({
+        {u"ko"_s, [](const L &l) { return l.liveRecordMinutes(90); }, u"90분"_s},
+        {u"en"_s, [](const L &l) { return l.liveRecordMinutes(120); }, u"120 minutes"_s},
+    });
+}
+
+TEST(LanguageTemplates, ExpiryNoticeKeepsDaysBeforeTheDate)
+{
+    const auto expiry = [](qint64 days) {
+        return [=](const L &l) { return l.notifyExpiresInDaysOn(days, messageDate(QDate(2026, 3, 5))); };
+    };
+    expectAll({
+        {u"en"_s, expiry(1), u"Your IPTV access expires in 1 days (05.03.2026)."_s},
+        {u"ja"_s, expiry(3), u"IPTV アカウントはあと 3 日で期限切れになります（05.03.2026）。"_s},
+        {u"zh"_s, expiry(3), u"你的 IPTV 使用权将在 3 天后到期（05.03.2026）。"_s},
+        {u"ko"_s, expiry(3), u"IPTV 이용 기간이 3일 후 만료됩니다(05.03.2026)."_s},
+        {u"ko"_s, [](const L &l) { return l.notifyUpdateReadyBody(u"1.20.0"_s); },
+         u"1.20.0 버전을 지금 설치할 수 있습니다."_s},
+        {u"tr"_s, [](const L &l) { return l.notifyUpdateReadyBody(u"1.20.0"_s); },
+         u"1.20.0 sürümü artık kurulabilir."_s},
+    });
+}
+
+TEST(LanguageTemplates, UpdateNoticeKeepsTheSpacesAroundAnEmptyVersion)
+{
+    expectAll({
+        {u"en"_s, [](const L &l) { return l.shUpdateWaitingTurn(QString()).section(u'.', 0, 0); },
+         u"New version  is here"_s},
+        {u"ko"_s, [](const L &l) { return l.shUpdateWaitingTurn(u"2.0"_s).section(u' ', 0, 3); },
+         u"새 버전 2.0이(가) 나왔습니다."_s},
+        {u"de"_s, [](const L &l) { return l.notifyUpdateReadyBody(QString()); },
+         u"Fassung  kann jetzt installiert werden."_s},
+    });
+}
+
+TEST(LanguageTemplates, FoundProfilesAndAccountLinesFollowTheirLanguage)
+{
+    const auto found = [](qint64 count) { return [=](const L &l) { return l.setbFoundProfilesTitle(count); }; };
+    const auto here = [](const L &l) { return l.setbFoundHere(u"Cloud"_s); };
+    const auto until = [](const L &l) { return l.setRunsUntil(messageDate(QDate(2026, 3, 5))); };
+    const auto status = [](const QString &value) { return [=](const L &l) { return l.setStatusLine(value); }; };
+    expectAll({
+        {u"en"_s, found(1), u"1 profile(s) found"_s},
+        {u"cs"_s, found(1), u"Nalezeno profilů: 1"_s},
+        {u"ru"_s, found(3), u"Найдено профилей: 3"_s},
+        {u"ja"_s, found(3), u"プロフィールが3件見つかりました"_s},
+        {u"zh"_s, found(3), u"找到 3 个用户档案"_s},
+        {u"fr"_s, here, u"Déjà ici · de : Cloud"_s},
+        {u"ja"_s, here, u"すでにあります · 取得元：Cloud"_s},
+        {u"zh"_s, [](const L &l) { return l.setbFoundNew(u"Cloud"_s); }, u"新的 · 来自：Cloud"_s},
+        {u"en"_s, until, u"Runs until 05.03.2026"_s},
+        {u"tr"_s, until, u"05.03.2026 tarihine kadar geçerli"_s},
+        {u"hi"_s, until, u"05.03.2026 तक मान्य"_s},
+        {u"ko"_s, until, u"05.03.2026까지 이용 가능"_s},
+        {u"fr"_s, status(u"Active"_s), u"Statut : Active"_s},
+        {u"ja"_s, status(u"Active"_s), u"ステータス：Active"_s},
+        {u"en"_s, status(QString()), u"Status: "_s},
+    });
+}
+
+TEST(LanguageTemplates, RadioNoticesNameTheCountBeforeTheGroupAndKeepValuesAsTheyAre)
+{
+    const QString group = u"Suche: \"Jazz\" {x}"_s;
+    for (size_t i = 0; i < kLanguageCount; ++i) {
+        const L l = lookupL(languageCode(static_cast<Language>(i)));
+        const QString text = l.radioTakenOver(1234, group);
+        EXPECT_TRUE(text.contains(u"1234"_s) && text.contains(group)) << text.toStdString();
+        EXPECT_LT(text.indexOf(u"1234"_s), text.indexOf(group)) << text.toStdString();
+    }
+    expectAll({
+        {u"en"_s, [](const L &l) { return l.radioNoResponse(QString()); }, u"  ·  no longer answers"_s},
+        {u"ar"_s, [](const L &l) { return l.radioAddedOne(u"إذاعة الشرق"_s); },
+         u"أصبحت «إذاعة الشرق» الآن في قائمتك."_s},
+        {u"en"_s, [](const L &l) { return l.radioAddedOne(u"東京ラジオ"_s); }, u"“東京ラジオ” is now in your list."_s},
+        {u"ja"_s, [](const L &l) { return l.radioNoResponse(u"128 kbit/s  ·  MP3  ·  日本"_s); },
+         u"128 kbit/s  ·  MP3  ·  日本  ·  応答がありません"_s},
+        {u"de"_s, [](const L &l) { return l.radioStationCount(12000); }, u"12000 Sender"_s},
     });
 }
 
