@@ -108,4 +108,18 @@ TEST_F(SafeFileTest, ADeletedOrDamagedMainFileIsRestoredFromTheBackup)
     }
 }
 
+TEST_F(SafeFileTest, WritesStartedTogetherLandInCallOrderAndAReadComesAfterThem)
+{
+    std::vector<QCoro::Task<bool>> writes;
+    for (int i = 0; i < 20; ++i)
+        writes.push_back(writeSafe(path(), QStringLiteral("{\"n\":%1}").arg(i)));
+    const SafeRead r = read();
+    ASSERT_TRUE(r.content);
+    EXPECT_EQ(*r.content, QStringLiteral("{\"n\":19}"));
+    for (QCoro::Task<bool> &write : writes)
+        EXPECT_TRUE(QCoro::waitFor(write));
+    EXPECT_EQ(get(path()), QByteArray("{\"n\":19}"));
+    EXPECT_EQ(get(path(QStringLiteral(".bak"))), QByteArray("{\"n\":19}"));
+}
+
 } // namespace

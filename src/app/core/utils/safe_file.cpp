@@ -1,7 +1,10 @@
 #include "core/utils/safe_file.h"
 
+#include <QCoro/QCoroFuture>
 #include <QFile>
 #include <QStringDecoder>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <cerrno>
 #include <cstdio>
@@ -14,6 +17,21 @@ namespace tolvek {
 namespace {
 
 constexpr mode_t kOwnerOnly = S_IRUSR | S_IWUSR;
+
+// One thread for all file work: jobs run one at a time in the order they were queued, so two writes of one
+// file never share its temporary file, and a read sees every write queued before it. The pool waits for
+// queued jobs when the process ends, so a save started just before quitting still lands.
+class FileWorker : public QThreadPool
+{
+public:
+    FileWorker() { setMaxThreadCount(1); }
+};
+Q_GLOBAL_STATIC(FileWorker, theFileWorker)
+
+QThreadPool *fileWorker()
+{
+    return theFileWorker();
+}
 
 // Replaces the file's content and syncs it; the file is created owner-only and an older one is narrowed too.
 bool writeSynced(const QString &path, const QByteArray &bytes)
@@ -66,36 +84,54 @@ std::optional<QString> readCandidate(const QString &path, const std::function<bo
     }
 }
 
-} // namespace
-
-QCoro::Task<bool> writeSafe(QString path, QString text)
+bool writeNow(const QString &path, const QByteArray &bytes)
 {
-    const QByteArray bytes = text.toUtf8();
     const QString tmp = path + QStringLiteral(".tmp");
     if (!writeSynced(tmp, bytes) || !renameOver(tmp, path))
-        co_return false;
+        return false;
     writeSynced(path + QStringLiteral(".bak"), bytes);
-    co_return true;
+    return true;
 }
 
-QCoro::Task<SafeRead> readSafe(QString path, std::function<bool(const QString &)> validator)
+SafeRead readNow(const QString &path, const std::function<bool(const QString &)> &validator)
 {
     SafeRead result;
     if (auto main = readCandidate(path, validator)) {
         result.content = std::move(main);
-        co_return result;
+        return result;
     }
     const QString backup = path + QStringLiteral(".bak");
     if (auto saved = readCandidate(backup, validator)) {
-        (void)co_await writeSafe(path, *saved);
+        writeNow(path, saved->toUtf8());
         result.content = std::move(saved);
-        co_return result;
+        return result;
     }
     if (!QFile::exists(path) && !QFile::exists(backup))
         result.fresh = true;
     else
         result.damaged = true;
-    co_return result;
+    return result;
+}
+
+QCoro::Task<bool> written(QFuture<bool> job)
+{
+    co_return co_await job;
+}
+
+} // namespace
+
+QCoro::Task<bool> writeSafe(QString path, QString text)
+{
+    // Queued here, before any suspension, so that the order of the calls is the order of the writes.
+    return written(QtConcurrent::run(
+        fileWorker(), [path = std::move(path), bytes = text.toUtf8()] { return writeNow(path, bytes); }));
+}
+
+QCoro::Task<SafeRead> readSafe(QString path, std::function<bool(const QString &)> validator)
+{
+    QFuture<SafeRead> job = QtConcurrent::run(
+        fileWorker(), [path = std::move(path), validator = std::move(validator)] { return readNow(path, validator); });
+    co_return co_await job;
 }
 
 } // namespace tolvek
