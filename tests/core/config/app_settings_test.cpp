@@ -1,6 +1,7 @@
 #include "core/config/app_settings.h"
 #include "settings_file_test.h"
 #include "core/utils/mask.h"
+#include "core/utils/safe_file.h"
 #include "support/fake_clock.h"
 #include "support/fake_secret_store.h"
 #include "support/temp_app_root.h"
@@ -347,6 +348,16 @@ TEST_F(AppSettingsTest, AFreshInstallationGetsItsFileWithTheFirstSave)
     EXPECT_EQ(out["trailerYoutubeOk"], nullptr);
     EXPECT_EQ(out["playerVolume"], 100.0);
     EXPECT_EQ(out["sourceKind"], "xtream");
+}
+
+TEST_F(AppSettingsTest, ARepairWrittenAtLoadLandsAlsoWhenTheStoreIsGoneBeforeIt)
+{
+    put(R"({"xtreamHost":"tv.example/","playlists":[{"id":"a","host":"tv.example/"}],"activePlaylistId":"a"})");
+    loaded(); // the store goes away while its write is still queued
+    // A read is queued behind that write.
+    ASSERT_TRUE(QCoro::waitFor(readSafe(file(), [](const QString &) { return true; })).content);
+    EXPECT_EQ(stored()["xtreamHost"], "http://tv.example");
+    EXPECT_EQ(stored()["playlists"][0]["host"], "http://tv.example");
 }
 
 } // namespace

@@ -41,6 +41,7 @@ using KeyMap = QList<std::pair<QString, int>>;
 /// whole after every save. Credentials are sealed in the file. Saves are serialised, so the file always ends
 /// with the newest state; each resolves to false when the file could not be written (the field has changed in
 /// memory all the same). `revision` grows after the saves that change what the catalogue shows.
+/// The access data and lines live in app_settings_zugang.cpp, the keys of the file in app_settings_keys.cpp.
 class AppSettings
 {
 public:
