@@ -156,7 +156,7 @@ TEST_F(StartAblaufTest, RemoteConfigurationCallbacksReachTheInterfaceOnlyWhileIt
     IntroGate gate(&scheduler);
     StartAblauf start({&slot, &scheduler, &scheduler.clock, &gate});
     QCoro::waitFor(start.ausfuehren());
-    Navigator::instance().push([] { return new QWidget; });
+    Navigator::instance().push([](QWidget *parent) { return new QWidget(parent); });
     ASSERT_EQ(Navigator::instance().depth(), 2);
 
     QCoro::waitFor(fernConfig.frischKonfiguriert());
@@ -199,8 +199,8 @@ TEST(NavigatorTest, AScreenThatFailsToBuildShowsTheErrorPage)
     QCoro::waitFor(CrashLog::init());
     QStackedWidget stack;
     Navigator::instance().attach(&stack);
-    Navigator::instance().replaceAll([] { return new QWidget; });
-    Navigator::instance().push([]() -> QWidget * { throw std::runtime_error("Kein Bild"); });
+    Navigator::instance().replaceAll([](QWidget *parent) { return new QWidget(parent); });
+    Navigator::instance().push([](QWidget *) -> QWidget * { throw std::runtime_error("Kein Bild"); });
     EXPECT_NE(qobject_cast<FehlerAnsicht *>(Navigator::instance().top()), nullptr);
     EXPECT_TRUE(logText().contains(QStringLiteral("] Qt: Kein Bild\n")));
     Navigator::instance().pop();

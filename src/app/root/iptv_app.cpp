@@ -20,14 +20,16 @@ IptvApp::IptvApp(QWidget *parent, Scheduler *scheduler)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_rahmen);
+    // The window carries the catalogue, so that dialogs opened on it find it as well as the routes, which are
+    // built inside the route stack.
+    LocaleController::instance().keepScopeCurrent(window());
     Navigator::instance().attach(m_routen);
     Messenger::instance().attach(this, scheduler);
-    Navigator::instance().replaceAll([] { return new SplashScreen; });
+    Navigator::instance().replaceAll([](QWidget *routen) { return new SplashScreen(routen); });
     // The route stack stays; only the look is applied again.
     connect(&AppSettings::instance().revision, &ObservableSignal::changed, this, &IptvApp::aktualisieren);
     connect(&AppSettings::instance().bildRand, &ObservableSignal::changed, this, &IptvApp::aktualisieren);
     connect(&LocaleController::instance(), &LocaleController::changed, this, &IptvApp::aktualisieren);
-    LocaleController::instance().keepScopeCurrent(this);
     aktualisieren();
 }
 

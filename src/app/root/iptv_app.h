@@ -10,12 +10,14 @@ class BildRahmen;
 class Scheduler;
 
 /// The root of the interface inside the host's window: the picture border around the route stack, the
-/// navigator and the messenger, with the splash screen as the first route. Settings and language changes
-/// re-apply the look and texts in place; the route stack is never rebuilt.
+/// navigator and the messenger, with the splash screen as the first route. The window it is placed in becomes
+/// the localisation scope. Settings and language changes re-apply the look and texts in place; the route
+/// stack is never rebuilt.
 class IptvApp : public QWidget
 {
     Q_OBJECT
 public:
+    /// `parent` is the host's content slot: the app must be in its window from the start.
     explicit IptvApp(QWidget *parent = nullptr, Scheduler *scheduler = nullptr);
     ~IptvApp() override;
 

@@ -1,5 +1,6 @@
 #include "root/messenger.h"
 
+#include "core/utils/mask.h"
 #include "core/utils/scheduler.h"
 
 #include <QLabel>
@@ -28,8 +29,10 @@ void Messenger::zeigen(const QString &text)
         m_label->setWordWrap(true);
         m_label->setAlignment(Qt::AlignCenter);
         m_label->setAutoFillBackground(true);
+        m_label->setTextFormat(Qt::PlainText);
     }
-    m_label->setText(text);
+    // Notices carry texts of services and servers, which may quote access data and are never markup.
+    m_label->setText(maskiereZugangsdaten(text));
     const int w = qMin(m_host->width() - 32, 640);
     m_label->setFixedWidth(qMax(w, 120));
     m_label->adjustSize();

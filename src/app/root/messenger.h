@@ -23,6 +23,7 @@ public:
     void attach(QWidget *host, Scheduler *scheduler = nullptr);
     bool exists() const { return !m_host.isNull(); }
 
+    /// Shows `text` masked and as plain text.
     void zeigen(const QString &text);
     /// The notice on screen, or empty.
     QString sichtbarerText() const;

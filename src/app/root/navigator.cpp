@@ -22,7 +22,7 @@ QWidget *Navigator::build(const Route &route)
 {
     QString fehler;
     try {
-        if (QWidget *screen = route())
+        if (QWidget *screen = route(m_stack))
             return screen;
         fehler = QStringLiteral("Bildschirm fehlt");
     } catch (const std::exception &e) {
@@ -31,7 +31,7 @@ QWidget *Navigator::build(const Route &route)
         fehler = QStringLiteral("unbekannte Ausnahme");
     }
     CrashLog::write(CrashLog::kToolkitFehler, fehler, CrashLog::aktuellerStapel());
-    return new FehlerAnsicht(fehler);
+    return new FehlerAnsicht(fehler, m_stack);
 }
 
 void Navigator::push(const Route &route)

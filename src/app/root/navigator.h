@@ -16,7 +16,9 @@ class Navigator : public QObject
 {
     Q_OBJECT
 public:
-    using Route = std::function<QWidget *()>;
+    /// Builds a screen as a child of `parent`, so that it finds the message catalogue (`L::of`) and the rest
+    /// of the interface while its constructor runs.
+    using Route = std::function<QWidget *(QWidget *parent)>;
 
     static Navigator &instance();
 

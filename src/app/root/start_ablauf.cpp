@@ -21,8 +21,8 @@
 #include "core/playback/player_registry.h"
 #include "core/profiles/profile_manager.h"
 #include "core/radio/radio_upkeep.h"
-#include "core/source/m3u_catalog_source.h"
 #include "core/recording/scheduled_recording_service.h"
+#include "core/source/m3u_catalog_source.h"
 #include "core/sport/sport_ticker.h"
 #include "core/support/briefkasten.h"
 #include "core/support/fern_config_service.h"
@@ -181,12 +181,12 @@ QCoro::Task<> StartAblauf::ausfuehren()
             if (!Navigator::instance().exists())
                 return;
             Navigator::instance().popToFirst();
-            Navigator::instance().push([] { return new SettingsScreen; });
+            Navigator::instance().push([](QWidget *parent) { return new SettingsScreen(parent); });
         });
     });
 
     schritt("Oberflaeche", [this] {
-        m_app = new IptvApp(nullptr, m_umgebung.scheduler);
+        m_app = new IptvApp(m_umgebung.inhalt, m_umgebung.scheduler);
         if (QWidget *inhalt = m_umgebung.inhalt) {
             auto *layout = inhalt->layout() ? inhalt->layout() : new QVBoxLayout(inhalt);
             layout->setContentsMargins(0, 0, 0, 0);
@@ -228,7 +228,7 @@ QCoro::Task<> StartAblauf::ausfuehren()
     schritt("FernConfig-Rueckrufe", [] {
         FernConfigService::instance().setBeiFrischKonfiguriert([]() -> QCoro::Task<> {
             if (Navigator::instance().exists())
-                Navigator::instance().replaceAll([] { return new ProfilePickerScreen; });
+                Navigator::instance().replaceAll([](QWidget *parent) { return new ProfilePickerScreen(parent); });
             co_return;
         });
         FernConfigService::instance().setBeiMeldung([](const QString &text) {
@@ -240,7 +240,7 @@ QCoro::Task<> StartAblauf::ausfuehren()
         Panik::instance().start();
         Panik::instance().setNachLoeschen([]() -> QCoro::Task<> {
             if (Navigator::instance().exists())
-                Navigator::instance().replaceAll([] { return new SetupScreen; });
+                Navigator::instance().replaceAll([](QWidget *parent) { return new SetupScreen(parent); });
             co_return;
         });
     });

@@ -1,5 +1,7 @@
 #include "features/shared/fehler_ansicht.h"
 
+#include "core/utils/mask.h"
+
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
@@ -33,8 +35,8 @@ FehlerAnsicht::FehlerAnsicht(const QString &fehlerText, QWidget *parent) : QWidg
     font.setBold(true);
     titel->setFont(font);
     layout->addWidget(titel);
-    auto *text = new QLabel(QStringLiteral("Often the server address is the cause. You can check it in the settings."),
-                            this);
+    auto *text =
+        new QLabel(QStringLiteral("Often the server address is the cause. You can check it in the settings."), this);
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
     layout->addWidget(text);
@@ -44,8 +46,11 @@ FehlerAnsicht::FehlerAnsicht(const QString &fehlerText, QWidget *parent) : QWidg
             aktion()();
     });
     layout->addWidget(knopf, 0, Qt::AlignCenter);
-    const QStringList zeilen = fehlerText.split(QLatin1Char('\n'));
+    // The error may quote a request with the access data in it, and a server's text is never markup.
+    const QStringList zeilen = maskiereZugangsdaten(fehlerText).split(QLatin1Char('\n'));
     auto *klein = new QLabel(zeilen.mid(0, 4).join(QLatin1Char('\n')), this);
+    klein->setObjectName(QStringLiteral("fehler-text"));
+    klein->setTextFormat(Qt::PlainText);
     klein->setAlignment(Qt::AlignCenter);
     klein->setWordWrap(true);
     QFont smallFont = klein->font();

@@ -5,8 +5,8 @@
 
 namespace tolvek {
 
-/// The page shown in place of a screen that failed to build: what happened, the error text in small
-/// print, and a button that runs the action installed with `einsetzen`.
+/// The page shown in place of a screen that failed to build: what happened, the error text (masked, as plain
+/// text) in small print, and a button that runs the action installed with `einsetzen`.
 class FehlerAnsicht : public QWidget
 {
     Q_OBJECT

@@ -1,0 +1,87 @@
+#include "core/config/locale_controller.h"
+#include "core/diagnostics/crash_log.h"
+#include "features/shared/fehler_ansicht.h"
+#include "l10n/app_localizations.h"
+#include "root/iptv_app.h"
+#include "root/messenger.h"
+#include "root/navigator.h"
+#include "support/fake_scheduler.h"
+#include "support/temp_app_root.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+using namespace tolvek;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// A screen and a dialog that read their texts in their constructors.
+class CatalogueScreen : public QLabel
+{
+public:
+    explicit CatalogueScreen(QWidget *parent) : QLabel(parent) { setText(L::of(this).sportAuswahlSpiele(3)); }
+};
+
+class CatalogueDialog : public QDialog
+{
+public:
+    explicit CatalogueDialog(QWidget *parent) : QDialog(parent), m_text(L::of(this).sportAuswahlSpiele(3)) {}
+    QString m_text;
+};
+
+// The interface root in a host window, as the runner places it: inside a content slot.
+class IptvAppTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QCoro::waitFor(CrashLog::init());
+        LocaleController::instance().setChoice(u"it"_s);
+        m_app = new IptvApp(m_slot, &m_scheduler);
+    }
+    void TearDown() override { LocaleController::instance().setChoice({}); }
+
+    test::TempAppRoot m_root;
+    test::FakeScheduler m_scheduler;
+    QWidget m_window;
+    QWidget *m_slot = new QWidget(&m_window);
+    IptvApp *m_app = nullptr;
+};
+
+TEST_F(IptvAppTest, ScreensAndDialogsFindTheCatalogueWhileTheyAreBuilt)
+{
+    Navigator::instance().push([](QWidget *parent) { return new CatalogueScreen(parent); });
+    auto *screen = dynamic_cast<CatalogueScreen *>(Navigator::instance().top());
+    ASSERT_NE(screen, nullptr) << "the screen was built, not the error page";
+    EXPECT_EQ(screen->text(), u"3 partite"_s);
+
+    // Opened on the host's window, outside the interface root.
+    CatalogueDialog dialog(&m_window);
+    EXPECT_EQ(dialog.m_text, u"3 partite"_s);
+    LocaleController::instance().setChoice(u"de"_s);
+    EXPECT_EQ(L::of(&dialog).localeName(), u"de"_s) << "the window's scope follows the choice";
+}
+
+TEST_F(IptvAppTest, ErrorAndServerTextsOnScreenAreMaskedAndNeverMarkup)
+{
+    const QString text = u"GET http://anna:geheim99@tv.example/live/anna/geheim99/17.ts?token=abc123 <b>404</b>"_s;
+    Navigator::instance().push([text](QWidget *) -> QWidget * { throw std::runtime_error(text.toStdString()); });
+    auto *page = dynamic_cast<FehlerAnsicht *>(Navigator::instance().top());
+    ASSERT_NE(page, nullptr);
+    Messenger::instance().zeigen(text);
+
+    const QLabel *shown[] = {page->findChild<QLabel *>(u"fehler-text"_s), m_app->findChild<QLabel *>(u"Messenger"_s)};
+    for (const QLabel *label : shown) {
+        ASSERT_NE(label, nullptr);
+        SCOPED_TRACE(label->objectName().toStdString());
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+        EXPECT_TRUE(label->text().contains(u"<b>404</b>"_s));
+        for (const QString &secret : {u"anna"_s, u"geheim99"_s, u"abc123"_s})
+            EXPECT_FALSE(label->text().contains(secret)) << label->text().toStdString();
+    }
+}
+
+} // namespace
