@@ -1,11 +1,27 @@
 #include "core/config/geheimfach.h"
+#include "core/diagnostics/auto_report.h"
+#include "core/diagnostics/codec_inventar.h"
 #include "core/diagnostics/crash_log.h"
+#include "core/diagnostics/device_probe.h"
+#include "core/diagnostics/leistungs_automatik.h"
+#include "core/diagnostics/memory_janitor.h"
+#include "core/diagnostics/perf_probe.h"
+#include "core/diagnostics/wachhund.h"
+#include "core/library/private_library.h"
+#include "core/metadata/genre_cache.h"
 #include "core/metadata/metadata_bootstrap.h"
+#include "core/metadata/stream_quality_cache.h"
+#include "core/panic/panik.h"
 #include "core/playback/player_registry.h"
 #include "core/profiles/profile_manager.h"
+#include "core/radio/radio_upkeep.h"
+#include "core/recording/scheduled_recording_service.h"
+#include "core/sport/sport_ticker.h"
 #include "core/support/fern_config_service.h"
 #include "core/support/support_service.h"
 #include "core/sync/sync_service.h"
+#include "core/vpn/vpn_service.h"
+#include "core/vpn/vpn_store.h"
 #include "features/shared/fehler_ansicht.h"
 #include "features/startup/intro_gate.h"
 #include "player/media_kit_player_controller.h"
@@ -19,11 +35,13 @@
 #include "support/temp_app_root.h"
 
 #include <QFile>
+#include <QSignalSpy>
 #include <QStackedWidget>
-#include <stdexcept>
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 using namespace tolvek;
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -245,6 +263,227 @@ TEST(LifecycleTest, ResumeActionsRunOnTheFirstReturnThenAtMostEveryFiveMinutes)
 
     SyncService::install(nullptr);
     SupportService::install(nullptr);
+}
+
+// Seams that note each call of the start-up in one trace.
+QStringList &trace()
+{
+    static QStringList steps;
+    return steps;
+}
+
+QCoro::Task<> noted(const char *step)
+{
+    trace() << QString::fromLatin1(step);
+    co_return;
+}
+
+struct TracingSync final : SyncService
+{
+    QCoro::Task<> pullAndMerge() override { return noted("SyncService.pullAndMerge"); }
+    void startPeriodic() override { trace() << u"SyncService.startPeriodic"_s; }
+};
+struct TracingProfiles final : ProfileManager
+{
+    QCoro::Task<> init() override { return noted("ProfileManager.init"); }
+    void applyProfileLook() override { trace() << u"ProfileManager.applyProfileLook"_s; }
+};
+struct TracingRecordings final : ScheduledRecordingService
+{
+    QCoro::Task<> init() override { return noted("ScheduledRecordingService.init"); }
+};
+struct TracingLibrary final : PrivateLibrary
+{
+    QCoro::Task<> init() override { return noted("PrivateLibrary.init"); }
+};
+struct TracingQuality final : StreamQualityCache
+{
+    QCoro::Task<> init() override { return noted("StreamQualityCache.init"); }
+};
+struct TracingGenres final : GenreCache
+{
+    QCoro::Task<> init() override { return noted("GenreCache.init"); }
+};
+struct TracingVpnStore final : VpnStore
+{
+    QCoro::Task<> load() override { return noted("VpnStore.load"); }
+    bool enabled() const override { return true; }
+    bool autoConnect() const override { return true; }
+};
+struct TracingVpn final : VpnService
+{
+    QCoro::Task<> init() override { return noted("VpnService.init"); }
+    void connectAuto() override { trace() << u"VpnService.connectAuto"_s; }
+};
+struct TracingCodecs final : CodecInventar
+{
+    QCoro::Task<std::optional<bool>> exoPlayerEmpfohlen() override
+    {
+        trace() << u"CodecInventar.exoPlayerEmpfohlen"_s;
+        co_return std::nullopt;
+    }
+};
+struct TracingPerf final : PerfProbe
+{
+    void start() override { trace() << u"PerfProbe.start"_s; }
+};
+struct TracingLeistung final : LeistungsAutomatik
+{
+    void anwenden() override { trace() << u"LeistungsAutomatik.anwenden"_s; }
+    QCoro::Task<> ausAbsturzLernen(std::optional<QVariantMap>) override
+    {
+        return noted("LeistungsAutomatik.ausAbsturzLernen");
+    }
+};
+struct TracingDevice final : DeviceProbe
+{
+    QCoro::Task<std::optional<QVariantMap>> lastExit() override
+    {
+        trace() << u"DeviceProbe.lastExit"_s;
+        co_return std::nullopt;
+    }
+};
+struct TracingJanitor final : MemoryJanitor
+{
+    void start() override { trace() << u"MemoryJanitor.start"_s; }
+};
+struct TracingWachhund final : Wachhund
+{
+    void start(const QString &) override { trace() << u"Wachhund.start"_s; }
+};
+struct TracingAutoReport final : AutoReport
+{
+    QCoro::Task<> pruefeUndMelde() override { return noted("AutoReport.pruefeUndMelde"); }
+};
+struct TracingRadio final : RadioUpkeep
+{
+    QCoro::Task<> init() override { return noted("RadioUpkeep.init"); }
+    QCoro::Task<> vielleichtPruefen() override { return noted("RadioUpkeep.vielleichtPruefen"); }
+};
+struct TracingBootstrap final : MetadataBootstrap
+{
+    QCoro::Task<> start() override { return noted("MetadataBootstrap.start"); }
+};
+struct TracingSport final : SportTicker
+{
+    void starten() override { trace() << u"SportTicker.starten"_s; }
+};
+struct TracingSupport final : SupportService
+{
+    QCoro::Task<> checkUnread() override { return noted("SupportService.checkUnread"); }
+};
+struct TracingFernConfig final : FernConfigService
+{
+    void start() override { trace() << u"FernConfigService.start"_s; }
+};
+struct TracingPanik final : Panik
+{
+    void start() override { trace() << u"Panik.start"_s; }
+};
+
+// Installs `Impl` as the instance of the seam `Base` while it lives.
+template <class Base, class Impl> struct Installed
+{
+    Installed() { Base::install(&impl); }
+    ~Installed() { Base::install(nullptr); }
+    Impl impl;
+};
+
+TEST(StartReihenfolge, TheStepsRunInTheirOrderAndTheDeferredGroupAfterTheIntro)
+{
+    test::TempAppRoot root;
+    test::FakeScheduler scheduler;
+    Geheimfach::instance().setStore(std::make_shared<test::FakeSecretStore>());
+    trace().clear();
+    Installed<SyncService, TracingSync> sync;
+    Installed<ProfileManager, TracingProfiles> profiles;
+    Installed<ScheduledRecordingService, TracingRecordings> recordings;
+    Installed<PrivateLibrary, TracingLibrary> library;
+    Installed<StreamQualityCache, TracingQuality> quality;
+    Installed<GenreCache, TracingGenres> genres;
+    Installed<VpnStore, TracingVpnStore> vpnStore;
+    Installed<VpnService, TracingVpn> vpn;
+    Installed<CodecInventar, TracingCodecs> codecs;
+    Installed<PerfProbe, TracingPerf> perf;
+    Installed<LeistungsAutomatik, TracingLeistung> leistung;
+    Installed<DeviceProbe, TracingDevice> device;
+    Installed<MemoryJanitor, TracingJanitor> janitor;
+    Installed<Wachhund, TracingWachhund> wachhund;
+    Installed<AutoReport, TracingAutoReport> autoReport;
+    Installed<RadioUpkeep, TracingRadio> radio;
+    Installed<MetadataBootstrap, TracingBootstrap> bootstrap;
+    Installed<SportTicker, TracingSport> sport;
+    Installed<SupportService, TracingSupport> support;
+    Installed<FernConfigService, TracingFernConfig> fernConfig;
+    Installed<Panik, TracingPanik> panik;
+    // The interface counts as started when the navigator shows its first route.
+    const QMetaObject::Connection shown = QObject::connect(&Navigator::instance(), &Navigator::changed, [] {
+        if (!trace().contains(u"Oberflaeche"_s))
+            trace() << u"Oberflaeche"_s;
+    });
+
+    QWidget slot;
+    IntroGate gate(&scheduler);
+    StartAblauf start({&slot, &scheduler, &scheduler.clock, &gate});
+    QCoro::waitFor(start.ausfuehren());
+    scheduler.advanceMs(25'000);
+    QCoreApplication::processEvents();
+    QObject::disconnect(shown);
+
+    EXPECT_EQ(trace(), (QStringList{
+                           u"SyncService.pullAndMerge"_s,
+                           u"ProfileManager.init"_s,
+                           u"ProfileManager.applyProfileLook"_s,
+                           u"ScheduledRecordingService.init"_s,
+                           u"PrivateLibrary.init"_s,
+                           u"StreamQualityCache.init"_s,
+                           u"GenreCache.init"_s,
+                           u"VpnStore.load"_s,
+                           u"VpnService.init"_s,
+                           u"CodecInventar.exoPlayerEmpfohlen"_s,
+                           u"Oberflaeche"_s,
+                           u"PerfProbe.start"_s,
+                           u"LeistungsAutomatik.anwenden"_s,
+                           u"DeviceProbe.lastExit"_s,
+                           u"LeistungsAutomatik.ausAbsturzLernen"_s,
+                           u"MemoryJanitor.start"_s,
+                           u"Wachhund.start"_s,
+                           u"AutoReport.pruefeUndMelde"_s,
+                           u"RadioUpkeep.init"_s,
+                           u"RadioUpkeep.vielleichtPruefen"_s,
+                           u"SportTicker.starten"_s,
+                           u"SupportService.checkUnread"_s,
+                           u"VpnService.connectAuto"_s,
+                           u"SyncService.startPeriodic"_s,
+                           u"FernConfigService.start"_s,
+                           u"Panik.start"_s,
+                           u"MetadataBootstrap.start"_s,
+                       }))
+        << trace().join(u", "_s).toStdString();
+}
+
+TEST(LifecycleTest, AMinimisedWindowIsHiddenThenPausedAndComesBackResumed)
+{
+    test::TempAppRoot root;
+    QCoro::waitFor(CrashLog::init());
+    ThrowingSync sync;
+    SyncService::install(&sync);
+    QWidget window;
+    SyncLifecycleObserver observer;
+    observer.beobachte(&window);
+    QSignalSpy phases(&observer, &SyncLifecycleObserver::phaseGeaendert);
+
+    window.setWindowState(Qt::WindowMinimized);
+    ASSERT_EQ(phases.count(), 2);
+    EXPECT_EQ(phases[0][0].value<LebensPhase>(), LebensPhase::hidden);
+    EXPECT_EQ(phases[1][0].value<LebensPhase>(), LebensPhase::paused);
+    EXPECT_EQ(sync.flushes, 1) << "sync data go up when the window leaves the screen";
+
+    window.setWindowState(Qt::WindowNoState);
+    ASSERT_EQ(phases.count(), 4);
+    EXPECT_EQ(phases[2][0].value<LebensPhase>(), LebensPhase::inactive);
+    EXPECT_EQ(phases[3][0].value<LebensPhase>(), LebensPhase::resumed);
+    SyncService::install(nullptr);
 }
 
 } // namespace
