@@ -1,3 +1,6 @@
+#include "core/config/geheimfach.h"
+#include "support/fake_secret_store.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -5,8 +8,14 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Tests never reach the user's key ring or desktop services: every D-Bus client of this process and of the
+    // programs it starts (the loaded App, qtkeychain, libsecret) finds a session bus that does not exist.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/tolvek-tests-have-no-session-bus");
+    qunsetenv("DBUS_STARTER_ADDRESS");
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Tolvek"));
+    // Tests that care about the key store install their own; the rest get an empty one in memory.
+    tolvek::Geheimfach::instance().setStore(std::make_shared<tolvek::test::FakeSecretStore>());
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

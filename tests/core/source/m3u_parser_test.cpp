@@ -1,6 +1,6 @@
 #include "core/source/m3u_parser.h"
+#include "support/fixtures.h"
 
-#include <QFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -31,9 +31,7 @@ QStringList describeAll(const QByteArray &playlist)
 
 QByteArray fixture(const char *name)
 {
-    QFile file(QStringLiteral(TOLVEK_FIXTURES_DIR "/m3u/") + QLatin1String(name));
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
-    return file.readAll();
+    return test::fixture(QStringLiteral("m3u/") + QLatin1String(name));
 }
 
 template <typename T> QStringList titles(const QList<T> &items)
@@ -268,16 +266,16 @@ struct FixtureCase
 TEST(M3uContent, ParsesRealPlaylists)
 {
     const FixtureCase cases[] = {
-        {"fanmingming_hd.m3u", 12, 0, 0, {"4K频道", "体育频道", "央视"}},
-        {"imdazui_guangdong_telecom_crlf.m3u", 12, 0, 0, {}},
-        {"iptv-org_2020_channels_de.m3u", 195, 0, 0, {"Music", "News", "Religious", "Sport", "XXX"}},
+        {"cjk_groups.m3u", 12, 0, 0, {"4K超清", "体育频道", "新闻频道"}},
+        {"crlf_bare_titles.m3u", 12, 0, 0, {}},
+        {"de_at_groups.m3u", 6, 0, 0, {"IPTV-AT", "IPTV-DE"}},
+        {"iptv-org_2020_channels_de.m3u", 50, 0, 0, {"Music", "News", "XXX"}},
         {"iptv-org_generated_countries_ca.m3u",
          15,
          14,
          0,
          {"Entertainment", "General", "Music", "News", "Outdoor", "Religious", "Shop", "Sports", "Undefined"}},
         {"iptv-org_streams_ad.m3u", 2, 0, 0, {}},
-        {"kodinerds_clean_tv_main.m3u", 47, 0, 0, {"IPTV-AT", "IPTV-DE"}},
     };
     for (const FixtureCase &f : cases) {
         const M3uContent c = parseM3u(fixture(f.file));
@@ -290,29 +288,42 @@ TEST(M3uContent, ParsesRealPlaylists)
         EXPECT_EQ(categories, f.liveCategories) << f.file;
     }
 
-    const M3uContent kodi = parseM3u(fixture("kodinerds_clean_tv_main.m3u"));
-    EXPECT_EQ(kodi.liveChannels.first().name, QStringLiteral("Das Erste HD"));
-    EXPECT_EQ(kodi.liveChannels.first().url,
-              QStringLiteral("https://daserste-live.ard-mcdn.de/daserste/live/hls/de/master.m3u8"));
-    EXPECT_EQ(kodi.liveChannels.first().logo,
-              QStringLiteral("https://raw.githubusercontent.com/jnk22/kodinerds-iptv/master/logos/tv/daserstehd.png"));
-    EXPECT_EQ(kodi.liveChannels.first().categoryId, QStringLiteral("IPTV-DE"));
+    const M3uContent deAt = parseM3u(fixture("de_at_groups.m3u"));
+    ASSERT_FALSE(deAt.liveChannels.isEmpty());
+    EXPECT_EQ(deAt.liveChannels.first().name, QStringLiteral("Kanal Eins HD"));
+    EXPECT_EQ(deAt.liveChannels.first().url,
+              QStringLiteral("https://kanaleins-live.cdn.example.org/kanaleins/live/hls/de/master.m3u8"));
+    EXPECT_EQ(deAt.liveChannels.first().logo, QStringLiteral("https://logos.example.org/tv/kanaleinshd.png"));
+    EXPECT_EQ(deAt.liveChannels.first().categoryId, QStringLiteral("IPTV-DE"));
 
-    const QList<M3uEntry> crlf = parseM3uEntries(fixture("imdazui_guangdong_telecom_crlf.m3u"));
-    EXPECT_EQ(crlf.first().title, QStringLiteral("CCTV-1高清"));
+    const QList<M3uEntry> cjk = parseM3uEntries(fixture("cjk_groups.m3u"));
+    ASSERT_EQ(cjk.size(), 12);
+    EXPECT_EQ(cjk[2].title, QStringLiteral("体育-高清(1)"));
+    EXPECT_EQ(cjk[2].address,
+              QStringLiteral("http://192.0.2.11/iptv.example.cn/PLTV/88888890/224/3221220011/index.m3u8?"));
+    EXPECT_EQ(cjk[2].logo, QStringLiteral("https://logo.example.cn/tv/sport.png"));
+    EXPECT_EQ(cjk[0].guideId, cjk[1].guideId);
+
+    const QList<M3uEntry> crlf = parseM3uEntries(fixture("crlf_bare_titles.m3u"));
+    ASSERT_FALSE(crlf.isEmpty());
+    EXPECT_EQ(crlf.first().title, QStringLiteral("综合频道高清"));
     EXPECT_EQ(
         crlf.first().address,
-        QStringLiteral("rtsp://125.88.52.18/PLTV/88888905/224/3221227270/10000100000000060000000001141346_0.smil"));
+        QStringLiteral("rtsp://198.51.100.7/PLTV/88888905/224/3221220001/10000100000000060000000000000001_0.smil"));
+    EXPECT_EQ(crlf.first().group, std::nullopt);
 
     const QList<M3uEntry> ad = parseM3uEntries(fixture("iptv-org_streams_ad.m3u"));
+    ASSERT_FALSE(ad.isEmpty());
     EXPECT_EQ(ad.last().guideId, QStringLiteral("AndorraTV.ad@SD"));
     EXPECT_EQ(ad.last().title, QStringLiteral("Andorra TV (1080p)"));
 
     const M3uContent de = parseM3u(fixture("iptv-org_2020_channels_de.m3u"));
+    ASSERT_GE(de.liveChannels.size(), 3);
     EXPECT_EQ(de.liveChannels[2].name, QStringLiteral("Allgäu TV"));
     EXPECT_EQ(de.liveChannels[2].categoryId, std::nullopt);
 
     const M3uContent ca = parseM3u(fixture("iptv-org_generated_countries_ca.m3u"));
+    ASSERT_FALSE(ca.films.isEmpty());
     EXPECT_EQ(ca.films.first().title, QStringLiteral("CHBL-TV"));
     EXPECT_EQ(ca.films.first().url, QStringLiteral("https://fl1.moveonjoy.com/CA_GLOBAL/index.m3u8"));
     QStringList filmCategories;

@@ -3,8 +3,8 @@
 #include "core/xtream/xtream_client.h"
 #include "support/fake_clock.h"
 #include "support/fake_player_api.h"
+#include "support/fixtures.h"
 
-#include <QFile>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -18,8 +18,7 @@ namespace {
 
 QByteArray fixture(const QString &name)
 {
-    QFile file(QStringLiteral(TOLVEK_FIXTURES_DIR "/xtream/") + name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return test::fixture(QStringLiteral("xtream/") + name);
 }
 
 QString closedAddress()
@@ -185,14 +184,14 @@ TEST_F(XtreamClientTest, MovesToTheNextAddressOnlyAfterTwentySecondsOfFailures)
 
 TEST_F(XtreamClientTest, EmptyCategoryListIsFetchedOnceMore)
 {
-    const QByteArray filled = fixture(QStringLiteral("provider2020_get_vod_categories.json"));
+    const QByteArray filled = fixture(QStringLiteral("get_vod_categories.json"));
     ASSERT_FALSE(filled.isEmpty());
     const HttpTestServer::Reply empty{200, "[]", {}, 0, false};
 
     api.answer(QStringLiteral("get_vod_categories"), {empty, {200, filled, {}, 0, false}});
     const auto second = QCoro::waitFor(XtreamClient(config(api.baseUrl()), recordWaits()).getVodCategories());
     ASSERT_TRUE(second.ok());
-    EXPECT_EQ(second.value.size(), 29);
+    EXPECT_EQ(second.value.size(), 12);
     EXPECT_EQ(waits, QList<int>({1200}));
 
     api.answer(QStringLiteral("get_vod_categories"), {empty});

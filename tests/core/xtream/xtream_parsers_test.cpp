@@ -4,8 +4,8 @@
 #include "core/xtream/xtream_parsers.h"
 #include "core/xtream/xtream_urls.h"
 #include "support/fake_player_api.h"
+#include "support/fixtures.h"
 
-#include <QFile>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -19,8 +19,7 @@ const QString kBase = QStringLiteral("http://panel.example:8080");
 
 QByteArray fixture(const QString &name)
 {
-    QFile file(QStringLiteral(TOLVEK_FIXTURES_DIR "/xtream/") + name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return test::fixture(QStringLiteral("xtream/") + name);
 }
 
 ParseJob job(QByteArray text, QString password = QStringLiteral("pw"))
@@ -151,19 +150,19 @@ TEST(XtreamListTest, FilmListReadsTitleYearExtensionAndIds)
 
 TEST(XtreamListTest, SeriesListReadsARealReply)
 {
-    const QByteArray reply = fixture(QStringLiteral("provider2020_get_series.json"));
+    const QByteArray reply = fixture(QStringLiteral("get_series.json"));
     ASSERT_FALSE(reply.isEmpty());
     const QList<SeriesItem> series = parseSeriesList(job(reply));
 
     ASSERT_EQ(series.size(), 3);
     EXPECT_EQ(series[0].seriesId, 10);
-    EXPECT_EQ(series[0].title, QStringLiteral("Manifest"));
+    EXPECT_EQ(series[0].title, QStringLiteral("Nordlicht"));
     EXPECT_EQ(series[0].lastModified, QStringLiteral("1553135428"));
     EXPECT_EQ(series[0].rating, 7.0);
     EXPECT_EQ(series[0].categoryId, QStringLiteral("338"));
     EXPECT_TRUE(series[0].cover->startsWith(QStringLiteral("http://portal.")));
-    EXPECT_TRUE(series[0].plot->startsWith(QStringLiteral("After landing")));
-    EXPECT_EQ(series[1].title, QStringLiteral("Magnum P.I."));
+    EXPECT_TRUE(series[0].plot->startsWith(QStringLiteral("After a storm")));
+    EXPECT_EQ(series[1].title, QStringLiteral("Hafenwache"));
     EXPECT_EQ(series[1].year, 2018);
 }
 
@@ -189,11 +188,11 @@ TEST(XtreamUrlTest, CredentialsAreEncodedAsPathSegments)
 
 TEST(XtreamReplyTest, CategoriesFromARealReplyAndOddElements)
 {
-    const auto real = readCategories(fixture(QStringLiteral("provider2020_get_vod_categories.json")));
+    const auto real = readCategories(fixture(QStringLiteral("get_vod_categories.json")));
     ASSERT_TRUE(real.ok());
-    ASSERT_EQ(real.value.size(), 29);
-    EXPECT_EQ(real.value[0].id, QStringLiteral("255"));
-    EXPECT_EQ(real.value[27].name, QStringLiteral("VOD Turkey Series: S\u00f6z"));
+    ASSERT_EQ(real.value.size(), 12);
+    EXPECT_EQ(real.value[0].id, QStringLiteral("501"));
+    EXPECT_EQ(real.value[9].name, QStringLiteral("FILME | T\u00fcrk\u00e7e: G\u00fcne\u015f"));
 
     const auto odd = readCategories(R"([{"category_id":3,"category_name":" Sport ","stream_count":"12","is_adult":"1"},
         {"category_name":"ohne Id"},{"category_id":"4","category_name":""},{"category_id":"5","category_name":9},
@@ -341,9 +340,8 @@ TEST(XtreamApiTest, FacadeReadsEveryReplyOfThePlayerApi)
     AdressWahl::instance().uebernehmen({api.baseUrl()}, {});
     api.answer(QStringLiteral("get_live_streams"), R"([{"name":"Eins","stream_id":"1","tv_archive":"1"}])");
     api.answer(QStringLiteral("get_vod_streams"), R"~([{"name":"Heat (1995)","stream_id":"2"}])~");
-    api.answer(QStringLiteral("get_series"), fixture(QStringLiteral("provider2020_get_series.json")));
-    api.answer(QStringLiteral("get_series_categories"),
-               fixture(QStringLiteral("provider2020_get_series_categories.json")));
+    api.answer(QStringLiteral("get_series"), fixture(QStringLiteral("get_series.json")));
+    api.answer(QStringLiteral("get_series_categories"), fixture(QStringLiteral("get_series_categories.json")));
     api.answer(QStringLiteral("get_vod_info"), R"({"info":{"genre":"Krimi"}})");
     api.answer(QStringLiteral("get_series_info"), R"({"episodes":{"1":[{"id":"5","episode_num":"1","title":"A"}]}})");
     api.answer(QStringLiteral("get_short_epg"), R"({"epg_listings":[]})");
@@ -356,7 +354,7 @@ TEST(XtreamApiTest, FacadeReadsEveryReplyOfThePlayerApi)
     ASSERT_EQ(films.value.size(), 1);
     EXPECT_EQ(films.value[0].year, 1995);
     EXPECT_EQ(QCoro::waitFor(client.getSeries()).value.size(), 3);
-    EXPECT_EQ(QCoro::waitFor(client.getSeriesCategories()).value.size(), 7);
+    EXPECT_EQ(QCoro::waitFor(client.getSeriesCategories()).value.size(), 5);
     EXPECT_EQ(QCoro::waitFor(client.getVodDetails(films.value[0])).value.genre, QStringLiteral("Krimi"));
     EXPECT_EQ(QCoro::waitFor(client.getSeriesDetails(10)).value.episodes[1][0].title, QStringLiteral("A"));
     EXPECT_TRUE(QCoro::waitFor(client.getShortEpg(1, 3)).ok());
