@@ -4,6 +4,7 @@
 #include "core/config/app_texte.h"
 #include "core/config/branding.h"
 #include "core/config/fremde_lizenzen.h"
+#include "core/config/geheimfach.h"
 #include "core/config/locale_controller.h"
 #include "core/diagnostics/auto_report.h"
 #include "core/diagnostics/codec_inventar.h"
@@ -29,6 +30,7 @@
 #include "core/support/support_laufschrift.h"
 #include "core/support/support_service.h"
 #include "core/sync/sync_service.h"
+#include "core/utils/app_paths.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/scheduler.h"
 #include "core/vpn/vpn_service.h"
@@ -157,6 +159,12 @@ QCoro::Task<> StartAblauf::ausfuehren()
     co_await schrittAbwarten("Branding.load", [] { return Branding::instance().load(); });
     schritt("Markenname", [] { AppSettings::instance().setMarkenName(Branding::instance().appName); });
     schritt("Quellen", [] { M3uCatalogSource::anmelden(); });
+    // Every file that keeps sealed values belongs in this check.
+    schritt("Siegelpruefung", [] {
+        Geheimfach::instance().setSealedValuesCheck([] {
+            return Geheimfach::fileHoldsSealedValue(AppPaths::supportDir() + QLatin1Char('/') + AppSettings::kFileName);
+        });
+    });
     co_await schrittAbwarten("AppSettings.load", [] { return AppSettings::instance().load(); });
     schritt("LocaleController.load", [] {
         LocaleController::instance().setChoiceStore(std::make_unique<SettingsLanguageChoice>());

@@ -1,4 +1,5 @@
 #include "core/config/geheimfach.h"
+#include "core/config/keychain_secret_store.h"
 #include "core/crypto/crypto.h"
 #include "core/diagnostics/crash_log.h"
 #include "support/fake_secret_store.h"
@@ -167,6 +168,62 @@ TEST_F(GeheimfachTest, AnUnopenableStoredValueIsWrittenBackAsItWasUntilItIsRepla
     EXPECT_EQ(plain.unopened(), QString());
 }
 
+// A key ring whose unlock prompt was dismissed says "not found" like an empty one. While sealed values are stored,
+// that must not cost them: no new key, the values are written back as they were, one note in the log.
+TEST_F(GeheimfachTest, NotFoundWhileSealedValuesAreStoredKeepsThemAndMakesNoKey)
+{
+    openKey();
+    const QString sealed = seal(QStringLiteral("geheim"));
+
+    struct Case
+    {
+        const char *name;
+        QByteArray main, backup;
+        bool keyMade;
+    };
+    const QByteArray sealedJson = "{\"xtreamPassword\":\"" + sealed.toLatin1() + "\"}";
+    const Case cases[] = {
+        {"sealed value in the file", sealedJson, {}, false},
+        {"sealed value only in the backup", "{\"xtreamPassword\":\"\"}", sealedJson, false},
+        {"plain values only", "{\"xtreamPassword\":\"klar g1:\"}", {}, true},
+        {"no files", {}, {}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempAppRoot root;
+        CrashLog::write(QStringLiteral("x"), {}, {}); // drops notes of earlier tests
+        QCoro::waitFor(CrashLog::init());
+        const QString file = root.supportFile(QStringLiteral("settings.json"));
+        for (const auto &[path, bytes] :
+             {std::pair{file, c.main}, std::pair{file + QStringLiteral(".bak"), c.backup}}) {
+            QFile out(path);
+            if (!bytes.isEmpty()) {
+                ASSERT_TRUE(out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size());
+            }
+        }
+        fach().setSealedValuesCheck([file] { return Geheimfach::fileHoldsSealedValue(file); });
+        auto store = std::make_shared<test::FakeSecretStore>(); // answers "not found"
+        fach().setStore(store);
+        openKey();
+        openKey();
+        fach().setSealedValuesCheck(nullptr);
+
+        EXPECT_EQ(fach().hatSchluessel(), c.keyMade);
+        EXPECT_EQ(store->writes, c.keyMade ? 1 : 0);
+        if (c.keyMade)
+            continue;
+        const SealedValue kept = QCoro::waitFor(fach().openStored(sealed));
+        EXPECT_EQ(kept.text(), QString());
+        EXPECT_EQ(QCoro::waitFor(fach().sealForStorage(kept)), sealed);
+        CrashLog::spuelen();
+        QFile log(CrashLog::path());
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(log.readAll());
+        EXPECT_EQ(text.count(QStringLiteral("Geheimfach")), 1) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("nicht gefunden"))) << text.toStdString();
+    }
+}
+
 TEST_F(GeheimfachTest, NotesOnceWithoutSecretsThatSealingIsUnavailable)
 {
     test::TempAppRoot root;
@@ -181,6 +238,14 @@ TEST_F(GeheimfachTest, NotesOnceWithoutSecretsThatSealingIsUnavailable)
     const QString text = QString::fromUtf8(log.readAll());
     EXPECT_EQ(text.count(QStringLiteral("Geheimfach")), 1) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("gesperrt")));
+}
+
+// Test binaries run against a session bus that does not exist, so the real key ring store can only fail here.
+TEST(KeyRingInTests, TheRealStoreReachesNoKeyRing)
+{
+    KeychainSecretStore store;
+    EXPECT_EQ(QCoro::waitFor(store.read(Geheimfach::kEntryName)).status, SecretLookup::Status::Failed);
+    EXPECT_FALSE(QCoro::waitFor(store.write(QStringLiteral("tolvek_test_probe"), QStringLiteral("x"))).ok);
 }
 
 } // namespace

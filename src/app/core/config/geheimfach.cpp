@@ -5,6 +5,7 @@
 #include "core/diagnostics/crash_log.h"
 
 #include <QDebug>
+#include <QFile>
 #include <QStringDecoder>
 
 namespace tolvek {
@@ -36,9 +37,26 @@ void Geheimfach::setStore(std::shared_ptr<SecretStore> store)
     m_attempted = false;
 }
 
+void Geheimfach::setSealedValuesCheck(SealedValuesCheck check)
+{
+    m_sealedValuesCheck = std::move(check);
+}
+
 bool Geheimfach::istVerschlossen(const QString &text)
 {
     return text.startsWith(kPrefix);
+}
+
+// Sealed values are JSON strings, so one shows as a quote directly followed by the prefix.
+bool Geheimfach::fileHoldsSealedValue(const QString &path)
+{
+    const QByteArray marker = '"' + kPrefix.toLatin1();
+    for (const QString &candidate : {path, path + QStringLiteral(".bak")}) {
+        QFile file(candidate);
+        if (file.open(QIODevice::ReadOnly) && file.readAll().contains(marker))
+            return true;
+    }
+    return false;
 }
 
 QCoro::Task<void> Geheimfach::oeffnen()
@@ -48,20 +66,23 @@ QCoro::Task<void> Geheimfach::oeffnen()
     const AsyncMutex::Guard guard = co_await m_opening.lock();
     if (m_attempted)
         co_return;
+    QString note;
     try {
-        co_await openKey();
+        note = co_await openKey();
     } catch (...) {
         m_key.reset();
     }
     m_attempted = true;
     if (!m_key)
-        CrashLog::note(QStringLiteral("Geheimfach: kein sicherer Schluesselspeicher, Zugangsdaten werden in dieser "
-                                      "Sitzung unverschluesselt gespeichert"));
+        CrashLog::note(note.isEmpty() ? QStringLiteral("Geheimfach: kein sicherer Schluesselspeicher, Zugangsdaten "
+                                                       "werden in dieser Sitzung unverschluesselt gespeichert")
+                                      : note);
 }
 
-// A new key is made only when the store says the entry does not exist: replacing a key that merely could not be
-// read (locked key ring, no service, damaged entry) would make every sealed value in every file unreadable.
-QCoro::Task<void> Geheimfach::openKey()
+// A new key is made only when the store says the entry does not exist and no sealed value is stored: replacing a
+// key that merely could not be read (locked key ring, dismissed prompt, no service, damaged entry) would make
+// every sealed value in every file unreadable. Gives the log note for a missing key, or "" for the plain one.
+QCoro::Task<QString> Geheimfach::openKey()
 {
     const std::shared_ptr<SecretStore> store = m_store;
     const SecretLookup found = co_await store->read(kEntryName);
@@ -69,26 +90,32 @@ QCoro::Task<void> Geheimfach::openKey()
         const std::optional<QByteArray> key = decodeBase64(found.value);
         if (!found.value.isEmpty() && key && key->size() == crypto::kAesGcmKeyBytes) {
             m_key = *key;
-            co_return;
+            co_return QString();
         }
         qDebug().noquote() << QStringLiteral("Geheimfach: kein sicherer Speicher (Eintrag beschaedigt)");
-        co_return;
+        co_return QString();
     }
     if (found.status == SecretLookup::Status::Failed) {
         qDebug().noquote() << QStringLiteral("Geheimfach: kein sicherer Speicher (%1)").arg(found.error);
-        co_return;
+        co_return QString();
+    }
+    if (m_sealedValuesCheck && m_sealedValuesCheck()) {
+        qDebug().noquote() << QStringLiteral("Geheimfach: kein sicherer Speicher (Schluessel nicht gefunden)");
+        co_return QStringLiteral("Geheimfach: Schluessel im Schluesselbund nicht gefunden, obwohl verschlossene "
+                                 "Werte gespeichert sind; sie bleiben unveraendert, kein neuer Schluessel");
     }
     const QByteArray fresh = crypto::randomBytes(crypto::kAesGcmKeyBytes);
     if (fresh.isEmpty()) {
         qDebug().noquote() << QStringLiteral("Geheimfach: kein sicherer Speicher (kein Zufall)");
-        co_return;
+        co_return QString();
     }
     const SecretWrite written = co_await store->write(kEntryName, QString::fromLatin1(fresh.toBase64()));
     if (!written.ok) {
         qDebug().noquote() << QStringLiteral("Geheimfach: kein sicherer Speicher (%1)").arg(written.error);
-        co_return;
+        co_return QString();
     }
     m_key = fresh;
+    co_return QString();
 }
 
 QCoro::Task<QString> Geheimfach::verschliessen(QString text)

@@ -6,6 +6,7 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -69,14 +70,23 @@ public:
     /// Replaces the key store (tests install a fake) and forgets the key and the opening attempt.
     void setStore(std::shared_ptr<SecretStore> store);
 
+    /// Answers whether any sealed value is stored on disk. While one is, a store that says "not found" counts as
+    /// failing: a key ring whose unlock prompt was dismissed answers that way too, and a new key would make every
+    /// stored value unreadable for good. Without a check, "not found" means a first run.
+    using SealedValuesCheck = std::function<bool()>;
+    void setSealedValuesCheck(SealedValuesCheck check);
+    /// Whether the file or its backup copy holds a sealed value.
+    static bool fileHoldsSealedValue(const QString &path);
+
     static inline const QString kPrefix = QStringLiteral("g1:");
     static inline const QString kEntryName = QStringLiteral("bezaud_aygjxtvryzmyb_j0");
 
 private:
     Geheimfach();
-    QCoro::Task<void> openKey();
+    QCoro::Task<QString> openKey();
 
     std::shared_ptr<SecretStore> m_store;
+    SealedValuesCheck m_sealedValuesCheck;
     std::optional<QByteArray> m_key;
     bool m_attempted = false;
     AsyncMutex m_opening;
