@@ -1,14 +1,20 @@
 #include "core/config/fremde_lizenzen.h"
 
+#include "core/player/mpv_engine.h"
+
 #include <QFile>
 #include <QtGlobal>
 
 #include <mpv/client.h>
 #include <nlohmann/json.hpp>
 #include <openssl/crypto.h>
+#include <unicode/uversion.h>
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavutil/avutil.h>
 }
+
+#include <memory>
 
 namespace tolvek {
 
@@ -20,10 +26,29 @@ QList<FremdeLizenzen::Quelle> &quellen()
     return list;
 }
 
-QString ffmpegLizenztext()
+QString lizenztexte(const QStringList &assets)
 {
-    QFile file(QStringLiteral(":/assets/lizenzen/ffmpeg-LGPL-2.1.txt"));
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    QStringList texte;
+    for (const QString &name : assets) {
+        QFile file(QStringLiteral(":/assets/lizenzen/") + name);
+        if (file.open(QIODevice::ReadOnly))
+            texte.append(QString::fromUtf8(file.readAll()));
+    }
+    return texte.join(QStringLiteral("\n\n"));
+}
+
+QString zitiert(const QStringList &texte)
+{
+    QStringList out;
+    for (const QString &text : texte)
+        out.append(QStringLiteral("\u201E%1\u201C").arg(text));
+    return out.join(QStringLiteral(", "));
+}
+
+QString mitText(const QString &einleitung, const QStringList &assets)
+{
+    const QString text = lizenztexte(assets);
+    return text.isEmpty() ? einleitung : einleitung + QStringLiteral("\n\n") + text;
 }
 
 } // namespace
@@ -46,54 +71,166 @@ qsizetype FremdeLizenzen::anzahl()
     return quellen().size();
 }
 
+// The texts FFmpeg's configure gives its libraries to report.
+ReportedLicence reportedLicence(const QString &reported)
+{
+    const QString text = reported.trimmed();
+    if (text.startsWith(u"LGPL version 2.1"))
+        return {QStringLiteral("GNU Lesser General Public License, Version 2.1 oder spaeter"),
+                {QStringLiteral("ffmpeg-LGPL-2.1.txt")},
+                1};
+    if (text.startsWith(u"LGPL version 3"))
+        return {QStringLiteral("GNU Lesser General Public License, Version 3 oder spaeter"),
+                {QStringLiteral("LGPL-3.txt"), QStringLiteral("GPL-3.txt")},
+                2};
+    if (text.startsWith(u"GPL version 2"))
+        return {QStringLiteral("GNU General Public License, Version 2 oder spaeter"), {QStringLiteral("GPL-2.txt")}, 3};
+    if (text.startsWith(u"GPL version 3"))
+        return {QStringLiteral("GNU General Public License, Version 3 oder spaeter"), {QStringLiteral("GPL-3.txt")}, 4};
+    if (text.startsWith(u"nonfree"))
+        return {QStringLiteral("keine freie Lizenz, dieser Aufbau darf nicht weitergegeben werden"), {}, 5};
+    return {text, {}, 0};
+}
+
+ReportedLicence strictestLicence(const QStringList &reported)
+{
+    ReportedLicence strictest;
+    for (const QString &text : reported) {
+        const ReportedLicence licence = reportedLicence(text);
+        if (strictest.name.isEmpty() || licence.strictness > strictest.strictness)
+            strictest = licence;
+    }
+    return strictest;
+}
+
+// mpv builds with its GPL parts unless configured without them ("-Dgpl=false", formerly "--enable-lgpl").
+ReportedLicence mpvLicence(const QString &configuration)
+{
+    const bool ohneGpl =
+        configuration.contains(QStringLiteral("gpl=false")) || configuration.contains(QStringLiteral("--enable-lgpl"));
+    return reportedLicence(ohneGpl ? QStringLiteral("LGPL version 2.1 or later")
+                                   : QStringLiteral("GPL version 2 or later"));
+}
+
+LinkedMediaLibraries linkedMediaLibraries()
+{
+    static const LinkedMediaLibraries known = [] {
+        LinkedMediaLibraries l;
+        l.ffmpegVersion = QString::fromUtf8(av_version_info());
+        for (const char *reported : {avutil_license(), avcodec_license()}) {
+            const QString text = QString::fromUtf8(reported);
+            if (!l.ffmpegLicences.contains(text))
+                l.ffmpegLicences.append(text);
+        }
+        const unsigned long api = mpv_client_api_version();
+        l.mpvVersion = QStringLiteral("libmpv (Client-API %1.%2)").arg(api >> 16).arg(api & 0xffff);
+        // The engine answers its version and build configuration only once it runs; this one opens nothing.
+        if (const std::unique_ptr<MpvEngine> engine = MpvEngine::create()) {
+            for (const auto &[name, value] :
+                 {std::pair{"config", "no"}, std::pair{"load-scripts", "no"}, std::pair{"ytdl", "no"},
+                  std::pair{"input-default-bindings", "no"}, std::pair{"vo", "null"}, std::pair{"ao", "null"}})
+                engine->setOption(QString::fromLatin1(name), QString::fromLatin1(value));
+            if (engine->initialize()) {
+                l.mpvVersion = engine->property(QStringLiteral("mpv-version")).value_or(l.mpvVersion);
+                l.mpvConfiguration = engine->property(QStringLiteral("mpv-configuration")).value_or(QString());
+            }
+        }
+        return l;
+    }();
+    return known;
+}
+
 void fremdeLizenzenAnmelden()
 {
     FremdeLizenzen::anmelden([] {
+        const LinkedMediaLibraries media = linkedMediaLibraries();
+        const ReportedLicence licence = strictestLicence(media.ffmpegLicences);
         return LizenzEintrag{
             {QStringLiteral("FFmpeg")},
-            QStringLiteral("Tolvek nutzt FFmpeg %1 (libavcodec, libavformat, libavutil, libswresample und weitere) "
-                           "als getrennte, dynamisch gebundene Bibliotheken des Systems, die durch eine andere "
-                           "Version ersetzt werden koennen. FFmpeg steht unter der GNU Lesser General Public "
-                           "License 2.1 oder spaeter; der Quelltext ist beim FFmpeg-Projekt (https://ffmpeg.org) "
-                           "erhaeltlich.\n\n")
-                    .arg(QString::fromUtf8(av_version_info())) +
-                ffmpegLizenztext()};
+            mitText(QStringLiteral("Tolvek nutzt FFmpeg %1 des Systems (libavcodec, libavformat, libavutil, "
+                                   "libswresample und weitere) als getrennte, dynamisch gebundene Bibliotheken, "
+                                   "unveraendert und durch eine andere Version ersetzbar. Sie melden als Lizenz %2; "
+                                   "massgeblich ist: %3. Der vollstaendige Quelltext dieser Version ist beim "
+                                   "FFmpeg-Projekt (https://ffmpeg.org) und bei der Distribution des Systems "
+                                   "erhaeltlich.")
+                        .arg(media.ffmpegVersion, zitiert(media.ffmpegLicences), licence.name),
+                    licence.assets)};
     });
     FremdeLizenzen::anmelden([] {
+        const LinkedMediaLibraries media = linkedMediaLibraries();
+        const ReportedLicence licence = mpvLicence(media.mpvConfiguration);
         const unsigned long api = mpv_client_api_version();
+        const QString apiText = QStringLiteral("%1.%2").arg(api >> 16).arg(api & 0xffff);
+        const QString aufbau = media.mpvConfiguration.isEmpty() ? QStringLiteral("unbekannt, also mit GPL-Teilen")
+                                                                : zitiert({media.mpvConfiguration});
         return LizenzEintrag{
             {QStringLiteral("libmpv"), QStringLiteral("FFmpeg (libmpv)")},
-            QStringLiteral("Tolvek nutzt libmpv (Client-API %1.%2) als getrennte, dynamisch gebundene Bibliothek des "
-                           "Systems unter der GNU Lesser General Public License 2.1 oder spaeter. libmpv verwendet "
-                           "FFmpeg (LGPL 2.1 oder spaeter) und weitere Bibliotheken mit eigenen Lizenzen. Quelltext: "
-                           "https://mpv.io und https://ffmpeg.org.")
-                .arg(api >> 16)
-                .arg(api & 0xffff)};
+            mitText(QStringLiteral("Tolvek nutzt %1 (Client-API %2) des Systems als getrennte, dynamisch gebundene "
+                                   "Bibliothek. Aufbau laut libmpv: %3; libmpv steht damit unter der %4. libmpv "
+                                   "verwendet das oben genannte FFmpeg des Systems und weitere Bibliotheken, deren "
+                                   "Lizenzen mit den Paketen des Systems kommen. Quelltext: https://mpv.io und "
+                                   "https://ffmpeg.org.")
+                        .arg(media.mpvVersion, apiText, aufbau, licence.name),
+                    licence.assets)};
     });
     FremdeLizenzen::anmelden([] {
         return LizenzEintrag{
             {QStringLiteral("Qt")},
-            QStringLiteral("Tolvek nutzt Qt %1 als dynamisch gebundene Bibliotheken unter der GNU Lesser General "
-                           "Public License 3. Quelltext: https://www.qt.io.")
-                .arg(QString::fromLatin1(qVersion()))};
+            mitText(QStringLiteral("Tolvek nutzt Qt %1 als dynamisch gebundene Bibliotheken unter der GNU Lesser "
+                                   "General Public License 3; es folgen ihr Text und der der GNU General Public "
+                                   "License 3, auf der sie aufbaut. Quelltext: https://www.qt.io.")
+                        .arg(QString::fromLatin1(qVersion())),
+                    {QStringLiteral("LGPL-3.txt"), QStringLiteral("GPL-3.txt")})};
     });
     FremdeLizenzen::anmelden([] {
-        return LizenzEintrag{{QStringLiteral("QCoro")},
-                             QStringLiteral("Tolvek nutzt QCoro %1 unter der MIT-Lizenz.")
-                                 .arg(QStringLiteral(TOLVEK_QCORO_VERSION))};
+        return LizenzEintrag{
+            {QStringLiteral("QCoro")},
+            mitText(
+                QStringLiteral("Tolvek nutzt QCoro %1 unter der MIT-Lizenz:").arg(QStringLiteral(TOLVEK_QCORO_VERSION)),
+                {QStringLiteral("qcoro-MIT.txt")})};
     });
     FremdeLizenzen::anmelden([] {
-        return LizenzEintrag{{QStringLiteral("OpenSSL")},
-                             QStringLiteral("Tolvek nutzt %1 unter der Apache License 2.0.")
-                                 .arg(QString::fromLatin1(OpenSSL_version(OPENSSL_VERSION)))};
+        return LizenzEintrag{
+            {QStringLiteral("OpenSSL")},
+            mitText(QStringLiteral("Tolvek nutzt %1 (Copyright 1995-2020 The OpenSSL Project Authors) unter der "
+                                   "Apache License 2.0:")
+                        .arg(QString::fromLatin1(OpenSSL_version(OPENSSL_VERSION))),
+                    {QStringLiteral("Apache-2.0.txt")})};
     });
     FremdeLizenzen::anmelden([] {
         return LizenzEintrag{{QStringLiteral("JSON for Modern C++")},
-                             QStringLiteral("Tolvek nutzt JSON for Modern C++ %1.%2.%3 von Niels Lohmann unter der "
-                                            "MIT-Lizenz.")
-                                 .arg(NLOHMANN_JSON_VERSION_MAJOR)
-                                 .arg(NLOHMANN_JSON_VERSION_MINOR)
-                                 .arg(NLOHMANN_JSON_VERSION_PATCH)};
+                             mitText(QStringLiteral("Tolvek nutzt JSON for Modern C++ %1.%2.%3 unter der MIT-Lizenz:")
+                                         .arg(NLOHMANN_JSON_VERSION_MAJOR)
+                                         .arg(NLOHMANN_JSON_VERSION_MINOR)
+                                         .arg(NLOHMANN_JSON_VERSION_PATCH),
+                                     {QStringLiteral("nlohmann-json-MIT.txt")})};
+    });
+    FremdeLizenzen::anmelden([] {
+        return LizenzEintrag{{QStringLiteral("QtKeychain")},
+                             mitText(QStringLiteral("Tolvek nutzt QtKeychain %1 fuer den Schluesselbund unter der "
+                                                    "BSD-Lizenz mit zwei Klauseln:")
+                                         .arg(QStringLiteral(TOLVEK_QTKEYCHAIN_VERSION)),
+                                     {QStringLiteral("qtkeychain-BSD-2-Clause.txt")})};
+    });
+    FremdeLizenzen::anmelden([] {
+        UVersionInfo version;
+        u_getVersion(version);
+        char text[U_MAX_VERSION_STRING_LENGTH] = {};
+        u_versionToString(version, text);
+        return LizenzEintrag{{QStringLiteral("ICU")},
+                             mitText(QStringLiteral("Tolvek nutzt ICU %1 fuer die Mehrzahlformen der Texte unter der "
+                                                    "Unicode-Lizenz:")
+                                         .arg(QString::fromLatin1(text)),
+                                     {QStringLiteral("icu-MIT.txt")})};
+    });
+    FremdeLizenzen::anmelden([] {
+        return LizenzEintrag{
+            {QStringLiteral("simdjson")},
+            mitText(QStringLiteral("Tolvek nutzt simdjson %1 (Copyright 2019-2020 Daniel Lemire und Geoff Langdale; "
+                                   "mit Teilen von Florian Loitsch unter der MIT-Lizenz, siehe JSON for Modern C++) "
+                                   "unter der Apache License 2.0:")
+                        .arg(QStringLiteral(TOLVEK_SIMDJSON_VERSION)),
+                    {QStringLiteral("Apache-2.0.txt")})};
     });
     FremdeLizenzen::anmelden([] {
         return LizenzEintrag{

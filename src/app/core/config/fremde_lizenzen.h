@@ -26,8 +26,35 @@ public:
     static qsizetype anzahl();
 };
 
-/// Registers the notices of the libraries this build links, with the versions they report at run time,
-/// and of the data and names the program uses.
+/// Registers the notices of the libraries this build links, with the versions and licences they report at run
+/// time, and of the data and names the program uses.
 void fremdeLizenzenAnmelden();
+
+/// A licence as a library reports it at run time ("GPL version 2 or later"), named for the notices, with the
+/// licence texts this build ships for it.
+struct ReportedLicence
+{
+    QString name;       ///< as the notices name it; the reported text itself when it is not known
+    QStringList assets; ///< files below ":/assets/lizenzen/"; empty when no text fits
+    int strictness = 0; ///< higher is stricter: LGPL 2.1 < LGPL 3 < GPL 2 < GPL 3 < not redistributable
+};
+
+ReportedLicence reportedLicence(const QString &reported);
+/// The strictest of several reported licences (each of FFmpeg's libraries reports its own).
+ReportedLicence strictestLicence(const QStringList &reported);
+/// The licence of a libmpv build, read from its build configuration: without GPL parts only when built so.
+ReportedLicence mpvLicence(const QString &configuration);
+
+/// What the linked media libraries say about themselves at run time. Asked once, when the licence page first
+/// wants the notices; the libmpv part briefly starts an engine that opens nothing.
+struct LinkedMediaLibraries
+{
+    QString ffmpegVersion;
+    QStringList ffmpegLicences; ///< the distinct answers of libavutil and libavcodec
+    QString mpvVersion;         ///< "mpv 0.35.1", or the client API version when no engine could start
+    QString mpvConfiguration;   ///< how libmpv was configured; empty when unknown
+};
+
+LinkedMediaLibraries linkedMediaLibraries();
 
 } // namespace tolvek
