@@ -2,11 +2,16 @@
 #include "core/utils/app_paths.h"
 #include "core/utils/clock.h"
 #include "support/fake_clock.h"
+#include "support/fake_scheduler.h"
 #include "support/temp_app_root.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+
+#include <thread>
 
 using namespace tolvek;
 
@@ -23,6 +28,13 @@ void writeFile(const QString &path, const QByteArray &bytes)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(bytes);
+}
+
+// Whether anyone but the owner may read, write or enter the path.
+bool openToOthers(const QString &path)
+{
+    return QFileInfo(path).permissions() & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                            QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
 }
 
 class CrashLogTest : public ::testing::Test
@@ -73,6 +85,109 @@ TEST_F(CrashLogTest, ErrorRecordFlushesQueuedNotesFirstAndEndsWithSeparator)
     ASSERT_GE(noteAt, 0);
     ASSERT_GT(errorAt, noteAt);
     EXPECT_TRUE(text.endsWith(QStringLiteral("---\n")));
+}
+
+// Timers work only on threads with an event loop: a note from a plain thread must still be flushed, by a timer
+// that the main thread arms.
+TEST_F(CrashLogTest, NotesFromAPlainThreadReachTheFile)
+{
+    test::FakeScheduler scheduler;
+    CrashLog::setScheduler(&scheduler);
+    std::thread worker([] {
+        for (int i = 0; i < 50; ++i)
+            CrashLog::note(QStringLiteral("ARBEITER %1").arg(i));
+    });
+    worker.join();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(scheduler.pendingCount(), 1) << "one flush timer for all notes, armed on the main thread";
+    scheduler.advanceMs(2000);
+    CrashLog::setScheduler(nullptr);
+
+    const QStringList lines = logText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 50);
+    EXPECT_TRUE(lines.first().endsWith(QStringLiteral("ARBEITER 0")));
+    EXPECT_TRUE(lines.last().endsWith(QStringLiteral("ARBEITER 49")));
+}
+
+TEST_F(CrashLogTest, NotesErrorRecordsAndOtherWritersAreMasked)
+{
+    const QString address = QStringLiteral("http://tv.example.net:8080/live/kunde77/geheim99/1234.ts");
+    CrashLog::note(QStringLiteral("PLAYER oeffne ") + address);
+    CrashLog::write(QStringLiteral("Zone"),
+                    QStringLiteral("Abbruch bei %1?username=kunde77&password=geheim99").arg(address),
+                    QStringLiteral("#0 laden(%1)\n#1 main").arg(address));
+    EXPECT_TRUE(CrashLog::appendLines(QStringLiteral("[2026-03-01T08:05:09.123] WACHHUND haengt bei ") + address));
+
+    const QString text = logText();
+    EXPECT_FALSE(text.contains(QStringLiteral("kunde77")) || text.contains(QStringLiteral("geheim99")))
+        << text.toStdString();
+    EXPECT_EQ(text.count(QStringLiteral("tv.example.net:8080/live/***/***/1234.ts")), 4) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("?username=***&password=***")));
+    EXPECT_TRUE(text.endsWith(QStringLiteral("WACHHUND haengt bei http://tv.example.net:8080/live/***/***/1234.ts\n")));
+}
+
+// A flush that passes the limit cuts the file while the watchdog keeps appending from its thread: the cut goes
+// through a temporary file renamed under the lock, so every line stays whole and the file stays owner-only.
+TEST_F(CrashLogTest, TrimDuringFlushesKeepsLinesWholeWhileAnotherThreadAppends)
+{
+    QByteArray filler;
+    while (filler.size() < 600000)
+        filler += "[2026-03-01T08:00:00.000] FUELLER " + QByteArray(60, 'f') + '\n';
+    writeFile(CrashLog::path(), filler);
+
+    std::thread watchdog([] {
+        for (int i = 0; i < 150; ++i)
+            CrashLog::appendLines(QStringLiteral("[2026-03-01T08:05:09.123] WACHHUND %1").arg(i));
+    });
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 500; ++i)
+            CrashLog::note(QStringLiteral("ZEILE %1 %2").arg(round).arg(i));
+        CrashLog::spuelen();
+    }
+    watchdog.join();
+    ASSERT_TRUE(CrashLog::appendLines(QStringLiteral("[2026-03-01T08:05:10.000] WACHHUND ende")));
+
+    const QString text = logText();
+    EXPECT_LT(text.size(), 400000) << "cut back from more than 600,000";
+    EXPECT_TRUE(text.contains(QStringLiteral("ZEILE 2 499\n")));
+    EXPECT_TRUE(text.endsWith(QStringLiteral("WACHHUND ende\n")));
+    static const QRegularExpression whole(QStringLiteral(
+        "^\\[[^\\]]+\\] (FUELLER f{60}|MARKE (\\d+MB|\\?) \u00B7 ZEILE \\d \\d+|WACHHUND (\\d+|ende))$"));
+    QStringList lines = text.split(QLatin1Char('\n'));
+    ASSERT_GT(lines.size(), 2);
+    lines.removeFirst(); // the cut may leave part of a line at the start
+    lines.removeLast();  // after the final line feed
+    for (const QString &line : lines)
+        ASSERT_TRUE(whole.match(line).hasMatch()) << line.toStdString();
+    EXPECT_FALSE(QFile::exists(CrashLog::path() + QStringLiteral(".tmp")));
+    EXPECT_FALSE(openToOthers(CrashLog::path()));
+}
+
+TEST(CrashLogFile, IsOwnerOnlyInAnOwnerOnlyFolder)
+{
+    test::TempAppRoot root;
+    const QString folder = AppPaths::supportDir();
+    const QString file = folder + QStringLiteral("/crash.log");
+    EXPECT_FALSE(openToOthers(folder)) << "created owner-only";
+
+    // Left open by an older version: closed at start.
+    writeFile(file, "alt\n");
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                      QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                      QFileDevice::ExeOther);
+    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                    QFileDevice::ReadOther);
+    ASSERT_TRUE(openToOthers(folder) && openToOthers(file));
+    QCoro::waitFor(CrashLog::init());
+    EXPECT_FALSE(openToOthers(folder));
+    EXPECT_FALSE(openToOthers(file));
+
+    // Made by the first note.
+    QFile::remove(file);
+    CrashLog::note(QStringLiteral("neu"));
+    CrashLog::spuelen();
+    ASSERT_TRUE(QFile::exists(file));
+    EXPECT_FALSE(openToOthers(file));
 }
 
 TEST(CrashLogStack, KeepsAtMostFifteenFrames)

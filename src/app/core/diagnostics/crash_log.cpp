@@ -3,14 +3,16 @@
 #include "core/utils/app_paths.h"
 #include "core/utils/clock.h"
 #include "core/utils/mask.h"
+#include "core/utils/scheduler.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QMutex>
 #include <QRegularExpression>
 #include <QStringList>
-#include <QTimer>
+#include <QThread>
 
+#include <cstdio>
 #include <cxxabi.h>
 #include <exception>
 #include <execinfo.h>
@@ -25,6 +27,8 @@ constexpr qsizetype kKeepChars = 204800;
 constexpr qsizetype kTailChars = 30000;
 constexpr int kLinesBetweenChecks = 500;
 constexpr int kMaxFrames = 15;
+constexpr qint64 kFlushDelayMs = 1000;
+constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 // Bound for notes given while the file is unknown, so a missing folder cannot grow memory forever.
 constexpr qsizetype kMaxQueued = 20000;
 
@@ -36,13 +40,16 @@ struct Entry
 
 struct State
 {
-    QRecursiveMutex lock; // every writer of the file and the queue; recursive because a hook may fire while it is held
+    // Every writer of the file, the queue and the flush timer's state; recursive because a hook may fire while
+    // it is held.
+    QRecursiveMutex lock;
     QList<Entry> queue;
     QString path;
     bool timerArmed = false;
     bool busy = false;
     int linesSinceCheck = 0;
     Clock *clock = nullptr;
+    Scheduler *scheduler = nullptr;
     QtMessageHandler previousHandler = nullptr;
     std::terminate_handler previousTerminate = nullptr;
     bool hooksInstalled = false;
@@ -82,7 +89,7 @@ QString noteLine(const Entry &e, const QString &memory)
 bool appendToFile(const QString &path, const QString &text, bool sync)
 {
     QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append, kOwnerOnly))
         return false;
     const QByteArray bytes = text.toUtf8();
     if (f.write(bytes) != bytes.size())
@@ -94,6 +101,8 @@ bool appendToFile(const QString &path, const QString &text, bool sync)
     return true;
 }
 
+// Cuts the file to its last characters through a temporary file that replaces it in one rename, so that a crash
+// in the middle leaves either the old or the cut file. Runs under the lock.
 void trimIfLarge(const QString &path)
 {
     QFile f(path);
@@ -101,21 +110,41 @@ void trimIfLarge(const QString &path)
         return;
     if (!f.open(QIODevice::ReadOnly))
         return;
-    const QString text = QString::fromUtf8(f.readAll());
+    const QByteArray kept = QString::fromUtf8(f.readAll()).right(kKeepChars).toUtf8();
     f.close();
-    QFile out(path);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    const QString temp = path + QStringLiteral(".tmp");
+    QFile::remove(temp);
+    QFile out(temp);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnly))
         return;
-    out.write(text.right(kKeepChars).toUtf8());
+    const bool written = out.write(kept) == kept.size() && out.flush() && ::fsync(out.handle()) == 0;
+    out.close();
+    if (!written || std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0)
+        QFile::remove(temp);
 }
 
+Scheduler &scheduler()
+{
+    return state().scheduler ? *state().scheduler : Scheduler::system();
+}
+
+// Arms the one flush timer. Timers belong to the main thread, so a note from any other thread asks it to arm.
 void armTimer()
 {
-    State &s = state();
-    if (s.timerArmed || !QCoreApplication::instance())
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app)
         return;
-    s.timerArmed = true;
-    QTimer::singleShot(1000, QCoreApplication::instance(), [] { CrashLog::spuelen(); });
+    {
+        QMutexLocker locker(&state().lock);
+        if (state().timerArmed)
+            return;
+        state().timerArmed = true;
+    }
+    const auto start = [] { scheduler().nachMs(kFlushDelayMs, QCoreApplication::instance(), &CrashLog::spuelen); };
+    if (QThread::currentThread() == app->thread())
+        start();
+    else
+        QMetaObject::invokeMethod(app, start, Qt::QueuedConnection);
 }
 
 void messageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
@@ -157,8 +186,11 @@ QCoro::Task<void> CrashLog::init()
         const QString dir = AppPaths::supportDir();
         const QString file = dir.isEmpty() ? QString() : dir + QStringLiteral("/crash.log");
         QMutexLocker locker(&state().lock);
-        if (!file.isEmpty())
+        if (!file.isEmpty()) {
             trimIfLarge(file);
+            if (QFile::exists(file))
+                QFile::setPermissions(file, kOwnerOnly);
+        }
         state().path = file;
     } catch (...) {
     }
@@ -168,7 +200,12 @@ QCoro::Task<void> CrashLog::init()
         s.previousHandler = qInstallMessageHandler(messageHandler);
         s.previousTerminate = std::set_terminate(terminateHandler);
     }
-    if (!s.queue.isEmpty())
+    bool pending = false;
+    {
+        QMutexLocker locker(&s.lock);
+        pending = !s.queue.isEmpty();
+    }
+    if (pending)
         armTimer();
     co_return;
 }
@@ -191,9 +228,9 @@ void CrashLog::note(const QString &text)
 void CrashLog::spuelen()
 {
     State &s = state();
-    s.timerArmed = false;
     try {
         QMutexLocker locker(&s.lock);
+        s.timerArmed = false;
         if (!s.busy && !s.queue.isEmpty() && !s.path.isEmpty()) {
             s.busy = true;
             const QList<Entry> taken = std::exchange(s.queue, {});
@@ -211,6 +248,7 @@ void CrashLog::spuelen()
             s.busy = false;
         }
     } catch (...) {
+        QMutexLocker locker(&s.lock);
         s.busy = false;
     }
     bool pending = false;
@@ -238,6 +276,20 @@ void CrashLog::write(const QString &kind, const QString &text, const QString &st
                maskiereZugangsdaten(kurzerStapel(stack)) + QStringLiteral("\n---\n");
         appendToFile(s.path, out, true);
     } catch (...) {
+    }
+}
+
+bool CrashLog::appendLines(const QString &lines)
+{
+    try {
+        QString text = maskiereZugangsdaten(lines);
+        if (!text.endsWith(QLatin1Char('\n')))
+            text += QLatin1Char('\n');
+        State &s = state();
+        QMutexLocker locker(&s.lock);
+        return !s.path.isEmpty() && appendToFile(s.path, text, true);
+    } catch (...) {
+        return false;
     }
 }
 
@@ -311,6 +363,13 @@ void CrashLog::toolkitFehler(const QString &message, bool isError)
 void CrashLog::setClock(Clock *c)
 {
     state().clock = c;
+}
+
+void CrashLog::setScheduler(Scheduler *s)
+{
+    QMutexLocker locker(&state().lock);
+    state().scheduler = s;
+    state().timerArmed = false;
 }
 
 } // namespace tolvek

@@ -1,16 +1,18 @@
 #pragma once
 
-#include <QString>
 #include <QCoro/QCoroTask>
+#include <QString>
 #include <optional>
 
 namespace tolvek {
 
 class Clock;
+class Scheduler;
 
-/// The application-wide diagnostic log "crash.log" in the application-support folder. Notes are masked,
-/// queued and appended once a second in one write; error records are appended at once and synced to disk
-/// so that they survive a crash that follows. One lock covers every writer of the file.
+/// The application-wide diagnostic log "crash.log" (owner-only) in the application-support folder. Notes from
+/// any thread are masked, queued and appended a second later in one write by a timer on the main thread; error
+/// records are appended at once and synced to disk so that they survive a crash that follows. One lock covers
+/// the queue, the timer's state and every writer of the file.
 class CrashLog
 {
 public:
@@ -29,6 +31,10 @@ public:
 
     /// Appends the queued notes and an error record with a shortened stack, synchronously. Never throws.
     static void write(const QString &kind, const QString &text, const QString &stack);
+
+    /// Appends masked whole lines for another writer of the file (the watchdog) under the log's lock, synced to
+    /// disk before it returns. Any thread; false when the file is unknown or cannot be written. Never throws.
+    static bool appendLines(const QString &lines);
 
     /// The last 30,000 characters of the log, or nothing when it is missing or unreadable.
     static QCoro::Task<std::optional<QString>> tail();
@@ -50,6 +56,8 @@ public:
 
     /// Replaces the time source (tests); nullptr restores the system clock.
     static void setClock(Clock *clock);
+    /// Replaces the timers of the flush (tests); nullptr restores the event loop's. Forgets an armed flush.
+    static void setScheduler(Scheduler *scheduler);
 };
 
 } // namespace tolvek

@@ -1,6 +1,7 @@
 #include "core/utils/app_paths.h"
 
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
 
 namespace tolvek {
@@ -20,13 +21,26 @@ QString ensured(const QString &path)
     return path;
 }
 
+// The support folder holds credentials and the log: only its owner may enter it.
+QString ownerOnly(const QString &path)
+{
+    constexpr QFileDevice::Permissions kOwner =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    constexpr QFileDevice::Permissions kOthers = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                 QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                                 QFileDevice::WriteOther | QFileDevice::ExeOther;
+    if (!path.isEmpty() && (QFile::permissions(path) & kOthers))
+        QFile::setPermissions(path, kOwner);
+    return path;
+}
+
 } // namespace
 
 QString AppPaths::supportDir()
 {
     if (!rootOverride().isEmpty())
-        return ensured(rootOverride() + QStringLiteral("/support"));
-    return ensured(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+        return ownerOnly(ensured(rootOverride() + QStringLiteral("/support")));
+    return ownerOnly(ensured(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)));
 }
 
 QString AppPaths::tempDir()

@@ -9,7 +9,8 @@ namespace tolvek {
 class AppPaths
 {
 public:
-    /// The application-support folder, created when missing; empty when it cannot be determined.
+    /// The application-support folder, created when missing and kept owner-only (0700); empty when it cannot be
+    /// determined.
     static QString supportDir();
     /// A per-user folder for temporary and cache files (not the shared /tmp), created when missing.
     static QString tempDir();
