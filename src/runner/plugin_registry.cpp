@@ -5,16 +5,30 @@
 
 namespace tolvek::runner {
 
-void MethodResult::success(const QVariant &value)
+MethodResult::~MethodResult()
 {
     if (auto reply = std::exchange(m_reply, nullptr))
-        reply(host::MethodCodec::encodeSuccess(value));
+        reply(host::MethodCodec::encodeDropped());
+}
+
+void MethodResult::success(const QVariant &value)
+{
+    auto reply = std::exchange(m_reply, nullptr);
+    if (!reply)
+        return;
+    const host::MethodCodec::Encoded envelope = host::MethodCodec::encodeSuccess(value);
+    reply(envelope.ok() ? envelope.bytes
+                        : host::MethodCodec::encodeError(QStringLiteral("bad_result"), envelope.error).bytes);
 }
 
 void MethodResult::error(const QString &code, const QString &message, const QVariant &details)
 {
-    if (auto reply = std::exchange(m_reply, nullptr))
-        reply(host::MethodCodec::encodeError(code, message, details));
+    auto reply = std::exchange(m_reply, nullptr);
+    if (!reply)
+        return;
+    const host::MethodCodec::Encoded envelope = host::MethodCodec::encodeError(code, message, details);
+    // Details the codec cannot carry are left out; code and message still reach the caller.
+    reply(envelope.ok() ? envelope.bytes : host::MethodCodec::encodeError(code, message).bytes);
 }
 
 void MethodResult::notImplemented()
@@ -25,16 +39,16 @@ void MethodResult::notImplemented()
 
 void Registrar::addMethodChannel(const QString &channel, MethodHandler handler)
 {
-    m_channels.setHandler(channel, [handler = std::move(handler)](const QByteArray &message,
-                                                                  host::ChannelRegistry::ReplyFn reply) {
-        auto result = std::make_shared<MethodResult>(std::move(reply));
-        const auto call = host::MethodCodec::decodeCall(message);
-        if (!call) {
-            result->error(QStringLiteral("bad_message"), QStringLiteral("undecodable method call"));
-            return;
-        }
-        handler(call->method, call->arguments, result);
-    });
+    m_channels.setHandler(
+        channel, [handler = std::move(handler)](const QByteArray &message, host::ChannelRegistry::ReplyFn reply) {
+            auto result = std::make_shared<MethodResult>(std::move(reply));
+            const auto call = host::MethodCodec::decodeCall(message);
+            if (!call) {
+                result->error(QStringLiteral("bad_message"), QStringLiteral("undecodable method call"));
+                return;
+            }
+            handler(call->method, call->arguments, result);
+        });
 }
 
 void registerGeneratedPlugins(PluginRegistry &registry)

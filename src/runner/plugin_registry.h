@@ -11,11 +11,17 @@ class QWidget;
 
 namespace tolvek::runner {
 
-/// Answers one method call of a plug-in channel; exactly one of the three is called, once.
+/// Answers one method call of a plug-in channel; the first of the three calls answers, later ones do nothing.
+/// A result dropped unanswered answers with an error, so that the caller never waits for good.
 class MethodResult
 {
 public:
     explicit MethodResult(host::ChannelRegistry::ReplyFn reply) : m_reply(std::move(reply)) {}
+    ~MethodResult();
+    MethodResult(const MethodResult &) = delete;
+    MethodResult &operator=(const MethodResult &) = delete;
+
+    /// A value the codec cannot carry answers with the error "bad_result" instead.
     void success(const QVariant &value = {});
     void error(const QString &code, const QString &message, const QVariant &details = {});
     void notImplemented();
@@ -24,8 +30,8 @@ private:
     host::ChannelRegistry::ReplyFn m_reply;
 };
 
-using MethodHandler = std::function<void(const QString &method, const QVariant &arguments,
-                                         std::shared_ptr<MethodResult> result)>;
+using MethodHandler =
+    std::function<void(const QString &method, const QVariant &arguments, std::shared_ptr<MethodResult> result)>;
 
 /// What a plug-in receives at registration: its channels and the main window.
 class Registrar
@@ -33,8 +39,7 @@ class Registrar
 public:
     Registrar(QString key, host::ChannelRegistry &channels, QWidget *window)
         : m_key(std::move(key)), m_channels(channels), m_window(window)
-    {
-    }
+    {}
     virtual ~Registrar() = default;
 
     const QString &key() const { return m_key; }

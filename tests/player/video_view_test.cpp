@@ -186,7 +186,7 @@ public:
     {
         if (const auto call = host::MethodCodec::decodeCall(message))
             aufrufe << channel + QLatin1Char(' ') + call->method;
-        reply(host::MethodCodec::encodeSuccess(true));
+        reply(host::MethodCodec::encodeSuccess(true).bytes);
     }
 };
 

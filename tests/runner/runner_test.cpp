@@ -9,9 +9,12 @@
 #include "support/temp_app_root.h"
 
 #include <QApplication>
-#include <QTimer>
 #include <QCoro/QCoroTimer>
+#include <QTimer>
+#include <QUrl>
 #include <gtest/gtest.h>
+
+#include <limits>
 
 using namespace tolvek;
 using namespace tolvek::runner;
@@ -27,8 +30,7 @@ public:
     public:
         RecordingRegistrar(const QString &key, host::ChannelRegistry &channels, RecordingRegistry &owner)
             : Registrar(key, channels, nullptr), m_owner(owner)
-        {
-        }
+        {}
         void addMethodChannel(const QString &channel, MethodHandler handler) override
         {
             m_owner.registered << key();
@@ -121,6 +123,54 @@ TEST(RunnerChannels, UnansweredCallsFailAtOnceAndPluginsAnswer)
     MethodChannel::setRegistry(nullptr);
 }
 
+// Answers nothing and drops every reply, as a broken host would.
+class DroppingRegistry final : public host::ChannelRegistry
+{
+public:
+    void setHandler(const QString &, Handler) override {}
+    void send(const QString &, const QByteArray &, ReplyFn) override {}
+};
+
+// A caller never waits for good: a result that a plug-in drops, at once or later, answers with an error, and so
+// does a value the codec cannot carry.
+TEST(RunnerChannels, DroppedRepliesAndUnsendableValuesAnswerWithAnError)
+{
+    ChannelHub hub;
+    MethodChannel::setRegistry(&hub);
+    Registrar registrar(QStringLiteral("TestPlugin"), hub, nullptr);
+    std::shared_ptr<MethodResult> kept;
+    registrar.addMethodChannel(QStringLiteral("test/plugin"),
+                               [&kept](const QString &method, const QVariant &, std::shared_ptr<MethodResult> result) {
+                                   if (method == QLatin1String("later"))
+                                       kept = std::move(result);
+                                   else if (method == QLatin1String("url"))
+                                       result->success(QUrl(QStringLiteral("http://x.example")));
+                               });
+    const MethodChannel channel(QStringLiteral("test/plugin"));
+
+    auto dropped = channel.invoke(QStringLiteral("forget"));
+    ASSERT_TRUE(dropped.isReady());
+    const MethodCallResult now = QCoro::waitFor(std::move(dropped));
+    EXPECT_FALSE(now.ok || now.notImplemented);
+    EXPECT_EQ(now.errorCode, QStringLiteral("no_reply"));
+
+    auto held = channel.invoke(QStringLiteral("later"));
+    EXPECT_FALSE(held.isReady()) << "the plug-in still holds the result";
+    QTimer::singleShot(0, [&kept] { kept.reset(); });
+    EXPECT_EQ(QCoro::waitFor(std::move(held)).errorCode, QStringLiteral("no_reply"));
+
+    EXPECT_EQ(QCoro::waitFor(channel.invoke(QStringLiteral("url"))).errorCode, QStringLiteral("bad_result"));
+    const MethodCallResult unsent = QCoro::waitFor(
+        channel.invoke(QStringLiteral("forget"), QVariant::fromValue(std::numeric_limits<quint64>::max())));
+    EXPECT_EQ(unsent.errorCode, QStringLiteral("bad_arguments"));
+    EXPECT_TRUE(unsent.errorMessage.contains(QStringLiteral("18446744073709551615")));
+
+    DroppingRegistry dropping;
+    MethodChannel::setRegistry(&dropping);
+    EXPECT_EQ(QCoro::waitFor(channel.invoke(QStringLiteral("any"))).errorCode, QStringLiteral("no_reply"));
+    MethodChannel::setRegistry(nullptr);
+}
+
 TEST(RunnerLoader, RefusesMissingOrMismatchedLibrariesAndLoadsApp)
 {
     test::TempAppRoot root; // the loaded App starts for real and writes its files below the root
@@ -131,7 +181,8 @@ TEST(RunnerLoader, RefusesMissingOrMismatchedLibrariesAndLoadsApp)
 
     AppLoader mismatched(QStringLiteral(TOLVEK_FAKE_APP));
     EXPECT_FALSE(mismatched.load());
-    EXPECT_TRUE(mismatched.errorString().contains(QStringLiteral("passt nicht"))) << qPrintable(mismatched.errorString());
+    EXPECT_TRUE(mismatched.errorString().contains(QStringLiteral("passt nicht")))
+        << qPrintable(mismatched.errorString());
 
     AppLoader real(QStringLiteral(TOLVEK_REAL_APP));
     ASSERT_TRUE(real.load()) << qPrintable(real.errorString());

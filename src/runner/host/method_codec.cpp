@@ -42,25 +42,86 @@ void putSize(QByteArray &out, quint32 size)
     }
 }
 
-void putValue(QByteArray &out, const QVariant &v)
+// Writes values and stops at the first one it cannot encode.
+class Writer
 {
-    switch (v.typeId()) {
-    case QMetaType::UnknownType:
-    case QMetaType::Nullptr:
-        out.append(char(kNull));
-        return;
-    case QMetaType::Bool:
-        out.append(char(v.toBool() ? kTrue : kFalse));
-        return;
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::LongLong:
-    case QMetaType::ULong:
-    case QMetaType::ULongLong: {
-        const qint64 n = v.toLongLong();
+public:
+    QByteArray out;
+    QString error;
+
+    bool value(const QVariant &v)
+    {
+        switch (v.typeId()) {
+        case QMetaType::UnknownType:
+        case QMetaType::Nullptr:
+            out.append(char(kNull));
+            return true;
+        case QMetaType::Bool:
+            out.append(char(v.toBool() ? kTrue : kFalse));
+            return true;
+        case QMetaType::SChar:
+        case QMetaType::Short:
+        case QMetaType::Int:
+        case QMetaType::Long:
+        case QMetaType::LongLong:
+            integer(v.toLongLong());
+            return true;
+        case QMetaType::UChar:
+        case QMetaType::UShort:
+        case QMetaType::UInt:
+        case QMetaType::ULong:
+        case QMetaType::ULongLong: {
+            const qulonglong n = v.toULongLong();
+            if (n > qulonglong(INT64_MAX))
+                return fail(QStringLiteral("unsigned value %1 exceeds the signed 64-bit range").arg(n));
+            integer(qint64(n));
+            return true;
+        }
+        case QMetaType::Double:
+        case QMetaType::Float: {
+            out.append(char(kFloat64));
+            while (out.size() % 8 != 0)
+                out.append('\0');
+            const double d = v.toDouble();
+            quint64 bits;
+            std::memcpy(&bits, &d, sizeof bits);
+            putRaw<quint64>(out, bits);
+            return true;
+        }
+        case QMetaType::QString:
+            return sized(kString, v.toString().toUtf8());
+        case QMetaType::QByteArray:
+            return sized(kBytes, v.toByteArray());
+        case QMetaType::QVariantMap:
+            return map(v.toMap());
+        case QMetaType::QVariantHash:
+            return map(v.toHash());
+        case QMetaType::QVariantList:
+        case QMetaType::QStringList: {
+            const QVariantList list = v.toList();
+            out.append(char(kList));
+            putSize(out, quint32(list.size()));
+            for (const QVariant &item : list) {
+                if (!value(item))
+                    return false;
+            }
+            return true;
+        }
+        default:
+            return fail(QStringLiteral("values of type %1 cannot be sent")
+                            .arg(QString::fromLatin1(v.metaType().name() ? v.metaType().name() : "?")));
+        }
+    }
+
+private:
+    bool fail(QString why)
+    {
+        error = std::move(why);
+        return false;
+    }
+
+    void integer(qint64 n)
+    {
         if (n >= INT32_MIN && n <= INT32_MAX) {
             out.append(char(kInt32));
             putRaw<qint32>(out, qint32(n));
@@ -68,53 +129,33 @@ void putValue(QByteArray &out, const QVariant &v)
             out.append(char(kInt64));
             putRaw<qint64>(out, n);
         }
-        return;
     }
-    case QMetaType::Double:
-    case QMetaType::Float: {
-        out.append(char(kFloat64));
-        while (out.size() % 8 != 0)
-            out.append('\0');
-        const double d = v.toDouble();
-        quint64 bits;
-        std::memcpy(&bits, &d, sizeof bits);
-        putRaw<quint64>(out, bits);
-        return;
-    }
-    case QMetaType::QByteArray: {
-        const QByteArray bytes = v.toByteArray();
-        out.append(char(kBytes));
+
+    bool sized(Type type, const QByteArray &bytes)
+    {
+        out.append(char(type));
         putSize(out, quint32(bytes.size()));
         out.append(bytes);
-        return;
+        return true;
     }
-    case QMetaType::QVariantMap: {
-        const QVariantMap map = v.toMap();
+
+    template <typename Map> bool map(const Map &entries)
+    {
         out.append(char(kMap));
-        putSize(out, quint32(map.size()));
-        for (auto it = map.cbegin(); it != map.cend(); ++it) {
-            putValue(out, it.key());
-            putValue(out, it.value());
+        putSize(out, quint32(entries.size()));
+        for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
+            if (!value(it.key()) || !value(it.value()))
+                return false;
         }
-        return;
+        return true;
     }
-    case QMetaType::QVariantList:
-    case QMetaType::QStringList: {
-        const QVariantList list = v.toList();
-        out.append(char(kList));
-        putSize(out, quint32(list.size()));
-        for (const QVariant &item : list)
-            putValue(out, item);
-        return;
-    }
-    default: {
-        const QByteArray utf8 = v.toString().toUtf8();
-        out.append(char(kString));
-        putSize(out, quint32(utf8.size()));
-        out.append(utf8);
-        return;
-    }
-    }
+};
+
+MethodCodec::Encoded encoded(Writer &writer)
+{
+    if (!writer.error.isEmpty())
+        return {{}, writer.error};
+    return {std::move(writer.out), {}};
 }
 
 class Reader
@@ -262,11 +303,11 @@ private:
 
 } // namespace
 
-QByteArray MethodCodec::encodeValue(const QVariant &value)
+MethodCodec::Encoded MethodCodec::encodeValue(const QVariant &value)
 {
-    QByteArray out;
-    putValue(out, value);
-    return out;
+    Writer writer;
+    writer.value(value);
+    return encoded(writer);
 }
 
 std::optional<QVariant> MethodCodec::decodeValue(const QByteArray &bytes)
@@ -278,38 +319,44 @@ std::optional<QVariant> MethodCodec::decodeValue(const QByteArray &bytes)
     return value;
 }
 
-QByteArray MethodCodec::encodeCall(const QString &method, const QVariant &arguments)
+MethodCodec::Encoded MethodCodec::encodeCall(const QString &method, const QVariant &arguments)
 {
-    QByteArray out;
-    putValue(out, method);
-    putValue(out, arguments);
-    return out;
+    Writer writer;
+    if (writer.value(method))
+        writer.value(arguments);
+    return encoded(writer);
 }
 
 std::optional<MethodCodec::Call> MethodCodec::decodeCall(const QByteArray &bytes)
 {
     Reader reader(bytes);
     QVariant method, arguments;
-    if (!reader.value(method) || method.typeId() != QMetaType::QString || !reader.value(arguments) ||
-        !reader.atEnd())
+    if (!reader.value(method) || method.typeId() != QMetaType::QString || !reader.value(arguments) || !reader.atEnd())
         return std::nullopt;
     return Call{method.toString(), arguments};
 }
 
-QByteArray MethodCodec::encodeSuccess(const QVariant &result)
+MethodCodec::Encoded MethodCodec::encodeSuccess(const QVariant &result)
 {
-    QByteArray out(1, char(0));
-    putValue(out, result);
-    return out;
+    Writer writer;
+    writer.out.append(char(0));
+    writer.value(result);
+    return encoded(writer);
 }
 
-QByteArray MethodCodec::encodeError(const QString &code, const QString &message, const QVariant &details)
+MethodCodec::Encoded MethodCodec::encodeError(const QString &code, const QString &message, const QVariant &details)
 {
-    QByteArray out(1, char(1));
-    putValue(out, code);
-    putValue(out, message.isNull() ? QVariant() : QVariant(message));
-    putValue(out, details);
-    return out;
+    Writer writer;
+    writer.out.append(char(1));
+    if (writer.value(code) && writer.value(message.isNull() ? QVariant() : QVariant(message)))
+        writer.value(details);
+    return encoded(writer);
+}
+
+QByteArray MethodCodec::encodeDropped()
+{
+    return encodeError(QStringLiteral("no_reply"), QStringLiteral("the handler dropped the call without an answer"))
+        .bytes;
 }
 
 std::optional<MethodCodec::Reply> MethodCodec::decodeReply(const QByteArray &bytes)

@@ -31,10 +31,11 @@ public:
     {
         QVariantMap next = m_values;
         change(next);
+        const host::MethodCodec::Encoded encoded = host::MethodCodec::encodeValue(next);
         QSaveFile file(m_path);
-        if (!file.open(QIODevice::WriteOnly))
+        if (!encoded.ok() || !file.open(QIODevice::WriteOnly))
             return false;
-        file.write(host::MethodCodec::encodeValue(next));
+        file.write(encoded.bytes);
         if (!file.commit())
             return false;
         m_values = std::move(next);

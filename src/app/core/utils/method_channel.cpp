@@ -3,9 +3,11 @@
 #include "host/channel_registry.h"
 #include "host/method_codec.h"
 
+#include <QCoro/QCoroFuture>
 #include <QFuture>
 #include <QPromise>
-#include <QCoro/QCoroFuture>
+
+#include <atomic>
 
 namespace tolvek {
 
@@ -17,6 +19,30 @@ host::ChannelRegistry *&registry()
     return instance;
 }
 
+// Resolves a call exactly once: with the reply, or with an error when the registry drops the reply unanswered.
+class PendingReply
+{
+public:
+    PendingReply() { m_promise.start(); }
+    ~PendingReply() { answer(host::MethodCodec::encodeDropped()); }
+    PendingReply(const PendingReply &) = delete;
+    PendingReply &operator=(const PendingReply &) = delete;
+
+    QFuture<QByteArray> future() { return m_promise.future(); }
+
+    void answer(const QByteArray &envelope)
+    {
+        if (m_answered.exchange(true))
+            return;
+        m_promise.addResult(envelope);
+        m_promise.finish();
+    }
+
+private:
+    QPromise<QByteArray> m_promise;
+    std::atomic_bool m_answered = false;
+};
+
 } // namespace
 
 void MethodChannel::setRegistry(host::ChannelRegistry *r)
@@ -27,23 +53,28 @@ void MethodChannel::setRegistry(host::ChannelRegistry *r)
 QCoro::Task<MethodCallResult> MethodChannel::invoke(QString method, QVariant arguments) const
 {
     const QString channel = m_name;
+    MethodCallResult result;
+    const host::MethodCodec::Encoded call = host::MethodCodec::encodeCall(method, arguments);
+    if (!call.ok()) {
+        result.errorCode = QStringLiteral("bad_arguments");
+        result.errorMessage = QStringLiteral("Argumente fuer %1 nicht sendbar: %2").arg(channel, call.error);
+        co_return result;
+    }
     QByteArray envelope;
     if (host::ChannelRegistry *r = registry()) {
-        auto promise = std::make_shared<QPromise<QByteArray>>();
-        QFuture<QByteArray> future = promise->future();
-        promise->start();
-        r->send(channel, host::MethodCodec::encodeCall(method, arguments), [promise](const QByteArray &reply) {
-            promise->addResult(reply);
-            promise->finish();
-        });
+        auto pending = std::make_shared<PendingReply>();
+        QFuture<QByteArray> future = pending->future();
+        // Only the reply holds the pending call, so a registry that drops the reply resolves it.
+        r->send(channel, call.bytes,
+                [pending = std::move(pending)](const QByteArray &reply) { pending->answer(reply); });
         envelope = co_await future;
     }
-    MethodCallResult result;
     if (envelope.isEmpty()) {
         result.notImplemented = true;
         result.errorCode = QStringLiteral("MissingPluginException");
-        result.errorMessage = QStringLiteral("MissingPluginException(No implementation found for method %1 on channel %2)")
-                                  .arg(method, channel);
+        result.errorMessage =
+            QStringLiteral("MissingPluginException(No implementation found for method %1 on channel %2)")
+                .arg(method, channel);
         co_return result;
     }
     const auto reply = host::MethodCodec::decodeReply(envelope);

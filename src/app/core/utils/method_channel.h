@@ -1,8 +1,8 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
 #include <QString>
 #include <QVariant>
-#include <QCoro/QCoroTask>
 
 namespace tolvek::host {
 class ChannelRegistry;
@@ -22,7 +22,8 @@ struct MethodCallResult
 };
 
 /// A named channel to one of the host's plug-ins. Arguments and results are encoded for the trip, so
-/// each side works on its own copy. A call that no handler answers fails at once.
+/// each side works on its own copy. A call that no handler answers fails at once; one whose reply is dropped
+/// unanswered fails with "no_reply"; arguments the codec cannot carry fail with "bad_arguments" unsent.
 class MethodChannel
 {
 public:
