@@ -1,3 +1,5 @@
+#include "core/config/app_settings.h"
+#include "core/config/app_theme.h"
 #include "core/config/locale_controller.h"
 #include "core/diagnostics/crash_log.h"
 #include "features/shared/fehler_ansicht.h"
@@ -8,6 +10,7 @@
 #include "support/fake_scheduler.h"
 #include "support/temp_app_root.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QLabel>
 #include <gtest/gtest.h>
@@ -82,6 +85,18 @@ TEST_F(IptvAppTest, ErrorAndServerTextsOnScreenAreMaskedAndNeverMarkup)
         for (const QString &secret : {u"anna"_s, u"geheim99"_s, u"abc123"_s})
             EXPECT_FALSE(label->text().contains(secret)) << label->text().toStdString();
     }
+}
+
+TEST_F(IptvAppTest, TheApplicationTakesTheThemeOfTheAccentInForce)
+{
+    AppSettings &settings = AppSettings::instance();
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), AppAccent(AppAccent::aurum).background())
+        << "no accent chosen";
+    settings.accent = u"ember"_s;
+    settings.revision.set(settings.revision.value() + 1);
+    settings.accent.clear();
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), AppAccent(AppAccent::ember).background());
+    EXPECT_EQ(qApp->styleSheet(), AppAccent(AppAccent::ember).theme().styleSheet);
 }
 
 } // namespace

@@ -2,11 +2,13 @@
 
 #include "core/config/app_settings.h"
 #include "core/config/locale_controller.h"
+#include "core/profiles/profile_manager.h"
 #include "features/shared/bild_rahmen.h"
 #include "features/startup/start_screens.h"
 #include "root/messenger.h"
 #include "root/navigator.h"
 
+#include <QApplication>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -41,6 +43,13 @@ IptvApp::~IptvApp()
 
 void IptvApp::aktualisieren()
 {
+    // Only a new accent re-styles the application: that is costly, and most revisions change the catalogue.
+    if (const AppAccent accent = AppAccent::byName(ProfileManager::instance().effectiveAccent()); accent != m_accent) {
+        m_accent = accent;
+        const AppTheme theme = accent.theme();
+        QApplication::setPalette(theme.palette);
+        qApp->setStyleSheet(theme.styleSheet);
+    }
     m_rahmen->setRand(AppSettings::instance().bildRand.value());
     if (QWidget *w = window())
         w->setWindowTitle(QStringLiteral("Tolvek"));

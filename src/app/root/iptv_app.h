@@ -1,6 +1,10 @@
 #pragma once
 
+#include "core/config/app_theme.h"
+
 #include <QWidget>
+
+#include <optional>
 
 class QStackedWidget;
 
@@ -29,6 +33,7 @@ public:
 private:
     QStackedWidget *m_routen;
     BildRahmen *m_rahmen;
+    std::optional<AppAccent> m_accent; ///< the accent whose theme the application has
 };
 
 } // namespace tolvek

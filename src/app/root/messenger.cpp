@@ -1,5 +1,6 @@
 #include "root/messenger.h"
 
+#include "core/config/app_theme.h"
 #include "core/utils/mask.h"
 #include "core/utils/scheduler.h"
 
@@ -26,6 +27,7 @@ void Messenger::zeigen(const QString &text)
     if (!m_label) {
         m_label = new QLabel(m_host);
         m_label->setObjectName(QStringLiteral("Messenger"));
+        m_label->setProperty(ThemeRole::kProperty, QString::fromLatin1(ThemeRole::snackBar));
         m_label->setWordWrap(true);
         m_label->setAlignment(Qt::AlignCenter);
         m_label->setAutoFillBackground(true);

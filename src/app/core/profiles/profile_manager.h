@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/config/optik.h"
 #include "core/utils/seam.h"
 
 #include <QCoro/QCoroTask>
@@ -17,7 +18,12 @@ public:
     /// Applies the active profile's language; the implicit profile has none of its own.
     virtual void applyProfileLook() {}
     /// The accent name in effect: the profile's own, else the installation's.
-    virtual QString effectiveAccent() const { return {}; }
+    virtual QString effectiveAccent() const;
+    /// The start-page look in effect: the profile's own, else the installation's.
+    virtual Optik effectiveOptik() const;
+    /// Whether glass panels are drawn: never from performance level 1 on; else the profile's choice, else the
+    /// installation's.
+    virtual bool effectiveGlass() const;
 };
 
 } // namespace tolvek

@@ -1,0 +1,23 @@
+#include "core/profiles/profile_manager.h"
+
+#include "core/config/app_settings.h"
+
+namespace tolvek {
+
+QString ProfileManager::effectiveAccent() const
+{
+    return AppSettings::instance().accent;
+}
+
+Optik ProfileManager::effectiveOptik() const
+{
+    return optikAus(AppSettings::instance().optik);
+}
+
+bool ProfileManager::effectiveGlass() const
+{
+    const AppSettings &settings = AppSettings::instance();
+    return settings.leistungsStufe < 1 && settings.glassDesign;
+}
+
+} // namespace tolvek
