@@ -1,5 +1,7 @@
 #include "root/start_ablauf.h"
 
+#include "core/bilder/bild_cache.h"
+#include "core/bilder/plakat.h"
 #include "core/config/app_settings.h"
 #include "core/config/app_texte.h"
 #include "core/config/branding.h"
@@ -45,7 +47,6 @@
 #include "root/messenger.h"
 #include "root/navigator.h"
 
-#include <QPixmapCache>
 #include <QVBoxLayout>
 
 namespace tolvek {
@@ -60,8 +61,6 @@ public:
     QString storedLanguage() const override { return AppSettings::instance().appLanguage; }
     void storeLanguage(const QString &code) override { AppSettings::instance().appLanguage = code; }
 };
-
-constexpr int kBildCacheKb = 125829120 / 1024;
 
 void zoneFehler(const QString &text)
 {
@@ -90,6 +89,7 @@ QCoro::Task<> nachDemIntro(IntroGate *gate)
 {
     co_await gate->done();
     startDetached(MetadataBootstrap::instance().start());
+    startDetached(BildSpeicher::instance().aufraeumen());
 }
 
 QCoro::Task<> fernConfigRunde()
@@ -152,8 +152,8 @@ void StartAblauf::ungelesenPeriodisch()
 QCoro::Task<> StartAblauf::ausfuehren()
 {
     schritt("Lizenzen", [] { fremdeLizenzenAnmelden(); });
-    // Qt's pixmap cache counts only bytes; there is no cap on the number of images.
-    schritt("Bildspeicher", [] { QPixmapCache::setCacheLimit(kBildCacheKb); });
+    schritt("BildCache",
+            [] { BildCache::instance().setLimits(BildCache::kStandardBytes, BildCache::kStandardBilder); });
     co_await schrittAbwarten("CrashLog.init", [] { return CrashLog::init(); });
     schritt("Fokus-Protokoll", [] { TvFocusRegistry::setLogHook([](const QString &text) { CrashLog::note(text); }); });
     co_await schrittAbwarten("Branding.load", [] { return Branding::instance().load(); });

@@ -134,4 +134,9 @@ QCoro::Task<SafeRead> readSafe(QString path, std::function<bool(const QString &)
     co_return co_await job;
 }
 
+bool writeViaPartial(const QString &path, const QString &partial, const QByteArray &bytes)
+{
+    return writeSynced(partial, bytes) && renameOver(partial, path);
+}
+
 } // namespace tolvek

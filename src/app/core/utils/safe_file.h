@@ -29,4 +29,8 @@ struct SafeRead
 /// after every write queued before it; `validator` is called there and must only look at the text.
 QCoro::Task<SafeRead> readSafe(QString path, std::function<bool(const QString &)> validator);
 
+/// Writes `bytes` to `partial`, flushes it to disk and renames it to `path`, so that nobody ever reads a half-written
+/// `path`. Blocking, owner-only like `writeSafe`; false on any failure, and `partial` may then remain.
+[[nodiscard]] bool writeViaPartial(const QString &path, const QString &partial, const QByteArray &bytes);
+
 } // namespace tolvek

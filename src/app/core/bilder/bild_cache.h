@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QHash>
+#include <QImage>
+#include <QString>
+
+#include <list>
+#include <utility>
+
+namespace tolvek {
+
+/// The decoded pictures the interface keeps in memory, under two limits at once: a number of pictures and a number
+/// of bytes. When either is exceeded, the least recently used pictures go first. For the interface thread.
+class BildCache
+{
+public:
+    static constexpr qint64 kStandardBytes = 125'829'120; // 120 MiB
+    static constexpr int kStandardBilder = 400;
+
+    explicit BildCache(qint64 maxBytes = kStandardBytes, int maxBilder = kStandardBilder);
+    BildCache(const BildCache &) = delete;
+    BildCache &operator=(const BildCache &) = delete;
+
+    static BildCache &instance();
+
+    /// New limits; pictures beyond them leave at once.
+    void setLimits(qint64 maxBytes, int maxBilder);
+    qint64 maxBytes() const { return m_maxBytes; }
+    int maxBilder() const { return m_maxBilder; }
+
+    /// The picture under the key, now the most recently used one; a null image when there is none.
+    QImage find(const QString &key);
+    /// Keeps the picture as the most recently used one, replacing an older one under the key. A picture larger
+    /// than the whole byte limit is not kept.
+    void insert(const QString &key, const QImage &bild);
+    void remove(const QString &key);
+    void clear();
+
+    int count() const { return int(m_index.size()); }
+    qint64 bytes() const { return m_bytes; }
+
+private:
+    using Eintrag = std::pair<QString, QImage>;
+
+    void kuerzen();
+
+    qint64 m_maxBytes;
+    int m_maxBilder;
+    qint64 m_bytes = 0;
+    std::list<Eintrag> m_reihe; ///< most recently used first
+    QHash<QString, std::list<Eintrag>::iterator> m_index;
+};
+
+} // namespace tolvek
