@@ -1,4 +1,5 @@
 #include "core/diagnostics/crash_log.h"
+#include "core/player/engine_factory.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/method_channel.h"
 #include "host/host_api.h"
@@ -29,6 +30,8 @@ TOLVEK_EXPORT int tolvek_app_main_v1(const TolvekHost *host)
         return 1;
     if (host->errorHandler)
         *host->errorHandler = &ausnahmeImEreignis;
+    // Before the start-up starts any worker thread.
+    tolvek::EngineFactory::prepareProcess();
     tolvek::MethodChannel::setRegistry(host->channels);
     // Lives as long as the process: its callbacks stay in place until the end.
     static auto *start = new tolvek::StartAblauf({host->contentSlot, nullptr, nullptr, nullptr});

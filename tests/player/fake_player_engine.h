@@ -1,18 +1,23 @@
 #pragma once
 
+#include "core/player/engine_factory.h"
 #include "core/player/player_engine.h"
-#include "core/player/player_umgebung.h"
+#include "core/player/player_registration.h"
+#include "core/player/player_services.h"
+#include "core/player/player_settings.h"
+#include "core/player/wrapped_address_resolver.h"
+#include "support/fake_scheduler.h"
 
 #include <QCoreApplication>
 #include <QList>
 #include <QMap>
-#include <QPointer>
 #include <deque>
 
 namespace tolvek::test {
 
-/// A media engine that records what the player asks of it and delivers the events a test queues.
-/// "loadfile" answers like the engine: the file starts and is loaded.
+/// A media engine that records what the player asks of it and delivers the events a test queues. Like the
+/// engine it starts idle and paused: "loadfile" leaves idle and reports the file started and loaded, "stop"
+/// ends the file and goes idle again, and setting "pause" reports the new value.
 class FakePlayerEngine : public PlayerEngine
 {
 public:
@@ -22,6 +27,7 @@ public:
     QMap<QString, QString> answers; ///< property reads
     QStringList observed;
     bool loadfileAnswers = true;
+    int drains = 0; ///< how often the player emptied the event queue
 
     bool setOption(const QString &name, const QString &value) override
     {
@@ -32,6 +38,9 @@ public:
     bool setProperty(const QString &name, const QVariant &value) override
     {
         properties.append({name, value});
+        if (name == QLatin1String("pause"))
+            push(propertyEvent(name, value.typeId() == QMetaType::Bool ? value.toBool()
+                                                                       : value.toString() == QLatin1String("yes")));
         return true;
     }
     std::optional<QString> property(const QString &name) override
@@ -43,14 +52,22 @@ public:
         commands.append(args);
         if (args.value(0) == QLatin1String("loadfile") && loadfileAnswers) {
             ++m_entry;
+            queue(idleEvent(false));
             EngineEvent start;
             start.kind = EngineEvent::Kind::StartFile;
             start.entryId = m_entry;
-            push(start);
+            queue(start);
             EngineEvent geladen;
             geladen.kind = EngineEvent::Kind::FileLoaded;
             push(geladen);
             return QVariantMap{{QStringLiteral("playlist_entry_id"), m_entry}};
+        }
+        if (args.value(0) == QLatin1String("stop")) {
+            EngineEvent ende;
+            ende.kind = EngineEvent::Kind::EndFile;
+            ende.entryId = m_entry;
+            queue(ende);
+            push(idleEvent(true));
         }
         return QVariant();
     }
@@ -63,26 +80,26 @@ public:
     void setWakeup(std::function<void()> wakeup) override { m_wakeup = std::move(wakeup); }
     std::optional<EngineEvent> nextEvent() override
     {
-        if (m_events.empty())
+        if (m_events.empty()) {
+            ++drains;
             return std::nullopt;
+        }
         EngineEvent e = m_events.front();
         m_events.pop_front();
         return e;
     }
 
+    /// Queues an event and wakes the player, which drains its queue from the event loop.
     void push(EngineEvent event)
     {
-        m_events.push_back(std::move(event));
+        queue(std::move(event));
         if (m_wakeup)
             m_wakeup();
     }
     /// Queues a property change and lets the player drain it.
     void change(const QString &name, const QVariant &value)
     {
-        EngineEvent e;
-        e.name = name;
-        e.value = value;
-        push(e);
+        push(propertyEvent(name, value));
         QCoreApplication::processEvents();
     }
     void logError(const QString &text)
@@ -113,40 +130,48 @@ public:
     }
 
 private:
+    static EngineEvent propertyEvent(const QString &name, const QVariant &value)
+    {
+        EngineEvent e;
+        e.name = name;
+        e.value = value;
+        return e;
+    }
+    static EngineEvent idleEvent(bool idle) { return propertyEvent(QStringLiteral("idle-active"), idle); }
+    void queue(EngineEvent event) { m_events.push_back(std::move(event)); }
+
     std::deque<EngineEvent> m_events;
     std::function<void()> m_wakeup;
     qint64 m_entry = 0;
 };
 
-/// An environment whose engine is a fake and whose grace timers run when the test says so.
-class FakePlayerUmgebung : public PlayerUmgebung
+/// Hands out fake engines and keeps the last one for the test.
+class FakeEngineFactory : public EngineFactory
 {
 public:
-    bool hintergrund = false;
-    int startPuffer = 30;
-    QStringList registry;
-    FakePlayerEngine *engine = nullptr; ///< the engine the last player got
-    struct Frist
+    FakePlayerEngine *engine = nullptr;
+
+    std::unique_ptr<PlayerEngine> create() override
     {
-        int ms;
-        qint64 faellig;
-        QPointer<QObject> context;
-        std::function<void()> action;
-    };
-    QList<Frist> fristen;
+        auto e = std::make_unique<FakePlayerEngine>();
+        engine = e.get();
+        return e;
+    }
+};
+
+/// Settings held in memory; writes are recorded.
+class FakePlayerSettings : public PlayerSettings
+{
+public:
+    int startPuffer = 30;
     double scale = 0;
-    qint64 jetzt = 0; ///< advances to a timer's due time when it runs
-    bool vordergrund = true;
     QMap<QString, double> pixelRaten, obergrenzen;
     QStringList gespeichert; ///< "rate <key> <value>" and "obergrenze <key> <value|none>"
 
-    bool imHintergrund() const override { return hintergrund; }
-    void anmelden(PlayerController *) override { registry << QStringLiteral("anmelden"); }
-    void abmelden(PlayerController *) override { registry << QStringLiteral("abmelden"); }
-    int startPufferSekunden(bool) const override { return startPuffer; }
+    int effectiveBufferSecs(bool) const override { return startPuffer; }
     double videoScale() const override { return scale; }
-    double learnedPixelRate(const QString &key) const override { return pixelRaten.value(key); }
-    double pixelObergrenze(const QString &key) const override { return obergrenzen.value(key); }
+    double learnedPixelRateFor(const QString &key) const override { return pixelRaten.value(key); }
+    double pixelObergrenzeFor(const QString &key) const override { return obergrenzen.value(key); }
     void saveLearnedPixelRate(const QString &key, double rate) override
     {
         pixelRaten[key] = rate;
@@ -158,55 +183,42 @@ public:
         gespeichert << QStringLiteral("obergrenze %1 %2")
                            .arg(key, ceiling ? QString::number(qint64(*ceiling)) : QStringLiteral("none"));
     }
-    bool vordergrundAktiv() const override { return vordergrund; }
-    qint64 jetztMs() const override { return jetzt; }
-    QCoro::Task<QString> stalkerAufloesen(QString address) override
+};
+
+/// A registry link that records registrations and whose background flag the test sets.
+class FakeRegistration : public PlayerRegistration
+{
+public:
+    bool hintergrund = false;
+    bool vordergrund = true;
+    QStringList log;
+
+    void add(PlayerController *) override { log << QStringLiteral("anmelden"); }
+    void remove(PlayerController *) override { log << QStringLiteral("abmelden"); }
+    bool inBackground() const override { return hintergrund; }
+    bool foregroundActive() const override { return vordergrund; }
+};
+
+/// Resolves every wrapped address to a loopback address that names it.
+class FakeResolver : public WrappedAddressResolver
+{
+public:
+    QCoro::Task<QString> resolve(QString address) override
     {
-        co_return QStringLiteral("http://127.0.0.1:1/aufgeloest/") + address.mid(10);
+        co_return QStringLiteral("http://127.0.0.1:1/aufgeloest/") + address.section(QStringLiteral("://"), 1);
     }
-    std::unique_ptr<PlayerEngine> engineErzeugen() override
-    {
-        auto e = std::make_unique<FakePlayerEngine>();
-        engine = e.get();
-        return e;
-    }
-    void nachFrist(int ms, QObject *context, std::function<void()> action) override
-    {
-        fristen.append({ms, jetzt + ms, context, std::move(action)});
-    }
-    /// Runs the waiting timers of `ms`, including those they start; returns how many ran.
-    int fristenAblaufen(int ms = 1200)
-    {
-        int gelaufen = 0;
-        for (qsizetype i = 0; i < fristen.size();) {
-            if (fristen[i].ms != ms) {
-                ++i;
-                continue;
-            }
-            Frist f = fristen.takeAt(i);
-            if (f.context) {
-                f.action();
-                ++gelaufen;
-            }
-            i = 0;
-        }
-        return gelaufen;
-    }
-    /// Runs the first waiting timer whose length is not in `ausser` (by default the error grace and the
-    /// picture watch); returns its length, or -1 when there is none.
-    int naechsteFrist(QList<int> ausser = {1200, 30'000})
-    {
-        for (qsizetype i = 0; i < fristen.size(); ++i) {
-            if (ausser.contains(fristen[i].ms))
-                continue;
-            Frist f = fristen.takeAt(i);
-            jetzt = std::max(jetzt, f.faellig);
-            if (f.context)
-                f.action();
-            return f.ms;
-        }
-        return -1;
-    }
+};
+
+/// Fakes for every service of a test player, and a scheduler whose time the test moves.
+struct FakePlayerServices
+{
+    std::shared_ptr<FakeRegistration> registration = std::make_shared<FakeRegistration>();
+    std::shared_ptr<FakePlayerSettings> settings = std::make_shared<FakePlayerSettings>();
+    std::shared_ptr<FakeEngineFactory> engines = std::make_shared<FakeEngineFactory>();
+    std::shared_ptr<FakeResolver> resolver = std::make_shared<FakeResolver>();
+    FakeScheduler scheduler;
+
+    PlayerServices services() { return {registration, settings, engines, resolver, &scheduler.clock, &scheduler}; }
 };
 
 } // namespace tolvek::test

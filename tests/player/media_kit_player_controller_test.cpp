@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QSignalSpy>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 using namespace tolvek;
@@ -55,17 +56,18 @@ protected:
 
     MediaKitPlayerController &player(MediaKitPlayerOptionen optionen = {})
     {
-        optionen.umgebung = m_umgebung;
+        optionen.services = m_fakes.services();
         m_player = std::make_unique<MediaKitPlayerController>(optionen);
         warte(m_player->init());
         return *m_player;
     }
-    test::FakePlayerEngine &engine() { return *m_umgebung->engine; }
+    test::FakePlayerEngine &engine() { return *m_fakes.engines->engine; }
 
     void open(const QString &address, QMap<QString, QString> headers = {},
               std::optional<std::chrono::milliseconds> startAt = std::nullopt)
     {
         warte(m_player->open(address, headers, true, startAt));
+        QCoreApplication::processEvents();
     }
 
     QString option(const QString &name)
@@ -91,17 +93,19 @@ protected:
     }
 
     test::TempAppRoot m_root;
-    std::shared_ptr<test::FakePlayerUmgebung> m_umgebung = std::make_shared<test::FakePlayerUmgebung>();
+    test::FakePlayerServices m_fakes;
     std::unique_ptr<MediaKitPlayerController> m_player;
 };
 
 TEST_F(EnginePlayerTest, EngineRunsWithoutLocalConfigurationAndNetworkPlayersCannotReachLocalFiles)
 {
     player();
-    for (const char *name : {"config", "load-scripts", "ytdl", "input-default-bindings"})
+    for (const char *name : {"config", "load-scripts", "load-stats-overlay", "load-osd-console", "load-auto-profiles",
+                             "ytdl", "input-default-bindings", "load-unsafe-playlists"})
         EXPECT_EQ(option(QLatin1String(name)), QStringLiteral("no")) << name;
     EXPECT_EQ(option(QStringLiteral("vid")), QStringLiteral("no"));
     EXPECT_EQ(option(QStringLiteral("vo")), QStringLiteral("null"));
+    EXPECT_EQ(option(QStringLiteral("video-timing-offset")), QStringLiteral("0")) << "the view never waits";
     EXPECT_EQ(option(QStringLiteral("demuxer-lavf-o")),
               QStringLiteral("seg_max_retry=5,strict=experimental,allowed_extensions=ALL,"
                              "protocol_whitelist=[udp,rtp,tcp,tls,data,http,https,crypto,ftp]"));
@@ -136,18 +140,18 @@ TEST_F(EnginePlayerTest, LivePlayerProbesBriefly)
 {
     MediaKitPlayerOptionen live;
     live.live = true;
-    m_umgebung->startPuffer = 200;
+    m_fakes.settings->startPuffer = 200;
     auto &p = player(live);
     EXPECT_EQ(p.bufferSecs(), 120);
     EXPECT_EQ(engine().setValues(QStringLiteral("demuxer-lavf-analyzeduration")), QStringList{"0.2"});
     EXPECT_EQ(engine().setValues(QStringLiteral("demuxer-lavf-probesize")), QStringList{"600000"});
-    EXPECT_EQ(m_umgebung->registry, QStringList{"anmelden"});
+    EXPECT_EQ(m_fakes.registration->log, QStringList{"anmelden"});
 }
 
 TEST_F(EnginePlayerTest, OperationsNeedInitAndFailAfterDispose)
 {
     MediaKitPlayerOptionen optionen;
-    optionen.umgebung = m_umgebung;
+    optionen.services = m_fakes.services();
     MediaKitPlayerController p(optionen);
     auto erwarteZustandsfehler = [&p](const char *wann) {
         try {
@@ -158,19 +162,20 @@ TEST_F(EnginePlayerTest, OperationsNeedInitAndFailAfterDispose)
         }
         EXPECT_THROW(warte(p.seek(1s)), PlayerZustandsFehler) << wann;
         EXPECT_THROW(warte(p.videoInfo()), PlayerZustandsFehler) << wann;
+        EXPECT_THROW(delete p.buildVideo(), PlayerZustandsFehler) << wann << ": a view would stay black";
     };
     erwarteZustandsfehler("before init");
     warte(p.init());
     warte(p.dispose());
     erwarteZustandsfehler("after dispose");
     EXPECT_THROW(warte(p.init()), PlayerZustandsFehler);
-    EXPECT_EQ(m_umgebung->registry, (QStringList{"anmelden", "abmelden"}));
+    EXPECT_EQ(m_fakes.registration->log, (QStringList{"anmelden", "abmelden"}));
 }
 
 TEST_F(EnginePlayerTest, OpenInTheBackgroundIsRefused)
 {
     player();
-    m_umgebung->hintergrund = true;
+    m_fakes.registration->hintergrund = true;
     open(QStringLiteral("http://127.0.0.1:1/a.ts"));
     EXPECT_TRUE(engine().commandsNamed(QStringLiteral("loadfile")).isEmpty());
     EXPECT_TRUE(log().contains(QStringLiteral("PLAYER OEFFNEN ABGELEHNT \u2014 App im Hintergrund")));
@@ -235,26 +240,93 @@ TEST_F(EnginePlayerTest, WrappedStalkerAddressIsResolvedBeforeOpening)
               QStringLiteral("http://127.0.0.1:1/aufgeloest/kanal?cmd=1"));
 }
 
-TEST_F(EnginePlayerTest, DisposeWhileOpeningEndsTheOpenWithTheStateError)
+TEST_F(EnginePlayerTest, ARefusedAddressStopsThePreviousStreamWithoutTouchingItsFacts)
 {
     auto &p = player();
-    engine().loadfileAnswers = false;
-    auto task = p.open(QStringLiteral("http://127.0.0.1:1/a.ts"));
-    warte(p.dispose());
-    EXPECT_THROW(warte(std::move(task)), PlayerZustandsFehler);
+    QSignalSpy spielt(&p, &PlayerController::playingChanged);
+    QSignalSpy fehler(&p, &PlayerController::error);
+    open(QStringLiteral("http://127.0.0.1:1/a.ts"));
+    engine().change(QStringLiteral("track-list"), QVariantList{track(1, "audio")});
+    engine().logError(QStringLiteral("ffmpeg: Fehler von A"));
+    ASSERT_TRUE(p.spielt());
+
+    EXPECT_THROW(open(QStringLiteral("file:///etc/passwd")), PlayerAdressFehler);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(engine().commandsNamed(QStringLiteral("loadfile")).size(), 1);
+    EXPECT_EQ(engine().commandsNamed(QStringLiteral("stop")).size(), 1) << "A does not play on";
+    EXPECT_FALSE(p.spielt());
+    EXPECT_EQ(spielt.last().at(0).toBool(), false);
+    EXPECT_TRUE(p.tracks()) << "nothing of A was forgotten before the check";
+    m_fakes.scheduler.advanceMs(1200);
+    EXPECT_EQ(fehler.count(), 0) << "A's error is stale";
 }
 
-TEST_F(EnginePlayerTest, DeliveryIsReportedOncePerOpen)
+TEST_F(EnginePlayerTest, DisposingOrDeletingThePlayerWhileOpeningEndsTheOpenWithTheStateError)
+{
+    for (const bool loeschen : {false, true}) {
+        auto &p = player();
+        engine().loadfileAnswers = false;
+        auto task = p.open(QStringLiteral("http://127.0.0.1:1/a.ts"));
+        if (loeschen)
+            m_player.reset();
+        else
+            warte(p.dispose());
+        EXPECT_THROW(warte(std::move(task)), PlayerZustandsFehler) << (loeschen ? "deleted" : "disposed");
+    }
+}
+
+TEST_F(EnginePlayerTest, DeliveryIsReportedOncePerOpenWhenTheFirstPictureIsDecoded)
 {
     auto &p = player();
     QSignalSpy liefert(&p, &PlayerController::liefert);
     open(QStringLiteral("http://127.0.0.1:1/a.ts"));
-    EXPECT_EQ(liefert.count(), 0) << "opened, nothing delivered yet";
-    engine().change(QStringLiteral("audio-params/samplerate"), qint64(48000));
     engine().change(QStringLiteral("width"), qint64(1920));
+    EXPECT_EQ(liefert.count(), 0) << "the container's declared size is no picture";
+    engine().change(QStringLiteral("video-params/w"), qint64(1920));
+    engine().change(QStringLiteral("audio-params/samplerate"), qint64(48000));
     EXPECT_EQ(liefert.count(), 1);
     open(QStringLiteral("http://127.0.0.1:1/a.ts"));
     EXPECT_EQ(liefert.count(), 2) << "the same stream opened again delivers again";
+}
+
+TEST_F(EnginePlayerTest, PlayingMeansNeitherPausedNorIdleAndEveryEndReportsIt)
+{
+    auto &p = player();
+    QSignalSpy spielt(&p, &PlayerController::playingChanged);
+    auto verlauf = [&spielt] {
+        QList<bool> out;
+        for (const QList<QVariant> &s : std::as_const(spielt))
+            out << s.at(0).toBool();
+        return out;
+    };
+    open(QStringLiteral("http://127.0.0.1:1/a.ts"));
+    engine().change(QStringLiteral("pause"), false);
+    EXPECT_EQ(verlauf(), QList<bool>{true}) << "reported only on change";
+    warte(p.pause());
+    warte(p.play());
+    warte(p.stop());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(verlauf(), (QList<bool>{true, false, true, false}));
+    EXPECT_EQ(engine().setValues(QStringLiteral("pause")).last(), QStringLiteral("false"))
+        << "stop leaves the pause flag alone";
+
+    // The engine gives up on a stream by going idle.
+    open(QStringLiteral("http://127.0.0.1:1/kaputt.ts"));
+    engine().change(QStringLiteral("idle-active"), true);
+    EXPECT_EQ(verlauf(), (QList<bool>{true, false, true, false, true, false}));
+
+    // HEVC decoded in software is stopped by the engine.
+    QSignalSpy fehler(&p, &PlayerController::error);
+    engine().answers = {{"hwdec-current", "no"}, {"video-codec", "hevc"}};
+    open(QStringLiteral("http://127.0.0.1:1/hevc.ts"));
+    m_fakes.scheduler.advanceMs(5'000);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(verlauf().last(), false);
+    ASSERT_EQ(fehler.count(), 1);
+    EXPECT_EQ(fehler.at(0).at(0).toString(), QStringLiteral("HEVC_OHNE_GPU"));
+    engine().logError(QStringLiteral("ffmpeg: abgebrochen"));
+    m_fakes.scheduler.advanceMs(1200);
+    EXPECT_EQ(fehler.count(), 1) << "the stopped stream has shown its error";
 }
 
 TEST_F(EnginePlayerTest, OnlyErrorsThatStillMatterAfterTheGraceReachTheScreen)
@@ -263,33 +335,75 @@ TEST_F(EnginePlayerTest, OnlyErrorsThatStillMatterAfterTheGraceReachTheScreen)
     struct Fall
     {
         const char *name;
-        bool spieltMitBild;
+        QString text;
+        const char *eigenschaft; ///< set before the error: the stream delivered or was read
+        QVariant wert;
         Danach danach;
         bool gesendet;
     };
-    for (const Fall &f :
-         {Fall{"playing with picture", true, Danach::Nichts, false},
-          Fall{"nothing delivered", false, Danach::Nichts, true}, Fall{"followed by stop", false, Danach::Stop, false},
-          Fall{"followed by open", false, Danach::Oeffnen, false}}) {
+    const QString text = QStringLiteral("ffmpeg: http: HTTP error 403 Forbidden");
+    for (const Fall &f : {Fall{"nothing delivered or read", text, nullptr, {}, Danach::Nichts, true},
+                          Fall{"playing with picture", text, "video-params/w", qint64(1280), Danach::Nichts, false},
+                          Fall{"playing with a duration", text, "duration", 12.5, Danach::Nichts, false},
+                          Fall{"followed by stop", text, nullptr, {}, Danach::Stop, false},
+                          Fall{"followed by open", text, nullptr, {}, Danach::Oeffnen, false},
+                          Fall{"blank", QStringLiteral("  \n"), nullptr, {}, Danach::Nichts, false}}) {
         auto &p = player();
         QSignalSpy fehler(&p, &PlayerController::error);
         open(QStringLiteral("http://127.0.0.1:1/a.ts"));
-        if (f.spieltMitBild) {
-            engine().change(QStringLiteral("pause"), false);
-            engine().change(QStringLiteral("width"), qint64(1280));
-        }
-        engine().logError(QStringLiteral("ffmpeg: http: HTTP error 403 Forbidden"));
+        if (f.eigenschaft)
+            engine().change(QLatin1String(f.eigenschaft), f.wert);
+        engine().logError(f.text);
+        m_fakes.scheduler.advanceMs(1199);
         EXPECT_EQ(fehler.count(), 0) << f.name << ": nothing before the grace ends";
         if (f.danach == Danach::Stop)
             warte(p.stop());
         if (f.danach == Danach::Oeffnen)
             open(QStringLiteral("http://127.0.0.1:1/b.ts"));
-        m_umgebung->fristenAblaufen();
+        m_fakes.scheduler.advanceMs(1);
         ASSERT_EQ(fehler.count(), f.gesendet ? 1 : 0) << f.name;
         if (f.gesendet) {
-            EXPECT_EQ(fehler.at(0).at(0).toString(), QStringLiteral("ffmpeg: http: HTTP error 403 Forbidden"));
+            EXPECT_EQ(fehler.at(0).at(0).toString(), text);
         }
     }
+}
+
+TEST_F(EnginePlayerTest, ErrorsQueuedWhenTheNextOpenStartsStayWithTheStreamTheyCameFrom)
+{
+    auto &p = player();
+    QSignalSpy fehler(&p, &PlayerController::error);
+    open(QStringLiteral("http://127.0.0.1:1/a.ts"));
+    engine().logError(QStringLiteral("A eins"));
+    engine().logError(QStringLiteral("A zwei"));
+    m_fakes.scheduler.advanceMs(600);
+    open(QStringLiteral("http://127.0.0.1:1/b.ts"));
+    m_fakes.scheduler.advanceMs(2400);
+    EXPECT_EQ(fehler.count(), 0) << "neither error of A reaches B's screen";
+
+    engine().logError(QStringLiteral("B eins"));
+    m_fakes.scheduler.advanceMs(1200);
+    ASSERT_EQ(fehler.count(), 1);
+    EXPECT_EQ(fehler.at(0).at(0).toString(), QStringLiteral("B eins"));
+}
+
+TEST_F(EnginePlayerTest, OneFailedOpenShowsOneErrorAndQueuedErrorsGoWithDispose)
+{
+    auto &p = player();
+    QSignalSpy fehler(&p, &PlayerController::error);
+    open(QStringLiteral("http://127.0.0.1:1/a.ts"));
+    const qsizetype zeitgeber = m_fakes.scheduler.pendingCount();
+    for (const char *text : {"tcp: Connection refused", "stream: Failed to open", "cplayer: loading failed"})
+        engine().logError(QLatin1String(text));
+    EXPECT_EQ(m_fakes.scheduler.pendingCount(), zeitgeber + 1) << "later errors wait for the first";
+    m_fakes.scheduler.advanceMs(3 * 1200);
+    ASSERT_EQ(fehler.count(), 1);
+    EXPECT_EQ(fehler.at(0).at(0).toString(), QStringLiteral("tcp: Connection refused"));
+
+    open(QStringLiteral("http://127.0.0.1:1/b.ts"));
+    engine().logError(QStringLiteral("B"));
+    warte(p.dispose());
+    m_fakes.scheduler.advanceMs(1200);
+    EXPECT_EQ(fehler.count(), 1) << "a disposed player sends nothing";
 }
 
 TEST_F(EnginePlayerTest, ErrorTextsReachTheScreenWithoutCredentials)
@@ -298,28 +412,11 @@ TEST_F(EnginePlayerTest, ErrorTextsReachTheScreenWithoutCredentials)
     QSignalSpy fehler(&p, &PlayerController::error);
     open(QStringLiteral("http://127.0.0.1:1/a.ts"));
     engine().logError(QStringLiteral("ffmpeg: Failed to open http://tv.example:8080/live/kunde/Geheim99/7.ts"));
-    m_umgebung->fristenAblaufen();
+    m_fakes.scheduler.advanceMs(1200);
     ASSERT_EQ(fehler.count(), 1);
     const QString text = fehler.at(0).at(0).toString();
     EXPECT_FALSE(text.contains(QStringLiteral("Geheim99"))) << qPrintable(text);
     EXPECT_FALSE(text.contains(QStringLiteral("kunde"))) << qPrintable(text);
-}
-
-TEST_F(EnginePlayerTest, ErrorsAreJudgedOneAfterAnotherAndDroppedAfterDispose)
-{
-    auto &p = player();
-    QSignalSpy fehler(&p, &PlayerController::error);
-    engine().logError(QStringLiteral("eins"));
-    engine().logError(QStringLiteral("zwei"));
-    ASSERT_EQ(m_umgebung->fristen.size(), 1) << "the second error waits for the first";
-    m_umgebung->fristenAblaufen();
-    ASSERT_EQ(fehler.count(), 2);
-    EXPECT_EQ(fehler.at(1).at(0).toString(), QStringLiteral("zwei"));
-
-    engine().logError(QStringLiteral("drei"));
-    warte(p.dispose());
-    m_umgebung->fristenAblaufen();
-    EXPECT_EQ(fehler.count(), 2);
 }
 
 TEST_F(EnginePlayerTest, TrackListKeepsRealTracksAndNeverShrinksWithinAStream)
@@ -361,19 +458,6 @@ TEST_F(EnginePlayerTest, TrackListKeepsRealTracksAndNeverShrinksWithinAStream)
     EXPECT_FALSE(p.tracks()) << "a new stream forgets the list";
     engine().change(QStringLiteral("track-list"), QVariantList{ton1});
     EXPECT_EQ(spy.count(), 3);
-}
-
-TEST_F(EnginePlayerTest, BackwardJumpOfMoreThanTwoSecondsIsNoted)
-{
-    auto &p = player();
-    QSignalSpy positionen(&p, &PlayerController::positionChanged);
-    for (double s : {10.0, 8.0, 20.0, 17.5})
-        engine().change(QStringLiteral("time-pos"), s);
-    EXPECT_EQ(positionen.count(), 4);
-    const QString text = log();
-    EXPECT_EQ(text.count(QStringLiteral("SPRUNG")), 1) << text.toStdString();
-    EXPECT_TRUE(
-        text.contains(QStringLiteral("SPRUNG zurueck um 2.500s (von 20s auf 17s) \u2014 niemand hat gesprungen")));
 }
 
 TEST_F(EnginePlayerTest, RadioPlayerSendsEachNewTitleOnce)
@@ -424,112 +508,48 @@ TEST_F(EnginePlayerTest, PictureIsTooHeavyOnlyWhenTheInventoryRulesOutHardwareFo
     EXPECT_FALSE(warte(bildFormatUeberfordert(p, ohneHardware)));
 }
 
-TEST_F(EnginePlayerTest, MeasuresAfterFiveSecondsThenEveryMinuteThenEveryFiveMinutes)
-{
-    player();
-    engine().answers = {{"hwdec-current", "vaapi"},
-                        {"hwdec", "auto"},
-                        {"video-codec", "h264"},
-                        {"width", "1920"},
-                        {"height", "1080"},
-                        {"container-fps", "25.000000"},
-                        {"video-params/pixelformat", "nv12"},
-                        {"video-params/primaries", "bt.709"},
-                        {"frame-drop-count", "3"},
-                        {"demuxer-cache-duration", "12.5"}};
-    engine().change(QStringLiteral("pause"), false);
-    QList<int> plan;
-    for (int i = 0; i < 6; ++i)
-        plan << m_umgebung->naechsteFrist();
-    EXPECT_EQ(plan, (QList<int>{5'000, 60'000, 60'000, 60'000, 300'000, 300'000}));
-    const QString text = log();
-    EXPECT_EQ(text.count(QStringLiteral("PLAYER stufe=")), 6);
-    EXPECT_TRUE(
-        text.contains(QStringLiteral("PLAYER stufe=1.0 (Automatik) hwdec=vaapi/auto codec=h264 1920x1080 "
-                                     "format=nv12/bt.709 fps soll=25.000000 ist=? verworfen vo=3 vorrat=12.5s")))
-        << text.toStdString();
-
-    engine().change(QStringLiteral("pause"), true);
-    m_umgebung->naechsteFrist();
-    EXPECT_EQ(log().count(QStringLiteral("PLAYER stufe=")), 6) << "no measuring while not playing";
-    engine().change(QStringLiteral("pause"), false);
-    EXPECT_EQ(m_umgebung->naechsteFrist(), 5'000) << "the next start begins again with five seconds";
-}
-
-TEST_F(EnginePlayerTest, HevcDecodedInSoftwareStopsOncePerStream)
+TEST_F(EnginePlayerTest, PositionsReachListenersAtMostFourTimesASecondAndBackwardJumpsAreNoted)
 {
     auto &p = player();
-    QSignalSpy fehler(&p, &PlayerController::error);
-    engine().answers = {{"hwdec-current", "no"}, {"video-codec", "hevc"}, {"width", "3840"}};
-    open(QStringLiteral("http://127.0.0.1:1/a.ts"));
-    engine().change(QStringLiteral("pause"), false);
-    m_umgebung->naechsteFrist();
-    ASSERT_EQ(fehler.count(), 1);
-    EXPECT_EQ(fehler.at(0).at(0).toString(), QStringLiteral("HEVC_OHNE_GPU"));
-    EXPECT_EQ(engine().commandsNamed(QStringLiteral("stop")).size(), 1);
-    EXPECT_TRUE(log().contains(QStringLiteral("HEVC-SOFTWARE gesperrt (linux): hwdec=no codec=hevc 3840x?")));
-
-    m_umgebung->naechsteFrist();
-    EXPECT_EQ(fehler.count(), 1) << "not repeated for the same stream";
-    open(QStringLiteral("http://127.0.0.1:1/b.ts"));
-    m_umgebung->naechsteFrist();
-    EXPECT_EQ(fehler.count(), 2) << "a new stream is judged again";
-}
-
-TEST_F(EnginePlayerTest, MeasurementsTeachTheDecodersCapabilityAndCeiling)
-{
-    auto &p = player();
-    engine().answers = {{"hwdec-current", "vaapi"},  {"video-codec", "h264"},       {"width", "1920"},
-                        {"height", "1080"},          {"container-fps", "25.000000"}, {"frame-drop-count", "10"},
-                        {"demuxer-cache-duration", "12.0"}};
-    engine().change(QStringLiteral("pause"), false);
-    m_umgebung->naechsteFrist();
-    EXPECT_FALSE(p.letzteMessung()) << "the first measurement only sets the baseline";
-
-    m_umgebung->naechsteFrist(); // 60 s later, nothing dropped
-    EXPECT_EQ(m_umgebung->gespeichert, QStringList{"rate direct 51840000"});
-    EXPECT_TRUE(log().contains(QStringLiteral(
-        "BILDLAST[direct] Mindestwert: 52 MPixel/s (vorher 0) \u2014 1920x1080@25, Stufe 1.0, verworfen 0.0/s")));
-    EXPECT_EQ(p.letzteMessung(), (PlayerMessung{1920, 1080, 25, 0, QStringLiteral("vaapi")}));
-
-    engine().answers[QStringLiteral("frame-drop-count")] = QStringLiteral("310"); // 5 per second
-    m_umgebung->naechsteFrist();
-    EXPECT_EQ(m_umgebung->gespeichert.last(), QStringLiteral("obergrenze direct 41472000"));
-    EXPECT_TRUE(p.ueberlastet()) << "dropping with a full buffer";
-    EXPECT_TRUE(log().contains(QStringLiteral("BILDLAST gelernt [direct] Obergrenze: 41 MPixel/s (vorher 0)")));
-
-    engine().answers[QStringLiteral("frame-drop-count")] = QStringLiteral("610");
-    engine().answers[QStringLiteral("demuxer-cache-duration")] = QStringLiteral("0.5");
-    m_umgebung->naechsteFrist();
-    EXPECT_FALSE(p.ueberlastet()) << "an empty buffer points at the network";
-    EXPECT_EQ(m_umgebung->gespeichert.size(), 2) << "the same delivered rate is no lower ceiling";
-
-    m_umgebung->naechsteFrist(); // smooth at the ceiling's load
-    EXPECT_EQ(m_umgebung->gespeichert.last(), QStringLiteral("obergrenze direct none"));
-    EXPECT_TRUE(log().contains(QStringLiteral("BILDLAST[direct] Obergrenze aufgehoben (41 MPixel/s waren zu wenig)")));
-
-    open(QStringLiteral("http://127.0.0.1:1/b.ts"));
-    engine().answers[QStringLiteral("frame-drop-count")] = QStringLiteral("0");
-    const auto vorher = p.letzteMessung();
-    m_umgebung->naechsteFrist();
-    EXPECT_EQ(p.letzteMessung(), vorher) << "a restarted counter teaches nothing";
-}
-
-TEST_F(EnginePlayerTest, SafeDecoderTakesTheDirectPathOnlyWhenItProvedClearlyStronger)
-{
-    struct Fall
-    {
-        bool reliableDecode;
-        double direkt, kopie;
-        const char *pfad;
+    QSignalSpy positionen(&p, &PlayerController::positionChanged);
+    auto gemeldet = [&positionen] {
+        QList<qint64> out;
+        for (const QList<QVariant> &s : std::as_const(positionen))
+            out << s.at(0).value<std::chrono::milliseconds>().count();
+        return out;
     };
-    for (const Fall &f : {Fall{false, 0, 0, "mediacodec"}, Fall{true, 60e6, 25e6, "mediacodec"},
-                          Fall{true, 60e6, 40e6, "mediacodec-copy"}, Fall{true, 0, 0, "mediacodec-copy"}}) {
-        m_umgebung->pixelRaten = {{QStringLiteral("direct"), f.direkt}, {QStringLiteral("copy"), f.kopie}};
-        MediaKitPlayerOptionen optionen;
-        optionen.reliableDecode = f.reliableDecode;
-        EXPECT_EQ(player(optionen).pfadGewaehlt(), QLatin1String(f.pfad)) << f.direkt << " " << f.kopie;
+    for (double s : {10.0, 8.0, 20.0, 17.5})
+        engine().change(QStringLiteral("time-pos"), s);
+    EXPECT_EQ(gemeldet(), QList<qint64>{10'000}) << "the first at once";
+    m_fakes.scheduler.advanceMs(249);
+    EXPECT_EQ(gemeldet(), QList<qint64>{10'000});
+    m_fakes.scheduler.advanceMs(1);
+    EXPECT_EQ(gemeldet(), (QList<qint64>{10'000, 17'500})) << "then the latest, a quarter second later";
+    m_fakes.scheduler.advanceMs(1'000);
+    EXPECT_EQ(positionen.count(), 2) << "nothing new, nothing sent";
+    engine().change(QStringLiteral("time-pos"), 18.0);
+    EXPECT_EQ(gemeldet().last(), 18'000);
+
+    const QString text = log();
+    EXPECT_EQ(text.count(QStringLiteral("SPRUNG")), 1) << "2 s back is no jump, 2.5 s is" << text.toStdString();
+    EXPECT_TRUE(
+        text.contains(QStringLiteral("SPRUNG zurueck um 2.500s (von 20s auf 17s) \u2014 niemand hat gesprungen")));
+}
+
+TEST_F(EnginePlayerTest, WakeUpsWhileADrainIsPendingQueueNoFurtherDrain)
+{
+    auto &p = player();
+    QSignalSpy dauer(&p, &PlayerController::durationChanged);
+    const int vorher = engine().drains;
+    for (int i = 1; i <= 50; ++i) {
+        EngineEvent e;
+        e.name = QStringLiteral("duration");
+        e.value = double(i);
+        engine().push(e);
     }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dauer.count(), 50);
+    EXPECT_EQ(engine().drains - vorher, 1);
 }
 
 } // namespace

@@ -1,5 +1,4 @@
 #include "core/player/mpv_engine.h"
-#include "core/player/player_umgebung.h"
 #include "core/utils/method_channel.h"
 #include "features/shared/bild_rahmen.h"
 #include "host/channel_registry.h"
@@ -10,6 +9,7 @@
 #include "player/video_view.h"
 #include "support/ffmpeg_stream.h"
 #include "support/http_test_server.h"
+#include "support/private_display.h"
 #include "support/silent_engine.h"
 #include "support/temp_app_root.h"
 
@@ -19,7 +19,6 @@
 #include <QOpenGLContext>
 #include <QProcess>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -30,15 +29,18 @@ namespace {
 // Set in the child process that runs the window test on an X display.
 constexpr char kImFenster[] = "TOLVEK_BILDTEST_IM_FENSTER";
 
-bool nichtSchwarz(const QImage &bild)
+// Red at the top and blue at the bottom, as the source shows them.
+bool aufrecht(const QImage &bild)
 {
-    for (int y = 0; y < bild.height(); y += 4)
-        for (int x = 0; x < bild.width(); x += 4) {
-            const QRgb p = bild.pixel(x, y);
-            if (qRed(p) + qGreen(p) + qBlue(p) > 96)
-                return true;
-        }
-    return false;
+    const QRgb oben = bild.pixel(bild.width() / 2, bild.height() / 4);
+    const QRgb unten = bild.pixel(bild.width() / 2, bild.height() * 3 / 4);
+    return qRed(oben) > 160 && qBlue(oben) < 96 && qBlue(unten) > 160 && qRed(unten) < 96;
+}
+
+std::optional<qint64> verworfen(test::StummeEngines &engines)
+{
+    const std::optional<QString> wert = engines.letzte->property(QStringLiteral("frame-drop-count"));
+    return wert ? std::optional(wert->toLongLong()) : std::nullopt;
 }
 
 void bildImFenster()
@@ -50,7 +52,7 @@ void bildImFenster()
         if (!probe.create() || !probe.makeCurrent(&flaeche))
             GTEST_SKIP() << "no OpenGL on this display";
     }
-    const std::optional<QByteArray> stream = test::makeTestTransportStream(4);
+    const std::optional<QByteArray> stream = test::makeTestTransportStream(10, test::TestBild::RotUeberBlau);
     if (!stream)
         GTEST_SKIP() << "ffmpeg with libx264 is not installed";
     test::TempAppRoot root;
@@ -60,7 +62,8 @@ void bildImFenster()
 
     MediaKitPlayerOptionen optionen;
     optionen.live = true;
-    optionen.umgebung = std::make_shared<test::StummeUmgebung>();
+    auto engines = std::make_shared<test::StummeEngines>();
+    optionen.services.engines = engines;
     MediaKitPlayerController player(optionen);
     QCoro::waitFor(player.init());
     std::unique_ptr<VideoView> view(static_cast<VideoView *>(player.buildVideo(false)));
@@ -76,10 +79,19 @@ void bildImFenster()
     uhr.start();
     while (!gesehen && uhr.elapsed() < 20'000) {
         positionen.wait(1'000);
-        gesehen = nichtSchwarz(view->grabFramebuffer());
+        gesehen = aufrecht(view->grabFramebuffer());
     }
-    EXPECT_TRUE(gesehen) << "the view stayed black";
+    EXPECT_TRUE(gesehen) << "the picture did not arrive, or upside down";
     EXPECT_EQ(KeepAwake::halter(), 1) << "the display is kept awake while playing";
+
+    // A hidden view still takes every picture: the engine neither waits for it nor counts pictures as dropped.
+    const std::optional<qint64> vorher = verworfen(*engines);
+    ASSERT_TRUE(vorher);
+    view->hide();
+    QTest::qWait(2'000);
+    // Without that all 50 pictures of the 2 s would be dropped; a busy machine may drop a few anyway.
+    EXPECT_LE(verworfen(*engines).value_or(-1), *vorher + 10) << "pictures of the hidden view were dropped";
+    EXPECT_TRUE(player.spielt());
 
     // The engine goes first: the view's renderer must be freed before it.
     QCoro::waitFor(player.dispose());
@@ -95,28 +107,14 @@ TEST(VideoView, ShowsTheStreamsPictureInARealWindow)
         return;
     }
     // The window needs an X display: the one given, else a private Xvfb.
-    QString display = qEnvironmentVariable("DISPLAY");
-    QProcess xvfb;
-    if (display.isEmpty()) {
-        const QString programm = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        if (programm.isEmpty())
-            GTEST_SKIP() << "no X display and no Xvfb: the OpenGL view cannot be shown";
-        xvfb.start(programm,
-                   {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-                    QStringLiteral("640x480x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        QByteArray nummer;
-        QElapsedTimer uhr;
-        uhr.start();
-        while (!nummer.contains('\n') && uhr.elapsed() < 10'000 && xvfb.waitForReadyRead(1'000))
-            nummer += xvfb.readAllStandardOutput();
-        if (!nummer.contains('\n'))
-            GTEST_SKIP() << "Xvfb did not start";
-        display = QLatin1Char(':') + QString::fromLatin1(nummer).trimmed();
-    }
+    test::PrivateDisplay x;
+    const std::optional<QString> display = x.open();
+    if (!display)
+        GTEST_SKIP() << "no X display and no Xvfb that starts: the OpenGL view cannot be shown";
     QProcess kind;
     QProcessEnvironment umgebung = QProcessEnvironment::systemEnvironment();
     umgebung.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    umgebung.insert(QStringLiteral("DISPLAY"), display);
+    umgebung.insert(QStringLiteral("DISPLAY"), *display);
     umgebung.insert(QString::fromLatin1(kImFenster), QStringLiteral("1"));
     kind.setProcessEnvironment(umgebung);
     kind.setProcessChannelMode(QProcess::MergedChannels);
@@ -127,11 +125,6 @@ TEST(VideoView, ShowsTheStreamsPictureInARealWindow)
         kind.kill();
     kind.waitForFinished(5'000);
     const QString ausgabe = QString::fromUtf8(kind.readAll());
-    if (xvfb.state() != QProcess::NotRunning) {
-        xvfb.terminate();
-        if (!xvfb.waitForFinished(5'000))
-            xvfb.kill();
-    }
     ASSERT_TRUE(fertig) << "the window test did not end within 90 s\n" << ausgabe.toStdString();
     if (ausgabe.contains(QStringLiteral("[  SKIPPED ]")))
         GTEST_SKIP() << ausgabe.section(QStringLiteral("Skipped\n"), 1).section(QLatin1Char('\n'), 0, 0).toStdString();

@@ -7,7 +7,7 @@
 
 namespace tolvek::test {
 
-std::optional<QByteArray> makeTestTransportStream(int seconds)
+std::optional<QByteArray> makeTestTransportStream(int seconds, TestBild bild)
 {
     const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
     QTemporaryDir dir;
@@ -15,6 +15,10 @@ std::optional<QByteArray> makeTestTransportStream(int seconds)
         return std::nullopt;
     const QString out = dir.filePath(QStringLiteral("stream.ts"));
     const QString dauer = QString::number(seconds);
+    const QString quelle = bild == TestBild::Muster
+                               ? QStringLiteral("testsrc=size=320x240:rate=25:duration=") + dauer
+                               : QStringLiteral("color=c=red:size=320x240:rate=25:duration=") + dauer +
+                                     QStringLiteral(",drawbox=x=0:y=120:w=320:h=120:color=blue:t=fill");
     QProcess process;
     process.start(ffmpeg, {"-hide_banner",
                            "-loglevel",
@@ -24,7 +28,7 @@ std::optional<QByteArray> makeTestTransportStream(int seconds)
                            "-f",
                            "lavfi",
                            "-i",
-                           "testsrc=size=320x240:rate=25:duration=" + dauer,
+                           quelle,
                            "-f",
                            "lavfi",
                            "-i",

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/player/engine_factory.h"
 #include "core/player/mpv_engine.h"
-#include "core/player/player_umgebung.h"
 
 namespace tolvek::test {
 
@@ -17,11 +17,16 @@ public:
     }
     bool setOption(const QString &name, const QString &value) override
     {
+        optionen.append({name, value});
         const bool bild = m_bildOhneAnsicht && name == QLatin1String("vid");
         return m_engine->setOption(name, bild ? QStringLiteral("auto") : value);
     }
     bool initialize() override { return m_engine->initialize(); }
-    bool setProperty(const QString &name, const QVariant &value) override { return m_engine->setProperty(name, value); }
+    bool setProperty(const QString &name, const QVariant &value) override
+    {
+        eigenschaften.append({name, value});
+        return m_engine->setProperty(name, value);
+    }
     std::optional<QString> property(const QString &name) override { return m_engine->property(name); }
     std::optional<QVariant> command(const QStringList &args) override { return m_engine->command(args); }
     bool observe(const QString &name, Format format) override { return m_engine->observe(name, format); }
@@ -30,21 +35,31 @@ public:
     std::optional<EngineEvent> nextEvent() override { return m_engine->nextEvent(); }
     std::unique_ptr<EngineRenderer> rendererErzeugen() override { return m_engine->rendererErzeugen(); }
 
+    /// The start options and the properties the player gave, in order.
+    QList<std::pair<QString, QString>> optionen;
+    QList<std::pair<QString, QVariant>> eigenschaften;
+
 private:
     std::unique_ptr<PlayerEngine> m_engine;
     bool m_bildOhneAnsicht;
 };
 
-/// Players of this environment get a `StummeEngine`.
-class StummeUmgebung final : public PlayerUmgebung
+/// Makes `StummeEngine`s and keeps the last one for the test to ask.
+class StummeEngines final : public EngineFactory
 {
 public:
-    explicit StummeUmgebung(bool bildOhneAnsicht = false) : m_bildOhneAnsicht(bildOhneAnsicht) {}
-    std::unique_ptr<PlayerEngine> engineErzeugen() override
+    explicit StummeEngines(bool bildOhneAnsicht = false) : m_bildOhneAnsicht(bildOhneAnsicht) {}
+    std::unique_ptr<PlayerEngine> create() override
     {
-        auto engine = MpvEngine::create();
-        return engine ? std::make_unique<StummeEngine>(std::move(engine), m_bildOhneAnsicht) : nullptr;
+        auto engine = EngineFactory::create();
+        if (!engine)
+            return nullptr;
+        auto stumm = std::make_unique<StummeEngine>(std::move(engine), m_bildOhneAnsicht);
+        letzte = stumm.get();
+        return stumm;
     }
+
+    StummeEngine *letzte = nullptr; ///< valid while its player has not been disposed
 
 private:
     bool m_bildOhneAnsicht;

@@ -1,18 +1,24 @@
 #include "player/media_kit_player_controller.h"
 
 #include "core/diagnostics/crash_log.h"
+#include "core/playback/playback_monitor.h"
+#include "core/player/engine_factory.h"
 #include "core/player/player_engine.h"
-#include "core/playback/video_load_tuner.h"
-#include "core/player/player_umgebung.h"
+#include "core/player/player_registration.h"
+#include "core/player/player_settings.h"
+#include "core/player/wrapped_address_resolver.h"
 #include "core/utils/app_paths.h"
+#include "core/utils/clock.h"
 #include "core/utils/mask.h"
+#include "core/utils/scheduler.h"
 #include "player/frame_clock.h"
 #include "player/liefer_beleg.h"
 #include "player/video_view.h"
 
-#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroFuture>
 #include <QDebug>
 #include <QPointer>
+#include <QPromise>
 #include <QUrl>
 #include <algorithm>
 #include <cmath>
@@ -28,9 +34,6 @@ const QStringList kProtokolle = {"udp",  "rtp",   "tcp",    "tls", "data",    "f
 // Protocols that reach local files or descriptors: a provider's playlist must not lead the demuxer there.
 const QStringList kLokaleProtokolle = {"file", "content", "fd"};
 const QStringList kNetzSchemata = {"http", "https", "rtmp", "rtmps", "rtsp", "udp", "rtp"};
-
-// The operating system named in the note on blocked HEVC software decoding.
-const QString kBetriebssystem = QStringLiteral("linux");
 
 qint64 demuxBytes(int seconds)
 {
@@ -67,15 +70,19 @@ std::optional<int> zahl(const QVariant &v)
 std::unique_ptr<PlayerController> PlayerController::fuerFilm()
 {
     MediaKitPlayerController::Optionen optionen;
-    optionen.reliableDecode = PlayerUmgebung::standard()->safeFilmDecoder();
+    optionen.reliableDecode = PlayerServices{}.completed().settings->safeFilmDecoder();
     return std::make_unique<MediaKitPlayerController>(std::move(optionen));
 }
 
 MediaKitPlayerController::MediaKitPlayerController(Optionen optionen, QObject *parent)
-    : PlayerController(parent), m_optionen(std::move(optionen)),
-      m_umgebung(m_optionen.umgebung ? m_optionen.umgebung : PlayerUmgebung::standard()), m_beleg(new LieferBeleg(this))
+    : PlayerController(parent), m_optionen(std::move(optionen)), m_services(m_optionen.services.completed()),
+      m_beleg(new LieferBeleg(this))
 {
+    m_monitor = new PlaybackMonitor([this](const QString &name) { return frage(name); }, m_optionen.reliableDecode,
+                                    m_services.settings, m_services.registration, *m_services.clock,
+                                    *m_services.scheduler, this);
     connect(m_beleg, &LieferBeleg::liefert, this, &PlayerController::liefert);
+    connect(m_monitor, &PlaybackMonitor::hevcOhneGpu, this, &MediaKitPlayerController::hevcStoppen);
 }
 
 MediaKitPlayerController::~MediaKitPlayerController()
@@ -86,8 +93,23 @@ MediaKitPlayerController::~MediaKitPlayerController()
 int MediaKitPlayerController::bufferSecs()
 {
     if (m_bufferSecs == 0)
-        m_bufferSecs = begrenzterPuffer(m_umgebung->startPufferSekunden(m_optionen.live));
+        m_bufferSecs = begrenzterPuffer(m_services.settings->effectiveBufferSecs(m_optionen.live));
     return m_bufferSecs;
+}
+
+bool MediaKitPlayerController::ueberlastet() const
+{
+    return m_monitor->ueberlastet();
+}
+
+std::optional<PlayerMessung> MediaKitPlayerController::letzteMessung() const
+{
+    return m_monitor->letzteMessung();
+}
+
+QString MediaKitPlayerController::pfadGewaehlt()
+{
+    return m_monitor->pfadGewaehlt();
 }
 
 PlayerEngine &MediaKitPlayerController::engine() const
@@ -103,7 +125,7 @@ QCoro::Task<void> MediaKitPlayerController::init()
         throw PlayerZustandsFehler();
     if (m_initialisiert)
         co_return;
-    m_engine = m_umgebung->engineErzeugen();
+    m_engine = m_services.engines->create();
     if (!m_engine)
         throw std::runtime_error("PLAYER Engine konnte nicht erzeugt werden");
     optionenSetzen();
@@ -113,12 +135,9 @@ QCoro::Task<void> MediaKitPlayerController::init()
     }
     m_engine->requestLogMessages(QStringLiteral("error"));
     m_initialisiert = true;
-    connect(&FrameClock::instance(), &FrameClock::frames, this, [this](int n) {
-        if (m_wacheAktiv)
-            m_bilder += n;
-    });
-    m_umgebung->anmelden(this);
-    pfadGewaehlt();
+    connect(&FrameClock::instance(), &FrameClock::frames, m_monitor, &PlaybackMonitor::bilderGezeichnet);
+    m_services.registration->add(this);
+    m_monitor->pfadGewaehlt();
 
     m_engine->setProperty(QStringLiteral("cache"), QStringLiteral("yes"));
     pufferSetzen(bufferSecs());
@@ -129,10 +148,11 @@ QCoro::Task<void> MediaKitPlayerController::init()
     }
     beobachten();
 
-    // The wake-up comes from an engine thread; the events are drained on this object's thread.
-    QPointer<MediaKitPlayerController> self(this);
-    m_engine->setWakeup([self] {
-        QMetaObject::invokeMethod(self, &MediaKitPlayerController::ereignisseAbholen, Qt::QueuedConnection);
+    // The wake-up comes from an engine thread; the events are drained on this object's thread, by one queued
+    // drain at a time. No wake-up runs after `setWakeup({})` in `entsorgen`, so `this` is alive here.
+    m_engine->setWakeup([this] {
+        if (!m_abholungGeplant.exchange(true))
+            QMetaObject::invokeMethod(this, &MediaKitPlayerController::ereignisseAbholen, Qt::QueuedConnection);
     });
     ereignisseAbholen();
 }
@@ -144,11 +164,15 @@ void MediaKitPlayerController::optionenSetzen()
         protokolle.removeIf([](const QString &p) { return kLokaleProtokolle.contains(p); });
     const QString demuxSpeicher = QString::number(demuxBytes(bufferSecs()));
 
-    // The engine reads no configuration, scripts or key bindings of the machine and never calls helper
-    // programs; it loads no local entries from playlists it got over the network.
+    // The engine reads no configuration, profiles, scripts or key bindings of the machine, runs none of its
+    // own overlay scripts and never calls helper programs; it loads no local entries from playlists it got
+    // over the network.
     const QList<std::pair<const char *, QString>> sicher = {
         {"config", "no"},
         {"load-scripts", "no"},
+        {"load-stats-overlay", "no"},
+        {"load-osd-console", "no"},
+        {"load-auto-profiles", "no"},
         {"ytdl", "no"},
         {"input-default-bindings", "no"},
         {"load-unsafe-playlists", "no"},
@@ -187,6 +211,8 @@ void MediaKitPlayerController::optionenSetzen()
         {"demuxer-max-bytes", demuxSpeicher},
         {"demuxer-max-back-bytes", demuxSpeicher},
         {"vo", "null"},
+        // The picture is handed over as soon as it is due; the view draws it without waiting.
+        {"video-timing-offset", "0"},
         {"demuxer-lavf-o", QStringLiteral("seg_max_retry=5,strict=experimental,allowed_extensions=ALL,"
                                           "protocol_whitelist=[%1]")
                                .arg(protokolle.join(QLatin1Char(',')))},
@@ -210,12 +236,19 @@ void MediaKitPlayerController::pufferSetzen(int seconds)
 void MediaKitPlayerController::beobachten()
 {
     using F = PlayerEngine::Format;
+    // "video-params" exists only once a picture was decoded, unlike "width", which the container may declare.
     const QList<std::pair<const char *, F>> liste = {
-        {"track-list", F::Node},  {"aid", F::String},
-        {"sid", F::String},       {"pause", F::Flag},
-        {"eof-reached", F::Flag}, {"time-pos", F::Double},
-        {"duration", F::Double},  {"paused-for-cache", F::Flag},
-        {"width", F::Int64},      {"audio-params/samplerate", F::Int64},
+        {"track-list", F::Node},
+        {"aid", F::String},
+        {"sid", F::String},
+        {"pause", F::Flag},
+        {"idle-active", F::Flag},
+        {"eof-reached", F::Flag},
+        {"time-pos", F::Double},
+        {"duration", F::Double},
+        {"paused-for-cache", F::Flag},
+        {"video-params/w", F::Int64},
+        {"audio-params/samplerate", F::Int64},
         {"sub-text", F::String},
     };
     if (m_optionen.titelBeobachten)
@@ -226,6 +259,8 @@ void MediaKitPlayerController::beobachten()
 
 void MediaKitPlayerController::ereignisseAbholen()
 {
+    // Cleared before draining: a wake-up during the drain queues the next one.
+    m_abholungGeplant = false;
     QPointer<MediaKitPlayerController> self(this);
     while (self && m_engine) {
         const std::optional<EngineEvent> ereignis = m_engine->nextEvent();
@@ -239,16 +274,16 @@ void MediaKitPlayerController::ereignisseAbholen()
             fehlerEingang(ereignis->text);
             break;
         case EngineEvent::Kind::StartFile:
-            if (m_ladeOffen && (!m_ladeEintrag || *m_ladeEintrag == ereignis->entryId))
+            if (m_laden && (!m_ladeEintrag || *m_ladeEintrag == ereignis->entryId))
                 m_ladeGestartet = true;
             break;
         case EngineEvent::Kind::FileLoaded:
-            if (m_ladeOffen && m_ladeGestartet)
-                ladenAbbrechen();
+            if (m_laden && m_ladeGestartet)
+                ladenBeenden();
             break;
         case EngineEvent::Kind::EndFile:
-            if (m_ladeOffen && (m_ladeEintrag ? *m_ladeEintrag == ereignis->entryId : m_ladeGestartet))
-                ladenAbbrechen();
+            if (m_laden && (m_ladeEintrag ? *m_ladeEintrag == ereignis->entryId : m_ladeGestartet))
+                ladenBeenden();
             break;
         case EngineEvent::Kind::Shutdown:
             break;
@@ -264,19 +299,9 @@ void MediaKitPlayerController::eigenschaftGeaendert(const QString &name, const Q
     } else if (name == QLatin1String("aid") || name == QLatin1String("sid")) {
         (name == QLatin1String("aid") ? m_aid : m_sid) = value.toString();
         emitTracks();
-    } else if (name == QLatin1String("pause")) {
-        const bool playing = value.isValid() && !value.toBool();
-        if (playing != m_playing) {
-            m_playing = playing;
-            if (playing) {
-                messenStarten();
-                bildWacheStarten();
-            } else {
-                messenBeenden();
-                bildWacheBeenden();
-            }
-            emit playingChanged(playing);
-        }
+    } else if (name == QLatin1String("pause") || name == QLatin1String("idle-active")) {
+        (name == QLatin1String("pause") ? m_pausiert : m_leerlauf) = !value.isValid() || value.toBool();
+        spielZustand();
     } else if (name == QLatin1String("eof-reached")) {
         if (value.isValid())
             emit completed(value.toBool());
@@ -289,10 +314,11 @@ void MediaKitPlayerController::eigenschaftGeaendert(const QString &name, const Q
             emit durationChanged(Dauer(std::llround(m_dauerSekunden * 1000)));
     } else if (name == QLatin1String("paused-for-cache")) {
         m_buffering = value.isValid() && value.toBool();
+        m_monitor->setBuffering(m_buffering);
         if (value.isValid())
             emit bufferingChanged(value.toBool());
-    } else if (name == QLatin1String("width") || name == QLatin1String("audio-params/samplerate")) {
-        (name == QLatin1String("width") ? m_breite : m_abtastrate) = zahl(value);
+    } else if (name == QLatin1String("video-params/w") || name == QLatin1String("audio-params/samplerate")) {
+        (name == QLatin1String("video-params/w") ? m_breite : m_abtastrate) = zahl(value);
         m_beleg->angabe(m_breite, m_abtastrate);
     } else if (name == QLatin1String("metadata")) {
         titelPruefen();
@@ -305,32 +331,57 @@ void MediaKitPlayerController::eigenschaftGeaendert(const QString &name, const Q
     }
 }
 
+void MediaKitPlayerController::spielZustand()
+{
+    // An idle engine keeps its pause flag: a failed or stopped stream is not playing whatever that says.
+    const bool playing = !m_pausiert && !m_leerlauf;
+    if (playing == m_playing)
+        return;
+    m_playing = playing;
+    m_monitor->setPlaying(playing);
+    emit playingChanged(playing);
+}
+
 QCoro::Task<void> MediaKitPlayerController::open(QString address, QMap<QString, QString> headers, bool play,
                                                  std::optional<Dauer> startAt)
 {
     engine();
-    if (m_umgebung->imHintergrund()) {
+    if (m_services.registration->inBackground()) {
         CrashLog::note(QStringLiteral("PLAYER OEFFNEN ABGELEHNT \u2014 App im Hintergrund"));
         co_return;
     }
+    const bool verpackt = WrappedAddressResolver::isWrapped(address);
+    if (!verpackt && !adresseErlaubt(address))
+        ablehnen(address);
     festeAngabenVergessen();
     m_beleg->oeffnenBeginnt();
-    ladenAbbrechen();
+    m_streamOffen = true;
+    ladenBeenden();
     const quint64 nr = ++m_ladeNr;
     const int zaehler = m_beleg->zaehler();
     QPointer<MediaKitPlayerController> self(this);
 
     QString ziel = address;
-    if (address.startsWith(QLatin1String("stalker://")))
-        ziel = co_await m_umgebung->stalkerAufloesen(address);
-    else if (address.startsWith(QLatin1String("ard://")))
-        ziel = co_await m_umgebung->ardAufloesen(address);
-    if (!self)
-        co_return;
-    engine();
-    if (m_beleg->zaehler() != zaehler)
-        co_return; // a newer open or a stop came while the address was resolved
-    pruefeAdresse(ziel);
+    if (verpackt) {
+        std::exception_ptr fehler;
+        const std::shared_ptr<WrappedAddressResolver> resolver = m_services.resolver;
+        try {
+            ziel = co_await resolver->resolve(address);
+        } catch (...) {
+            fehler = std::current_exception();
+        }
+        if (!self)
+            throw PlayerZustandsFehler();
+        engine();
+        if (m_beleg->zaehler() != zaehler)
+            co_return; // a newer open or a stop came while the address was resolved
+        if (fehler) {
+            anhaltenIntern(); // the previous stream does not play on under the failed one
+            std::rethrow_exception(fehler);
+        }
+        if (!adresseErlaubt(ziel))
+            ablehnen(ziel);
+    }
 
     QString userAgent = kUserAgent;
     QStringList felder;
@@ -344,12 +395,11 @@ QCoro::Task<void> MediaKitPlayerController::open(QString address, QMap<QString, 
     m_engine->setProperty(QStringLiteral("http-header-fields"), felder);
     m_engine->setProperty(QStringLiteral("pause"), play ? QStringLiteral("no") : QStringLiteral("yes"));
 
-    m_ladeOffen = true;
-    m_ladeGestartet = false;
-    m_ladeEintrag.reset();
+    // The wait belongs to this call: a player disposed or deleted meanwhile ends it by dropping the promise.
+    QFuture<void> geladen = ladenBeginnen();
     const std::optional<QVariant> antwort = m_engine->command({QStringLiteral("loadfile"), ziel});
     if (!antwort) {
-        m_ladeOffen = false;
+        anhaltenIntern();
         throw std::runtime_error(
             QStringLiteral("PLAYER Engine lehnt die Adresse ab: %1").arg(maskiereZugangsdaten(ziel)).toStdString());
     }
@@ -357,13 +407,9 @@ QCoro::Task<void> MediaKitPlayerController::open(QString address, QMap<QString, 
     if (eintrag.isValid())
         m_ladeEintrag = eintrag.toLongLong();
 
-    for (;;) {
-        const quint64 fertig = co_await qCoro(this, &MediaKitPlayerController::ladenBeendet);
-        if (!self)
-            co_return;
-        if (fertig == nr)
-            break;
-    }
+    co_await geladen;
+    if (!self)
+        throw PlayerZustandsFehler();
     engine();
     if (m_ladeNr != nr || m_beleg->zaehler() != zaehler)
         co_return;
@@ -372,38 +418,56 @@ QCoro::Task<void> MediaKitPlayerController::open(QString address, QMap<QString, 
         co_await seek(*startAt);
 }
 
-void MediaKitPlayerController::ladenAbbrechen()
+QFuture<void> MediaKitPlayerController::ladenBeginnen()
 {
-    if (!m_ladeOffen)
+    m_laden = std::make_unique<QPromise<void>>();
+    m_laden->start();
+    m_ladeGestartet = false;
+    m_ladeEintrag.reset();
+    return m_laden->future();
+}
+
+void MediaKitPlayerController::ladenBeenden()
+{
+    if (!m_laden)
         return;
-    m_ladeOffen = false;
-    emit ladenBeendet(m_ladeNr);
+    m_laden->finish();
+    m_laden.reset();
 }
 
 void MediaKitPlayerController::festeAngabenVergessen()
 {
-    m_hevcGestoppt = false;
-    m_waechter.neu();
-    m_fakten = {};
+    m_monitor->neuerStream();
     m_letztePositionMs.reset();
     m_trackSignatur.clear();
     m_tracks.reset();
 }
 
-void MediaKitPlayerController::pruefeAdresse(const QString &address) const
+bool MediaKitPlayerController::adresseErlaubt(const QString &address) const
 {
     const QUrl url(address);
     const QString schema = url.scheme().toLower();
-    bool erlaubt = false;
     if (m_optionen.adressen == Adressen::Netz)
-        erlaubt = kNetzSchemata.contains(schema) && !url.host().isEmpty();
-    else
-        erlaubt = (schema == QLatin1String("file") && url.isLocalFile()) || address.startsWith(QLatin1Char('/'));
-    if (erlaubt)
-        return;
+        return kNetzSchemata.contains(schema) && !url.host().isEmpty();
+    return (schema == QLatin1String("file") && url.isLocalFile()) || address.startsWith(QLatin1Char('/'));
+}
+
+void MediaKitPlayerController::ablehnen(const QString &address)
+{
+    const QString schema = QUrl(address).scheme().toLower();
     const QString grund = schema.isEmpty() ? QStringLiteral("ohne Schema") : schema;
     CrashLog::note(QStringLiteral("PLAYER OEFFNEN ABGELEHNT \u2014 Adresse nicht erlaubt (%1)").arg(grund));
+    // The screen asked for another stream: the one before must not play on as if it were that one.
+    anhaltenIntern();
     throw PlayerAdressFehler(QStringLiteral("Adresse nicht erlaubt (%1)").arg(grund).toStdString());
+}
+
+void MediaKitPlayerController::anhaltenIntern()
+{
+    m_beleg->geschlossen();
+    m_streamOffen = false;
+    ladenBeenden();
+    m_engine->command({QStringLiteral("stop")});
 }
 
 QCoro::Task<void> MediaKitPlayerController::play()
@@ -427,11 +491,7 @@ QCoro::Task<void> MediaKitPlayerController::playOrPause()
 QCoro::Task<void> MediaKitPlayerController::stop()
 {
     engine();
-    m_beleg->geschlossen();
-    ladenAbbrechen();
-    m_engine->command({QStringLiteral("stop")});
-    // An idle engine keeps its pause flag; pausing makes the playing state follow the stop.
-    m_engine->setProperty(QStringLiteral("pause"), true);
+    anhaltenIntern();
     co_return;
 }
 
@@ -509,11 +569,16 @@ QCoro::Task<std::optional<VideoInfo>> MediaKitPlayerController::videoInfo()
 QCoro::Task<std::optional<BildFormat>> MediaKitPlayerController::bildFormat()
 {
     engine();
-    const auto codec = frage(QStringLiteral("video-codec"));
+    // The facts of the first measurement when there are some; otherwise the engine, without keeping its answers.
+    const StreamFakten &fakten = m_monitor->fakten();
+    const auto oderFrage = [this](const std::optional<QString> &fakt, const char *name) {
+        return fakt ? fakt : frage(QLatin1String(name));
+    };
+    const auto codec = oderFrage(fakten.codec, "video-codec");
     if (!codec)
         co_return std::nullopt;
-    co_return BildFormat::ausMpv(codec, frage(QStringLiteral("video-params/gamma")),
-                                 frage(QStringLiteral("video-params/pixelformat")));
+    co_return BildFormat::ausMpv(codec, oderFrage(fakten.gamma, "video-params/gamma"),
+                                 oderFrage(fakten.pixelFormat, "video-params/pixelformat"));
 }
 
 std::optional<QString> MediaKitPlayerController::frage(const QString &name) const
@@ -582,9 +647,9 @@ bool MediaKitPlayerController::angelesen() const
 
 void MediaKitPlayerController::fehlerEingang(const QString &text)
 {
-    if (m_entsorgt)
+    if (m_entsorgt || text.trimmed().isEmpty())
         return;
-    m_fehler.append(text);
+    m_fehler.append({text, m_beleg->zaehler(), m_streamOffen});
     naechsterFehler();
 }
 
@@ -593,21 +658,27 @@ void MediaKitPlayerController::naechsterFehler()
     if (m_fehlerWartet || m_fehler.isEmpty())
         return;
     m_fehlerWartet = true;
-    const int zaehler = m_beleg->zaehler();
     // The engine reports passing trouble as errors too; only what still matters after a grace counts.
-    m_umgebung->nachFrist(1200, this, [this, zaehler] {
+    m_services.scheduler->nachMs(kFehlerFristMs, this, [this] {
         m_fehlerWartet = false;
         if (m_entsorgt) {
             m_fehler.clear();
             return;
         }
-        const QString text = maskiereZugangsdaten(m_fehler.takeFirst());
-        const bool nichtFatal = zaehler != m_beleg->zaehler() || (m_playing && (m_beleg->geliefert() || angelesen()));
+        const Fehler fehler = m_fehler.takeFirst();
+        const QString text = maskiereZugangsdaten(fehler.text);
+        // An error belongs to the open it arrived under: a later open or a stop makes it stale, one shown
+        // error per open is enough, and a stream that plays and has delivered or been read is not lost.
+        const bool fatal = fehler.imStream && fehler.zaehler == m_beleg->zaehler() &&
+                           m_fehlerGezeigtFuer != fehler.zaehler &&
+                           !(m_playing && (m_beleg->geliefert() || angelesen()));
         QPointer<MediaKitPlayerController> self(this);
-        if (nichtFatal)
-            qDebug().noquote() << "PLAYER Fehler nicht fatal:" << text;
-        else
+        if (fatal) {
+            m_fehlerGezeigtFuer = fehler.zaehler;
             emit error(text);
+        } else {
+            qDebug().noquote() << "PLAYER Fehler nicht fatal:" << text;
+        }
         if (self)
             naechsterFehler();
     });
@@ -623,7 +694,27 @@ void MediaKitPlayerController::positionEingang(double seconds)
                            .arg(ms / 1000));
     }
     m_letztePositionMs = ms;
-    emit positionChanged(Dauer(ms));
+    m_monitor->setPosition(ms);
+    positionMelden();
+}
+
+void MediaKitPlayerController::positionMelden()
+{
+    // The engine reports every frame's position; listeners get the latest one at most every 250 ms.
+    if (!m_letztePositionMs || m_letztePositionMs == m_gemeldetePositionMs || m_positionNachzug)
+        return;
+    const qint64 jetzt = m_services.clock->monotonicMs();
+    if (m_positionGemeldetUm && jetzt - *m_positionGemeldetUm < kPositionAbstandMs) {
+        m_positionNachzug = true;
+        m_services.scheduler->nachMs(*m_positionGemeldetUm + kPositionAbstandMs - jetzt, this, [this] {
+            m_positionNachzug = false;
+            positionMelden();
+        });
+        return;
+    }
+    m_positionGemeldetUm = jetzt;
+    m_gemeldetePositionMs = m_letztePositionMs;
+    emit positionChanged(Dauer(*m_letztePositionMs));
 }
 
 void MediaKitPlayerController::titelPruefen()
@@ -635,213 +726,6 @@ void MediaKitPlayerController::titelPruefen()
         return;
     m_letzterTitel = titel;
     emit nowPlaying(titel);
-}
-
-void MediaKitPlayerController::messenStarten()
-{
-    if (m_messenLaeuft)
-        return;
-    m_messenLaeuft = true;
-    m_messLaeufe = 0;
-    messenPlanen(5'000);
-}
-
-void MediaKitPlayerController::messenBeenden()
-{
-    m_messenLaeuft = false;
-    ++m_messPlan; // a waiting measurement of the old plan does nothing
-}
-
-void MediaKitPlayerController::messenPlanen(int ms)
-{
-    const quint64 plan = m_messPlan;
-    m_umgebung->nachFrist(ms, this, [this, plan, ms] {
-        if (plan != m_messPlan || !m_engine)
-            return;
-        if (ms == 60'000)
-            ++m_messLaeufe;
-        messePlayer();
-        // Every minute during the first minutes, then every five minutes.
-        messenPlanen(ms == 5'000 || (ms == 60'000 && m_messLaeufe < 3) ? 60'000 : 300'000);
-    });
-}
-
-void MediaKitPlayerController::messePlayer()
-{
-    if (!m_engine)
-        return;
-    if (!m_fakten.width) {
-        m_fakten.hwdecAktuell = frage(QStringLiteral("hwdec-current"));
-        m_fakten.hwdec = frage(QStringLiteral("hwdec"));
-        m_fakten.codec = frage(QStringLiteral("video-codec"));
-        m_fakten.width = frage(QStringLiteral("width"));
-        m_fakten.height = frage(QStringLiteral("height"));
-        m_fakten.fps = frage(QStringLiteral("container-fps"));
-        m_fakten.pixelFormat = frage(QStringLiteral("video-params/pixelformat"));
-        m_fakten.primaries = frage(QStringLiteral("video-params/primaries"));
-        m_fakten.gamma = frage(QStringLiteral("video-params/gamma"));
-    }
-    const auto istFps = frage(QStringLiteral("estimated-vf-fps"));
-    const auto verworfen = frage(QStringLiteral("frame-drop-count"));
-    const auto vorrat = frage(QStringLiteral("demuxer-cache-duration"));
-    const auto reell = [](const std::optional<QString> &wert) -> std::optional<double> {
-        bool ok = false;
-        const double d = wert ? wert->toDouble(&ok) : 0;
-        return ok ? std::optional(d) : std::nullopt;
-    };
-    m_vorratSekunden = reell(vorrat);
-    const auto oder = [](const std::optional<QString> &wert) { return wert.value_or(QStringLiteral("?")); };
-
-    if (!m_hevcGestoppt && m_fakten.hwdecAktuell == QLatin1String("no") &&
-        m_fakten.codec.value_or(QString()).toLower().contains(QLatin1String("hevc")) && (m_playing || m_buffering)) {
-        m_hevcGestoppt = true;
-        CrashLog::note(QStringLiteral("HEVC-SOFTWARE gesperrt (%1): hwdec=no codec=%2 %3x%4")
-                           .arg(kBetriebssystem, *m_fakten.codec, oder(m_fakten.width), oder(m_fakten.height)));
-        m_engine->command({QStringLiteral("stop")});
-        if (!m_entsorgt)
-            emit error(QStringLiteral("HEVC_OHNE_GPU"));
-        return;
-    }
-
-    QString zeile = QStringLiteral("PLAYER stufe=1.0");
-    if (m_umgebung->videoScale() == 0)
-        zeile += QStringLiteral(" (Automatik)");
-    zeile += QStringLiteral(" hwdec=") + oder(m_fakten.hwdecAktuell);
-    if (m_fakten.hwdec)
-        zeile += QLatin1Char('/') + *m_fakten.hwdec;
-    zeile += QStringLiteral(" codec=") + oder(m_fakten.codec) + QLatin1Char(' ') + oder(m_fakten.width) +
-             QLatin1Char('x') + oder(m_fakten.height) + QStringLiteral(" format=") + oder(m_fakten.pixelFormat);
-    if (m_fakten.primaries)
-        zeile += QLatin1Char('/') + *m_fakten.primaries;
-    if (m_fakten.gamma)
-        zeile += QLatin1Char('/') + *m_fakten.gamma;
-    zeile += QStringLiteral(" fps soll=") + oder(m_fakten.fps) + QStringLiteral(" ist=") + oder(istFps) +
-             QStringLiteral(" verworfen vo=") + oder(verworfen) + QStringLiteral(" vorrat=") + oder(vorrat) +
-             QLatin1Char('s');
-    CrashLog::note(zeile);
-
-    const auto ganz = [](const std::optional<QString> &wert) -> std::optional<qint64> {
-        bool ok = false;
-        const qint64 n = wert ? wert->toLongLong(&ok) : 0;
-        return ok ? std::optional(n) : std::nullopt;
-    };
-    const auto breite = ganz(m_fakten.width), hoehe = ganz(m_fakten.height);
-    lerne(reell(m_fakten.fps), breite ? std::optional<int>(int(*breite)) : std::nullopt,
-          hoehe ? std::optional<int>(int(*hoehe)) : std::nullopt, ganz(verworfen));
-}
-
-QString MediaKitPlayerController::pfadGewaehlt()
-{
-    if (m_pfadGewaehlt.isEmpty()) {
-        // The direct path only when it has proved clearly stronger than the copying one.
-        const double direkt = m_umgebung->learnedPixelRate(QStringLiteral("direct"));
-        const double kopie = m_umgebung->learnedPixelRate(QStringLiteral("copy"));
-        m_pfadGewaehlt = !m_optionen.reliableDecode || (direkt > 50'000'000 && direkt >= 2 * kopie)
-                             ? QStringLiteral("mediacodec")
-                             : QStringLiteral("mediacodec-copy");
-    }
-    return m_pfadGewaehlt;
-}
-
-QString MediaKitPlayerController::pfadSchluessel()
-{
-    return pfadGewaehlt() == QLatin1String("mediacodec-copy") ? QStringLiteral("copy") : QStringLiteral("direct");
-}
-
-void MediaKitPlayerController::lerne(std::optional<double> fps, std::optional<int> width, std::optional<int> height,
-                                     std::optional<qint64> drops)
-{
-    if (!fps || !width || !height)
-        return;
-    const double rate = *width >= 1 && *height >= 1 && *fps > 0 ? double(*width) * *height * *fps : 0;
-    if (rate == 0 || !drops)
-        return;
-    const std::optional<qint64> vorigeDrops = m_vorigeDrops, vorigeZeit = m_vorigeMessungMs;
-    const qint64 jetzt = m_umgebung->jetztMs();
-    m_vorigeDrops = drops;
-    m_vorigeMessungMs = jetzt;
-    // The first measurement only sets the baseline; a smaller count means the counter restarted.
-    if (!vorigeDrops || !vorigeZeit || *drops < *vorigeDrops)
-        return;
-    const double sekunden = double(jetzt - *vorigeZeit) / 1000;
-    if (sekunden < 5)
-        return;
-    const double dropRate = double(*drops - *vorigeDrops) / sekunden;
-    const double grenze = *fps * 0.1;
-    // Dropping with a full buffer means the decoder, not the network, is the bottleneck.
-    m_ueberlastet = dropRate > grenze && m_vorratSekunden.value_or(0) > 2;
-    m_letzteMessung = PlayerMessung{*width, *height, *fps, dropRate, m_fakten.hwdecAktuell};
-
-    const QString key = pfadSchluessel();
-    const auto mpx = [](double wert) { return QString::number(wert / 1'000'000, 'f', 0); };
-    const QString beschreibung = QStringLiteral("%1x%2@%3, Stufe 1.0, verworfen %4/s")
-                                     .arg(*width)
-                                     .arg(*height)
-                                     .arg(QString::number(*fps, 'f', 0), QString::number(dropRate, 'f', 1));
-
-    const double vorher = m_umgebung->learnedPixelRate(key);
-    if (const auto neu = VideoLoadTuner::mindestwert(vorher > 0 ? std::optional(vorher) : std::nullopt, *fps, rate,
-                                                     dropRate)) {
-        CrashLog::note(QStringLiteral("BILDLAST[%1] Mindestwert: %2 MPixel/s (vorher %3) \u2014 %4")
-                           .arg(key, mpx(*neu), mpx(vorher), beschreibung));
-        m_umgebung->saveLearnedPixelRate(key, *neu);
-    }
-    const double obergrenze = m_umgebung->pixelObergrenze(key);
-    if (VideoLoadTuner::hebtObergrenzeAuf(*fps, rate, obergrenze, dropRate)) {
-        CrashLog::note(QStringLiteral("BILDLAST[%1] Obergrenze aufgehoben (%2 MPixel/s waren zu wenig) \u2014 %3")
-                           .arg(key, mpx(obergrenze), beschreibung));
-        m_umgebung->savePixelObergrenze(key, std::nullopt);
-        return;
-    }
-    // The pixels per second actually shown while frames were dropped.
-    const double geliefert = rate / *fps * std::max(0.0, *fps - dropRate);
-    if (dropRate > grenze && geliefert > 0 && (obergrenze <= 0 || geliefert < obergrenze)) {
-        CrashLog::note(QStringLiteral("BILDLAST gelernt [%1] Obergrenze: %2 MPixel/s (vorher %3) \u2014 %4")
-                           .arg(key, mpx(geliefert), mpx(obergrenze), beschreibung));
-        m_umgebung->savePixelObergrenze(key, geliefert);
-    }
-}
-
-void MediaKitPlayerController::bildWacheStarten()
-{
-    if (m_wacheAktiv)
-        return;
-    m_wacheAktiv = true;
-    fensterNeu();
-    bildWachePlanen();
-}
-
-void MediaKitPlayerController::bildWacheBeenden()
-{
-    m_wacheAktiv = false;
-    ++m_wachePlan;
-    m_fensterStartMs.reset();
-}
-
-void MediaKitPlayerController::fensterNeu()
-{
-    m_bilder = 0;
-    m_fensterStartMs = m_umgebung->jetztMs();
-    m_fensterPositionMs = m_letztePositionMs.value_or(0);
-}
-
-void MediaKitPlayerController::bildWachePlanen()
-{
-    const quint64 plan = m_wachePlan;
-    m_umgebung->nachFrist(30'000, this, [this, plan] {
-        if (plan != m_wachePlan || !m_engine)
-            return;
-        const int bilder = m_bilder;
-        const qint64 dauer = m_umgebung->jetztMs() - m_fensterStartMs.value_or(m_umgebung->jetztMs());
-        const qint64 fortschritt = m_letztePositionMs.value_or(0) - m_fensterPositionMs;
-        fensterNeu();
-        if (!m_umgebung->imHintergrund() && m_umgebung->vordergrundAktiv()) {
-            if (!m_fakten.fps)
-                m_fakten.fps = frage(QStringLiteral("container-fps"));
-            m_waechter.pruefe(bilder, dauer, fortschritt, m_buffering, m_playing);
-        }
-        bildWachePlanen();
-    });
 }
 
 std::unique_ptr<EngineRenderer> MediaKitPlayerController::rendererOeffnen(VideoView *view)
@@ -868,8 +752,19 @@ void MediaKitPlayerController::rendererSchliessen(VideoView *view)
         m_engine->setProperty(QStringLiteral("vid"), QStringLiteral("no"));
 }
 
+void MediaKitPlayerController::hevcStoppen()
+{
+    if (!m_engine || m_entsorgt)
+        return;
+    m_engine->command({QStringLiteral("stop")});
+    m_fehlerGezeigtFuer = m_beleg->zaehler();
+    emit error(QStringLiteral("HEVC_OHNE_GPU"));
+}
+
 QWidget *MediaKitPlayerController::buildVideo(bool showControls)
 {
+    // A view without an engine would stay black for good.
+    engine();
     return new VideoView(this, showControls);
 }
 
@@ -885,17 +780,16 @@ void MediaKitPlayerController::entsorgen()
         return;
     m_entsorgt = true;
     if (m_initialisiert)
-        m_umgebung->abmelden(this);
-    messenBeenden();
-    bildWacheBeenden();
-    disconnect(&FrameClock::instance(), nullptr, this, nullptr);
+        m_services.registration->remove(this);
+    m_monitor->beenden();
+    disconnect(&FrameClock::instance(), nullptr, m_monitor, nullptr);
     // The views' renderers must go, each with its OpenGL context current, before the engine.
     emit entsorgt();
     if (m_engine)
         m_engine->setWakeup({});
     m_fehler.clear();
     m_beleg->close();
-    ladenAbbrechen();
+    ladenBeenden();
     m_engine.reset();
 }
 

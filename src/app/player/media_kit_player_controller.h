@@ -2,19 +2,23 @@
 
 #include "player/player_controller.h"
 
-#include "player/schwarzbild_waechter.h"
+#include "core/player/player_services.h"
 
 #include <QPointer>
 #include <QStringList>
 #include <QVariantList>
+#include <atomic>
 #include <memory>
+
+template <typename T> class QFuture;
+template <typename T> class QPromise;
 
 namespace tolvek {
 
 class EngineRenderer;
 class LieferBeleg;
+class PlaybackMonitor;
 class PlayerEngine;
-class PlayerUmgebung;
 class VideoView;
 
 /// Which addresses a player may open: network streams, or local files for the file player.
@@ -27,19 +31,25 @@ struct MediaKitPlayerOptionen
     bool reliableDecode = false;
     bool titelBeobachten = false;
     PlayerAdressen adressen = PlayerAdressen::Netz;
-    std::shared_ptr<PlayerUmgebung> umgebung; ///< none: `PlayerUmgebung::standard()`
+    PlayerServices services; ///< empty members: the program's own
 };
 
 /// The player on the media engine libmpv. Engine events are drained on the thread that owns the player;
 /// the player adds what the engine lacks: refusal in the background, wrapped addresses, the user agent,
 /// buffer sizing, an error filter that lets only fatal errors through, the delivery receipt, the reduced
-/// track list, radio titles and a note on unexpected backward jumps.
+/// track list, radio titles and a note on unexpected backward jumps. Measuring, learning and the picture
+/// watch are its `PlaybackMonitor`'s.
 class MediaKitPlayerController : public PlayerController
 {
     Q_OBJECT
 public:
     using Adressen = PlayerAdressen;
     using Optionen = MediaKitPlayerOptionen;
+
+    /// Position updates reach listeners at most this often.
+    static constexpr int kPositionAbstandMs = 250;
+    /// How long an engine error waits before it is judged.
+    static constexpr int kFehlerFristMs = 1200;
 
     explicit MediaKitPlayerController(Optionen optionen = {}, QObject *parent = nullptr);
     ~MediaKitPlayerController() override;
@@ -49,12 +59,12 @@ public:
     /// The start buffer in seconds, fixed on first use from the buffer settings.
     int bufferSecs();
     /// True while the last measurement found the decoder dropping frames with a full buffer.
-    bool ueberlastet() const { return m_ueberlastet; }
+    bool ueberlastet() const;
     /// The last measurement of the picture-load learning; none before the first.
-    std::optional<PlayerMessung> letzteMessung() const { return m_letzteMessung; }
-    /// The decoding path, chosen once: "mediacodec" or "mediacodec-copy". Here it selects only which
-    /// learned picture loads are read and written.
+    std::optional<PlayerMessung> letzteMessung() const;
+    /// The decoding path, chosen once: "mediacodec" or "mediacodec-copy".
     QString pfadGewaehlt();
+    /// Playing means neither paused nor idle.
     bool spielt() const { return m_playing; }
     /// The subtitle text the engine shows now; empty when none.
     QString untertitelText() const { return m_untertitel; }
@@ -82,13 +92,12 @@ public:
     QCoro::Task<std::optional<VideoInfo>> videoInfo() override;
     QCoro::Task<std::optional<BildFormat>> bildFormat() override;
     QCoro::Task<void> dispose() override;
+    /// Raises the state error before init and after dispose.
     QWidget *buildVideo(bool showControls = true) override;
 
     std::optional<PlayerTracks> tracks() const override { return m_tracks; }
 
 signals:
-    /// Internal: the engine finished (or gave up) loading the stream of open number `nr`.
-    void ladenBeendet(quint64 nr);
     void untertitelGeaendert(const QString &text);
     /// The player is being disposed; its views let go of the engine now.
     void entsorgt();
@@ -100,37 +109,38 @@ private:
     void beobachten();
     void ereignisseAbholen();
     void eigenschaftGeaendert(const QString &name, const QVariant &value);
-    void ladenAbbrechen();
+    void spielZustand();
+    QFuture<void> ladenBeginnen();
+    void ladenBeenden();
     void festeAngabenVergessen();
-    void pruefeAdresse(const QString &address) const;
+    bool adresseErlaubt(const QString &address) const;
+    [[noreturn]] void ablehnen(const QString &address);
+    void anhaltenIntern();
     void emitTracks();
     bool angelesen() const;
     void fehlerEingang(const QString &text);
     void naechsterFehler();
     void positionEingang(double seconds);
+    void positionMelden();
     void titelPruefen();
+    void hevcStoppen();
     std::optional<QString> frage(const QString &name) const;
     void entsorgen();
-    void messenStarten();
-    void messenBeenden();
-    void messenPlanen(int ms);
-    void messePlayer();
-    void lerne(std::optional<double> fps, std::optional<int> width, std::optional<int> height,
-               std::optional<qint64> drops);
-    QString pfadSchluessel();
-    void bildWacheStarten();
-    void bildWacheBeenden();
-    void bildWachePlanen();
-    void fensterNeu();
 
     Optionen m_optionen;
-    std::shared_ptr<PlayerUmgebung> m_umgebung;
+    PlayerServices m_services;
     std::unique_ptr<PlayerEngine> m_engine;
     LieferBeleg *m_beleg;
+    PlaybackMonitor *m_monitor;
     bool m_initialisiert = false;
     bool m_entsorgt = false;
     int m_bufferSecs = 0;
+    /// A drain of the engine's events is already queued; wake-ups in between add nothing.
+    std::atomic<bool> m_abholungGeplant = false;
 
+    // The engine starts paused and idle.
+    bool m_pausiert = true;
+    bool m_leerlauf = true;
     bool m_playing = false;
     bool m_buffering = false;
     std::optional<int> m_breite;
@@ -144,40 +154,28 @@ private:
     QString m_trackSignatur;
     std::optional<QString> m_letzterTitel;
     std::optional<qint64> m_letztePositionMs;
+    std::optional<qint64> m_gemeldetePositionMs;
+    std::optional<qint64> m_positionGemeldetUm;
+    bool m_positionNachzug = false;
 
-    QStringList m_fehler;
-    bool m_fehlerWartet = false;
-
-    /// What the engine reports once per stream, read at the first measurement after an open.
-    struct Fakten
+    /// An engine error waiting to be judged, with the receipt's counter it arrived under and whether that
+    /// counter belonged to an open stream (not to a stop).
+    struct Fehler
     {
-        std::optional<QString> hwdecAktuell, hwdec, codec, width, height, fps, pixelFormat, primaries, gamma;
+        QString text;
+        int zaehler;
+        bool imStream;
     };
-    Fakten m_fakten;
-    bool m_hevcGestoppt = false;
-    bool m_messenLaeuft = false;
-    int m_messLaeufe = 0;
-    quint64 m_messPlan = 0;
-
-    SchwarzbildWaechter m_waechter;
-    bool m_wacheAktiv = false;
-    quint64 m_wachePlan = 0;
-    int m_bilder = 0;
-    std::optional<qint64> m_fensterStartMs;
-    qint64 m_fensterPositionMs = 0;
-
-    QString m_pfadGewaehlt;
-    std::optional<qint64> m_vorigeDrops;
-    std::optional<qint64> m_vorigeMessungMs;
-    bool m_ueberlastet = false;
-    std::optional<double> m_vorratSekunden;
-    std::optional<PlayerMessung> m_letzteMessung;
+    QList<Fehler> m_fehler;
+    bool m_fehlerWartet = false;
+    bool m_streamOffen = false;
+    std::optional<int> m_fehlerGezeigtFuer;
 
     QPointer<VideoView> m_ansicht;
     QString m_untertitel;
 
     quint64 m_ladeNr = 0;
-    bool m_ladeOffen = false;
+    std::unique_ptr<QPromise<void>> m_laden;
     bool m_ladeGestartet = false;
     std::optional<qint64> m_ladeEintrag;
 };

@@ -10,10 +10,14 @@
 
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
+#include <QWindow>
 
 namespace tolvek {
 
 namespace {
+
+// A little over two frames at 25 frames per second: a paint that has not come by then will not come.
+constexpr int kNachholMs = 100;
 
 QCoro::Task<> anhalten(QPointer<MediaKitPlayerController> player)
 {
@@ -31,6 +35,14 @@ VideoView::VideoView(MediaKitPlayerController *player, bool showControls, QWidge
     : QOpenGLWidget(parent), m_player(player), m_untertitel(new UntertitelRahmen(!showControls, this))
 {
     setMinimumSize(1, 1);
+    m_nachhol.setSingleShot(true);
+    m_nachhol.setInterval(kNachholMs);
+    connect(&m_nachhol, &QTimer::timeout, this, &VideoView::auslassen);
+    // Telling the engine when a picture reached the screen keeps its timing right.
+    connect(this, &QOpenGLWidget::frameSwapped, this, [this] {
+        if (m_renderer)
+            m_renderer->reportSwap();
+    });
     if (!player)
         return;
     m_untertitel->setText(player->untertitelText());
@@ -70,9 +82,43 @@ void VideoView::initializeGL()
     m_renderer = m_player->rendererOeffnen(this);
     if (!m_renderer)
         return;
-    QPointer<VideoView> self(this);
-    m_renderer->setUpdate(
-        [self] { QMetaObject::invokeMethod(self, qOverload<>(&QWidget::update), Qt::QueuedConnection); });
+    // Called on an engine thread; no call comes after `setUpdate({})`, which runs before the view goes.
+    m_renderer->setUpdate([this] {
+        if (!m_bildGeplant.exchange(true))
+            QMetaObject::invokeMethod(this, &VideoView::bildFaellig, Qt::QueuedConnection);
+    });
+}
+
+bool VideoView::wirdGezeigt() const
+{
+    const QWindow *fenster = window()->windowHandle();
+    return isVisible() && fenster && fenster->isExposed() && !window()->isMinimized();
+}
+
+void VideoView::bildFaellig()
+{
+    m_bildGeplant = false;
+    if (!m_renderer)
+        return;
+    if (!wirdGezeigt()) {
+        auslassen();
+        return;
+    }
+    update();
+    if (!m_nachhol.isActive())
+        m_nachhol.start();
+}
+
+void VideoView::auslassen()
+{
+    if (!m_renderer || !context() || !context()->isValid())
+        return;
+    makeCurrent();
+    if (m_renderer->frameDue()) {
+        m_renderer->skip();
+        m_renderer->reportSwap();
+    }
+    doneCurrent();
 }
 
 void VideoView::rendererFreigeben()
@@ -93,6 +139,7 @@ void VideoView::rendererFreigeben()
 
 void VideoView::paintGL()
 {
+    m_nachhol.stop();
     QOpenGLFunctions *gl = context()->functions();
     gl->glClearColor(0, 0, 0, 1);
     gl->glClear(GL_COLOR_BUFFER_BIT);

@@ -2,6 +2,8 @@
 
 #include <QOpenGLWidget>
 #include <QPointer>
+#include <QTimer>
+#include <atomic>
 #include <memory>
 
 namespace tolvek {
@@ -12,8 +14,10 @@ class UntertitelRahmen;
 
 /// Shows one player's picture through the engine's OpenGL renderer, scaled to fit and centred on black, and
 /// its subtitles. The renderer is made with the view's OpenGL context and freed with that context current,
-/// before the context or the player's engine goes. While its player plays the display is kept awake; when
-/// the application goes to the background a playing player is paused (not resumed on return).
+/// before the context or the player's engine goes. Drawing never waits for a picture's display time, and a
+/// view nobody sees still takes the engine's pictures (without drawing them) so that playback neither stalls
+/// nor counts them as dropped. While its player plays the display is kept awake; when the application goes
+/// to the background a playing player is paused (not resumed on return).
 class VideoView : public QOpenGLWidget
 {
     Q_OBJECT
@@ -35,11 +39,18 @@ protected:
 
 private:
     void wachHalten(bool an);
+    void bildFaellig();
+    void auslassen();
+    bool wirdGezeigt() const;
 
     QPointer<MediaKitPlayerController> m_player;
     std::unique_ptr<EngineRenderer> m_renderer;
     UntertitelRahmen *m_untertitel;
     bool m_haeltWach = false;
+    /// One queued hand-over of a due picture at a time.
+    std::atomic<bool> m_bildGeplant = false;
+    /// Takes a due picture that no paint came for (the window is covered, minimised or on another desktop).
+    QTimer m_nachhol;
 };
 
 } // namespace tolvek

@@ -58,14 +58,13 @@ private:
     QStringList &m_log;
 };
 
-// The engine player's own environment with a fake engine, but the real registry.
-class RegistryUmgebung : public test::FakePlayerUmgebung
+// Fake services for an engine player, but the real registry.
+PlayerServices mitRegistry(test::FakePlayerServices &fakes)
 {
-public:
-    bool imHintergrund() const override { return PlayerUmgebung::imHintergrund(); }
-    void anmelden(PlayerController *player) override { PlayerUmgebung::anmelden(player); }
-    void abmelden(PlayerController *player) override { PlayerUmgebung::abmelden(player); }
-};
+    PlayerServices services = fakes.services();
+    services.registration = nullptr;
+    return services;
+}
 
 class PlayerRegistryTest : public ::testing::Test
 {
@@ -180,28 +179,54 @@ TEST_F(PlayerRegistryTest, StopAllStopsEveryPlayerDespiteFailuresAndSaysNothingW
 
 TEST_F(PlayerRegistryTest, EnginePlayerMadeInTheBackgroundIsSilencedAndOpensOnlyAfterTheReturn)
 {
-    auto umgebung = std::make_shared<RegistryUmgebung>();
+    test::FakePlayerServices fakes;
     MediaKitPlayerOptionen optionen;
-    optionen.umgebung = umgebung;
+    optionen.services = mitRegistry(fakes);
     MediaKitPlayerController a(optionen), b(optionen);
     QCoro::waitFor(a.init());
     phase(LebensPhase::paused);
     QCoro::waitFor(b.init());
     QCoreApplication::processEvents();
-    EXPECT_EQ(umgebung->engine->commandsNamed(QStringLiteral("stop")).size(), 1);
+    EXPECT_EQ(fakes.engines->engine->commandsNamed(QStringLiteral("stop")).size(), 1);
     EXPECT_TRUE(text().contains(QStringLiteral("PLAYER im Hintergrund angemeldet \u2014 sofort still")));
     EXPECT_EQ(PlayerRegistry::uebersicht(), QStringLiteral("2(MediaKitPlayerControllerx2)"));
 
     QCoro::waitFor(b.open(QStringLiteral("http://127.0.0.1:1/a.ts")));
-    EXPECT_TRUE(umgebung->engine->commandsNamed(QStringLiteral("loadfile")).isEmpty());
+    EXPECT_TRUE(fakes.engines->engine->commandsNamed(QStringLiteral("loadfile")).isEmpty());
     phase(LebensPhase::resumed);
     QCoro::waitFor(b.open(QStringLiteral("http://127.0.0.1:1/a.ts")));
-    EXPECT_EQ(umgebung->engine->commandsNamed(QStringLiteral("loadfile")).size(), 1);
+    EXPECT_EQ(fakes.engines->engine->commandsNamed(QStringLiteral("loadfile")).size(), 1);
 
     QCoro::waitFor(b.dispose());
     EXPECT_EQ(PlayerRegistry::offen(), 1);
     QCoro::waitFor(a.dispose());
     EXPECT_EQ(PlayerRegistry::offen(), 0);
+}
+
+TEST_F(PlayerRegistryTest, AStoppedOrFailedEngineFilmLeavesTheSetOfPlayingFilms)
+{
+    test::FakePlayerServices fakes;
+    MediaKitPlayerOptionen optionen;
+    optionen.services = mitRegistry(fakes);
+    MediaKitPlayerController film(optionen);
+    QCoro::waitFor(film.init());
+    auto &engine = *fakes.engines->engine;
+
+    QCoro::waitFor(film.open(QStringLiteral("http://127.0.0.1:1/film.mkv")));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(PlayerRegistry::filmLaeuft());
+    QCoro::waitFor(film.stop());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(PlayerRegistry::filmLaeuft());
+    EXPECT_EQ(hook, QStringList{"pausiert"}) << "held-back uploads go up";
+
+    QCoro::waitFor(film.open(QStringLiteral("http://127.0.0.1:1/kaputt.mkv")));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(PlayerRegistry::filmLaeuft());
+    engine.change(QStringLiteral("idle-active"), true); // the engine gave up on the stream
+    EXPECT_FALSE(PlayerRegistry::filmLaeuft());
+    EXPECT_EQ(hook, (QStringList{"pausiert", "pausiert"}));
+    QCoro::waitFor(film.dispose());
 }
 
 } // namespace

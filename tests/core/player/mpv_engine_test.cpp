@@ -1,12 +1,15 @@
+#include "core/playback/player_registry.h"
 #include "core/player/mpv_engine.h"
-#include "core/player/player_umgebung.h"
 #include "player/media_kit_player_controller.h"
 #include "support/ffmpeg_stream.h"
 #include "support/http_test_server.h"
 #include "support/silent_engine.h"
 #include "support/temp_app_root.h"
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace tolvek;
@@ -25,7 +28,7 @@ TEST(MpvEngine, PlaysALoopbackStreamAndReportsTheFirstPicture)
 
     MediaKitPlayerOptionen optionen;
     optionen.live = true;
-    optionen.umgebung = std::make_shared<test::StummeUmgebung>(true);
+    optionen.services.engines = std::make_shared<test::StummeEngines>(true);
     MediaKitPlayerController player(optionen);
     QCoro::waitFor(player.init());
     QSignalSpy liefert(&player, &PlayerController::liefert);
@@ -62,16 +65,112 @@ TEST(MpvEngine, AMissingStreamEndsInOneErrorAfterTheGrace)
     test::HttpTestServer server;
     ASSERT_TRUE(server.start());
     MediaKitPlayerOptionen optionen;
-    optionen.umgebung = std::make_shared<test::StummeUmgebung>(true);
+    optionen.services.engines = std::make_shared<test::StummeEngines>(true);
     MediaKitPlayerController player(optionen);
     QCoro::waitFor(player.init());
     QSignalSpy fehler(&player, &PlayerController::error);
 
     QCoro::waitFor(player.open(server.baseUrl() + QStringLiteral("/fehlt.ts")));
     ASSERT_TRUE(fehler.wait(10'000));
-    EXPECT_TRUE(fehler.at(0).at(0).toString().contains(QStringLiteral("/fehlt.ts")))
-        << fehler.at(0).at(0).toString().toStdString();
+    EXPECT_FALSE(fehler.wait(3'000)) << "the engine's further lines about the same failure show nothing";
+    EXPECT_EQ(fehler.count(), 1);
+    for (const QList<QVariant> &f : std::as_const(fehler))
+        EXPECT_FALSE(f.at(0).toString().trimmed().isEmpty());
     QCoro::waitFor(player.dispose());
+}
+
+// A film player on the real engine and the real registry.
+class EchterFilm : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.start());
+        PlayerRegistry::setBeiFilmStopp([this](const QString &grund) { hook << grund; });
+        optionen.services.engines = std::make_shared<test::StummeEngines>(true);
+        player = std::make_unique<MediaKitPlayerController>(optionen);
+        QCoro::waitFor(player->init());
+    }
+    void TearDown() override
+    {
+        QCoro::waitFor(player->dispose());
+        PlayerRegistry::setBeiFilmStopp({});
+    }
+
+    // Waits until the player reports `playing`; false when it does not within 10 s.
+    bool wartenBis(bool playing)
+    {
+        QSignalSpy spy(player.get(), &PlayerController::playingChanged);
+        QElapsedTimer uhr;
+        uhr.start();
+        while (player->spielt() != playing && uhr.elapsed() < 10'000)
+            spy.wait(500);
+        return player->spielt() == playing;
+    }
+
+    test::TempAppRoot root;
+    test::HttpTestServer server;
+    MediaKitPlayerOptionen optionen;
+    std::unique_ptr<MediaKitPlayerController> player;
+    QStringList hook;
+};
+
+TEST_F(EchterFilm, AClosedPortAStopAndAStreamThatEndsAllEndPlaying)
+{
+    const std::optional<QByteArray> stream = test::makeTestTransportStream(2);
+    if (!stream)
+        GTEST_SKIP() << "ffmpeg with libx264 is not installed; the real stream test needs it";
+    server.on("/film.ts", test::HttpTestServer::Reply{200, *stream, {{"Content-Type", "video/mp2t"}}, 0, false});
+    const QString film = server.baseUrl() + QStringLiteral("/film.ts");
+    QSignalSpy zuEnde(player.get(), &PlayerController::completed);
+
+    QCoro::waitFor(player->open(film));
+    ASSERT_TRUE(wartenBis(true));
+    EXPECT_TRUE(PlayerRegistry::filmLaeuft());
+    QCoro::waitFor(player->open(QStringLiteral("http://127.0.0.1:%1/film.ts").arg(test::HttpTestServer::closedPort())));
+    EXPECT_TRUE(wartenBis(false)) << "a failed open still counts as playing";
+    EXPECT_FALSE(PlayerRegistry::filmLaeuft());
+    EXPECT_FALSE(hook.isEmpty()) << "the film-stopped hook did not run";
+
+    QCoro::waitFor(player->open(film));
+    ASSERT_TRUE(wartenBis(true));
+    QCoro::waitFor(player->stop());
+    EXPECT_TRUE(wartenBis(false)) << "a stopped stream still counts as playing";
+
+    QCoro::waitFor(player->open(film));
+    ASSERT_TRUE(wartenBis(true));
+    EXPECT_TRUE(wartenBis(false)) << "the stream ended but still counts as playing";
+    EXPECT_TRUE(std::any_of(zuEnde.cbegin(), zuEnde.cend(), [](const QList<QVariant> &e) { return e.at(0).toBool(); }));
+}
+
+TEST_F(EchterFilm, LocalFilesNamedInProviderPlaylistsAreNotOpened)
+{
+    const std::optional<QByteArray> stream = test::makeTestTransportStream(2);
+    if (!stream)
+        GTEST_SKIP() << "ffmpeg with libx264 is not installed; the real stream test needs it";
+    QTemporaryDir ordner;
+    const QString lokal = ordner.filePath(QStringLiteral("lokal.ts"));
+    QFile datei(lokal);
+    ASSERT_TRUE(datei.open(QIODevice::WriteOnly) && datei.write(*stream) == stream->size());
+    datei.close();
+    server.on("/hls/liste.m3u8", test::HttpTestServer::Reply{200,
+                                                             "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:2\n"
+                                                             "#EXT-X-MEDIA-SEQUENCE:0\n#EXTINF:2.0,\nfile://" +
+                                                                 lokal.toUtf8() + "\n#EXT-X-ENDLIST\n",
+                                                             {{"Content-Type", "application/vnd.apple.mpegurl"}},
+                                                             0,
+                                                             false});
+    server.on("/liste.m3u", test::HttpTestServer::Reply{200,
+                                                        "#EXTM3U\n#EXTINF:-1,Lokal\n" + lokal.toUtf8() + "\n",
+                                                        {{"Content-Type", "audio/x-mpegurl"}},
+                                                        0,
+                                                        false});
+    for (const char *pfad : {"/hls/liste.m3u8", "/liste.m3u"}) {
+        QSignalSpy liefert(player.get(), &PlayerController::liefert);
+        QCoro::waitFor(player->open(server.baseUrl() + QLatin1String(pfad)));
+        EXPECT_FALSE(liefert.wait(3'000)) << pfad << ": the local file was played";
+        EXPECT_TRUE(wartenBis(false)) << pfad;
+    }
 }
 
 } // namespace

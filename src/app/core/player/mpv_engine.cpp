@@ -2,7 +2,7 @@
 
 #include <QGuiApplication>
 #include <QOpenGLContext>
-#include <clocale>
+#include <QThreadPool>
 #include <mpv/client.h>
 #include <mpv/render_gl.h>
 #include <vector>
@@ -76,6 +76,13 @@ mpv_format mpvFormat(PlayerEngine::Format format)
     return MPV_FORMAT_NONE;
 }
 
+// Engines end on these threads; the pool waits for them when the process ends.
+QThreadPool &beenden()
+{
+    static QThreadPool pool;
+    return pool;
+}
+
 void *glFunktion(void *, const char *name)
 {
     QOpenGLContext *context = QOpenGLContext::currentContext();
@@ -102,15 +109,32 @@ public:
         m_update = std::move(update);
     }
 
+    bool frameDue() override { return mpv_render_context_update(m_context) & MPV_RENDER_UPDATE_FRAME; }
+
     void render(int fbo, int width, int height) override
     {
         mpv_opengl_fbo ziel{fbo, width, height, 0};
         int flip = 1;
+        // The interface thread draws; it must never sleep until the picture's display time.
+        int warten = 0;
         mpv_render_param params[] = {{MPV_RENDER_PARAM_OPENGL_FBO, &ziel},
                                      {MPV_RENDER_PARAM_FLIP_Y, &flip},
+                                     {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &warten},
                                      {MPV_RENDER_PARAM_INVALID, nullptr}};
         mpv_render_context_render(m_context, params);
     }
+
+    void skip() override
+    {
+        int auslassen = 1;
+        int warten = 0;
+        mpv_render_param params[] = {{MPV_RENDER_PARAM_SKIP_RENDERING, &auslassen},
+                                     {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &warten},
+                                     {MPV_RENDER_PARAM_INVALID, nullptr}};
+        mpv_render_context_render(m_context, params);
+    }
+
+    void reportSwap() override { mpv_render_context_report_swap(m_context); }
 
 private:
     static void onUpdate(void *self)
@@ -130,8 +154,6 @@ private:
 
 std::unique_ptr<MpvEngine> MpvEngine::create()
 {
-    // libmpv refuses to start unless numbers are formatted the C way.
-    std::setlocale(LC_NUMERIC, "C");
     mpv_handle *handle = mpv_create();
     if (!handle)
         return nullptr;
@@ -147,7 +169,8 @@ MpvEngine::~MpvEngine()
 {
     // After this returns no wake-up runs any more, so the callback never sees a dead object.
     mpv_set_wakeup_callback(m_handle, nullptr, nullptr);
-    mpv_terminate_destroy(m_handle);
+    // Ending the engine waits for its threads, a network read among them: never on the interface thread.
+    beenden().start([handle = m_handle] { mpv_terminate_destroy(handle); });
 }
 
 void MpvEngine::onWakeup(void *self)
@@ -288,7 +311,9 @@ std::optional<EngineEvent> MpvEngine::nextEvent()
         case MPV_EVENT_LOG_MESSAGE: {
             const auto *m = static_cast<mpv_event_log_message *>(event->data);
             out.kind = EngineEvent::Kind::LogMessage;
-            out.text = (QString::fromUtf8(m->prefix) + QStringLiteral(": ") + QString::fromUtf8(m->text)).trimmed();
+            // A blank message stays blank; the prefix alone says nothing.
+            if (const QString text = QString::fromUtf8(m->text).trimmed(); !text.isEmpty())
+                out.text = QString::fromUtf8(m->prefix) + QStringLiteral(": ") + text;
             return out;
         }
         case MPV_EVENT_START_FILE:

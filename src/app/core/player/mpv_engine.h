@@ -9,7 +9,8 @@ struct mpv_handle;
 
 namespace tolvek {
 
-/// The media engine on libmpv. Creating it sets LC_NUMERIC to "C", which libmpv requires.
+/// The media engine on libmpv. libmpv requires LC_NUMERIC "C" (`EngineFactory::prepareProcess`); the engine
+/// ends off the calling thread.
 class MpvEngine : public PlayerEngine
 {
 public:

@@ -23,15 +23,24 @@ struct EngineEvent
 };
 
 /// Draws the engine's picture into the OpenGL context that was current when it was made. It must be
-/// destroyed with that context current and before its engine.
+/// destroyed with that context current and before its engine. All calls but `setUpdate` come from the
+/// thread of that context, which they never block.
 class EngineRenderer
 {
 public:
     virtual ~EngineRenderer() = default;
     /// Called from any thread when a new picture is due; an empty function stops the calls.
     virtual void setUpdate(std::function<void()> update) = 0;
-    /// Draws the current picture into framebuffer `fbo` of `width` x `height` device pixels.
+    /// After an update: whether a new picture waits to be drawn.
+    virtual bool frameDue() = 0;
+    /// Draws the current picture into framebuffer `fbo` of `width` x `height` device pixels at once, without
+    /// waiting for the picture's display time.
     virtual void render(int fbo, int width, int height) = 0;
+    /// Takes the due picture without drawing it, for a view nobody sees: the engine counts it as shown
+    /// instead of stalling or dropping it.
+    virtual void skip() = 0;
+    /// The last drawn picture reached the screen.
+    virtual void reportSwap() = 0;
 };
 
 /// A thin seam over the media engine's client interface, so the player's logic can run against a fake.

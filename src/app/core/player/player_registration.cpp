@@ -1,0 +1,28 @@
+#include "core/player/player_registration.h"
+
+#include "core/playback/player_registry.h"
+
+namespace tolvek {
+
+void PlayerRegistration::add(PlayerController *player)
+{
+    PlayerRegistry::anmelden(player);
+}
+
+void PlayerRegistration::remove(PlayerController *player)
+{
+    PlayerRegistry::abmelden(player);
+}
+
+bool PlayerRegistration::inBackground() const
+{
+    return PlayerRegistry::weg();
+}
+
+bool PlayerRegistration::foregroundActive() const
+{
+    const std::optional<LebensPhase> phase = PlayerRegistry::letztePhase();
+    return !phase || *phase == LebensPhase::resumed;
+}
+
+} // namespace tolvek

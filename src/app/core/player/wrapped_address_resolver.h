@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+namespace tolvek {
+
+/// Turns the wrapped addresses of the Stalker ("stalker://") and broadcaster ("ard://") sources into the
+/// real stream address just before a player opens it. Plain default until those sources exist: the
+/// address unchanged.
+class WrappedAddressResolver
+{
+public:
+    virtual ~WrappedAddressResolver() = default;
+
+    static bool isWrapped(const QString &address);
+    /// The real address; failures reach the caller of `open`.
+    virtual QCoro::Task<QString> resolve(QString address);
+};
+
+} // namespace tolvek
