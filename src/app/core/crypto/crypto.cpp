@@ -1,5 +1,7 @@
 #include "core/crypto/crypto.h"
 
+#include <QFile>
+
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
@@ -8,6 +10,12 @@
 namespace tolvek::crypto {
 
 namespace {
+
+struct DigestCtxFree
+{
+    void operator()(EVP_MD_CTX *ctx) const { EVP_MD_CTX_free(ctx); }
+};
+using DigestCtx = std::unique_ptr<EVP_MD_CTX, DigestCtxFree>;
 
 struct CipherCtxFree
 {
@@ -46,6 +54,30 @@ QByteArray sha256(const QByteArray &data)
     unsigned int length = 0;
     if (EVP_Digest(data.constData(), size_t(data.size()), bytes(out), &length, EVP_sha256(), nullptr) != 1)
         return {};
+    out.resize(length);
+    return out;
+}
+
+std::optional<QByteArray> sha256File(const QString &path)
+{
+    QFile file(path);
+    DigestCtx ctx(EVP_MD_CTX_new());
+    if (!ctx || !file.open(QIODevice::ReadOnly) || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1)
+        return std::nullopt;
+    QByteArray chunk(1 << 16, Qt::Uninitialized);
+    for (;;) {
+        const qint64 got = file.read(chunk.data(), chunk.size());
+        if (got < 0)
+            return std::nullopt;
+        if (got == 0)
+            break;
+        if (EVP_DigestUpdate(ctx.get(), chunk.constData(), size_t(got)) != 1)
+            return std::nullopt;
+    }
+    QByteArray out(EVP_MAX_MD_SIZE, Qt::Uninitialized);
+    unsigned int length = 0;
+    if (EVP_DigestFinal_ex(ctx.get(), bytes(out), &length) != 1)
+        return std::nullopt;
     out.resize(length);
     return out;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 #include <optional>
 
 /// The one wrapper around OpenSSL's EVP interface. Functions report failure by an empty result and never throw.
@@ -15,6 +16,9 @@ QByteArray randomBytes(qsizetype count);
 
 /// The 32-byte SHA-256 digest of `data`.
 QByteArray sha256(const QByteArray &data);
+
+/// The SHA-256 digest of a file, read as a stream; nothing when it cannot be read to its end.
+std::optional<QByteArray> sha256File(const QString &path);
 
 /// AES-256-GCM without additional data: the ciphertext followed by the 16-byte tag.
 std::optional<QByteArray> aesGcmSeal(const QByteArray &key, const QByteArray &nonce, const QByteArray &plain);

@@ -121,14 +121,16 @@ QCoro::Task<HttpAntwort> HttpClient::uebertragen(HttpRequest request)
         netRequest.setRawHeader(name, value);
     // Time-outs are ours; Qt's single transfer time-out would blur connect and receive.
     netRequest.setTransferTimeout(0);
+    if (m_optionen.anpassen)
+        m_optionen.anpassen(netRequest);
 
     // Without a body no upload device is attached: with one, Qt reports the request as sent only late.
-    QNetworkReply *raw = request.body.isEmpty()
-                             ? netzwerk().sendCustomRequest(netRequest, request.method)
-                             : netzwerk().sendCustomRequest(netRequest, request.method, request.body);
+    QNetworkAccessManager &manager = m_optionen.netzwerk ? *m_optionen.netzwerk : netzwerk();
+    QNetworkReply *raw = request.body.isEmpty() ? manager.sendCustomRequest(netRequest, request.method)
+                                                : manager.sendCustomRequest(netRequest, request.method, request.body);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(raw, [](QNetworkReply *r) { r->deleteLater(); });
 
-    enum class Grund { keiner, verbindung, empfang, zuGross } grund = Grund::keiner;
+    enum class Grund { keiner, verbindung, empfang, zuGross, ziel } grund = Grund::keiner;
     const int connectMs = request.connectTimeoutMs.value_or(m_optionen.connectTimeoutMs);
     const int receiveMs = request.receiveTimeoutMs.value_or(m_optionen.receiveTimeoutMs);
 
@@ -169,6 +171,18 @@ QCoro::Task<HttpAntwort> HttpClient::uebertragen(HttpRequest request)
             raw->abort();
         }
     });
+    // A body with a target goes there as it arrives; a target that refuses it ends the transfer.
+    auto inZiel = [&] {
+        const QByteArray chunk = raw->readAll();
+        if (grund == Grund::keiner && request.ziel->write(chunk) != chunk.size()) {
+            grund = Grund::ziel;
+            raw->abort();
+        }
+    };
+    if (request.ziel)
+        QObject::connect(raw, &QNetworkReply::readyRead, &scope, inZiel);
+    if (request.fortschritt)
+        QObject::connect(raw, &QNetworkReply::downloadProgress, &scope, request.fortschritt);
     if (connectMs > 0)
         connectTimer.start(connectMs);
     else if (receiveMs > 0)
@@ -185,7 +199,11 @@ QCoro::Task<HttpAntwort> HttpClient::uebertragen(HttpRequest request)
         antwort.headers.append(pair);
     const QNetworkReply::NetworkError error = raw->error();
 
+    if (request.ziel && grund == Grund::keiner)
+        inZiel();
     switch (grund) {
+    case Grund::ziel:
+        co_return HttpAntwort::failed(HttpFehlerArt::sonstiges, request.ziel->errorString());
     case Grund::verbindung:
         co_return HttpAntwort::failed(HttpFehlerArt::verbindungsTimeout,
                                       QStringLiteral("Verbindungs-Timeout nach %1 ms").arg(connectMs));
@@ -200,7 +218,8 @@ QCoro::Task<HttpAntwort> HttpClient::uebertragen(HttpRequest request)
 
     if (antwort.status > 0) {
         // A reply with a status arrived; a transport error after it (reset mid-body) is still a failure.
-        antwort.body = raw->readAll();
+        if (!request.ziel)
+            antwort.body = raw->readAll();
         if (antwort.status < 200 || antwort.status > 299) {
             antwort.fehler = HttpFehler{HttpFehlerArt::status,
                                         QStringLiteral("HTTP-Status %1").arg(antwort.status), antwort.status};

@@ -7,6 +7,7 @@
 #include <memory>
 
 class QNetworkAccessManager;
+class QNetworkRequest;
 
 namespace tolvek {
 
@@ -45,6 +46,11 @@ public:
         int connectTimeoutMs = 20000;
         int receiveTimeoutMs = 30000;
         QList<HttpHeader> headers;
+        /// The manager to send through; none: the process's. Clients with a trust store of their own need
+        /// their own manager, because a manager reuses open connections whatever their TLS setup.
+        QNetworkAccessManager *netzwerk = nullptr;
+        /// Last adjustment of every request before it is sent (TLS setup, redirect rule).
+        std::function<void(QNetworkRequest &)> anpassen = {};
     };
 
     explicit HttpClient(Optionen optionen, std::shared_ptr<HttpHooks> hooks = {});

@@ -7,7 +7,10 @@
 #include <QUrl>
 #include <QUrlQuery>
 #include <QVariantMap>
+#include <functional>
 #include <optional>
+
+class QIODevice;
 
 namespace tolvek {
 
@@ -39,6 +42,10 @@ struct HttpRequest
     std::optional<int> receiveTimeoutMs;
     /// Largest body the caller accepts; 0 means no limit.
     qint64 maxBodyBytes = 0;
+    /// Receives the body chunk by chunk instead of `body` (downloads that must not fill the memory).
+    QIODevice *ziel = nullptr;
+    /// Called with the bytes received so far and the total, -1 while the total is unknown.
+    std::function<void(qint64 received, qint64 total)> fortschritt = {};
 
     bool pathIsAbsolute() const;
     QUrl url() const;

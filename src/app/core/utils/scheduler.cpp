@@ -1,5 +1,6 @@
 #include "core/utils/scheduler.h"
 
+#include <QCoreApplication>
 #include <QTimer>
 
 namespace tolvek {
@@ -21,6 +22,11 @@ Scheduler &Scheduler::system()
 {
     static TimerScheduler scheduler;
     return scheduler;
+}
+
+void SchedulerPause::await_suspend(std::coroutine_handle<> handle) const
+{
+    scheduler.nachMs(ms, QCoreApplication::instance(), [handle] { handle.resume(); });
 }
 
 } // namespace tolvek

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QtGlobal>
+#include <coroutine>
 #include <functional>
 
 namespace tolvek {
@@ -18,6 +19,18 @@ public:
 
     /// The event loop's timers.
     static Scheduler &system();
+};
+
+/// `co_await SchedulerPause{scheduler, ms}` suspends a coroutine for `ms` milliseconds of that scheduler. It always
+/// resumes, so an object that awaited it checks afterwards (QPointer) that it still exists.
+struct SchedulerPause
+{
+    Scheduler &scheduler;
+    qint64 ms;
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> handle) const;
+    void await_resume() const noexcept {}
 };
 
 } // namespace tolvek
