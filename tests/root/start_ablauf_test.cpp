@@ -1,3 +1,4 @@
+#include "core/config/app_settings.h"
 #include "core/config/geheimfach.h"
 #include "core/diagnostics/auto_report.h"
 #include "core/diagnostics/codec_inventar.h"
@@ -11,6 +12,7 @@
 #include "core/metadata/genre_cache.h"
 #include "core/metadata/metadata_bootstrap.h"
 #include "core/metadata/stream_quality_cache.h"
+#include "core/notifications/local_notifications.h"
 #include "core/panic/panik.h"
 #include "core/playback/player_registry.h"
 #include "core/profiles/profile_manager.h"
@@ -20,6 +22,7 @@
 #include "core/support/fern_config_service.h"
 #include "core/support/support_service.h"
 #include "core/sync/sync_service.h"
+#include "core/update/update_service.h"
 #include "core/vpn/vpn_service.h"
 #include "core/vpn/vpn_store.h"
 #include "features/shared/fehler_ansicht.h"
@@ -32,11 +35,13 @@
 #include "root/start_ablauf.h"
 #include "support/fake_scheduler.h"
 #include "support/fake_secret_store.h"
+#include "support/http_test_server.h"
 #include "support/temp_app_root.h"
 
 #include <QFile>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -114,6 +119,9 @@ class StartAblaufTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        ASSERT_TRUE(hersteller.start());
+        hersteller.on("/version.json", test::HttpTestServer::Reply{200, "{}", {}, 0, false});
+        update = std::make_unique<UpdateService>(UpdateUmgebung{hersteller.baseUrl(), &scheduler.clock, &scheduler});
         Geheimfach::instance().setStore(std::make_shared<test::FakeSecretStore>());
         SyncService::install(&sync);
         ProfileManager::install(&profiles);
@@ -137,13 +145,15 @@ protected:
     CountingBootstrap bootstrap;
     CountingSupport support;
     ReachableFernConfig fernConfig;
+    test::HttpTestServer hersteller;
+    std::unique_ptr<UpdateService> update;
 };
 
 TEST_F(StartAblaufTest, RunsEveryStepAndShowsTheSplashScreen)
 {
     QWidget slot;
     IntroGate gate(&scheduler);
-    StartAblauf start({&slot, &scheduler, &scheduler.clock, &gate});
+    StartAblauf start({&slot, &scheduler, &scheduler.clock, &gate, update.get()});
     QCoro::waitFor(start.ausfuehren());
 
     EXPECT_TRUE(logText().contains(QStringLiteral("] Zone: SyncService.pullAndMerge: Tresor kaputt\n")))
@@ -153,26 +163,33 @@ TEST_F(StartAblaufTest, RunsEveryStepAndShowsTheSplashScreen)
     EXPECT_EQ(start.app()->parentWidget(), &slot);
     ASSERT_EQ(Navigator::instance().depth(), 1);
     EXPECT_EQ(Navigator::instance().top()->objectName(), QStringLiteral("SplashScreen"));
+    EXPECT_FALSE(AppSettings::instance().tvMode) << "a desktop is no television box";
+    EXPECT_FALSE(LocalNotifications::instance().enabled());
 
     // The intro never releases the gate: the deferred work starts 25 seconds after it was first awaited.
     scheduler.advanceMs(24999);
     QCoreApplication::processEvents();
     EXPECT_EQ(bootstrap.starts, 0);
+    EXPECT_TRUE(hersteller.requests().isEmpty()) << "the update check waits for the intro";
     scheduler.advanceMs(1);
     QCoreApplication::processEvents();
     EXPECT_EQ(bootstrap.starts, 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hersteller.requests().size() == 1; }));
 
-    // The 6-hour check of unread support messages re-arms itself.
+    // The 6-hour check of unread support messages re-arms itself, and so does the update check: its first
+    // turn falls within 6 hours of the check after the intro and stays home.
     const int before = support.checks;
     scheduler.advanceMs(2 * StartAblauf::kUngelesenPruefungMs);
     EXPECT_EQ(support.checks, before + 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hersteller.requests().size() == 2; }));
+    EXPECT_TRUE(hersteller.requests().last().target.startsWith("/version.json?t="));
 }
 
 TEST_F(StartAblaufTest, RemoteConfigurationCallbacksReachTheInterfaceOnlyWhileItExists)
 {
     QWidget slot;
     IntroGate gate(&scheduler);
-    StartAblauf start({&slot, &scheduler, &scheduler.clock, &gate});
+    StartAblauf start({&slot, &scheduler, &scheduler.clock, &gate, update.get()});
     QCoro::waitFor(start.ausfuehren());
     Navigator::instance().push([](QWidget *parent) { return new QWidget(parent); });
     ASSERT_EQ(Navigator::instance().depth(), 2);
@@ -196,7 +213,7 @@ TEST_F(StartAblaufTest, PlayerRegistryFollowsTheLifecycleAndAStoppedFilmFlushesT
 {
     QWidget slot;
     IntroGate gate(&scheduler);
-    StartAblauf start({&slot, &scheduler, &scheduler.clock, &gate});
+    StartAblauf start({&slot, &scheduler, &scheduler.clock, &gate, update.get()});
     QCoro::waitFor(start.ausfuehren());
     start.lebenslauf()->phase(LebensPhase::paused);
     EXPECT_TRUE(PlayerRegistry::weg());
@@ -422,9 +439,14 @@ TEST(StartReihenfolge, TheStepsRunInTheirOrderAndTheDeferredGroupAfterTheIntro)
             trace() << u"Oberflaeche"_s;
     });
 
+    // The update check talks to a loopback stand-in of the maker's server.
+    test::HttpTestServer hersteller;
+    ASSERT_TRUE(hersteller.start());
+    UpdateService update({hersteller.baseUrl(), &scheduler.clock, &scheduler});
+
     QWidget slot;
     IntroGate gate(&scheduler);
-    StartAblauf start({&slot, &scheduler, &scheduler.clock, &gate});
+    StartAblauf start({&slot, &scheduler, &scheduler.clock, &gate, &update});
     QCoro::waitFor(start.ausfuehren());
     scheduler.advanceMs(25'000);
     QCoreApplication::processEvents();

@@ -20,6 +20,7 @@
 #include "core/metadata/genre_cache.h"
 #include "core/metadata/metadata_bootstrap.h"
 #include "core/metadata/stream_quality_cache.h"
+#include "core/notifications/local_notifications.h"
 #include "core/panic/panik.h"
 #include "core/playback/player_registry.h"
 #include "core/profiles/profile_manager.h"
@@ -33,8 +34,10 @@
 #include "core/support/support_service.h"
 #include "core/sync/sync_service.h"
 #include "core/utils/app_paths.h"
+#include "core/update/update_service.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/scheduler.h"
+#include "core/utils/tv_detector.h"
 #include "core/vpn/vpn_service.h"
 #include "core/vpn/vpn_store.h"
 #include "features/settings/settings_screen.h"
@@ -85,11 +88,29 @@ QCoro::Task<> radioPflegen()
     co_await RadioUpkeep::instance().vielleichtPruefen();
 }
 
-QCoro::Task<> nachDemIntro(IntroGate *gate)
+QCoro::Task<> updatePruefen(QPointer<UpdateService> update)
+{
+    if (update)
+        co_await update->check();
+}
+
+QCoro::Task<> nachDemIntro(IntroGate *gate, QPointer<UpdateService> update)
 {
     co_await gate->done();
     startDetached(MetadataBootstrap::instance().start());
     startDetached(BildSpeicher::instance().aufraeumen());
+    startDetached(updatePruefen(update));
+}
+
+// A first start on a television box switches to remote-control operation; a stored choice is never overruled.
+QCoro::Task<> tvErkennen()
+{
+    const std::optional<bool> tv = co_await isAndroidTv();
+    AppSettings &settings = AppSettings::instance();
+    if (tv == true && !settings.tvMode) {
+        settings.tvMode = true;
+        startDetached([]() -> QCoro::Task<> { co_await AppSettings::instance().saveTvErkannt(); }());
+    }
 }
 
 QCoro::Task<> fernConfigRunde()
@@ -105,6 +126,8 @@ StartAblauf::StartAblauf(Umgebung umgebung) : m_umgebung(umgebung)
         m_umgebung.scheduler = &Scheduler::system();
     if (!m_umgebung.introGate)
         m_umgebung.introGate = &IntroGate::instance();
+    if (!m_umgebung.update)
+        m_umgebung.update = &UpdateService::instance();
 }
 
 StartAblauf::~StartAblauf() = default;
@@ -156,6 +179,7 @@ QCoro::Task<> StartAblauf::ausfuehren()
             [] { BildCache::instance().setLimits(BildCache::kStandardBytes, BildCache::kStandardBilder); });
     co_await schrittAbwarten("CrashLog.init", [] { return CrashLog::init(); });
     schritt("Fokus-Protokoll", [] { TvFocusRegistry::setLogHook([](const QString &text) { CrashLog::note(text); }); });
+    co_await schrittAbwarten("LocalNotifications.init", [] { return LocalNotifications::instance().init(); });
     co_await schrittAbwarten("Branding.load", [] { return Branding::instance().load(); });
     schritt("Markenname", [] { AppSettings::instance().setMarkenName(Branding::instance().appName); });
     schritt("Quellen", [] { M3uCatalogSource::anmelden(); });
@@ -172,6 +196,8 @@ QCoro::Task<> StartAblauf::ausfuehren()
     });
     co_await schrittAbwarten("Markenvorgaben",
                              [] { return applyBrandingDefaults(Branding::instance(), AppSettings::instance()); });
+    if (!AppSettings::instance().tvModeGesetzt)
+        co_await schrittAbwarten("TV-Erkennung", [] { return tvErkennen(); });
     co_await schrittAbwarten("SyncService.pullAndMerge", [] { return SyncService::instance().pullAndMerge(); });
     co_await schrittAbwarten("ProfileManager.init", [] { return ProfileManager::instance().init(); });
     schritt("ProfileManager.applyProfileLook", [] { ProfileManager::instance().applyProfileLook(); });
@@ -213,7 +239,8 @@ QCoro::Task<> StartAblauf::ausfuehren()
     });
     schritt("AutoReport", [] { startDetached(AutoReport::instance().pruefeUndMelde()); });
     schritt("RadioUpkeep", [] { startDetached(radioPflegen()); });
-    schritt("IntroGate", [this] { startDetached(nachDemIntro(m_umgebung.introGate)); });
+    schritt("IntroGate", [this] { startDetached(nachDemIntro(m_umgebung.introGate, m_umgebung.update)); });
+    schritt("UpdateService.startPeriodic", [this] { m_umgebung.update->startPeriodic(); });
     schritt("SportTicker", [] {
         SportTicker::instance().setAnzeige([](const QString &text) { SupportLaufschrift::instance().zeigen(text); });
         SportTicker::instance().starten();

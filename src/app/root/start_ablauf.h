@@ -12,6 +12,7 @@ class IntroGate;
 class IptvApp;
 class Scheduler;
 class SyncLifecycleObserver;
+class UpdateService;
 
 /// The start of the application: the foundation stores in their order, the services that must be ready
 /// before the first screen, the interface, and then every background service and the callbacks through
@@ -25,6 +26,7 @@ public:
         Scheduler *scheduler = nullptr;
         Clock *clock = nullptr;
         IntroGate *introGate = nullptr;
+        UpdateService *update = nullptr;
     };
 
     explicit StartAblauf(Umgebung umgebung);
