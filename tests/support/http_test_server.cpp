@@ -4,6 +4,9 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
+#include <memory>
+
 namespace tolvek::test {
 
 namespace {
@@ -131,9 +134,21 @@ void HttpTestServer::serve(QTcpSocket *socket, const Request &request)
         }
         if (!hasType)
             out += "Content-Type: text/plain\r\n";
-        out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n";
+        const qint64 length = reply.body.size() * qint64(std::max(reply.repeat, 1));
+        out += "Content-Length: " + QByteArray::number(length) + "\r\n\r\n";
         out += reply.body;
         guard->write(out);
+        if (reply.repeat > 1) {
+            auto left = std::make_shared<int>(reply.repeat - 1);
+            auto *feed = new QObject(guard);
+            QObject::connect(guard, &QTcpSocket::bytesWritten, feed, [socket = guard.data(), feed, left, reply] {
+                if (*left == 0 || socket->bytesToWrite() > reply.body.size())
+                    return;
+                socket->write(reply.body);
+                if (--*left == 0)
+                    feed->deleteLater();
+            });
+        }
     };
     if (reply.delayMs > 0)
         QTimer::singleShot(reply.delayMs, socket, answer);

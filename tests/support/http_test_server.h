@@ -20,7 +20,7 @@ public:
     struct Request
     {
         QByteArray method;
-        QByteArray target; ///< path with query, as sent
+        QByteArray target;                    ///< path with query, as sent
         QMap<QByteArray, QByteArray> headers; ///< names in lower case
         QByteArray body;
 
@@ -32,8 +32,11 @@ public:
         int status = 200;
         QByteArray body;
         QList<QPair<QByteArray, QByteArray>> headers;
-        int delayMs = 0; ///< wait before answering
+        int delayMs = 0;     ///< wait before answering
         bool hangUp = false; ///< close the connection without answering
+        /// The body is sent this many times in a row, each copy only once the previous one has left, so that
+        /// a huge reply costs the server the memory of one copy.
+        int repeat = 1;
     };
 
     using Handler = std::function<Reply(const Request &)>;

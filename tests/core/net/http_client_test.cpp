@@ -1,5 +1,6 @@
 #include "core/net/http_client.h"
 #include "support/http_test_server.h"
+#include "support/stalled_listener.h"
 
 #include <gtest/gtest.h>
 
@@ -56,6 +57,41 @@ TEST_F(HttpClientTest, SortsOutcomesIntoTheTaxonomy)
     EXPECT_EQ(QCoro::waitFor(closed.get(QStringLiteral("/x"))).fehler->art, HttpFehlerArt::verbindung);
 }
 
+// Qt keeps a few connections per host and queues further requests; the wait in that queue is not connecting.
+TEST_F(HttpClientTest, ConnectTimeOutCountsOnlyWhileConnecting)
+{
+    server.on("/slow", HttpTestServer::Reply{200, "spaet", {}, 400, false});
+    HttpClient c({server.baseUrl(), 150, 5000, {}});
+    std::vector<QCoro::Task<HttpAntwort>> parallel;
+    for (int i = 0; i < 8; ++i)
+        parallel.push_back(c.get(QStringLiteral("/slow")));
+    for (auto &task : parallel) {
+        const HttpAntwort antwort = QCoro::waitFor(std::move(task));
+        EXPECT_TRUE(antwort.ok()) << antwort.fehler->message.toStdString();
+    }
+
+    // A server that takes no connection: every request ends by this client's own time-out, also the ones that
+    // Qt hands to a connection still trying on behalf of an earlier request.
+    test::StalledListener stalled;
+    ASSERT_TRUE(stalled.isReady());
+    HttpClient unreachable({stalled.baseUrl(), 150, 5000, {}});
+    for (int i = 0; i < 2; ++i) {
+        const HttpAntwort antwort = QCoro::waitFor(unreachable.get(QStringLiteral("/x")));
+        EXPECT_EQ(antwort.fehler->art, HttpFehlerArt::verbindungsTimeout);
+        EXPECT_EQ(antwort.fehler->message, QStringLiteral("Verbindungs-Timeout nach 150 ms"));
+    }
+}
+
+TEST_F(HttpClientTest, TransportErrorAfterTheStatusKeepsItsKind)
+{
+    // A body that claims compression but is none: the reply broke, the connection did not.
+    server.on("/packed", HttpTestServer::Reply{200, "kein gzip", {{"Content-Encoding", "gzip"}}, 0, false});
+    const HttpAntwort packed = QCoro::waitFor(client().get(QStringLiteral("/packed")));
+    ASSERT_FALSE(packed.ok());
+    EXPECT_EQ(packed.status, 200);
+    EXPECT_EQ(packed.fehler->art, HttpFehlerArt::sonstiges) << packed.fehler->message.toStdString();
+}
+
 // Refuses paths with "sperre", and answers a failed request by sending it once more to another path.
 class TestHooks final : public HttpHooks
 {
@@ -68,8 +104,7 @@ public:
         co_return HttpVorpruefung{request, std::nullopt};
     }
     void beiAntwort(const HttpRequest &, const HttpAntwort &) override { ++antworten; }
-    QCoro::Task<std::optional<HttpAntwort>> beiFehler(HttpClient &client, HttpRequest request,
-                                                      HttpAntwort) override
+    QCoro::Task<std::optional<HttpAntwort>> beiFehler(HttpClient &client, HttpRequest request, HttpAntwort) override
     {
         if (request.extra.value(QStringLiteral("wieder")).toBool())
             co_return std::nullopt;

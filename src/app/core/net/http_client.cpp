@@ -1,13 +1,108 @@
 #include "core/net/http_client.h"
 
 #include <QCoreApplication>
+#include <QCoro/QCoroSignal>
+#include <QElapsedTimer>
+#include <QHash>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QTimer>
-#include <QCoro/QCoroSignal>
 
 namespace tolvek {
+
+namespace {
+
+HttpFehlerArt artOf(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+        return HttpFehlerArt::verbindung;
+    case QNetworkReply::TimeoutError:
+        return HttpFehlerArt::verbindungsTimeout;
+    case QNetworkReply::OperationCanceledError:
+        return HttpFehlerArt::abgebrochen;
+    default:
+        return HttpFehlerArt::sonstiges;
+    }
+}
+
+// What the process's requests to one server are doing. A request that waits in Qt's per-host queue behind
+// requests that are on the wire, or that made progress a moment ago, waits for a free connection, not for a
+// connection that cannot be made.
+struct ServerActivity
+{
+    int onTheWire = 0;
+    std::optional<qint64> lastProgressMs;
+};
+
+QHash<QString, ServerActivity> &activities()
+{
+    static QHash<QString, ServerActivity> map;
+    return map;
+}
+
+qint64 monotonicMs()
+{
+    static const QElapsedTimer started = [] {
+        QElapsedTimer timer;
+        timer.start();
+        return timer;
+    }();
+    return started.elapsed();
+}
+
+QString serverOf(const QUrl &url)
+{
+    return url.scheme() + QStringLiteral("://") + url.host() + QLatin1Char(':') +
+           QString::number(url.port(url.scheme() == QLatin1String("https") ? 443 : 80));
+}
+
+void noteProgress(const QString &server)
+{
+    activities()[server].lastProgressMs = monotonicMs();
+}
+
+bool isBusy(const QString &server, int withinMs)
+{
+    const ServerActivity activity = activities().value(server);
+    return activity.onTheWire > 0 || (activity.lastProgressMs && monotonicMs() - *activity.lastProgressMs < withinMs);
+}
+
+/// Counts one request as on the wire from `begin` until it ends.
+class OnTheWire
+{
+public:
+    explicit OnTheWire(QString server) : m_server(std::move(server)) {}
+    OnTheWire(const OnTheWire &) = delete;
+    OnTheWire &operator=(const OnTheWire &) = delete;
+    ~OnTheWire()
+    {
+        if (m_counted)
+            --activities()[m_server].onTheWire;
+    }
+
+    void begin()
+    {
+        if (!m_counted)
+            ++activities()[m_server].onTheWire;
+        m_counted = true;
+    }
+
+private:
+    QString m_server;
+    bool m_counted = false;
+};
+
+} // namespace
 
 bool HttpRequest::pathIsAbsolute() const
 {
@@ -64,8 +159,7 @@ QCoro::Task<std::optional<HttpAntwort>> HttpHooks::beiFehler(HttpClient &, HttpR
 
 HttpClient::HttpClient(Optionen optionen, std::shared_ptr<HttpHooks> hooks)
     : m_optionen(std::move(optionen)), m_hooks(hooks ? std::move(hooks) : std::make_shared<HttpHooks>())
-{
-}
+{}
 
 QNetworkAccessManager &HttpClient::netzwerk()
 {
@@ -139,7 +233,15 @@ QCoro::Task<HttpAntwort> HttpClient::uebertragen(HttpRequest request)
     QTimer connectTimer, receiveTimer;
     connectTimer.setSingleShot(true);
     receiveTimer.setSingleShot(true);
+    const QString server = serverOf(url);
+    OnTheWire wire(server);
+    bool connecting = false;
     QObject::connect(&connectTimer, &QTimer::timeout, &scope, [&] {
+        // Still waiting in Qt's queue for one of the connections that serve other requests.
+        if (!connecting && isBusy(server, connectMs)) {
+            connectTimer.start(connectMs);
+            return;
+        }
         grund = Grund::verbindung;
         raw->abort();
     });
@@ -147,25 +249,33 @@ QCoro::Task<HttpAntwort> HttpClient::uebertragen(HttpRequest request)
         grund = Grund::empfang;
         raw->abort();
     });
-    // The connect phase ends when the request is on the wire; from then on the receive time-out counts
-    // the silence between pieces of the reply.
-    auto connected = [&] {
-        if (connectTimer.isActive()) {
-            connectTimer.stop();
-            if (receiveMs > 0)
-                receiveTimer.start(receiveMs);
+    // Requests beyond Qt's connections per host wait in its queue; that wait is no connection failure. The
+    // connect time-out counts from the send and starts again when a socket starts connecting for this request;
+    // the connect phase ends when the request is on the wire (on a reused connection only that is seen). From
+    // then on the receive time-out counts the silence between pieces of the reply.
+    auto startedConnecting = [&] {
+        connecting = true;
+        if (connectMs > 0) {
+            receiveTimer.stop();
+            connectTimer.start(connectMs);
         }
     };
-    QObject::connect(raw, &QNetworkReply::requestSent, &scope, connected);
-    QObject::connect(raw, &QNetworkReply::metaDataChanged, &scope, connected);
-    QObject::connect(raw, &QNetworkReply::uploadProgress, &scope, [&](qint64 sent, qint64) {
-        if (sent > 0)
-            connected();
-    });
-    QObject::connect(raw, &QNetworkReply::downloadProgress, &scope, [&](qint64 received, qint64 total) {
-        connected();
+    auto sent = [&] {
+        wire.begin();
+        noteProgress(server);
+        connectTimer.stop();
         if (receiveMs > 0)
             receiveTimer.start(receiveMs);
+    };
+    QObject::connect(raw, &QNetworkReply::socketStartedConnecting, &scope, startedConnecting);
+    QObject::connect(raw, &QNetworkReply::requestSent, &scope, sent);
+    QObject::connect(raw, &QNetworkReply::metaDataChanged, &scope, sent);
+    QObject::connect(raw, &QNetworkReply::uploadProgress, &scope, [&](qint64 bytes, qint64) {
+        if (bytes > 0)
+            sent();
+    });
+    QObject::connect(raw, &QNetworkReply::downloadProgress, &scope, [&](qint64 received, qint64 total) {
+        sent();
         if (request.maxBodyBytes > 0 && (received > request.maxBodyBytes || total > request.maxBodyBytes)) {
             grund = Grund::zuGross;
             raw->abort();
@@ -217,38 +327,22 @@ QCoro::Task<HttpAntwort> HttpClient::uebertragen(HttpRequest request)
     }
 
     if (antwort.status > 0) {
-        // A reply with a status arrived; a transport error after it (reset mid-body) is still a failure.
+        noteProgress(server);
+        // A body with a target went there as it arrived.
         if (!request.ziel)
             antwort.body = raw->readAll();
         if (antwort.status < 200 || antwort.status > 299) {
-            antwort.fehler = HttpFehler{HttpFehlerArt::status,
-                                        QStringLiteral("HTTP-Status %1").arg(antwort.status), antwort.status};
+            antwort.fehler =
+                HttpFehler{HttpFehlerArt::status, QStringLiteral("HTTP-Status %1").arg(antwort.status), antwort.status};
         } else if (error != QNetworkReply::NoError) {
-            antwort.fehler = HttpFehler{HttpFehlerArt::verbindung, raw->errorString(), antwort.status};
+            // A transport error after the status (a reset mid-body) is still a failure, of its own kind.
+            antwort.fehler = HttpFehler{artOf(error), raw->errorString(), antwort.status};
         }
         co_return antwort;
     }
-
-    switch (error) {
-    case QNetworkReply::NoError:
+    if (error == QNetworkReply::NoError)
         co_return HttpAntwort::failed(HttpFehlerArt::sonstiges, QStringLiteral("Antwort ohne Status"));
-    case QNetworkReply::ConnectionRefusedError:
-    case QNetworkReply::RemoteHostClosedError:
-    case QNetworkReply::HostNotFoundError:
-    case QNetworkReply::TemporaryNetworkFailureError:
-    case QNetworkReply::NetworkSessionFailedError:
-    case QNetworkReply::UnknownNetworkError:
-    case QNetworkReply::ProxyConnectionRefusedError:
-    case QNetworkReply::ProxyConnectionClosedError:
-    case QNetworkReply::ProxyNotFoundError:
-        co_return HttpAntwort::failed(HttpFehlerArt::verbindung, raw->errorString());
-    case QNetworkReply::TimeoutError:
-        co_return HttpAntwort::failed(HttpFehlerArt::verbindungsTimeout, raw->errorString());
-    case QNetworkReply::OperationCanceledError:
-        co_return HttpAntwort::failed(HttpFehlerArt::abgebrochen, raw->errorString());
-    default:
-        co_return HttpAntwort::failed(HttpFehlerArt::sonstiges, raw->errorString());
-    }
+    co_return HttpAntwort::failed(artOf(error), raw->errorString());
 }
 
 } // namespace tolvek
