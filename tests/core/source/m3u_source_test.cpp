@@ -111,6 +111,32 @@ TEST_F(M3uSourceTest, BlankBodiesAndFailuresAreNotKept)
     EXPECT_EQ(downloads(), before + 1);
 }
 
+// Two screens asking for one playlist while it downloads get one download, its result or its failure.
+TEST_F(M3uSourceTest, CallersWhileTheDownloadRunsShareIt)
+{
+    reply.delayMs = 100;
+    M3uSource first = source();
+    M3uSource second = source();
+    auto live = first.getLiveStreams();
+    auto films = second.getVodStreams();
+    EXPECT_EQ(QCoro::waitFor(std::move(films)).value.size(), 1);
+    EXPECT_EQ(QCoro::waitFor(std::move(live)).value.size(), 1);
+    EXPECT_EQ(downloads(), 1);
+
+    M3uSource::forget();
+    reply = {503, "busy", {}, 100, false};
+    auto a = first.getSeries();
+    auto b = second.categoriesFor(QStringLiteral("live"));
+    EXPECT_EQ(QCoro::waitFor(std::move(a)).error->status, 503);
+    EXPECT_EQ(QCoro::waitFor(std::move(b)).error->status, 503);
+    EXPECT_EQ(downloads(), 2);
+
+    // The failure is not kept: the next call downloads again.
+    reply = {200, kPlaylist, {}, 0, false};
+    EXPECT_EQ(QCoro::waitFor(first.getSeries()).value.size(), 1);
+    EXPECT_EQ(downloads(), 3);
+}
+
 TEST_F(M3uSourceTest, WithoutAnAddressNothingIsDownloaded)
 {
     M3uSource blank(QStringLiteral("  "), &clock);

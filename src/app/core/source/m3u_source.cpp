@@ -2,6 +2,7 @@
 
 #include "core/net/http_client.h"
 #include "core/utils/clock.h"
+#include "core/utils/pending_results.h"
 
 #include <QCoro/QCoroFuture>
 #include <QHash>
@@ -23,6 +24,13 @@ struct Cache
 Cache &cache()
 {
     static Cache instance;
+    return instance;
+}
+
+// Callers of one address while its download runs share that download and its parse.
+PendingResults<QString, M3uResult<M3uContent>> &downloads()
+{
+    static PendingResults<QString, M3uResult<M3uContent>> instance;
     return instance;
 }
 
@@ -75,8 +83,16 @@ QCoro::Task<M3uResult<M3uContent>> M3uSource::content()
             clock->nowMicros() - *loaded < kCacheMicros)
             co_return {*content};
     }
+    // Named, not built inside the co_await expression: g++ 12 destroys such temporaries twice.
+    PendingResults<QString, M3uResult<M3uContent>>::Start start = [http = m_http, address, clock] {
+        return download(http, address, clock);
+    };
+    co_return co_await downloads().share(address, std::move(start));
+}
 
-    const std::shared_ptr<HttpClient> http = m_http;
+QCoro::Task<M3uResult<M3uContent>> M3uSource::download(std::shared_ptr<HttpClient> http, QString address,
+                                                       const Clock *clock)
+{
     HttpRequest request;
     request.path = address;
     request.maxBodyBytes = kMaxPlaylistBytes;

@@ -24,9 +24,9 @@ template <typename T> struct M3uResult
 };
 
 /// The catalogue of an M3U or M3U8 playlist given by address. The playlist is downloaded on first use, parsed
-/// in a worker thread and kept for six hours per address, shared by all instances of the process. Download
-/// failures come back as the result's error and leave the cache as it was; a blank playlist gives empty
-/// lists and is not kept.
+/// in a worker thread and kept for six hours per address, shared by all instances of the process; callers of
+/// one address while its download runs share that download. Download failures come back as the result's
+/// error and leave the cache as it was; a blank playlist gives empty lists and is not kept.
 class M3uSource
 {
 public:
@@ -51,6 +51,8 @@ public:
 
 private:
     QCoro::Task<M3uResult<M3uContent>> content();
+    static QCoro::Task<M3uResult<M3uContent>> download(std::shared_ptr<HttpClient> http, QString address,
+                                                       const Clock *clock);
 
     QString m_m3uUrl;
     const Clock *m_clock;
