@@ -62,7 +62,11 @@ TEST(QualityVariants, ReadsMarkersAsWholeAsciiWordsOnly)
         {"SD1", 0, "Standard", "sd1", "SD1"},
         {"ARD_HD", 0, "Standard", "ard hd", "ARD_HD"},
         {"\u00C4rzteTV HD", 720, "HD", "aerztetv", "\u00C4rzteTV"},
-        {"\u00C9HD", 720, "HD", "", "\u00C9"}, // an accented letter separates words
+        {"\u00C9HD", 720, "HD", "\u00E9", "\u00C9"}, // an accented letter separates words
+        {"\u041F\u0435\u0440\u0432\u044B\u0439 \u043A\u0430\u043D\u0430\u043B HD", 720, "HD",
+         "\u043F\u0435\u0440\u0432\u044B\u0439 \u043A\u0430\u043D\u0430\u043B",
+         "\u041F\u0435\u0440\u0432\u044B\u0439 \u043A\u0430\u043D\u0430\u043B"},
+        {"\u0395\u03A1\u03A41 FHD", 1080, "FHD", "\u03B5\u03C1\u03C41", "\u0395\u03A1\u03A41"},
         {"Rawhide SDR", 0, "Standard", "rawhide sdr", "Rawhide SDR"},
         {"", 0, "Standard", "", ""},
     };
@@ -113,6 +117,31 @@ TEST_F(QualityVariantsTest, BundlesVariantsBestFirstInOrderOfFirstAppearance)
     EXPECT_EQ(names(bundles[1]), QStringList({QStringLiteral("ZDF HD"), QStringLiteral("ZDF")}));
 
     EXPECT_TRUE(QualityVariants::bundle({}).isEmpty());
+}
+
+TEST_F(QualityVariantsTest, ChannelsOfEveryScriptStayApart)
+{
+    const char *names[] = {
+        "\u041F\u0435\u0440\u0432\u044B\u0439 \u043A\u0430\u043D\u0430\u043B HD",  // Первый канал
+        "\u041D\u0422\u0412 HD",                                                   // НТВ
+        "\u0420\u043E\u0441\u0441\u0438\u044F 1 HD",                               // Россия 1
+        "\u0395\u03A1\u03A41 HD",                                                  // ΕΡΤ1
+        "\u03A3\u039A\u0391\u03AA HD",                                             // ΣΚΑΪ
+        "\u0627\u0644\u062C\u0632\u064A\u0631\u0629 HD",                           // الجزيرة
+        "MBC \u0645\u0635\u0631 HD",                                               // MBC مصر
+        "\u041F\u0415\u0420\u0412\u042B\u0419 \u041A\u0410\u041D\u0410\u041B FHD", // the first in capitals
+    };
+    QList<LiveChannel> channels;
+    for (const char *name : names)
+        channels.append(channel(channels.size() + 1, QString::fromUtf8(name)));
+    const QList<ChannelBundle> bundles = QualityVariants::bundle(channels);
+
+    ASSERT_EQ(bundles.size(), 7);
+    QList<qint64> first;
+    for (const LiveChannel &c : bundles[0].variants)
+        first.append(c.streamId);
+    EXPECT_EQ(first, QList<qint64>({8, 1}));
+    EXPECT_EQ(bundles[6].displayName(), QString::fromUtf8("MBC \u0645\u0635\u0631"));
 }
 
 TEST_F(QualityVariantsTest, DropsRepeatedVariantsButKeepsDifferentLabels)

@@ -2,38 +2,62 @@
 
 namespace tolvek {
 
-QString normalizeTitle(QStringView text)
+namespace {
+
+// Lower case, umlauts and ß spelt out, every other character that is not kept turned into a space, runs of
+// spaces collapsed and both ends trimmed. `anyScript` keeps letters, their marks and digits of every script;
+// otherwise only a-z and 0-9 are kept.
+QString normalize(QStringView text, bool anyScript)
 {
     const QString lower = text.toString().toLower();
     QString out;
     out.reserve(lower.size() + 8);
-    // Everything outside a-z and 0-9 becomes a space; a space is only written once the next kept
-    // character follows, which collapses runs and trims both ends in one pass.
+    // A space is only written once the next kept character follows, which collapses runs and trims both ends
+    // in one pass.
     bool spacePending = false;
-    auto append = [&](QLatin1String kept) {
+    auto startWord = [&] {
         if (spacePending && !out.isEmpty())
             out.append(u' ');
         spacePending = false;
-        out.append(kept);
     };
-    for (const QChar c : lower) {
-        const char16_t u = c.unicode();
+    for (qsizetype i = 0; i < lower.size(); ++i) {
+        const char16_t u = lower[i].unicode();
         if ((u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9')) {
-            const char ascii = char(u);
-            append(QLatin1String(&ascii, 1));
-        } else if (u == u'\u00E4') {
-            append(QLatin1String("ae"));
-        } else if (u == u'\u00F6') {
-            append(QLatin1String("oe"));
-        } else if (u == u'\u00FC') {
-            append(QLatin1String("ue"));
-        } else if (u == u'\u00DF') {
-            append(QLatin1String("ss"));
+            startWord();
+            out.append(QChar(u));
+        } else if (u == u'\u00E4' || u == u'\u00F6' || u == u'\u00FC' || u == u'\u00DF') {
+            startWord();
+            out.append(u == u'\u00E4'   ? QLatin1String("ae")
+                       : u == u'\u00F6' ? QLatin1String("oe")
+                       : u == u'\u00FC' ? QLatin1String("ue")
+                                        : QLatin1String("ss"));
+        } else if (anyScript && u >= 0x80) {
+            const bool pair = QChar::isHighSurrogate(u) && i + 1 < lower.size() && lower[i + 1].isLowSurrogate();
+            const char32_t code = pair ? QChar::surrogateToUcs4(u, lower[i + 1].unicode()) : u;
+            if (QChar::isLetter(code) || QChar::isMark(code) || QChar::isDigit(code)) {
+                startWord();
+                out.append(lower.sliced(i, pair ? 2 : 1));
+            } else {
+                spacePending = true;
+            }
+            i += pair ? 1 : 0;
         } else {
             spacePending = true;
         }
     }
     return out;
+}
+
+} // namespace
+
+QString normalizeTitle(QStringView text)
+{
+    return normalize(text, false);
+}
+
+QString normalizeName(QStringView text)
+{
+    return normalize(text, true);
 }
 
 } // namespace tolvek

@@ -10,4 +10,9 @@ namespace tolvek {
 /// turned into a space, runs of white space made one space, trimmed. "Das Erste HD!" gives "das erste hd".
 QString normalizeTitle(QStringView text);
 
+/// The same key for names in any script: letters (with their marks) and digits of every script are kept as
+/// well, so that "НТВ" and "ΕΡΤ1" keep keys of their own. For names in German or English it equals
+/// `normalizeTitle`.
+QString normalizeName(QStringView text);
+
 } // namespace tolvek

@@ -205,7 +205,7 @@ QString QualityVariants::translit(QStringView text)
 
 QString QualityVariants::baseKey(QStringView name)
 {
-    return normalizeTitle(stripMarkers(translit(name)));
+    return normalizeName(stripMarkers(translit(name)));
 }
 
 QString QualityVariants::cleanName(QStringView name)

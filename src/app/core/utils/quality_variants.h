@@ -49,7 +49,8 @@ public:
 
     /// Replaces the small capitals that some providers write ("ʜᴅ") by the plain letters; nothing else.
     static QString translit(QStringView text);
-    /// Where the variants of one channel meet: without markers, normalised like film titles.
+    /// Where the variants of one channel meet: without markers, normalised like film titles but keeping the
+    /// letters and digits of every script, so that channels in Cyrillic or Greek stay apart.
     static QString baseKey(QStringView name);
     /// The name for display without markers; case, accents and punctuation stay.
     static QString cleanName(QStringView name);
