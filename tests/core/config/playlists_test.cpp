@@ -370,6 +370,26 @@ TEST_F(PlaylistsTest, FixedAddressesReplaceAnEditedAddressAndKeepTheCredentials)
     EXPECT_EQ(s->xtreamHost, QStringLiteral("http://brand.example")) << "no address does nothing";
 }
 
+TEST_F(PlaylistsTest, FixedAddressesLeavePlaylistAndPortalLinesAlone)
+{
+    const QStringList brand = list({"brand.example"});
+    for (const bool portal : {false, true}) {
+        auto s = loaded();
+        QCoro::waitFor(portal ? s->saveStalker(QStringLiteral("00:1a:79:ab:cd:ef"), QStringLiteral("portal.example/c"))
+                              : s->saveM3u(QStringLiteral("http://list.example/get.php?u=anna")));
+        const Json before = stored();
+        const int revision = s->revision.value();
+
+        QCoro::waitFor(s->festeAdressenDurchsetzen(brand, list({"aus"})));
+        EXPECT_EQ(s->sourceKind, portal ? SourceKind::stalker : SourceKind::m3u);
+        EXPECT_EQ(field(*s, "url"), portal ? QString() : QStringLiteral("http://list.example/get.php?u=anna"));
+        EXPECT_EQ(s->xtreamHost, portal ? QStringLiteral("portal.example/c") : QString());
+        EXPECT_EQ(stored(), before);
+        EXPECT_EQ(s->revision.value(), revision);
+        removeFiles();
+    }
+}
+
 TEST_F(PlaylistsTest, FixedAddressesNeverBlankCredentialsThatCouldNotBeOpened)
 {
     auto s = loaded();

@@ -183,8 +183,8 @@ public:
     /// Removes every line and all access data.
     QCoro::Task<bool> alleLinienLoeschen();
     QCoro::Task<bool> setDownloadsProTag(int n);
-    /// Puts the brand's fixed addresses into the current access, keeping user name and password; writes
-    /// only when something differs.
+    /// Puts the brand's fixed addresses into the current access when it is an Xtream line, keeping user name
+    /// and password; writes only when something differs. Playlist and portal lines stay as they are.
     QCoro::Task<bool> festeAdressenDurchsetzen(QStringList addresses, QStringList displays);
 
     // --- saves that leave `revision` alone ---

@@ -552,6 +552,9 @@ QCoro::Task<bool> AppSettings::setzeOhneZugang()
 
 QCoro::Task<bool> AppSettings::festeAdressenDurchsetzen(QStringList addresses, QStringList displays)
 {
+    // The brand's addresses are server addresses of Xtream lines; a playlist or portal line keeps its own.
+    if (sourceKind != SourceKind::xtream)
+        co_return true;
     QStringList fixed;
     for (const QString &address : addresses.mid(0, kMaxAdressen)) {
         const QString trimmed = address.trimmed();
