@@ -182,9 +182,19 @@ void runParse(benchmark::State &state, const QByteArray &input, const std::funct
 static void BM_XtreamLiveList(benchmark::State &state)
 {
     const QByteArray input = asReceived(liveReply(int(state.range(0))));
-    runParse<LiveChannel>(state, input, [&] { return parseLiveList(jobFor(input)); });
+    runParse<LiveChannel>(state, input, [&] { return parseLiveList(jobFor(input)).value_or(QList<LiveChannel>()); });
 }
 BENCHMARK(BM_XtreamLiveList)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond);
+
+// Pretty-printed replies do not split into pieces and are read whole.
+static void BM_XtreamLiveListPretty(benchmark::State &state)
+{
+    QByteArray pretty = liveReply(int(state.range(0)));
+    pretty.replace("},{", "\n  },\n  {").replace(",\"", ",\n    \"").replace("\":", "\": ");
+    const QByteArray input = asReceived(pretty);
+    runParse<LiveChannel>(state, input, [&] { return parseLiveList(jobFor(input)).value_or(QList<LiveChannel>()); });
+}
+BENCHMARK(BM_XtreamLiveListPretty)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 static void BM_XtreamLiveListQtJson(benchmark::State &state)
 {
@@ -196,7 +206,7 @@ BENCHMARK(BM_XtreamLiveListQtJson)->RangeMultiplier(10)->Range(1000, 100000)->Un
 static void BM_XtreamVodList(benchmark::State &state)
 {
     const QByteArray input = asReceived(vodReply(int(state.range(0))));
-    runParse<VodItem>(state, input, [&] { return parseVodList(jobFor(input)); });
+    runParse<VodItem>(state, input, [&] { return parseVodList(jobFor(input)).value_or(QList<VodItem>()); });
 }
 BENCHMARK(BM_XtreamVodList)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond);
 

@@ -4,6 +4,7 @@
 #include "support/fake_clock.h"
 #include "support/fake_player_api.h"
 #include "support/fixtures.h"
+#include "support/stalled_listener.h"
 
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -133,6 +134,51 @@ TEST_F(XtreamClientTest, BadStatusIsNotRepeated)
     EXPECT_EQ(result.error->http->art, HttpFehlerArt::status);
     EXPECT_EQ(api.server().requests().size(), 1);
     EXPECT_TRUE(waits.isEmpty());
+}
+
+TEST_F(XtreamClientTest, ReceiveTimeOutIsNotRepeated)
+{
+    api.answer(QString(), {HttpTestServer::Reply{200, R"({"user_info":{}})", {}, 2000, false}});
+    XtreamClient client(config(api.baseUrl()), recordWaits(), XtreamTimeouts{5000, 100});
+    const auto result = QCoro::waitFor(client.getAccountInfo());
+
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error->http->art, HttpFehlerArt::empfangsTimeout);
+    EXPECT_EQ(api.server().requests().size(), 1);
+    EXPECT_TRUE(waits.isEmpty());
+}
+
+// An account reply of 200 MiB is refused long before it is in memory, and not fetched again.
+TEST_F(XtreamClientTest, OversizedReplyIsRefused)
+{
+    api.answer(QString(), {HttpTestServer::Reply{200, QByteArray(1 << 20, ' '), {}, 0, false, 200}});
+    const auto result = QCoro::waitFor(XtreamClient(config(api.baseUrl()), recordWaits()).getAccountInfo());
+
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error->http->art, HttpFehlerArt::sonstiges);
+    EXPECT_EQ(api.server().requests().size(), 1);
+    EXPECT_TRUE(waits.isEmpty());
+}
+
+TEST_F(XtreamClientTest, ConnectTimeOutsAreRepeatedAndFailedOver)
+{
+    test::StalledListener stalled;
+    ASSERT_TRUE(stalled.isReady());
+    const QString dead = stalled.baseUrl();
+    AdressWahl::instance().uebernehmen({}, {});
+    AdressWahl::instance().uebernehmen({dead, api.baseUrl()}, {});
+    // The address has been failing for 20 seconds already.
+    AdressWahl::instance().gescheitertMit(dead);
+    clock.advanceMs(20'000);
+    api.answer(QString(), R"({"user_info":{"status":"Active"}})");
+    XtreamClient client(config(dead, {dead, api.baseUrl()}), recordWaits(), XtreamTimeouts{100, 5000});
+
+    const auto result = QCoro::waitFor(client.getAccountInfo());
+    ASSERT_TRUE(result.ok()) << result.error->message.toStdString();
+    EXPECT_EQ(result.value.status, QStringLiteral("Active"));
+    EXPECT_EQ(waits, QList<int>({600, 1200}));
+    EXPECT_EQ(AdressWahl::instance().aktuell(), api.baseUrl());
+    EXPECT_EQ(api.server().requests().size(), 1);
 }
 
 TEST_F(XtreamClientTest, RefusedGateSendsNothing)

@@ -54,7 +54,7 @@ TEST(XtreamListTest, LiveListKeepsGoodElementsAndSkipsBadOnes)
       7, null, "text",
       {"name":"Letzter","stream_id":19,"category_id":null}
     ])";
-    const QList<LiveChannel> channels = parseLiveList(job(reply));
+    const QList<LiveChannel> channels = parseLiveList(job(reply)).value();
 
     ASSERT_EQ(channels.size(), 4);
     EXPECT_EQ(channels[0].streamId, 12);
@@ -75,14 +75,51 @@ TEST(XtreamListTest, LiveListKeepsGoodElementsAndSkipsBadOnes)
     EXPECT_FALSE(channels[3].categoryId.has_value());
 }
 
-TEST(XtreamListTest, BrokenRepliesGiveEmptyLists)
+// A reply that is not JSON must not pass for an empty catalogue; JSON of another shape is an empty one.
+TEST(XtreamListTest, BrokenRepliesFailAndOtherShapesGiveEmptyLists)
 {
-    for (const char *reply : {"", "[", "[{\"stream_id\":1,\"name\":\"a\"}", "<html>502</html>", "{\"a\":1}",
-                              "[{\"stream_id\":1,\"name\":\"a\"}] x", "[{\"stream_id\":1,\"name\":\"a\",}]", "[]"}) {
-        EXPECT_TRUE(parseLiveList(job(reply)).isEmpty()) << reply;
-        EXPECT_TRUE(parseVodList(job(reply)).isEmpty()) << reply;
-        EXPECT_TRUE(parseSeriesList(job(reply)).isEmpty()) << reply;
+    for (const char *reply :
+         {"", " ", "[", "[{\"stream_id\":1,\"name\":\"a\"}", "<html>502 Bad Gateway</html>",
+          "[{\"stream_id\":1,\"name\":\"a\"}] x", "[{\"stream_id\":1,\"name\":\"a\",}]", "{\"a\":", "\xFF"}) {
+        EXPECT_FALSE(parseLiveList(job(reply)).has_value()) << reply;
+        EXPECT_FALSE(parseVodList(job(reply)).has_value()) << reply;
+        EXPECT_FALSE(parseSeriesList(job(reply)).has_value()) << reply;
     }
+    for (const char *reply : {"[]", " [ ] ", "{\"user_info\":{\"auth\":0}}", "null", "\"text\"", "[7, null]"}) {
+        const auto live = parseLiveList(job(reply));
+        const auto films = parseVodList(job(reply));
+        const auto series = parseSeriesList(job(reply));
+        EXPECT_TRUE(live && live->isEmpty()) << reply;
+        EXPECT_TRUE(films && films->isEmpty()) << reply;
+        EXPECT_TRUE(series && series->isEmpty()) << reply;
+    }
+}
+
+// The interesting keys last in their objects, so that white space and line ends follow their values.
+TEST(XtreamListTest, PrettyPrintedRepliesReadLikeCompactOnes)
+{
+    const QByteArray live = "[\n  {\n    \"name\" : \"Eins\" ,\n    \"stream_id\" : 1 ,\n"
+                            "    \"category_id\" : \"5\"\t,\n    \"tv_archive\" : 1\r\n  },\n"
+                            "  {\n    \"name\": \"Zwei\",\n    \"stream_id\": \"2\",\n    \"tv_archive\": \"1\",\n"
+                            "    \"category_id\": 5\n  }\n]\n";
+    const QList<LiveChannel> channels = parseLiveList(job(live)).value();
+    ASSERT_EQ(channels.size(), 2);
+    for (const LiveChannel &channel : channels) {
+        EXPECT_TRUE(channel.archive) << channel.name.toStdString();
+        EXPECT_EQ(channel.categoryId, QStringLiteral("5")) << channel.name.toStdString();
+    }
+
+    const QByteArray films = "[ {\n  \"name\": \"Heat (1995)\",\n  \"stream_id\": 3,\n  \"category_id\": 50\n} ]";
+    EXPECT_EQ(parseVodList(job(films)).value().value(0).categoryId, QStringLiteral("50"));
+
+    const QByteArray series = "[\n {\n  \"series_id\": 4,\n  \"name\": \"Manifest\",\n  \"category_id\": \"338\"  ,\n"
+                              "  \"last_modified\": 1553135428\n },\n {\n  \"series_id\": 5,\n  \"name\": \"B\",\n"
+                              "  \"last_modified\": \"1553135429\"\n }\n]";
+    const QList<SeriesItem> items = parseSeriesList(job(series)).value();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[0].categoryId, QStringLiteral("338"));
+    EXPECT_EQ(items[0].lastModified, QStringLiteral("1553135428"));
+    EXPECT_EQ(items[1].lastModified, QStringLiteral("1553135429"));
 }
 
 // Big replies are read piece by piece; nested lists of objects shaped like the elements must not confuse it.
@@ -102,7 +139,7 @@ TEST(XtreamListTest, BigListsReadTheSameWhateverTheyNest)
         reply += "]";
         ASSERT_GT(reply.size(), 3 << 20);
 
-        const QList<LiveChannel> channels = parseLiveList(job(reply));
+        const QList<LiveChannel> channels = parseLiveList(job(reply)).value_or(QList<LiveChannel>());
         ASSERT_EQ(channels.size(), kCount) << nested.toStdString();
         for (int i : {0, kCount / 2 - 1, kCount / 2, kCount - 1}) {
             EXPECT_EQ(channels[i].streamId, i + 1);
@@ -111,7 +148,7 @@ TEST(XtreamListTest, BigListsReadTheSameWhateverTheyNest)
             EXPECT_EQ(channels[i].categoryId, QString::number((i + 1) % 7));
         }
         reply.chop(1);
-        EXPECT_TRUE(parseLiveList(job(reply)).isEmpty());
+        EXPECT_FALSE(parseLiveList(job(reply)).has_value());
     }
 }
 
@@ -124,7 +161,7 @@ TEST(XtreamListTest, FilmListReadsTitleYearExtensionAndIds)
       {"name":"Alt (1850)","stream_id":23,"year":"1850","container_extension":" "},
       {"name":"Fehler","stream_id":24,"container_extension":5}
     ])~";
-    const QList<VodItem> films = parseVodList(job(reply));
+    const QList<VodItem> films = parseVodList(job(reply)).value();
 
     ASSERT_EQ(films.size(), 3);
     EXPECT_EQ(films[0].title, QStringLiteral("Der Film"));
@@ -152,7 +189,7 @@ TEST(XtreamListTest, SeriesListReadsARealReply)
 {
     const QByteArray reply = fixture(QStringLiteral("get_series.json"));
     ASSERT_FALSE(reply.isEmpty());
-    const QList<SeriesItem> series = parseSeriesList(job(reply));
+    const QList<SeriesItem> series = parseSeriesList(job(reply)).value();
 
     ASSERT_EQ(series.size(), 3);
     EXPECT_EQ(series[0].seriesId, 10);
@@ -182,7 +219,7 @@ TEST(XtreamUrlTest, CredentialsAreEncodedAsPathSegments)
         EXPECT_EQ(QUrl::fromPercentEncoding(segments[2].toLatin1()), QStringLiteral("us er"));
         EXPECT_EQ(QUrl::fromPercentEncoding(segments[3].toLatin1()), password);
     }
-    EXPECT_EQ(parseLiveList(job(R"([{"name":"a","stream_id":1}])", password)).value(0).url,
+    EXPECT_EQ(parseLiveList(job(R"([{"name":"a","stream_id":1}])", password)).value().value(0).url,
               xtreamLiveUrl(kBase, QStringLiteral("user"), password, 1));
 }
 
@@ -207,6 +244,34 @@ TEST(XtreamReplyTest, CategoriesFromARealReplyAndOddElements)
     EXPECT_TRUE(readCategories("{}").value.isEmpty());
     EXPECT_TRUE(readCategories("").ok());
     EXPECT_FALSE(readCategories("[{\"category_id\":").ok());
+}
+
+// 10^5 nested lists where a scalar belongs: such a value has no text form and reads as missing.
+TEST(XtreamReplyTest, DeeplyNestedValuesReadAsMissing)
+{
+    const QByteArray deep = QByteArray(100'000, '[') + QByteArray(100'000, ']');
+    const auto categories = readCategories(R"([{"category_id":)" + deep +
+                                           R"(,"category_name":"Tief"},{"category_id":1,"category_name":"Flach"}])");
+    ASSERT_TRUE(categories.ok());
+    ASSERT_EQ(categories.value.size(), 1);
+    EXPECT_EQ(categories.value[0].id, QStringLiteral("1"));
+
+    const auto account = readAccount(R"({"user_info":{"exp_date":)" + deep + R"(,"is_trial":)" + deep +
+                                     R"(,"max_connections":)" + deep + "}}");
+    ASSERT_TRUE(account.ok());
+    EXPECT_FALSE(account.value.expiresAt.has_value());
+    EXPECT_FALSE(account.value.trial);
+    EXPECT_FALSE(account.value.maxConnections.has_value());
+
+    const auto details =
+        readSeriesDetails(R"({"episodes":{"1":[{"id":7,"title":"","episode_num":)" + deep + "}]}}", configFor(kBase));
+    EXPECT_EQ(details.value.episodes.value(1).value(0).title, QStringLiteral("Episode"));
+
+    const auto live = parseLiveList(
+        job(R"([{"stream_id":1,"name":"Tief","category_id":)" + deep + R"(},{"stream_id":2,"name":"Flach"}])"));
+    ASSERT_TRUE(live.has_value());
+    ASSERT_EQ(live->size(), 1);
+    EXPECT_EQ(live->first().streamId, 2);
 }
 
 // Records what the film details hand to the release-date cache.
@@ -368,11 +433,18 @@ TEST(XtreamApiTest, FacadeReadsEveryReplyOfThePlayerApi)
     EXPECT_EQ(api.queries()[6].queryItemValue(QStringLiteral("stream_id")), QStringLiteral("1"));
     EXPECT_EQ(api.queries()[6].queryItemValue(QStringLiteral("limit")), QStringLiteral("3"));
 
-    // A reply that breaks off mid-list gives an empty list, not a failure.
-    api.answer(QStringLiteral("get_live_streams"), R"([{"name":"Eins","stream_id":"1"},{"na)");
-    const auto cut = QCoro::waitFor(client.getLiveStreams());
-    EXPECT_TRUE(cut.ok());
-    EXPECT_TRUE(cut.value.isEmpty());
+    // A maintenance page with status 200, or a reply that breaks off mid-list, fails: no cache may keep it as
+    // an empty catalogue.
+    for (const QByteArray &broken : {QByteArray("<html><body>Wartungsarbeiten</body></html>"),
+                                     QByteArray(R"([{"name":"Eins","stream_id":"1"},{"na)")}) {
+        api.answer(QStringLiteral("get_live_streams"), broken);
+        const auto failed = QCoro::waitFor(client.getLiveStreams());
+        ASSERT_FALSE(failed.ok());
+        EXPECT_EQ(failed.error->message, notJsonError().message);
+    }
+    api.answer(QStringLiteral("get_series"), R"({"user_info":{"auth":0}})");
+    const auto otherShape = QCoro::waitFor(client.getSeries());
+    EXPECT_TRUE(otherShape.ok() && otherShape.value.isEmpty());
     AdressWahl::instance().uebernehmen({}, {});
 }
 

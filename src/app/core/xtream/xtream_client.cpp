@@ -1,6 +1,7 @@
 #include "core/xtream/xtream_client.h"
 
 #include "core/net/http_client.h"
+#include "core/source/m3u_source.h"
 #include "core/xtream/adress_wahl.h"
 #include "core/xtream/provider_seams.h"
 #include "core/xtream/xtream_parsers.h"
@@ -20,8 +21,10 @@ namespace tolvek {
 
 namespace {
 
-constexpr int kConnectTimeoutMs = 15'000;
-constexpr int kReceiveTimeoutMs = 30'000;
+// Replies beyond these sizes are refused: the small ones are a few kilobytes, and the big lists get the room of
+// a playlist, so that a panel that sends without end does not fill the memory.
+constexpr qint64 kMaxReplyBytes = 16ll * 1024 * 1024;
+constexpr qint64 kMaxListBytes = M3uSource::kMaxPlaylistBytes;
 constexpr int kRepeatStepMs = 600;
 constexpr int kMaxRepeats = 2;
 constexpr int kCategoryRetryMs = 1'200;
@@ -141,12 +144,12 @@ template <typename Item> QList<Item> inCategory(QList<Item> items, const std::op
 
 struct XtreamClient::State
 {
-    State(XtreamConfig cfg, Delay wait)
+    State(XtreamConfig cfg, Delay wait, XtreamTimeouts timeouts)
         : config(std::move(cfg)), delay(wait ? std::move(wait) : Delay(&sleepMs)),
           hooks(std::make_shared<ProviderHooks>(config, delay)),
           http(HttpClient::Optionen{config.baseUrl,
-                                    kConnectTimeoutMs,
-                                    kReceiveTimeoutMs,
+                                    timeouts.connectMs,
+                                    timeouts.receiveMs,
                                     {{QByteArray("User-Agent"), QByteArray("Tolvek/" TOLVEK_VERSION)}}},
                hooks),
           source(config.kind == SourceKind::xtream ? nullptr : CatalogSource::forConfig(config))
@@ -174,11 +177,14 @@ namespace {
 using State = XtreamClient::State;
 using Params = QList<std::pair<QString, QString>>;
 
-/// One player-API request; the body of a successful reply, else the transport failure.
-QCoro::Task<ProviderResult<QByteArray>> fetch(std::shared_ptr<State> state, Params params)
+/// One player-API request; the body of a successful reply, else the transport failure. A body beyond
+/// `maxBytes` is a failure too.
+QCoro::Task<ProviderResult<QByteArray>> fetch(std::shared_ptr<State> state, Params params,
+                                              qint64 maxBytes = kMaxReplyBytes)
 {
     HttpRequest request;
     request.path = QString::fromLatin1("/player_api.php");
+    request.maxBodyBytes = maxBytes;
     request.query.addQueryItem(QString::fromLatin1("username"), encoded(state->config.username));
     request.query.addQueryItem(QString::fromLatin1("password"), encoded(state->config.password));
     for (const auto &[key, value] : params)
@@ -218,16 +224,21 @@ QCoro::Task<ProviderResult<QList<VodCategory>>> categories(std::shared_ptr<State
         QString::fromLatin1("Kategorien konnten nicht geladen werden (") + action + QString::fromLatin1(").")});
 }
 
-/// Fetches a big list and parses it in a worker thread, which gets its own copy of the job.
+/// One of the three list parsers.
+template <typename Item> using ListParser = std::optional<QList<Item>> (*)(ParseJob);
+
+/// Fetches a big list and parses it in a worker thread, which gets its own copy of the job. A reply that is
+/// not JSON fails, so that no cache keeps it as an empty catalogue.
 template <typename Item>
-QCoro::Task<ProviderResult<QList<Item>>> fetchList(std::shared_ptr<State> state, Params params,
-                                                   QList<Item> (*parse)(ParseJob))
+QCoro::Task<ProviderResult<QList<Item>>> fetchList(std::shared_ptr<State> state, Params params, ListParser<Item> parse)
 {
-    ProviderResult<QByteArray> body = co_await fetch(state, std::move(params));
+    ProviderResult<QByteArray> body = co_await fetch(state, std::move(params), kMaxListBytes);
     if (!body.ok())
         co_return failedWith<QList<Item>>(*body.error);
-    QList<Item> items = co_await QtConcurrent::run(parse, state->job(std::move(body.value)));
-    co_return okWith(std::move(items));
+    std::optional<QList<Item>> items = co_await QtConcurrent::run(parse, state->job(std::move(body.value)));
+    if (!items)
+        co_return failedWith<QList<Item>>(notJsonError());
+    co_return okWith(std::move(*items));
 }
 
 Params withNumber(QString action, QString key, qint64 number)
@@ -253,9 +264,10 @@ QCoro::Task<ProviderResult<QList<LiveChannel>>> liveStreams(std::shared_ptr<Stat
 
 /// A film or series list: from the source for other kinds (then filtered by category), else from the API.
 template <typename Item>
-QCoro::Task<ProviderResult<QList<Item>>> categoryList(std::shared_ptr<State> state, std::optional<QString> categoryId,
-                                                      QCoro::Task<ProviderResult<QList<Item>>> (CatalogSource::*ausQuelle)(),
-                                                      QString action, QList<Item> (*parse)(ParseJob))
+QCoro::Task<ProviderResult<QList<Item>>>
+categoryList(std::shared_ptr<State> state, std::optional<QString> categoryId,
+             QCoro::Task<ProviderResult<QList<Item>>> (CatalogSource::*ausQuelle)(), QString action,
+             ListParser<Item> parse)
 {
     if (!state->isXtream()) {
         ProviderResult<QList<Item>> all = co_await (state->source.get()->*ausQuelle)();
@@ -341,8 +353,8 @@ QCoro::Task<ProviderResult<XtreamAccount>> accountInfo(std::shared_ptr<State> st
 
 } // namespace
 
-XtreamClient::XtreamClient(XtreamConfig config, Delay delay)
-    : m_state(std::make_shared<State>(std::move(config), std::move(delay)))
+XtreamClient::XtreamClient(XtreamConfig config, Delay delay, XtreamTimeouts timeouts)
+    : m_state(std::make_shared<State>(std::move(config), std::move(delay), timeouts))
 {}
 
 const XtreamConfig &XtreamClient::config() const

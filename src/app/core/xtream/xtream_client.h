@@ -22,6 +22,13 @@
 
 namespace tolvek {
 
+/// The time-outs of every request of the facade; tests pass short ones.
+struct XtreamTimeouts
+{
+    int connectMs = 15'000;
+    int receiveMs = 30'000;
+};
+
 /// The one way to the provider's catalogue, whatever kind of access is configured. Made per use from the
 /// current configuration; cheap apart from its HTTP client.
 ///
@@ -37,7 +44,7 @@ public:
 
     static inline const QString kNotaus = QStringLiteral("Notaus: zu viele Anfragen an den Anbieter");
 
-    explicit XtreamClient(XtreamConfig config, Delay delay = {});
+    explicit XtreamClient(XtreamConfig config, Delay delay = {}, XtreamTimeouts timeouts = {});
 
     const XtreamConfig &config() const;
     /// The base address requests go to now; it follows the failover.

@@ -3,6 +3,7 @@
 #include "core/xtream/xtream_urls.h"
 #include "core/xtream/xtream_values.h"
 
+#include <nlohmann/json.hpp>
 #include <simdjson.h>
 
 #include <cstring>
@@ -32,10 +33,25 @@ bool ensurePadding(QByteArray &text)
     return qsizetype(text.data_ptr().freeSpaceAtEnd()) >= qsizetype(simdjson::SIMDJSON_PADDING);
 }
 
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+}
+
+/// The value's own text in the reply. The reader's raw token runs on to the next token, so in a
+/// pretty-printed reply it ends in white space, which is no part of the value.
+std::string_view tokenOf(od::value &value)
+{
+    std::string_view token = value.raw_json_token();
+    while (!token.empty() && isBlank(token.back()))
+        token.remove_suffix(1);
+    return token;
+}
+
 /// The string of a value known to be a string; without escapes it is read from the reply itself.
 bool readString(od::value &value, QString &out)
 {
-    const std::string_view token = value.raw_json_token();
+    const std::string_view token = tokenOf(value);
     if (token.size() >= 2 && token.front() == '"' && token.back() == '"') {
         const std::string_view inner = token.substr(1, token.size() - 2);
         if (!std::memchr(inner.data(), '\\', inner.size())) {
@@ -95,7 +111,7 @@ TextKind readTextForm(od::value &value, QString &out)
         return TextKind::missing;
     case od::json_type::number:
     case od::json_type::boolean: {
-        const std::string_view token = value.raw_json_token();
+        const std::string_view token = tokenOf(value);
         out = QString::fromLatin1(token.data(), qsizetype(token.size()));
         return TextKind::text;
     }
@@ -155,7 +171,7 @@ public:
         bool ok = false;
         const od::json_type type = typeOf(value, ok);
         if (ok && (type == od::json_type::string || type == od::json_type::number)) {
-            std::string_view token = value.raw_json_token();
+            std::string_view token = tokenOf(value);
             if (type == od::json_type::string && token.size() >= 2)
                 token = token.substr(1, token.size() - 2);
             if (!std::memchr(token.data(), '\\', token.size())) {
@@ -370,37 +386,40 @@ Outcome readSeries(od::object &object, Context &context, SeriesItem &series)
     return Outcome::keep;
 }
 
+enum class ArrayRead { ok, notAnArray, broken };
+
 /// Reads every element of the array in `data` (which has `capacity` readable bytes) and appends the kept
-/// ones to `items`; false when the text is not one valid array.
+/// ones to `items`. `notAnArray` when the text does not begin like an array (it may still be valid JSON of
+/// another shape); `broken` when the array is not valid to its end.
 template <typename Item, typename Reader>
-bool readArray(od::parser &parser, const char *data, size_t size, size_t capacity, Context &context, Reader read,
-               QList<Item> &items)
+ArrayRead readArray(od::parser &parser, const char *data, size_t size, size_t capacity, Context &context, Reader read,
+                    QList<Item> &items)
 {
     od::document document;
     if (parser.iterate(data, size, capacity).get(document))
-        return false;
+        return ArrayRead::broken;
     od::array array;
-    if (document.get_array().get(array))
-        return false;
+    if (const simdjson::error_code error = document.get_array().get(array))
+        return error == simdjson::INCORRECT_TYPE ? ArrayRead::notAnArray : ArrayRead::broken;
     if (items.isEmpty()) {
         size_t count = 0;
         if (array.count_elements().get(count))
-            return false;
+            return ArrayRead::broken;
         items.reserve(qsizetype(count));
     }
     for (auto element : array) {
         od::value value;
         if (std::move(element).get(value))
-            return false;
+            return ArrayRead::broken;
         bool ok = false;
         const od::json_type type = typeOf(value, ok);
         if (!ok)
-            return false;
+            return ArrayRead::broken;
         if (type != od::json_type::object)
             continue;
         od::object object;
         if (value.get_object().get(object))
-            return false;
+            return ArrayRead::broken;
         Item item;
         switch (read(object, context, item)) {
         case Outcome::keep:
@@ -409,19 +428,14 @@ bool readArray(od::parser &parser, const char *data, size_t size, size_t capacit
         case Outcome::skip:
             break;
         case Outcome::broken:
-            return false;
+            return ArrayRead::broken;
         }
     }
     // Anything after the list makes the reply invalid.
-    return document.current_location().error() != simdjson::SUCCESS;
+    return document.current_location().error() != simdjson::SUCCESS ? ArrayRead::ok : ArrayRead::broken;
 }
 
 constexpr size_t kPieceBytes = 1 << 20;
-
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
-}
 
 /// Reads a big list in pieces of about a megabyte, so that the parser's index stays small however large the
 /// reply is. A piece ends where one element ends and the next begins with the first element's first key,
@@ -462,7 +476,7 @@ std::optional<QList<Item>> readInPieces(const QByteArray &text, Context &context
         piece.assign(1, '[');
         piece.append(rest.data(), cut);
         piece.push_back(']');
-        if (!readArray(parser, piece.data(), piece.size(), piece.capacity(), context, read, items))
+        if (readArray(parser, piece.data(), piece.size(), piece.capacity(), context, read, items) != ArrayRead::ok)
             return std::nullopt;
         if (rest.size() == total && cut < total) // room for the whole list, judged by the first piece
             items.reserve(qsizetype(double(items.size()) * double(total) / double(cut) * 1.02) + 16);
@@ -471,34 +485,45 @@ std::optional<QList<Item>> readInPieces(const QByteArray &text, Context &context
     return items;
 }
 
-template <typename Item, typename Reader> QList<Item> parseArray(ParseJob &job, QStringView kind, Reader read)
+/// The list in the reply; none when the reply is not valid JSON. Valid JSON of another shape gives an empty list.
+template <typename Item, typename Reader>
+std::optional<QList<Item>> parseArray(ParseJob &job, QStringView kind, Reader read)
 {
     Context context{StreamUrlBuilder(job.baseUrl, kind, job.username, job.password), {}};
     if (std::optional<QList<Item>> items = readInPieces<Item>(job.text, context, read))
-        return std::move(*items);
+        return items;
     if (!ensurePadding(job.text))
-        return {};
+        return std::nullopt;
     od::parser parser;
     QList<Item> items;
     const size_t capacity = size_t(job.text.size()) + size_t(job.text.data_ptr().freeSpaceAtEnd());
-    if (!readArray(parser, job.text.constData(), size_t(job.text.size()), capacity, context, read, items))
-        return {};
-    return items;
+    switch (readArray(parser, job.text.constData(), size_t(job.text.size()), capacity, context, read, items)) {
+    case ArrayRead::ok:
+        return items;
+    case ArrayRead::notAnArray:
+        // Rare (an error object instead of the list): worth a full check of the text.
+        if (nlohmann::json::accept(job.text.cbegin(), job.text.cend()))
+            return QList<Item>();
+        return std::nullopt;
+    case ArrayRead::broken:
+        break;
+    }
+    return std::nullopt;
 }
 
 } // namespace
 
-QList<LiveChannel> parseLiveList(ParseJob job)
+std::optional<QList<LiveChannel>> parseLiveList(ParseJob job)
 {
     return parseArray<LiveChannel>(job, u"live", readLive);
 }
 
-QList<VodItem> parseVodList(ParseJob job)
+std::optional<QList<VodItem>> parseVodList(ParseJob job)
 {
     return parseArray<VodItem>(job, u"movie", readVod);
 }
 
-QList<SeriesItem> parseSeriesList(ParseJob job)
+std::optional<QList<SeriesItem>> parseSeriesList(ParseJob job)
 {
     return parseArray<SeriesItem>(job, u"series", readSeries);
 }

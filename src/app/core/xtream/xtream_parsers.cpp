@@ -18,11 +18,6 @@ namespace {
 using Json = nlohmann::json;
 using namespace xtream_values;
 
-ProviderError formatError()
-{
-    return {QStringLiteral("Antwort des Anbieters ist kein gueltiges JSON"), std::nullopt};
-}
-
 /// The body decoded; `whenEmpty` stands in for a missing body.
 std::optional<Json> decode(const QByteArray &body, const char *whenEmpty)
 {
@@ -91,18 +86,28 @@ std::optional<QString> firstText(const Json &object, const char *key, const char
     return text ? text : asText(member(object, otherKey));
 }
 
-std::string textFormUtf8(const Json *value)
+/// The text form of a scalar: a string as it is, a number or literal as written. Missing, null and containers
+/// (which have no text form worth reading) give none.
+std::optional<std::string> scalarText(const Json *value)
 {
-    if (!value)
-        return "null";
+    if (!value || value->is_null() || value->is_structured())
+        return std::nullopt;
     if (value->is_string())
         return value->get_ref<const std::string &>();
     return value->dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-QString textForm(const Json *value)
+std::optional<QString> scalarQText(const Json *value)
 {
-    return QString::fromStdString(textFormUtf8(value));
+    const std::optional<std::string> text = scalarText(value);
+    return text ? std::optional<QString>(QString::fromStdString(*text)) : std::nullopt;
+}
+
+/// The decimal integer that a scalar's text form holds.
+std::optional<qint64> intFromText(const Json *value)
+{
+    const std::optional<std::string> text = scalarText(value);
+    return text ? decimalInt(*text) : std::nullopt;
 }
 
 std::optional<QDate> dateOf(const std::optional<QString> &text)
@@ -145,8 +150,8 @@ std::optional<Episode> episodeFrom(const Json &object, int season, const StreamU
     const Json *number = member(object, "episode_num");
     if (episode.title.isEmpty()) {
         // Without a number there is nothing to add to the word.
-        episode.title =
-            number && !number->is_null() ? QStringLiteral("Episode ") + textForm(number) : QStringLiteral("Episode");
+        const std::optional<QString> text = scalarQText(number);
+        episode.title = text ? QStringLiteral("Episode ") + *text : QStringLiteral("Episode");
     }
     episode.episodeNumber = toInt(asInt(number)).value_or(0);
     return episode;
@@ -154,20 +159,25 @@ std::optional<Episode> episodeFrom(const Json &object, int season, const StreamU
 
 } // namespace
 
+ProviderError notJsonError()
+{
+    return {QStringLiteral("Antwort des Anbieters ist kein gueltiges JSON"), std::nullopt};
+}
+
 ProviderResult<QList<VodCategory>> readCategories(const QByteArray &body)
 {
     const std::optional<Json> json = decode(body, "[]");
     if (!json)
-        return ProviderResult<QList<VodCategory>>::failed(formatError());
+        return ProviderResult<QList<VodCategory>>::failed(notJsonError());
     ProviderResult<QList<VodCategory>> result;
     if (!json->is_array())
         return result;
     for (const Json &element : *json) {
-        const Json *id = member(element, "category_id");
+        const std::optional<QString> id = scalarQText(member(element, "category_id"));
         const std::optional<QString> name = nonEmpty(asText(member(element, "category_name")));
-        if (!id || id->is_null() || !name)
+        if (!id || !name)
             continue;
-        result.value.append(VodCategory{textForm(id), *name, toInt(asInt(member(element, "stream_count"))),
+        result.value.append(VodCategory{*id, *name, toInt(asInt(member(element, "stream_count"))),
                                         asInt(member(element, "is_adult")) == 1});
     }
     return result;
@@ -177,7 +187,7 @@ ProviderResult<Json> readVodInfo(const QByteArray &body)
 {
     std::optional<Json> json = decode(body, "{}");
     if (!json)
-        return ProviderResult<Json>::failed(formatError());
+        return ProviderResult<Json>::failed(notJsonError());
     ProviderResult<Json> result;
     result.value = json->is_object() ? std::move(*json) : Json::object();
     return result;
@@ -206,7 +216,7 @@ ProviderResult<SeriesDetails> readSeriesDetails(const QByteArray &body, const Xt
 {
     const std::optional<Json> json = decode(body, "{}");
     if (!json)
-        return ProviderResult<SeriesDetails>::failed(formatError());
+        return ProviderResult<SeriesDetails>::failed(notJsonError());
     ProviderResult<SeriesDetails> result;
     if (!json->is_object())
         return result;
@@ -243,7 +253,7 @@ ProviderResult<QList<EpgEntry>> readShortEpg(const QByteArray &body)
 {
     const std::optional<Json> json = decode(body, "{}");
     if (!json)
-        return ProviderResult<QList<EpgEntry>>::failed(formatError());
+        return ProviderResult<QList<EpgEntry>>::failed(notJsonError());
     ProviderResult<QList<EpgEntry>> result;
     const Json *listings = member(*json, "epg_listings");
     if (!listings || !listings->is_array())
@@ -269,7 +279,7 @@ ProviderResult<XtreamAccount> readAccount(const QByteArray &body)
 {
     const std::optional<Json> json = decode(body, "{}");
     if (!json)
-        return ProviderResult<XtreamAccount>::failed(formatError());
+        return ProviderResult<XtreamAccount>::failed(notJsonError());
     ProviderResult<XtreamAccount> result;
     const Json *user = member(*json, "user_info");
     if (!user || !user->is_object())
@@ -285,15 +295,15 @@ ProviderResult<XtreamAccount> readAccount(const QByteArray &body)
     } else if (expiry && expiry->is_number()) {
         expirySecs = asInt(expiry);
     } else {
-        expirySecs = decimalInt(textFormUtf8(expiry));
+        expirySecs = intFromText(expiry);
     }
     if (expirySecs && *expirySecs >= 1)
         account.expiresAt = timeFromSecs(*expirySecs);
 
     account.status = asText(member(*user, "status"));
-    account.trial = textFormUtf8(member(*user, "is_trial")) == "1";
-    account.activeConnections = toInt(decimalInt(textFormUtf8(member(*user, "active_cons"))));
-    account.maxConnections = toInt(decimalInt(textFormUtf8(member(*user, "max_connections"))));
+    account.trial = scalarText(member(*user, "is_trial")) == "1";
+    account.activeConnections = toInt(intFromText(member(*user, "active_cons")));
+    account.maxConnections = toInt(intFromText(member(*user, "max_connections")));
     return result;
 }
 

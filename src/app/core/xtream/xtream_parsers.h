@@ -15,6 +15,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <optional>
+
 namespace tolvek {
 
 /// The input of a list parse in a worker thread. The parser takes it by value so that it owns the text.
@@ -28,11 +30,15 @@ struct ParseJob
     QString password;
 };
 
-// The three big lists. They never fail: a reply that does not decode or is not a list gives an empty list,
-// and an element without a usable id or name, or with a field of the wrong kind, is left out.
-QList<LiveChannel> parseLiveList(ParseJob job);
-QList<VodItem> parseVodList(ParseJob job);
-QList<SeriesItem> parseSeriesList(ParseJob job);
+// The three big lists. None when the reply is not valid JSON (an HTML page, a list cut off or followed by
+// more), so that a broken reply is not taken for an empty catalogue; valid JSON that is not a list gives an
+// empty list. An element without a usable id or name, or with a field of the wrong kind, is left out.
+std::optional<QList<LiveChannel>> parseLiveList(ParseJob job);
+std::optional<QList<VodItem>> parseVodList(ParseJob job);
+std::optional<QList<SeriesItem>> parseSeriesList(ParseJob job);
+
+/// The failure of a reply that is not valid JSON.
+ProviderError notJsonError();
 
 // The small replies, decoded where they arrive. A body that is not JSON fails with a format error; a reply
 // of the wrong shape gives the neutral value.
