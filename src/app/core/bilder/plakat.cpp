@@ -193,8 +193,8 @@ QString BildSpeicher::schluessel(const QString &adresse)
 QCoro::Task<BildSpeicher::Download> BildSpeicher::herunterladen(Plakat plakat, std::optional<QString> datei)
 {
     const QString adresse = plakat.adresse();
-    return m_downloads.run(adresse,
-                           [plakat = std::move(plakat), datei = std::move(datei)] { return holen(plakat, datei); });
+    return m_downloads.share(adresse,
+                             [plakat = std::move(plakat), datei = std::move(datei)] { return holen(plakat, datei); });
 }
 
 QCoro::Task<BildSpeicher::Download> BildSpeicher::holen(Plakat plakat, std::optional<QString> datei)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/net/http_types.h"
-#include "core/utils/shared_tasks.h"
+#include "core/utils/pending_results.h"
 
 #include <QImage>
 #include <QString>
@@ -101,7 +101,7 @@ private:
 
     QString m_basis;
     std::optional<std::optional<QString>> m_ordner;
-    SharedTasks<Download> m_downloads;
+    PendingResults<QString, Download> m_downloads;
 };
 
 } // namespace tolvek
