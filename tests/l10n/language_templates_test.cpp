@@ -1,9 +1,11 @@
 #include "l10n/app_localizations.h"
 #include "l10n/message_values.h"
 
+#include <QSet>
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 using namespace tolvek;
 using namespace std::chrono_literals;
@@ -205,6 +207,173 @@ TEST(LanguageTemplates, RadioNoticesNameTheCountBeforeTheGroupAndKeepValuesAsThe
          u"128 kbit/s  ·  MP3  ·  日本  ·  応答がありません"_s},
         {u"de"_s, [](const L &l) { return l.radioStationCount(12000); }, u"12000 Sender"_s},
     });
+}
+
+std::vector<L> allLanguages()
+{
+    std::vector<L> tables;
+    for (size_t i = 0; i < kLanguageCount; ++i)
+        tables.push_back(lookupL(languageCode(static_cast<Language>(i))));
+    return tables;
+}
+
+TEST(LanguageTemplates, SeekStepPutsTheNumberFirstAndJapaneseAndKoreanAttachTheUnit)
+{
+    for (const L &l : allLanguages()) {
+        const bool attached = l.localeName() == u"ja"_s || l.localeName() == u"ko"_s;
+        const QString text = l.vsSeekPerTick(60);
+        EXPECT_TRUE(text.startsWith(u"60"_s) && text.size() > 3 && (text.at(2) == u' ') != attached)
+            << l.localeName().toStdString() << " " << text.toStdString();
+    }
+    const auto seek = [](const L &l) { return l.vsSeekPerTick(60); };
+    expectAll({
+        {u"en"_s, seek, u"60 s/step"_s},
+        {u"de"_s, seek, u"60 s/Takt"_s},
+        {u"ja"_s, seek, u"60秒/ステップ"_s},
+        {u"ko"_s, seek, u"60초/단계"_s},
+    });
+}
+
+TEST(LanguageTemplates, WelcomeLinePutsTheNameWhereItsLanguageWantsIt)
+{
+    const QSet<QString> nameFirst{u"hi"_s, u"ja"_s, u"ko"_s, u"tr"_s};
+    const QSet<QString> nameInside{u"fi"_s, u"hu"_s};
+    const QString name = u"Tolvek"_s;
+    for (const L &l : allLanguages()) {
+        const QString text = l.shWelcomeTo(name);
+        const QString code = l.localeName();
+        const bool first = text.startsWith(name);
+        const bool last = text.endsWith(name);
+        EXPECT_TRUE(text.count(name) == 1 && first == nameFirst.contains(code) &&
+                    last == !(nameFirst.contains(code) || nameInside.contains(code)))
+            << code.toStdString() << " " << text.toStdString();
+    }
+    const auto welcome = [](const QString &value) { return [=](const L &l) { return l.shWelcomeTo(value); }; };
+    expectAll({
+        {u"en"_s, welcome(QString()), u"Welcome to "_s},
+        {u"de"_s, welcome(QString()), u"Willkommen bei "_s},
+        {u"fi"_s, welcome(name), u"Tervetuloa Tolvek-sovellukseen"_s},
+        {u"hu"_s, welcome(name), u"Üdvözlünk a(z) Tolvek alkalmazásban"_s},
+        {u"ja"_s, welcome(name), u"Tolvek へようこそ"_s},
+    });
+}
+
+TEST(LanguageTemplates, ServerLabelAndCastErrorEndWithTheirValue)
+{
+    const QString server = u"http://tv.example:8080"_s;
+    const QString error = u"HTTP 404: {x} „nicht gefunden“"_s;
+    for (const L &l : allLanguages()) {
+        const QString code = l.localeName();
+        const QString colon = code == u"fr"_s ? u" : "_s : code == u"ja"_s || code == u"zh"_s ? u"："_s : u": "_s;
+        const QString label = l.shServerLabel(server);
+        EXPECT_TRUE(label.endsWith(colon + server) && label.size() > colon.size() + server.size())
+            << code.toStdString() << " " << label.toStdString();
+        const QString cast = l.shCastLoadFailed(error);
+        EXPECT_TRUE(cast.endsWith(error) && cast.count(error) == 1) << code.toStdString() << " " << cast.toStdString();
+    }
+    expectAll({
+        {u"en"_s, [](const L &l) { return l.shServerLabel(u"x"_s); }, u"Server: x"_s},
+        {u"de"_s, [](const L &l) { return l.shServerLabel(u"x"_s); }, u"Server: x"_s},
+        {u"fr"_s, [](const L &l) { return l.shServerLabel(l.shNotSet()); }, u"Serveur : (non défini)"_s},
+    });
+}
+
+TEST(LanguageTemplates, ProfileNamesAreQuotedInTheirLanguagesMarksAndOrder)
+{
+    for (const L &l : allLanguages())
+        EXPECT_EQ(l.shPin().toStdString(), "PIN") << l.localeName().toStdString();
+    const auto pin = [](const L &l) { return l.shPinForProfile(u"Ana"_s); };
+    const auto remove = [](const QString &name) { return [=](const L &l) { return l.setbDeleteProfileTitle(name); }; };
+    expectAll({
+        {u"en"_s, pin, u"PIN for \"Ana\""_s},
+        {u"de"_s, pin, u"PIN für \"Ana\""_s},
+        {u"fi"_s, pin, u"Profiilin ”Ana” PIN"_s},
+        {u"hu"_s, pin, u"„Ana” profil PIN-kódja"_s},
+        {u"hi"_s, pin, u"“Ana” का PIN"_s},
+        {u"ja"_s, pin, u"「Ana」の PIN"_s},
+        {u"ko"_s, pin, u"‘Ana’의 PIN"_s},
+        {u"tr"_s, pin, u"“Ana” için PIN"_s},
+        {u"zh"_s, pin, u"“Ana”的 PIN"_s},
+        {u"en"_s, remove(QString()), u"Delete profile \"\"?"_s},
+        {u"de"_s, remove(QString()), u"Profil \"\" löschen?"_s},
+        {u"ar"_s, remove(QString()), u"حذف ملف التعريف «»؟"_s},
+        {u"el"_s, remove(QString()), u"Διαγραφή του προφίλ «»;"_s},
+        {u"ru"_s, remove(QString()), u"Удалить профиль «»?"_s},
+        {u"uk"_s, remove(QString()), u"Видалити профіль «»?"_s},
+        {u"fr"_s, remove(QString()), u"Supprimer le profil «  » ?"_s},
+        {u"hu"_s, remove(QString()), u"Törlöd a(z) „” profilt?"_s},
+        {u"pl"_s, remove(QString()), u"Usunąć profil „”?"_s},
+        {u"ro"_s, remove(QString()), u"Ștergi profilul „”?"_s},
+        {u"ja"_s, remove(QString()), u"プロフィール「」を削除しますか？"_s},
+        {u"zh"_s, remove(QString()), u"删除用户档案“”？"_s},
+        {u"tr"_s, remove(u"Ana"_s), u"“Ana” profili silinsin mi?"_s},
+        {u"en"_s, remove(u"Say \"hi\" {name}"_s), u"Delete profile \"Say \"hi\" {name}\"?"_s},
+    });
+}
+
+TEST(LanguageTemplates, CollectionProgressAndDailyLimitKeepPlainDigitsInTheirOrder)
+{
+    const auto progress = [](qint64 done, qint64 total) {
+        return [=](const L &l) { return l.setTmdbCollectProgress(done, total); };
+    };
+    expectAll({
+        {u"en"_s, progress(0, 0), u"0 of 0"_s},
+        {u"hi"_s, progress(0, 0), u"0 में से 0"_s},
+        {u"ko"_s, progress(0, 0), u"0개 중 0개"_s},
+        {u"en"_s, progress(3, 12000), u"3 of 12000"_s},
+        {u"de"_s, progress(3, 12000), u"3 von 12000"_s},
+        {u"hi"_s, progress(3, 12000), u"12000 में से 3"_s},
+        {u"ko"_s, progress(3, 12000), u"12000개 중 3개"_s},
+        {u"fi"_s, progress(3, 12000), u"3/12000"_s},
+        {u"zh"_s, progress(3, 12000), u"3 / 12000"_s},
+        {u"ar"_s, progress(3, 12000), u"3 من 12000"_s},
+    });
+    // Both values sit between fixed text in every language: a translation must not open or close with them.
+    const QString until = u"05.03.2026 14:30"_s;
+    for (const L &l : allLanguages()) {
+        for (const QString &text : {l.dlLimitReached(1000), l.setMetaProviderPaused(until)}) {
+            const QString value = text.contains(until) ? until : u"1000"_s;
+            const qsizetype at = text.indexOf(value);
+            EXPECT_TRUE(at > 0 && at + value.size() < text.size()) << text.toStdString();
+        }
+    }
+    expectAll({
+        {u"en"_s, [](const L &l) { return l.dlLimitReached(1000); },
+         u"This account can download 1000 items per day. Today's are used up — it continues tomorrow."_s},
+        {u"ar"_s, [](const L &l) { return l.dlLimitReached(-3).section(u'.', 0, 0); },
+         u"يمكن لهذا الحساب تنزيل -3 عنصر يوميًا"_s},
+        {u"hi"_s, [](const L &l) { return l.dlLimitReached(1000).section(u'।', 0, 0); },
+         u"इस खाते से रोज़ 1000 आइटम डाउनलोड किए जा सकते हैं"_s},
+    });
+}
+
+TEST(LanguageTemplates, ScheduledRecordingShowsTheTimeInItsLanguagesParentheses)
+{
+    const auto schedule = [](const L &l) { return l.liveScheduleRecordingAt(u"20:15"_s); };
+    expectAll({
+        {u"en"_s, schedule, u"Schedule recording (20:15)"_s},
+        {u"de"_s, schedule, u"Aufnahme planen (20:15 Uhr)"_s},
+        {u"ja"_s, schedule, u"録画を予約（20:15）"_s},
+        {u"zh"_s, schedule, u"预约录制（20:15）"_s},
+        {u"fr"_s, schedule, u"Programmer l’enregistrement (20:15)"_s},
+    });
+}
+
+TEST(LanguageTemplates, LongHintsKeepTheirNamesAddressAndBulletLines)
+{
+    const auto bullets = [](const QString &text) { return text.count(u"\n  •  "_s); };
+    for (const L &l : allLanguages()) {
+        const std::string code = l.localeName().toStdString();
+        EXPECT_EQ(bullets(l.setTmdbExplainer()), 3) << code;
+        EXPECT_EQ(bullets(l.shDnsHint()), 4) << code;
+        EXPECT_TRUE(l.shDnsHint().contains(u" 1.1.1.1"_s)) << code;
+        EXPECT_TRUE(l.shInstallPermissionBody().contains(u"Android"_s) &&
+                    l.shInstallPermissionBody().count(u"Tolvek"_s) == 2)
+            << code;
+        EXPECT_TRUE(l.trailerOkText().contains(u"YouTube"_s) && l.trailerOkText().contains(u"Google Ireland Limited"_s))
+            << code;
+        EXPECT_TRUE(l.setTmdbHeading().contains(u"TMDB"_s) && l.setTmdbKeyLabel().contains(u"TMDB"_s)) << code;
+    }
 }
 
 } // namespace
