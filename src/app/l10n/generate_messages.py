@@ -74,7 +74,7 @@ def load_json(path, problems):
         return None
 
 
-def parse_template(text, params, where, key, problems):
+def parse_template(text, params, where, key, problems, unused=frozenset()):
     """Splits a text into literal pieces and placeholders; None when the text is faulty."""
     pieces = []
     pos = 0
@@ -89,6 +89,9 @@ def parse_template(text, params, where, key, problems):
             ok = False
         elif name not in params:
             problems.add(where, key, f"unknown placeholder {{{name}}}")
+            ok = False
+        elif name in unused:
+            problems.add(where, key, f"placeholder {{{name}}} of a parameter marked unused")
             ok = False
         else:
             pieces.append(("param", name))
@@ -106,6 +109,7 @@ class Key:
         self.area = area
         self.name = name
         self.params = params  # list of (name, kind)
+        self.unused = set()  # parameters the callers pass but no text shows
         self.plural = plural  # name of the count parameter or None
         self.texts = {}  # language -> pieces, or for plural keys language -> {form: pieces}
         self.complete = []  # the languages that must answer this key, in catalogue order
@@ -149,9 +153,12 @@ def read_schema(area, path, languages, problems, all_keys):
         if unknown_fields:
             problems.add(path, name, f"unknown fields {sorted(unknown_fields)}")
         params = []
+        unused = set()
         for p in entry.get("params", []):
             pname, kind = (p.get("name"), p.get("kind")) if isinstance(p, dict) else (None, None)
-            if not isinstance(pname, str) or not IDENTIFIER.match(pname):
+            if isinstance(p, dict) and p.get("unused", False) not in (True, False):
+                problems.add(path, name, f"parameter {pname}: \"unused\" must be true or false")
+            elif not isinstance(pname, str) or not IDENTIFIER.match(pname):
                 problems.add(path, name, f"bad parameter name {pname!r}")
             elif kind not in KINDS:
                 problems.add(path, name, f"parameter {pname}: unknown kind {kind!r} (one of {', '.join(KINDS)})")
@@ -160,11 +167,14 @@ def read_schema(area, path, languages, problems, all_keys):
                 problems.add(path, name, f"parameter {pname} clashes with another parameter")
             else:
                 params.append((pname, kind))
+                if p.get("unused"):
+                    unused.add(pname)
         plural = entry.get("plural")
-        if plural is not None and (plural, "int") not in params:
-            problems.add(path, name, f"plural marker {plural!r} must name an int parameter")
+        if plural is not None and ((plural, "int") not in params or plural in unused):
+            problems.add(path, name, f"plural marker {plural!r} must name an int parameter that the texts show")
             plural = None
         key = Key(area, name, params, plural)
+        key.unused = unused
         all_keys[name] = key
         keys.append(key)
     return keys, area_complete
@@ -175,10 +185,10 @@ def read_plain_or_joined(key, value, where, problems):
         problems.add(where, key.name, "expected a text")
         return None
     params = dict(key.params)
-    pieces = parse_template(value, params, where, key.name, problems)
+    pieces = parse_template(value, params, where, key.name, problems, key.unused)
     if pieces is None:
         return None
-    missing = [n for n, _ in key.params if n not in used_params(pieces)]
+    missing = [n for n, _ in key.params if n not in used_params(pieces) and n not in key.unused]
     if missing:
         problems.add(where, key.name, "missing placeholders " + ", ".join("{%s}" % n for n in missing))
         return None
@@ -204,7 +214,7 @@ def read_plural(key, language, value, where, problems):
             problems.add(where, key.name, f"{form}: expected a text")
             ok = False
         else:
-            pieces = parse_template(text, params, where, f"{key.name}.{form}", problems)
+            pieces = parse_template(text, params, where, f"{key.name}.{form}", problems, key.unused)
             ok = ok and pieces is not None
             parsed[form] = pieces
     if not ok:
@@ -217,7 +227,7 @@ def read_plural(key, language, value, where, problems):
         return None
     around = used_params(parsed.get("before", [])) | used_params(parsed.get("after", []))
     forms = {f: p for f, p in parsed.items() if f in PLURAL_FORMS}
-    for pname, _ in key.params:
+    for pname in (n for n, _ in key.params if n not in key.unused):
         # The one form may name the single item in words, so the count need only appear in the other form.
         needed_in = ["other"] if pname == key.plural else list(forms)
         lacking = [f for f in needed_in if pname not in used_params(forms[f]) and pname not in around]
@@ -364,7 +374,9 @@ def answer_lines(key, texts, indent, rules_of="m_language"):
 
 
 def signature(key, qualified):
-    params = ", ".join(f"{KINDS[kind][0]}{'' if KINDS[kind][0].endswith('&') else ' '}{name}"
+    # Only the definition marks a parameter no text shows, which keeps the unused-parameter warning quiet.
+    params = ", ".join(f"{'[[maybe_unused]] ' if qualified and name in key.unused else ''}"
+                       f"{KINDS[kind][0]}{'' if KINDS[kind][0].endswith('&') else ' '}{name}"
                        for name, kind in key.params)
     prefix = "MessageTexts::" if qualified else ""
     return f"QString {prefix}{key.name}({params}) const"
@@ -375,7 +387,7 @@ def definition(key, catalogue):
     lines = [signature(key, True), "{"]
     for pname, kind in key.params:
         conversion = KINDS[kind][1]
-        if conversion:
+        if conversion and pname not in key.unused:
             lines.append(f"    const QString {pname}Text = {conversion.format(name=pname)};")
     # Languages whose answer is the same code share one case.
     groups = {}
