@@ -26,6 +26,14 @@ void expectAll(const std::vector<Case> &cases)
         EXPECT_EQ(c.text(lookupL(c.language)).toStdString(), c.expected.toStdString()) << c.language.toStdString();
 }
 
+std::vector<L> allLanguages()
+{
+    std::vector<L> tables;
+    for (size_t i = 0; i < kLanguageCount; ++i)
+        tables.push_back(lookupL(languageCode(static_cast<Language>(i))));
+    return tables;
+}
+
 TEST(LanguageTemplates, CountsKeepPlainDigitsAndTheirLanguagesOrder)
 {
     const auto movies = [](qint64 shown, qint64 loaded) {
@@ -209,14 +217,6 @@ TEST(LanguageTemplates, RadioNoticesNameTheCountBeforeTheGroupAndKeepValuesAsThe
     });
 }
 
-std::vector<L> allLanguages()
-{
-    std::vector<L> tables;
-    for (size_t i = 0; i < kLanguageCount; ++i)
-        tables.push_back(lookupL(languageCode(static_cast<Language>(i))));
-    return tables;
-}
-
 TEST(LanguageTemplates, SeekStepPutsTheNumberFirstAndJapaneseAndKoreanAttachTheUnit)
 {
     for (const L &l : allLanguages()) {
@@ -374,6 +374,115 @@ TEST(LanguageTemplates, LongHintsKeepTheirNamesAddressAndBulletLines)
             << code;
         EXPECT_TRUE(l.setTmdbHeading().contains(u"TMDB"_s) && l.setTmdbKeyLabel().contains(u"TMDB"_s)) << code;
     }
+}
+
+TEST(LanguageTemplates, AgeRatingPutsTheNumberWhereItsLanguageWantsIt)
+{
+    for (const L &l : allLanguages()) {
+        if (l.localeName() == u"ko"_s || l.localeName() == u"pl"_s)
+            continue;
+        const QString zero = l.setbFskValue(0);
+        EXPECT_TRUE(zero.endsWith(u" 0"_s) && zero.size() > 2) << zero.toStdString();
+        EXPECT_EQ(l.setbFskValue(16).toStdString(), (zero.chopped(1) + u"16"_s).toStdString());
+    }
+    const auto fsk = [](qint64 age) { return [=](const L &l) { return l.setbFskValue(age); }; };
+    expectAll({
+        {u"en"_s, fsk(0), u"Age rating 0"_s},
+        {u"en"_s, fsk(16), u"Age rating 16"_s},
+        {u"de"_s, fsk(0), u"FSK 0"_s},
+        {u"de"_s, fsk(16), u"FSK 16"_s},
+        {u"ko"_s, fsk(0), u"0세 이상"_s},
+        {u"ko"_s, fsk(16), u"16세 이상"_s},
+        {u"pl"_s, fsk(0), u"Od 0 lat"_s},
+        {u"pl"_s, fsk(16), u"Od 16 lat"_s},
+    });
+}
+
+TEST(LanguageTemplates, SyncResultWritesTheCountOnceWithoutChoosingAPluralForm)
+{
+    const QString marker = u"987654321"_s;
+    for (const L &l : allLanguages()) {
+        const QString pattern = l.setbSyncDoneProfiles(marker.toLongLong());
+        EXPECT_EQ(pattern.count(marker), 1) << pattern.toStdString();
+        for (const qint64 count : {0, 1, 2, 5, 22, 1000}) {
+            EXPECT_EQ(l.setbSyncDoneProfiles(count).toStdString(),
+                      QString(pattern).replace(marker, QString::number(count)).toStdString());
+        }
+    }
+    const auto done = [](qint64 count) { return [=](const L &l) { return l.setbSyncDoneProfiles(count); }; };
+    expectAll({
+        {u"en"_s, done(0), u"Sync complete — 0 profile(s)."_s},
+        {u"en"_s, done(1), u"Sync complete — 1 profile(s)."_s},
+        {u"en"_s, done(2), u"Sync complete — 2 profile(s)."_s},
+        {u"de"_s, done(0), u"Abgleich fertig — 0 Profil(e)."_s},
+        {u"de"_s, done(1), u"Abgleich fertig — 1 Profil(e)."_s},
+        {u"de"_s, done(2), u"Abgleich fertig — 2 Profil(e)."_s},
+        {u"pl"_s, done(2), u"Synchronizacja zakończona — profili: 2."_s},
+        {u"ru"_s, done(2), u"Синхронизация завершена — профилей: 2."_s},
+        {u"uk"_s, done(2), u"Синхронізацію завершено — профілів: 2."_s},
+        {u"ja"_s, done(2), u"同期が完了しました — プロフィール 2 件。"_s},
+        {u"ko"_s, done(2), u"동기화 완료 — 프로필 2개."_s},
+    });
+}
+
+TEST(LanguageTemplates, DefaultRecordingsFolderIsNamedWhicheverFolderIsPassed)
+{
+    for (const L &l : allLanguages()) {
+        const QString text = l.setRecordingsDefaultPath(u"IPTV-Aufnahmen"_s);
+        EXPECT_TRUE(text.contains(u"Downloads/IPTV-Aufnahmen"_s)) << text.toStdString();
+        EXPECT_EQ(l.setRecordingsDefaultPath(u"Andere {x}"_s), text);
+        EXPECT_EQ(l.setRecordingsDefaultPath(QString()), text);
+    }
+}
+
+TEST(LanguageTemplates, KidsProtectionGapPutsTheNamesBetweenItsTwoSentences)
+{
+    const QString names = u"Anna, Ben"_s;
+    for (const L &l : allLanguages()) {
+        const QString code = l.localeName();
+        const bool fullWidth = code == u"ja"_s || code == u"zh"_s;
+        const QString colon = fullWidth ? u"："_s : u": "_s;
+        const QString stop = fullWidth ? u"。"_s : code == u"hi"_s ? u"।"_s : u"."_s;
+        const QString text = l.kinderschutzLueckeText(names);
+        EXPECT_TRUE(text.contains(colon + names + stop)) << text.toStdString();
+        EXPECT_FALSE(text.startsWith(colon) || text.endsWith(names + stop)) << text.toStdString();
+    }
+    const auto gap = [](const L &l) { return l.kinderschutzLueckeText(u"Anna"_s); };
+    expectAll({
+        {u"en"_s, gap,
+         u"From the kids profile, you can switch to these profiles without a PIN, and from there into the settings: "
+         u"Anna. Give them a PIN to close that route."_s},
+        {u"ja"_s, gap,
+         u"キッズプロフィールから PIN なしでこれらのプロフィールに切り替えられ、そこから設定にも入れます：Anna。"
+         u"PIN を設定すると、この経路は閉じられます。"_s},
+    });
+}
+
+TEST(LanguageTemplates, VersionLineKeepsTheBlankBeforeAnEmptyVersion)
+{
+    for (const L &l : allLanguages()) {
+        const QString empty = l.shVersion(QString());
+        EXPECT_TRUE(empty.endsWith(u' ') && empty.size() > 1) << empty.toStdString();
+        EXPECT_EQ(l.shVersion(u"1.20.0"_s), empty + u"1.20.0"_s);
+    }
+    expectAll({
+        {u"en"_s, [](const L &l) { return l.shVersion(QString()); }, u"Version "_s},
+        {u"ja"_s, [](const L &l) { return l.shVersion(u"1.20.0"_s); }, u"バージョン 1.20.0"_s},
+    });
+}
+
+TEST(LanguageTemplates, SingleEpisodeWordEqualsThePluralOnlyWhereItsLanguageCountsThatWay)
+{
+    const QStringList samePlural{u"da"_s, u"hi"_s, u"hu"_s, u"ja"_s, u"ko"_s, u"sv"_s, u"tr"_s, u"zh"_s};
+    for (const L &l : allLanguages()) {
+        EXPECT_EQ(l.vsEpisodeSingular() == l.vsEpisodePlural(), samePlural.contains(l.localeName()))
+            << l.localeName().toStdString();
+    }
+    const auto one = [](const L &l) { return l.vsDownloadingWhat(l.vsEpisodeSingular(), 1, l.vsEpisodeSingular()); };
+    expectAll({
+        {u"en"_s, one, u"Downloading episode (1 episode) → Recordings"_s},
+        {u"de"_s, one, u"Folge wird heruntergeladen (1 Folge) → Aufnahmen"_s},
+    });
 }
 
 } // namespace
