@@ -2,6 +2,7 @@
 #include "l10n/message_values.h"
 
 #include <QSet>
+#include <QVariant>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -482,6 +483,90 @@ TEST(LanguageTemplates, SingleEpisodeWordEqualsThePluralOnlyWhereItsLanguageCoun
     expectAll({
         {u"en"_s, one, u"Downloading episode (1 episode) → Recordings"_s},
         {u"de"_s, one, u"Folge wird heruntergeladen (1 Folge) → Aufnahmen"_s},
+    });
+}
+
+TEST(LanguageTemplates, CodecLimitWritesBothSidesInPlainDigitsAroundTheMultiplicationSign)
+{
+    const QSet<QString> numbersFirst{u"hi"_s, u"ja"_s, u"tr"_s};
+    for (const L &l : allLanguages()) {
+        const QString text = l.codecUpTo(3840, 2160);
+        EXPECT_TRUE(text.contains(u"3840×2160"_s)) << text.toStdString();
+        EXPECT_EQ(text.startsWith(u"3840×2160"_s), numbersFirst.contains(l.localeName())) << text.toStdString();
+    }
+    const auto uhd = [](const L &l) { return l.codecUpTo(3840, 2160); };
+    expectAll({
+        {u"en"_s, uhd, u"up to 3840×2160"_s},
+        {u"de"_s, uhd, u"bis 3840×2160"_s},
+        {u"ja"_s, uhd, u"3840×2160 まで"_s},
+        {u"tr"_s, uhd, u"3840×2160 çözünürlüğe kadar"_s},
+    });
+}
+
+TEST(LanguageTemplates, ScheduledRecordingPutsTheTimeFirstOnlyInHindiAndKorean)
+{
+    const QSet<QString> timeFirst{u"hi"_s, u"ko"_s};
+    for (const L &l : allLanguages()) {
+        const QString text = l.liveRecordingScheduled(u"Tatort"_s, u"20:15"_s);
+        ASSERT_TRUE(text.contains(u"Tatort"_s) && text.contains(u"20:15"_s)) << text.toStdString();
+        EXPECT_EQ(text.indexOf(u"20:15"_s) < text.indexOf(u"Tatort"_s), timeFirst.contains(l.localeName()))
+            << text.toStdString();
+    }
+    const auto untitled = [](const L &l) { return l.liveRecordingScheduled(QString(), u"20:15"_s); };
+    expectAll({
+        {u"en"_s, untitled, u"Recording scheduled:  at 20:15. The app has to stay open for this."_s},
+        {u"de"_s, untitled, u"Aufnahme geplant:  um 20:15 Uhr. Die App muss dazu geöffnet bleiben."_s},
+        {u"hi"_s, [](const L &l) { return l.liveRecordingScheduled(u"Tatort"_s, u"20:15"_s); },
+         u"रिकॉर्डिंग शेड्यूल की गई: 20:15 बजे Tatort। इसके लिए ऐप खुला रहना चाहिए।"_s},
+        {u"ko"_s, untitled, u"녹화가 예약되었습니다: 20:15 . 녹화하려면 앱을 계속 열어 두어야 합니다."_s},
+    });
+}
+
+TEST(LanguageTemplates, AreaExpiryAndLoadErrorEndWithTheirValueAsHanded)
+{
+    const QString area = u"Live-TV {x} %1"_s;
+    for (const L &l : allLanguages()) {
+        const QString allowed = l.setbAllowedCategories(area);
+        EXPECT_TRUE(allowed.endsWith(area) && allowed.size() > area.size()) << allowed.toStdString();
+        const QString expires = l.supLineExpires(u"05.03.2026"_s);
+        EXPECT_TRUE(expires.endsWith(u"05.03.2026"_s) && expires.size() > 10) << expires.toStdString();
+        const QString empty = l.setbLoadError(QVariant(QString()));
+        EXPECT_TRUE(empty.endsWith(u'\n') && empty.count(u'\n') == 1) << empty.toStdString();
+        EXPECT_EQ(l.setbLoadError(QVariant(404)), empty + u"404"_s);
+    }
+    expectAll({
+        {u"en"_s, [](const L &l) { return l.setbLoadError(QVariant(u"timeout"_s)); },
+         u"Error while loading:\ntimeout"_s},
+        {u"ja"_s, [](const L &l) { return l.supLineExpires(u"05.03.2026"_s); }, u"ラインの有効期限：05.03.2026"_s},
+    });
+}
+
+TEST(LanguageTemplates, SelectionAndMissingDataCountsUseOnePatternForEveryCount)
+{
+    const QSet<QString> wordFirst{u"cs"_s, u"pl"_s, u"ru"_s, u"uk"_s, u"zh"_s};
+    for (const L &l : allLanguages()) {
+        const QString selectedOne = l.setStartSomeCategories(1);
+        const QString missingOne = l.setMetaMissing(1);
+        for (const qint64 count : {0, 2, 3, 5, 21, 1500}) {
+            const QString number = QString::number(count);
+            EXPECT_EQ(l.setStartSomeCategories(count), QString(selectedOne).replace(u"1"_s, number));
+            EXPECT_EQ(l.setMetaMissing(count), QString(missingOne).replace(u"1"_s, number));
+        }
+        const QString missing = l.setMetaMissing(1500);
+        EXPECT_TRUE(missing.startsWith(u"1500"_s) && !missing.at(4).isDigit()) << missing.toStdString();
+        EXPECT_NE(selectedOne.startsWith(u'1'), wordFirst.contains(l.localeName())) << selectedOne.toStdString();
+    }
+    const auto selected = [](qint64 count) { return [=](const L &l) { return l.setStartSomeCategories(count); }; };
+    expectAll({
+        {u"en"_s, selected(0), u"0 selected"_s},
+        {u"en"_s, selected(1), u"1 selected"_s},
+        {u"de"_s, selected(1), u"1 ausgewählt"_s},
+        {u"ru"_s, selected(3), u"Выбрано: 3"_s},
+        {u"uk"_s, selected(3), u"Вибрано: 3"_s},
+        {u"pl"_s, selected(3), u"Wybrano 3"_s},
+        {u"zh"_s, selected(3), u"已选 3 个"_s},
+        {u"en"_s, [](const L &l) { return l.setMetaMissing(1500); },
+         u"1500 titles are still waiting for extra data (date, age rating, genre)."_s},
     });
 }
 
