@@ -570,4 +570,136 @@ TEST(LanguageTemplates, SelectionAndMissingDataCountsUseOnePatternForEveryCount)
     });
 }
 
+TEST(LanguageTemplates, ProbeResultCountsByEachLanguagesPluralRules)
+{
+    const auto found = [](qint64 count) { return [=](const L &l) { return l.libprobeOk(count); }; };
+    expectAll({
+        {u"en"_s, found(0), u"Connection is up — 0 media files found in the folder."_s},
+        {u"en"_s, found(1), u"Connection is up — 1 media file found in the folder."_s},
+        {u"en"_s, found(2), u"Connection is up — 2 media files found in the folder."_s},
+        {u"de"_s, found(0), u"Verbindung steht — 0 Mediendateien im Ordner gefunden."_s},
+        {u"de"_s, found(1), u"Verbindung steht — 1 Mediendatei im Ordner gefunden."_s},
+        {u"de"_s, found(2), u"Verbindung steht — 2 Mediendateien im Ordner gefunden."_s},
+        {u"ar"_s, found(0), u"الاتصال قائم — لم يُعثر على أي ملف وسائط في المجلد."_s},
+        {u"ar"_s, found(1), u"الاتصال قائم — عُثر على ملف وسائط واحد في المجلد."_s},
+        {u"ar"_s, found(2), u"الاتصال قائم — عُثر على ملفَّي وسائط في المجلد."_s},
+        {u"ar"_s, found(3), u"الاتصال قائم — عُثر على 3 ملفات وسائط في المجلد."_s},
+        {u"ar"_s, found(11), u"الاتصال قائم — عُثر على 11 ملفًا من ملفات الوسائط في المجلد."_s},
+        {u"ar"_s, found(100), u"الاتصال قائم — عُثر على 100 ملف وسائط في المجلد."_s},
+        {u"ru"_s, found(1), u"Соединение установлено — в папке найден 1 медиафайл."_s},
+        {u"ru"_s, found(2), u"Соединение установлено — в папке найдено 2 медиафайла."_s},
+        {u"ru"_s, found(5), u"Соединение установлено — в папке найдено 5 медиафайлов."_s},
+        {u"ru"_s, found(21), u"Соединение установлено — в папке найден 21 медиафайл."_s},
+        {u"fr"_s, found(0), u"Connexion établie — 0 fichier multimédia trouvé dans le dossier."_s},
+        {u"pt"_s, found(0), u"Ligação estabelecida — 0 ficheiro multimédia encontrado na pasta."_s},
+        {u"cs"_s, found(3), u"Připojení funguje — ve složce byly nalezeny 3 mediální soubory."_s},
+        {u"pl"_s, found(12), u"Połączenie działa — w folderze znaleziono 12 plików multimedialnych."_s},
+        {u"ro"_s, found(20), u"Conexiunea funcționează — 20 de fișiere media găsite în folder."_s},
+    });
+    // Wherever a form stands for more than one count, it must write the count: 0 must never read as one file.
+    // Only the Arabic zero, one and two forms name their count in words.
+    for (const L &l : allLanguages()) {
+        for (const qint64 count : {0, 1, 2, 3, 5, 11, 21, 22, 101, 1000000}) {
+            if (l.localeName() == u"ar"_s && count <= 2)
+                continue;
+            const QString text = l.libprobeOk(count);
+            EXPECT_TRUE(text.contains(QString::number(count))) << l.localeName().toStdString() << " " << count;
+        }
+    }
+}
+
+TEST(LanguageTemplates, MemoryAndChannelCountsNameTheTotalFirstWhereTheLanguageSaysSo)
+{
+    const auto memory = [](const L &l) { return l.setBenchMemoryUsed(u"512"_s, u"2048"_s, u"1536"_s); };
+    const auto channels = [](qint64 checked, qint64 total) {
+        return [=](const L &l) { return l.sportSenderPruefen(checked, total); };
+    };
+    expectAll({
+        {u"en"_s, memory, u"512 of 2048 MB in use · 1536 MB free"_s},
+        {u"de"_s, memory, u"512 von 2048 MB belegt · 1536 MB frei"_s},
+        {u"ja"_s, memory, u"2048 MB 中 512 MB 使用中 · 空き 1536 MB"_s},
+        {u"zh"_s, memory, u"共 2048 MB，已用 512 MB · 可用 1536 MB"_s},
+        {u"en"_s, channels(0, 0), u"Channels checked: 0 of 0"_s},
+        {u"de"_s, channels(3, 10), u"Sender geprüft: 3 von 10"_s},
+        {u"tr"_s, channels(3, 10), u"10 kanaldan 3 tanesi kontrol edildi"_s},
+        {u"ko"_s, channels(3, 10), u"채널 10개 중 3개 확인됨"_s},
+    });
+    const QSet<QString> totalFirst{u"hi"_s, u"ja"_s, u"ko"_s, u"tr"_s, u"zh"_s};
+    for (const L &l : allLanguages()) {
+        const QString mem = memory(l);
+        const QString checked = l.sportSenderPruefen(1234, 5678);
+        const bool wantTotalFirst = totalFirst.contains(l.localeName());
+        EXPECT_EQ(mem.indexOf(u"2048"_s) < mem.indexOf(u"512"_s), wantTotalFirst) << mem.toStdString();
+        EXPECT_LT(mem.indexOf(u"512"_s), mem.indexOf(u"1536"_s)) << mem.toStdString();
+        EXPECT_EQ(checked.indexOf(u"5678"_s) < checked.indexOf(u"1234"_s), wantTotalFirst) << checked.toStdString();
+    }
+}
+
+TEST(LanguageTemplates, MandatoryUpdateTitleAndAttemptKeepTheirLanguagesOrder)
+{
+    const auto title = [](const QString &version) {
+        return [=](const L &l) { return l.shUpdatePflichtTitel(version); };
+    };
+    const auto attempt = [](const L &l) { return l.shUpdatePflichtAnlauf(3); };
+    expectAll({
+        {u"en"_s, title(QString()), u"Mandatory update to "_s},
+        {u"de"_s, title(QString()), u"Pflicht-Aktualisierung auf "_s},
+        {u"en"_s, title(u"2.4.1"_s), u"Mandatory update to 2.4.1"_s},
+        {u"ja"_s, title(u"2.4.1"_s), u"2.4.1 への必須アップデート"_s},
+        {u"tr"_s, title(u"2.4.1"_s), u"2.4.1 sürümüne zorunlu güncelleme"_s},
+        {u"hi"_s, title(u"2.4.1"_s), u"2.4.1 पर अनिवार्य अपडेट"_s},
+        {u"ko"_s, title(u"2.4.1"_s), u"2.4.1 버전으로 필수 업데이트"_s},
+        {u"en"_s, attempt, u"Attempt 3"_s},
+        {u"de"_s, attempt, u"Anlauf 3"_s},
+        {u"hu"_s, attempt, u"3. kísérlet"_s},
+        {u"tr"_s, attempt, u"3. deneme"_s},
+        {u"ja"_s, attempt, u"3回目の試行"_s},
+        {u"ko"_s, attempt, u"3번째 시도"_s},
+        {u"zh"_s, attempt, u"第 3 次尝试"_s},
+    });
+}
+
+TEST(LanguageTemplates, SportDayLabelsAndSelectionCountsJoinWithoutPluralForms)
+{
+    for (const L &l : allLanguages()) {
+        const std::string name = l.localeName().toStdString();
+        // An all-day event passes no time; the guide trims the single blank the label then ends with.
+        for (const QString &word : {l.sportHeute(QString()), l.sportMorgen(QString())}) {
+            EXPECT_TRUE(word.endsWith(u' ') && !word.endsWith(u"  "_s) && word.size() > 1) << name;
+        }
+        EXPECT_EQ(l.sportHeute(u"20:15"_s), l.sportHeute(QString()) + u"20:15"_s) << name;
+        EXPECT_EQ(l.sportMorgen(u"20:15"_s), l.sportMorgen(QString()) + u"20:15"_s) << name;
+        for (const auto &counted : {&L::sportAuswahlGanzesLand, &L::sportAuswahlLigenGewaehlt}) {
+            const QString one = (l.*counted)(1);
+            const QString many = (l.*counted)(7);
+            EXPECT_TRUE(one.startsWith(u'1') && !one.at(1).isDigit()) << name << " " << one.toStdString();
+            EXPECT_EQ(one.mid(1), many.mid(1)) << name;
+        }
+    }
+    expectAll({
+        {u"en"_s, [](const L &l) { return l.sportHeute(QString()); }, u"Today "_s},
+        {u"de"_s, [](const L &l) { return l.sportMorgen(u"18:30"_s); }, u"Morgen 18:30"_s},
+        {u"en"_s, [](const L &l) { return l.sportAuswahlLigenGewaehlt(1); }, u"1 leagues selected"_s},
+    });
+}
+
+TEST(LanguageTemplates, DownloadLimitAndRecordingQuestionKeepTheirValuesInOrder)
+{
+    const auto partial = [](const L &l) { return l.dlLimitPartial(2, 3, 5); };
+    const auto question = [](const L &l) { return l.sportAufnahmeFrage(u"Sky Sport 1"_s, u"Sa. 15:30"_s, u"17:20"_s); };
+    expectAll({
+        {u"en"_s, partial,
+         u"2 episodes are downloading. 3 more do not fit into today's allowance (5 per day) — it continues tomorrow."_s},
+        {u"de"_s, partial,
+         u"Es werden 2 Folgen geladen. 3 weitere passen heute nicht mehr in den Tagesvorrat (5 am Tag) — ab morgen "
+         u"geht "
+         u"es weiter."_s},
+        {u"de"_s, question,
+         u"Läuft erst später auf Sky Sport 1: Sa. 15:30, bis 17:20 Uhr. Aufnahme zum Termin planen? Die App muss dazu "
+         u"geöffnet bleiben."_s},
+        {u"en"_s, question,
+         u"Starts later on Sky Sport 1: Sa. 15:30, until 17:20. Schedule a recording? The app must stay open for it."_s},
+    });
+}
+
 } // namespace
