@@ -334,6 +334,13 @@ TEST_F(UpdateServiceTest, TheDeviceIdentifierIsMadeOnceAndKept)
     ASSERT_TRUE(id.open(QIODevice::ReadOnly));
     const QString kennung = QString::fromUtf8(id.readAll());
     EXPECT_EQ(kennung, QString::number(scheduler.clock.nowMicros(), 16));
+    const QDateTime firstDue = first->pending.value()->dueAt;
+    for (int i = 0; i < 2; ++i) { // the same process asks again, and again
+        ASSERT_TRUE(QCoro::waitFor(first->check(true)));
+        ASSERT_TRUE(first->pending.value());
+        EXPECT_EQ(first->pending.value()->dueAt, firstDue) << "check " << i + 2;
+        EXPECT_FALSE(first->available.value()) << "its turn has not come";
+    }
 
     scheduler.clock.advanceMs(1000);
     auto second = make(); // a later start reads the same identifier

@@ -261,7 +261,7 @@ QCoro::Task<QString> UpdateService::geraeteKennung()
     if (!self)
         co_return QString();
     if (m_geraeteKennung)
-        co_return *m_geraeteKennung;
+        co_return QString(*m_geraeteKennung); // a copy: returning the member itself would move it out
     const QString ordner = AppPaths::supportDir();
     const QString pfad = ordner + QStringLiteral("/device.id");
     QString kennung;
