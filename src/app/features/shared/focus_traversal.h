@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QList>
+#include <QRectF>
+#include <optional>
+
+class QWidget;
+
+namespace tolvek {
+
+/// Marks a widget as skipped by the arrow-key traversal: it can still be focused directly (a click or a
+/// request), but no arrow key lands on it. A widget taking Tab focus drops to `Qt::ClickFocus` (and back to
+/// `Qt::StrongFocus` when the mark is removed).
+void setSkipTraversal(QWidget *widget, bool skip = true);
+bool skipsTraversal(const QWidget *widget);
+
+/// A widget the arrow keys may land on: it can take the focus, takes part in Tab order, is not marked as
+/// skipped, and is not a plain `QScrollArea` (a container, never a focus target itself) nor a widget that
+/// hands its focus to a proxy.
+bool isTraversable(const QWidget *widget);
+
+/// The traversable descendants of `scope`, in child order.
+QList<QWidget *> traversableDescendants(const QWidget *scope);
+
+/// The nearest `TvFocusScope` around `widget`, else its window; null for null.
+QWidget *nearestFocusScope(QWidget *widget);
+
+enum class FocusDirection { up, down, left, right };
+
+/// The direction of an arrow key (a `Qt::Key`), or nothing for any other key.
+std::optional<FocusDirection> directionOfKey(int key);
+
+/// Picks the candidate an arrow key moves to from the rectangle `from`, or nothing:
+/// - up and down: candidates wholly above (bottom at most from.top + 2) or below (top at least
+///   from.bottom - 2); the one whose centre is vertically nearest wins, and among equal centre heights the
+///   one horizontally nearest (distance rounded to whole pixels);
+/// - left and right: only candidates of the same row (overlapping vertically) that lie on that side (right edge
+///   at most from.left + 2, or left edge at least from.right - 2); the nearest edge wins.
+/// Ties keep the candidates' order.
+std::optional<qsizetype> pickInDirection(const QRectF &from, const QList<QRectF> &candidates, FocusDirection dir);
+
+/// The widget's rectangle in its window's coordinates.
+QRectF windowRect(const QWidget *widget);
+
+/// The arrow-key move of the focus inside `scope` (null: the nearest focus scope of the focused widget), by
+/// the rules of `pickInDirection`; scrolls the new focus into view inside scroll areas. False when nothing
+/// has the focus, the focus is outside the scope, or there is no candidate in that direction.
+bool moveFocusDirectional(QWidget *scope, FocusDirection dir);
+
+} // namespace tolvek
