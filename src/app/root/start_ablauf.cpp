@@ -178,7 +178,7 @@ QCoro::Task<> StartAblauf::ausfuehren()
     schritt("BildCache",
             [] { BildCache::instance().setLimits(BildCache::kStandardBytes, BildCache::kStandardBilder); });
     co_await schrittAbwarten("CrashLog.init", [] { return CrashLog::init(); });
-    schritt("Fokus-Protokoll", [] { TvFocusRegistry::setLogHook([](const QString &text) { CrashLog::note(text); }); });
+    schritt("Fokus-Protokoll", [] { TvFocusRegistry::setMelder([](const QString &text) { CrashLog::note(text); }); });
     co_await schrittAbwarten("LocalNotifications.init", [] { return LocalNotifications::instance().init(); });
     co_await schrittAbwarten("Branding.load", [] { return Branding::instance().load(); });
     schritt("Markenname", [] { AppSettings::instance().setMarkenName(Branding::instance().appName); });
