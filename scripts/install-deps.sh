@@ -10,7 +10,7 @@ PACKAGES=(
     qt6-base-dev libqt6opengl6-dev qt6-base-dev-tools libgl-dev qcoro-qt6-dev libmpv-dev libavutil-dev libavcodec-dev libssl-dev qtkeychain-qt6-dev
     libicu-dev nlohmann-json3-dev libsimdjson-dev libqrencode-dev libcurl4-openssl-dev
     # tests and benchmarks
-    googletest libgtest-dev libgmock-dev libbenchmark-dev ffmpeg xvfb xauth libgl1-mesa-dri
+    googletest libgtest-dev libgmock-dev libbenchmark-dev ffmpeg xvfb xauth libgl1-mesa-dri fonts-dejavu-core
 )
 
 missing=()

@@ -5,6 +5,7 @@
 
 #include <QPointer>
 #include <QList>
+#include <optional>
 
 namespace tolvek::test {
 
@@ -41,6 +42,16 @@ public:
     }
 
     qsizetype pendingCount() const { return m_pending.size(); }
+
+    /// The clock's monotonic time at which the earliest pending callback comes due; nothing when none waits.
+    std::optional<qint64> nextDueMs() const
+    {
+        std::optional<qint64> next;
+        for (const Pending &p : m_pending)
+            if (!next || p.due < *next)
+                next = p.due;
+        return next;
+    }
 
     FakeClock clock;
 

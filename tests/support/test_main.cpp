@@ -12,6 +12,8 @@ int main(int argc, char **argv)
     // programs it starts (the loaded App, qtkeychain, libsecret) finds a session bus that does not exist.
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/tolvek-tests-have-no-session-bus");
     qunsetenv("DBUS_STARTER_ADDRESS");
+    // Screen tests measure in logical pixels; no high-DPI scaling from the environment.
+    qputenv("QT_SCALE_FACTOR", "1");
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Tolvek"));
     // Tests that care about the key store install their own; the rest get an empty one in memory.

@@ -1,0 +1,95 @@
+#include "core/diagnostics/crash_log.h"
+#include "features/shared/after_frame.h"
+#include "features/shared/tv_focus_registry.h"
+#include "support/screen_harness.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+using namespace tolvek;
+using namespace tolvek::test;
+using ::testing::ElementsAre;
+
+namespace {
+
+// Notes the keys that reach it, with their repeat flag, and takes none.
+class KeyLog : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    QStringList seen;
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override { note(QStringLiteral("press"), e); }
+    void keyReleaseEvent(QKeyEvent *e) override { note(QStringLiteral("release"), e); }
+
+private:
+    void note(const QString &what, QKeyEvent *e)
+    {
+        seen << what + (e->isAutoRepeat() ? QStringLiteral(" repeat") : QString());
+        e->ignore();
+    }
+};
+
+TEST(ScreenHarness, ShowsAnActiveTelevisionSizedWindowInAFixedFontAndScale)
+{
+    for (const QSize size : {ScreenHarness::k720p, ScreenHarness::k1080p}) {
+        ScreenHarness h(size);
+        auto *button = new QPushButton(QStringLiteral("OK"));
+        button->setObjectName(QStringLiteral("ok"));
+        h.show(button);
+        EXPECT_EQ(h.window()->size(), size);
+        EXPECT_EQ(QApplication::activeWindow(), h.window());
+        EXPECT_EQ(QFontInfo(button->font()).family(), QStringLiteral("DejaVu Sans"));
+        EXPECT_EQ(h.window()->devicePixelRatio(), 1.0);
+        button->setFocus();
+        EXPECT_EQ(h.focusLabel(), QStringLiteral("ok"));
+    }
+}
+
+TEST(ScreenHarness, KeysGoToTheFocusAndTravelUpWithTheirRepeatFlag)
+{
+    ScreenHarness h;
+    auto *parent = new KeyLog;
+    auto *child = new KeyLog(parent);
+    child->setFocusPolicy(Qt::StrongFocus);
+    h.show(parent);
+    child->setFocus();
+
+    EXPECT_FALSE(h.press(Qt::Key_Down, true)) << "nobody took it";
+    h.release(Qt::Key_Down, true);
+    h.press(Qt::Key_Down);
+    EXPECT_THAT(child->seen, ElementsAre("press repeat", "release repeat", "press"));
+    EXPECT_EQ(parent->seen, child->seen);
+}
+
+TEST(ScreenHarness, CollectsRegistryAndLogLinesInOrder)
+{
+    ScreenHarness h;
+    CrashLog::note(QStringLiteral("ERSTE"));
+    TvFocusRegistry::melder()(QStringLiteral("FOKUS: zweite"));
+    CrashLog::note(QStringLiteral("DRITTE"));
+    EXPECT_THAT(h.logLines(), ElementsAre("ERSTE", "FOKUS: zweite", "DRITTE"));
+}
+
+TEST(ScreenHarness, RunsTheFramesBetweenScheduledCallbacks)
+{
+    ScreenHarness h;
+    QObject context;
+    QList<qint64> ran;
+    // A wait after a frame after a wait, as the focus requests do.
+    h.scheduler().nachMs(120, &context, [&] {
+        ran << h.scheduler().clock.monotonicMs();
+        afterFrame(&context,
+                   [&] { h.scheduler().nachMs(120, &context, [&] { ran << h.scheduler().clock.monotonicMs(); }); });
+    });
+    h.advanceMs(239);
+    EXPECT_THAT(ran, ElementsAre(120));
+    h.advanceMs(1);
+    EXPECT_THAT(ran, ElementsAre(120, 240));
+}
+
+} // namespace
