@@ -26,6 +26,7 @@
 #include "core/vpn/vpn_service.h"
 #include "core/vpn/vpn_store.h"
 #include "features/shared/fehler_ansicht.h"
+#include "features/shared/tv_focus_registry.h"
 #include "features/startup/intro_gate.h"
 #include "player/media_kit_player_controller.h"
 #include "root/iptv_app.h"
@@ -159,6 +160,10 @@ TEST_F(StartAblaufTest, RunsEveryStepAndShowsTheSplashScreen)
     EXPECT_TRUE(logText().contains(QStringLiteral("] Zone: SyncService.pullAndMerge: Tresor kaputt\n")))
         << "a failing step is logged";
     EXPECT_EQ(profiles.inits, 1) << "and the start goes on";
+    ASSERT_TRUE(TvFocusRegistry::melder()) << "focus lines reach the diagnostic log";
+    TvFocusRegistry::melder()(QStringLiteral("FOKUS: probe nicht erreicht"));
+    EXPECT_TRUE(logText().contains(QStringLiteral(" \u00B7 FOKUS: probe nicht erreicht\n")));
+    TvFocusRegistry::setMelder({});
     ASSERT_NE(start.app(), nullptr);
     EXPECT_EQ(start.app()->parentWidget(), &slot);
     ASSERT_EQ(Navigator::instance().depth(), 1);

@@ -3,8 +3,8 @@
 #include "core/utils/scheduler.h"
 #include "support/fake_clock.h"
 
-#include <QPointer>
 #include <QList>
+#include <QPointer>
 #include <optional>
 
 namespace tolvek::test {
@@ -16,8 +16,8 @@ class FakeScheduler final : public Scheduler
 public:
     void nachMs(qint64 ms, QObject *context, std::function<void()> fn) override
     {
-        m_pending.append({clock.monotonicMs() + ms, m_next++, QPointer<QObject>(context), context != nullptr,
-                          std::move(fn)});
+        m_pending.append(
+            {clock.monotonicMs() + ms, m_next++, QPointer<QObject>(context), context != nullptr, std::move(fn)});
     }
 
     void advanceMs(qint64 ms)

@@ -28,6 +28,16 @@ QByteArray readFrom(const QString &path, qint64 offset)
     return file.readAll();
 }
 
+// The text a keyboard gives with a printable key (digits for a remote's number keys, letters), so that text
+// fields and number entry see what they would see.
+QString textOf(int key, Qt::KeyboardModifiers modifiers)
+{
+    if (key < Qt::Key_Space || key > Qt::Key_AsciiTilde || (modifiers & ~(Qt::ShiftModifier | Qt::KeypadModifier)))
+        return {};
+    const QChar c(key);
+    return modifiers & Qt::ShiftModifier ? QString(c) : QString(c.toLower());
+}
+
 } // namespace
 
 ScreenHarness::ScreenHarness(QSize size) : m_savedFont(QApplication::font())
@@ -85,7 +95,13 @@ bool ScreenHarness::sendKey(QEvent::Type type, int key, bool repeat, Qt::Keyboar
     QWidget *target = QApplication::focusWidget();
     if (!target)
         target = &m_window;
-    QKeyEvent event(type, key, modifiers, QString(), repeat);
+    const QString text = textOf(key, modifiers);
+    // As with real input, a shortcut of the window gets a press first unless the focused widget claims the key.
+    if (type == QEvent::KeyPress && qt_sendShortcutOverrideEvent(target, 0, key, modifiers, text, repeat)) {
+        waitForFrames();
+        return true;
+    }
+    QKeyEvent event(type, key, modifiers, text, repeat);
     QApplication::sendEvent(target, &event);
     waitForFrames();
     return event.isAccepted();

@@ -5,7 +5,9 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -64,6 +66,27 @@ TEST(ScreenHarness, KeysGoToTheFocusAndTravelUpWithTheirRepeatFlag)
     h.press(Qt::Key_Down);
     EXPECT_THAT(child->seen, ElementsAre("press repeat", "release repeat", "press"));
     EXPECT_EQ(parent->seen, child->seen);
+}
+
+TEST(ScreenHarness, KeysReachShortcutsAndTypeTheirTextLikeAKeyboard)
+{
+    ScreenHarness h;
+    auto *screen = new QWidget;
+    auto *edit = new QLineEdit(screen);
+    auto *button = new QPushButton(screen);
+    int back = 0;
+    QObject::connect(new QShortcut(Qt::Key_Escape, screen), &QShortcut::activated, [&] { ++back; });
+    h.show(screen);
+
+    edit->setFocus();
+    for (const int key : {Qt::Key_A, Qt::Key_7, Qt::Key_Space})
+        EXPECT_TRUE(h.press(key));
+    h.press(Qt::Key_B, false, Qt::ShiftModifier);
+    EXPECT_EQ(edit->text(), QStringLiteral("a7 B"));
+
+    button->setFocus();
+    EXPECT_TRUE(h.press(Qt::Key_Escape));
+    EXPECT_EQ(back, 1);
 }
 
 TEST(ScreenHarness, CollectsRegistryAndLogLinesInOrder)
