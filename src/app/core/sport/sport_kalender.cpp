@@ -1,0 +1,279 @@
+#include "core/sport/sport_kalender.h"
+
+#include "core/config/tolvek_dio.h"
+#include "core/diagnostics/crash_log.h"
+#include "core/sport/sport_json.h"
+#include "core/sport/sport_typ_fehler.h"
+#include "core/utils/clock.h"
+
+namespace tolvek {
+
+using sportjson::Json;
+
+namespace {
+
+constexpr qint64 kMinuteMs = 60'000;
+constexpr qint64 kStundeMs = 60 * kMinuteMs;
+constexpr qint64 kPauseMs = kMinuteMs;
+
+std::optional<Json> entschluesselt(const QByteArray &body)
+{
+    Json json = Json::parse(body.begin(), body.end(), nullptr, false);
+    if (json.is_discarded())
+        return std::nullopt;
+    return json;
+}
+
+const QString kKeinJson = QStringLiteral("Antwort ist kein JSON");
+
+} // namespace
+
+/// One request for a file: its body and tag, "not modified", or the failure.
+struct SportKalender::Abgeholt
+{
+    bool nichtGeaendert = false;
+    QByteArray body;
+    QByteArray etag;
+    std::optional<HttpFehler> fehler;
+};
+
+/// What tells the reading of one list file apart from another's.
+struct SportKalender::Datei
+{
+    QString name;
+    qint64 frischMs = 0;
+    const char *listenSchluessel = "";
+    /// Its connection failures start the pause, and a new list or a confirmation ends it.
+    bool pausiert = true;
+    /// Begins the line of a failure; the error follows.
+    QString fehlerZeile;
+    /// Begins the line of a new list; the number of events follows. Empty: no line.
+    QString zaehlZeile;
+};
+
+HttpClient SportKalender::neuerClient(const QString &server)
+{
+    HttpClient client = tolvekDio(kVerbindungsTimeout, kEmpfangsTimeout);
+    client.setBaseUrl(server);
+    return client;
+}
+
+SportKalender::SportKalender(HttpClient client, Clock &clock, SportUmzugLeser umzugLeser)
+    : m_client(std::move(client)), m_clock(clock), m_umzugLeser(std::move(umzugLeser))
+{}
+
+SportKalender &SportKalender::instance()
+{
+    static SportKalender kalender(neuerClient(herstellerServer()), Clock::system());
+    return kalender;
+}
+
+// Plain functions, not coroutines, so that the file's description is no temporary inside a co_await expression
+// (GCC 12, see `lesen`).
+QCoro::Task<QList<KalenderEreignis>> SportKalender::holen(Sportart sport)
+{
+    const QString name = sportartName(sport);
+    return lesen<KalenderEreignis>(Datei{name + QStringLiteral(".json"), kStundeMs, "ereignisse", true,
+                                         QStringLiteral("SPORTKALENDER %1 nicht geholt: ").arg(name),
+                                         QStringLiteral("SPORTKALENDER %1: ").arg(name)},
+                                   &m_ereignisse[std::size_t(sport)]);
+}
+
+QCoro::Task<QList<DaznSendung>> SportKalender::dazn()
+{
+    return lesen<DaznSendung>(Datei{QStringLiteral("dazn.json"),
+                                    30 * kMinuteMs,
+                                    "sendungen",
+                                    false,
+                                    QStringLiteral("DAZN-PROGRAMM nicht geholt: "),
+                                    {}},
+                              &m_dazn);
+}
+
+QCoro::Task<QList<LiveStand>> SportKalender::live()
+{
+    return lesen<LiveStand>(Datei{QStringLiteral("live.json"),
+                                  2 * kMinuteMs,
+                                  "spiele",
+                                  true,
+                                  QStringLiteral("LIVETICKER nicht geholt: "),
+                                  {}},
+                            &m_live);
+}
+
+QCoro::Task<SportKalender::Abgeholt> SportKalender::holeJson(QString datei, QByteArray etag)
+{
+    HttpRequest request;
+    request.path = QStringLiteral("/sport/") + datei;
+    if (!etag.isEmpty())
+        request.headers.append({"If-None-Match", etag});
+    const HttpAntwort antwort = co_await m_client.senden(std::move(request));
+    Abgeholt abgeholt;
+    if (antwort.status == 304)
+        abgeholt.nichtGeaendert = true;
+    else if (!antwort.ok())
+        abgeholt.fehler = antwort.fehler;
+    else {
+        abgeholt.body = antwort.body;
+        abgeholt.etag = antwort.header("etag");
+    }
+    co_return abgeholt;
+}
+
+// The coroutines only fetch; what a reply means is decided in plain functions. Arguments of a co_await are named
+// first: GCC 12 may destroy a temporary made inside a co_await expression twice.
+template <typename T> QCoro::Task<QList<T>> SportKalender::lesen(Datei datei, Kopie<QList<T>> *kopie)
+{
+    // Copies on purpose: QCoro moves from a non-const lvalue given to co_return, which would empty the cache.
+    if (frisch(kopie->wert.has_value(), kopie->zeitMs, datei.frischMs))
+        co_return QList<T>(*kopie->wert);
+    if (inPause())
+        co_return kopie->wert.value_or(QList<T>{});
+    QString name = datei.name;
+    QByteArray etag = kopie->wert ? kopie->etag : QByteArray();
+    const Abgeholt antwort = co_await holeJson(std::move(name), std::move(etag));
+    co_return aufnehmen(datei, *kopie, antwort);
+}
+
+template <typename T>
+QList<T> SportKalender::aufnehmen(const Datei &datei, Kopie<QList<T>> &kopie, const Abgeholt &antwort)
+{
+    const QList<T> alteListe = kopie.wert.value_or(QList<T>{});
+    if (antwort.fehler) {
+        if (datei.pausiert)
+            merke(*antwort.fehler);
+        CrashLog::note(datei.fehlerZeile + antwort.fehler->message);
+        return alteListe;
+    }
+    if (antwort.nichtGeaendert) {
+        // Without a copy there is nothing to confirm (the server answered a question that was not asked).
+        if (kopie.wert) {
+            kopie.zeitMs = m_clock.monotonicMs();
+            if (datei.pausiert)
+                m_pauseSeitMs.reset();
+        }
+        return alteListe;
+    }
+
+    // The tag of a body that was not taken would confirm a copy it does not describe.
+    const auto verworfen = [&](const QString &fehler) {
+        kopie.etag.clear();
+        if (!fehler.isEmpty())
+            CrashLog::note(datei.fehlerZeile + fehler);
+        return alteListe;
+    };
+    const std::optional<Json> body = entschluesselt(antwort.body);
+    if (!body)
+        return verworfen(kKeinJson);
+    const auto liste = body->is_object() ? body->find(datei.listenSchluessel) : body->end();
+    if (liste == body->end() || !liste->is_array())
+        return verworfen({});
+    QList<T> neu;
+    try {
+        for (const Json &element : *liste)
+            if (std::optional<T> gelesen = T::aus(element))
+                neu.append(std::move(*gelesen));
+    } catch (const SportTypFehler &fehler) {
+        return verworfen(fehler.text());
+    }
+
+    kopie.wert = neu;
+    kopie.zeitMs = m_clock.monotonicMs();
+    kopie.etag = antwort.etag;
+    if (datei.pausiert)
+        m_pauseSeitMs.reset();
+    if (!datei.zaehlZeile.isEmpty())
+        CrashLog::note(datei.zaehlZeile + QString::number(neu.size()) + QStringLiteral(" Ereignisse"));
+    return neu;
+}
+
+QCoro::Task<SportFilterKatalog> SportKalender::filter()
+{
+    if (frisch(m_filter.wert.has_value(), m_filter.zeitMs, kStundeMs))
+        co_return SportFilterKatalog(*m_filter.wert); // a copy, see `lesen`
+    if (inPause())
+        co_return m_filter.wert.value_or(SportFilterKatalog{});
+    QString schluessel = QStringLiteral("filter.json");
+    std::function<QCoro::Task<SportFilterKatalog>()> start = [this] { return filterHolen(); };
+    co_return co_await m_filterLauf.run(std::move(schluessel), std::move(start));
+}
+
+QCoro::Task<SportFilterKatalog> SportKalender::filterHolen()
+{
+    QString datei = QStringLiteral("filter.json");
+    QByteArray etag = m_filter.wert ? m_filter.etag : QByteArray();
+    const Abgeholt antwort = co_await holeJson(std::move(datei), std::move(etag));
+    co_return filterAufnehmen(antwort);
+}
+
+SportFilterKatalog SportKalender::filterAufnehmen(const Abgeholt &antwort)
+{
+    const SportFilterKatalog alterKatalog = m_filter.wert.value_or(SportFilterKatalog{});
+    if (antwort.fehler) {
+        merke(*antwort.fehler);
+        CrashLog::note(QStringLiteral("SPORTFILTER nicht geholt: %1").arg(antwort.fehler->message));
+        return alterKatalog;
+    }
+    if (antwort.nichtGeaendert) {
+        m_pauseSeitMs.reset();
+        if (m_filter.wert)
+            m_filter.zeitMs = m_clock.monotonicMs();
+        return alterKatalog;
+    }
+
+    const auto verworfen = [&](const QString &fehler) {
+        m_filter.etag.clear();
+        if (!fehler.isEmpty())
+            CrashLog::note(QStringLiteral("SPORTFILTER nicht geholt: %1").arg(fehler));
+        return alterKatalog;
+    };
+    const std::optional<Json> body = entschluesselt(antwort.body);
+    if (!body)
+        return verworfen(kKeinJson);
+    // A decoded file proves the server reachable, whatever it holds.
+    m_pauseSeitMs.reset();
+    std::optional<SportFilterKatalog> katalog;
+    try {
+        katalog = filterAus(*body);
+    } catch (const SportTypFehler &fehler) {
+        return verworfen(fehler.text());
+    }
+    if (!katalog)
+        return verworfen({});
+
+    m_filter.wert = *katalog;
+    m_filter.zeitMs = m_clock.monotonicMs();
+    m_filter.etag = antwort.etag;
+    if (m_umzugLeser)
+        if (std::optional<SportUmzug> umzug = m_umzugLeser(*body))
+            m_umzug = std::move(*umzug);
+    return *katalog;
+}
+
+bool SportKalender::frisch(bool vorhanden, qint64 zeitMs, qint64 frischMs) const
+{
+    return vorhanden && m_clock.monotonicMs() - zeitMs < frischMs;
+}
+
+bool SportKalender::inPause() const
+{
+    return m_pauseSeitMs && m_clock.monotonicMs() - *m_pauseSeitMs < kPauseMs;
+}
+
+// Only a server that cannot be reached earns the pause; a server that answers badly is asked again next time.
+void SportKalender::merke(const HttpFehler &fehler)
+{
+    switch (fehler.art) {
+    case HttpFehlerArt::verbindung:
+    case HttpFehlerArt::verbindungsTimeout:
+    case HttpFehlerArt::empfangsTimeout:
+        m_pauseSeitMs = m_clock.monotonicMs();
+        break;
+    case HttpFehlerArt::status:
+    case HttpFehlerArt::abgebrochen:
+    case HttpFehlerArt::sonstiges:
+        break;
+    }
+}
+
+} // namespace tolvek
