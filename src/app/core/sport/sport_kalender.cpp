@@ -195,7 +195,7 @@ QCoro::Task<SportFilterKatalog> SportKalender::filter()
         co_return m_filter.wert.value_or(SportFilterKatalog{});
     QString schluessel = QStringLiteral("filter.json");
     std::function<QCoro::Task<SportFilterKatalog>()> start = [this] { return filterHolen(); };
-    co_return co_await m_filterLauf.run(std::move(schluessel), std::move(start));
+    co_return co_await m_filterLauf.share(std::move(schluessel), std::move(start));
 }
 
 QCoro::Task<SportFilterKatalog> SportKalender::filterHolen()

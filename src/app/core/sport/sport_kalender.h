@@ -6,7 +6,7 @@
 #include "core/sport/live_stand.h"
 #include "core/sport/sport_filter.h"
 #include "core/sport/sport_umzug.h"
-#include "core/utils/shared_tasks.h"
+#include "core/utils/pending_results.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
@@ -87,7 +87,7 @@ private:
     Kopie<SportFilterKatalog> m_filter;
     std::optional<SportUmzug> m_umzug;
     std::optional<qint64> m_pauseSeitMs;
-    SharedTasks<SportFilterKatalog> m_filterLauf;
+    PendingResults<QString, SportFilterKatalog> m_filterLauf;
 };
 
 } // namespace tolvek
