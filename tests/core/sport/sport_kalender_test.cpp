@@ -1,5 +1,6 @@
 #include "core/config/tolvek_dio.h"
 #include "core/diagnostics/crash_log.h"
+#include "core/profiles/profile_manager.h"
 #include "core/sport/sport_kalender.h"
 #include "support/fake_clock.h"
 #include "support/http_test_server.h"
@@ -374,6 +375,47 @@ TEST_F(SportKalenderTest, FilterRevalidatesAndEndsThePauseOnAnyAnswer)
     server.clearRequests();
     QCoro::waitFor(kalender->holen(Sportart::darts));
     EXPECT_EQ(server.requests().size(), 1);
+}
+
+// A profile store that records what the migration stores.
+class MerkendeProfile : public ProfileManager
+{
+public:
+    MerkendeProfile() { ProfileManager::install(this); }
+    ~MerkendeProfile() override { ProfileManager::install(nullptr); }
+
+    SportLigen sportLigen() const override { return ligen; }
+    QCoro::Task<> sportLigenNachziehen(SportLigen neu) override
+    {
+        ligen = std::move(neu);
+        gespeichert.append(sportLigenText(ligen));
+        co_return;
+    }
+
+    SportLigen ligen;
+    QStringList gespeichert;
+};
+
+TEST_F(SportKalenderTest, MigratesTheActiveProfilesLeagueChoiceOnce)
+{
+    MerkendeProfile profile;
+    profile.ligen.insert("de", {"bl2"});
+    profile.ligen.insert("en", {});
+    auto kalender = make(&SportUmzug::aus);
+
+    QCoro::waitFor(kalender->umziehen());
+    EXPECT_TRUE(profile.gespeichert.isEmpty()) << "no filter file, no rules";
+
+    antwort("filter.json", 200,
+            R"({"sportarten": {"fussball": {"laender": {"de": {"ligen": {"2bl": {}}}, "en": {}}}},
+                "umzug": {"de|bl2": ["de|2bl"]}})");
+    QCoro::waitFor(kalender->umziehen());
+    EXPECT_EQ(profile.gespeichert, QStringList({"{de: [2bl], en: []}"}));
+    EXPECT_TRUE(logText().contains("SPORTUMZUG {de: [bl2], en: []} -> {de: [2bl], en: []}"));
+
+    QCoro::waitFor(kalender->umziehen());
+    EXPECT_EQ(profile.gespeichert.size(), 1) << "a choice of valid keys is neither stored nor logged again";
+    EXPECT_EQ(logText().count("SPORTUMZUG"), 1);
 }
 
 } // namespace

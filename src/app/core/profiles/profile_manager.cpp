@@ -20,4 +20,10 @@ bool ProfileManager::effectiveGlass() const
     return settings.leistungsStufe < 1 && settings.glassDesign;
 }
 
+QCoro::Task<> ProfileManager::sportLigenNachziehen(SportLigen ligen)
+{
+    m_sportLigen = std::move(ligen);
+    co_return;
+}
+
 } // namespace tolvek

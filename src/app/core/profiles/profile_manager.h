@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/config/optik.h"
+#include "core/sport/sport_ligen.h"
 #include "core/utils/seam.h"
 
 #include <QCoro/QCoroTask>
@@ -24,6 +25,14 @@ public:
     /// Whether glass panels are drawn: never from performance level 1 on; else the profile's choice, else the
     /// installation's.
     virtual bool effectiveGlass() const;
+
+    /// The active profile's league choice. The implicit profile keeps its choice in memory only.
+    virtual SportLigen sportLigen() const { return m_sportLigen; }
+    /// Replaces the active profile's league choice.
+    virtual QCoro::Task<> sportLigenNachziehen(SportLigen ligen);
+
+private:
+    SportLigen m_sportLigen;
 };
 
 } // namespace tolvek

@@ -2,6 +2,7 @@
 
 #include "core/config/tolvek_dio.h"
 #include "core/diagnostics/crash_log.h"
+#include "core/profiles/profile_manager.h"
 #include "core/sport/sport_json.h"
 #include "core/sport/sport_typ_fehler.h"
 #include "core/utils/clock.h"
@@ -64,7 +65,7 @@ SportKalender::SportKalender(HttpClient client, Clock &clock, SportUmzugLeser um
 
 SportKalender &SportKalender::instance()
 {
-    static SportKalender kalender(neuerClient(herstellerServer()), Clock::system());
+    static SportKalender kalender(neuerClient(herstellerServer()), Clock::system(), &SportUmzug::aus);
     return kalender;
 }
 
@@ -248,6 +249,21 @@ SportFilterKatalog SportKalender::filterAufnehmen(const Abgeholt &antwort)
         if (std::optional<SportUmzug> umzug = m_umzugLeser(*body))
             m_umzug = std::move(*umzug);
     return *katalog;
+}
+
+QCoro::Task<> SportKalender::umziehen()
+{
+    co_await filter();
+    if (!m_umzug)
+        co_return;
+    ProfileManager &profile = ProfileManager::instance();
+    const SportLigen alt = profile.sportLigen();
+    const std::optional<SportLigen> neu = m_umzug->anwenden(alt);
+    if (!neu)
+        co_return;
+    CrashLog::note(QStringLiteral("SPORTUMZUG %1 -> %2").arg(sportLigenText(alt), sportLigenText(*neu)));
+    QCoro::Task<> nachziehen = profile.sportLigenNachziehen(*neu);
+    co_await std::move(nachziehen);
 }
 
 bool SportKalender::frisch(bool vorhanden, qint64 zeitMs, qint64 frischMs) const

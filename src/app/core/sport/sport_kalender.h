@@ -53,6 +53,9 @@ public:
 
     /// The migration rules of the last filter file that held valid ones.
     const std::optional<SportUmzug> &umzug() const { return m_umzug; }
+    /// Moves the active profile's league choice to the keys of the current filter file, so that renamed, merged or
+    /// moved leagues stay chosen. Does nothing without rules.
+    QCoro::Task<> umziehen();
 
     /// Reads a decoded filter file: none when it has no "sportarten" object; sports, countries and leagues that
     /// are no objects are skipped. Throws `SportTypFehler` for a count or tier of the wrong type.
