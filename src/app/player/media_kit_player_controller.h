@@ -57,7 +57,7 @@ public:
     bool live() const override { return m_optionen.live; }
     bool reliableDecode() const { return m_optionen.reliableDecode; }
     /// The start buffer in seconds, fixed on first use from the buffer settings.
-    int bufferSecs();
+    int bufferSecs() override;
     /// True while the last measurement found the decoder dropping frames with a full buffer.
     bool ueberlastet() const;
     /// The last measurement of the picture-load learning; none before the first.

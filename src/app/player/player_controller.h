@@ -51,6 +51,8 @@ public:
 
     /// True for players made for live streams.
     virtual bool live() const = 0;
+    /// The buffer length in seconds the player started with; later buffer changes leave it alone.
+    virtual int bufferSecs() = 0;
 
     virtual QCoro::Task<void> init() = 0;
     /// Opens a stream; does nothing while the application is in the background. `startAt` above zero

@@ -19,6 +19,7 @@ public:
     Spieler(QString name, bool live, QStringList &log) : m_name(std::move(name)), m_live(live), m_log(log) {}
 
     bool live() const override { return m_live; }
+    int bufferSecs() override { return 30; }
     void spielen(bool an) { emit playingChanged(an); }
     bool stopScheitert = false;
 

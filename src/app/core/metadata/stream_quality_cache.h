@@ -1,16 +1,25 @@
 #pragma once
 
+#include "core/metadata/stream_quality.h"
 #include "core/utils/seam.h"
 
 #include <QCoro/QCoroTask>
 namespace tolvek {
 
-/// Measured picture qualities of streams. Plain default until the metadata subsystem exists: nothing measured.
+/// Measured picture qualities of streams. Plain default until the metadata subsystem exists: nothing measured,
+/// and a recorded measurement is not kept.
 class StreamQualityCache : public Seam<StreamQualityCache>
 {
 public:
     virtual ~StreamQualityCache() = default;
     virtual QCoro::Task<> init() { co_return; }
+    /// Keeps the measurement of `streamId`; write errors are ignored.
+    virtual QCoro::Task<> record(qint64 streamId, StreamQuality quality)
+    {
+        Q_UNUSED(streamId);
+        Q_UNUSED(quality);
+        co_return;
+    }
 };
 
 } // namespace tolvek

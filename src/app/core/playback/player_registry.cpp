@@ -118,6 +118,7 @@ void PlayerRegistry::didChangeAppLifecycleState(LebensPhase phase)
         emit imHintergrund();
         break;
     }
+    emit phaseGeaendert(phase);
 }
 
 bool PlayerRegistry::istWeg(LebensPhase phase)

@@ -48,6 +48,8 @@ public:
 signals:
     /// The application went to the background (paused or detached).
     void imHintergrund();
+    /// Every phase received since `start`, after the registry has handled it.
+    void phaseGeaendert(tolvek::LebensPhase phase);
 
 private:
     PlayerRegistry() = default;

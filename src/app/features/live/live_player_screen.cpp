@@ -1,0 +1,91 @@
+#include "features/live/live_player_screen.h"
+
+#include "core/playback/player_registry.h"
+#include "features/shared/focus_traversal.h"
+#include "player/player_controller.h"
+#include "player/player_texte.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace tolvek {
+
+namespace {
+
+QWidget *knoten(QWidget *parent, const char *label, Qt::FocusPolicy policy)
+{
+    auto *w = new QWidget(parent);
+    w->setObjectName(QString::fromLatin1(label));
+    w->setFocusPolicy(policy);
+    return w;
+}
+
+} // namespace
+
+LivePlayerScreen::LivePlayerScreen(QList<LiveChannel> channels, int startIndex, QList<LiveChannel> allChannels,
+                                   QWidget *parent, LivePlayerUmgebung umgebung)
+    : QWidget(parent)
+{
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, Qt::black);
+    p.setColor(QPalette::WindowText, Qt::white);
+    setPalette(p);
+
+    m_video = knoten(this, "live-video", Qt::StrongFocus);
+    m_bars = knoten(m_video, "live-bars", Qt::NoFocus);
+    setSkipTraversal(m_bars);
+    m_pause = knoten(m_bars, "live-pause", Qt::StrongFocus);
+    m_puffer = new QLabel(QStringLiteral("…"), m_video);
+    m_puffer->setAlignment(Qt::AlignCenter);
+    m_fehler = new QLabel(m_video);
+    m_fehler->setAlignment(Qt::AlignCenter);
+    m_fehler->setWordWrap(true);
+
+    auto *lagen = new QVBoxLayout(m_video);
+    lagen->setContentsMargins(0, 0, 0, 0);
+    lagen->addWidget(m_puffer, 1);
+    lagen->addWidget(m_fehler);
+    lagen->addWidget(m_bars);
+    auto *aussen = new QVBoxLayout(this);
+    aussen->setContentsMargins(0, 0, 0, 0);
+    aussen->addWidget(m_video);
+
+    // Made last: the state starts playing at once and reports to the widgets above.
+    m_state =
+        new LivePlayerScreenState(std::move(channels), startIndex, std::move(allChannels), std::move(umgebung), this);
+    connect(m_state, &LivePlayerScreenState::geaendert, this, &LivePlayerScreen::zeigen);
+    connect(m_state, &LivePlayerScreenState::playerBereit, this, &LivePlayerScreen::videoEinsetzen);
+    connect(&PlayerRegistry::instance(), &PlayerRegistry::phaseGeaendert, m_state,
+            &LivePlayerScreenState::didChangeAppLifecycleState);
+    zeigen();
+}
+
+void LivePlayerScreen::videoEinsetzen()
+{
+    if (m_bild)
+        return;
+    m_bild = m_state->buildVideo();
+    m_bild->setParent(this);
+    m_bild->setFocusPolicy(Qt::NoFocus);
+    m_bild->setGeometry(rect());
+    m_bild->lower(); // under the lines, which paint no background of their own
+    m_bild->show();
+}
+
+void LivePlayerScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_bild)
+        m_bild->setGeometry(rect());
+}
+
+void LivePlayerScreen::zeigen()
+{
+    m_puffer->setVisible(m_state->buffering());
+    const std::optional<QString> &fehler = m_state->errorText();
+    m_fehler->setVisible(fehler.has_value());
+    m_fehler->setText(fehler ? fehlerAnzeige(PlayerTexte::aktuell(), *fehler) : QString());
+}
+
+} // namespace tolvek

@@ -1,0 +1,167 @@
+#pragma once
+
+#include "core/models/live_channel.h"
+#include "core/utils/single_shot.h"
+#include "root/lifecycle_observer.h"
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QList>
+#include <QMetaObject>
+#include <QObject>
+#include <QSet>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace tolvek {
+
+class AdressWahl;
+class BufferTuner;
+class Clock;
+class PlayerController;
+class Scheduler;
+
+/// What the live player works with. Empty members take the program's own.
+struct LivePlayerUmgebung
+{
+    /// Makes the player on first use; empty: the engine player for live use, with reliable decoding as the
+    /// settings choose.
+    std::function<std::unique_ptr<PlayerController>()> controller;
+    Clock *clock = nullptr;
+    Scheduler *scheduler = nullptr;
+    AdressWahl *adressWahl = nullptr;
+    /// Whether the application is in the background; empty: the player registry's flag.
+    std::function<bool()> imHintergrund;
+    /// Checks the provider's server address after a failure (true for an engine error, false for no picture)
+    /// and answers true when it moved the stream to another address. Empty: the plain default, which checks
+    /// nothing and never moves the stream.
+    std::function<QCoro::Task<bool>(bool istFehler)> adresseBelasten;
+};
+
+/// The full-screen live player without its widgets: plays one channel of a list, watches for the first
+/// picture, retries, falls back to another quality variant, reconnects when a stream ends, measures the
+/// stream and returns to live after the application was in the background. Deleting it closes the player.
+class LivePlayerScreenState : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr qint64 kErsteFristMs = 5'000;
+    static constexpr qint64 kReconnectAbstandMs = 3'000;
+    static constexpr qint64 kFallbackAbstandMs = 3'000;
+    static constexpr qint64 kRuheMs = 180'000;
+    static constexpr qint64 kMessungMs = 8'000;
+    static constexpr qint64 kDeinterlaceRundeMs = 400;
+    static constexpr int kDeinterlaceRunden = 6;
+
+    /// Starts playing `channels[startIndex]` at once.
+    LivePlayerScreenState(QList<LiveChannel> channels, int startIndex, QList<LiveChannel> allChannels,
+                          LivePlayerUmgebung umgebung = {}, QObject *parent = nullptr);
+    ~LivePlayerScreenState() override;
+
+    /// The wait before the next no-picture retry after `retries` retries: 10 s, 15 s, then none.
+    static std::optional<qint64> fristFuerNeuversuch(int retries);
+
+    /// The channel that plays: the variant override when one is set, else the list entry.
+    const LiveChannel &channel() const;
+    int index() const { return m_index; }
+    const std::optional<QString> &errorText() const { return m_errorText; }
+    bool buffering() const { return m_buffering; }
+    bool playing() const { return m_playing; }
+    bool pictureSeen() const { return m_pictureSeen; }
+    int retries() const { return m_retries; }
+    /// The address last handed to the player.
+    const std::optional<QString> &currentAddress() const { return m_currentAddress; }
+    const std::optional<QDateTime> &timeshiftStart() const { return m_timeshiftStart; }
+
+    /// The quality variants of the channel among all live channels, best first.
+    QList<LiveChannel> variants() const;
+    /// The variants that take part in the automatic choice, in the same order.
+    QList<LiveChannel> automatikVarianten() const;
+    /// No variant takes part in the automatic choice, or the playing one does not.
+    bool automatikAus() const;
+
+    /// The player; made on first use.
+    PlayerController &controller();
+    /// A video view of the player, owned by the caller; only once `playerBereit` was sent.
+    QWidget *buildVideo();
+
+    void didChangeAppLifecycleState(LebensPhase phase);
+
+    /// Tunes the current channel afresh: a start on its starting variant with a new no-picture clock.
+    QCoro::Task<> tune();
+    /// Leaves the archive and plays the channel live again.
+    QCoro::Task<> goLive();
+    /// Plays the channel's archive from `address`, which starts at `start`.
+    QCoro::Task<> spieleArchiv(QDateTime start, QString address);
+
+signals:
+    /// The shown state changed.
+    void geaendert();
+    /// The player is initialised; video views may be built now.
+    void playerBereit();
+
+private:
+    QCoro::Task<> start();
+    QCoro::Task<> oeffne(QString address);
+    void armWatchdog();
+    void bildUhrStellen(qint64 ms);
+    QCoro::Task<> keinBild();
+    QCoro::Task<bool> adresseBelasten(bool istFehler);
+    QCoro::Task<> reconnect();
+    QCoro::Task<> failover();
+    QCoro::Task<> openVariant(LiveChannel variant);
+    void startVariante();
+
+    void bildIstDa();
+    void armCalmTimer();
+    void onPlaying(bool playing);
+    void onBuffering(bool buffering);
+    void scheduleMeasure();
+    QCoro::Task<> measureNow();
+    QCoro::Task<> applyDeinterlace();
+    QCoro::Task<> spielerFehler(QString text);
+
+    BufferTuner &tuner();
+    int startBufferSecs();
+    qint64 jetztMs() const;
+    QString baseKey() const;
+
+    const QList<LiveChannel> m_channels;
+    const QList<LiveChannel> m_allChannels;
+    /// The group keys of `m_allChannels`, made on first use.
+    mutable QStringList m_allKeys;
+    LivePlayerUmgebung m_umgebung;
+    Clock *m_clock;
+    Scheduler *m_scheduler;
+    AdressWahl *m_adressWahl;
+
+    std::unique_ptr<PlayerController> m_controller;
+    std::unique_ptr<BufferTuner> m_tuner;
+    QList<QMetaObject::Connection> m_subscriptions;
+
+    int m_index = 0;
+    bool m_wentAway = false;
+    std::optional<QString> m_currentAddress;
+    bool m_buffering = false;
+    bool m_playing = false;
+    std::optional<QString> m_errorText;
+    std::optional<LiveChannel> m_variantOverride;
+    /// Variants the no-picture fallback tried since the last picture.
+    QSet<qint64> m_fallbackTried;
+    bool m_pictureSeen = false;
+    std::optional<qint64> m_lastFallbackMs;
+    std::optional<QDateTime> m_timeshiftStart;
+    std::optional<qint64> m_clockStartMs;
+    int m_retries = 0;
+    int m_clockGeneration = 0;
+    std::optional<qint64> m_lastReconnectMs;
+    bool m_deinterlaceDone = false;
+
+    SingleShot m_bildUhr;
+    SingleShot m_messUhr;
+    SingleShot m_ruheUhr;
+};
+
+} // namespace tolvek

@@ -1,0 +1,428 @@
+#include "core/config/app_settings.h"
+#include "core/config/app_texte.h"
+#include "core/metadata/stream_quality_cache.h"
+#include "core/metadata/variant_memory.h"
+#include "core/metadata/workload_gate.h"
+#include "core/utils/quality_variants.h"
+#include "core/xtream/adress_wahl.h"
+#include "features/live/live_player_screen_state.h"
+#include "support/fake_player_controller.h"
+#include "support/screen_harness.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+using namespace tolvek;
+using namespace Qt::StringLiterals;
+
+// Readable texts in failure messages.
+void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+namespace {
+
+LiveChannel kanal(qint64 id, const QString &name, const QString &server = QStringLiteral("http://127.0.0.1:8001"))
+{
+    return LiveChannel{.streamId = id, .name = name, .url = QStringLiteral("%1/live/u/p/%2.ts").arg(server).arg(id)};
+}
+
+// An address check that takes `ms` on the test's scheduler and never moves the stream.
+QCoro::Task<bool> langsamePruefung(Scheduler *scheduler, qint64 ms, int *aufrufe)
+{
+    ++*aufrufe;
+    const SchedulerPause pause{*scheduler, ms};
+    co_await pause;
+    co_return false;
+}
+
+struct GemerkteVarianten final : VariantMemory
+{
+    QMap<QString, qint64> gut;
+    QStringList gemerkt;
+    qint64 goodFor(const QString &key) const override { return gut.value(key); }
+    QCoro::Task<> remember(QString key, qint64 streamId) override
+    {
+        gemerkt << QStringLiteral("%1=%2").arg(key).arg(streamId);
+        co_return;
+    }
+};
+
+struct Messungen final : StreamQualityCache
+{
+    QList<std::pair<qint64, StreamQuality>> records;
+    QCoro::Task<> record(qint64 streamId, StreamQuality quality) override
+    {
+        records.append({streamId, quality});
+        co_return;
+    }
+};
+
+class LivePlayerStateTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QCoro::waitFor(AppSettings::instance().load());
+        AppSettings::instance().bufferAuto = true;
+        AppSettings::instance().bundleChannels = true;
+        AppSettings::instance().playerVolume = 100;
+        VariantMemory::install(&m_memory);
+        StreamQualityCache::install(&m_messungen);
+    }
+    void TearDown() override
+    {
+        m_state.reset();
+        VariantMemory::install(nullptr);
+        StreamQualityCache::install(nullptr);
+    }
+
+    LivePlayerScreenState &starte(QList<LiveChannel> channels, int index = 0, QList<LiveChannel> all = {},
+                                  std::function<void(test::FakePlayerController &)> vorStart = {})
+    {
+        LivePlayerUmgebung u;
+        u.controller = [this, vorStart] {
+            auto fake = std::make_unique<test::FakePlayerController>();
+            m_player = fake.get();
+            m_calls = fake->calls;
+            if (vorStart)
+                vorStart(*fake);
+            return fake;
+        };
+        u.clock = &h.scheduler().clock;
+        u.scheduler = &h.scheduler();
+        u.adressWahl = &m_adressen;
+        u.imHintergrund = [this] { return m_hintergrund; };
+        if (m_pruefungMs > 0) {
+            Scheduler *s = &h.scheduler();
+            const qint64 ms = m_pruefungMs;
+            int *zaehler = &m_pruefungen;
+            u.adresseBelasten = [s, ms, zaehler](bool) { return langsamePruefung(s, ms, zaehler); };
+        }
+        if (all.isEmpty())
+            all = channels;
+        m_state = std::make_unique<LivePlayerScreenState>(channels, index, all, u);
+        return *m_state;
+    }
+
+    // Later calls of `zeilen` start after the lines written so far.
+    void neueZeilen() { m_ab = h.logLines().size(); }
+
+    // The live player's own lines.
+    QStringList zeilen()
+    {
+        QStringList eigene;
+        for (const QString &z : h.logLines().mid(m_ab))
+            if (z.startsWith(u"ZAPP") || z.startsWith(u"KEIN BILD") || z.startsWith(u"ERSTES BILD") ||
+                z.startsWith(u"AUTOMATIK"))
+                eigene << z;
+        return eigene;
+    }
+
+    test::ScreenHarness h;
+    AdressWahl m_adressen;
+    GemerkteVarianten m_memory;
+    Messungen m_messungen;
+    bool m_hintergrund = false;
+    qint64 m_pruefungMs = 0;
+    int m_pruefungen = 0;
+    test::FakePlayerController *m_player = nullptr;
+    std::shared_ptr<QStringList> m_calls;
+    std::unique_ptr<LivePlayerScreenState> m_state;
+    qsizetype m_ab = 0;
+};
+
+TEST(LivePlayerRetryWait, TenThenFifteenSecondsThenNone)
+{
+    const std::pair<int, std::optional<qint64>> faelle[] = {
+        {0, 10'000}, {1, 15'000}, {2, std::nullopt}, {7, std::nullopt}};
+    for (const auto &[retries, frist] : faelle)
+        EXPECT_EQ(LivePlayerScreenState::fristFuerNeuversuch(retries), frist) << retries;
+}
+
+TEST_F(LivePlayerStateTest, StartInitialisesTheVolumeAndOpensWithTheZapLinesOfTheBufferMode)
+{
+    for (const bool automatisch : {true, false}) {
+        AppSettings::instance().bufferAuto = automatisch;
+        AppSettings::instance().playerVolume = 40;
+        neueZeilen();
+        auto &s = starte({kanal(7, u"Das Erste"_s)}, 0, {}, [](test::FakePlayerController &p) {
+            p.startBuffer = 12;
+            p.halten(u"open"_s);
+        });
+        h.advanceMs(250);
+        m_player->freigeben(u"open"_s);
+        h.waitForFrames();
+        EXPECT_THAT(*m_calls, ElementsAre(u"init"_s, u"setVolume 40"_s, u"open "_s + s.channel().url));
+        EXPECT_THAT(zeilen(), ElementsAre(automatisch ? u"ZAPPEN → Das Erste (Vorrat 12s, gelernt)"_s
+                                                      : u"ZAPPEN → Das Erste (Vorrat 12s, fest)"_s,
+                                          u"ZAPP-TEILE open=250ms — Das Erste"_s));
+        EXPECT_EQ(WorkloadGate::instance().running(), 1);
+        m_state.reset();
+        EXPECT_EQ(WorkloadGate::instance().running(), 0);
+        EXPECT_EQ(m_calls->last(), u"dispose"_s);
+    }
+}
+
+TEST_F(LivePlayerStateTest, OpensOnTheServerTheFailoverSelects)
+{
+    m_adressen.uebernehmen({u"http://127.0.0.1:8001"_s, u"http://127.0.0.1:8002"_s},
+                           {AdressModus::automatisch, AdressModus::automatisch});
+    auto &s = starte({kanal(7, u"Arte"_s, u"http://127.0.0.1:8002"_s)});
+    EXPECT_EQ(s.currentAddress(), u"http://127.0.0.1:8001/live/u/p/7.ts"_s);
+    EXPECT_EQ(m_player->opened(), QStringList{*s.currentAddress()});
+}
+
+TEST_F(LivePlayerStateTest, AChannelWithoutVariantsIsRetriedAfterTenAndFifteenSecondsThenGivenUp)
+{
+    auto &s = starte({kanal(7, u"Arte"_s)});
+    h.advanceMs(29'999);
+    EXPECT_EQ(m_player->opened().size(), 3);
+    EXPECT_FALSE(s.errorText());
+    h.advanceMs(1);
+    EXPECT_THAT(zeilen(),
+                ElementsAre(u"ZAPPEN → Arte (Vorrat 30s, gelernt)"_s, u"ZAPP-TEILE open=0ms — Arte"_s,
+                            u"KEIN BILD nach 5.0s — Arte"_s, u"KEIN BILD — Neuversuch 1, wartet 10s: Arte"_s,
+                            u"KEIN BILD nach 10.0s — Arte"_s, u"KEIN BILD — Neuversuch 2, wartet 15s: Arte"_s,
+                            u"KEIN BILD nach 15.0s — Arte"_s, u"KEIN BILD — aufgegeben nach 2 Neuversuchen: Arte"_s));
+    EXPECT_EQ(s.errorText(), AppTexte::texte().liveNoQualityAvailable());
+    h.advanceMs(60'000);
+    EXPECT_EQ(m_player->opened().size(), 3) << "given up: nothing runs until the user acts";
+
+    // Going live again starts afresh.
+    QCoro::waitFor(s.goLive());
+    EXPECT_FALSE(s.errorText());
+    m_player->sendLiefert();
+    EXPECT_EQ(s.retries(), 0);
+    EXPECT_EQ(zeilen().last(), u"ERSTES BILD nach 0.0s — Arte"_s);
+}
+
+TEST_F(LivePlayerStateTest, APictureOrAZapDuringTheAddressCheckEndsTheOlderVerdict)
+{
+    m_pruefungMs = 2'000;
+    for (const bool zap : {false, true}) {
+        neueZeilen();
+        auto &s = starte({kanal(7, u"Arte"_s), kanal(8, u"Kika"_s)});
+        h.advanceMs(6'000); // the check runs from 5 to 7 s
+        if (zap)
+            QCoro::waitFor(s.tune());
+        else
+            m_player->sendLiefert();
+        h.advanceMs(1'500);
+        EXPECT_THAT(zeilen().filter(u"Neuversuch"_s), IsEmpty()) << zap;
+        EXPECT_EQ(m_player->opened().size(), zap ? 2 : 1);
+        if (zap) {
+            h.advanceMs(3'500); // the new clock's own verdict, 5 s after the zap
+            EXPECT_THAT(zeilen().filter(u"KEIN BILD nach"_s),
+                        ElementsAre(u"KEIN BILD nach 5.0s — Arte"_s, u"KEIN BILD nach 5.0s — Arte"_s));
+        } else {
+            EXPECT_EQ(zeilen().filter(u"BILD nach"_s),
+                      (QStringList{u"KEIN BILD nach 5.0s — Arte"_s, u"ERSTES BILD nach 6.0s — Arte"_s}));
+        }
+    }
+}
+
+TEST_F(LivePlayerStateTest, AnArchiveWithoutPictureGetsOneRetryThenPlaysLive)
+{
+    auto &s = starte({kanal(7, u"Arte"_s)});
+    m_player->sendLiefert();
+    const QString archiv = u"http://127.0.0.1:8001/timeshift/u/p/60/2026-03-01:20-15/7.ts"_s;
+    neueZeilen();
+    QCoro::waitFor(s.spieleArchiv(QDateTime(QDate(2026, 3, 1), QTime(20, 15)), archiv));
+    h.advanceMs(15'000);
+    EXPECT_THAT(zeilen(), ElementsAre(u"ZAPPEN → Arte (Vorrat 30s, gelernt)"_s, u"KEIN BILD nach 5.0s — Arte"_s,
+                                      u"KEIN BILD — Neuversuch 1, wartet 10s: Arte"_s, u"KEIN BILD nach 10.0s — Arte"_s,
+                                      u"KEIN BILD im Archiv — zurueck auf Live nach 1 Neuversuch: Arte"_s,
+                                      u"ZAPPEN → Arte (Vorrat 30s, gelernt)"_s));
+    EXPECT_THAT(m_player->opened().mid(1), ElementsAre(archiv, archiv, s.channel().url));
+    EXPECT_FALSE(s.timeshiftStart());
+}
+
+TEST_F(LivePlayerStateTest, OnlyPausedOrDetachedMakesTheReturnReopen)
+{
+    const std::pair<LebensPhase, bool> faelle[] = {{LebensPhase::paused, true},
+                                                   {LebensPhase::detached, true},
+                                                   {LebensPhase::hidden, false},
+                                                   {LebensPhase::inactive, false}};
+    for (const auto &[phase, reopens] : faelle) {
+        auto &s = starte({kanal(7, u"Arte"_s)});
+        s.didChangeAppLifecycleState(LebensPhase::inactive);
+        s.didChangeAppLifecycleState(phase);
+        s.didChangeAppLifecycleState(LebensPhase::resumed);
+        s.didChangeAppLifecycleState(LebensPhase::resumed);
+        EXPECT_EQ(m_player->opened().size(), reopens ? 2 : 1) << int(phase);
+    }
+}
+
+TEST_F(LivePlayerStateTest, TheClockInTheBackgroundWritesOneLineAndTheReturnOpensAfresh)
+{
+    auto &s = starte({kanal(7, u"Arte"_s)});
+    neueZeilen();
+    m_hintergrund = true;
+    s.didChangeAppLifecycleState(LebensPhase::paused);
+    h.advanceMs(60'000);
+    EXPECT_THAT(zeilen(), ElementsAre(u"KEIN BILD — App im Hintergrund, keine Wertung: Arte"_s));
+    EXPECT_EQ(m_player->opened().size(), 1);
+
+    m_hintergrund = false;
+    neueZeilen();
+    s.didChangeAppLifecycleState(LebensPhase::resumed);
+    h.advanceMs(5'000);
+    EXPECT_THAT(zeilen(), ElementsAre(u"ZAPPEN → Arte (Vorrat 30s, gelernt)"_s, u"KEIN BILD nach 5.0s — Arte"_s,
+                                      u"KEIN BILD — Neuversuch 1, wartet 10s: Arte"_s));
+}
+
+TEST_F(LivePlayerStateTest, ASecondEndOfStreamWithinThreeSecondsReopensThreeSecondsLater)
+{
+    auto &s = starte({kanal(7, u"Arte"_s)});
+    m_player->sendLiefert();
+    m_player->sendCompleted();
+    EXPECT_EQ(m_player->opened().size(), 2);
+    EXPECT_TRUE(s.buffering());
+    h.advanceMs(1'000);
+    m_player->sendCompleted();
+    h.advanceMs(2'999);
+    EXPECT_EQ(m_player->opened().size(), 2);
+    h.advanceMs(1);
+    EXPECT_EQ(m_player->opened().size(), 3);
+    EXPECT_THAT(zeilen().filter(u"KEIN BILD"_s), IsEmpty()) << "a reconnect leaves the picture clock alone";
+}
+
+TEST_F(LivePlayerStateTest, EngineErrorsAreShownUnlessBlackAndStaleOnesChangeNothing)
+{
+    const std::pair<QString, std::optional<QString>> faelle[] = {
+        {u"Verbindung verloren"_s, u"Verbindung verloren"_s},
+        {u"VIDEO_DECODING_STALLED seit 4 s"_s, std::nullopt},
+    };
+    for (const auto &[text, gezeigt] : faelle) {
+        auto &s = starte({kanal(7, u"Arte"_s)});
+        m_player->sendError(text);
+        EXPECT_EQ(s.errorText(), gezeigt) << qPrintable(text);
+    }
+
+    m_pruefungMs = 2'000;
+    auto &s = starte({kanal(7, u"Arte"_s)});
+    m_player->sendError(u"Verbindung verloren"_s);
+    QCoro::waitFor(s.tune()); // a newer opening while the address is checked
+    h.advanceMs(2'000);
+    EXPECT_FALSE(s.errorText());
+}
+
+TEST_F(LivePlayerStateTest, NoPictureFallsBackThroughTheUntriedVariantsThenShowsTheError)
+{
+    const QList<LiveChannel> alle = {kanal(1, u"Arte FHD"_s), kanal(2, u"Arte HD"_s), kanal(3, u"Arte SD"_s),
+                                     kanal(4, u"Kika"_s)};
+    auto &s = starte({alle[0], alle[3]}, 0, alle);
+    EXPECT_EQ(s.channel().name, u"Arte HD"_s) << "the middle variant starts";
+    h.advanceMs(5'000);
+    EXPECT_EQ(s.channel().name, u"Arte FHD"_s);
+    h.advanceMs(1'000);
+    m_player->sendError(u"kaputt"_s); // within 3 s of the verdict's fallback: no second one
+    EXPECT_EQ(s.channel().name, u"Arte FHD"_s);
+    EXPECT_EQ(s.errorText(), u"kaputt"_s);
+    h.advanceMs(4'000);
+    EXPECT_EQ(s.channel().name, u"Arte SD"_s);
+    EXPECT_FALSE(s.errorText());
+    h.advanceMs(5'000);
+    EXPECT_THAT(zeilen().filter(u"AUTOMATIK"_s),
+                ElementsAre(u"AUTOMATIK [Ausweichen — kein Bild nach 5 s] Arte HD → Arte FHD"_s,
+                            u"AUTOMATIK [Ausweichen — kein Bild nach 5 s] Arte FHD → Arte SD"_s));
+    EXPECT_EQ(s.errorText(), AppTexte::texte().liveNoQualityAvailable());
+}
+
+TEST_F(LivePlayerStateTest, ARememberedGoodVariantStartsWhenItIsAnotherVariantOfTheChannel)
+{
+    const QList<LiveChannel> alle = {kanal(1, u"Arte FHD"_s), kanal(2, u"Arte HD"_s), kanal(3, u"Arte SD"_s)};
+    const QString key = QualityVariants::baseKey(u"Arte"_s);
+    const std::pair<qint64, QString> faelle[] = {
+        {1, u"Arte FHD"_s}, {3, u"Arte HD"_s}, {9, u"Arte HD"_s}, {0, u"Arte HD"_s}};
+    for (const auto &[gut, erwartet] : faelle) {
+        m_memory.gut[key] = gut;
+        EXPECT_EQ(starte({alle[2]}, 0, alle).channel().name, erwartet) << gut;
+    }
+}
+
+TEST_F(LivePlayerStateTest, ThreeCalmMinutesAfterThePictureRememberTheVariantUnlessAStallOrTheArchiveIntervenes)
+{
+    auto &s = starte({kanal(7, u"Arte"_s)});
+    m_player->sendLiefert();
+    h.advanceMs(170'000);
+    m_player->sendBuffering(true);
+    m_player->sendBuffering(false);
+    h.advanceMs(60'000);
+    EXPECT_THAT(m_memory.gemerkt, IsEmpty()) << "a stall cancels the calm timer";
+    m_player->sendPlaying(true);
+    h.advanceMs(180'000);
+    EXPECT_EQ(m_memory.gemerkt, QStringList{QualityVariants::baseKey(u"Arte"_s) + u"=7"_s});
+
+    QCoro::waitFor(s.spieleArchiv(QDateTime::currentDateTime(), u"http://127.0.0.1:8001/timeshift/7.ts"_s));
+    m_player->sendLiefert();
+    h.advanceMs(180'000);
+    EXPECT_EQ(m_memory.gemerkt.size(), 1) << "not while an archive plays";
+}
+
+TEST_F(LivePlayerStateTest, TheMeasurementEightSecondsAfterPlaybackRecordsTheQualityOfTheSameChannel)
+{
+    auto &s = starte({kanal(7, u"Arte"_s), kanal(8, u"Kika"_s)}, 0, {}, [](test::FakePlayerController &p) {
+        p.videoInfoAntwort = VideoInfo{1920, 1080, 6500};
+        p.interlacedAntwort = true;
+    });
+    m_player->sendPlaying(true);
+    h.advanceMs(5'000);
+    m_player->sendPlaying(false);
+    m_player->sendPlaying(true); // a new start moves the measurement
+    h.advanceMs(7'999);
+    EXPECT_THAT(m_messungen.records, IsEmpty());
+    h.advanceMs(1);
+    ASSERT_EQ(m_messungen.records.size(), 1);
+    EXPECT_EQ(m_messungen.records[0].first, 7);
+    EXPECT_EQ(m_messungen.records[0].second, (StreamQuality{1920, 1080, 6500, true, h.scheduler().clock.nowMs()}));
+
+    // Without video information nothing is recorded.
+    m_player->videoInfoAntwort.reset();
+    m_player->sendPlaying(true);
+    h.advanceMs(8'000);
+    EXPECT_EQ(m_messungen.records.size(), 1);
+    Q_UNUSED(s);
+}
+
+TEST_F(LivePlayerStateTest, DeinterlacingAsksEvery400MsAtMostSixTimesOncePerOpening)
+{
+    struct Fall
+    {
+        int unbekannt; // rounds answering "unknown" before the answer
+        std::optional<QString> gesetzt;
+        int fragen;
+    };
+    const Fall faelle[] = {{0, u"setDeinterlace false"_s, 1}, {2, u"setDeinterlace false"_s, 3}, {6, {}, 6}};
+    for (const Fall &f : faelle) {
+        auto &s = starte({kanal(7, u"Arte"_s)});
+        Q_UNUSED(s);
+        m_player->interlacedAntwort.reset();
+        m_player->sendPlaying(true);
+        h.advanceMs(400 * f.unbekannt);
+        m_player->interlacedAntwort = false;
+        h.advanceMs(5'000);
+        m_player->sendPlaying(false);
+        m_player->sendPlaying(true); // the same opening: no second round of questions
+        h.advanceMs(5'000);
+        EXPECT_EQ(m_calls->filter(u"isInterlaced"_s).size(), f.fragen) << f.unbekannt;
+        EXPECT_EQ(m_calls->filter(u"setDeinterlace"_s), f.gesetzt ? QStringList{*f.gesetzt} : QStringList{});
+    }
+}
+
+TEST_F(LivePlayerStateTest, ClosingWhileTheStartWaitsNeitherOpensNorFails)
+{
+    starte({kanal(7, u"Arte"_s)}, 0, {}, [](test::FakePlayerController &p) { p.halten(u"init"_s); });
+    QPointer<test::FakePlayerController> player(m_player);
+    m_state.reset();
+    h.advanceMs(10'000);
+    EXPECT_THAT(*m_calls, ElementsAre(u"init"_s, u"dispose"_s));
+    EXPECT_TRUE(player.isNull());
+    EXPECT_THAT(zeilen(), IsEmpty());
+}
+
+} // namespace
