@@ -1,5 +1,6 @@
 #include "features/shared/arrow_key_guard.h"
 
+#include "features/shared/focus_wrap.h"
 #include "features/shared/tv_focus_scope.h"
 
 #include <QAbstractButton>
@@ -23,7 +24,7 @@ bool isArrow(int key)
 bool insideScope(const QWidget *widget)
 {
     for (const QWidget *w = widget->parentWidget(); w; w = w->parentWidget())
-        if (qobject_cast<const TvFocusScope *>(w))
+        if (qobject_cast<const TvFocusScope *>(w) || qobject_cast<const FocusWrap *>(w))
             return true;
     return false;
 }

@@ -1,0 +1,66 @@
+#include "features/shared/fokus_knopf.h"
+
+#include "features/shared/after_frame.h"
+#include "features/shared/focus_traversal.h"
+
+#include <QApplication>
+
+namespace tolvek {
+
+FokusKnopf::FokusKnopf(const QString &label, std::function<void()> onPress, QWidget *parent, Scheduler &scheduler)
+    : QPushButton(label, parent), m_scheduler(scheduler)
+{
+    setObjectName(QStringLiteral("dialog-hauptknopf"));
+    setFocusPolicy(Qt::StrongFocus);
+    // The filled look: the accent colour as the button's face.
+    QPalette filled = palette();
+    filled.setColor(QPalette::Button, filled.color(QPalette::Highlight));
+    filled.setColor(QPalette::ButtonText, filled.color(QPalette::HighlightedText));
+    setPalette(filled);
+    setProperty("filled", true);
+    connect(this, &QPushButton::clicked, this, [this] {
+        if (m_onPress)
+            m_onPress();
+    });
+    setOnPress(std::move(onPress));
+}
+
+void FokusKnopf::setOnPress(std::function<void()> onPress)
+{
+    m_onPress = std::move(onPress);
+    setEnabled(bool(m_onPress));
+}
+
+void FokusKnopf::showEvent(QShowEvent *event)
+{
+    QPushButton::showEvent(event);
+    if (m_ticking)
+        return;
+    m_ticking = true;
+    afterFrame(this, [this] { tick(); });
+}
+
+void FokusKnopf::tick()
+{
+    // A hidden dialog stops asking; showing it again starts over.
+    if (!isVisible()) {
+        m_ticking = false;
+        return;
+    }
+    holen();
+    m_scheduler.nachMs(kRetakeMs, this, [this] { tick(); });
+}
+
+void FokusKnopf::holen()
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (focus == this)
+        return;
+    // The user may have moved to another control of the dialog.
+    const QWidget *dialog = nearestFocusScope(this);
+    if (dialog && focus && dialog->isAncestorOf(focus))
+        return;
+    setFocus(Qt::OtherFocusReason);
+}
+
+} // namespace tolvek

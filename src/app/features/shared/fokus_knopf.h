@@ -1,0 +1,37 @@
+#pragma once
+
+#include "core/utils/scheduler.h"
+
+#include <QPushButton>
+#include <functional>
+
+namespace tolvek {
+
+/// The filled main button of a dialog ("dialog-hauptknopf"). It takes the focus after its first frame and,
+/// every 150 ms while it is shown, again whenever the focus has left its dialog (its nearest focus scope, else
+/// its window); a focus on another control of the dialog stays. Without a press operation it is disabled.
+class FokusKnopf : public QPushButton
+{
+    Q_OBJECT
+public:
+    static constexpr qint64 kRetakeMs = 150;
+
+    FokusKnopf(const QString &label, std::function<void()> onPress, QWidget *parent = nullptr,
+               Scheduler &scheduler = Scheduler::system());
+
+    /// Replaces the press operation; an empty one disables the button.
+    void setOnPress(std::function<void()> onPress);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void holen();
+    void tick();
+
+    Scheduler &m_scheduler;
+    std::function<void()> m_onPress;
+    bool m_ticking = false;
+};
+
+} // namespace tolvek
