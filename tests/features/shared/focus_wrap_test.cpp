@@ -336,6 +336,50 @@ TEST(FocusWrapOverAView, AStepReadsTheSameRowsOnAHugeListAsOnASmallOne)
     EXPECT_LT(reads[1], 1000) << "far from every row";
 }
 
+// A list model that shows 50 rows and hands out 50 more on each fetch, up to `total`.
+class LazyModel : public CountingModel
+{
+public:
+    explicit LazyModel(int total) : CountingModel(total), m_total(total) {}
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : m_shown; }
+    bool canFetchMore(const QModelIndex &parent) const override { return !parent.isValid() && m_shown < m_total; }
+    void fetchMore(const QModelIndex &parent) override
+    {
+        const int more = std::min(50, m_total - m_shown);
+        if (parent.isValid() || more <= 0)
+            return;
+        ++fetches;
+        beginInsertRows({}, m_shown, m_shown + more - 1);
+        m_shown += more;
+        endInsertRows();
+    }
+    int fetches = 0;
+
+private:
+    int m_total;
+    int m_shown = 50;
+};
+
+TEST(FocusWrapOverAView, WrappingUpwardsLoadsTheEndOfALazyList)
+{
+    ScreenHarness h;
+    LazyModel model(200);
+    auto *view = new QListView;
+    view->setUniformItemSizes(true);
+    view->setModel(&model);
+    view->setFixedSize(400, 300);
+    auto *wrap = new FocusWrap(view, nullptr, h.scheduler().clock);
+    h.show(wrap);
+    view->setFocus();
+    view->setCurrentIndex(model.index(0, 0));
+    const int before = model.fetches;
+
+    ASSERT_TRUE(h.press(Qt::Key_Up));
+    EXPECT_EQ(h.focusLabel(), "k199");
+    EXPECT_EQ(model.fetches - before, 3);
+    delete wrap;
+}
+
 TEST(FocusWrapOverAView, AGridKeepsTheColumnAndPassesOnAtTheRowStart)
 {
     ScreenHarness h;

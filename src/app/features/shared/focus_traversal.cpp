@@ -14,10 +14,6 @@ namespace {
 
 const char *const kSkipTraversal = "tvSkipTraversal";
 
-// Candidates closer than this to the focused rectangle's edge still count as lying beyond it, so that
-// neighbours overlapping by a rounding pixel or a thin border are found.
-constexpr qreal kEdgeSlack = 2;
-
 double horizontalDistance(const QRectF &a, const QRectF &b)
 {
     return std::round(std::abs(a.center().x() - b.center().x()));

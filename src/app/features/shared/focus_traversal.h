@@ -27,6 +27,11 @@ QWidget *nearestFocusScope(QWidget *widget);
 
 enum class FocusDirection { up, down, left, right };
 
+/// Candidates closer than this to an edge still count as lying beyond it (and controls this close to the edge
+/// of the first or last row as belonging to it), so that neighbours overlapping by a rounding pixel or a thin
+/// border are found.
+inline constexpr qreal kEdgeSlack = 2;
+
 /// The direction of an arrow key (a `Qt::Key`), or nothing for any other key.
 std::optional<FocusDirection> directionOfKey(int key);
 

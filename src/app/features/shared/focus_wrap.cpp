@@ -18,9 +18,6 @@ namespace tolvek {
 
 namespace {
 
-// Controls whose edge lies this close to the first or last row's edge still belong to that row.
-constexpr qreal kEdgeSlack = 2;
-
 bool isVertical(FocusDirection dir)
 {
     return dir == FocusDirection::up || dir == FocusDirection::down;
@@ -139,16 +136,7 @@ bool FocusWrap::moveWidgets(int key, bool repeat)
             afterFrame(target, [target] { scrollIntoView(target, 0.5, kScrollMs); });
         return true;
     }
-    if (!isVertical(dir)) {
-        if (dir == FocusDirection::left || !m_rightEdge)
-            return false;
-        m_rightEdge();
-        return true;
-    }
-    if (dir == FocusDirection::up && m_leaveUpwards)
-        return moveFocusDirectional(nullptr, FocusDirection::up);
-    return wrapAround(dir == FocusDirection::down, from.center().x(), m_scrollArea,
-                      [this](bool first, qreal x) { focusEdge(first, x); });
+    return atEdge(dir, from.center().x(), m_scrollArea, [this](bool first, qreal x) { focusEdge(first, x); });
 }
 
 bool FocusWrap::moveRows(QAbstractItemView *view, int key, bool repeat)
@@ -166,6 +154,19 @@ bool FocusWrap::moveRows(QAbstractItemView *view, int key, bool repeat)
             });
         return true;
     }
+    // The view scrolls itself, so it is its own scroll controller.
+    QPointer<QAbstractItemView> guard(view);
+    return atEdge(dir, view->visualRect(current).center().x(), view, [this, guard](bool first, qreal x) {
+        if (guard)
+            focusEdgeRow(guard, first, x);
+    });
+}
+
+// Nothing lies in that direction: a row's ends pass on or call the right-edge operation, the top may leave the
+// group, and otherwise the group wraps around.
+bool FocusWrap::atEdge(FocusDirection dir, qreal x, QAbstractScrollArea *area,
+                       const std::function<void(bool, qreal)> &edge)
+{
     if (!isVertical(dir)) {
         if (dir == FocusDirection::left || !m_rightEdge)
             return false;
@@ -174,17 +175,7 @@ bool FocusWrap::moveRows(QAbstractItemView *view, int key, bool repeat)
     }
     if (dir == FocusDirection::up && m_leaveUpwards)
         return moveFocusDirectional(nullptr, FocusDirection::up);
-    // The view scrolls itself, so it is its own scroll controller.
-    QPointer<QAbstractItemView> guard(view);
-    return wrapAround(dir == FocusDirection::down, view->visualRect(current).center().x(), view,
-                      [this, guard](bool first, qreal x) {
-                          if (guard)
-                              focusEdgeRow(guard, first, x);
-                      });
-}
-
-bool FocusWrap::wrapAround(bool down, qreal x, QAbstractScrollArea *area, const std::function<void(bool, qreal)> &edge)
-{
+    const bool down = dir == FocusDirection::down;
     if (!area || !area->isVisible()) {
         edge(down, x);
         return true;

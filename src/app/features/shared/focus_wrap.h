@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/utils/clock.h"
+#include "features/shared/focus_traversal.h"
 
 #include <QAbstractScrollArea>
 #include <QPointer>
@@ -59,7 +60,7 @@ private:
     bool handleKey(const QKeyEvent &event, QAbstractItemView *view);
     bool moveWidgets(int key, bool repeat);
     bool moveRows(QAbstractItemView *view, int key, bool repeat);
-    bool wrapAround(bool down, qreal x, QAbstractScrollArea *area, const std::function<void(bool, qreal)> &edge);
+    bool atEdge(FocusDirection dir, qreal x, QAbstractScrollArea *area, const std::function<void(bool, qreal)> &edge);
     void toEnd(QPointer<QAbstractScrollArea> area, std::function<void(bool, qreal)> edge, qreal x, int tries);
     void focusEdgeRow(QAbstractItemView *view, bool first, qreal x);
     QAbstractItemView *ownView(QWidget *widget) const;

@@ -10,8 +10,6 @@ namespace {
 
 // Bounds the rows read for one step, even for a layout that breaks the reading order.
 constexpr int kMaxScan = 1024;
-// As in `pickInDirection`: closer than this to an edge still counts as beyond it.
-constexpr qreal kEdgeSlack = 2;
 
 // The rows of one level and column of a view, with their rectangles; hidden and disabled rows have none.
 class Rows
