@@ -201,11 +201,17 @@ void FocusWrap::toEnd(qreal x, int tries)
 
 void FocusWrap::toEnd(QPointer<QAbstractScrollArea> area, std::function<void(bool, qreal)> edge, qreal x, int tries)
 {
+    auto *view = qobject_cast<QAbstractItemView *>(area.data());
+    const int rowsBefore = view && view->model() ? view->model()->rowCount(view->rootIndex()) : 0;
     QScrollBar *bar = area->verticalScrollBar();
     bar->setValue(bar->maximum());
-    afterFrame(this, [this, area, edge, x, tries] {
+    afterFrame(this, [this, area, edge, x, tries, rowsBefore] {
         if (!area || !area->isVisible())
             return;
+        // A view lays out rows it fetched on a timer of its own; its scroll range must be known now.
+        if (auto *view = qobject_cast<QAbstractItemView *>(area.data());
+            view && view->model() && view->model()->rowCount(view->rootIndex()) != rowsBefore)
+            view->doItemsLayout();
         // A list that builds its rows lazily grows once its end is shown: jump again to the new end.
         QScrollBar *bar = area->verticalScrollBar();
         if (bar->value() < bar->maximum() && tries > 1)
