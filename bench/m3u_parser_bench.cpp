@@ -1,3 +1,4 @@
+#include "catalog_inputs.h"
 #include "core/source/m3u_parser.h"
 
 #include <benchmark/benchmark.h>
@@ -63,46 +64,13 @@ void free(void *p) noexcept
 }
 }
 
-namespace {
-
-// An m3u_plus playlist as Xtream Codes panels write it: 60 % live channels, 25 % films, 15 % episodes.
-QByteArray playlist(int entries)
-{
-    QByteArray out = "#EXTM3U\n";
-    out.reserve(qsizetype(entries) * 210);
-    const QByteArray host = "http://provider.example:8080";
-    for (int i = 0; i < entries; ++i) {
-        const QByteArray n = QByteArray::number(i);
-        const QByteArray logo = "https://img.example/t/p/w300/" + QByteArray::number(qHash(n), 36) + ".jpg";
-        QByteArray title, group, address;
-        if (i % 20 < 12) {
-            title = "DE: Sender " + n + (i % 3 ? " HD" : " FHD");
-            group = "DE | Sender " + QByteArray::number(i / 500);
-            address = host + "/u53r/p4ss/" + n + ".ts";
-        } else if (i % 20 < 17) {
-            title = "DE - Der Film " + n + " (" + QByteArray::number(1950 + i % 70) + ")";
-            group = "DE | Filme " + QByteArray::number(i / 2000);
-            address = host + "/movie/u53r/p4ss/" + n + ".mkv";
-        } else {
-            title = "DE - Serie " + QByteArray::number(i / 40) + " S0" + QByteArray::number(1 + i % 3) + " E" +
-                    QByteArray::number(i % 17);
-            group = "DE | Serien " + QByteArray::number(i / 4000);
-            address = host + "/series/u53r/p4ss/" + n + ".mp4";
-        }
-        out += "#EXTINF:-1 tvg-id=\"" + (i % 20 < 12 ? "sender" + n + ".de" : QByteArray()) + "\" tvg-name=\"" + title +
-               "\" tvg-logo=\"" + logo + "\" group-title=\"" + group + "\"," + title + "\n" + address + "\n";
-    }
-    return out;
-}
-
-} // namespace
-
 // Bytes to models on one core, timed over repeated parses. Counters: the input size; the first parse of the
 // run, timed on its own (it also pays for fresh memory pages); and, measured in that first parse, the heap
-// at its highest point and the heap the result keeps, both as multiples of the input.
+// at its highest point and the heap the result keeps, both as multiples of the input, and the heap kept per
+// item. The first use in a fresh process is tolvek_first_use's (bench/first_use.sh).
 static void BM_M3uParse(benchmark::State &state)
 {
-    const QByteArray input = playlist(int(state.range(0)));
+    const QByteArray input = tolvek::bench::playlist(int(state.range(0)));
 
     g_current = 0;
     g_peak = 0;
@@ -113,6 +81,9 @@ static void BM_M3uParse(benchmark::State &state)
     const long long kept = g_current.load();
     g_counting = false;
     const long long peak = g_peak.load();
+    qsizetype items = first->liveChannels.size() + first->films.size();
+    for (const QList<tolvek::Episode> &list : first->episodes)
+        items += list.size();
     first.reset();
 
     // Freeing the lists is not part of parsing.
@@ -128,5 +99,6 @@ static void BM_M3uParse(benchmark::State &state)
     state.counters["first_ms"] = firstMs.count();
     state.counters["peak_x"] = double(peak) / double(input.size());
     state.counters["kept_x"] = double(kept) / double(input.size());
+    state.counters["kept_B_per_item"] = double(kept) / double(items);
 }
-BENCHMARK(BM_M3uParse)->Arg(1000)->Arg(100000)->MinTime(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_M3uParse)->Arg(1000)->Arg(100000)->Arg(1000000)->MinTime(2)->Unit(benchmark::kMillisecond);

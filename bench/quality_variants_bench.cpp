@@ -12,9 +12,10 @@ QList<tolvek::LiveChannel> channels(int count)
     out.reserve(count);
     for (int i = 0; i < count; ++i) {
         const QString name = QStringLiteral("DE: Sender %1").arg(i / 4) + QString::fromUtf16(suffixes[i % 6]);
-        out.append({.streamId = i + 1,
-                    .name = name,
-                    .url = QStringLiteral("http://example.invalid:8080/live/user/pass/%1.ts").arg(i + 1)});
+        out.append(tolvek::LiveChannel(
+            {.streamId = i + 1,
+             .name = name,
+             .url = QStringLiteral("http://example.invalid:8080/live/user/pass/%1.ts").arg(i + 1)}));
     }
     return out;
 }

@@ -9,12 +9,12 @@ namespace {
 
 using namespace tolvek;
 
-template <typename Item> void checkList(const std::optional<QList<Item>> &items, QString Item::*name)
+template <typename Item> void checkList(const std::optional<QList<Item>> &items, QString (Item::*name)() const)
 {
     if (!items)
         return;
     for (const Item &item : *items) {
-        const QString &text = item.*name;
+        const QString text = (item.*name)();
         if (text.isEmpty() || text != text.trimmed())
             __builtin_trap();
     }
@@ -46,6 +46,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     (void)readAccount(reply);
     const ProviderResult<nlohmann::json> info = readVodInfo(reply);
     if (info.ok())
-        (void)vodDetailsFrom(VodItem{.streamId = 1, .title = QStringLiteral("Film")}, info.value);
+        (void)vodDetailsFrom(VodItem({.streamId = 1, .title = QStringLiteral("Film")}), info.value);
     return 0;
 }

@@ -68,29 +68,29 @@ TEST(TitleYear, SplitsOnlyPlausibleYearsInTrailingParentheses)
 
 TEST(VodItem, CopyWithReplacesOnlyTheGivenDetails)
 {
-    const VodItem film{.streamId = 42,
-                       .title = QStringLiteral("Heat"),
-                       .url = QStringLiteral("http://example.invalid/movie/u/p/42.mkv"),
-                       .synopsis = QStringLiteral("Cops und Räuber"),
-                       .icon = QStringLiteral("http://example.invalid/heat.jpg"),
-                       .categoryId = QStringLiteral("7"),
-                       .genre = QStringLiteral("Krimi"),
-                       .added = QDateTime::fromSecsSinceEpoch(1700000000),
-                       .releaseDate = QDate(1995, 12, 15),
-                       .rating = 8.3,
-                       .year = 1995,
-                       .tmdbId = 949,
-                       .durationSecs = std::nullopt,
-                       .adult = true};
+    const VodItem film({.streamId = 42,
+                        .title = QStringLiteral("Heat"),
+                        .url = QStringLiteral("http://example.invalid/movie/u/p/42.mkv"),
+                        .synopsis = QStringLiteral("Cops und Räuber"),
+                        .icon = QStringLiteral("http://example.invalid/heat.jpg"),
+                        .categoryId = QStringLiteral("7"),
+                        .genre = QStringLiteral("Krimi"),
+                        .added = QDateTime::fromSecsSinceEpoch(1700000000),
+                        .releaseDate = QDate(1995, 12, 15),
+                        .rating = 8.3,
+                        .year = 1995,
+                        .tmdbId = 949,
+                        .durationSecs = std::nullopt,
+                        .adult = true});
 
     const VodItem timed = film.copyWith({.durationSecs = 10200});
-    EXPECT_EQ(timed.durationSecs, 10200);
-    EXPECT_EQ(timed.synopsis, film.synopsis);
-    EXPECT_EQ(timed.genre, film.genre);
-    EXPECT_EQ(timed.releaseDate, film.releaseDate);
-    EXPECT_EQ(timed.tmdbId, film.tmdbId);
-    EXPECT_EQ(timed.year, film.year);
-    EXPECT_FALSE(film.durationSecs) << "the original stays as it was";
+    EXPECT_EQ(timed.durationSecs(), 10200);
+    EXPECT_EQ(timed.synopsis(), film.synopsis());
+    EXPECT_EQ(timed.genre(), film.genre());
+    EXPECT_EQ(timed.releaseDate(), film.releaseDate());
+    EXPECT_EQ(timed.tmdbId(), film.tmdbId());
+    EXPECT_EQ(timed.year(), film.year());
+    EXPECT_FALSE(film.durationSecs()) << "the original stays as it was";
 
     const VodItem all = film.copyWith({.durationSecs = 1,
                                        .genre = QStringLiteral("Drama"),
@@ -98,20 +98,20 @@ TEST(VodItem, CopyWithReplacesOnlyTheGivenDetails)
                                        .releaseDate = QDate(1996, 1, 1),
                                        .tmdbId = 2,
                                        .year = 1996});
-    EXPECT_EQ(all.durationSecs, 1);
-    EXPECT_EQ(all.genre, QStringLiteral("Drama"));
-    EXPECT_EQ(all.synopsis, QStringLiteral("Neu"));
-    EXPECT_EQ(all.releaseDate, QDate(1996, 1, 1));
-    EXPECT_EQ(all.tmdbId, 2);
-    EXPECT_EQ(all.year, 1996);
-    EXPECT_EQ(all.streamId, film.streamId);
-    EXPECT_EQ(all.title, film.title);
-    EXPECT_EQ(all.url, film.url);
-    EXPECT_EQ(all.icon, film.icon);
-    EXPECT_EQ(all.categoryId, film.categoryId);
-    EXPECT_EQ(all.added, film.added);
-    EXPECT_EQ(all.rating, film.rating);
-    EXPECT_EQ(all.adult, film.adult);
+    EXPECT_EQ(all.durationSecs(), 1);
+    EXPECT_EQ(all.genre(), QStringLiteral("Drama"));
+    EXPECT_EQ(all.synopsis(), QStringLiteral("Neu"));
+    EXPECT_EQ(all.releaseDate(), QDate(1996, 1, 1));
+    EXPECT_EQ(all.tmdbId(), 2);
+    EXPECT_EQ(all.year(), 1996);
+    EXPECT_EQ(all.streamId(), film.streamId());
+    EXPECT_EQ(all.title(), film.title());
+    EXPECT_EQ(all.url(), film.url());
+    EXPECT_EQ(all.icon(), film.icon());
+    EXPECT_EQ(all.categoryId(), film.categoryId());
+    EXPECT_EQ(all.added(), film.added());
+    EXPECT_EQ(all.rating(), film.rating());
+    EXPECT_EQ(all.adult(), film.adult());
 }
 
 TEST(StableId, HashesUtf16CodeUnitsToStableNonZero31BitIds)

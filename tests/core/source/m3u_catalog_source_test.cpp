@@ -34,12 +34,12 @@ TEST(M3uCatalogSourceTest, TheFacadeServesAPlaylistAccessFromThePlaylist)
     const auto live = QCoro::waitFor(client.getLiveStreams());
     ASSERT_TRUE(live.ok());
     ASSERT_EQ(live.value.size(), 1);
-    EXPECT_EQ(live.value.first().name, QStringLiteral("Eins HD"));
+    EXPECT_EQ(live.value.first().name(), QStringLiteral("Eins HD"));
 
     const auto kino = QCoro::waitFor(client.getVodStreams(QStringLiteral("Kino")));
     ASSERT_TRUE(kino.ok());
     ASSERT_EQ(kino.value.size(), 1) << "only the films of the category";
-    EXPECT_EQ(kino.value.first().year, 1979);
+    EXPECT_EQ(kino.value.first().year(), 1979);
     EXPECT_EQ(server.requests().size(), 1) << "the playlist is fetched once and kept";
 
     server.on("/liste.m3u", test::HttpTestServer::Reply{404, {}, {}, 0, false});

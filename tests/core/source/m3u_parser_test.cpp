@@ -38,10 +38,10 @@ template <typename T> QStringList titles(const QList<T> &items)
 {
     QStringList out;
     for (const T &item : items) {
-        if constexpr (requires { item.name; })
-            out.append(item.name);
+        if constexpr (requires { item.name(); })
+            out.append(item.name());
         else
-            out.append(item.title);
+            out.append(item.title());
     }
     return out;
 }
@@ -145,37 +145,37 @@ TEST(M3uContent, SortsEntriesIntoLiveChannelsFilmsAndSeries)
 
     ASSERT_EQ(c.liveChannels.size(), 2);
     const LiveChannel &news = c.liveChannels.first();
-    EXPECT_EQ(news.streamId, 583139020); // "m3u-live:http://h/1.ts", worked out by hand
-    EXPECT_EQ(news.name, QStringLiteral("DE: Nachrichten 24"));
-    EXPECT_EQ(news.url, QStringLiteral("http://h/1.ts"));
-    EXPECT_EQ(news.logo, QStringLiteral("l.png"));
-    EXPECT_EQ(news.categoryId, QStringLiteral("Nachrichten"));
-    EXPECT_EQ(c.liveChannels.last().name, QStringLiteral("Show S01E01 (2011)"));
+    EXPECT_EQ(news.streamId(), 583139020); // "m3u-live:http://h/1.ts", worked out by hand
+    EXPECT_EQ(news.name(), QStringLiteral("DE: Nachrichten 24"));
+    EXPECT_EQ(news.url(), QStringLiteral("http://h/1.ts"));
+    EXPECT_EQ(news.logo(), QStringLiteral("l.png"));
+    EXPECT_EQ(news.categoryId(), QStringLiteral("Nachrichten"));
+    EXPECT_EQ(c.liveChannels.last().name(), QStringLiteral("Show S01E01 (2011)"));
 
     EXPECT_EQ(titles(c.films), (QStringList{"Der Film (2019)", "Live am See", "S01E01 Ohne Namen (1800)"}));
     const VodItem &film = c.films.first();
-    EXPECT_EQ(film.streamId, 296593540); // "m3u-vod:http://h/movie/u/p/7"
-    EXPECT_EQ(film.year, 2019);
-    EXPECT_EQ(film.synopsis, QStringLiteral("Ein Film"));
-    EXPECT_EQ(film.categoryId, QStringLiteral("Kino"));
-    EXPECT_EQ(c.films.last().year, std::nullopt);
+    EXPECT_EQ(film.streamId(), 296593540); // "m3u-vod:http://h/movie/u/p/7"
+    EXPECT_EQ(film.year(), 2019);
+    EXPECT_EQ(film.synopsis(), QStringLiteral("Ein Film"));
+    EXPECT_EQ(film.categoryId(), QStringLiteral("Kino"));
+    EXPECT_EQ(c.films.last().year(), std::nullopt);
 
     ASSERT_EQ(titles(c.series), (QStringList{"Die Serie", "Show"}));
     const SeriesItem &serie = c.series.first();
-    EXPECT_EQ(serie.seriesId, 812758354); // "m3u-series:die serie"
-    EXPECT_EQ(serie.cover, QStringLiteral("c.png"));
-    EXPECT_EQ(serie.categoryId, QStringLiteral("Serien"));
-    const QList<Episode> episodes = c.episodes.value(serie.seriesId);
+    EXPECT_EQ(serie.seriesId(), 812758354); // "m3u-series:die serie"
+    EXPECT_EQ(serie.cover(), QStringLiteral("c.png"));
+    EXPECT_EQ(serie.categoryId(), QStringLiteral("Serien"));
+    const QList<Episode> episodes = c.episodes.value(serie.seriesId());
     ASSERT_EQ(episodes.size(), 3);
     EXPECT_EQ(titles(episodes), (QStringList{"Pilot", "Der Anfang", "S2 E1"}));
-    EXPECT_EQ(episodes[1].id, 232350306); // "m3u-ep:http://h/series/u/p/9.mp4"
-    EXPECT_EQ(episodes[1].url, QStringLiteral("http://h/series/u/p/9.mp4"));
-    EXPECT_EQ((std::pair{episodes[1].season, episodes[1].episodeNumber}), (std::pair{1, 2}));
-    const QList<Episode> show = c.episodes.value(c.series.last().seriesId);
+    EXPECT_EQ(episodes[1].id(), 232350306); // "m3u-ep:http://h/series/u/p/9.mp4"
+    EXPECT_EQ(episodes[1].url(), QStringLiteral("http://h/series/u/p/9.mp4"));
+    EXPECT_EQ((std::pair{episodes[1].season(), episodes[1].episodeNumber()}), (std::pair{1, 2}));
+    const QList<Episode> show = c.episodes.value(c.series.last().seriesId());
     ASSERT_EQ(show.size(), 1);
-    EXPECT_EQ(show.first().title, QStringLiteral("S2 E5"));
-    EXPECT_EQ((std::pair{show.first().season, show.first().episodeNumber}), (std::pair{2, 5}));
-    EXPECT_EQ(c.series.last().cover, QStringLiteral("s.png"));
+    EXPECT_EQ(show.first().title(), QStringLiteral("S2 E5"));
+    EXPECT_EQ((std::pair{show.first().season(), show.first().episodeNumber()}), (std::pair{2, 5}));
+    EXPECT_EQ(c.series.last().cover(), QStringLiteral("s.png"));
 
     EXPECT_TRUE(parseM3u("#EXTM3U\n").liveChannels.isEmpty());
 }
@@ -212,7 +212,7 @@ TEST(M3uContent, RecognisesEpisodesAsTheirPatternsDo)
     QHash<QString, std::pair<int, int>> episodes;
     for (const QList<Episode> &list : c.episodes)
         for (const Episode &e : list)
-            episodes.insert(e.url, {e.season, e.episodeNumber});
+            episodes.insert(e.url(), {e.season(), e.episodeNumber()});
 
     int checked = 0;
     for (const M3uEntry &entry : parseM3uEntries(playlist)) {
@@ -290,11 +290,11 @@ TEST(M3uContent, ParsesRealPlaylists)
 
     const M3uContent deAt = parseM3u(fixture("de_at_groups.m3u"));
     ASSERT_FALSE(deAt.liveChannels.isEmpty());
-    EXPECT_EQ(deAt.liveChannels.first().name, QStringLiteral("Kanal Eins HD"));
-    EXPECT_EQ(deAt.liveChannels.first().url,
+    EXPECT_EQ(deAt.liveChannels.first().name(), QStringLiteral("Kanal Eins HD"));
+    EXPECT_EQ(deAt.liveChannels.first().url(),
               QStringLiteral("https://kanaleins-live.cdn.example.org/kanaleins/live/hls/de/master.m3u8"));
-    EXPECT_EQ(deAt.liveChannels.first().logo, QStringLiteral("https://logos.example.org/tv/kanaleinshd.png"));
-    EXPECT_EQ(deAt.liveChannels.first().categoryId, QStringLiteral("IPTV-DE"));
+    EXPECT_EQ(deAt.liveChannels.first().logo(), QStringLiteral("https://logos.example.org/tv/kanaleinshd.png"));
+    EXPECT_EQ(deAt.liveChannels.first().categoryId(), QStringLiteral("IPTV-DE"));
 
     const QList<M3uEntry> cjk = parseM3uEntries(fixture("cjk_groups.m3u"));
     ASSERT_EQ(cjk.size(), 12);
@@ -319,13 +319,13 @@ TEST(M3uContent, ParsesRealPlaylists)
 
     const M3uContent de = parseM3u(fixture("iptv-org_2020_channels_de.m3u"));
     ASSERT_GE(de.liveChannels.size(), 3);
-    EXPECT_EQ(de.liveChannels[2].name, QStringLiteral("Allgäu TV"));
-    EXPECT_EQ(de.liveChannels[2].categoryId, std::nullopt);
+    EXPECT_EQ(de.liveChannels[2].name(), QStringLiteral("Allgäu TV"));
+    EXPECT_EQ(de.liveChannels[2].categoryId(), std::nullopt);
 
     const M3uContent ca = parseM3u(fixture("iptv-org_generated_countries_ca.m3u"));
     ASSERT_FALSE(ca.films.isEmpty());
-    EXPECT_EQ(ca.films.first().title, QStringLiteral("CHBL-TV"));
-    EXPECT_EQ(ca.films.first().url, QStringLiteral("https://fl1.moveonjoy.com/CA_GLOBAL/index.m3u8"));
+    EXPECT_EQ(ca.films.first().title(), QStringLiteral("CHBL-TV"));
+    EXPECT_EQ(ca.films.first().url(), QStringLiteral("https://fl1.moveonjoy.com/CA_GLOBAL/index.m3u8"));
     QStringList filmCategories;
     for (const VodCategory &cat : categoriesFor(ca, u"vod"))
         filmCategories.append(cat.name + u'=' + QString::number(*cat.count));

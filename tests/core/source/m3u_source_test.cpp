@@ -41,15 +41,15 @@ TEST_F(M3uSourceTest, ServesEveryOperationFromOneDownload)
     const auto live = QCoro::waitFor(s.getLiveStreams());
     ASSERT_TRUE(live.ok());
     ASSERT_EQ(live.value.size(), 1);
-    EXPECT_EQ(live.value.first().name, QStringLiteral("Nachrichten"));
+    EXPECT_EQ(live.value.first().name(), QStringLiteral("Nachrichten"));
     EXPECT_EQ(server.requests().first().headers.value("user-agent"), "Tolvek/1.19.319");
 
-    EXPECT_EQ(QCoro::waitFor(s.getVodStreams()).value.first().title, QStringLiteral("Film"));
+    EXPECT_EQ(QCoro::waitFor(s.getVodStreams()).value.first().title(), QStringLiteral("Film"));
     const auto series = QCoro::waitFor(s.getSeries()).value;
     ASSERT_EQ(series.size(), 1);
-    const auto episodes = QCoro::waitFor(s.episodesOf(series.first().seriesId)).value;
+    const auto episodes = QCoro::waitFor(s.episodesOf(series.first().seriesId())).value;
     ASSERT_EQ(episodes.size(), 2);
-    EXPECT_EQ(episodes.first().episodeNumber, 1);
+    EXPECT_EQ(episodes.first().episodeNumber(), 1);
     EXPECT_TRUE(QCoro::waitFor(s.episodesOf(12345)).value.isEmpty());
     const auto categories = QCoro::waitFor(s.categoriesFor(QStringLiteral("series"))).value;
     ASSERT_EQ(categories.size(), 1);

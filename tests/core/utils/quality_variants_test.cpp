@@ -25,12 +25,12 @@ protected:
     void SetUp() override { MeasuredHeights::install(&m_heights); }
     void TearDown() override { MeasuredHeights::install(nullptr); }
 
-    static LiveChannel channel(qint64 id, const QString &name) { return {.streamId = id, .name = name}; }
+    static LiveChannel channel(qint64 id, const QString &name) { return LiveChannel({.streamId = id, .name = name}); }
     static QStringList names(const ChannelBundle &bundle)
     {
         QStringList out;
         for (const LiveChannel &c : bundle.variants)
-            out.append(c.name);
+            out.append(c.name());
         return out;
     }
 
@@ -113,7 +113,7 @@ TEST_F(QualityVariantsTest, BundlesVariantsBestFirstInOrderOfFirstAppearance)
                                        QStringLiteral("Sky Sport 1"), QStringLiteral("Sky Sport 1 RAW")}));
     EXPECT_EQ(sky.displayName(), QStringLiteral("Sky Sport 1"));
     EXPECT_EQ(sky.qualitySummary(), QStringLiteral("FHD \u00B7 HD \u00B7 Standard \u00B7 RAW"));
-    EXPECT_EQ(sky.lowest().streamId, 5);
+    EXPECT_EQ(sky.lowest().streamId(), 5);
     EXPECT_EQ(names(bundles[1]), QStringList({QStringLiteral("ZDF HD"), QStringLiteral("ZDF")}));
 
     EXPECT_TRUE(QualityVariants::bundle({}).isEmpty());
@@ -139,7 +139,7 @@ TEST_F(QualityVariantsTest, ChannelsOfEveryScriptStayApart)
     ASSERT_EQ(bundles.size(), 7);
     QList<qint64> first;
     for (const LiveChannel &c : bundles[0].variants)
-        first.append(c.streamId);
+        first.append(c.streamId());
     EXPECT_EQ(first, QList<qint64>({8, 1}));
     EXPECT_EQ(bundles[6].displayName(), QString::fromUtf8("MBC \u0645\u0635\u0631"));
 }
@@ -156,7 +156,7 @@ TEST_F(QualityVariantsTest, DropsRepeatedVariantsButKeepsDifferentLabels)
     ASSERT_EQ(bundles.size(), 1);
     QList<qint64> ids;
     for (const LiveChannel &c : bundles[0].variants)
-        ids.append(c.streamId);
+        ids.append(c.streamId());
     EXPECT_EQ(ids, QList<qint64>({3, 4, 1})) << "measured HD and plain FHD both stay; the second HD goes";
 }
 
@@ -170,11 +170,11 @@ TEST_F(QualityVariantsTest, MeasuredHeightOutranksNameEvenForRaw)
     const QList<ChannelBundle> measured =
         QualityVariants::bundle({channel(1, QStringLiteral("Kino FHD")), channel(2, QStringLiteral("Kino RAW"))});
     ASSERT_EQ(measured.size(), 1);
-    EXPECT_EQ(measured[0].variants.first().streamId, 2);
-    EXPECT_EQ(measured[0].lowest().streamId, 1);
+    EXPECT_EQ(measured[0].variants.first().streamId(), 2);
+    EXPECT_EQ(measured[0].lowest().streamId(), 1);
 
     const QList<ChannelBundle> rawOnly =
         QualityVariants::bundle({channel(7, QStringLiteral("Kino HD RAW")), channel(8, QStringLiteral("Kino RAW"))});
     ASSERT_EQ(rawOnly.size(), 1);
-    EXPECT_EQ(rawOnly[0].lowest().streamId, 8);
+    EXPECT_EQ(rawOnly[0].lowest().streamId(), 8);
 }

@@ -252,14 +252,14 @@ TEST_F(XtreamClientTest, PlaylistAccessNeverAsksThePlayerApi)
     XtreamConfig c = config(api.baseUrl());
     c.kind = SourceKind::m3u;
     XtreamClient client(c, recordWaits());
-    VodItem film{.streamId = 7, .title = QStringLiteral("Heat")};
+    const VodItem film({.streamId = 7, .title = QStringLiteral("Heat")});
 
     EXPECT_TRUE(QCoro::waitFor(client.getLiveCategories()).value.isEmpty());
     EXPECT_TRUE(QCoro::waitFor(client.getLiveStreams()).value.isEmpty());
     EXPECT_TRUE(QCoro::waitFor(client.getVodStreams(QStringLiteral("1"))).value.isEmpty());
     EXPECT_TRUE(QCoro::waitFor(client.getSeriesDetails(3)).value.episodes.isEmpty());
     EXPECT_TRUE(QCoro::waitFor(client.getVodInfo(7)).value.empty());
-    EXPECT_EQ(QCoro::waitFor(client.getVodDetails(film)).value.title, film.title);
+    EXPECT_EQ(QCoro::waitFor(client.getVodDetails(film)).value.title(), film.title());
     EXPECT_TRUE(QCoro::waitFor(client.getShortEpg(7, 3)).value.isEmpty());
     EXPECT_FALSE(QCoro::waitFor(client.getAccountInfo()).value.status.has_value());
     EXPECT_TRUE(api.server().requests().isEmpty());
@@ -272,15 +272,15 @@ public:
     QCoro::Task<ProviderResult<QList<VodItem>>> getVodStreams() override
     {
         ProviderResult<QList<VodItem>> result;
-        result.value = {{.streamId = 1, .categoryId = QStringLiteral("1")},
-                        {.streamId = 2, .categoryId = QStringLiteral("10")},
-                        {.streamId = 3}};
+        result.value = {VodItem({.streamId = 1, .categoryId = QStringLiteral("1")}),
+                        VodItem({.streamId = 2, .categoryId = QStringLiteral("10")}), VodItem({.streamId = 3})};
         co_return result;
     }
     QCoro::Task<ProviderResult<QList<Episode>>> episodesOf(qint64) override
     {
         ProviderResult<QList<Episode>> result;
-        result.value = {{.id = 1, .season = 2}, {.id = 2, .season = 1}, {.id = 3, .season = 2}};
+        result.value = {Episode({.id = 1, .season = 2}), Episode({.id = 2, .season = 1}),
+                        Episode({.id = 3, .season = 2})};
         co_return result;
     }
 };
@@ -295,14 +295,14 @@ TEST_F(XtreamClientTest, OtherSourcesAreAskedThroughTheirSeam)
 
     const auto inOne = QCoro::waitFor(client.getVodStreams(QStringLiteral("1"))).value;
     ASSERT_EQ(inOne.size(), 1);
-    EXPECT_EQ(inOne[0].streamId, 1);
+    EXPECT_EQ(inOne[0].streamId(), 1);
     EXPECT_EQ(QCoro::waitFor(client.getVodStreams()).value.size(), 3);
 
     const SeriesDetails details = QCoro::waitFor(client.getSeriesDetails(9)).value;
     EXPECT_EQ(details.episodes.keys(), QList<int>({1, 2}));
     ASSERT_EQ(details.episodes[2].size(), 2);
-    EXPECT_EQ(details.episodes[2][0].id, 1);
-    EXPECT_EQ(details.episodes[2][1].id, 3);
+    EXPECT_EQ(details.episodes[2][0].id(), 1);
+    EXPECT_EQ(details.episodes[2][1].id(), 3);
     EXPECT_TRUE(api.server().requests().isEmpty());
     CatalogSource::registerFactory(SourceKind::stalker, nullptr);
 }

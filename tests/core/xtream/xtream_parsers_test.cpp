@@ -57,22 +57,22 @@ TEST(XtreamListTest, LiveListKeepsGoodElementsAndSkipsBadOnes)
     const QList<LiveChannel> channels = parseLiveList(job(reply)).value();
 
     ASSERT_EQ(channels.size(), 4);
-    EXPECT_EQ(channels[0].streamId, 12);
-    EXPECT_EQ(channels[0].name, QStringLiteral("Das Erste HD"));
-    EXPECT_EQ(channels[0].logo, QStringLiteral("http://logo.example/ard.png"));
-    EXPECT_EQ(channels[0].categoryId, QStringLiteral("5"));
-    EXPECT_TRUE(channels[0].archive);
-    EXPECT_EQ(channels[0].url, kBase + QStringLiteral("/live/user/pw/12.ts"));
+    EXPECT_EQ(channels[0].streamId(), 12);
+    EXPECT_EQ(channels[0].name(), QStringLiteral("Das Erste HD"));
+    EXPECT_EQ(channels[0].logo(), QStringLiteral("http://logo.example/ard.png"));
+    EXPECT_EQ(channels[0].categoryId(), QStringLiteral("5"));
+    EXPECT_TRUE(channels[0].archive());
+    EXPECT_EQ(channels[0].url(), kBase + QStringLiteral("/live/user/pw/12.ts"));
 
-    EXPECT_EQ(channels[1].streamId, 13);
-    EXPECT_EQ(channels[1].name, QStringLiteral("\u00d61 \u2605"));
-    EXPECT_FALSE(channels[1].logo.has_value());
-    EXPECT_EQ(channels[1].categoryId, QStringLiteral("7"));
-    EXPECT_TRUE(channels[1].archive);
+    EXPECT_EQ(channels[1].streamId(), 13);
+    EXPECT_EQ(channels[1].name(), QStringLiteral("\u00d61 \u2605"));
+    EXPECT_FALSE(channels[1].logo().has_value());
+    EXPECT_EQ(channels[1].categoryId(), QStringLiteral("7"));
+    EXPECT_TRUE(channels[1].archive());
 
-    EXPECT_FALSE(channels[2].archive);
-    EXPECT_EQ(channels[3].name, QStringLiteral("Letzter"));
-    EXPECT_FALSE(channels[3].categoryId.has_value());
+    EXPECT_FALSE(channels[2].archive());
+    EXPECT_EQ(channels[3].name(), QStringLiteral("Letzter"));
+    EXPECT_FALSE(channels[3].categoryId().has_value());
 }
 
 // A reply that is not JSON must not pass for an empty catalogue; JSON of another shape is an empty one.
@@ -105,21 +105,21 @@ TEST(XtreamListTest, PrettyPrintedRepliesReadLikeCompactOnes)
     const QList<LiveChannel> channels = parseLiveList(job(live)).value();
     ASSERT_EQ(channels.size(), 2);
     for (const LiveChannel &channel : channels) {
-        EXPECT_TRUE(channel.archive) << channel.name.toStdString();
-        EXPECT_EQ(channel.categoryId, QStringLiteral("5")) << channel.name.toStdString();
+        EXPECT_TRUE(channel.archive()) << channel.name().toStdString();
+        EXPECT_EQ(channel.categoryId(), QStringLiteral("5")) << channel.name().toStdString();
     }
 
     const QByteArray films = "[ {\n  \"name\": \"Heat (1995)\",\n  \"stream_id\": 3,\n  \"category_id\": 50\n} ]";
-    EXPECT_EQ(parseVodList(job(films)).value().value(0).categoryId, QStringLiteral("50"));
+    EXPECT_EQ(parseVodList(job(films)).value().value(0).categoryId(), QStringLiteral("50"));
 
     const QByteArray series = "[\n {\n  \"series_id\": 4,\n  \"name\": \"Manifest\",\n  \"category_id\": \"338\"  ,\n"
                               "  \"last_modified\": 1553135428\n },\n {\n  \"series_id\": 5,\n  \"name\": \"B\",\n"
                               "  \"last_modified\": \"1553135429\"\n }\n]";
     const QList<SeriesItem> items = parseSeriesList(job(series)).value();
     ASSERT_EQ(items.size(), 2);
-    EXPECT_EQ(items[0].categoryId, QStringLiteral("338"));
-    EXPECT_EQ(items[0].lastModified, QStringLiteral("1553135428"));
-    EXPECT_EQ(items[1].lastModified, QStringLiteral("1553135429"));
+    EXPECT_EQ(items[0].categoryId(), QStringLiteral("338"));
+    EXPECT_EQ(items[0].lastModified(), QStringLiteral("1553135428"));
+    EXPECT_EQ(items[1].lastModified(), QStringLiteral("1553135429"));
 }
 
 // Big replies are read piece by piece; nested lists of objects shaped like the elements must not confuse it.
@@ -142,10 +142,10 @@ TEST(XtreamListTest, BigListsReadTheSameWhateverTheyNest)
         const QList<LiveChannel> channels = parseLiveList(job(reply)).value_or(QList<LiveChannel>());
         ASSERT_EQ(channels.size(), kCount) << nested.toStdString();
         for (int i : {0, kCount / 2 - 1, kCount / 2, kCount - 1}) {
-            EXPECT_EQ(channels[i].streamId, i + 1);
-            EXPECT_EQ(channels[i].name, QStringLiteral("Sender %1").arg(i + 1));
-            EXPECT_EQ(channels[i].logo, QStringLiteral("http://logo.example/%1.png").arg(i + 1));
-            EXPECT_EQ(channels[i].categoryId, QString::number((i + 1) % 7));
+            EXPECT_EQ(channels[i].streamId(), i + 1);
+            EXPECT_EQ(channels[i].name(), QStringLiteral("Sender %1").arg(i + 1));
+            EXPECT_EQ(channels[i].logo(), QStringLiteral("http://logo.example/%1.png").arg(i + 1));
+            EXPECT_EQ(channels[i].categoryId(), QString::number((i + 1) % 7));
         }
         reply.chop(1);
         EXPECT_FALSE(parseLiveList(job(reply)).has_value());
@@ -164,25 +164,25 @@ TEST(XtreamListTest, FilmListReadsTitleYearExtensionAndIds)
     const QList<VodItem> films = parseVodList(job(reply)).value();
 
     ASSERT_EQ(films.size(), 3);
-    EXPECT_EQ(films[0].title, QStringLiteral("Der Film"));
-    EXPECT_EQ(films[0].year, 2019);
-    EXPECT_EQ(films[0].url, kBase + QStringLiteral("/movie/user/pw/21.mkv"));
-    EXPECT_EQ(films[0].rating, 7.5);
-    EXPECT_EQ(films[0].tmdbId, 603);
-    EXPECT_TRUE(films[0].adult);
-    EXPECT_EQ(films[0].added, QDateTime::fromSecsSinceEpoch(1600000000));
-    EXPECT_EQ(films[0].icon, QStringLiteral("http://i/a.jpg"));
-    EXPECT_EQ(films[0].categoryId, QStringLiteral("50"));
+    EXPECT_EQ(films[0].title(), QStringLiteral("Der Film"));
+    EXPECT_EQ(films[0].year(), 2019);
+    EXPECT_EQ(films[0].url(), kBase + QStringLiteral("/movie/user/pw/21.mkv"));
+    EXPECT_EQ(films[0].rating(), 7.5);
+    EXPECT_EQ(films[0].tmdbId(), 603);
+    EXPECT_TRUE(films[0].adult());
+    EXPECT_EQ(films[0].added(), QDateTime::fromSecsSinceEpoch(1600000000));
+    EXPECT_EQ(films[0].icon(), QStringLiteral("http://i/a.jpg"));
+    EXPECT_EQ(films[0].categoryId(), QStringLiteral("50"));
 
-    EXPECT_EQ(films[1].title, QStringLiteral("Der Film (1850)"));
-    EXPECT_FALSE(films[1].year.has_value());
-    EXPECT_EQ(films[1].url, kBase + QStringLiteral("/movie/user/pw/22.mp4"));
-    EXPECT_EQ(films[1].tmdbId, 604);
-    EXPECT_FALSE(films[1].adult);
-    EXPECT_FALSE(films[1].added.has_value());
+    EXPECT_EQ(films[1].title(), QStringLiteral("Der Film (1850)"));
+    EXPECT_FALSE(films[1].year().has_value());
+    EXPECT_EQ(films[1].url(), kBase + QStringLiteral("/movie/user/pw/22.mp4"));
+    EXPECT_EQ(films[1].tmdbId(), 604);
+    EXPECT_FALSE(films[1].adult());
+    EXPECT_FALSE(films[1].added().has_value());
 
-    EXPECT_EQ(films[2].year, 1850);
-    EXPECT_TRUE(films[2].url.endsWith(QStringLiteral("/23.mp4")));
+    EXPECT_EQ(films[2].year(), 1850);
+    EXPECT_TRUE(films[2].url().endsWith(QStringLiteral("/23.mp4")));
 }
 
 TEST(XtreamListTest, SeriesListReadsARealReply)
@@ -192,15 +192,15 @@ TEST(XtreamListTest, SeriesListReadsARealReply)
     const QList<SeriesItem> series = parseSeriesList(job(reply)).value();
 
     ASSERT_EQ(series.size(), 3);
-    EXPECT_EQ(series[0].seriesId, 10);
-    EXPECT_EQ(series[0].title, QStringLiteral("Nordlicht"));
-    EXPECT_EQ(series[0].lastModified, QStringLiteral("1553135428"));
-    EXPECT_EQ(series[0].rating, 7.0);
-    EXPECT_EQ(series[0].categoryId, QStringLiteral("338"));
-    EXPECT_TRUE(series[0].cover->startsWith(QStringLiteral("http://portal.")));
-    EXPECT_TRUE(series[0].plot->startsWith(QStringLiteral("After a storm")));
-    EXPECT_EQ(series[1].title, QStringLiteral("Hafenwache"));
-    EXPECT_EQ(series[1].year, 2018);
+    EXPECT_EQ(series[0].seriesId(), 10);
+    EXPECT_EQ(series[0].title(), QStringLiteral("Nordlicht"));
+    EXPECT_EQ(series[0].lastModified(), QStringLiteral("1553135428"));
+    EXPECT_EQ(series[0].rating(), 7.0);
+    EXPECT_EQ(series[0].categoryId(), QStringLiteral("338"));
+    EXPECT_TRUE(series[0].cover()->startsWith(QStringLiteral("http://portal.")));
+    EXPECT_TRUE(series[0].plot()->startsWith(QStringLiteral("After a storm")));
+    EXPECT_EQ(series[1].title(), QStringLiteral("Hafenwache"));
+    EXPECT_EQ(series[1].year(), 2018);
 }
 
 TEST(XtreamUrlTest, CredentialsAreEncodedAsPathSegments)
@@ -219,7 +219,7 @@ TEST(XtreamUrlTest, CredentialsAreEncodedAsPathSegments)
         EXPECT_EQ(QUrl::fromPercentEncoding(segments[2].toLatin1()), QStringLiteral("us er"));
         EXPECT_EQ(QUrl::fromPercentEncoding(segments[3].toLatin1()), password);
     }
-    EXPECT_EQ(parseLiveList(job(R"([{"name":"a","stream_id":1}])", password)).value().value(0).url,
+    EXPECT_EQ(parseLiveList(job(R"([{"name":"a","stream_id":1}])", password)).value().value(0).url(),
               xtreamLiveUrl(kBase, QStringLiteral("user"), password, 1));
 }
 
@@ -265,13 +265,13 @@ TEST(XtreamReplyTest, DeeplyNestedValuesReadAsMissing)
 
     const auto details =
         readSeriesDetails(R"({"episodes":{"1":[{"id":7,"title":"","episode_num":)" + deep + "}]}}", configFor(kBase));
-    EXPECT_EQ(details.value.episodes.value(1).value(0).title, QStringLiteral("Episode"));
+    EXPECT_EQ(details.value.episodes.value(1).value(0).title(), QStringLiteral("Episode"));
 
     const auto live = parseLiveList(
         job(R"([{"stream_id":1,"name":"Tief","category_id":)" + deep + R"(},{"stream_id":2,"name":"Flach"}])"));
     ASSERT_TRUE(live.has_value());
     ASSERT_EQ(live->size(), 1);
-    EXPECT_EQ(live->first().streamId, 2);
+    EXPECT_EQ(live->first().streamId(), 2);
 }
 
 // Records what the film details hand to the release-date cache.
@@ -286,27 +286,27 @@ TEST(XtreamReplyTest, FilmDetailsEnrichTheFilmAndReportTheReleaseDate)
 {
     auto sink = std::make_shared<RecordingSink>();
     ReleaseDateSink::install(sink);
-    const VodItem film{.streamId = 21, .title = QStringLiteral("Der Film"), .tmdbId = 5};
+    const VodItem film({.streamId = 21, .title = QStringLiteral("Der Film"), .tmdbId = 5});
 
     const nlohmann::json full = nlohmann::json::parse(R"({"info":{"releasedate":"2019-05-01","plot":" Spannend. ",
         "genre":"Drama","tmdb_id":"77","duration":"01:45:30"},"movie_data":{}})");
     const VodItem rich = vodDetailsFrom(film, full);
-    EXPECT_EQ(rich.releaseDate, QDate(2019, 5, 1));
-    EXPECT_EQ(rich.year, 2019);
-    EXPECT_EQ(rich.synopsis, QStringLiteral("Spannend."));
-    EXPECT_EQ(rich.genre, QStringLiteral("Drama"));
-    EXPECT_EQ(rich.tmdbId, 5);
-    EXPECT_EQ(rich.durationSecs, 6330);
+    EXPECT_EQ(rich.releaseDate(), QDate(2019, 5, 1));
+    EXPECT_EQ(rich.year(), 2019);
+    EXPECT_EQ(rich.synopsis(), QStringLiteral("Spannend."));
+    EXPECT_EQ(rich.genre(), QStringLiteral("Drama"));
+    EXPECT_EQ(rich.tmdbId(), 5);
+    EXPECT_EQ(rich.durationSecs(), 6330);
 
     const nlohmann::json sparse = nlohmann::json::parse(
         R"({"info":{"release_date":"","description":"Kurz","genre":" ","duration_secs":"600","plot":null}})");
     const VodItem plain = vodDetailsFrom(film, sparse);
-    EXPECT_FALSE(plain.releaseDate.has_value());
-    EXPECT_EQ(plain.synopsis, QStringLiteral("Kurz"));
-    EXPECT_FALSE(plain.genre.has_value());
-    EXPECT_EQ(plain.durationSecs, 600);
+    EXPECT_FALSE(plain.releaseDate().has_value());
+    EXPECT_EQ(plain.synopsis(), QStringLiteral("Kurz"));
+    EXPECT_FALSE(plain.genre().has_value());
+    EXPECT_EQ(plain.durationSecs(), 600);
 
-    EXPECT_EQ(vodDetailsFrom(film, nlohmann::json::parse(R"({"info":[]})")).title, film.title);
+    EXPECT_EQ(vodDetailsFrom(film, nlohmann::json::parse(R"({"info":[]})")).title(), film.title());
     ASSERT_EQ(sink->puts.size(), 2);
     EXPECT_EQ(sink->puts[0], std::make_pair(qint64(21), std::optional<QDate>(QDate(2019, 5, 1))));
     EXPECT_EQ(sink->puts[1], std::make_pair(qint64(21), std::optional<QDate>()));
@@ -338,17 +338,17 @@ TEST(XtreamReplyTest, SeriesDetailsGroupSortAndNameEpisodes)
     EXPECT_EQ(d.episodeRunTime, 42);
     ASSERT_EQ(d.episodes.keys(), QList<int>({1, 2}));
     ASSERT_EQ(d.episodes[1].size(), 2);
-    EXPECT_EQ(d.episodes[1][0].id, 101);
-    EXPECT_EQ(d.episodes[1][0].title, QStringLiteral("Episode 1"));
-    EXPECT_EQ(d.episodes[1][0].durationSecs, 2500);
-    EXPECT_EQ(d.episodes[1][0].url, kBase + QStringLiteral("/series/user/pw/101.mp4"));
-    EXPECT_EQ(d.episodes[1][1].title, QStringLiteral("Die Reise"));
-    EXPECT_EQ(d.episodes[1][1].season, 1);
-    EXPECT_EQ(d.episodes[1][1].episodeNumber, 3);
-    EXPECT_EQ(d.episodes[1][1].releaseDate, QDate(2018, 10, 8));
-    EXPECT_EQ(d.episodes[1][1].durationSecs, 2530);
-    EXPECT_EQ(d.episodes[1][1].url, kBase + QStringLiteral("/series/user/pw/103.mkv"));
-    EXPECT_EQ(d.episodes[2][0].title, QStringLiteral("Episode 4"));
+    EXPECT_EQ(d.episodes[1][0].id(), 101);
+    EXPECT_EQ(d.episodes[1][0].title(), QStringLiteral("Episode 1"));
+    EXPECT_EQ(d.episodes[1][0].durationSecs(), 2500);
+    EXPECT_EQ(d.episodes[1][0].url(), kBase + QStringLiteral("/series/user/pw/101.mp4"));
+    EXPECT_EQ(d.episodes[1][1].title(), QStringLiteral("Die Reise"));
+    EXPECT_EQ(d.episodes[1][1].season(), 1);
+    EXPECT_EQ(d.episodes[1][1].episodeNumber(), 3);
+    EXPECT_EQ(d.episodes[1][1].releaseDate(), QDate(2018, 10, 8));
+    EXPECT_EQ(d.episodes[1][1].durationSecs(), 2530);
+    EXPECT_EQ(d.episodes[1][1].url(), kBase + QStringLiteral("/series/user/pw/103.mkv"));
+    EXPECT_EQ(d.episodes[2][0].title(), QStringLiteral("Episode 4"));
 
     EXPECT_TRUE(readSeriesDetails("[]", configFor(kBase)).value.episodes.isEmpty());
     EXPECT_FALSE(readSeriesDetails("{\"episodes\":", configFor(kBase)).ok());
@@ -414,14 +414,14 @@ TEST(XtreamApiTest, FacadeReadsEveryReplyOfThePlayerApi)
 
     const auto live = QCoro::waitFor(client.getLiveStreams());
     ASSERT_EQ(live.value.size(), 1);
-    EXPECT_EQ(live.value[0].url, api.baseUrl() + QStringLiteral("/live/user/pw/1.ts"));
+    EXPECT_EQ(live.value[0].url(), api.baseUrl() + QStringLiteral("/live/user/pw/1.ts"));
     const auto films = QCoro::waitFor(client.getVodStreams(QStringLiteral("50")));
     ASSERT_EQ(films.value.size(), 1);
-    EXPECT_EQ(films.value[0].year, 1995);
+    EXPECT_EQ(films.value[0].year(), 1995);
     EXPECT_EQ(QCoro::waitFor(client.getSeries()).value.size(), 3);
     EXPECT_EQ(QCoro::waitFor(client.getSeriesCategories()).value.size(), 5);
-    EXPECT_EQ(QCoro::waitFor(client.getVodDetails(films.value[0])).value.genre, QStringLiteral("Krimi"));
-    EXPECT_EQ(QCoro::waitFor(client.getSeriesDetails(10)).value.episodes[1][0].title, QStringLiteral("A"));
+    EXPECT_EQ(QCoro::waitFor(client.getVodDetails(films.value[0])).value.genre(), QStringLiteral("Krimi"));
+    EXPECT_EQ(QCoro::waitFor(client.getSeriesDetails(10)).value.episodes[1][0].title(), QStringLiteral("A"));
     EXPECT_TRUE(QCoro::waitFor(client.getShortEpg(1, 3)).ok());
 
     EXPECT_EQ(api.actions(), QStringList({"get_live_streams", "get_vod_streams", "get_series", "get_series_categories",

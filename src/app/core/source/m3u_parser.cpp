@@ -1,5 +1,6 @@
 #include "core/source/m3u_parser.h"
 
+#include "core/models/catalog_arena_builder.h"
 #include "core/models/stable_id.h"
 
 #include <algorithm>
@@ -10,10 +11,11 @@
 #include <string_view>
 #include <vector>
 
-// The parser works on the UTF-8 bytes and decodes only the fields it keeps: every character that gives the
-// format its structure is ASCII, and UTF-8 never uses ASCII bytes inside a longer character, so positions
-// found in the bytes are the positions of the decoded text. That keeps a playlist of 100,000 entries well
-// below a tenth of a second and its memory close to the size of the finished lists.
+// The parser works on the UTF-8 bytes and copies only the fields it keeps, still as UTF-8, into the arena
+// that all lists of the playlist share: every character that gives the format its structure is ASCII, and
+// UTF-8 never uses ASCII bytes inside a longer character, so positions found in the bytes are the positions
+// of the decoded text. That keeps a playlist of 100,000 entries well below a tenth of a second and its
+// lists smaller than the playlist.
 
 namespace tolvek {
 namespace {
@@ -541,39 +543,48 @@ bool cleansToNothing(Text t)
     return true;
 }
 
-// "S1 E4", the title of an episode without one.
-QString seasonAndEpisode(int season, int episode)
+// "S1 E4", the title of an episode without one (two and three digits at most), written into `out`.
+std::string_view seasonAndEpisode(int season, int episode, std::array<char, 10> &out)
 {
-    // Two and three digits at most.
-    char16_t text[10];
-    qsizetype n = 0;
+    size_t n = 0;
     auto put = [&](int value) {
         if (value >= 100)
-            text[n++] = char16_t(u'0' + value / 100);
+            out[n++] = char('0' + value / 100);
         if (value >= 10)
-            text[n++] = char16_t(u'0' + value / 10 % 10);
-        text[n++] = char16_t(u'0' + value % 10);
+            out[n++] = char('0' + value / 10 % 10);
+        out[n++] = char('0' + value % 10);
     };
-    text[n++] = u'S';
+    out[n++] = 'S';
     put(season);
-    text[n++] = u' ';
-    text[n++] = u'E';
+    out[n++] = ' ';
+    out[n++] = 'E';
     put(episode);
-    return QString(reinterpret_cast<const QChar *>(text), n);
+    return {out.data(), n};
 }
 
-class Builder
+std::string_view view(Text t)
+{
+    return {t.begin, size_t(t.size())};
+}
+
+Text span(std::string_view v)
+{
+    return {v.data(), v.data() + v.size()};
+}
+
+// Texts of the items as they go into the arena, and their ids.
+class ItemTexts
 {
 public:
+    explicit ItemTexts(CatalogArenaBuilder &arena) : m_arena(arena) {}
+
     // Trims, turns dots and underscores into blanks in names written without a blank ("Die.Serie"), and
-    // folds every run of white space into one blank.
-    QString cleaned(Text t)
+    // folds every run of white space into one blank. The view lasts until the next call.
+    std::string_view cleaned(Text t)
     {
         t = trimmed(t);
-        if (t.empty())
-            return {};
-        if (isPlain(t))
-            return decoded(t);
+        if (t.empty() || isPlain(t))
+            return view(t);
         const bool dotted = isDotted(t);
         m_scratch.clear();
         bool gap = false;
@@ -591,49 +602,52 @@ public:
             gap = false;
             m_scratch.push_back(*p++);
         }
-        return decoded({m_scratch.data(), m_scratch.data() + m_scratch.size()});
+        return m_scratch;
     }
 
-    qint64 idOf(QStringView prefix, QStringView text)
+    // The hash of the prefix and the text as UTF-16, which for ASCII is the bytes widened.
+    qint64 idOf(QStringView prefix, std::string_view utf8)
     {
         m_key.assign(prefix.utf16(), size_t(prefix.size()));
-        m_key.append(text.utf16(), size_t(text.size()));
+        if (isAscii(span(utf8))) {
+            m_key.append(utf8.begin(), utf8.end());
+        } else {
+            const QString text = decoded(span(utf8));
+            m_key.append(QStringView(text).utf16(), size_t(text.size()));
+        }
         return stableId(QStringView(m_key.data(), qsizetype(m_key.size())));
     }
 
     // The id of a series: its name in lower case decides, so that "DIE SERIE" and "Die Serie" are one.
-    qint64 seriesIdOf(const QString &name)
+    qint64 seriesIdOf(std::string_view name)
     {
         m_key.assign(u"m3u-series:");
-        for (const QChar c : name) {
-            const char16_t u = c.unicode();
-            if (u >= 0x80)
-                return idOf(u"m3u-series:", name.toLower());
-            m_key.push_back(u >= u'A' && u <= u'Z' ? char16_t(u + (u'a' - u'A')) : u);
+        for (const char c : name) {
+            if (static_cast<unsigned char>(c) >= 0x80) {
+                const QString lower = decoded(span(name)).toLower();
+                m_key.assign(u"m3u-series:");
+                m_key.append(QStringView(lower).utf16(), size_t(lower.size()));
+                break;
+            }
+            m_key.push_back(c >= 'A' && c <= 'Z' ? char16_t(c + ('a' - 'A')) : char16_t(c));
         }
         return stableId(QStringView(m_key.data(), qsizetype(m_key.size())));
     }
 
-    // Category id of an item: the group text trimmed; consecutive entries mostly share it, and so share
-    // one string.
-    std::optional<QString> category(Text group)
+    // Category id of an item: the group text trimmed, kept once per playlist.
+    quint32 category(Text group)
     {
         group = trimmed(group);
-        if (group.empty())
-            return std::nullopt;
-        if (size_t(group.size()) != m_lastGroup.size() ||
-            std::memcmp(group.begin, m_lastGroup.data(), size_t(group.size())) != 0) {
-            m_lastGroup.assign(group.begin, size_t(group.size()));
-            m_lastGroupText = decoded(group);
-        }
-        return m_lastGroupText;
+        return group.empty() ? 0 : m_arena.shared(view(group));
     }
 
+    ArenaText text(std::string_view utf8) { return m_arena.text(utf8); }
+    ArenaText textOrNone(Text t) { return t.empty() ? ArenaText() : m_arena.text(view(t)); }
+
 private:
+    CatalogArenaBuilder &m_arena;
     std::string m_scratch;
     std::u16string m_key;
-    std::string m_lastGroup;
-    QString m_lastGroupText;
 };
 
 enum class Kind : quint8 { live, film, episode };
@@ -668,7 +682,8 @@ M3uContent parseM3u(QByteArrayView utf8)
     auto offset = [base](Text t) { return t.empty() ? 0u : quint32(t.begin - base); };
     auto size = [](Text t) { return quint32(t.size()); };
 
-    Builder build;
+    CatalogArenaBuilder arena;
+    ItemTexts texts(arena);
     // In blocks, so that nothing is copied while it grows and each block goes as soon as it is built.
     constexpr size_t kBlock = 1024;
     std::vector<std::vector<Pending>> pending;
@@ -701,45 +716,48 @@ M3uContent parseM3u(QByteArrayView utf8)
         const Text title = text(p.title, p.titleSize);
         const Text logo = text(p.logo, p.logoSize);
         const Text description = text(p.description, p.descriptionSize);
-        QString url = decoded(text(p.address, p.addressSize));
+        const std::string_view url = view(text(p.address, p.addressSize));
         switch (p.kind) {
         case Kind::live:
-            content.liveChannels.append({.streamId = build.idOf(u"m3u-live:", url),
-                                         .name = build.cleaned(title),
-                                         .url = std::move(url),
-                                         .logo = decodedOrNone(logo),
-                                         .categoryId = build.category(text(p.group, p.groupSize))});
+            content.liveChannels.append(LiveChannel(arena, {.streamId = texts.idOf(u"m3u-live:", url),
+                                                            .name = texts.text(texts.cleaned(title)),
+                                                            .address = texts.text(url),
+                                                            .logo = texts.textOrNone(logo),
+                                                            .categoryId = texts.category(text(p.group, p.groupSize))}));
             break;
         case Kind::film:
-            content.films.append({.streamId = build.idOf(u"m3u-vod:", url),
-                                  .title = build.cleaned(title),
-                                  .url = std::move(url),
-                                  .synopsis = decodedOrNone(description),
-                                  .icon = decodedOrNone(logo),
-                                  .categoryId = build.category(text(p.group, p.groupSize)),
-                                  .year = yearOf(title)});
+            content.films.append(VodItem(arena, {.streamId = texts.idOf(u"m3u-vod:", url),
+                                                 .title = texts.text(texts.cleaned(title)),
+                                                 .address = texts.text(url),
+                                                 .icon = texts.textOrNone(logo),
+                                                 .synopsis = texts.textOrNone(description),
+                                                 .year = yearOf(title),
+                                                 .categoryId = texts.category(text(p.group, p.groupSize))}));
             break;
         case Kind::episode: {
             const EpisodeMatch match = *matchEpisode(title);
-            const QString name = build.cleaned(match.name);
-            const qint64 seriesId = build.seriesIdOf(name);
+            // The cleaned name lasts until the next cleaning, so the series is done with it first.
+            const std::string_view name = texts.cleaned(match.name);
+            const qint64 seriesId = texts.seriesIdOf(name);
             if (!seriesIndex.contains(seriesId)) {
                 seriesIndex.insert(seriesId, content.series.size());
-                content.series.append({.seriesId = seriesId,
-                                       .title = name,
-                                       .cover = decodedOrNone(logo),
-                                       .plot = decodedOrNone(description),
-                                       .categoryId = build.category(text(p.group, p.groupSize)),
-                                       .year = yearOf(title)});
+                content.series.append(SeriesItem(arena, {.seriesId = seriesId,
+                                                         .title = texts.text(name),
+                                                         .cover = texts.textOrNone(logo),
+                                                         .plot = texts.textOrNone(description),
+                                                         .lastModified = texts.text({}),
+                                                         .year = yearOf(title),
+                                                         .categoryId = texts.category(text(p.group, p.groupSize))}));
             }
-            QString episodeTitle = build.cleaned(withoutLeadingMarks(match.rest));
-            if (episodeTitle.isEmpty())
-                episodeTitle = seasonAndEpisode(match.season, match.episode);
-            content.episodes[seriesId].append({.id = build.idOf(u"m3u-ep:", url),
-                                               .title = episodeTitle,
-                                               .url = std::move(url),
-                                               .season = match.season,
-                                               .episodeNumber = match.episode});
+            std::string_view episodeTitle = texts.cleaned(withoutLeadingMarks(match.rest));
+            std::array<char, 10> numbers;
+            if (episodeTitle.empty())
+                episodeTitle = seasonAndEpisode(match.season, match.episode, numbers);
+            content.episodes[seriesId].append(Episode(arena, {.id = texts.idOf(u"m3u-ep:", url),
+                                                              .title = texts.text(episodeTitle),
+                                                              .address = texts.text(url),
+                                                              .season = match.season,
+                                                              .episodeNumber = match.episode}));
             break;
         }
         }
@@ -751,7 +769,7 @@ M3uContent parseM3u(QByteArrayView utf8)
     }
     for (QList<Episode> &list : content.episodes)
         std::stable_sort(list.begin(), list.end(), [](const Episode &a, const Episode &b) {
-            return a.season != b.season ? a.season < b.season : a.episodeNumber < b.episodeNumber;
+            return a.season() != b.season() ? a.season() < b.season() : a.episodeNumber() < b.episodeNumber();
         });
     return content;
 }
@@ -760,7 +778,7 @@ QList<VodCategory> categoriesFor(const M3uContent &content, QStringView kind)
 {
     QList<VodCategory> categories;
     QHash<QString, qsizetype> index;
-    auto count = [&](const std::optional<QString> &categoryId) {
+    auto count = [&](const std::optional<QString> categoryId) {
         if (!categoryId)
             return;
         const QString id = categoryId->trimmed();
@@ -776,13 +794,13 @@ QList<VodCategory> categoriesFor(const M3uContent &content, QStringView kind)
     };
     if (kind == u"live") {
         for (const LiveChannel &c : content.liveChannels)
-            count(c.categoryId);
+            count(c.categoryId());
     } else if (kind == u"vod") {
         for (const VodItem &v : content.films)
-            count(v.categoryId);
+            count(v.categoryId());
     } else {
         for (const SeriesItem &s : content.series)
-            count(s.categoryId);
+            count(s.categoryId());
     }
     std::stable_sort(categories.begin(), categories.end(),
                      [](const VodCategory &a, const VodCategory &b) { return a.name.toLower() < b.name.toLower(); });

@@ -245,14 +245,15 @@ QList<ChannelBundle> QualityVariants::bundle(const QList<LiveChannel> &channels)
     std::vector<std::vector<Entry>> groups;
     for (qsizetype i = 0; i < channels.size(); ++i) {
         const LiveChannel &channel = channels[i];
-        const QString key = baseKey(channel.name);
+        const QString name = channel.name();
+        const QString key = baseKey(name);
         auto it = groupOfKey.constFind(key);
         if (it == groupOfKey.constEnd()) {
             it = groupOfKey.insert(key, qsizetype(groups.size()));
             groups.emplace_back();
         }
-        const NameQuality quality = qualityOf(channel.name);
-        groups[std::size_t(*it)].push_back({i, autoRankOf(quality, channel.streamId), quality});
+        const NameQuality quality = qualityOf(name);
+        groups[std::size_t(*it)].push_back({i, autoRankOf(quality, channel.streamId()), quality});
     }
 
     QList<ChannelBundle> bundles;
@@ -281,7 +282,7 @@ QList<ChannelBundle> QualityVariants::bundle(const QList<LiveChannel> &channels)
 
 QString ChannelBundle::displayName() const
 {
-    return QualityVariants::cleanName(variants.first().name);
+    return QualityVariants::cleanName(variants.first().name());
 }
 
 QString ChannelBundle::qualitySummary() const
@@ -289,14 +290,14 @@ QString ChannelBundle::qualitySummary() const
     QStringList labels;
     labels.reserve(variants.size());
     for (const LiveChannel &channel : variants)
-        labels.append(QualityVariants::labelFor(channel.name));
+        labels.append(QualityVariants::labelFor(channel.name()));
     return labels.join(QStringLiteral(" \u00B7 "));
 }
 
 const LiveChannel &ChannelBundle::lowest() const
 {
     for (qsizetype i = variants.size() - 1; i >= 0; --i) {
-        if (QualityVariants::autoRank(variants[i].name, variants[i].streamId) >= 0)
+        if (QualityVariants::autoRank(variants[i].name(), variants[i].streamId()) >= 0)
             return variants[i];
     }
     return variants.last();

@@ -136,7 +136,7 @@ template <typename Item> QList<Item> inCategory(QList<Item> items, const std::op
 {
     if (!categoryId)
         return items;
-    items.removeIf([&](const Item &item) { return item.categoryId != categoryId; });
+    items.removeIf([&](const Item &item) { return item.categoryId() != categoryId; });
     return items;
 }
 
@@ -298,7 +298,7 @@ QCoro::Task<ProviderResult<SeriesDetails>> seriesDetails(std::shared_ptr<State> 
             co_return failedWith<SeriesDetails>(*episodes.error);
         SeriesDetails details;
         for (const Episode &episode : episodes.value)
-            details.episodes[episode.season].append(episode);
+            details.episodes[episode.season()].append(episode);
         co_return okWith(std::move(details));
     }
     Params params = withNumber(QString::fromLatin1("get_series_info"), QString::fromLatin1("series_id"), seriesId);
@@ -323,7 +323,7 @@ QCoro::Task<ProviderResult<VodItem>> vodDetails(std::shared_ptr<State> state, Vo
 {
     if (!state->isXtream())
         co_return okWith(std::move(item));
-    const ProviderResult<nlohmann::json> info = co_await vodInfo(state, item.streamId);
+    const ProviderResult<nlohmann::json> info = co_await vodInfo(state, item.streamId());
     if (!info.ok())
         co_return failedWith<VodItem>(*info.error);
     co_return okWith(vodDetailsFrom(item, info.value));

@@ -1,3 +1,4 @@
+#include "core/models/catalog_arena_builder.h"
 #include "core/models/title_year.h"
 #include "core/xtream/xtream_parsers.h"
 #include "core/xtream/xtream_urls.h"
@@ -6,11 +7,11 @@
 #include <nlohmann/json.hpp>
 #include <simdjson.h>
 
+#include <algorithm>
 #include <cstring>
-#include <unordered_map>
 
 // The big lists are read in one forward pass with simdjson's on-demand reader: no document tree is built,
-// strings without escapes go straight from the reply into the models.
+// and texts go from the reply into the list's arena as UTF-8, with no QString in between.
 
 namespace tolvek {
 
@@ -48,22 +49,19 @@ std::string_view tokenOf(od::value &value)
     return token;
 }
 
-/// The string of a value known to be a string; without escapes it is read from the reply itself.
-bool readString(od::value &value, QString &out)
+/// The text of a string value: straight from the reply when it holds no escapes, else unescaped by the reader.
+/// Either way the view lasts as long as the document that is being read.
+bool viewString(od::value &value, std::string_view &out)
 {
     const std::string_view token = tokenOf(value);
     if (token.size() >= 2 && token.front() == '"' && token.back() == '"') {
         const std::string_view inner = token.substr(1, token.size() - 2);
         if (!std::memchr(inner.data(), '\\', inner.size())) {
-            out = QString::fromUtf8(inner.data(), qsizetype(inner.size()));
+            out = inner;
             return true;
         }
     }
-    std::string_view unescaped;
-    if (value.get_string().get(unescaped))
-        return false;
-    out = QString::fromUtf8(unescaped.data(), qsizetype(unescaped.size()));
-    return true;
+    return !value.get_string().get(out);
 }
 
 od::json_type typeOf(od::value &value, bool &ok)
@@ -73,13 +71,13 @@ od::json_type typeOf(od::value &value, bool &ok)
     return type;
 }
 
-/// A text field: text, or missing (absent or null), or another kind.
-TextKind readText(od::value &value, QString &out)
+/// A text field: text, or missing (absent or null), or another kind. `out` changes only for a text.
+TextKind viewText(od::value &value, std::string_view &out)
 {
     bool ok = false;
     switch (typeOf(value, ok)) {
     case od::json_type::string:
-        return ok && readString(value, out) ? TextKind::text : TextKind::other;
+        return ok && viewString(value, out) ? TextKind::text : TextKind::other;
     case od::json_type::null:
         return ok ? TextKind::missing : TextKind::other;
     default:
@@ -87,18 +85,9 @@ TextKind readText(od::value &value, QString &out)
     }
 }
 
-TextKind readText(od::value &value, std::optional<QString> &out)
-{
-    QString text;
-    const TextKind kind = readText(value, text);
-    if (kind == TextKind::text)
-        out = std::move(text);
-    return kind;
-}
-
 /// The value as text whatever its kind: strings as they are, numbers and literals as written. Containers
 /// have no text form here.
-TextKind readTextForm(od::value &value, QString &out)
+TextKind viewTextForm(od::value &value, std::string_view &out)
 {
     bool ok = false;
     const od::json_type type = typeOf(value, ok);
@@ -106,15 +95,13 @@ TextKind readTextForm(od::value &value, QString &out)
         return TextKind::other;
     switch (type) {
     case od::json_type::string:
-        return readString(value, out) ? TextKind::text : TextKind::other;
+        return viewString(value, out) ? TextKind::text : TextKind::other;
     case od::json_type::null:
         return TextKind::missing;
     case od::json_type::number:
-    case od::json_type::boolean: {
-        const std::string_view token = tokenOf(value);
-        out = QString::fromLatin1(token.data(), qsizetype(token.size()));
+    case od::json_type::boolean:
+        out = tokenOf(value);
         return TextKind::text;
-    }
     default:
         return TextKind::other;
     }
@@ -158,47 +145,112 @@ std::optional<double> readReal(od::value &value)
 /// True when the value's text form is "1".
 bool readFlag(od::value &value)
 {
-    QString text;
-    return readTextForm(value, text) == TextKind::text && text == QLatin1String("1");
+    std::string_view text;
+    return viewTextForm(value, text) == TextKind::text && text == "1";
 }
 
-/// Category ids repeat across thousands of items; equal ids share one string.
-class CategoryIds
+/// An optional field read with `view`: set when it holds a text, kept as it is when missing (so that a later
+/// null does not undo an earlier text); false for another kind, which makes the element skipped.
+bool readOptional(od::value &value, std::optional<std::string_view> &out,
+                  TextKind (*view)(od::value &, std::string_view &))
 {
-public:
-    TextKind read(od::value &value, std::optional<QString> &out)
-    {
-        bool ok = false;
-        const od::json_type type = typeOf(value, ok);
-        if (ok && (type == od::json_type::string || type == od::json_type::number)) {
-            std::string_view token = tokenOf(value);
-            if (type == od::json_type::string && token.size() >= 2)
-                token = token.substr(1, token.size() - 2);
-            if (!std::memchr(token.data(), '\\', token.size())) {
-                std::string key(token);
-                auto it = m_known.find(key);
-                if (it == m_known.end())
-                    it =
-                        m_known.emplace(std::move(key), QString::fromUtf8(token.data(), qsizetype(token.size()))).first;
-                out = it->second;
-                return TextKind::text;
-            }
-        }
-        QString text;
-        const TextKind kind = readTextForm(value, text);
-        if (kind == TextKind::text)
-            out = std::move(text);
-        return kind;
+    std::string_view text;
+    switch (view(value, text)) {
+    case TextKind::text:
+        out = text;
+        return true;
+    case TextKind::missing:
+        return true;
+    case TextKind::other:
+        break;
     }
+    return false;
+}
 
-private:
-    std::unordered_map<std::string, QString> m_known;
-};
+bool isAsciiSpace(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+/// An ASCII byte that trimming keeps; a byte outside ASCII may belong to a Unicode space.
+bool isKeptByte(char c)
+{
+    return static_cast<unsigned char>(c) < 0x80 && !isAsciiSpace(c);
+}
+
+/// Trimming (as QString::trimmed) leaves the text as it is.
+bool hasKeptEnds(std::string_view text)
+{
+    return !text.empty() && isKeptByte(text.front()) && isKeptByte(text.back());
+}
+
+QString decoded(std::string_view utf8)
+{
+    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+}
+
+/// The text trimmed as QString::trimmed does, put into the arena. Only texts that begin or end with a blank
+/// or a byte outside ASCII go through QString.
+ArenaText trimmedText(CatalogArenaBuilder &builder, std::string_view utf8)
+{
+    if (utf8.empty() || hasKeptEnds(utf8))
+        return builder.text(utf8);
+    return builder.text(QStringView(decoded(utf8).trimmed()));
+}
+
+/// The name trimmed and split into title and year as `splitTitleYear` does, the title put into the arena.
+/// False when nothing is left of the name.
+bool titleAndYear(CatalogArenaBuilder &builder, std::string_view name, ArenaText &title, std::optional<int> &year)
+{
+    if (hasKeptEnds(name)) {
+        year = trailingYear(name);
+        std::string_view rest = year ? name.substr(0, name.size() - 6) : name;
+        while (!rest.empty() && isAsciiSpace(rest.back()))
+            rest.remove_suffix(1);
+        if (rest.empty() || isKeptByte(rest.back())) {
+            title = builder.text(rest);
+            return true;
+        }
+    }
+    const QString trimmed = decoded(name).trimmed();
+    if (trimmed.isEmpty())
+        return false;
+    const TitleYear split = splitTitleYear(trimmed);
+    title = builder.text(QStringView(split.title));
+    year = split.year;
+    return true;
+}
 
 struct Context
 {
-    StreamUrlBuilder urls;
-    CategoryIds categories;
+    explicit Context(QString addressPrefix)
+        : builder(std::move(addressPrefix)), liveExtension(builder.sharedText("ts")),
+          defaultExtension(builder.sharedText("mp4"))
+    {}
+
+    /// "container_extension" trimmed, "mp4" for none, as it ends an address. Most are plain and shared as
+    /// they stand.
+    ArenaText extension(std::optional<std::string_view> given)
+    {
+        const std::string_view utf8 = given.value_or(std::string_view());
+        const bool plain = !utf8.empty() && std::all_of(utf8.begin(), utf8.end(), [](char c) {
+            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+        });
+        if (plain)
+            return builder.sharedText(utf8);
+        const QString trimmed = decoded(utf8).trimmed();
+        if (trimmed.isEmpty())
+            return defaultExtension;
+        const QByteArray segment = StreamUrlBuilder::extensionSegment(trimmed).toUtf8();
+        return builder.sharedText(std::string_view(segment.constData(), size_t(segment.size())));
+    }
+
+    ArenaText text(std::optional<std::string_view> utf8) { return utf8 ? builder.text(*utf8) : ArenaText(); }
+    quint32 category(std::optional<std::string_view> id) { return id ? builder.shared(*id) : 0; }
+
+    CatalogArenaBuilder builder;
+    ArenaText liveExtension;
+    ArenaText defaultExtension;
 };
 
 bool is(const simdjson::ondemand::raw_json_string &key, std::string_view name)
@@ -209,6 +261,9 @@ bool is(const simdjson::ondemand::raw_json_string &key, std::string_view name)
 Outcome readLive(od::object &object, Context &context, LiveChannel &channel)
 {
     std::optional<qint64> id;
+    std::string_view name;
+    std::optional<std::string_view> logo, category;
+    bool archive = false;
     for (auto member : object) {
         od::field field;
         if (std::move(member).get(field))
@@ -217,47 +272,57 @@ Outcome readLive(od::object &object, Context &context, LiveChannel &channel)
         od::value &value = field.value();
         switch (*key.raw()) {
         case 's':
-            if (is(key, "stream_id"))
+            if (is(key, "stream_id")) {
                 id = readInt(value);
-            else if (is(key, "stream_icon") && readText(value, channel.logo) == TextKind::other)
+            } else if (is(key, "stream_icon") && !readOptional(value, logo, viewText)) {
                 return Outcome::skip;
+            }
             break;
         case 'n':
-            if (is(key, "name") && readText(value, channel.name) == TextKind::other)
+            if (is(key, "name") && viewText(value, name) == TextKind::other)
                 return Outcome::skip;
             break;
         case 'c':
-            if (is(key, "category_id") && context.categories.read(value, channel.categoryId) == TextKind::other)
+            if (is(key, "category_id") && !readOptional(value, category, viewTextForm))
                 return Outcome::skip;
             break;
         case 'e':
             if (is(key, "epg_channel_id")) {
-                QString ignored;
-                if (readText(value, ignored) == TextKind::other)
+                std::string_view ignored;
+                if (viewText(value, ignored) == TextKind::other)
                     return Outcome::skip;
             }
             break;
         case 't':
             if (is(key, "tv_archive"))
-                channel.archive = readFlag(value);
+                archive = readFlag(value);
             break;
         default:
             break;
         }
     }
-    channel.name = std::move(channel.name).trimmed();
-    if (!id || channel.name.isEmpty())
+    if (!id)
         return Outcome::skip;
-    channel.streamId = *id;
-    channel.url = context.urls.url(*id, u"ts");
+    CatalogArenaBuilder &builder = context.builder;
+    const ArenaText trimmedName = trimmedText(builder, name);
+    if (trimmedName.utf8().empty())
+        return Outcome::skip;
+    channel = LiveChannel(builder, {.streamId = *id,
+                                    .name = trimmedName,
+                                    .address = context.liveExtension,
+                                    .logo = context.text(logo),
+                                    .categoryId = context.category(category),
+                                    .archive = archive});
     return Outcome::keep;
 }
 
 Outcome readVod(od::object &object, Context &context, VodItem &item)
 {
     std::optional<qint64> id, tmdb, tmdbAlt, year, added;
-    QString name;
-    QString extension;
+    std::optional<double> rating;
+    std::string_view name;
+    std::optional<std::string_view> icon, category, extension;
+    bool adult = false;
     for (auto member : object) {
         od::field field;
         if (std::move(member).get(field))
@@ -266,20 +331,21 @@ Outcome readVod(od::object &object, Context &context, VodItem &item)
         od::value &value = field.value();
         switch (*key.raw()) {
         case 's':
-            if (is(key, "stream_id"))
+            if (is(key, "stream_id")) {
                 id = readInt(value);
-            else if (is(key, "stream_icon") && readText(value, item.icon) == TextKind::other)
+            } else if (is(key, "stream_icon") && !readOptional(value, icon, viewText)) {
                 return Outcome::skip;
+            }
             break;
         case 'n':
-            if (is(key, "name") && readText(value, name) == TextKind::other)
+            if (is(key, "name") && viewText(value, name) == TextKind::other)
                 return Outcome::skip;
             break;
         case 'c':
             if (is(key, "category_id")) {
-                if (context.categories.read(value, item.categoryId) == TextKind::other)
+                if (!readOptional(value, category, viewTextForm))
                     return Outcome::skip;
-            } else if (is(key, "container_extension") && readText(value, extension) == TextKind::other) {
+            } else if (is(key, "container_extension") && !readOptional(value, extension, viewText)) {
                 return Outcome::skip;
             }
             break;
@@ -299,37 +365,45 @@ Outcome readVod(od::object &object, Context &context, VodItem &item)
             break;
         case 'r':
             if (is(key, "rating"))
-                item.rating = readReal(value);
+                rating = readReal(value);
             break;
         case 'i':
             if (is(key, "is_adult"))
-                item.adult = readInt(value) == 1;
+                adult = readInt(value) == 1;
             break;
         default:
             break;
         }
     }
-    name = std::move(name).trimmed();
-    if (!id || name.isEmpty())
+    if (!id)
         return Outcome::skip;
-    TitleYear split = splitTitleYear(name);
-    extension = std::move(extension).trimmed();
-    item.streamId = *id;
-    item.title = std::move(split.title);
-    item.url = context.urls.url(*id, extension.isEmpty() ? QStringView(u"mp4") : QStringView(extension));
-    item.year = year ? toInt(year) : split.year;
-    item.tmdbId = toInt(tmdb ? tmdb : tmdbAlt);
-    if (added)
-        // The same moment in UTC form: a local conversion checks the time-zone file once per film, which
-        // costs more than the rest of the parse. Comparisons are unaffected; toLocalTime() shows it.
-        item.added = timeFromSecs(*added, Qt::UTC);
+    CatalogArenaBuilder &builder = context.builder;
+    VodItem::Parts parts{.streamId = *id};
+    std::optional<int> nameYear;
+    if (!titleAndYear(builder, name, parts.title, nameYear))
+        return Outcome::skip;
+    parts.address = context.extension(extension);
+    parts.icon = context.text(icon);
+    // A local conversion checks the time-zone file once per film, which costs more than the rest of the
+    // parse; the moment is the same, and the record hands it out in UTC form.
+    if (added && timeFromSecs(*added, Qt::UTC))
+        parts.addedSecs = *added;
+    if (rating)
+        parts.rating = *rating;
+    parts.year = year ? toInt(year) : nameYear;
+    parts.tmdbId = toInt(tmdb ? tmdb : tmdbAlt);
+    parts.categoryId = context.category(category);
+    parts.adult = adult;
+    item = VodItem(builder, parts);
     return Outcome::keep;
 }
 
 Outcome readSeries(od::object &object, Context &context, SeriesItem &series)
 {
     std::optional<qint64> id, year;
-    QString name;
+    std::optional<double> rating;
+    std::string_view name, lastModified;
+    std::optional<std::string_view> cover, plot, category;
     for (auto member : object) {
         od::field field;
         if (std::move(member).get(field))
@@ -342,47 +416,52 @@ Outcome readSeries(od::object &object, Context &context, SeriesItem &series)
                 id = readInt(value);
             break;
         case 'n':
-            if (is(key, "name") && readText(value, name) == TextKind::other)
+            if (is(key, "name") && viewText(value, name) == TextKind::other)
                 return Outcome::skip;
             break;
         case 'c':
             if (is(key, "cover")) {
-                if (readText(value, series.cover) == TextKind::other)
+                if (!readOptional(value, cover, viewText))
                     return Outcome::skip;
-            } else if (is(key, "category_id") && context.categories.read(value, series.categoryId) == TextKind::other) {
+            } else if (is(key, "category_id") && !readOptional(value, category, viewTextForm)) {
                 return Outcome::skip;
             }
             break;
         case 'r':
             if (is(key, "rating"))
-                series.rating = readReal(value);
+                rating = readReal(value);
             break;
         case 'y':
             if (is(key, "year"))
                 year = readInt(value);
             break;
         case 'p':
-            if (is(key, "plot") && readText(value, series.plot) == TextKind::other)
+            if (is(key, "plot") && !readOptional(value, plot, viewText))
                 return Outcome::skip;
             break;
         case 'l':
-            if (is(key, "last_modified")) {
-                QString text;
-                if (readTextForm(value, text) == TextKind::text)
-                    series.lastModified = std::move(text);
-            }
+            if (is(key, "last_modified"))
+                viewTextForm(value, lastModified);
             break;
         default:
             break;
         }
     }
-    name = std::move(name).trimmed();
-    if (!id || name.isEmpty())
+    if (!id)
         return Outcome::skip;
-    TitleYear split = splitTitleYear(name);
-    series.seriesId = *id;
-    series.title = std::move(split.title);
-    series.year = year ? toInt(year) : split.year;
+    CatalogArenaBuilder &builder = context.builder;
+    SeriesItem::Parts parts{.seriesId = *id};
+    std::optional<int> nameYear;
+    if (!titleAndYear(builder, name, parts.title, nameYear))
+        return Outcome::skip;
+    parts.cover = context.text(cover);
+    parts.plot = context.text(plot);
+    parts.lastModified = builder.text(lastModified);
+    if (rating)
+        parts.rating = *rating;
+    parts.year = year ? toInt(year) : nameYear;
+    parts.categoryId = context.category(category);
+    series = SeriesItem(builder, parts);
     return Outcome::keep;
 }
 
@@ -489,7 +568,7 @@ std::optional<QList<Item>> readInPieces(const QByteArray &text, Context &context
 template <typename Item, typename Reader>
 std::optional<QList<Item>> parseArray(ParseJob &job, QStringView kind, Reader read)
 {
-    Context context{StreamUrlBuilder(job.baseUrl, kind, job.username, job.password), {}};
+    Context context(StreamUrlBuilder(job.baseUrl, kind, job.username, job.password).prefix());
     if (std::optional<QList<Item>> items = readInPieces<Item>(job.text, context, read))
         return items;
     if (!ensurePadding(job.text))

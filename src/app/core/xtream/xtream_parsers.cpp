@@ -1,5 +1,6 @@
 #include "core/xtream/xtream_parsers.h"
 
+#include "core/models/catalog_arena_builder.h"
 #include "core/xtream/provider_seams.h"
 #include "core/xtream/xtream_urls.h"
 #include "core/xtream/xtream_values.h"
@@ -123,38 +124,41 @@ std::optional<int> durationOf(const Json &object)
     return hms ? hmsSeconds(*hms) : std::nullopt;
 }
 
-QString extensionOf(const Json &object)
+/// "container_extension" trimmed, "mp4" for none, as it ends an address.
+ArenaText extensionOf(const Json &object, CatalogArenaBuilder &builder)
 {
-    const QString extension = asText(member(object, "container_extension")).value_or(QString()).trimmed();
-    return extension.isEmpty() ? QStringLiteral("mp4") : extension;
+    QString extension = asText(member(object, "container_extension")).value_or(QString()).trimmed();
+    if (extension.isEmpty())
+        extension = QStringLiteral("mp4");
+    const QByteArray segment = StreamUrlBuilder::extensionSegment(extension).toUtf8();
+    return builder.sharedText(std::string_view(segment.constData(), size_t(segment.size())));
 }
 
-std::optional<Episode> episodeFrom(const Json &object, int season, const StreamUrlBuilder &urls)
+std::optional<Episode> episodeFrom(const Json &object, int season, CatalogArenaBuilder &builder)
 {
     const std::optional<qint64> id = asInt(member(object, "id"));
     if (!id)
         return std::nullopt;
-    Episode episode;
-    episode.id = *id;
-    episode.season = season;
-    episode.title = asText(member(object, "title")).value_or(QString()).trimmed();
+    Episode::Parts parts{.id = *id, .season = season};
+    QString title = asText(member(object, "title")).value_or(QString()).trimmed();
     static const QRegularExpression numbered(QStringLiteral("S\\d+\\s*E\\d+\\s*-\\s*(.+)$"));
-    const QRegularExpressionMatch match = numbered.match(episode.title);
+    const QRegularExpressionMatch match = numbered.match(title);
     if (match.hasMatch())
-        episode.title = match.captured(1).trimmed();
-    episode.url = urls.url(*id, extensionOf(object));
+        title = match.captured(1).trimmed();
+    parts.address = extensionOf(object, builder);
     if (const Json *info = member(object, "info"); info && info->is_object()) {
-        episode.releaseDate = dateOf(asText(member(*info, "releasedate")));
-        episode.durationSecs = durationOf(*info);
+        parts.releaseDate = dateOf(asText(member(*info, "releasedate")));
+        parts.durationSecs = durationOf(*info);
     }
     const Json *number = member(object, "episode_num");
-    if (episode.title.isEmpty()) {
+    if (title.isEmpty()) {
         // Without a number there is nothing to add to the word.
         const std::optional<QString> text = scalarQText(number);
-        episode.title = text ? QStringLiteral("Episode ") + *text : QStringLiteral("Episode");
+        title = text ? QStringLiteral("Episode ") + *text : QStringLiteral("Episode");
     }
-    episode.episodeNumber = toInt(asInt(number)).value_or(0);
-    return episode;
+    parts.title = builder.text(QStringView(title));
+    parts.episodeNumber = toInt(asInt(number)).value_or(0);
+    return Episode(builder, parts);
 }
 
 } // namespace
@@ -200,14 +204,14 @@ VodItem vodDetailsFrom(const VodItem &item, const Json &reply)
         return item;
     const std::optional<QString> released = nonEmpty(firstText(*info, "releasedate", "release_date"));
     const std::optional<QDate> releaseDate = dateOf(released);
-    ReleaseDateSink::current()->put(item.streamId, releaseDate);
+    ReleaseDateSink::current()->put(item.streamId(), releaseDate);
 
     VodItem::Details details;
     details.releaseDate = releaseDate;
     details.synopsis = nonEmpty(firstText(*info, "plot", "description"));
     details.genre = nonEmpty(asText(member(*info, "genre")));
-    details.tmdbId = item.tmdbId ? item.tmdbId : toInt(asInt(member(*info, "tmdb_id")));
-    details.year = item.year ? item.year : releaseDate ? std::optional<int>(releaseDate->year()) : std::nullopt;
+    details.tmdbId = item.tmdbId() ? item.tmdbId() : toInt(asInt(member(*info, "tmdb_id")));
+    details.year = item.year() ? item.year() : releaseDate ? std::optional<int>(releaseDate->year()) : std::nullopt;
     details.durationSecs = durationOf(*info);
     return item.copyWith(details);
 }
@@ -222,7 +226,7 @@ ProviderResult<SeriesDetails> readSeriesDetails(const QByteArray &body, const Xt
         return result;
     SeriesDetails &details = result.value;
 
-    const StreamUrlBuilder urls(config.baseUrl, u"series", config.username, config.password);
+    CatalogArenaBuilder builder(StreamUrlBuilder(config.baseUrl, u"series", config.username, config.password).prefix());
     if (const Json *episodes = member(*json, "episodes"); episodes && episodes->is_object()) {
         for (const auto &[key, season] : episodes->items()) {
             const std::optional<int> number = toInt(decimalInt(key));
@@ -230,11 +234,11 @@ ProviderResult<SeriesDetails> readSeriesDetails(const QByteArray &body, const Xt
                 continue;
             QList<Episode> list;
             for (const Json &element : season) {
-                if (std::optional<Episode> episode = episodeFrom(element, *number, urls))
+                if (std::optional<Episode> episode = episodeFrom(element, *number, builder))
                     list.append(std::move(*episode));
             }
             std::stable_sort(list.begin(), list.end(),
-                             [](const Episode &a, const Episode &b) { return a.episodeNumber < b.episodeNumber; });
+                             [](const Episode &a, const Episode &b) { return a.episodeNumber() < b.episodeNumber(); });
             if (!list.isEmpty())
                 details.episodes.insert(*number, list);
         }

@@ -1,8 +1,8 @@
 #include "core/xtream/xtream_urls.h"
 
-#include <QUrl>
+#include "core/models/catalog_arena.h"
 
-#include <charconv>
+#include <QUrl>
 
 namespace tolvek {
 
@@ -11,13 +11,6 @@ namespace {
 QString segment(const QString &text)
 {
     return QString::fromLatin1(QUrl::toPercentEncoding(text));
-}
-
-void appendNumber(QString &out, qint64 value)
-{
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    out.append(QLatin1StringView(digits, end - digits));
 }
 
 } // namespace
@@ -31,19 +24,16 @@ StreamUrlBuilder::StreamUrlBuilder(const QString &baseUrl, QStringView kind, con
 
 QString StreamUrlBuilder::url(qint64 id, QStringView extension) const
 {
-    QString out;
-    out.reserve(m_prefix.size() + 21 + extension.size());
-    out.append(m_prefix);
-    appendNumber(out, id);
-    out.append(QLatin1Char('.'));
-    bool plain = true;
-    for (const QChar c : extension)
-        plain = plain && c.unicode() < 128 && (c.isLetterOrNumber() || c == QLatin1Char('-') || c == QLatin1Char('_'));
-    if (plain)
-        out.append(extension);
-    else
-        out.append(segment(extension.toString()));
-    return out;
+    return CatalogArena::addressFrom(m_prefix, id, extensionSegment(extension));
+}
+
+QString StreamUrlBuilder::extensionSegment(QStringView extension)
+{
+    for (const QChar c : extension) {
+        if (c.unicode() >= 128 || !(c.isLetterOrNumber() || c == QLatin1Char('-') || c == QLatin1Char('_')))
+            return segment(extension.toString());
+    }
+    return extension.toString();
 }
 
 QString xtreamLiveUrl(const QString &baseUrl, const QString &username, const QString &password, qint64 streamId)

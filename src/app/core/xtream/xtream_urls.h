@@ -16,8 +16,12 @@ public:
     StreamUrlBuilder(const QString &baseUrl, QStringView kind, const QString &username, const QString &password);
 
     QString url(qint64 id, QStringView extension) const;
-    /// Everything up to and including the slash after the password.
+    /// Everything up to and including the slash after the password: the template of the addresses that
+    /// catalogue records build on demand.
     const QString &prefix() const { return m_prefix; }
+    /// The extension as it ends an address: ASCII letters, digits, "-" and "_" as they are, anything else
+    /// percent-encoded.
+    static QString extensionSegment(QStringView extension);
 
 private:
     QString m_prefix;
