@@ -1,3 +1,4 @@
+#include "core/models/title_year.h"
 #include "core/xtream/adress_wahl.h"
 #include "core/xtream/provider_seams.h"
 #include "core/xtream/xtream_client.h"
@@ -221,6 +222,106 @@ TEST(XtreamUrlTest, CredentialsAreEncodedAsPathSegments)
     }
     EXPECT_EQ(parseLiveList(job(R"([{"name":"a","stream_id":1}])", password)).value().value(0).url(),
               xtreamLiveUrl(kBase, QStringLiteral("user"), password, 1));
+}
+
+// Records build their addresses when asked, from the list's template, the id and the extension; the result
+// must be the address that used to be built whole, to the byte, whatever the credentials hold.
+TEST(XtreamUrlTest, AddressesBuiltOnDemandEqualWholeAddresses)
+{
+    const struct
+    {
+        QString user, password;
+    } accounts[] = {
+        {QStringLiteral("user"), QStringLiteral("pw")},
+        {QStringLiteral("us er"), QStringLiteral("p#w?d/x y%")},
+        {QStringLiteral("J\u00fcrgen"), QStringLiteral("\u043f\u0430\u0440\u043e\u043b\u044c#1")},
+        {QStringLiteral("a/b"), QStringLiteral("?#")},
+    };
+    const QByteArray live = R"([{"name":"Eins","stream_id":7},{"name":"Zwei","stream_id":"8"}])";
+    const QByteArray films = R"([{"name":"A","stream_id":9,"container_extension":"mkv"},
+        {"name":"B","stream_id":10},{"name":"C","stream_id":11,"container_extension":" m p4 "},
+        {"name":"D","stream_id":12,"container_extension":"\u00e4vi"}])";
+    const QByteArray series = R"({"episodes":{"1":[{"id":13,"container_extension":"mkv"},{"id":14}]}})";
+    for (const auto &a : accounts) {
+        const std::string what = (a.user + u'|' + a.password).toStdString();
+        const ParseJob base{{}, kBase, a.user, a.password};
+        ParseJob liveJob = base;
+        liveJob.text = live;
+        const QList<LiveChannel> channels = parseLiveList(liveJob).value();
+        ASSERT_EQ(channels.size(), 2);
+        for (const LiveChannel &channel : channels)
+            EXPECT_EQ(channel.url(), xtreamLiveUrl(kBase, a.user, a.password, channel.streamId())) << what;
+        ParseJob filmJob = base;
+        filmJob.text = films;
+        const QList<VodItem> list = parseVodList(filmJob).value();
+        ASSERT_EQ(list.size(), 4);
+        const QString extensions[] = {QStringLiteral("mkv"), QStringLiteral("mp4"), QStringLiteral("m p4"),
+                                      QStringLiteral("\u00e4vi")};
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            const QString whole = xtreamMovieUrl(kBase, a.user, a.password, list[i].streamId(), extensions[i]);
+            EXPECT_EQ(list[i].url(), whole) << what;
+            EXPECT_EQ(list[i].copyWith({.genre = QStringLiteral("Drama")}).url(), whole) << what;
+        }
+        XtreamConfig config = configFor(kBase);
+        config.username = a.user;
+        config.password = a.password;
+        const SeriesDetails details = readSeriesDetails(series, config).value;
+        ASSERT_EQ(details.episodes.value(1).size(), 2);
+        EXPECT_EQ(details.episodes[1][0].url(), xtreamEpisodeUrl(kBase, a.user, a.password, 13, u"mkv")) << what;
+        EXPECT_EQ(details.episodes[1][1].url(), xtreamEpisodeUrl(kBase, a.user, a.password, 14, u"mp4")) << what;
+    }
+    EXPECT_EQ(parseVodList(job(films, QStringLiteral("p#w?d/x y%"))).value().value(2).url(),
+              kBase + QStringLiteral("/movie/user/p%23w%3Fd%2Fx%20y%25/11.m%20p4"));
+}
+
+// A new password reaches lists fetched after the change; the channels already shown keep theirs.
+TEST(XtreamUrlTest, ListsKeepTheAddressesOfTheirFetch)
+{
+    const QByteArray reply = R"([{"name":"Eins","stream_id":7}])";
+    const QList<LiveChannel> before = parseLiveList(job(reply, QStringLiteral("alt"))).value();
+    const QList<LiveChannel> after = parseLiveList(job(reply, QStringLiteral("neu"))).value();
+    EXPECT_EQ(before.value(0).url(), kBase + QStringLiteral("/live/user/alt/7.ts"));
+    EXPECT_EQ(after.value(0).url(), kBase + QStringLiteral("/live/user/neu/7.ts"));
+}
+
+// Names are trimmed and split on their bytes where that is safe; blanks of any script at either end, and
+// before the year, must give what trimming and splitting the decoded name gives.
+TEST(XtreamListTest, NamesAreTrimmedAndSplitLikeTheirDecodedText)
+{
+    const char *names[] = {
+        "Heat (1995)",       " Heat (1995) ",        "Heat\t(1995)\n",    "Heat\u00a0(1995)", "\u3000Heat (1995)\u3000",
+        "Heat (1995)\u00a0", "Heat\u2003(1995)",     "\u00c4rger (2001)", "Caf\u00e9 (2001)", "(1995)",
+        "Heat (1870)",       "Heat (1995) Extended", "\u00a0\u2003",      "Sender\u00a0HD",   "\u2605 Sterne \u2605",
+    };
+    nlohmann::json liveReply = nlohmann::json::array();
+    nlohmann::json filmReply = nlohmann::json::array();
+    int id = 0;
+    for (const char *name : names) {
+        ++id;
+        liveReply.push_back({{"name", name}, {"stream_id", id}});
+        filmReply.push_back({{"name", name}, {"stream_id", id}});
+    }
+    const QList<LiveChannel> channels = parseLiveList(job(QByteArray::fromStdString(liveReply.dump()))).value();
+    const QList<VodItem> films = parseVodList(job(QByteArray::fromStdString(filmReply.dump()))).value();
+    const QList<SeriesItem> series =
+        parseSeriesList(job(QByteArray::fromStdString(filmReply.dump()).replace("stream_id", "series_id"))).value();
+    qsizetype kept = 0;
+    for (const char *name : names) {
+        const QString trimmed = QString::fromUtf8(name).trimmed();
+        if (trimmed.isEmpty())
+            continue;
+        const TitleYear split = splitTitleYear(trimmed);
+        ASSERT_LT(kept, channels.size()) << name;
+        EXPECT_EQ(channels[kept].name(), trimmed) << name;
+        EXPECT_EQ(films[kept].title(), split.title) << name;
+        EXPECT_EQ(films[kept].year(), split.year) << name;
+        EXPECT_EQ(series[kept].title(), split.title) << name;
+        EXPECT_EQ(series[kept].year(), split.year) << name;
+        ++kept;
+    }
+    EXPECT_EQ(channels.size(), kept);
+    EXPECT_EQ(films.size(), kept);
+    EXPECT_EQ(series.size(), kept);
 }
 
 TEST(XtreamReplyTest, CategoriesFromARealReplyAndOddElements)
