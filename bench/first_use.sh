@@ -1,0 +1,21 @@
+#!/bin/sh
+# First use in fresh processes: generates each input once, then parses it RUNS times, each time in a new
+# process, and prints every run and the median of the times.
+#   bench/first_use.sh [path/to/tolvek_first_use]   (RUNS=5, SIZES="100000 1000000", KINDS="live vod m3u")
+set -eu
+bin=${1:-build/bench/tolvek_first_use}
+runs=${RUNS:-5}
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+for kind in ${KINDS:-live vod m3u}; do
+    for count in ${SIZES:-100000 1000000}; do
+        "$bin" generate "$kind" "$count" "$dir/input"
+        i=0
+        while [ "$i" -lt "$runs" ]; do
+            "$bin" parse "$kind" "$dir/input"
+            i=$((i + 1))
+        done | tee "$dir/runs"
+        sed -n 's/.*first_ms=\([0-9.]*\).*/\1/p' "$dir/runs" | sort -n |
+            awk -v kind="$kind" -v count="$count" '{ t[NR] = $1 } END { printf "%s %s: median first_ms=%s\n", kind, count, t[int((NR + 1) / 2)] }'
+    done
+done
