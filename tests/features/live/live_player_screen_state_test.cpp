@@ -27,7 +27,7 @@ namespace {
 
 LiveChannel kanal(qint64 id, const QString &name, const QString &server = QStringLiteral("http://127.0.0.1:8001"))
 {
-    return LiveChannel{.streamId = id, .name = name, .url = QStringLiteral("%1/live/u/p/%2.ts").arg(server).arg(id)};
+    return LiveChannel({.streamId = id, .name = name, .url = QStringLiteral("%1/live/u/p/%2.ts").arg(server).arg(id)});
 }
 
 // An address check that takes `ms` on the test's scheduler and never moves the stream.
@@ -156,7 +156,7 @@ TEST_F(LivePlayerStateTest, StartInitialisesTheVolumeAndOpensWithTheZapLinesOfTh
         h.advanceMs(250);
         m_player->freigeben(u"open"_s);
         h.waitForFrames();
-        EXPECT_THAT(*m_calls, ElementsAre(u"init"_s, u"setVolume 40"_s, u"open "_s + s.channel().url));
+        EXPECT_THAT(*m_calls, ElementsAre(u"init"_s, u"setVolume 40"_s, u"open "_s + s.channel().url()));
         EXPECT_THAT(zeilen(), ElementsAre(automatisch ? u"ZAPPEN → Das Erste (Vorrat 12s, gelernt)"_s
                                                       : u"ZAPPEN → Das Erste (Vorrat 12s, fest)"_s,
                                           u"ZAPP-TEILE open=250ms — Das Erste"_s));
@@ -237,7 +237,7 @@ TEST_F(LivePlayerStateTest, AnArchiveWithoutPictureGetsOneRetryThenPlaysLive)
                                       u"KEIN BILD — Neuversuch 1, wartet 10s: Arte"_s, u"KEIN BILD nach 10.0s — Arte"_s,
                                       u"KEIN BILD im Archiv — zurueck auf Live nach 1 Neuversuch: Arte"_s,
                                       u"ZAPPEN → Arte (Vorrat 30s, gelernt)"_s));
-    EXPECT_THAT(m_player->opened().mid(1), ElementsAre(archiv, archiv, s.channel().url));
+    EXPECT_THAT(m_player->opened().mid(1), ElementsAre(archiv, archiv, s.channel().url()));
     EXPECT_FALSE(s.timeshiftStart());
 }
 
@@ -316,15 +316,15 @@ TEST_F(LivePlayerStateTest, NoPictureFallsBackThroughTheUntriedVariantsThenShows
     const QList<LiveChannel> alle = {kanal(1, u"Arte FHD"_s), kanal(2, u"Arte HD"_s), kanal(3, u"Arte SD"_s),
                                      kanal(4, u"Kika"_s)};
     auto &s = starte({alle[0], alle[3]}, 0, alle);
-    EXPECT_EQ(s.channel().name, u"Arte HD"_s) << "the middle variant starts";
+    EXPECT_EQ(s.channel().name(), u"Arte HD"_s) << "the middle variant starts";
     h.advanceMs(5'000);
-    EXPECT_EQ(s.channel().name, u"Arte FHD"_s);
+    EXPECT_EQ(s.channel().name(), u"Arte FHD"_s);
     h.advanceMs(1'000);
     m_player->sendError(u"kaputt"_s); // within 3 s of the verdict's fallback: no second one
-    EXPECT_EQ(s.channel().name, u"Arte FHD"_s);
+    EXPECT_EQ(s.channel().name(), u"Arte FHD"_s);
     EXPECT_EQ(s.errorText(), u"kaputt"_s);
     h.advanceMs(4'000);
-    EXPECT_EQ(s.channel().name, u"Arte SD"_s);
+    EXPECT_EQ(s.channel().name(), u"Arte SD"_s);
     EXPECT_FALSE(s.errorText());
     h.advanceMs(5'000);
     EXPECT_THAT(zeilen().filter(u"AUTOMATIK"_s),
@@ -341,7 +341,7 @@ TEST_F(LivePlayerStateTest, ARememberedGoodVariantStartsWhenItIsAnotherVariantOf
         {1, u"Arte FHD"_s}, {3, u"Arte HD"_s}, {9, u"Arte HD"_s}, {0, u"Arte HD"_s}};
     for (const auto &[gut, erwartet] : faelle) {
         m_memory.gut[key] = gut;
-        EXPECT_EQ(starte({alle[2]}, 0, alle).channel().name, erwartet) << gut;
+        EXPECT_EQ(starte({alle[2]}, 0, alle).channel().name(), erwartet) << gut;
     }
 }
 

@@ -34,7 +34,7 @@ TEST(LivePlayerScreen, ShowsThePictureOnceThePlayerIsReadyAndTheErrorOverIt)
     u.scheduler = &h.scheduler();
     u.adressWahl = &adressen;
     u.imHintergrund = [] { return false; };
-    const LiveChannel arte{.streamId = 7, .name = u"Arte"_s, .url = u"http://127.0.0.1:8001/live/u/p/7.ts"_s};
+    const LiveChannel arte({.streamId = 7, .name = u"Arte"_s, .url = u"http://127.0.0.1:8001/live/u/p/7.ts"_s});
     auto *screen = new LivePlayerScreen({arte}, 0, {arte}, h.window(), u);
     h.show(screen);
 
@@ -80,7 +80,7 @@ TEST(LivePlayerScreen, PlaysALoopbackStreamOnTheRealEngine)
         return std::make_unique<MediaKitPlayerController>(optionen);
     };
     u.adressWahl = &adressen;
-    const LiveChannel arte{.streamId = 7, .name = u"Arte"_s, .url = server.baseUrl() + u"/live/u/p/7.ts"_s};
+    const LiveChannel arte({.streamId = 7, .name = u"Arte"_s, .url = server.baseUrl() + u"/live/u/p/7.ts"_s});
     {
         LivePlayerScreenState state({arte}, 0, {arte}, u);
         const bool bild =

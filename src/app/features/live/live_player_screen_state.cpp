@@ -101,7 +101,7 @@ const LiveChannel &LivePlayerScreenState::channel() const
 
 QString LivePlayerScreenState::baseKey() const
 {
-    return QualityVariants::baseKey(channel().name);
+    return QualityVariants::baseKey(channel().name());
 }
 
 QList<LiveChannel> LivePlayerScreenState::variants() const
@@ -110,7 +110,7 @@ QList<LiveChannel> LivePlayerScreenState::variants() const
         m_allKeys.clear();
         m_allKeys.reserve(m_allChannels.size());
         for (const LiveChannel &c : m_allChannels)
-            m_allKeys.append(QualityVariants::baseKey(c.name));
+            m_allKeys.append(QualityVariants::baseKey(c.name()));
     }
     const QString key = baseKey();
     QList<LiveChannel> passend;
@@ -127,14 +127,14 @@ QList<LiveChannel> LivePlayerScreenState::automatikVarianten() const
     const VariantAuswahl &auswahl = VariantAuswahl::instance();
     QList<LiveChannel> dabei;
     for (const LiveChannel &v : variants())
-        if (auswahl.imAutomatik(key, v.streamId))
+        if (auswahl.imAutomatik(key, v.streamId()))
             dabei.append(v);
     return dabei;
 }
 
 bool LivePlayerScreenState::automatikAus() const
 {
-    return automatikVarianten().isEmpty() || !VariantAuswahl::instance().imAutomatik(baseKey(), channel().streamId);
+    return automatikVarianten().isEmpty() || !VariantAuswahl::instance().imAutomatik(baseKey(), channel().streamId());
 }
 
 PlayerController &LivePlayerScreenState::controller()
@@ -212,9 +212,9 @@ QCoro::Task<> LivePlayerScreenState::start()
         co_return;
 
     const qint64 good = VariantMemory::instance().goodFor(baseKey());
-    if (good > 0 && good != channel().streamId) {
+    if (good > 0 && good != channel().streamId()) {
         for (const LiveChannel &v : variants()) {
-            if (v.streamId == good) {
+            if (v.streamId() == good) {
                 m_variantOverride = v;
                 break;
             }
@@ -254,7 +254,7 @@ void LivePlayerScreenState::armWatchdog()
 {
     m_retries = 0;
     const QString modus = AppSettings::instance().bufferAuto ? QStringLiteral(", gelernt") : QStringLiteral(", fest");
-    CrashLog::note(QStringLiteral("ZAPPEN → %1 (Vorrat %2s%3)").arg(channel().name).arg(startBufferSecs()).arg(modus));
+    CrashLog::note(QStringLiteral("ZAPPEN → %1 (Vorrat %2s%3)").arg(channel().name()).arg(startBufferSecs()).arg(modus));
     bildUhrStellen(kErsteFristMs);
 }
 
@@ -266,7 +266,7 @@ void LivePlayerScreenState::startVariante()
     const qint64 hand = VariantAuswahl::instance().handWahl(key);
     if (automatisch.isEmpty() && hand != 0) {
         for (const LiveChannel &v : alle) {
-            if (v.streamId == hand) {
+            if (v.streamId() == hand) {
                 m_variantOverride = v;
                 return;
             }
@@ -291,8 +291,8 @@ QCoro::Task<> LivePlayerScreenState::tune()
     emit geaendert();
     armWatchdog();
     tuner().started();
-    const QString name = channel().name;
-    const QString address = channel().url;
+    const QString name = channel().name();
+    const QString address = channel().url();
     const qint64 vorher = jetztMs();
     QPointer<LivePlayerScreenState> self(this);
     co_await oeffne(address);
@@ -313,7 +313,7 @@ QCoro::Task<> LivePlayerScreenState::keinBild()
 {
     if (m_pictureSeen)
         co_return;
-    const QString name = channel().name;
+    const QString name = channel().name();
     if (m_umgebung.imHintergrund()) {
         // Not a verdict on the stream: the return to the foreground opens it afresh.
         CrashLog::note(QStringLiteral("KEIN BILD — App im Hintergrund, keine Wertung: ") + name);
@@ -352,7 +352,7 @@ QCoro::Task<> LivePlayerScreenState::keinBild()
         QStringLiteral("KEIN BILD — Neuversuch %1, wartet %2s: %3").arg(m_retries).arg(*frist / 1000).arg(name));
     bildUhrStellen(*frist);
     tuner().started();
-    const QString address = m_timeshiftStart ? m_currentAddress.value_or(channel().url) : channel().url;
+    const QString address = m_timeshiftStart ? m_currentAddress.value_or(channel().url()) : channel().url();
     co_await oeffne(address);
 }
 
@@ -369,7 +369,7 @@ QCoro::Task<> LivePlayerScreenState::reconnect()
     m_buffering = true;
     emit geaendert();
     tuner().started();
-    const QString address = channel().url;
+    const QString address = channel().url();
     co_await oeffne(address);
 }
 
@@ -380,7 +380,7 @@ QCoro::Task<> LivePlayerScreenState::goLive()
     emit geaendert();
     armWatchdog();
     tuner().started();
-    const QString address = channel().url;
+    const QString address = channel().url();
     co_await oeffne(address);
 }
 
@@ -406,16 +406,16 @@ QCoro::Task<> LivePlayerScreenState::failover()
     }
     if (automatikAus()) {
         CrashLog::note(
-            QStringLiteral("AUTOMATIK [aus — kein Wechsel] %1: neuer Versuch auf derselben Stufe").arg(channel().name));
+            QStringLiteral("AUTOMATIK [aus — kein Wechsel] %1: neuer Versuch auf derselben Stufe").arg(channel().name()));
         co_await reconnect();
         co_return;
     }
     const QList<LiveChannel> automatisch = automatikVarianten();
     if (automatisch.size() < 2)
         co_return;
-    m_fallbackTried.insert(channel().streamId);
+    m_fallbackTried.insert(channel().streamId());
     const auto naechste = std::find_if(automatisch.begin(), automatisch.end(),
-                                       [this](const LiveChannel &v) { return !m_fallbackTried.contains(v.streamId); });
+                                       [this](const LiveChannel &v) { return !m_fallbackTried.contains(v.streamId()); });
     if (naechste == automatisch.end()) {
         m_fallbackTried.clear();
         m_errorText = AppTexte::texte().liveNoQualityAvailable();
@@ -424,7 +424,7 @@ QCoro::Task<> LivePlayerScreenState::failover()
     }
     const LiveChannel variante = *naechste;
     CrashLog::note(
-        QStringLiteral("AUTOMATIK [Ausweichen — kein Bild nach 5 s] %1 → %2").arg(channel().name, variante.name));
+        QStringLiteral("AUTOMATIK [Ausweichen — kein Bild nach 5 s] %1 → %2").arg(channel().name(), variante.name()));
     m_errorText.reset();
     co_await openVariant(variante);
 }
@@ -436,7 +436,7 @@ QCoro::Task<> LivePlayerScreenState::openVariant(LiveChannel variant)
     m_deinterlaceDone = false;
     armWatchdog();
     tuner().started();
-    co_await oeffne(variant.url);
+    co_await oeffne(variant.url());
 }
 
 void LivePlayerScreenState::didChangeAppLifecycleState(LebensPhase phase)
@@ -463,7 +463,7 @@ void LivePlayerScreenState::bildIstDa()
         return;
     if (m_clockStartMs)
         CrashLog::note(
-            QStringLiteral("ERSTES BILD nach %1s — %2").arg(sekunden(jetztMs() - *m_clockStartMs), channel().name));
+            QStringLiteral("ERSTES BILD nach %1s — %2").arg(sekunden(jetztMs() - *m_clockStartMs), channel().name()));
     m_pictureSeen = true;
     m_retries = 0;
     m_bildUhr.cancel();
@@ -480,7 +480,7 @@ void LivePlayerScreenState::armCalmTimer()
     m_ruheUhr.start(kRuheMs, [this] {
         if (m_timeshiftStart)
             return;
-        startDetached(VariantMemory::instance().remember(baseKey(), channel().streamId));
+        startDetached(VariantMemory::instance().remember(baseKey(), channel().streamId()));
     });
 }
 
@@ -514,12 +514,12 @@ void LivePlayerScreenState::scheduleMeasure()
 QCoro::Task<> LivePlayerScreenState::measureNow()
 {
     QPointer<LivePlayerScreenState> self(this);
-    const qint64 id = channel().streamId;
+    const qint64 id = channel().streamId();
     const std::optional<VideoInfo> info = co_await controller().videoInfo();
     if (!self || !info)
         co_return;
     m_adressWahl->stromLaeuft(m_currentAddress.value_or(QString()));
-    if (channel().streamId != id)
+    if (channel().streamId() != id)
         co_return; // a zap or a variant switch came first
     const std::optional<bool> interlaced = co_await controller().isInterlaced();
     if (!self)
