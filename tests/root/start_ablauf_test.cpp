@@ -39,7 +39,9 @@
 #include "support/http_test_server.h"
 #include "support/temp_app_root.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QPromise>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
@@ -188,6 +190,42 @@ TEST_F(StartAblaufTest, RunsEveryStepAndShowsTheSplashScreen)
     EXPECT_EQ(support.checks, before + 2);
     ASSERT_TRUE(QTest::qWaitFor([&] { return hersteller.requests().size() == 2; }));
     EXPECT_TRUE(hersteller.requests().last().target.startsWith("/version.json?t="));
+}
+
+// Loading stored settings waits for the sealing key; a key ring whose unlock prompt nobody answers holds the start
+// only until the key store's time-out, and the first screen appears.
+TEST_F(StartAblaufTest, AKeyRingThatNeverAnswersHoldsTheStartOnlyUntilTheTimeOut)
+{
+    QFile settings(root.supportFile(QStringLiteral("settings.json")));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly) && settings.write("{\"xtreamHost\":\"http://127.0.0.1\"}") > 0);
+    settings.close();
+    QPromise<void> never;
+    never.start();
+    auto store = std::make_shared<test::FakeSecretStore>();
+    store->gate = never.future();
+    Geheimfach::instance().setStore(store, &scheduler);
+
+    QWidget slot;
+    IntroGate gate(&scheduler);
+    StartAblauf start({&slot, &scheduler, &scheduler.clock, &gate});
+    auto running = start.ausfuehren();
+    // The steps before the settings read and write files on a worker thread.
+    QElapsedTimer waited;
+    waited.start();
+    while (store->reads == 0 && waited.elapsed() < 10'000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_EQ(store->reads, 1);
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_FALSE(running.isReady());
+    EXPECT_EQ(start.app(), nullptr) << "the settings wait for the key";
+
+    scheduler.advanceMs(Geheimfach::kSpeicherFristMs);
+    QCoro::waitFor(running);
+    ASSERT_NE(start.app(), nullptr);
+    EXPECT_EQ(Navigator::instance().top()->objectName(), QStringLiteral("SplashScreen"));
+    EXPECT_EQ(AppSettings::instance().xtreamHost, QStringLiteral("http://127.0.0.1")) << "plain settings still load";
+    Geheimfach::instance().setStore(std::make_shared<test::FakeSecretStore>());
 }
 
 TEST_F(StartAblaufTest, RemoteConfigurationCallbacksReachTheInterfaceOnlyWhileItExists)

@@ -10,8 +10,9 @@
 
 namespace tolvek::test {
 
-/// An in-memory key store. `failing` makes every read and write fail as a locked key ring does; `gate`, when
-/// set, holds reads until the test finishes it.
+/// An in-memory key store. `failing` makes every read and write fail as a locked key ring does; `gate` and
+/// `writeGate`, when set, hold reads and writes until the test finishes them (or for good: a prompt nobody
+/// answers).
 class FakeSecretStore final : public SecretStore
 {
 public:
@@ -30,6 +31,8 @@ public:
     QCoro::Task<SecretWrite> write(QString name, QString value) override
     {
         ++writes;
+        if (writeGate)
+            co_await *writeGate;
         if (failing || failWrites)
             co_return SecretWrite{false, QStringLiteral("Schluesselbund gesperrt")};
         entries.insert(name, value);
@@ -42,6 +45,7 @@ public:
     int reads = 0;
     int writes = 0;
     std::optional<QFuture<void>> gate;
+    std::optional<QFuture<void>> writeGate;
 };
 
 } // namespace tolvek::test

@@ -2,6 +2,7 @@
 #include "core/config/keychain_secret_store.h"
 #include "core/crypto/crypto.h"
 #include "core/diagnostics/crash_log.h"
+#include "support/fake_scheduler.h"
 #include "support/fake_secret_store.h"
 #include "support/temp_app_root.h"
 
@@ -238,6 +239,48 @@ TEST_F(GeheimfachTest, NotesOnceWithoutSecretsThatSealingIsUnavailable)
     const QString text = QString::fromUtf8(log.readAll());
     EXPECT_EQ(text.count(QStringLiteral("Geheimfach")), 1) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("gesperrt")));
+}
+
+// A key ring whose unlock prompt nobody answers must not hold the start for good: after the time-out the store
+// counts as unusable, like a locked one, with one note. A key whose write was never confirmed is not used.
+TEST_F(GeheimfachTest, AStoreThatNeverAnswersCountsAsUnusableAfterTheTimeOut)
+{
+    for (const bool writeHangs : {false, true}) {
+        SCOPED_TRACE(writeHangs ? "the write of a new key hangs" : "the read hangs");
+        test::TempAppRoot root;
+        CrashLog::write(QStringLiteral("x"), {}, {});
+        QCoro::waitFor(CrashLog::init());
+        test::FakeScheduler scheduler;
+        QPromise<void> never;
+        never.start();
+        auto store = std::make_shared<test::FakeSecretStore>();
+        (writeHangs ? store->writeGate : store->gate) = never.future();
+        fach().setStore(store, &scheduler);
+
+        auto opening = fach().oeffnen();
+        auto waiting = fach().oeffnen();
+        scheduler.advanceMs(Geheimfach::kSpeicherFristMs - 1);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(opening.isReady());
+        scheduler.advanceMs(1);
+        QCoro::waitFor(opening);
+        QCoro::waitFor(waiting);
+
+        EXPECT_FALSE(fach().hatSchluessel());
+        EXPECT_EQ(store->reads, 1);
+        EXPECT_EQ(seal(QStringLiteral("klar")), QStringLiteral("klar"));
+        never.finish(); // the late answer changes nothing
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(fach().hatSchluessel());
+
+        CrashLog::spuelen();
+        QFile log(CrashLog::path());
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(log.readAll());
+        EXPECT_EQ(text.count(QStringLiteral("Geheimfach")), 1) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("antwortet nicht"))) << text.toStdString();
+        fach().setStore(m_store);
+    }
 }
 
 // Test binaries run against a session bus that does not exist, so the real key ring store can only fail here.

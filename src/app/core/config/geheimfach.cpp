@@ -3,10 +3,17 @@
 #include "core/config/keychain_secret_store.h"
 #include "core/crypto/crypto.h"
 #include "core/diagnostics/crash_log.h"
+#include "core/utils/detached_task.h"
+#include "core/utils/scheduler.h"
 
+#include <QCoro/QCoroFuture>
 #include <QDebug>
 #include <QFile>
+#include <QPromise>
 #include <QStringDecoder>
+
+#include <exception>
+#include <utility>
 
 namespace tolvek {
 
@@ -20,9 +27,63 @@ std::optional<QByteArray> decodeBase64(const QString &text)
     return decoded.decoded;
 }
 
+// One answer of the key store, taken once: the real one or, after the time-out, none.
+template <typename T> struct Antwort
+{
+    QPromise<std::optional<T>> promise;
+    bool da = false;
+
+    void geben(std::optional<T> wert)
+    {
+        if (std::exchange(da, true))
+            return;
+        promise.addResult(std::move(wert));
+        promise.finish();
+    }
+    void scheitern(std::exception_ptr fehler)
+    {
+        if (std::exchange(da, true))
+            return;
+        promise.setException(fehler);
+        promise.finish();
+    }
+};
+
+// Holds the store while it answers, however late.
+template <typename T>
+QCoro::Task<> abwarten(std::shared_ptr<SecretStore> store, QCoro::Task<T> frage, std::shared_ptr<Antwort<T>> antwort)
+{
+    Q_UNUSED(store);
+    try {
+        antwort->geben(co_await std::move(frage));
+    } catch (...) {
+        antwort->scheitern(std::current_exception());
+    }
+}
+
+// The store's answer to `frage`, or none when it gives none within the time-out.
+template <typename T>
+QCoro::Task<std::optional<T>> mitFrist(Scheduler *scheduler, std::shared_ptr<SecretStore> store, QCoro::Task<T> frage)
+{
+    auto antwort = std::make_shared<Antwort<T>>();
+    antwort->promise.start();
+    const QFuture<std::optional<T>> ende = antwort->promise.future();
+    startDetached(abwarten(std::move(store), std::move(frage), antwort));
+    scheduler->nachMs(Geheimfach::kSpeicherFristMs, nullptr, [antwort] { antwort->geben(std::nullopt); });
+    co_return co_await ende;
+}
+
+QString keineAntwort()
+{
+    qDebug().noquote() << QStringLiteral("Geheimfach: kein sicherer Speicher (keine Antwort)");
+    return QStringLiteral("Geheimfach: Schluesselbund antwortet nicht innerhalb von %1 s, Zugangsdaten werden in "
+                          "dieser Sitzung unverschluesselt gespeichert")
+        .arg(Geheimfach::kSpeicherFristMs / 1000);
+}
+
 } // namespace
 
-Geheimfach::Geheimfach() : m_store(std::make_shared<KeychainSecretStore>()) {}
+Geheimfach::Geheimfach() : m_store(std::make_shared<KeychainSecretStore>()), m_scheduler(&Scheduler::system()) {}
 
 Geheimfach &Geheimfach::instance()
 {
@@ -30,9 +91,10 @@ Geheimfach &Geheimfach::instance()
     return fach;
 }
 
-void Geheimfach::setStore(std::shared_ptr<SecretStore> store)
+void Geheimfach::setStore(std::shared_ptr<SecretStore> store, Scheduler *scheduler)
 {
     m_store = std::move(store);
+    m_scheduler = scheduler ? scheduler : &Scheduler::system();
     m_key.reset();
     m_attempted = false;
 }
@@ -85,7 +147,10 @@ QCoro::Task<void> Geheimfach::oeffnen()
 QCoro::Task<QString> Geheimfach::openKey()
 {
     const std::shared_ptr<SecretStore> store = m_store;
-    const SecretLookup found = co_await store->read(kEntryName);
+    const std::optional<SecretLookup> antwort = co_await mitFrist(m_scheduler, store, store->read(kEntryName));
+    if (!antwort)
+        co_return keineAntwort();
+    const SecretLookup &found = *antwort;
     if (found.status == SecretLookup::Status::Found) {
         const std::optional<QByteArray> key = decodeBase64(found.value);
         if (!found.value.isEmpty() && key && key->size() == crypto::kAesGcmKeyBytes) {
@@ -109,9 +174,13 @@ QCoro::Task<QString> Geheimfach::openKey()
         qDebug().noquote() << QStringLiteral("Geheimfach: kein sicherer Speicher (kein Zufall)");
         co_return QString();
     }
-    const SecretWrite written = co_await store->write(kEntryName, QString::fromLatin1(fresh.toBase64()));
-    if (!written.ok) {
-        qDebug().noquote() << QStringLiteral("Geheimfach: kein sicherer Speicher (%1)").arg(written.error);
+    // A key whose write was not confirmed is not used: it may never have reached the store.
+    const std::optional<SecretWrite> written =
+        co_await mitFrist(m_scheduler, store, store->write(kEntryName, QString::fromLatin1(fresh.toBase64())));
+    if (!written)
+        co_return keineAntwort();
+    if (!written->ok) {
+        qDebug().noquote() << QStringLiteral("Geheimfach: kein sicherer Speicher (%1)").arg(written->error);
         co_return QString();
     }
     m_key = fresh;

@@ -12,6 +12,7 @@
 
 namespace tolvek {
 
+class Scheduler;
 class SecretStore;
 
 /// A secret as a store keeps it in memory: the opened text, and, while that text could not be opened, the
@@ -67,8 +68,9 @@ public:
     /// Whether a key is open, so that values are sealed.
     bool hatSchluessel() const { return m_key.has_value(); }
 
-    /// Replaces the key store (tests install a fake) and forgets the key and the opening attempt.
-    void setStore(std::shared_ptr<SecretStore> store);
+    /// Replaces the key store (tests install a fake) and the scheduler of its time-out (nullptr: the event loop's
+    /// timers), and forgets the key and the opening attempt.
+    void setStore(std::shared_ptr<SecretStore> store, Scheduler *scheduler = nullptr);
 
     /// Answers whether any sealed value is stored on disk. While one is, a store that says "not found" counts as
     /// failing: a key ring whose unlock prompt was dismissed answers that way too, and a new key would make every
@@ -78,6 +80,10 @@ public:
     /// Whether the file or its backup copy holds a sealed value.
     static bool fileHoldsSealedValue(const QString &path);
 
+    /// How long the key store may take to answer a read or a write. A locked key ring whose unlock prompt nobody
+    /// answers would otherwise hold the start before the first screen for good; it then counts as unusable.
+    static constexpr qint64 kSpeicherFristMs = 20'000;
+
     static inline const QString kPrefix = QStringLiteral("g1:");
     static inline const QString kEntryName = QStringLiteral("bezaud_aygjxtvryzmyb_j0");
 
@@ -86,6 +92,7 @@ private:
     QCoro::Task<QString> openKey();
 
     std::shared_ptr<SecretStore> m_store;
+    Scheduler *m_scheduler;
     SealedValuesCheck m_sealedValuesCheck;
     std::optional<QByteArray> m_key;
     bool m_attempted = false;
