@@ -1,7 +1,9 @@
 #include "core/player/engine_factory.h"
+#include "core/player/engine_module.h"
 #include "core/utils/detached_task.h"
 #include "player/media_kit_player_controller.h"
 #include "player/video_view.h"
+#include "support/engine_module_path.h"
 #include "support/ffmpeg_stream.h"
 #include "support/http_test_server.h"
 #include "support/private_display.h"
@@ -209,6 +211,8 @@ Umgebung &umgebung()
     static char name[] = "tolvek_bench";
     static char *argv[] = {name, nullptr};
     new QApplication(argc, argv); // lives as long as the process
+    // The player loads its engine module, which does not lie beside this program.
+    EngineModule::setProcessPath(test::engineModulePath());
     {
         QOffscreenSurface flaeche;
         flaeche.create();

@@ -27,14 +27,15 @@ public:
     QMap<QString, QString> answers; ///< property reads
     QStringList observed;
     bool loadfileAnswers = true;
-    int drains = 0; ///< how often the player emptied the event queue
+    bool starts = true; ///< what `initialize` answers
+    int drains = 0;     ///< how often the player emptied the event queue
 
     bool setOption(const QString &name, const QString &value) override
     {
         options.append({name, value});
         return true;
     }
-    bool initialize() override { return true; }
+    bool initialize() override { return starts; }
     bool setProperty(const QString &name, const QVariant &value) override
     {
         properties.append({name, value});
@@ -150,13 +151,16 @@ class FakeEngineFactory : public EngineFactory
 {
 public:
     FakePlayerEngine *engine = nullptr;
+    bool enginesStart = true;
 
     std::unique_ptr<PlayerEngine> create() override
     {
         auto e = std::make_unique<FakePlayerEngine>();
+        e->starts = enginesStart;
         engine = e.get();
         return e;
     }
+    QString unavailableReason() override { return {}; }
 };
 
 /// Settings held in memory; writes are recorded.

@@ -1,11 +1,13 @@
 #include "player/media_kit_player_controller.h"
 
 #include "core/diagnostics/crash_log.h"
+#include "core/player/engine_module.h"
 #include "player/fake_player_engine.h"
 #include "support/temp_app_root.h"
 
 #include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -170,6 +172,55 @@ TEST_F(EnginePlayerTest, OperationsNeedInitAndFailAfterDispose)
     erwarteZustandsfehler("after dispose");
     EXPECT_THROW(warte(p.init()), PlayerZustandsFehler);
     EXPECT_EQ(m_fakes.registration->log, (QStringList{"anmelden", "abmelden"}));
+}
+
+// A missing or broken media engine reaches the screen on the error stream, on the next turn of the event loop so
+// that a listener connected right after init hears it; the player stays without an engine and unregistered.
+TEST_F(EnginePlayerTest, AnEngineThatCannotBeMadeIsAPlayerErrorNotACrash)
+{
+    QTemporaryDir ordner;
+    const QString keinModul = ordner.filePath(EngineModule::kFileName);
+    QFile datei(keinModul);
+    ASSERT_TRUE(datei.open(QIODevice::WriteOnly) && datei.write("kein Programm") > 0);
+    datei.close();
+    const QString fehlt = ordner.filePath(QStringLiteral("fehlt/") + EngineModule::kFileName);
+    EngineModule fehlendesModul(fehlt);
+    EngineModule kaputtesModul(keinModul);
+    auto startetNicht = std::make_shared<test::FakeEngineFactory>();
+    startetNicht->enginesStart = false;
+    struct KeineEngine final : EngineFactory
+    {
+        std::unique_ptr<PlayerEngine> create() override { return nullptr; }
+        QString unavailableReason() override { return {}; }
+    };
+
+    struct Fall
+    {
+        const char *name;
+        std::shared_ptr<EngineFactory> engines;
+        QString text;
+    };
+    for (const Fall &f : {Fall{"module missing", std::make_shared<EngineFactory>(&fehlendesModul), fehlt},
+                          Fall{"not a module", std::make_shared<EngineFactory>(&kaputtesModul), keinModul},
+                          Fall{"no engine", std::make_shared<KeineEngine>(), "konnte nicht erzeugt werden"},
+                          Fall{"engine does not start", startetNicht, "konnte nicht gestartet werden"}}) {
+        SCOPED_TRACE(f.name);
+        MediaKitPlayerOptionen optionen;
+        optionen.services = m_fakes.services();
+        optionen.services.engines = f.engines;
+        MediaKitPlayerController p(optionen);
+        warte(p.init());
+        QSignalSpy fehler(&p, &PlayerController::error);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(fehler.count(), 1);
+        const QString text = fehler.at(0).at(0).toString();
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Die Medien-Engine"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(f.text)) << text.toStdString();
+        EXPECT_TRUE(log().contains(QStringLiteral("PLAYER Engine nicht verfuegbar: ") + text));
+        EXPECT_THROW(warte(p.open(QStringLiteral("http://127.0.0.1:1/a.ts"))), PlayerZustandsFehler);
+        EXPECT_TRUE(m_fakes.registration->log.isEmpty());
+        warte(p.dispose());
+    }
 }
 
 TEST_F(EnginePlayerTest, OpenInTheBackgroundIsRefused)

@@ -1,4 +1,3 @@
-#include "core/player/mpv_engine.h"
 #include "core/utils/method_channel.h"
 #include "features/shared/bild_rahmen.h"
 #include "host/channel_registry.h"

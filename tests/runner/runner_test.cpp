@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <link.h>
 
 using namespace tolvek;
 using namespace tolvek::runner;
@@ -171,6 +172,22 @@ TEST(RunnerChannels, DroppedRepliesAndUnsendableValuesAnswerWithAnError)
     MethodChannel::setRegistry(nullptr);
 }
 
+// The media engine's libraries this process has loaded.
+QStringList loadedMediaLibraries()
+{
+    QStringList found;
+    dl_iterate_phdr(
+        [](dl_phdr_info *info, size_t, void *data) {
+            const QString name = QString::fromLocal8Bit(info->dlpi_name).section(QLatin1Char('/'), -1);
+            for (const char *library : {"libmpv.so", "libavcodec.so", "libavformat.so", "libavutil.so"})
+                if (name.startsWith(QLatin1String(library)))
+                    static_cast<QStringList *>(data)->append(name);
+            return 0;
+        },
+        &found);
+    return found;
+}
+
 TEST(RunnerLoader, RefusesMissingOrMismatchedLibrariesAndLoadsApp)
 {
     test::TempAppRoot root; // the loaded App starts for real and writes its files below the root
@@ -193,6 +210,7 @@ TEST(RunnerLoader, RefusesMissingOrMismatchedLibrariesAndLoadsApp)
     EXPECT_NE(handler, nullptr) << "App installs its handler for escaped exceptions";
     QCoro::waitFor(QCoro::sleepFor(std::chrono::milliseconds(50)));
     EXPECT_FALSE(slot.findChildren<QWidget *>().isEmpty()) << "App fills the content slot";
+    EXPECT_EQ(loadedMediaLibraries(), QStringList()) << "App starts without the media engine";
 }
 
 } // namespace

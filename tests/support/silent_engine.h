@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/player/engine_factory.h"
-#include "core/player/mpv_engine.h"
+#include "core/player/player_engine.h"
 
 namespace tolvek::test {
 

@@ -1,4 +1,6 @@
 #include "core/config/geheimfach.h"
+#include "core/player/engine_module.h"
+#include "support/engine_module_path.h"
 #include "support/fake_secret_store.h"
 
 #include <QApplication>
@@ -18,6 +20,7 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationName(QStringLiteral("Tolvek"));
     // Tests that care about the key store install their own; the rest get an empty one in memory.
     tolvek::Geheimfach::instance().setStore(std::make_shared<tolvek::test::FakeSecretStore>());
+    tolvek::EngineModule::setProcessPath(tolvek::test::engineModulePath());
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

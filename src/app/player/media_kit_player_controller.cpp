@@ -125,13 +125,10 @@ QCoro::Task<void> MediaKitPlayerController::init()
         throw PlayerZustandsFehler();
     if (m_initialisiert)
         co_return;
-    m_engine = m_services.engines->create();
-    if (!m_engine)
-        throw std::runtime_error("PLAYER Engine konnte nicht erzeugt werden");
-    optionenSetzen();
-    if (!m_engine->initialize()) {
+    if (const QString fehler = engineStarten(); !fehler.isEmpty()) {
         m_engine.reset();
-        throw std::runtime_error("PLAYER Engine konnte nicht gestartet werden");
+        engineFehlt(fehler);
+        co_return;
     }
     m_engine->requestLogMessages(QStringLiteral("error"));
     m_initialisiert = true;
@@ -157,7 +154,35 @@ QCoro::Task<void> MediaKitPlayerController::init()
     ereignisseAbholen();
 }
 
-void MediaKitPlayerController::optionenSetzen()
+QString MediaKitPlayerController::engineStarten()
+{
+    m_engine = m_services.engines->create();
+    if (!m_engine) {
+        const QString grund = m_services.engines->unavailableReason();
+        return grund.isEmpty() ? QStringLiteral("Die Medien-Engine konnte nicht erzeugt werden") : grund;
+    }
+    if (const QString abgelehnt = optionenSetzen(); !abgelehnt.isEmpty())
+        return QStringLiteral("Die Medien-Engine lehnt die Option \"%1\" ab").arg(abgelehnt);
+    if (!m_engine->initialize())
+        return QStringLiteral("Die Medien-Engine konnte nicht gestartet werden");
+    return {};
+}
+
+// Without an engine the player stays uninitialised: the screen learns why on the error stream, on the next turn
+// of the event loop, so that a listener connected right after `init` hears it too.
+void MediaKitPlayerController::engineFehlt(const QString &grund)
+{
+    CrashLog::note(QStringLiteral("PLAYER Engine nicht verfuegbar: ") + grund);
+    QMetaObject::invokeMethod(
+        this,
+        [this, grund] {
+            if (!m_entsorgt)
+                emit error(grund);
+        },
+        Qt::QueuedConnection);
+}
+
+QString MediaKitPlayerController::optionenSetzen()
 {
     QStringList protokolle = kProtokolle;
     if (m_optionen.adressen == Adressen::Netz)
@@ -178,10 +203,8 @@ void MediaKitPlayerController::optionenSetzen()
         {"load-unsafe-playlists", "no"},
     };
     for (const auto &[name, wert] : sicher)
-        if (!m_engine->setOption(QLatin1String(name), wert)) {
-            m_engine.reset();
-            throw std::runtime_error(std::string("PLAYER Engine-Option abgelehnt: ") + name);
-        }
+        if (!m_engine->setOption(QLatin1String(name), wert))
+            return QLatin1String(name);
 
     const QList<std::pair<const char *, QString>> optionen = {
         {"vid", "no"}, // until a video view exists
@@ -223,6 +246,7 @@ void MediaKitPlayerController::optionenSetzen()
     for (const auto &[name, wert] : optionen)
         if (!m_engine->setOption(QLatin1String(name), wert))
             qDebug().noquote() << "PLAYER Engine-Option nicht gesetzt:" << name;
+    return {};
 }
 
 void MediaKitPlayerController::pufferSetzen(int seconds)

@@ -104,7 +104,11 @@ signals:
 
 private:
     PlayerEngine &engine() const;
-    void optionenSetzen();
+    /// Makes, sets up and starts the engine; the reason for the user when that fails.
+    QString engineStarten();
+    void engineFehlt(const QString &grund);
+    /// Gives the engine its start options; the name of a safety option it refused, else empty.
+    QString optionenSetzen();
     void pufferSetzen(int seconds);
     void beobachten();
     void ereignisseAbholen();

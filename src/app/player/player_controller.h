@@ -54,6 +54,8 @@ public:
     /// The buffer length in seconds the player started with; later buffer changes leave it alone.
     virtual int bufferSecs() = 0;
 
+    /// Makes the engine. When it cannot be made (its libraries missing or broken) the reason arrives on `error`
+    /// and the player stays without one.
     virtual QCoro::Task<void> init() = 0;
     /// Opens a stream; does nothing while the application is in the background. `startAt` above zero
     /// positions there once the engine has opened the stream.

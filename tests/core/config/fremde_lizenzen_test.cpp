@@ -1,4 +1,5 @@
 #include "core/config/fremde_lizenzen.h"
+#include "core/player/engine_module.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -59,12 +60,16 @@ TEST(FremdeLizenzen, ReportedLicencesGetTheirOwnTexts)
 // the licence they report; every other linked library with a notice duty is named with its text.
 TEST(FremdeLizenzen, NoticesStateWhatThisBuildLinks)
 {
-    const LinkedMediaLibraries media = linkedMediaLibraries();
-    ASSERT_FALSE(media.ffmpegLicences.isEmpty());
-    EXPECT_TRUE(media.mpvVersion.startsWith(QStringLiteral("mpv "))) << media.mpvVersion.toStdString();
-
+    const bool engineTried = EngineModule::process().tried();
     const qsizetype before = FremdeLizenzen::anzahl();
     fremdeLizenzenAnmelden();
+    EXPECT_EQ(EngineModule::process().tried(), engineTried) << "registering the notices loads no media library";
+
+    const LinkedMediaLibraries media = linkedMediaLibraries();
+    ASSERT_FALSE(media.ffmpegLicences.isEmpty()) << EngineModule::process().error().toStdString();
+    EXPECT_TRUE(media.mpvVersion.startsWith(QStringLiteral("mpv "))) << media.mpvVersion.toStdString();
+    EXPECT_FALSE(media.mpvClientApi.isEmpty());
+
     const QList<LizenzEintrag> all = FremdeLizenzen::alle().mid(before);
     QStringList names;
     for (const LizenzEintrag &e : all)

@@ -1,5 +1,4 @@
 #include "core/playback/player_registry.h"
-#include "core/player/mpv_engine.h"
 #include "player/media_kit_player_controller.h"
 #include "support/ffmpeg_stream.h"
 #include "support/http_test_server.h"

@@ -1,20 +1,14 @@
 #include "core/config/fremde_lizenzen.h"
 
-#include "core/player/mpv_engine.h"
+#include "core/player/engine_factory.h"
+#include "core/player/engine_module.h"
 
 #include <QFile>
 #include <QtGlobal>
 
-#include <mpv/client.h>
 #include <nlohmann/json.hpp>
 #include <openssl/crypto.h>
 #include <unicode/uversion.h>
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavutil/avutil.h>
-}
-
-#include <memory>
 
 namespace tolvek {
 
@@ -43,6 +37,17 @@ QString zitiert(const QStringList &texte)
     for (const QString &text : texte)
         out.append(QStringLiteral("\u201E%1\u201C").arg(text));
     return out.join(QStringLiteral(", "));
+}
+
+QString unbekannt()
+{
+    return QStringLiteral("unbekannt (Medien-Engine nicht geladen)");
+}
+
+// Without an answer from the libraries the notice assumes the strictest licence they are commonly built under.
+ReportedLicence unbekannteLizenz()
+{
+    return reportedLicence(QStringLiteral("GPL version 2 or later"));
 }
 
 QString mitText(const QString &einleitung, const QStringList &assets)
@@ -115,27 +120,9 @@ ReportedLicence mpvLicence(const QString &configuration)
 LinkedMediaLibraries linkedMediaLibraries()
 {
     static const LinkedMediaLibraries known = [] {
-        LinkedMediaLibraries l;
-        l.ffmpegVersion = QString::fromUtf8(av_version_info());
-        for (const char *reported : {avutil_license(), avcodec_license()}) {
-            const QString text = QString::fromUtf8(reported);
-            if (!l.ffmpegLicences.contains(text))
-                l.ffmpegLicences.append(text);
-        }
-        const unsigned long api = mpv_client_api_version();
-        l.mpvVersion = QStringLiteral("libmpv (Client-API %1.%2)").arg(api >> 16).arg(api & 0xffff);
-        // The engine answers its version and build configuration only once it runs; this one opens nothing.
-        if (const std::unique_ptr<MpvEngine> engine = MpvEngine::create()) {
-            for (const auto &[name, value] :
-                 {std::pair{"config", "no"}, std::pair{"load-scripts", "no"}, std::pair{"ytdl", "no"},
-                  std::pair{"input-default-bindings", "no"}, std::pair{"vo", "null"}, std::pair{"ao", "null"}})
-                engine->setOption(QString::fromLatin1(name), QString::fromLatin1(value));
-            if (engine->initialize()) {
-                l.mpvVersion = engine->property(QStringLiteral("mpv-version")).value_or(l.mpvVersion);
-                l.mpvConfiguration = engine->property(QStringLiteral("mpv-configuration")).value_or(QString());
-            }
-        }
-        return l;
+        EngineFactory::prepareProcess();
+        const EngineModuleApi *api = EngineModule::process().api();
+        return api ? api->mediaLibraries() : LinkedMediaLibraries{};
     }();
     return known;
 }
@@ -144,7 +131,8 @@ void fremdeLizenzenAnmelden()
 {
     FremdeLizenzen::anmelden([] {
         const LinkedMediaLibraries media = linkedMediaLibraries();
-        const ReportedLicence licence = strictestLicence(media.ffmpegLicences);
+        const ReportedLicence licence =
+            media.ffmpegLicences.isEmpty() ? unbekannteLizenz() : strictestLicence(media.ffmpegLicences);
         return LizenzEintrag{
             {QStringLiteral("FFmpeg")},
             mitText(QStringLiteral("Tolvek nutzt FFmpeg %1 des Systems (libavcodec, libavformat, libavutil, "
@@ -153,14 +141,14 @@ void fremdeLizenzenAnmelden()
                                    "massgeblich ist: %3. Der vollstaendige Quelltext dieser Version ist beim "
                                    "FFmpeg-Projekt (https://ffmpeg.org) und bei der Distribution des Systems "
                                    "erhaeltlich.")
-                        .arg(media.ffmpegVersion, zitiert(media.ffmpegLicences), licence.name),
+                        .arg(media.ffmpegVersion.isEmpty() ? unbekannt() : media.ffmpegVersion,
+                             media.ffmpegLicences.isEmpty() ? unbekannt() : zitiert(media.ffmpegLicences),
+                             licence.name),
                     licence.assets)};
     });
     FremdeLizenzen::anmelden([] {
         const LinkedMediaLibraries media = linkedMediaLibraries();
         const ReportedLicence licence = mpvLicence(media.mpvConfiguration);
-        const unsigned long api = mpv_client_api_version();
-        const QString apiText = QStringLiteral("%1.%2").arg(api >> 16).arg(api & 0xffff);
         const QString aufbau = media.mpvConfiguration.isEmpty() ? QStringLiteral("unbekannt, also mit GPL-Teilen")
                                                                 : zitiert({media.mpvConfiguration});
         return LizenzEintrag{
@@ -170,7 +158,8 @@ void fremdeLizenzenAnmelden()
                                    "verwendet das oben genannte FFmpeg des Systems und weitere Bibliotheken, deren "
                                    "Lizenzen mit den Paketen des Systems kommen. Quelltext: https://mpv.io und "
                                    "https://ffmpeg.org.")
-                        .arg(media.mpvVersion, apiText, aufbau, licence.name),
+                        .arg(media.mpvVersion.isEmpty() ? QStringLiteral("libmpv") : media.mpvVersion,
+                             media.mpvClientApi.isEmpty() ? unbekannt() : media.mpvClientApi, aufbau, licence.name),
                     licence.assets)};
     });
     FremdeLizenzen::anmelden([] {

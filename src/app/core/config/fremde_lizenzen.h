@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/player/engine_module_api.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -45,16 +47,9 @@ ReportedLicence strictestLicence(const QStringList &reported);
 /// The licence of a libmpv build, read from its build configuration: without GPL parts only when built so.
 ReportedLicence mpvLicence(const QString &configuration);
 
-/// What the linked media libraries say about themselves at run time. Asked once, when the licence page first
-/// wants the notices; the libmpv part briefly starts an engine that opens nothing.
-struct LinkedMediaLibraries
-{
-    QString ffmpegVersion;
-    QStringList ffmpegLicences; ///< the distinct answers of libavutil and libavcodec
-    QString mpvVersion;         ///< "mpv 0.35.1", or the client API version when no engine could start
-    QString mpvConfiguration;   ///< how libmpv was configured; empty when unknown
-};
-
+/// What the media libraries say about themselves at run time. Asked once, when the licence page first wants the
+/// notices: that loads the engine module and briefly starts an engine that opens nothing. All fields are empty
+/// when the module cannot be loaded.
 LinkedMediaLibraries linkedMediaLibraries();
 
 } // namespace tolvek

@@ -1,16 +1,29 @@
 #include "core/player/engine_factory.h"
 
-#include "core/player/mpv_engine.h"
+#include "core/player/engine_module.h"
 
 #include <clocale>
 #include <mutex>
 
 namespace tolvek {
 
+EngineFactory::EngineFactory(EngineModule *module) : m_module(module) {}
+
+EngineModule &EngineFactory::module()
+{
+    return m_module ? *m_module : EngineModule::process();
+}
+
 std::unique_ptr<PlayerEngine> EngineFactory::create()
 {
     prepareProcess();
-    return MpvEngine::create();
+    const EngineModuleApi *api = module().api();
+    return std::unique_ptr<PlayerEngine>(api ? api->createEngine() : nullptr);
+}
+
+QString EngineFactory::unavailableReason()
+{
+    return module().error();
 }
 
 void EngineFactory::prepareProcess()

@@ -1,24 +1,35 @@
 #pragma once
 
+#include <QString>
 #include <memory>
 
 namespace tolvek {
 
+class EngineModule;
 class PlayerEngine;
 
-/// Makes the media engines of the players. The plain default makes libmpv engines; tests hand players a
-/// factory of their own.
+/// Makes the media engines of the players. The plain default makes libmpv engines from the engine module,
+/// which it loads with the first engine; tests hand players a factory of their own.
 class EngineFactory
 {
 public:
+    /// Engines from `module`; nullptr means the process's module.
+    explicit EngineFactory(EngineModule *module = nullptr);
     virtual ~EngineFactory() = default;
 
-    /// A new engine, not yet initialised; nullptr when none can be made.
+    /// A new engine, not yet initialised; nullptr when none can be made (see `unavailableReason`).
     virtual std::unique_ptr<PlayerEngine> create();
+    /// Why `create` gives none, for the user; empty when nothing is known.
+    virtual QString unavailableReason();
 
     /// Sets what the engine needs of the process (numbers formatted the C way) once, at start-up before
     /// other threads run; later calls do nothing.
     static void prepareProcess();
+
+private:
+    EngineModule &module();
+
+    EngineModule *m_module;
 };
 
 } // namespace tolvek
