@@ -10,8 +10,9 @@ using namespace tolvek::runner;
 
 int main(int argc, char *argv[])
 {
-    // Video views in different windows render with contexts that share their resources.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // No process-wide shared OpenGL context: making one loads the graphics driver before the first window shows,
+    // while nothing draws with OpenGL until a video plays. A video view that moves to another window sets up its
+    // renderer again on that window's context.
     GuardedApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Tolvek"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TOLVEK_VERSION));
@@ -24,10 +25,9 @@ int main(int argc, char *argv[])
     AppLoader loader(AppLoader::defaultPath());
     const bool loaded = loader.load();
     const TolvekHost host{TOLVEK_HOST_API_VERSION, window.contentSlot(), &channels, &app.errorHandler};
-    const QString failure = !loaded ? loader.errorString()
-                            : loader.start(host) != 0
-                                ? QStringLiteral("Die Anwendung konnte nicht gestartet werden.")
-                                : QString();
+    const QString failure = !loaded                   ? loader.errorString()
+                            : loader.start(host) != 0 ? QStringLiteral("Die Anwendung konnte nicht gestartet werden.")
+                                                      : QString();
     if (!failure.isEmpty()) {
         fprintf(stderr, "%s\n", qPrintable(failure));
         QMessageBox::critical(nullptr, QStringLiteral("Tolvek"), failure);

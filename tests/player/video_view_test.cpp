@@ -21,6 +21,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace tolvek;
 
 namespace {
@@ -65,6 +67,7 @@ void bildImFenster()
     optionen.services.engines = engines;
     MediaKitPlayerController player(optionen);
     QCoro::waitFor(player.init());
+    QWidget anderesFenster; // outlives the view, which may end up inside it
     std::unique_ptr<VideoView> view(static_cast<VideoView *>(player.buildVideo(false)));
     view->resize(320, 240);
     view->show();
@@ -92,6 +95,23 @@ void bildImFenster()
     // only asks that most of them were taken.
     EXPECT_LE(verworfen(*engines).value_or(-1), *vorher + 25) << "pictures of the hidden view were dropped";
     EXPECT_TRUE(player.spielt());
+
+    // Windows share no OpenGL context: moved to another window, the view gives up its renderer with the old context
+    // and makes a new one on the new window's. (The picture comes back with the stream's next key frame, which this
+    // short file, read in full by now, does not have.)
+    const auto renderer = [&] {
+        return std::ranges::count_if(engines->letzte->eigenschaften,
+                                     [](const auto &e) { return e.first == QLatin1String("vo"); });
+    };
+    ASSERT_EQ(renderer(), 1);
+    anderesFenster.resize(320, 240);
+    view->setParent(&anderesFenster);
+    view->show();
+    anderesFenster.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&anderesFenster));
+    view->grabFramebuffer();
+    EXPECT_TRUE(view->hatRenderer()) << "no renderer on the new window's context";
+    EXPECT_EQ(renderer(), 2) << "the renderer of the old context was kept";
 
     // The engine goes first: the view's renderer must be freed before it.
     QCoro::waitFor(player.dispose());
