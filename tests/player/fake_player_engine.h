@@ -153,12 +153,12 @@ public:
     FakePlayerEngine *engine = nullptr;
     bool enginesStart = true;
 
-    std::unique_ptr<PlayerEngine> create() override
+    QCoro::Task<std::unique_ptr<PlayerEngine>> create() override
     {
         auto e = std::make_unique<FakePlayerEngine>();
         e->starts = enginesStart;
         engine = e.get();
-        return e;
+        co_return std::move(e);
     }
     QString unavailableReason() override { return {}; }
 };

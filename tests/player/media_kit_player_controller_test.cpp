@@ -190,7 +190,7 @@ TEST_F(EnginePlayerTest, AnEngineThatCannotBeMadeIsAPlayerErrorNotACrash)
     startetNicht->enginesStart = false;
     struct KeineEngine final : EngineFactory
     {
-        std::unique_ptr<PlayerEngine> create() override { return nullptr; }
+        QCoro::Task<std::unique_ptr<PlayerEngine>> create() override { co_return std::unique_ptr<PlayerEngine>(); }
         QString unavailableReason() override { return {}; }
     };
 

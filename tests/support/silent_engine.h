@@ -49,14 +49,14 @@ class StummeEngines final : public EngineFactory
 {
 public:
     explicit StummeEngines(bool bildOhneAnsicht = false) : m_bildOhneAnsicht(bildOhneAnsicht) {}
-    std::unique_ptr<PlayerEngine> create() override
+    QCoro::Task<std::unique_ptr<PlayerEngine>> create() override
     {
-        auto engine = EngineFactory::create();
+        std::unique_ptr<PlayerEngine> engine = co_await EngineFactory::create();
         if (!engine)
-            return nullptr;
+            co_return std::unique_ptr<PlayerEngine>();
         auto stumm = std::make_unique<StummeEngine>(std::move(engine), m_bildOhneAnsicht);
         letzte = stumm.get();
-        return stumm;
+        co_return std::move(stumm);
     }
 
     StummeEngine *letzte = nullptr; ///< valid while its player has not been disposed

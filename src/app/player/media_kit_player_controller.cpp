@@ -125,7 +125,17 @@ QCoro::Task<void> MediaKitPlayerController::init()
         throw PlayerZustandsFehler();
     if (m_initialisiert)
         co_return;
-    if (const QString fehler = engineStarten(); !fehler.isEmpty()) {
+    QPointer<MediaKitPlayerController> self(this);
+    const std::shared_ptr<EngineFactory> engines = m_services.engines;
+    std::unique_ptr<PlayerEngine> neu = co_await engines->create();
+    if (!self)
+        co_return;
+    if (m_entsorgt)
+        throw PlayerZustandsFehler();
+    // Another `init` that ran at the same time got there first; this engine goes unused.
+    if (m_initialisiert)
+        co_return;
+    if (const QString fehler = engineStarten(std::move(neu)); !fehler.isEmpty()) {
         m_engine.reset();
         engineFehlt(fehler);
         co_return;
@@ -154,9 +164,9 @@ QCoro::Task<void> MediaKitPlayerController::init()
     ereignisseAbholen();
 }
 
-QString MediaKitPlayerController::engineStarten()
+QString MediaKitPlayerController::engineStarten(std::unique_ptr<PlayerEngine> neu)
 {
-    m_engine = m_services.engines->create();
+    m_engine = std::move(neu);
     if (!m_engine) {
         const QString grund = m_services.engines->unavailableReason();
         return grund.isEmpty() ? QStringLiteral("Die Medien-Engine konnte nicht erzeugt werden") : grund;

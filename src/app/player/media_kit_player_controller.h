@@ -105,7 +105,7 @@ signals:
 private:
     PlayerEngine &engine() const;
     /// Makes, sets up and starts the engine; the reason for the user when that fails.
-    QString engineStarten();
+    QString engineStarten(std::unique_ptr<PlayerEngine> neu);
     void engineFehlt(const QString &grund);
     /// Gives the engine its start options; the name of a safety option it refused, else empty.
     QString optionenSetzen();

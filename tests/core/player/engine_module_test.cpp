@@ -13,7 +13,18 @@ using namespace tolvek;
 
 namespace {
 
-// The program starts without the media engine: the first player that starts loads it, for every player after it.
+// Whether `task` ends with the player's state error (waited for here, as it may have ended already).
+QCoro::Task<bool> endetMitZustandsfehler(QCoro::Task<> task)
+{
+    try {
+        co_await std::move(task);
+    } catch (const PlayerZustandsFehler &) {
+        co_return true;
+    }
+    co_return false;
+}
+
+// The program starts without the media engine: the first players that start load it, on a worker thread, once.
 TEST(EngineModule, LoadsWithTheFirstInitOnly)
 {
     test::TempAppRoot root;
@@ -26,15 +37,23 @@ TEST(EngineModule, LoadsWithTheFirstInitOnly)
     }
     EXPECT_FALSE(module.tried()) << "a player that never starts loads nothing";
 
+    // Two players start at once; a third is disposed while the module loads.
     MediaKitPlayerController erster(optionen);
     MediaKitPlayerController zweiter(optionen);
+    MediaKitPlayerController verworfen(optionen);
     QSignalSpy fehlerErster(&erster, &PlayerController::error);
     QSignalSpy fehlerZweiter(&zweiter, &PlayerController::error);
-    QCoro::waitFor(erster.init());
-    EXPECT_TRUE(module.tried());
-    QCoro::waitFor(zweiter.init());
+    QCoro::Task<> a = erster.init();
+    QCoro::Task<> b = zweiter.init();
+    QCoro::Task<> c = verworfen.init();
+    QCoro::waitFor(verworfen.dispose());
+    QCoro::waitFor(std::move(a));
+    QCoro::waitFor(std::move(b));
+    EXPECT_TRUE(QCoro::waitFor(endetMitZustandsfehler(std::move(c)))) << "disposed while the module loaded";
     QCoreApplication::processEvents();
     EXPECT_EQ(fehlerErster.count() + fehlerZweiter.count(), 0) << module.error().toStdString();
+    EXPECT_NO_THROW(QCoro::waitFor(erster.setVolume(50))) << "the first player has its engine";
+    EXPECT_NO_THROW(QCoro::waitFor(zweiter.setVolume(50))) << "the second player has its engine";
     QCoro::waitFor(erster.dispose());
     QCoro::waitFor(zweiter.dispose());
 }

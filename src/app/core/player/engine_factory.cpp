@@ -2,6 +2,9 @@
 
 #include "core/player/engine_module.h"
 
+#include <QCoro/QCoroFuture>
+#include <QtConcurrent/QtConcurrentRun>
+
 #include <clocale>
 #include <mutex>
 
@@ -14,11 +17,15 @@ EngineModule &EngineFactory::module()
     return m_module ? *m_module : EngineModule::process();
 }
 
-std::unique_ptr<PlayerEngine> EngineFactory::create()
+QCoro::Task<std::unique_ptr<PlayerEngine>> EngineFactory::create()
 {
     prepareProcess();
-    const EngineModuleApi *api = module().api();
-    return std::unique_ptr<PlayerEngine>(api ? api->createEngine() : nullptr);
+    EngineModule *engineModule = &module();
+    // Loading runs the dynamic loader over libmpv and FFmpeg for a noticeable while: not on the interface thread.
+    if (!engineModule->settled())
+        co_await QtConcurrent::run([engineModule] { engineModule->api(); });
+    const EngineModuleApi *api = engineModule->api();
+    co_return std::unique_ptr<PlayerEngine>(api ? api->createEngine() : nullptr);
 }
 
 QString EngineFactory::unavailableReason()

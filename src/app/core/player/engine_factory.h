@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
 #include <QString>
 #include <memory>
 
@@ -17,8 +18,9 @@ public:
     explicit EngineFactory(EngineModule *module = nullptr);
     virtual ~EngineFactory() = default;
 
-    /// A new engine, not yet initialised; nullptr when none can be made (see `unavailableReason`).
-    virtual std::unique_ptr<PlayerEngine> create();
+    /// A new engine, not yet initialised; nullptr when none can be made (see `unavailableReason`). The first
+    /// call loads the engine module on a worker thread, so that the interface goes on meanwhile.
+    virtual QCoro::Task<std::unique_ptr<PlayerEngine>> create();
     /// Why `create` gives none, for the user; empty when nothing is known.
     virtual QString unavailableReason();
 

@@ -49,7 +49,10 @@ void EngineModule::setProcessPath(QString path)
 
 const EngineModuleApi *EngineModule::api()
 {
-    std::call_once(m_once, [this] { load(); });
+    std::call_once(m_once, [this] {
+        load();
+        m_settled = true;
+    });
     return m_api;
 }
 

@@ -35,6 +35,8 @@ public:
     QString error();
     /// Whether loading was tried.
     bool tried() const { return m_tried; }
+    /// Whether loading has ended, either way: `api` then answers at once.
+    bool settled() const { return m_settled; }
 
     static inline const QString kFileName = QStringLiteral("libtolvek_mpv.so");
 
@@ -44,6 +46,7 @@ private:
     QString m_path;
     std::once_flag m_once;
     std::atomic<bool> m_tried = false;
+    std::atomic<bool> m_settled = false;
     std::unique_ptr<QLibrary> m_library;
     const EngineModuleApi *m_api = nullptr;
     QString m_error;
