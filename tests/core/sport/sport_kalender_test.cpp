@@ -4,8 +4,8 @@
 #include "core/sport/sport_kalender.h"
 #include "support/fake_clock.h"
 #include "support/http_test_server.h"
+#include "support/maker_server_loopback.h"
 #include "support/temp_app_root.h"
-#include "support/test_certificates.h"
 #include "support/tls_test_front.h"
 
 #include <QFile>
@@ -55,15 +55,12 @@ protected:
     void SetUp() override
     {
         QCoro::waitFor(CrashLog::init());
-        ASSERT_TRUE(server.start());
-        ASSERT_TRUE(front.start(server.port()));
-        setTolvekDioWurzeln(QList<QSslCertificate>{certs.ca});
+        ASSERT_TRUE(maker.start());
         server.fallback([this](const HttpTestServer::Request &request) {
             const QByteArray datei = request.url().path().toUtf8().mid(int(qstrlen("/sport/")));
             return antworten.value(datei, HttpTestServer::Reply{404, {}, {}, 0, false});
         });
     }
-    void TearDown() override { setTolvekDioWurzeln(std::nullopt); }
 
     void antwort(const QByteArray &datei, int status, QByteArray body, QByteArray etag = {})
     {
@@ -90,9 +87,9 @@ protected:
 
     test::TempAppRoot root;
     test::FakeClock clock;
-    test::TestCertificates certs = test::TestCertificates::make();
-    HttpTestServer server;
-    test::TlsTestFront front{certs.server, certs.serverKey};
+    test::MakerServerLoopback maker;
+    HttpTestServer &server = maker.server;
+    test::TlsTestFront &front = maker.front;
     QHash<QByteArray, HttpTestServer::Reply> antworten;
 };
 

@@ -9,8 +9,8 @@
 #include "player/media_kit_player_controller.h"
 #include "support/fake_scheduler.h"
 #include "support/http_test_server.h"
+#include "support/maker_server_loopback.h"
 #include "support/temp_app_root.h"
-#include "support/test_certificates.h"
 #include "support/tls_test_front.h"
 
 #include <QDir>
@@ -47,9 +47,7 @@ protected:
     void SetUp() override
     {
         QCoro::waitFor(CrashLog::init());
-        ASSERT_TRUE(server.start());
-        ASSERT_TRUE(front.start(server.port()));
-        setTolvekDioWurzeln(QList<QSslCertificate>{certs.ca});
+        ASSERT_TRUE(maker.start());
         server.on("/version.json", [this](const HttpTestServer::Request &) {
             return HttpTestServer::Reply{status, manifest, {}, 0, false};
         });
@@ -57,7 +55,6 @@ protected:
             return HttpTestServer::Reply{installerStatus, installer, {}, 0, false};
         });
     }
-    void TearDown() override { setTolvekDioWurzeln(std::nullopt); }
 
     std::unique_ptr<UpdateService> make()
     {
@@ -94,9 +91,9 @@ protected:
 
     test::TempAppRoot root;
     test::FakeScheduler scheduler;
-    test::TestCertificates certs = test::TestCertificates::make();
-    HttpTestServer server;
-    test::TlsTestFront front{certs.server, certs.serverKey};
+    test::MakerServerLoopback maker;
+    HttpTestServer &server = maker.server;
+    test::TlsTestFront &front = maker.front;
     Branding branding;
     AppSettings settings{&scheduler.clock};
     int status = 200;
