@@ -1,6 +1,5 @@
 #include "core/config/app_settings.h"
 #include "core/config/branding.h"
-#include "core/config/tolvek_dio.h"
 #include "core/crypto/crypto.h"
 #include "core/diagnostics/crash_log.h"
 #include "core/playback/player_registry.h"
