@@ -59,6 +59,29 @@ TEST(BildRandInfoTest, OnlyAnElementTightOnTheFullScreenReachesIntoTheBorder)
         << "no border";
 }
 
+TEST(BildRandInfoTest, LiesTightOnASizeOnlyWithinLessThanHalfAPixel)
+{
+    const QSizeF innen(1728, 1026);
+    const struct
+    {
+        SizeConstraints constraints;
+        bool erwartet;
+    } faelle[] = {
+        {SizeConstraints::tight(innen), true},
+        {SizeConstraints::tight(QSizeF(1727.6, 1025.6)), true},
+        {SizeConstraints::tight(QSizeF(1728.4, 1026)), true},
+        {SizeConstraints::tight(QSizeF(1727.5, 1026)), false},
+        {SizeConstraints::tight(QSizeF(1728, 1026.5)), false},
+        {SizeConstraints{QSizeF(0, 0), innen}, false},
+        {SizeConstraints{QSizeF(1728, 0), innen}, false},
+        {SizeConstraints{QSizeF(1800, 1100), innen}, true},
+    };
+    for (const auto &f : faelle)
+        EXPECT_EQ(BildRandInfo::liegtFestAuf(f.constraints, innen), f.erwartet)
+            << f.constraints.min.width() << "x" << f.constraints.min.height() << " .. " << f.constraints.max.width()
+            << "x" << f.constraints.max.height();
+}
+
 TEST(BildRandInfoTest, TheFramePublishesTheAppliedBorderToTheWidgetsInside)
 {
     auto *inhalt = new QWidget;

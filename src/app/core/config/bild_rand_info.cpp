@@ -12,7 +12,7 @@ const QString kObjektName = QStringLiteral("bildRandInfo");
 
 bool nah(qreal a, qreal b)
 {
-    return std::abs(a - b) <= 0.5;
+    return std::abs(a - b) < 0.5;
 }
 
 } // namespace
@@ -31,8 +31,9 @@ QMarginsF BildRandInfo::ueberstand(const SizeConstraints &constraints) const
 
 bool BildRandInfo::liegtFestAuf(const SizeConstraints &constraints, const QSizeF &size)
 {
-    return constraints.min == constraints.max && nah(constraints.max.width(), size.width()) &&
-           nah(constraints.max.height(), size.height());
+    const bool fest =
+        constraints.min.width() >= constraints.max.width() && constraints.min.height() >= constraints.max.height();
+    return fest && nah(constraints.max.width(), size.width()) && nah(constraints.max.height(), size.height());
 }
 
 const Observable<BildRandInfo> *BildRandInfo::maybeOf(const QWidget *widget)

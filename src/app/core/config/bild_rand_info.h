@@ -31,7 +31,8 @@ struct BildRandInfo
     /// element is laid out tight on the full screen; otherwise all 0.
     QMarginsF ueberstand(const SizeConstraints &constraints) const;
 
-    /// Tight constraints whose size is `size` within half a pixel in both directions.
+    /// Tight constraints (the minimum not below the maximum) whose size differs from `size` by less than half a
+    /// pixel in both directions.
     static bool liegtFestAuf(const SizeConstraints &constraints, const QSizeF &size);
 
     /// The info of the nearest frame around `widget` (the widget itself included), or nullptr; its `changed`
