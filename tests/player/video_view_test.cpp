@@ -156,12 +156,12 @@ TEST(UntertitelRahmen, MarginsGrowByTheBorderOnlyWhereTheOverlayCoversIt)
 {
     BildRahmen rahmen(new QWidget);
     rahmen.resize(1000, 500);
-    rahmen.setRand({5, 10}); // 50 px left and right, 50 px top and bottom
+    rahmen.setRand({5, 10}, true); // 50 px left and right, 50 px top and bottom
     UntertitelRahmen ueberRand(true, &rahmen), mitSteuerung(false, &rahmen);
     UntertitelRahmen innen(true, rahmen.child());
     ueberRand.setGeometry(rahmen.rect());
     mitSteuerung.setGeometry(rahmen.rect());
-    innen.setGeometry(rahmen.child()->rect());
+    innen.setGeometry(rahmen.innenFlaeche());
     EXPECT_EQ(ueberRand.abstaende(), QMargins(66, 50, 66, 74));
     EXPECT_EQ(mitSteuerung.abstaende(), UntertitelRahmen::kRand);
     EXPECT_EQ(innen.abstaende(), UntertitelRahmen::kRand) << "inside the border there is nothing to avoid";

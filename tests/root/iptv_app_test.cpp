@@ -99,4 +99,35 @@ TEST_F(IptvAppTest, TheApplicationTakesTheThemeOfTheAccentInForce)
     EXPECT_EQ(qApp->styleSheet(), AppAccent(AppAccent::ember).theme().styleSheet);
 }
 
+TEST_F(IptvAppTest, TheBorderFollowsTheSettingsInPlaceAndTheNoticesStayInside)
+{
+    AppSettings &settings = AppSettings::instance();
+    m_app->resize(1920, 1080);
+    m_window.show();
+    QCoreApplication::processEvents();
+    QWidget *const seite = Navigator::instance().top();
+    ASSERT_NE(seite, nullptr);
+    const QRect panel(0, 0, 1920, 1080), innen(96, 27, 1728, 1026);
+
+    settings.bildRand.set({5, 2.5});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(seite->contentsRect(), panel) << "pointer mode";
+    settings.tvMode = true;
+    settings.revision.set(settings.revision.value() + 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(seite->contentsRect(), innen);
+    Messenger::instance().zeigen(u"Aufnahme gestartet"_s);
+    const QLabel *notiz = m_app->findChild<QLabel *>(u"Messenger"_s);
+    ASSERT_NE(notiz, nullptr);
+    EXPECT_TRUE(innen.contains(QRect(notiz->mapTo(m_app, QPoint(0, 0)), notiz->size())))
+        << notiz->geometry().x() << "," << notiz->geometry().y();
+    EXPECT_EQ(notiz->geometry().bottom(), innen.bottom() - 24);
+
+    settings.bildRand.set({});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(seite->contentsRect(), panel);
+    EXPECT_EQ(Navigator::instance().top(), seite) << "the route stack is never rebuilt";
+    settings.tvMode = false;
+}
+
 } // namespace

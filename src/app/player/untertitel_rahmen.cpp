@@ -1,6 +1,6 @@
 #include "player/untertitel_rahmen.h"
 
-#include "features/shared/bild_rahmen.h"
+#include "core/config/bild_rand_info.h"
 
 #include <QPainter>
 #include <QTextLayout>
@@ -31,17 +31,10 @@ QMargins UntertitelRahmen::abstaende() const
 // was laid out into the border.
 QMargins UntertitelRahmen::randEinsaetze() const
 {
-    for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
-        auto *rahmen = qobject_cast<BildRahmen *>(w);
-        if (!rahmen)
-            continue;
-        const QRect innen = rahmen->child()->geometry();
-        const QRect hier(mapTo(rahmen, QPoint(0, 0)), size());
-        if (hier != rahmen->rect())
-            return {};
-        return {innen.left(), innen.top(), rahmen->width() - innen.right() - 1, rahmen->height() - innen.bottom() - 1};
-    }
-    return {};
+    const Observable<BildRandInfo> *info = BildRandInfo::maybeOf(this);
+    if (!info)
+        return {};
+    return info->value().ueberstand(SizeConstraints::tight(QSizeF(size()))).toMargins();
 }
 
 void UntertitelRahmen::paintEvent(QPaintEvent *)

@@ -26,7 +26,7 @@ IptvApp::IptvApp(QWidget *parent, Scheduler *scheduler)
     // built inside the route stack.
     LocaleController::instance().keepScopeCurrent(window());
     Navigator::instance().attach(m_routen);
-    Messenger::instance().attach(this, scheduler);
+    Messenger::instance().attach(m_rahmen, scheduler);
     Navigator::instance().replaceAll([](QWidget *routen) { return new SplashScreen(routen); });
     // The route stack stays; only the look is applied again.
     connect(&AppSettings::instance().revision, &ObservableSignal::changed, this, &IptvApp::aktualisieren);
@@ -50,7 +50,7 @@ void IptvApp::aktualisieren()
         QApplication::setPalette(theme.palette);
         qApp->setStyleSheet(theme.styleSheet);
     }
-    m_rahmen->setRand(AppSettings::instance().bildRand.value());
+    m_rahmen->setRand(AppSettings::instance().bildRand.value(), AppSettings::instance().tvMode);
     if (QWidget *w = window())
         w->setWindowTitle(QStringLiteral("Tolvek"));
 }

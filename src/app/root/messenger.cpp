@@ -1,6 +1,7 @@
 #include "root/messenger.h"
 
 #include "core/config/app_theme.h"
+#include "core/config/bild_rand_info.h"
 #include "core/utils/mask.h"
 #include "core/utils/scheduler.h"
 
@@ -35,10 +36,15 @@ void Messenger::zeigen(const QString &text)
     }
     // Notices carry texts of services and servers, which may quote access data and are never markup.
     m_label->setText(maskiereZugangsdaten(text));
-    const int w = qMin(m_host->width() - 32, 640);
+    // Inside the picture border, where the television shows it.
+    QRect flaeche = m_host->rect();
+    if (const Observable<BildRandInfo> *info = BildRandInfo::maybeOf(m_host))
+        flaeche = flaeche.marginsRemoved(info->value().abstaende.toMargins());
+    const int w = qMin(flaeche.width() - 32, 640);
     m_label->setFixedWidth(qMax(w, 120));
     m_label->adjustSize();
-    m_label->move((m_host->width() - m_label->width()) / 2, m_host->height() - m_label->height() - 24);
+    m_label->move(flaeche.left() + (flaeche.width() - m_label->width()) / 2,
+                  flaeche.bottom() + 1 - m_label->height() - 24);
     m_label->raise();
     m_label->show();
     const quint64 serie = ++m_serie;

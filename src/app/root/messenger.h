@@ -10,8 +10,8 @@ namespace tolvek {
 
 class Scheduler;
 
-/// Short notices at the bottom of the main window that close by themselves. Before the interface exists
-/// every call does nothing.
+/// Short notices at the bottom of the main window, inside the picture border, that close by themselves. Before
+/// the interface exists every call does nothing.
 class Messenger : public QObject
 {
     Q_OBJECT

@@ -90,19 +90,22 @@ TEST(BildRandInfoTest, TheFramePublishesTheAppliedBorderToTheWidgetsInside)
     rahmen.resize(1920, 1080);
     const Observable<BildRandInfo> *info = BildRandInfo::maybeOf(tief);
     ASSERT_NE(info, nullptr);
-    EXPECT_TRUE(info->value().abstaende.isNull());
+    rahmen.setRand(BildRand{2.5, 5}, false);
+    EXPECT_TRUE(info->value().abstaende.isNull()) << "a stored border applies only in TV mode";
+    EXPECT_EQ(info->value().innenGroesse, QSizeF(1920, 1080));
     QSignalSpy changes(info, &ObservableSignal::changed);
 
-    rahmen.setRand(BildRand{2.5, 5});
-    EXPECT_EQ(inhalt->geometry(), QRect(48, 54, 1824, 972));
+    rahmen.setRand(BildRand{2.5, 5}, true);
+    EXPECT_EQ(inhalt->geometry(), QRect(0, 0, 1920, 1080));
+    EXPECT_EQ(tief->contentsMargins(), QMargins(48, 54, 48, 54)) << "the pages keep their content inside";
     EXPECT_EQ(info->value(), (BildRandInfo{QMarginsF(48, 54, 48, 54), QSizeF(1824, 972)}));
     EXPECT_EQ(BildRandInfo::schirmVon(tief), QSizeF(1920, 1080));
-    rahmen.setRand(BildRand{2.5, 5});
+    rahmen.setRand(BildRand{2.5, 5}, true);
     EXPECT_EQ(changes.count(), 1) << "the same border again is no change";
 
     // A border that is not a whole number of pixels still adds up to the full screen.
     rahmen.resize(1001, 701);
-    rahmen.setRand(BildRand{0.5, 0.5});
+    rahmen.setRand(BildRand{0.5, 0.5}, true);
     EXPECT_EQ(info->value().schirm(), QSizeF(1001, 701));
 
     QWidget draussen;
