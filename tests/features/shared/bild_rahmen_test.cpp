@@ -1,4 +1,5 @@
 #include "features/shared/bild_rahmen.h"
+#include "features/shared/rahmen_marken.h"
 #include "features/shared/rand_frei.h"
 #include "support/screen_harness.h"
 
@@ -19,6 +20,7 @@ using namespace tolvek::test;
 namespace {
 
 const QColor kVideo(20, 90, 200);
+const QColor kMarke(0xE0, 0xB0, 0x40);
 
 // A video stand-in: one flat colour, and it counts the presses it receives.
 class Bild : public QWidget
@@ -234,6 +236,103 @@ TEST(BildRahmen, PressesInTheBandReachNothing)
     h.waitForFrames();
     QTest::mouseClick(fenster, Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_EQ(bild->druecke, 3) << "without a border there is no band";
+}
+
+// Probes the pattern at a point given from a corner of the visible rectangle towards its inside, so that one
+// table serves all four corners.
+struct Ecke
+{
+    const char *name;
+    int sx, sy;
+};
+constexpr Ecke kEcken[] = {{"top-left", 1, 1}, {"top-right", -1, 1}, {"bottom-left", 1, -1}, {"bottom-right", -1, -1}};
+
+QColor probe(const QImage &bild, const QRect &v, const Ecke &e, int dx, int dy)
+{
+    const int x = e.sx > 0 ? v.left() + dx : v.right() - dx;
+    const int y = e.sy > 0 ? v.top() + dy : v.bottom() - dy;
+    return bild.pixelColor(x, y);
+}
+
+TEST(RahmenMarken, BracketsAndArrowsStayWithinTheirBoundsOnAnyCanvas)
+{
+    const QColor grau = QColor::fromRgba(0xFF1C1C1C);
+    const struct
+    {
+        const char *fall;
+        QSize leinwand;
+        int armEnde, pfeilEnde; // bracket end (7 + arm) and the far end of the arrow shaft (1.6 × arrow)
+    } faelle[] = {
+        {"tiny: at least 24 and 30", {160, 160}, 31, 48},
+        {"huge: at most 90 and 120", {2000, 1500}, 97, 192},
+        {"between: 0.12 and 0.16 of the smaller side", {500, 600}, 67, 128},
+    };
+    for (const auto &f : faelle) {
+        SCOPED_TRACE(f.fall);
+        RahmenMarken marken({0, 0}, kMarke);
+        marken.resize(f.leinwand);
+        const QImage bild = marken.grab().toImage();
+        const QRect v(QPoint(0, 0), f.leinwand);
+        for (const Ecke &e : kEcken) {
+            SCOPED_TRACE(e.name);
+            EXPECT_EQ(probe(bild, v, e, 2, 2), kMarke) << "the arrow's tip and the line on the corner";
+            EXPECT_EQ(probe(bild, v, e, f.armEnde - 2, 11), kMarke) << "the bracket";
+            EXPECT_EQ(probe(bild, v, e, 11, f.armEnde - 2), kMarke);
+            EXPECT_EQ(probe(bild, v, e, f.armEnde + 2, 11), grau) << "ends with its arm";
+            EXPECT_EQ(probe(bild, v, e, 11, f.armEnde + 2), grau);
+            EXPECT_EQ(probe(bild, v, e, f.pfeilEnde + 1, f.pfeilEnde + 1), kMarke) << "the shaft's round end";
+            EXPECT_EQ(probe(bild, v, e, f.pfeilEnde + 6, f.pfeilEnde + 6), grau);
+            EXPECT_EQ(probe(bild, v, e, f.pfeilEnde + 20, 4), kMarke) << "the line along the edge";
+            EXPECT_EQ(probe(bild, v, e, f.pfeilEnde + 20, 7), grau);
+        }
+    }
+}
+
+TEST(RahmenMarken, TheBandIsBlackAndTheVisibleRectangleIsFramed)
+{
+    RahmenMarken marken({5, 2.5}, kMarke);
+    marken.resize(1920, 1080);
+    const QImage bild = marken.grab().toImage();
+    const QRect v(96, 27, 1728, 1026);
+    for (const QPoint p : {QPoint(0, 0), QPoint(95, 540), QPoint(960, 26), QPoint(1919, 1079), QPoint(1824, 600)})
+        EXPECT_EQ(bild.pixelColor(p), QColor(Qt::black)) << p.x() << "," << p.y();
+    EXPECT_EQ(bild.pixelColor(960, 540), QColor::fromRgba(0xFF1C1C1C));
+    for (const Ecke &e : kEcken) {
+        SCOPED_TRACE(e.name);
+        EXPECT_EQ(probe(bild, v, e, 1, 1), kMarke) << "the tip on the corner";
+        EXPECT_EQ(probe(bild, v, e, 95, 11), kMarke) << "a bracket of 90";
+        EXPECT_EQ(probe(bild, v, e, 99, 11), QColor::fromRgba(0xFF1C1C1C));
+    }
+}
+
+TEST(RahmenMarken, RepaintsOnlyWhenTheBorderOrTheColourChanges)
+{
+    ScreenHarness h;
+    auto *marken = new RahmenMarken({2, 2}, kMarke);
+    h.show(marken);
+    int gemalt = 0;
+    struct Zaehler : QObject
+    {
+        int *n;
+        explicit Zaehler(int *n) : n(n) {}
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            *n += e->type() == QEvent::Paint;
+            return false;
+        }
+    } zaehler(&gemalt);
+    marken->installEventFilter(&zaehler);
+
+    marken->setRand({2, 2});
+    marken->setFarbe(kMarke);
+    h.waitForFrames();
+    EXPECT_EQ(gemalt, 0);
+    marken->setRand({2.5, 2});
+    h.waitForFrames();
+    EXPECT_EQ(gemalt, 1);
+    marken->setFarbe(Qt::red);
+    h.waitForFrames();
+    EXPECT_EQ(gemalt, 2);
 }
 
 // The whole picture on a 1080p television: a full-screen video under the page's title, inside a border of 5 %
