@@ -3,16 +3,12 @@
 #include "core/config/keychain_secret_store.h"
 #include "core/crypto/crypto.h"
 #include "core/diagnostics/crash_log.h"
-#include "core/utils/detached_task.h"
-#include "core/utils/scheduler.h"
+#include "core/utils/mit_frist.h"
 
-#include <QCoro/QCoroFuture>
 #include <QDebug>
 #include <QFile>
-#include <QPromise>
 #include <QStringDecoder>
 
-#include <exception>
 #include <utility>
 
 namespace tolvek {
@@ -25,52 +21,6 @@ std::optional<QByteArray> decodeBase64(const QString &text)
     if (!decoded)
         return std::nullopt;
     return decoded.decoded;
-}
-
-// One answer of the key store, taken once: the real one or, after the time-out, none.
-template <typename T> struct Antwort
-{
-    QPromise<std::optional<T>> promise;
-    bool da = false;
-
-    void geben(std::optional<T> wert)
-    {
-        if (std::exchange(da, true))
-            return;
-        promise.addResult(std::move(wert));
-        promise.finish();
-    }
-    void scheitern(std::exception_ptr fehler)
-    {
-        if (std::exchange(da, true))
-            return;
-        promise.setException(fehler);
-        promise.finish();
-    }
-};
-
-// Holds the store while it answers, however late.
-template <typename T>
-QCoro::Task<> abwarten(std::shared_ptr<SecretStore> store, QCoro::Task<T> frage, std::shared_ptr<Antwort<T>> antwort)
-{
-    Q_UNUSED(store);
-    try {
-        antwort->geben(co_await std::move(frage));
-    } catch (...) {
-        antwort->scheitern(std::current_exception());
-    }
-}
-
-// The store's answer to `frage`, or none when it gives none within the time-out.
-template <typename T>
-QCoro::Task<std::optional<T>> mitFrist(Scheduler *scheduler, std::shared_ptr<SecretStore> store, QCoro::Task<T> frage)
-{
-    auto antwort = std::make_shared<Antwort<T>>();
-    antwort->promise.start();
-    const QFuture<std::optional<T>> ende = antwort->promise.future();
-    startDetached(abwarten(std::move(store), std::move(frage), antwort));
-    scheduler->nachMs(Geheimfach::kSpeicherFristMs, nullptr, [antwort] { antwort->geben(std::nullopt); });
-    co_return co_await ende;
 }
 
 QString keineAntwort()
@@ -147,7 +97,8 @@ QCoro::Task<void> Geheimfach::oeffnen()
 QCoro::Task<QString> Geheimfach::openKey()
 {
     const std::shared_ptr<SecretStore> store = m_store;
-    const std::optional<SecretLookup> antwort = co_await mitFrist(m_scheduler, store, store->read(kEntryName));
+    const std::optional<SecretLookup> antwort =
+        co_await mitFrist(*m_scheduler, Geheimfach::kSpeicherFristMs, store->read(kEntryName), store);
     if (!antwort)
         co_return keineAntwort();
     const SecretLookup &found = *antwort;
@@ -176,7 +127,8 @@ QCoro::Task<QString> Geheimfach::openKey()
     }
     // A key whose write was not confirmed is not used: it may never have reached the store.
     const std::optional<SecretWrite> written =
-        co_await mitFrist(m_scheduler, store, store->write(kEntryName, QString::fromLatin1(fresh.toBase64())));
+        co_await mitFrist(*m_scheduler, Geheimfach::kSpeicherFristMs,
+                          store->write(kEntryName, QString::fromLatin1(fresh.toBase64())), store);
     if (!written)
         co_return keineAntwort();
     if (!written->ok) {
