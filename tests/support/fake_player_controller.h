@@ -23,6 +23,8 @@ public:
     std::optional<VideoInfo> videoInfoAntwort;
     std::optional<bool> interlacedAntwort;
     std::optional<BildFormat> bildFormatAntwort;
+    /// What `pictureIsBottleneck` answers.
+    bool engpass = false;
 
     /// Operations that wait for `freigeben`.
     void halten(const QString &operation) { m_gehalten.append(operation); }
@@ -59,6 +61,7 @@ public:
     QCoro::Task<void> dispose() override;
     QWidget *buildVideo(bool showControls = true) override;
     std::optional<PlayerTracks> tracks() const override { return m_tracks; }
+    bool pictureIsBottleneck() const override { return engpass; }
 
 signals:
     void freigegeben(const QString &operation);

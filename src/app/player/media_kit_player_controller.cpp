@@ -97,7 +97,7 @@ int MediaKitPlayerController::bufferSecs()
     return m_bufferSecs;
 }
 
-bool MediaKitPlayerController::ueberlastet() const
+bool MediaKitPlayerController::pictureIsBottleneck() const
 {
     return m_monitor->ueberlastet();
 }

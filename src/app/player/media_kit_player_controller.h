@@ -59,7 +59,7 @@ public:
     /// The start buffer in seconds, fixed on first use from the buffer settings.
     int bufferSecs() override;
     /// True while the last measurement found the decoder dropping frames with a full buffer.
-    bool ueberlastet() const;
+    bool pictureIsBottleneck() const override;
     /// The last measurement of the picture-load learning; none before the first.
     std::optional<PlayerMessung> letzteMessung() const;
     /// The decoding path, chosen once: "mediacodec" or "mediacodec-copy".

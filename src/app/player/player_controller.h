@@ -89,6 +89,9 @@ public:
 
     /// The last track list sent, which a new listener of `tracksChanged` takes first.
     virtual std::optional<PlayerTracks> tracks() const = 0;
+    /// True while the last measurement found decoding, not the connection, limiting playback; players
+    /// that do not measure say false.
+    virtual bool pictureIsBottleneck() const { return false; }
 
 signals:
     void playingChanged(bool playing);

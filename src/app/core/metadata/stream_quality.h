@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 #include <optional>
 
@@ -17,6 +18,11 @@ struct StreamQuality
     qint64 atMs = 0;
 
     bool operator==(const StreamQuality &) const = default;
+
+    /// "<height>i" when interlaced, else "<height>p"; empty below height 1.
+    QString resolution() const;
+    /// "<Mbit/s with one decimal> Mbit/s"; empty for no rate.
+    QString rateLabel() const;
 };
 
 } // namespace tolvek

@@ -13,6 +13,12 @@ class StreamQualityCache : public Seam<StreamQualityCache>
 public:
     virtual ~StreamQualityCache() = default;
     virtual QCoro::Task<> init() { co_return; }
+    /// The last measurement of `streamId`; none when it was never measured.
+    virtual std::optional<StreamQuality> quality(qint64 streamId) const
+    {
+        Q_UNUSED(streamId);
+        return std::nullopt;
+    }
     /// Keeps the measurement of `streamId`; write errors are ignored.
     virtual QCoro::Task<> record(qint64 streamId, StreamQuality quality)
     {

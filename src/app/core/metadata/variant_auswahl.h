@@ -28,6 +28,21 @@ public:
         Q_UNUSED(key);
         return 0;
     }
+    /// Keeps `streamId` as the hand pick of `key`; an empty key is ignored.
+    virtual QCoro::Task<> merkeHandWahl(QString key, qint64 streamId)
+    {
+        Q_UNUSED(key);
+        Q_UNUSED(streamId);
+        co_return;
+    }
+    /// Ticked puts `streamId` back into the automatic choice of `key`, unticked takes it out.
+    virtual QCoro::Task<> setzen(QString key, qint64 streamId, bool ticked)
+    {
+        Q_UNUSED(key);
+        Q_UNUSED(streamId);
+        Q_UNUSED(ticked);
+        co_return;
+    }
 };
 
 } // namespace tolvek
