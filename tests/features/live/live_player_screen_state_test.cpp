@@ -1,11 +1,13 @@
 #include "core/config/app_settings.h"
 #include "core/config/app_texte.h"
 #include "core/metadata/stream_quality_cache.h"
+#include "core/metadata/variant_auswahl.h"
 #include "core/metadata/variant_memory.h"
 #include "core/metadata/workload_gate.h"
 #include "core/utils/quality_variants.h"
 #include "core/xtream/adress_wahl.h"
 #include "features/live/live_player_screen_state.h"
+#include "features/live/variant_auswahl_fake.h"
 #include "support/fake_player_controller.h"
 #include "support/screen_harness.h"
 
@@ -30,23 +32,32 @@ LiveChannel kanal(qint64 id, const QString &name, const QString &server = QStrin
     return LiveChannel({.streamId = id, .name = name, .url = QStringLiteral("%1/live/u/p/%2.ts").arg(server).arg(id)});
 }
 
-// An address check that takes `ms` on the test's scheduler and never moves the stream.
-QCoro::Task<bool> langsamePruefung(Scheduler *scheduler, qint64 ms, int *aufrufe)
+// An account probe that takes `ms` on the test's scheduler and then gives `antwort`.
+QCoro::Task<std::optional<bool>> langsameProbe(Scheduler *scheduler, qint64 ms, int *aufrufe,
+                                               const std::optional<bool> *antwort)
 {
     ++*aufrufe;
-    const SchedulerPause pause{*scheduler, ms};
-    co_await pause;
-    co_return false;
+    if (ms > 0) {
+        const SchedulerPause pause{*scheduler, ms};
+        co_await pause;
+    }
+    co_return *antwort;
 }
 
 struct GemerkteVarianten final : VariantMemory
 {
     QMap<QString, qint64> gut;
     QStringList gemerkt;
+    QStringList vergessen;
     qint64 goodFor(const QString &key) const override { return gut.value(key); }
     QCoro::Task<> remember(QString key, qint64 streamId) override
     {
         gemerkt << QStringLiteral("%1=%2").arg(key).arg(streamId);
+        co_return;
+    }
+    QCoro::Task<> forget(QString key) override
+    {
+        vergessen << key;
         co_return;
     }
 };
@@ -71,13 +82,23 @@ protected:
         AppSettings::instance().bundleChannels = true;
         AppSettings::instance().playerVolume = 100;
         VariantMemory::install(&m_memory);
+        VariantAuswahl::install(&m_auswahl);
         StreamQualityCache::install(&m_messungen);
+        m_adressen.setClock(&h.scheduler().clock);
     }
     void TearDown() override
     {
         m_state.reset();
         VariantMemory::install(nullptr);
+        VariantAuswahl::install(nullptr);
         StreamQualityCache::install(nullptr);
+    }
+
+    // Two servers that take part in the failover, so that a failure asks the probe.
+    void zweiServer()
+    {
+        m_adressen.uebernehmen({u"http://127.0.0.1:8001"_s, u"http://127.0.0.1:8002"_s},
+                               {AdressModus::automatisch, AdressModus::automatisch});
     }
 
     LivePlayerScreenState &starte(QList<LiveChannel> channels, int index = 0, QList<LiveChannel> all = {},
@@ -96,12 +117,11 @@ protected:
         u.scheduler = &h.scheduler();
         u.adressWahl = &m_adressen;
         u.imHintergrund = [this] { return m_hintergrund; };
-        if (m_pruefungMs > 0) {
-            Scheduler *s = &h.scheduler();
-            const qint64 ms = m_pruefungMs;
-            int *zaehler = &m_pruefungen;
-            u.adresseBelasten = [s, ms, zaehler](bool) { return langsamePruefung(s, ms, zaehler); };
-        }
+        Scheduler *s = &h.scheduler();
+        const qint64 ms = m_pruefungMs;
+        int *zaehler = &m_pruefungen;
+        const std::optional<bool> *antwort = &m_probeAntwort;
+        u.frageAdresse = [s, ms, zaehler, antwort] { return langsameProbe(s, ms, zaehler, antwort); };
         if (all.isEmpty())
             all = channels;
         m_state = std::make_unique<LivePlayerScreenState>(channels, index, all, u);
@@ -117,7 +137,7 @@ protected:
         QStringList eigene;
         for (const QString &z : h.logLines().mid(m_ab))
             if (z.startsWith(u"ZAPP") || z.startsWith(u"KEIN BILD") || z.startsWith(u"ERSTES BILD") ||
-                z.startsWith(u"AUTOMATIK"))
+                z.startsWith(u"AUTOMATIK") || z.startsWith(u"PUFFER"))
                 eigene << z;
         return eigene;
     }
@@ -125,10 +145,12 @@ protected:
     test::ScreenHarness h;
     AdressWahl m_adressen;
     GemerkteVarianten m_memory;
+    test::VariantAuswahlFake m_auswahl;
     Messungen m_messungen;
     bool m_hintergrund = false;
     qint64 m_pruefungMs = 0;
     int m_pruefungen = 0;
+    std::optional<bool> m_probeAntwort = true;
     test::FakePlayerController *m_player = nullptr;
     std::shared_ptr<QStringList> m_calls;
     std::unique_ptr<LivePlayerScreenState> m_state;
@@ -202,6 +224,7 @@ TEST_F(LivePlayerStateTest, AChannelWithoutVariantsIsRetriedAfterTenAndFifteenSe
 
 TEST_F(LivePlayerStateTest, APictureOrAZapDuringTheAddressCheckEndsTheOlderVerdict)
 {
+    zweiServer();
     m_pruefungMs = 2'000;
     for (const bool zap : {false, true}) {
         neueZeilen();
@@ -303,6 +326,7 @@ TEST_F(LivePlayerStateTest, EngineErrorsAreShownUnlessBlackAndStaleOnesChangeNot
         EXPECT_EQ(s.errorText(), gezeigt) << qPrintable(text);
     }
 
+    zweiServer();
     m_pruefungMs = 2'000;
     auto &s = starte({kanal(7, u"Arte"_s)});
     m_player->sendError(u"Verbindung verloren"_s);
@@ -423,6 +447,318 @@ TEST_F(LivePlayerStateTest, ClosingWhileTheStartWaitsNeitherOpensNorFails)
     EXPECT_THAT(*m_calls, ElementsAre(u"init"_s, u"dispose"_s));
     EXPECT_TRUE(player.isNull());
     EXPECT_THAT(zeilen(), IsEmpty());
+}
+
+QList<LiveChannel> arteStufen(const QStringList &stufen)
+{
+    QList<LiveChannel> alle;
+    for (qsizetype i = 0; i < stufen.size(); ++i)
+        alle << kanal(i + 1, u"Arte "_s + stufen[i]);
+    return alle;
+}
+
+TEST_F(LivePlayerStateTest, TheStartPlaysTheMiddleAutomaticVariantOrTheHandPickWhenNoneIsAutomatic)
+{
+    struct Fall
+    {
+        QStringList stufen;
+        QSet<qint64> aus;
+        qint64 hand;
+        QString erwartet;
+    };
+    const Fall faelle[] = {
+        {{u"FHD"_s, u"HD"_s, u"SD"_s}, {}, 0, u"Arte HD"_s},
+        {{u"FHD"_s, u"HD"_s}, {}, 0, u"Arte HD"_s},
+        {{u"FHD"_s, u"HD"_s, u"SD"_s}, {1}, 2, u"Arte SD"_s}, // a hand pick counts only without automatic ones
+        {{u"FHD"_s, u"HD"_s, u"SD"_s}, {1, 2, 3}, 2, u"Arte HD"_s},
+        {{u"FHD"_s, u"HD"_s, u"SD"_s}, {1, 2, 3}, 1, u"Arte FHD"_s},
+    };
+    for (const Fall &f : faelle) {
+        m_auswahl.aus = f.aus;
+        m_auswahl.hand = f.hand;
+        const QList<LiveChannel> alle = arteStufen(f.stufen);
+        EXPECT_EQ(starte({alle.last()}, 0, alle).channel().name(), f.erwartet) << f.stufen.join(u',').toStdString();
+    }
+}
+
+TEST_F(LivePlayerStateTest, WithEveryVariantUntickedTheHandPickOnlyRetriesAndNeverSwitches)
+{
+    const QList<LiveChannel> alle = arteStufen({u"FHD"_s, u"HD"_s, u"SD"_s});
+    m_auswahl.aus = {1, 2, 3};
+    m_auswahl.hand = 2;
+    auto &s = starte({alle[0]}, 0, alle);
+    EXPECT_TRUE(s.automatikAus());
+    h.advanceMs(30'000);
+    EXPECT_THAT(zeilen().filter(u"KEIN BILD —"_s),
+                ElementsAre(u"KEIN BILD — Neuversuch 1, wartet 10s: Arte HD"_s,
+                            u"KEIN BILD — Neuversuch 2, wartet 15s: Arte HD"_s,
+                            u"KEIN BILD — aufgegeben nach 2 Neuversuchen: Arte HD"_s));
+
+    // An engine error reconnects on the same level; calm playback never steps up.
+    neueZeilen();
+    m_player->sendLiefert();
+    m_player->sendError(u"kaputt"_s);
+    h.advanceMs(600'000);
+    EXPECT_THAT(zeilen().filter(u"AUTOMATIK"_s),
+                ElementsAre(u"AUTOMATIK [aus — kein Wechsel] Arte HD: neuer Versuch auf derselben Stufe"_s));
+    EXPECT_EQ(m_player->opened().last(), alle[1].url());
+    EXPECT_EQ(s.channel().name(), u"Arte HD"_s);
+}
+
+TEST_F(LivePlayerStateTest, FourCalmMinutesStepUpOnceAndAStallSoonAfterStepsBackDownAndBlocksTenMinutes)
+{
+    const QList<LiveChannel> alle = arteStufen({u"FHD"_s, u"HD"_s, u"SD"_s});
+    m_memory.gut[QualityVariants::baseKey(u"Arte"_s)] = 3;
+    auto &s = starte({alle[0]}, 0, alle);
+    ASSERT_EQ(s.channel().name(), u"Arte SD"_s);
+    m_player->sendLiefert();
+    neueZeilen();
+    h.advanceMs(239'999);
+    EXPECT_THAT(zeilen(), IsEmpty());
+    h.advanceMs(1);
+    EXPECT_EQ(s.channel().name(), u"Arte HD"_s) << "one step, not to the best";
+    m_player->sendLiefert();
+
+    h.advanceMs(60'000);
+    m_player->sendBuffering(true);
+    EXPECT_EQ(s.channel().name(), u"Arte SD"_s);
+    m_player->sendBuffering(false);
+    m_player->sendLiefert();
+    EXPECT_THAT(zeilen().filter(u"AUTOMATIK"_s),
+                ElementsAre(u"AUTOMATIK [hoch — 4 Minuten ohne Aussetzer] Arte SD → Arte HD (Vorrat 30s)"_s,
+                            u"AUTOMATIK [runter — es ruckelte trotz mehr Vorrat] Arte HD → Arte SD (Vorrat 30s)"_s));
+
+    h.advanceMs(599'999); // 240 calm seconds passed long ago, but the block holds until 600 s after the stall
+    EXPECT_EQ(s.channel().name(), u"Arte SD"_s);
+    h.advanceMs(1);
+    EXPECT_EQ(s.channel().name(), u"Arte HD"_s);
+}
+
+TEST_F(LivePlayerStateTest, ThreeStallsChangeTheVariantOnlyOnceTheGrowingBufferHadItsMinute)
+{
+    struct Fall
+    {
+        bool bufferAuto;
+        QList<qint64> stallsS; // seconds after the tune
+        std::optional<qint64> wechselBeiS;
+    };
+    const Fall faelle[] = {
+        {true, {20, 30, 40, 50, 60, 70}, std::nullopt},
+        {true, {20, 30, 40, 50, 60, 85}, 85},
+        {true, {5, 11, 20, 30}, std::nullopt}, // the first 12 s do not count
+        {false, {20, 30, 40}, 40},
+        {false, {20, 30, 66}, std::nullopt}, // more than 45 s apart
+    };
+    for (const Fall &f : faelle) {
+        AppSettings::instance().bufferAuto = f.bufferAuto;
+        AppSettings::instance().bufferLearnedLive = 4; // the tuner keeps room below 60 s
+        const QList<LiveChannel> alle = arteStufen({u"FHD"_s, u"HD"_s, u"SD"_s});
+        auto &s = starte({alle[0]}, 0, alle);
+        m_player->sendLiefert();
+        qint64 jetztS = 0;
+        std::optional<qint64> gewechselt;
+        for (const qint64 t : f.stallsS) {
+            h.advanceMs((t - jetztS) * 1000);
+            jetztS = t;
+            m_player->sendBuffering(true);
+            m_player->sendBuffering(false);
+            if (!gewechselt && s.channel().name() != u"Arte HD"_s)
+                gewechselt = t;
+        }
+        EXPECT_EQ(gewechselt, f.wechselBeiS) << f.bufferAuto << ' ' << f.stallsS.last();
+        if (gewechselt) {
+            EXPECT_EQ(s.channel().name(), u"Arte SD"_s) << "the best lower variant first";
+        }
+    }
+}
+
+TEST_F(LivePlayerStateTest, StallsStepDownThenUpThenToRawAndFinallyForgetTheGoodVariant)
+{
+    AppSettings::instance().bufferAuto = false;
+    const QList<LiveChannel> alle = arteStufen({u"4K"_s, u"FHD"_s, u"HD"_s, u"RAW"_s});
+    auto &s = starte({alle[0]}, 0, alle);
+    QStringList gespielt{s.channel().name()};
+    for (int serie = 0; serie < 4; ++serie) {
+        m_player->sendLiefert();
+        h.advanceMs(12'000);
+        for (int i = 0; i < 3; ++i) {
+            m_player->sendBuffering(true);
+            m_player->sendBuffering(false);
+            h.advanceMs(1'000);
+        }
+        if (s.channel().name() != gespielt.last())
+            gespielt << s.channel().name();
+    }
+    EXPECT_THAT(gespielt, ElementsAre(u"Arte HD"_s, u"Arte FHD"_s, u"Arte 4K"_s, u"Arte RAW"_s));
+    EXPECT_EQ(m_memory.vergessen, QStringList{QualityVariants::baseKey(u"Arte"_s)});
+
+    // 180 calm seconds of playback give every variant its chance again.
+    m_player->sendPlaying(true);
+    h.advanceMs(180'000);
+    for (int i = 0; i < 3; ++i) {
+        m_player->sendBuffering(true);
+        m_player->sendBuffering(false);
+    }
+    EXPECT_EQ(s.channel().name(), u"Arte HD"_s) << "the lowest one above a RAW variant";
+}
+
+TEST_F(LivePlayerStateTest, TheBufferReactsToAStallByItsCauseAndTheNumberOfVariants)
+{
+    struct Fall
+    {
+        int varianten;
+        int startBuffer;
+        bool engpass;
+        QStringList zeilen;
+        QStringList gesetzt;
+    };
+    const Fall faelle[] = {
+        {1, 5, false, {u"PUFFER einmalig auf 8s (eine Stufe, keine weitere Regelung)"_s}, {u"setBufferSecs 8"_s}},
+        {1, 10, false, {u"PUFFER einmalig auf 10s (eine Stufe, keine weitere Regelung)"_s}, {u"setBufferSecs 10"_s}},
+        {1,
+         30,
+         true,
+         {u"PUFFER nicht erhoeht — Engpass ist das Bild, nicht die Leitung (Vorrat 30s)"_s,
+          u"PUFFER nicht erhoeht — Engpass ist das Bild, nicht die Leitung (Vorrat 30s)"_s},
+         {}},
+        {2, 30, false, {}, {u"setBufferSecs 48"_s}}, // the tuner's own step, once past its first 8 s
+    };
+    for (const Fall &f : faelle) {
+        AppSettings::instance().bufferLearnedLive = 30;
+        const QList<LiveChannel> alle =
+            arteStufen(f.varianten == 1 ? QStringList{u"HD"_s} : QStringList{u"FHD"_s, u"HD"_s});
+        auto &s = starte({alle[0]}, 0, alle, [&f](test::FakePlayerController &p) {
+            p.startBuffer = f.startBuffer;
+            p.engpass = f.engpass;
+        });
+        m_player->sendLiefert();
+        neueZeilen();
+        h.advanceMs(9'000);
+        for (int i = 0; i < 2; ++i) {
+            m_player->sendBuffering(true);
+            m_player->sendBuffering(false);
+        }
+        EXPECT_EQ(zeilen().filter(u"PUFFER"_s), f.zeilen) << f.varianten << ' ' << f.startBuffer;
+        EXPECT_EQ(m_calls->filter(u"setBufferSecs"_s), f.gesetzt) << f.varianten << ' ' << f.startBuffer;
+        Q_UNUSED(s);
+    }
+}
+
+TEST_F(LivePlayerStateTest, AStreamOnAServerNoLongerSelectedMovesThereWithoutAProbe)
+{
+    zweiServer();
+    auto &s = starte({kanal(7, u"Arte"_s)});
+    m_player->sendLiefert();
+    // Another player finds the first server failing for more than 20 s.
+    m_adressen.gescheitertMit(u"http://127.0.0.1:8001"_s);
+    h.advanceMs(21'000);
+    m_adressen.gescheitertMit(u"http://127.0.0.1:8001"_s);
+    m_player->sendError(u"Verbindung verloren"_s);
+    EXPECT_EQ(m_pruefungen, 0);
+    EXPECT_THAT(m_calls->mid(m_calls->size() - 2),
+                ElementsAre(u"stop"_s, u"open http://127.0.0.1:8002/live/u/p/7.ts"_s));
+    EXPECT_TRUE(s.buffering());
+    EXPECT_FALSE(s.errorText()) << "a moved stream shows no error";
+    h.advanceMs(5'000);
+    EXPECT_THAT(zeilen().filter(u"KEIN BILD nach"_s), ElementsAre(u"KEIN BILD nach 5.0s — Arte"_s));
+}
+
+TEST_F(LivePlayerStateTest, TheProbesVerdictDecidesWhetherTheFailingServerIsCharged)
+{
+    struct Fall
+    {
+        std::optional<bool> antwort;
+        bool istFehler;
+        bool belastet; // a failure of the server was reported
+        bool zeile;    // "ADRESSE antwortet"
+    };
+    const Fall faelle[] = {
+        {true, false, false, true}, {true, true, false, true},           {false, false, true, false},
+        {false, true, true, false}, {std::nullopt, false, false, false}, {std::nullopt, true, true, false},
+    };
+    for (const Fall &f : faelle) {
+        m_state.reset();
+        m_adressen = AdressWahl();
+        m_adressen.setClock(&h.scheduler().clock);
+        zweiServer();
+        m_probeAntwort = f.antwort;
+        neueZeilen();
+        const int vorher = m_pruefungen;
+        auto &s = starte({kanal(7, u"Arte"_s)});
+        if (f.istFehler)
+            m_player->sendError(u"kaputt"_s);
+        else
+            h.advanceMs(5'000);
+        EXPECT_EQ(m_pruefungen - vorher, 1);
+        // A charged server moves away once it has failed for more than 20 s: a second charge shows it.
+        h.advanceMs(21'000);
+        const std::optional<QString> ersatz = m_adressen.gescheitertMit(u"http://127.0.0.1:8001"_s);
+        const QString fall = QStringLiteral("%1/%2").arg(f.antwort ? int(*f.antwort) : -1).arg(f.istFehler);
+        EXPECT_EQ(ersatz.has_value(), f.belastet) << qPrintable(fall);
+        const QStringList antwortet =
+            h.logLines().mid(m_ab).filter(u"ADRESSE antwortet — kein Ausfall der Adresse, nur dieser Sender: Arte"_s);
+        EXPECT_EQ(!antwortet.isEmpty(), f.zeile) << qPrintable(fall);
+        Q_UNUSED(s);
+    }
+}
+
+TEST_F(LivePlayerStateTest, TheVerdictAndTheErrorOfOneOpeningShareOneProbe)
+{
+    zweiServer();
+    m_pruefungMs = 1'000;
+    const QList<LiveChannel> alle = arteStufen({u"FHD"_s, u"HD"_s, u"SD"_s});
+    auto &s = starte({alle[0]}, 0, alle);
+    h.advanceMs(5'000);
+    m_player->sendError(u"kaputt"_s);
+    h.advanceMs(1'000);
+    EXPECT_EQ(m_pruefungen, 1);
+    EXPECT_EQ(zeilen().filter(u"Ausweichen"_s).size(), 1) << "one fallback for both";
+    h.advanceMs(10'000);
+    m_player->sendError(u"kaputt"_s);
+    h.advanceMs(1'000);
+    EXPECT_EQ(m_pruefungen, 2) << "a probe older than 10 s is asked afresh";
+    Q_UNUSED(s);
+}
+
+TEST_F(LivePlayerStateTest, TheSheetsHandPickLocksTheVariantAndTicksChangeTheAutomaticChoice)
+{
+    const QList<LiveChannel> alle = arteStufen({u"FHD"_s, u"HD"_s, u"SD"_s});
+    auto &s = starte({alle[0]}, 0, alle);
+    m_player->sendLiefert();
+    QCoro::waitFor(s.setzeAutomatik(alle[0], false));
+    QCoro::waitFor(s.setzeAutomatik(alle[0], true));
+    QCoro::waitFor(s.setzeAutomatik(alle[0], false));
+    QCoro::waitFor(s.waehleVonHand(alle[2]));
+    EXPECT_TRUE(s.variantLocked());
+    EXPECT_EQ(s.channel().name(), u"Arte SD"_s);
+    EXPECT_EQ(m_auswahl.aus, QSet<qint64>{1});
+    EXPECT_EQ(m_auswahl.handWahlen, QStringList{QualityVariants::baseKey(u"Arte"_s) + u"=3"_s});
+    EXPECT_THAT(h.logLines().filter(u"AUTOMATIK"_s),
+                ElementsAre(u"AUTOMATIK-AUSWAHL Arte FHD: raus"_s, u"AUTOMATIK-AUSWAHL Arte FHD: dabei"_s,
+                            u"AUTOMATIK-AUSWAHL Arte FHD: raus"_s, u"AUTOMATIK [?] Arte HD → Arte SD (Vorrat 30s)"_s));
+    m_player->sendLiefert();
+    h.advanceMs(600'000);
+    EXPECT_EQ(s.channel().name(), u"Arte SD"_s) << "a hand pick is not upgraded";
+    QCoro::waitFor(s.tune());
+    EXPECT_FALSE(s.variantLocked());
+}
+
+TEST_F(LivePlayerStateTest, TheArchiveVariantIsTheBestVariantWithCatchUp)
+{
+    const auto mitArchiv = [](qint64 id, const QString &name, bool archiv) {
+        return LiveChannel({.streamId = id,
+                            .name = name,
+                            .url = QStringLiteral("http://127.0.0.1:8001/live/u/p/%1.ts").arg(id),
+                            .archive = archiv});
+    };
+    const std::pair<QList<bool>, std::optional<qint64>> faelle[] = {
+        {{false, true, true}, 2}, {{true, false, false}, 1}, {{false, false, false}, std::nullopt}};
+    for (const auto &[archive, erwartet] : faelle) {
+        const QList<LiveChannel> alle = {mitArchiv(3, u"Arte SD"_s, archive[2]), mitArchiv(1, u"Arte FHD"_s, archive[0]),
+                                         mitArchiv(2, u"Arte HD"_s, archive[1])};
+        const std::optional<LiveChannel> v = starte({alle[0]}, 0, alle).archiveVariant();
+        EXPECT_EQ(v ? std::optional(v->streamId()) : std::nullopt, erwartet);
+    }
 }
 
 } // namespace

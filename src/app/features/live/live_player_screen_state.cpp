@@ -14,9 +14,12 @@
 #include "core/utils/quality_variants.h"
 #include "core/utils/scheduler.h"
 #include "core/xtream/adress_wahl.h"
+#include "features/live/adress_probe.h"
 #include "player/media_kit_player_controller.h"
 
+#include <QCoro/QCoroFuture>
 #include <QPointer>
+#include <QPromise>
 #include <algorithm>
 
 namespace tolvek {
@@ -29,17 +32,41 @@ QString sekunden(qint64 ms)
     return QString::number(static_cast<double>(ms) / 1000.0, 'f', 1);
 }
 
-QCoro::Task<bool> keineAdressPruefung(bool)
-{
-    co_return false;
-}
-
 QCoro::Task<bool> pufferSetzen(QPointer<PlayerController> player, int seconds)
 {
     if (!player)
         co_return false;
     co_await player->setBufferSecs(seconds);
     co_return true;
+}
+
+QCoro::Task<> pufferHeben(QPointer<PlayerController> player, int seconds)
+{
+    co_await pufferSetzen(player, seconds);
+}
+
+QCoro::Task<std::optional<bool>> kontoFragen(Scheduler *scheduler)
+{
+    const std::optional<bool> antwort = co_await frageAdresse(AppSettings::instance().xtreamConfig(), *scheduler);
+    co_return antwort;
+}
+
+// Runs one probe into its promise; a probe that fails in an unforeseen way met a server that answered.
+QCoro::Task<> probeLaufen(std::function<QCoro::Task<std::optional<bool>>()> frage,
+                          std::shared_ptr<QPromise<std::optional<bool>>> ergebnis)
+{
+    std::optional<bool> antwort = true;
+    try {
+        antwort = co_await frage();
+    } catch (...) {
+    }
+    ergebnis->addResult(antwort);
+    ergebnis->finish();
+}
+
+QString automatikZeile(const QString &grund, const QString &von, const QString &nach, int vorrat)
+{
+    return QStringLiteral("AUTOMATIK [%1] %2 → %3 (Vorrat %4s)").arg(grund, von, nach).arg(vorrat);
 }
 
 // The player goes with its own task: the screen is gone, the engine is released when the player says so.
@@ -58,14 +85,19 @@ LivePlayerScreenState::LivePlayerScreenState(QList<LiveChannel> channels, int st
       m_scheduler(m_umgebung.scheduler ? m_umgebung.scheduler : &Scheduler::system()),
       m_adressWahl(m_umgebung.adressWahl ? m_umgebung.adressWahl : &AdressWahl::instance()),
       m_index(m_channels.isEmpty() ? 0 : std::clamp(startIndex, 0, int(m_channels.size()) - 1)),
-      m_bildUhr(*m_scheduler, this), m_messUhr(*m_scheduler, this), m_ruheUhr(*m_scheduler, this)
+      m_bildUhr(*m_scheduler, this), m_messUhr(*m_scheduler, this), m_ruheUhr(*m_scheduler, this),
+      m_upgradeUhr(*m_scheduler, this)
 {
     if (!m_umgebung.imHintergrund)
         m_umgebung.imHintergrund = [] { return PlayerRegistry::weg(); };
-    if (!m_umgebung.adresseBelasten)
-        m_umgebung.adresseBelasten = keineAdressPruefung;
+    if (!m_umgebung.frageAdresse) {
+        Scheduler *scheduler = m_scheduler;
+        m_umgebung.frageAdresse = [scheduler] { return kontoFragen(scheduler); };
+    }
+    m_tuneMs = jetztMs();
     WorkloadGate::instance().playbackStarted();
     startDetached(start());
+    adaptiveUhrStellen();
 }
 
 LivePlayerScreenState::~LivePlayerScreenState()
@@ -75,6 +107,7 @@ LivePlayerScreenState::~LivePlayerScreenState()
     if (m_tuner)
         m_tuner->dispose();
     m_bildUhr.cancel();
+    m_upgradeUhr.cancel();
     m_ruheUhr.cancel();
     for (const QMetaObject::Connection &c : std::as_const(m_subscriptions))
         disconnect(c);
@@ -135,6 +168,14 @@ QList<LiveChannel> LivePlayerScreenState::automatikVarianten() const
 bool LivePlayerScreenState::automatikAus() const
 {
     return automatikVarianten().isEmpty() || !VariantAuswahl::instance().imAutomatik(baseKey(), channel().streamId());
+}
+
+std::optional<LiveChannel> LivePlayerScreenState::archiveVariant() const
+{
+    for (const LiveChannel &v : variants())
+        if (v.archive())
+            return v;
+    return std::nullopt;
 }
 
 PlayerController &LivePlayerScreenState::controller()
@@ -254,7 +295,8 @@ void LivePlayerScreenState::armWatchdog()
 {
     m_retries = 0;
     const QString modus = AppSettings::instance().bufferAuto ? QStringLiteral(", gelernt") : QStringLiteral(", fest");
-    CrashLog::note(QStringLiteral("ZAPPEN → %1 (Vorrat %2s%3)").arg(channel().name()).arg(startBufferSecs()).arg(modus));
+    CrashLog::note(
+        QStringLiteral("ZAPPEN → %1 (Vorrat %2s%3)").arg(channel().name()).arg(startBufferSecs()).arg(modus));
     bildUhrStellen(kErsteFristMs);
 }
 
@@ -283,8 +325,15 @@ QCoro::Task<> LivePlayerScreenState::tune()
 {
     if (m_channels.isEmpty())
         co_return;
+    m_tuneMs = jetztMs();
+    m_stallTimes.clear();
     m_deinterlaceDone = false;
+    m_variantLocked = false;
+    m_upgradeMs.reset();
+    m_upgradesBlockedUntilMs.reset();
     m_fallbackTried.clear();
+    m_einmalAngehoben = false;
+    adaptiveUhrStellen();
     m_timeshiftStart.reset();
     startVariante();
     m_errorText.reset();
@@ -303,10 +352,69 @@ QCoro::Task<> LivePlayerScreenState::tune()
 
 QCoro::Task<bool> LivePlayerScreenState::adresseBelasten(bool istFehler)
 {
-    // Local copy: the check outlives a close of the screen.
-    auto pruefung = m_umgebung.adresseBelasten;
-    const bool verschoben = co_await pruefung(istFehler);
-    co_return verschoben;
+    const QString u = m_currentAddress.value_or(QString());
+    // The stream still runs on a server that is no longer the selected one.
+    if (m_adressWahl->aufAktuell(u) != u)
+        co_return adressWechsel();
+    if (!m_adressWahl->hatErsatz())
+        co_return false;
+    QPointer<LivePlayerScreenState> self(this);
+    const std::optional<bool> antwort = co_await adresseAntwortet();
+    if (!self)
+        co_return false;
+    if (antwort == false || (!antwort && istFehler))
+        co_return adressWechsel();
+    if (antwort)
+        CrashLog::note(QStringLiteral("ADRESSE antwortet — kein Ausfall der Adresse, nur dieser Sender: ") +
+                       channel().name());
+    // Another player may have moved the address meanwhile.
+    if (m_adressWahl->aufAktuell(u) != u)
+        co_return adressWechsel();
+    co_return false;
+}
+
+QCoro::Task<std::optional<bool>> LivePlayerScreenState::adresseAntwortet()
+{
+    // The no-picture check and the error handler of one opening share one request.
+    if (!m_probe || jetztMs() - m_probeStartMs >= kProbeTeilenMs) {
+        m_probeStartMs = jetztMs();
+        auto ergebnis = std::make_shared<QPromise<std::optional<bool>>>();
+        ergebnis->start();
+        m_probe = ergebnis->future();
+        startDetached(probeLaufen(m_umgebung.frageAdresse, ergebnis));
+    }
+    const QFuture<std::optional<bool>> probe = *m_probe;
+    const std::optional<bool> antwort = co_await probe;
+    co_return antwort;
+}
+
+bool LivePlayerScreenState::adressWechsel()
+{
+    const QString u = m_currentAddress.value_or(QString());
+    const std::optional<QString> ersatz = m_adressWahl->ersatzFuerStrom(u);
+    if (!ersatz)
+        return false;
+    // The caller treats the stream as moved at once; the reopening runs on its own.
+    startDetached(aufErsatzOeffnen(*ersatz));
+    return true;
+}
+
+QCoro::Task<> LivePlayerScreenState::aufErsatzOeffnen(QString ersatz)
+{
+    QPointer<LivePlayerScreenState> self(this);
+    try {
+        co_await controller().stop();
+    } catch (...) {
+        // A player that cannot stop is opened anew all the same.
+    }
+    if (!self)
+        co_return;
+    m_buffering = true;
+    m_errorText.reset();
+    emit geaendert();
+    bildUhrStellen(kErsteFristMs);
+    tuner().started();
+    co_await oeffne(ersatz);
 }
 
 QCoro::Task<> LivePlayerScreenState::keinBild()
@@ -405,8 +513,8 @@ QCoro::Task<> LivePlayerScreenState::failover()
         co_return;
     }
     if (automatikAus()) {
-        CrashLog::note(
-            QStringLiteral("AUTOMATIK [aus — kein Wechsel] %1: neuer Versuch auf derselben Stufe").arg(channel().name()));
+        CrashLog::note(QStringLiteral("AUTOMATIK [aus — kein Wechsel] %1: neuer Versuch auf derselben Stufe")
+                           .arg(channel().name()));
         co_await reconnect();
         co_return;
     }
@@ -414,8 +522,9 @@ QCoro::Task<> LivePlayerScreenState::failover()
     if (automatisch.size() < 2)
         co_return;
     m_fallbackTried.insert(channel().streamId());
-    const auto naechste = std::find_if(automatisch.begin(), automatisch.end(),
-                                       [this](const LiveChannel &v) { return !m_fallbackTried.contains(v.streamId()); });
+    const auto naechste = std::find_if(automatisch.begin(), automatisch.end(), [this](const LiveChannel &v) {
+        return !m_fallbackTried.contains(v.streamId());
+    });
     if (naechste == automatisch.end()) {
         m_fallbackTried.clear();
         m_errorText = AppTexte::texte().liveNoQualityAvailable();
@@ -423,6 +532,7 @@ QCoro::Task<> LivePlayerScreenState::failover()
         co_return;
     }
     const LiveChannel variante = *naechste;
+    m_variantLocked = true;
     CrashLog::note(
         QStringLiteral("AUTOMATIK [Ausweichen — kein Bild nach 5 s] %1 → %2").arg(channel().name(), variante.name()));
     m_errorText.reset();
@@ -433,10 +543,78 @@ QCoro::Task<> LivePlayerScreenState::openVariant(LiveChannel variant)
 {
     m_variantOverride = variant;
     emit geaendert();
+    m_lastVariantSwitchMs = jetztMs();
+    m_tuneMs = jetztMs();
+    m_stallTimes.clear();
     m_deinterlaceDone = false;
     armWatchdog();
     tuner().started();
     co_await oeffne(variant.url());
+}
+
+QCoro::Task<> LivePlayerScreenState::switchVariant(LiveChannel variant, QString grund)
+{
+    if (variant.streamId() == channel().streamId())
+        co_return;
+    CrashLog::note(automatikZeile(grund, channel().name(), variant.name(), startBufferSecs()));
+    m_errorText.reset();
+    emit geaendert();
+    co_await openVariant(std::move(variant));
+}
+
+QCoro::Task<> LivePlayerScreenState::waehleVonHand(LiveChannel variant)
+{
+    m_variantLocked = true;
+    const QString key = baseKey();
+    startDetached(VariantAuswahl::instance().merkeHandWahl(key, variant.streamId()));
+    co_await switchVariant(std::move(variant));
+}
+
+QCoro::Task<> LivePlayerScreenState::setzeAutomatik(LiveChannel variant, bool ticked)
+{
+    const QString key = baseKey();
+    QPointer<LivePlayerScreenState> self(this);
+    co_await VariantAuswahl::instance().setzen(key, variant.streamId(), ticked);
+    CrashLog::note(QStringLiteral("AUTOMATIK-AUSWAHL %1: %2")
+                       .arg(variant.name(), ticked ? QStringLiteral("dabei") : QStringLiteral("raus")));
+    if (self)
+        emit geaendert();
+}
+
+void LivePlayerScreenState::adaptiveUhrStellen()
+{
+    m_upgradeUhr.cancel();
+    if (variants().size() <= 1)
+        return;
+    m_upgradeUhr.start(kUpgradeTaktMs, [this] {
+        adaptiveUhrStellen();
+        maybeUpgrade();
+    });
+}
+
+void LivePlayerScreenState::maybeUpgrade()
+{
+    if (m_timeshiftStart || m_variantLocked || automatikAus() || !AppSettings::instance().bundleChannels)
+        return;
+    const qint64 jetzt = jetztMs();
+    if (m_upgradesBlockedUntilMs && jetzt < *m_upgradesBlockedUntilMs)
+        return;
+    const auto zuFrisch = [jetzt](std::optional<qint64> seit) { return seit && jetzt - *seit < kUpgradeRuheMs; };
+    if (zuFrisch(m_tuneMs) || zuFrisch(m_lastVariantSwitchMs) || zuFrisch(m_lastStallMs))
+        return;
+    const QList<LiveChannel> automatisch = automatikVarianten();
+    if (automatisch.size() < 2)
+        return;
+    const int jetzigerRang = QualityVariants::autoRank(channel().name(), channel().streamId());
+    std::optional<LiveChannel> hoeher;
+    // The last of the better ones is the lowest above the current: one step up.
+    for (const LiveChannel &v : automatisch)
+        if (QualityVariants::autoRank(v.name(), v.streamId()) > jetzigerRang)
+            hoeher = v;
+    if (!hoeher)
+        return;
+    m_upgradeMs = jetzt;
+    startDetached(switchVariant(*hoeher, QStringLiteral("hoch — 4 Minuten ohne Aussetzer")));
 }
 
 void LivePlayerScreenState::didChangeAppLifecycleState(LebensPhase phase)
@@ -480,6 +658,8 @@ void LivePlayerScreenState::armCalmTimer()
     m_ruheUhr.start(kRuheMs, [this] {
         if (m_timeshiftStart)
             return;
+        m_stallTried.clear();
+        m_stallSeriesStartMs.reset();
         startDetached(VariantMemory::instance().remember(baseKey(), channel().streamId()));
     });
 }
@@ -500,10 +680,89 @@ void LivePlayerScreenState::onPlaying(bool playing)
 
 void LivePlayerScreenState::onBuffering(bool buffering)
 {
+    if (buffering) {
+        if (controller().pictureIsBottleneck()) {
+            CrashLog::note(QStringLiteral("PUFFER nicht erhoeht — Engpass ist das Bild, nicht die Leitung (Vorrat %1s)")
+                               .arg(startBufferSecs()));
+        } else if (variants().size() >= 2) {
+            tuner().stalled();
+        } else if (!m_einmalAngehoben) {
+            // Without another variant to step to, one larger buffer is all there is.
+            m_einmalAngehoben = true;
+            const int sekunden = std::max(startBufferSecs(), kEinmalPufferSecs);
+            CrashLog::note(
+                QStringLiteral("PUFFER einmalig auf %1s (eine Stufe, keine weitere Regelung)").arg(sekunden));
+            startDetached(pufferHeben(QPointer<PlayerController>(&controller()), sekunden));
+        }
+    }
     m_buffering = buffering;
     emit geaendert();
-    if (buffering)
+    if (buffering) {
         m_ruheUhr.cancel();
+        onBufferEvent();
+    }
+}
+
+void LivePlayerScreenState::onBufferEvent()
+{
+    if (m_timeshiftStart)
+        return;
+    const qint64 jetzt = jetztMs();
+    m_lastStallMs = jetzt;
+    if (jetzt - m_tuneMs < kStallIgnorierenMs)
+        return;
+    if (m_upgradeMs && jetzt - *m_upgradeMs < kUpgradeSchuldMs) {
+        // The stall is blamed on the upgrade.
+        m_upgradeMs.reset();
+        m_upgradesBlockedUntilMs = jetzt + kUpgradeSperreMs;
+        tryOtherVariant();
+        return;
+    }
+    m_stallTimes.append(jetzt);
+    m_stallTimes.removeIf([jetzt](qint64 t) { return jetzt - t > kStallFensterMs; });
+    if (m_stallTimes.size() < 3)
+        return;
+    if (!m_stallSeriesStartMs)
+        m_stallSeriesStartMs = m_stallTimes.first();
+    if (AppSettings::instance().bufferAuto && tuner().hasRoom() && jetzt - *m_stallSeriesStartMs < kStallSerieMs) {
+        // The growing buffer gets its chance; the series goes on.
+        m_stallTimes.clear();
+        return;
+    }
+    m_stallTimes.clear();
+    m_stallSeriesStartMs.reset();
+    m_deinterlaceDone = false;
+    tryOtherVariant();
+}
+
+void LivePlayerScreenState::tryOtherVariant()
+{
+    if (automatikAus())
+        return;
+    const QList<LiveChannel> automatisch = automatikVarianten();
+    if (automatisch.size() < 2)
+        return;
+    const qint64 jetzigeId = channel().streamId();
+    m_stallTried.insert(jetzigeId);
+    const int jetzigerRang = QualityVariants::autoRank(channel().name(), jetzigeId);
+    std::optional<LiveChannel> runter, hoch, roh;
+    for (const LiveChannel &v : automatisch) {
+        if (v.streamId() == jetzigeId || m_stallTried.contains(v.streamId()))
+            continue;
+        const int rang = QualityVariants::autoRank(v.name(), v.streamId());
+        if (rang >= 0 && rang < jetzigerRang && !runter)
+            runter = v;
+        if (rang > jetzigerRang)
+            hoch = v;
+        if (rang < 0 && !roh)
+            roh = v;
+    }
+    const std::optional<LiveChannel> wahl = runter ? runter : hoch ? hoch : roh;
+    if (!wahl) {
+        startDetached(VariantMemory::instance().forget(baseKey()));
+        return;
+    }
+    startDetached(switchVariant(*wahl, QStringLiteral("runter — es ruckelte trotz mehr Vorrat")));
 }
 
 void LivePlayerScreenState::scheduleMeasure()

@@ -6,6 +6,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
+#include <QFuture>
 #include <QList>
 #include <QMetaObject>
 #include <QObject>
@@ -34,10 +35,9 @@ struct LivePlayerUmgebung
     AdressWahl *adressWahl = nullptr;
     /// Whether the application is in the background; empty: the player registry's flag.
     std::function<bool()> imHintergrund;
-    /// Checks the provider's server address after a failure (true for an engine error, false for no picture)
-    /// and answers true when it moved the stream to another address. Empty: the plain default, which checks
-    /// nothing and never moves the stream.
-    std::function<QCoro::Task<bool>(bool istFehler)> adresseBelasten;
+    /// Asks whether the provider's server answers: true yes, false not reachable, none undecided. Empty: the
+    /// account request of the current access (`frageAdresse`).
+    std::function<QCoro::Task<std::optional<bool>>()> frageAdresse;
 };
 
 /// The full-screen live player without its widgets: plays one channel of a list, watches for the first
@@ -54,6 +54,15 @@ public:
     static constexpr qint64 kMessungMs = 8'000;
     static constexpr qint64 kDeinterlaceRundeMs = 400;
     static constexpr int kDeinterlaceRunden = 6;
+    static constexpr qint64 kUpgradeTaktMs = 30'000;
+    static constexpr qint64 kUpgradeRuheMs = 240'000;
+    static constexpr qint64 kStallIgnorierenMs = 12'000;
+    static constexpr qint64 kUpgradeSchuldMs = 90'000;
+    static constexpr qint64 kUpgradeSperreMs = 600'000;
+    static constexpr qint64 kStallFensterMs = 45'000;
+    static constexpr qint64 kStallSerieMs = 60'000;
+    static constexpr qint64 kProbeTeilenMs = 10'000;
+    static constexpr int kEinmalPufferSecs = 8;
 
     /// Starts playing `channels[startIndex]` at once.
     LivePlayerScreenState(QList<LiveChannel> channels, int startIndex, QList<LiveChannel> allChannels,
@@ -81,6 +90,17 @@ public:
     QList<LiveChannel> automatikVarianten() const;
     /// No variant takes part in the automatic choice, or the playing one does not.
     bool automatikAus() const;
+    /// The first variant with an archive; none when no variant has one.
+    std::optional<LiveChannel> archiveVariant() const;
+    /// A no-picture fallback or a hand pick happened since the last tune.
+    bool variantLocked() const { return m_variantLocked; }
+    /// The group key of the channel's variants, under which the variant stores keep them.
+    QString baseKey() const;
+
+    /// The user picked `variant` in the sheet: it plays and stays until the next tune.
+    QCoro::Task<> waehleVonHand(LiveChannel variant);
+    /// The user ticked (or unticked) `variant` for the automatic choice.
+    QCoro::Task<> setzeAutomatik(LiveChannel variant, bool ticked);
 
     /// The player; made on first use.
     PlayerController &controller();
@@ -109,10 +129,18 @@ private:
     void bildUhrStellen(qint64 ms);
     QCoro::Task<> keinBild();
     QCoro::Task<bool> adresseBelasten(bool istFehler);
+    QCoro::Task<std::optional<bool>> adresseAntwortet();
+    bool adressWechsel();
+    QCoro::Task<> aufErsatzOeffnen(QString ersatz);
     QCoro::Task<> reconnect();
     QCoro::Task<> failover();
     QCoro::Task<> openVariant(LiveChannel variant);
+    QCoro::Task<> switchVariant(LiveChannel variant, QString grund = QStringLiteral("?"));
     void startVariante();
+    void adaptiveUhrStellen();
+    void maybeUpgrade();
+    void onBufferEvent();
+    void tryOtherVariant();
 
     void bildIstDa();
     void armCalmTimer();
@@ -126,7 +154,6 @@ private:
     BufferTuner &tuner();
     int startBufferSecs();
     qint64 jetztMs() const;
-    QString baseKey() const;
 
     const QList<LiveChannel> m_channels;
     const QList<LiveChannel> m_allChannels;
@@ -159,9 +186,25 @@ private:
     std::optional<qint64> m_lastReconnectMs;
     bool m_deinterlaceDone = false;
 
+    qint64 m_tuneMs = 0;
+    bool m_variantLocked = false;
+    std::optional<qint64> m_lastVariantSwitchMs;
+    std::optional<qint64> m_upgradeMs;
+    std::optional<qint64> m_lastStallMs;
+    std::optional<qint64> m_upgradesBlockedUntilMs;
+    QList<qint64> m_stallTimes;
+    std::optional<qint64> m_stallSeriesStartMs;
+    /// Variants given up because of stalls, until 180 calm seconds.
+    QSet<qint64> m_stallTried;
+    bool m_einmalAngehoben = false;
+    /// The running or last account probe, shared for 10 seconds.
+    std::optional<QFuture<std::optional<bool>>> m_probe;
+    qint64 m_probeStartMs = 0;
+
     SingleShot m_bildUhr;
     SingleShot m_messUhr;
     SingleShot m_ruheUhr;
+    SingleShot m_upgradeUhr;
 };
 
 } // namespace tolvek
