@@ -1,11 +1,16 @@
 #include "features/live/live_player_screen.h"
 
 #include "core/playback/player_registry.h"
+#include "core/utils/detached_task.h"
+#include "core/utils/quality_variants.h"
+#include "features/live/variant_sheet.h"
 #include "features/shared/focus_traversal.h"
 #include "player/player_controller.h"
 #include "player/player_texte.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace tolvek {
@@ -18,6 +23,23 @@ QWidget *knoten(QWidget *parent, const char *label, Qt::FocusPolicy policy)
     w->setObjectName(QString::fromLatin1(label));
     w->setFocusPolicy(policy);
     return w;
+}
+
+// The badge names the quality the channel's name claims.
+QString rangLabel(int rank)
+{
+    switch (rank) {
+    case 2160:
+        return QStringLiteral("4K");
+    case 1080:
+        return QStringLiteral("FHD");
+    case 720:
+        return QStringLiteral("HD");
+    case 480:
+        return QStringLiteral("SD");
+    default:
+        return QStringLiteral("Standard");
+    }
 }
 
 } // namespace
@@ -36,6 +58,15 @@ LivePlayerScreen::LivePlayerScreen(QList<LiveChannel> channels, int startIndex, 
     m_bars = knoten(m_video, "live-bars", Qt::NoFocus);
     setSkipTraversal(m_bars);
     m_pause = knoten(m_bars, "live-pause", Qt::StrongFocus);
+    m_badge = new QPushButton(m_bars);
+    m_badge->setObjectName(QStringLiteral("live-quality"));
+    m_badge->setFlat(true);
+    connect(m_badge, &QPushButton::clicked, this, &LivePlayerScreen::showVariantPicker);
+    auto *leiste = new QHBoxLayout(m_bars);
+    leiste->setContentsMargins(0, 0, 0, 0);
+    leiste->addWidget(m_pause);
+    leiste->addStretch(1);
+    leiste->addWidget(m_badge);
     m_puffer = new QLabel(QStringLiteral("…"), m_video);
     m_puffer->setAlignment(Qt::AlignCenter);
     m_fehler = new QLabel(m_video);
@@ -80,8 +111,24 @@ void LivePlayerScreen::resizeEvent(QResizeEvent *event)
         m_bild->setGeometry(rect());
 }
 
+void LivePlayerScreen::showVariantPicker()
+{
+    auto *sheet = new VariantSheet(*m_state, this);
+    QPointer<LivePlayerScreenState> state(m_state);
+    connect(sheet, &VariantSheet::gewaehlt, this, [state](const LiveChannel &variant) {
+        if (state)
+            startDetached(state->waehleVonHand(variant));
+    });
+}
+
 void LivePlayerScreen::zeigen()
 {
+    const int varianten = int(m_state->variants().size());
+    m_badge->setVisible(varianten > 1);
+    if (varianten > 1) {
+        m_badge->setText(VariantSheet::zeichen(!m_state->automatikVarianten().isEmpty()) + u' ' +
+                         rangLabel(QualityVariants::rank(m_state->channel().name())));
+    }
     m_puffer->setVisible(m_state->buffering());
     const std::optional<QString> &fehler = m_state->errorText();
     m_fehler->setVisible(fehler.has_value());

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class QLabel;
+class QPushButton;
 
 namespace tolvek {
 
@@ -25,6 +26,11 @@ public:
     QWidget *pauseNode() const { return m_pause; }
     /// Takes the screen's keys.
     QWidget *videoNode() const { return m_video; }
+    /// The quality badge; shown while the channel has more than one variant.
+    QPushButton *qualityBadge() const { return m_badge; }
+
+    /// Opens the sheet of the channel's quality variants.
+    void showVariantPicker();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -40,6 +46,7 @@ private:
     QPointer<QWidget> m_bild;
     QLabel *m_puffer;
     QLabel *m_fehler;
+    QPushButton *m_badge;
 };
 
 } // namespace tolvek
