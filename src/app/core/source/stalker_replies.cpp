@@ -1,0 +1,263 @@
+#include "core/source/stalker_replies.h"
+
+#include "core/models/catalog_arena_builder.h"
+#include "core/models/stable_id.h"
+#include "core/source/stalker_source.h"
+#include "core/xtream/xtream_values.h"
+
+#include <simdjson.h>
+
+#include <string>
+
+namespace tolvek::stalker {
+
+namespace {
+
+namespace dom = simdjson::dom;
+using xtream_values::decimalInt;
+using xtream_values::toInt;
+
+/// The "js" member of a reply object.
+bool resultOf(dom::parser &parser, const QByteArray &body, dom::element &result)
+{
+    dom::element reply;
+    dom::object object;
+    return !parser.parse(body.constData(), size_t(body.size())).get(reply) && !reply.get_object().get(object) &&
+           !object.at_key("js").get(result);
+}
+
+/// A member that is present and not null.
+std::optional<dom::element> member(dom::object object, std::string_view key)
+{
+    dom::element value;
+    if (object.at_key(key).get(value) || value.is_null())
+        return std::nullopt;
+    return value;
+}
+
+/// Portals send numbers as texts and texts as numbers: the text form of any value, strings as they are.
+QString textForm(const dom::element &value)
+{
+    std::string_view text;
+    if (!value.get_string().get(text))
+        return QString::fromUtf8(text.data(), qsizetype(text.size()));
+    const std::string written = simdjson::minify(value);
+    return QString::fromStdString(written);
+}
+
+/// The text form of a member; none when it is missing.
+std::optional<QString> textOf(dom::object object, std::string_view key)
+{
+    const std::optional<dom::element> value = member(object, key);
+    return value ? std::optional<QString>(textForm(*value)) : std::nullopt;
+}
+
+QString textOr(dom::object object, std::string_view key, const QString &missing = {})
+{
+    return textOf(object, key).value_or(missing);
+}
+
+std::optional<qint64> intOf(const QString &text)
+{
+    const QByteArray latin = text.toLatin1();
+    return decimalInt(std::string_view(latin.constData(), size_t(latin.size())));
+}
+
+/// The portal's numeric id, else the hash of `fallback`.
+qint64 idOf(dom::object object, const QString &fallback)
+{
+    return intOf(textOr(object, "id")).value_or(stableId(fallback));
+}
+
+/// Logos and covers: full addresses as they are, paths below the portal's logo folder.
+std::optional<QString> imageOf(const std::optional<QString> &raw, const QString &base)
+{
+    const QString image = raw.value_or(QString()).trimmed();
+    if (image.isEmpty())
+        return std::nullopt;
+    if (image.startsWith(QLatin1String("http")))
+        return image;
+    return base + QStringLiteral("/misc/logos/320/") + image;
+}
+
+std::optional<QString> coverOf(dom::object object, const QString &base)
+{
+    std::optional<QString> raw = textOf(object, "screenshot_uri");
+    return imageOf(raw ? raw : textOf(object, "pic"), base);
+}
+
+std::optional<QString> descriptionOf(dom::object object)
+{
+    const QString text = textOr(object, "description");
+    return text.trimmed().isEmpty() ? std::nullopt : std::optional<QString>(text);
+}
+
+std::optional<int> yearOf(dom::object object)
+{
+    return toInt(intOf(textOr(object, "year")));
+}
+
+/// Reads the head of an ordered-list page and hands each object of its "data" to `each`.
+template <typename Each> PageHead readPage(const QByteArray &body, Each each)
+{
+    PageHead head;
+    dom::parser parser;
+    dom::element result;
+    dom::object object;
+    dom::array data;
+    if (!resultOf(parser, body, result) || result.get_object().get(object) || object.at_key("data").get(data))
+        return head;
+    head.read = true;
+    head.entries = qsizetype(data.size());
+    head.total = intOf(textOr(object, "total_items", QStringLiteral("0"))).value_or(0);
+    head.perPage = intOf(textOr(object, "max_page_items", QStringLiteral("14"))).value_or(14);
+    for (dom::element element : data) {
+        dom::object item;
+        if (!element.get_object().get(item))
+            each(item);
+    }
+    return head;
+}
+
+} // namespace
+
+std::optional<QString> readToken(const QByteArray &body)
+{
+    dom::parser parser;
+    dom::element result;
+    dom::object object;
+    if (!resultOf(parser, body, result) || result.get_object().get(object))
+        return std::nullopt;
+    const QString token = textOr(object, "token");
+    return token.isEmpty() ? std::nullopt : std::optional<QString>(token);
+}
+
+std::optional<QList<LiveChannel>> readChannels(const QByteArray &body, const QString &base)
+{
+    dom::parser parser;
+    dom::element result;
+    dom::object object;
+    dom::array data;
+    if (!resultOf(parser, body, result) || result.get_object().get(object) || object.at_key("data").get(data))
+        return std::nullopt;
+    CatalogArenaBuilder builder;
+    QList<LiveChannel> channels;
+    channels.reserve(qsizetype(data.size()));
+    for (dom::element element : data) {
+        dom::object item;
+        if (element.get_object().get(item))
+            continue;
+        const QString name = textOr(item, "name").trimmed();
+        const QString command = textOr(item, "cmd").trimmed();
+        if (name.isEmpty() || command.isEmpty())
+            continue;
+        const QString address = StalkerSource::wrap(command);
+        channels.append(LiveChannel(builder, {.streamId = idOf(item, command),
+                                              .name = builder.text(QStringView(name)),
+                                              .address = builder.text(QStringView(address)),
+                                              .logo = builder.text(imageOf(textOf(item, "logo"), base)),
+                                              .categoryId = builder.shared(textOr(item, "tv_genre_id")),
+                                              .archive = false}));
+    }
+    return channels;
+}
+
+std::optional<QList<VodCategory>> readCategories(const QByteArray &body)
+{
+    dom::parser parser;
+    dom::element result;
+    dom::array entries;
+    if (!resultOf(parser, body, result))
+        return std::nullopt;
+    if (result.get_array().get(entries)) {
+        dom::object object;
+        if (result.get_object().get(object) || object.at_key("data").get(entries))
+            return std::nullopt;
+    }
+    QList<VodCategory> categories;
+    for (dom::element element : entries) {
+        dom::object entry;
+        if (element.get_object().get(entry))
+            continue;
+        const QString id = textOr(entry, "id");
+        std::optional<QString> name = textOf(entry, "title");
+        const QString trimmedName = (name ? name : textOf(entry, "name")).value_or(QString()).trimmed();
+        // "*" stands for all categories in the paging request, it is no category of its own.
+        if (id.isEmpty() || trimmedName.isEmpty() || id == QLatin1String("*"))
+            continue;
+        categories.append(VodCategory{.id = id, .name = trimmedName, .count = std::nullopt, .adult = false});
+    }
+    return categories;
+}
+
+FilmPage readFilmPage(const QByteArray &body, const QString &base)
+{
+    FilmPage page;
+    CatalogArenaBuilder builder;
+    page.head = readPage(body, [&](dom::object item) {
+        const QString name = textOr(item, "name").trimmed();
+        const QString command = textOr(item, "cmd").trimmed();
+        if (name.isEmpty() || command.isEmpty())
+            return;
+        const QString address = StalkerSource::wrap(command);
+        page.films.append(VodItem(builder, {.streamId = idOf(item, command),
+                                            .title = builder.text(QStringView(name)),
+                                            .address = builder.text(QStringView(address)),
+                                            .icon = builder.text(coverOf(item, base)),
+                                            .synopsis = builder.text(descriptionOf(item)),
+                                            .year = yearOf(item),
+                                            .categoryId = builder.shared(textOr(item, "category_id")),
+                                            .adult = false}));
+    });
+    return page;
+}
+
+SeriesPage readSeriesPage(const QByteArray &body, const QString &base)
+{
+    SeriesPage page;
+    CatalogArenaBuilder builder;
+    page.head = readPage(body, [&](dom::object item) {
+        const QString name = textOr(item, "name").trimmed();
+        if (name.isEmpty())
+            return;
+        const qint64 id = idOf(item, name);
+        page.series.append(SeriesItem(builder, {.seriesId = id,
+                                                .title = builder.text(QStringView(name)),
+                                                .cover = builder.text(coverOf(item, base)),
+                                                .plot = builder.text(descriptionOf(item)),
+                                                .lastModified = builder.text(QStringView()),
+                                                .year = yearOf(item),
+                                                .categoryId = builder.shared(textOr(item, "category_id"))}));
+        dom::array numbers;
+        if (item.at_key("series").get(numbers) || numbers.size() == 0)
+            return;
+        const QString command = textOr(item, "cmd").trimmed();
+        QList<Episode> episodes;
+        int position = 0;
+        for (dom::element number : numbers) {
+            ++position;
+            const QString value = textForm(number);
+            const QString address = StalkerSource::wrap(command, value);
+            const QString title = QStringLiteral("Folge ") + value;
+            episodes.append(Episode(builder, {.id = stableId(QString::number(id) + QLatin1Char('-') + value),
+                                              .title = builder.text(QStringView(title)),
+                                              .address = builder.text(QStringView(address)),
+                                              .season = 1,
+                                              .episodeNumber = toInt(intOf(value)).value_or(position)}));
+        }
+        page.episodes.insert(id, episodes);
+    });
+    return page;
+}
+
+QString readLink(const QByteArray &body)
+{
+    dom::parser parser;
+    dom::element result;
+    dom::object object;
+    if (!resultOf(parser, body, result) || result.get_object().get(object))
+        return {};
+    return textOr(object, "cmd").trimmed();
+}
+
+} // namespace tolvek::stalker

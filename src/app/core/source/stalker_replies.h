@@ -1,0 +1,61 @@
+#pragma once
+
+#include "core/models/episode.h"
+#include "core/models/live_channel.h"
+#include "core/models/series_item.h"
+#include "core/models/vod_category.h"
+#include "core/models/vod_item.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// Readers of the portal's replies. Every reply is an object whose "js" member holds the result; a reply that
+// is not that (an error page, plain text, a cut-off list) reads as none, never as an empty catalogue. They
+// share nothing, so the large ones may run in a worker thread. `base` is the portal base, for logo addresses.
+namespace tolvek::stalker {
+
+/// The token of a handshake reply; none when there is no non-empty one.
+std::optional<QString> readToken(const QByteArray &body);
+
+/// The channels of "get_all_channels"; none unless the result is an object with a "data" list.
+std::optional<QList<LiveChannel>> readChannels(const QByteArray &body, const QString &base);
+
+/// Genres or categories, given as a list or as the "data" list of an object.
+std::optional<QList<VodCategory>> readCategories(const QByteArray &body);
+
+/// What every page of an ordered list says about the paging.
+struct PageHead
+{
+    /// The result was an object with a "data" list; false ends the paging as a failure.
+    bool read = false;
+    /// Elements in "data"; none ends the paging.
+    qsizetype entries = 0;
+    qint64 total = 0;
+    qint64 perPage = 14;
+};
+
+struct FilmPage
+{
+    PageHead head;
+    QList<VodItem> films;
+};
+
+struct SeriesPage
+{
+    PageHead head;
+    QList<SeriesItem> series;
+    /// By series id, for the series that list their episodes.
+    QHash<qint64, QList<Episode>> episodes;
+};
+
+FilmPage readFilmPage(const QByteArray &body, const QString &base);
+SeriesPage readSeriesPage(const QByteArray &body, const QString &base);
+
+/// The "cmd" of a "create_link" result, trimmed; empty when there is none.
+QString readLink(const QByteArray &body);
+
+} // namespace tolvek::stalker

@@ -1,0 +1,364 @@
+#include "core/source/stalker_source.h"
+
+#include "core/config/app_settings.h"
+#include "core/net/http_client.h"
+#include "core/source/stalker_replies.h"
+#include "core/source/wrapped_text.h"
+#include "core/xtream/xtream_config.h"
+
+#include <QCoro/QCoroFuture>
+#include <QHash>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <type_traits>
+#include <utility>
+
+namespace tolvek {
+
+namespace {
+
+const QLatin1String kScheme("stalker://");
+/// Replies above this are read in a worker thread; pages of a dozen items are read where they arrive.
+constexpr qsizetype kReadAsideBytes = 256 * 1024;
+
+using Params = QList<QPair<QString, QString>>;
+
+// Process-wide, per portal and MAC; touched only on the event loop.
+struct Caches
+{
+    QHash<QString, QString> tokens;
+    QHash<QString, QList<LiveChannel>> live;
+    QHash<QString, QList<VodItem>> vod;
+    QHash<QString, QList<SeriesItem>> series;
+    QHash<QString, QHash<qint64, QList<Episode>>> episodes;
+    QHash<QString, QList<VodCategory>> genres;
+};
+
+Caches &caches()
+{
+    static Caches instance;
+    return instance;
+}
+
+QString portalBase(const QString &address)
+{
+    QString base = address.trimmed();
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    if (base.endsWith(QLatin1String("/c")))
+        base.chop(2);
+    return base;
+}
+
+QString encoded(const QString &value)
+{
+    // Fully encoded: a "+" or "&" in a command must reach the portal as it was sent.
+    return QString::fromLatin1(QUrl::toPercentEncoding(value));
+}
+
+/// `read(body)` where it arrives when the body is small, else in a worker thread that owns its copy.
+template <typename Read> auto readAside(QByteArray body, Read read) -> QCoro::Task<std::invoke_result_t<Read, QByteArray>>
+{
+    using Result = std::invoke_result_t<Read, QByteArray>;
+    if (body.size() < kReadAsideBytes)
+        co_return read(std::move(body));
+    QFuture<Result> reading = QtConcurrent::run(std::move(read), std::move(body));
+    co_return co_await reading;
+}
+
+} // namespace
+
+struct StalkerSource::Portal
+{
+    QString base;
+    QByteArray cookie;
+    /// Key of the process-wide caches.
+    QString key;
+    HttpClient http;
+};
+
+namespace {
+
+using Portal = StalkerSource::Portal;
+
+/// One request of the script; the handshake goes without a token.
+QCoro::Task<HttpAntwort> request(std::shared_ptr<Portal> portal, Params params, std::optional<QString> token)
+{
+    HttpRequest request;
+    request.path = portal->base + QStringLiteral("/portal.php");
+    for (const auto &[key, value] : params)
+        request.query.addQueryItem(key, encoded(value));
+    request.query.addQueryItem(QStringLiteral("JsHttpRequest"), QStringLiteral("1-xml"));
+    request.headers.append({QByteArrayLiteral("Cookie"), portal->cookie});
+    if (token)
+        request.headers.append({QByteArrayLiteral("Authorization"), QByteArrayLiteral("Bearer ") + token->toUtf8()});
+    request.maxBodyBytes = StalkerSource::kMaxReplyBytes;
+    co_return co_await portal->http.senden(std::move(request));
+}
+
+QCoro::Task<std::optional<QString>> handshake(std::shared_ptr<Portal> portal)
+{
+    const Params hello{{QStringLiteral("type"), QStringLiteral("stb")},
+                       {QStringLiteral("action"), QStringLiteral("handshake")},
+                       {QStringLiteral("token"), QString()}};
+    const std::optional<QString> noToken;
+    const HttpAntwort reply = co_await request(portal, hello, noToken);
+    if (!reply.ok())
+        co_return std::nullopt;
+    const std::optional<QString> token = stalker::readToken(reply.body);
+    if (!token)
+        co_return std::nullopt;
+    caches().tokens.insert(portal->key, *token);
+    // The portal wants to have handed out the profile before it answers; what it says is not needed.
+    const Params profile{{QStringLiteral("type"), QStringLiteral("stb")},
+                         {QStringLiteral("action"), QStringLiteral("get_profile")}};
+    co_await request(portal, profile, token);
+    co_return token;
+}
+
+/// The body of a portal call; none without a token or when the request fails. One 401 or 403 renews the
+/// token and repeats the call once.
+QCoro::Task<std::optional<QByteArray>> call(std::shared_ptr<Portal> portal, Params params, bool retry = true)
+{
+    std::optional<QString> token;
+    if (const auto known = caches().tokens.constFind(portal->key); known != caches().tokens.cend())
+        token = *known;
+    else
+        token = co_await handshake(portal);
+    if (!token)
+        co_return std::nullopt;
+    const HttpAntwort reply = co_await request(portal, params, token);
+    if (reply.ok())
+        co_return reply.body;
+    if (retry && reply.fehler->art == HttpFehlerArt::status && (reply.status == 401 || reply.status == 403)) {
+        caches().tokens.remove(portal->key);
+        co_return co_await call(portal, params, false);
+    }
+    co_return std::nullopt;
+}
+
+/// Pages through an ordered list, handing each page to `take`; false when it stopped on a failure rather
+/// than at the end of the list.
+template <typename Page, typename Take>
+QCoro::Task<bool> pages(std::shared_ptr<Portal> portal, QString type, Page (*read)(const QByteArray &, const QString &),
+                        Take take)
+{
+    for (int p = 1; p <= StalkerSource::kMaxPages; ++p) {
+        const Params params{{QStringLiteral("type"), type},
+                            {QStringLiteral("action"), QStringLiteral("get_ordered_list")},
+                            {QStringLiteral("category"), QStringLiteral("*")},
+                            {QStringLiteral("sortby"), QStringLiteral("added")},
+                            {QStringLiteral("p"), QString::number(p)}};
+        std::optional<QByteArray> body = co_await call(portal, params);
+        if (!body)
+            co_return false;
+        const QString base = portal->base;
+        // Named, not built inside the co_await expression: g++ 12 destroys such temporaries twice.
+        const auto readPage = [read, base](const QByteArray &b) { return read(b, base); };
+        Page page = co_await readAside(std::move(*body), readPage);
+        if (!page.head.read)
+            co_return false;
+        if (page.head.entries == 0)
+            co_return true;
+        const stalker::PageHead head = page.head;
+        take(std::move(page));
+        if (head.total <= 0 || qint64(p) * head.perPage >= head.total)
+            co_return true;
+    }
+    co_return true;
+}
+
+template <typename T> ProviderResult<T> okWith(T value)
+{
+    return ProviderResult<T>{std::move(value), std::nullopt};
+}
+
+QCoro::Task<ProviderResult<QList<LiveChannel>>> channels(std::shared_ptr<Portal> portal)
+{
+    if (const auto kept = caches().live.constFind(portal->key); kept != caches().live.cend())
+        co_return okWith(*kept);
+    const Params params{{QStringLiteral("type"), QStringLiteral("itv")},
+                        {QStringLiteral("action"), QStringLiteral("get_all_channels")}};
+    std::optional<QByteArray> body = co_await call(portal, params);
+    if (!body)
+        co_return {};
+    const QString base = portal->base;
+    const auto readList = [base](const QByteArray &b) { return stalker::readChannels(b, base); };
+    std::optional<QList<LiveChannel>> list = co_await readAside(std::move(*body), readList);
+    if (!list)
+        co_return {};
+    caches().live.insert(portal->key, *list);
+    co_return okWith(std::move(*list));
+}
+
+QCoro::Task<ProviderResult<QList<VodCategory>>> categories(std::shared_ptr<Portal> portal, QString kindWord)
+{
+    const QString key = portal->key + QLatin1Char('|') + kindWord;
+    if (const auto kept = caches().genres.constFind(key); kept != caches().genres.cend())
+        co_return okWith(*kept);
+    const bool live = kindWord == QLatin1String("live");
+    const Params params{{QStringLiteral("type"), live ? QStringLiteral("itv") : kindWord},
+                        {QStringLiteral("action"), live ? QStringLiteral("get_genres") : QStringLiteral("get_categories")}};
+    std::optional<QByteArray> body = co_await call(portal, params);
+    if (!body)
+        co_return {};
+    std::optional<QList<VodCategory>> list = co_await readAside(std::move(*body), &stalker::readCategories);
+    if (!list)
+        co_return {};
+    caches().genres.insert(key, *list);
+    co_return okWith(std::move(*list));
+}
+
+QCoro::Task<ProviderResult<QList<VodItem>>> films(std::shared_ptr<Portal> portal)
+{
+    if (const auto kept = caches().vod.constFind(portal->key); kept != caches().vod.cend())
+        co_return okWith(*kept);
+    QList<VodItem> all;
+    const bool complete = co_await pages(portal, QStringLiteral("vod"), &stalker::readFilmPage,
+                                         [&all](stalker::FilmPage page) { all.append(std::move(page.films)); });
+    // A list cut short by a failure is shown, but the next call reads it again.
+    if (complete)
+        caches().vod.insert(portal->key, all);
+    co_return okWith(std::move(all));
+}
+
+struct SeriesList
+{
+    QList<SeriesItem> series;
+    QHash<qint64, QList<Episode>> episodes;
+};
+
+QCoro::Task<SeriesList> seriesList(std::shared_ptr<Portal> portal)
+{
+    if (const auto kept = caches().series.constFind(portal->key); kept != caches().series.cend())
+        co_return SeriesList{*kept, caches().episodes.value(portal->key)};
+    SeriesList all;
+    const bool complete = co_await pages(portal, QStringLiteral("series"), &stalker::readSeriesPage,
+                                         [&all](stalker::SeriesPage page) {
+                                             all.series.append(std::move(page.series));
+                                             all.episodes.insert(page.episodes);
+                                         });
+    if (complete) {
+        caches().series.insert(portal->key, all.series);
+        caches().episodes.insert(portal->key, all.episodes);
+    }
+    co_return all;
+}
+
+QCoro::Task<ProviderResult<QList<SeriesItem>>> series(std::shared_ptr<Portal> portal)
+{
+    SeriesList all = co_await seriesList(std::move(portal));
+    co_return okWith(std::move(all.series));
+}
+
+QCoro::Task<ProviderResult<QList<Episode>>> episodes(std::shared_ptr<Portal> portal, qint64 seriesId)
+{
+    if (const auto kept = caches().episodes.constFind(portal->key); kept != caches().episodes.cend())
+        co_return okWith(kept->value(seriesId));
+    SeriesList all = co_await seriesList(std::move(portal));
+    co_return okWith(all.episodes.value(seriesId));
+}
+
+QCoro::Task<QString> resolved(std::shared_ptr<Portal> portal, QString address)
+{
+    const std::optional<QString> wrapped = unwrapText(kScheme, address);
+    if (!wrapped)
+        co_return address;
+    const QStringList parts = wrapped->split(QLatin1Char('|'));
+    const QString command = parts.first();
+    Params params{{QStringLiteral("type"),
+                   command.contains(QLatin1String("/media/")) ? QStringLiteral("vod") : QStringLiteral("itv")},
+                  {QStringLiteral("action"), QStringLiteral("create_link")},
+                  {QStringLiteral("cmd"), command}};
+    if (parts.size() > 1)
+        params.append({QStringLiteral("series"), parts.at(1)});
+    params.append({QStringLiteral("forced_storage"), QStringLiteral("undefined")});
+    params.append({QStringLiteral("disable_ad"), QStringLiteral("0")});
+    const std::optional<QByteArray> body = co_await call(portal, params);
+    const QString link = body ? stalker::readLink(*body) : QString();
+    if (link.isEmpty())
+        co_return address;
+    // Portals answer "<player> <address>"; the address is the last part.
+    co_return link.contains(QLatin1Char(' ')) ? link.split(QLatin1Char(' ')).last() : link;
+}
+
+} // namespace
+
+StalkerSource::StalkerSource(const XtreamConfig &config)
+{
+    const QString base = portalBase(config.baseUrl);
+    const QString mac = config.username.trimmed().toUpper();
+    m_portal = std::make_shared<Portal>(Portal{
+        .base = base,
+        .cookie = (QStringLiteral("mac=") + mac + QStringLiteral("; stb_lang=de; timezone=Europe/Berlin")).toUtf8(),
+        .key = base + QLatin1Char('|') + mac,
+        .http = HttpClient(HttpClient::Optionen{
+            .baseUrl = {},
+            .connectTimeoutMs = 15000,
+            .receiveTimeoutMs = 30000,
+            .headers = {{"User-Agent", "Mozilla/5.0 (QtEmbedded; U; Linux; C) AppleWebKit/533.3 (KHTML, like Gecko) "
+                                       "MAG200 stbapp ver: 2 rev: 250 Safari/533.3"},
+                        {"Referer", (base + QStringLiteral("/c/")).toUtf8()},
+                        {"X-User-Agent", "Model: MAG250; Link: WiFi"}},
+        }),
+    });
+}
+
+StalkerSource::~StalkerSource() = default;
+
+// Each operation holds the portal itself, so a source dropped while it runs does not pull it away.
+
+QCoro::Task<ProviderResult<QList<VodCategory>>> StalkerSource::categoriesFor(QString kindWord)
+{
+    return categories(m_portal, std::move(kindWord));
+}
+
+QCoro::Task<ProviderResult<QList<LiveChannel>>> StalkerSource::getLiveStreams()
+{
+    return channels(m_portal);
+}
+
+QCoro::Task<ProviderResult<QList<VodItem>>> StalkerSource::getVodStreams()
+{
+    return films(m_portal);
+}
+
+QCoro::Task<ProviderResult<QList<SeriesItem>>> StalkerSource::getSeries()
+{
+    return series(m_portal);
+}
+
+QCoro::Task<ProviderResult<QList<Episode>>> StalkerSource::episodesOf(qint64 seriesId)
+{
+    return episodes(m_portal, seriesId);
+}
+
+QCoro::Task<QString> StalkerSource::resolve(QString address)
+{
+    return resolved(m_portal, std::move(address));
+}
+
+bool StalkerSource::isWrapped(const QString &address)
+{
+    return address.startsWith(kScheme);
+}
+
+QString StalkerSource::wrap(const QString &command, const std::optional<QString> &episode)
+{
+    return wrapText(kScheme, episode ? command + QLatin1Char('|') + *episode : command);
+}
+
+void StalkerSource::forget()
+{
+    caches() = Caches{};
+}
+
+void StalkerSource::anmelden()
+{
+    CatalogSource::registerFactory(SourceKind::stalker, [](const XtreamConfig &config) {
+        return std::make_shared<StalkerSource>(config);
+    });
+    AppSettings::instance().addSourceCacheDrop([] { forget(); });
+}
+
+} // namespace tolvek

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "core/xtream/provider_seams.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace tolvek {
+
+struct XtreamConfig;
+
+/// The catalogue of a Stalker middleware portal. The source presents itself to the portal as a MAG set-top
+/// box known by its MAC address, fetches a token by handshake and reads channels, genres and the pages of
+/// films and series. Streams are handed out as wrapped "stalker://" addresses, because the portal makes the
+/// real, short-lived address only on request; `resolve` does that just before playback.
+///
+/// Token and lists are kept per portal and MAC for the whole process, until `forget`. The source never
+/// fails: whatever goes wrong gives an empty list (which is not kept, so the next call tries again) or, in
+/// `resolve`, the address as it came.
+class StalkerSource final : public CatalogSource
+{
+public:
+    /// Replies beyond this are refused: the channel list of a large portal fits many times over.
+    static constexpr qint64 kMaxReplyBytes = 64ll * 1024 * 1024;
+    /// The most pages of films or series read, whatever total the portal claims.
+    static constexpr int kMaxPages = 400;
+
+    /// The portal address is the configuration's `baseUrl`, the MAC address its `username`.
+    explicit StalkerSource(const XtreamConfig &config);
+    ~StalkerSource() override;
+
+    QCoro::Task<ProviderResult<QList<VodCategory>>> categoriesFor(QString kindWord) override;
+    QCoro::Task<ProviderResult<QList<LiveChannel>>> getLiveStreams() override;
+    QCoro::Task<ProviderResult<QList<VodItem>>> getVodStreams() override;
+    QCoro::Task<ProviderResult<QList<SeriesItem>>> getSeries() override;
+    QCoro::Task<ProviderResult<QList<Episode>>> episodesOf(qint64 seriesId) override;
+
+    /// The playable address of a wrapped one; any other address, or one the portal makes no link for,
+    /// comes back unchanged.
+    QCoro::Task<QString> resolve(QString address);
+
+    static bool isWrapped(const QString &address);
+    /// "stalker://" and the URL-safe Base64 of the command, or of command, "|" and episode.
+    static QString wrap(const QString &command, const std::optional<QString> &episode = std::nullopt);
+    /// Drops every kept token and list (when the user switches to another playlist).
+    static void forget();
+
+    /// Makes the facade use this source for portal accesses and lets a playlist switch drop what it keeps.
+    static void anmelden();
+
+    struct Portal;
+
+private:
+    std::shared_ptr<Portal> m_portal;
+};
+
+} // namespace tolvek
