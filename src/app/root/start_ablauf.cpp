@@ -26,7 +26,9 @@
 #include "core/profiles/profile_manager.h"
 #include "core/radio/radio_upkeep.h"
 #include "core/recording/scheduled_recording_service.h"
+#include "core/source/ard_source.h"
 #include "core/source/m3u_catalog_source.h"
+#include "core/source/stalker_source.h"
 #include "core/sport/sport_ticker.h"
 #include "core/support/briefkasten.h"
 #include "core/support/fern_config_service.h"
@@ -182,7 +184,11 @@ QCoro::Task<> StartAblauf::ausfuehren()
     co_await schrittAbwarten("LocalNotifications.init", [] { return LocalNotifications::instance().init(); });
     co_await schrittAbwarten("Branding.load", [] { return Branding::instance().load(); });
     schritt("Markenname", [] { AppSettings::instance().setMarkenName(Branding::instance().appName); });
-    schritt("Quellen", [] { M3uCatalogSource::anmelden(); });
+    schritt("Quellen", [] {
+        M3uCatalogSource::anmelden();
+        StalkerSource::anmelden();
+        ArdSource::anmelden();
+    });
     // Every file that keeps sealed values belongs in this check.
     schritt("Siegelpruefung", [] {
         Geheimfach::instance().setSealedValuesCheck([] {

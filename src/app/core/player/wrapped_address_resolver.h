@@ -6,8 +6,8 @@
 namespace tolvek {
 
 /// Turns the wrapped addresses of the Stalker ("stalker://") and broadcaster ("ard://") sources into the
-/// real stream address just before a player opens it. Plain default until those sources exist: the
-/// address unchanged.
+/// real stream address just before a player opens it: a portal address through a source for the current
+/// access, a broadcaster address through a broadcaster source. Other addresses come back unchanged.
 class WrappedAddressResolver
 {
 public:
