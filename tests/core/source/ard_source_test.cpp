@@ -164,7 +164,8 @@ TEST_F(ArdSourceTest, ReadsTheEpisodesOfAShowFromItsPage)
     static int run = 0;
     const QString target = QStringLiteral("https://a/show-%1").arg(++run);
     pages->pages.insert(QString(), R"({"widgets":[{"title":"Serien","teasers":[
-        {"type":"show","title":"Serie T","links":{"target":{"href":")" + target.toUtf8() + R"("}}}]}]})");
+        {"type":"show","title":"Serie T","links":{"target":{"href":")" +
+                                       target.toUtf8() + R"("}}}]}]})");
     pages->pages.insert(target, R"({"widgets":[
         {"title":"Folgen","teasers":[
           {"type":"ondemand","title":"Folge eins","links":{"target":{"href":"https://a/e1"}},"duration":"1800"},

@@ -133,9 +133,9 @@ TEST_F(StalkerSourceTest, ReadsALargeChannelListWhole)
     QByteArray data;
     constexpr int kChannels = 6000;
     for (int i = 1; i <= kChannels; ++i)
-        data += (i > 1 ? "," : "") + QByteArray(R"({"id":")") + QByteArray::number(i) +
-                R"(","name":"Канал )" + QByteArray::number(i) + R"(","cmd":"ffrt http://l/ch/)" +
-                QByteArray::number(i) + R"(","logo":"logo.png","tv_genre_id":"1","xmltv_id":"abcdefghijklmnopq"})";
+        data += (i > 1 ? "," : "") + QByteArray(R"({"id":")") + QByteArray::number(i) + R"(","name":"Канал )" +
+                QByteArray::number(i) + R"(","cmd":"ffrt http://l/ch/)" + QByteArray::number(i) +
+                R"(","logo":"logo.png","tv_genre_id":"1","xmltv_id":"abcdefghijklmnopq"})";
     portal.answerJs("get_all_channels", "{\"data\":[" + data + "]}");
     const QList<LiveChannel> channels = QCoro::waitFor(source().getLiveStreams()).value;
     ASSERT_EQ(channels.size(), kChannels);
@@ -258,6 +258,17 @@ TEST_F(StalkerSourceTest, RenewsARejectedTokenOncePerCall)
         EXPECT_EQ(portal.count("handshake"), 2) << status;
         EXPECT_EQ(portal.count("get_categories"), 2) << status;
     }
+}
+
+TEST_F(StalkerSourceTest, AFailedProfileEndsTheCallButTheTokenServesTheNext)
+{
+    portal.answer("get_profile", plain(500, "Internal Server Error"));
+    portal.answerJs("get_genres", R"([{"id":"1","title":"Nachrichten"}])");
+    StalkerSource s = source();
+    EXPECT_TRUE(QCoro::waitFor(s.categoriesFor(QStringLiteral("live"))).value.isEmpty());
+    EXPECT_EQ(QCoro::waitFor(s.categoriesFor(QStringLiteral("live"))).value.size(), 1);
+    EXPECT_EQ(portal.count("handshake"), 1);
+    EXPECT_EQ(portal.count("get_genres"), 1);
 }
 
 QList<QByteArray> films(int n, int from = 1)
@@ -439,8 +450,10 @@ TEST_F(StalkerSourceTest, ResolvesAChannelToTheLinkThePortalCreates)
 
     // Addresses that are not the portal's go back untouched, without a request.
     portal.clearRequests();
-    for (const QString &other : {QStringLiteral("http://cdn/film.mp4"), QStringLiteral("stalker://%%%"),
-                                 QStringLiteral("stalker://") + QString::fromLatin1(QByteArray("\xff\xfe").toBase64(QByteArray::Base64UrlEncoding))})
+    for (const QString &other :
+         {QStringLiteral("http://cdn/film.mp4"), QStringLiteral("stalker://%%%"),
+          QStringLiteral("stalker://") +
+              QString::fromLatin1(QByteArray("\xff\xfe").toBase64(QByteArray::Base64UrlEncoding))})
         EXPECT_EQ(QCoro::waitFor(s.resolve(other)), other);
     EXPECT_TRUE(portal.requests().isEmpty());
 }
@@ -451,7 +464,8 @@ TEST_F(StalkerSourceTest, TheFacadeServesPortalAndBroadcasterAccessesFromTheirSo
     ArdSource::anmelden();
     portal.listings.insert("vod", {films(3), 14, "\"3\"", {}});
     portal.listings["vod"].items[1].replace(R"("name")", R"("category_id":"4","name")");
-    portal.listings.insert("series", {{R"({"id":"3","name":"Serie","cmd":"/media/s.mpg","series":["1","2"]})"}, 14, {}, {}});
+    portal.listings.insert("series",
+                           {{R"({"id":"3","name":"Serie","cmd":"/media/s.mpg","series":["1","2"]})"}, 14, {}, {}});
     XtreamConfig config;
     config.kind = SourceKind::stalker;
     config.baseUrl = portal.address();

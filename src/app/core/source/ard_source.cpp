@@ -121,8 +121,8 @@ std::optional<Teaser> teaserOf(const Json &object)
     if (!synopsis.trimmed().isEmpty())
         teaser.synopsis = synopsis;
     const QByteArray duration = textOf(member(object, "duration")).value_or(QString()).toLatin1();
-    teaser.durationSecs =
-        xtream_values::toInt(xtream_values::decimalInt(std::string_view(duration.constData(), size_t(duration.size()))));
+    teaser.durationSecs = xtream_values::toInt(
+        xtream_values::decimalInt(std::string_view(duration.constData(), size_t(duration.size()))));
     return teaser;
 }
 
@@ -181,28 +181,40 @@ template <typename T> ProviderResult<T> okWith(T value)
     return ProviderResult<T>{std::move(value), std::nullopt};
 }
 
+/// Hands `take` every playable teaser that `wanted` accepts, with its section, in page order; a target that
+/// occurs again stays where it was first seen.
+template <typename Wanted, typename Take>
+void eachFirstPlayable(const QList<Section> &sections, Wanted wanted, Take take)
+{
+    QSet<QString> seen;
+    for (const Section &section : sections) {
+        for (const Teaser &teaser : section.teasers) {
+            if (!wanted(teaser) || !isPlayable(teaser) || seen.contains(teaser.target))
+                continue;
+            seen.insert(teaser.target);
+            take(teaser, section);
+        }
+    }
+}
+
 QCoro::Task<ProviderResult<QList<LiveChannel>>> liveOf(std::shared_ptr<ArdPageFetch> fetch, const Clock *clock)
 {
     const QList<Section> sections = co_await homeSections(std::move(fetch), clock);
     static const QRegularExpression liveSuffix(QStringLiteral("\\s*im Livestream$"));
     CatalogArenaBuilder builder;
     QList<LiveChannel> channels;
-    QSet<QString> seen;
-    for (const Section &section : sections) {
-        for (const Teaser &teaser : section.teasers) {
-            if (teaser.type != QLatin1String("live") || !isPlayable(teaser) || seen.contains(teaser.target))
-                continue;
-            seen.insert(teaser.target);
-            const QString name = QString(teaser.title).remove(liveSuffix);
-            const QString address = wrap(teaser.target);
-            channels.append(LiveChannel(builder, {.streamId = stableId(QStringLiteral("ard-live:") + teaser.target),
-                                                  .name = builder.text(QStringView(name)),
-                                                  .address = builder.text(QStringView(address)),
-                                                  .logo = builder.text(teaser.image),
-                                                  .categoryId = builder.shared(QStringLiteral("Live")),
-                                                  .archive = false}));
-        }
-    }
+    const quint32 category = builder.shared(QStringLiteral("Live"));
+    const auto live = [](const Teaser &teaser) { return teaser.type == QLatin1String("live"); };
+    eachFirstPlayable(sections, live, [&](const Teaser &teaser, const Section &) {
+        const QString name = QString(teaser.title).remove(liveSuffix);
+        const QString address = wrap(teaser.target);
+        channels.append(LiveChannel(builder, {.streamId = stableId(QStringLiteral("ard-live:") + teaser.target),
+                                              .name = builder.text(QStringView(name)),
+                                              .address = builder.text(QStringView(address)),
+                                              .logo = builder.text(teaser.image),
+                                              .categoryId = category,
+                                              .archive = false}));
+    });
     co_return okWith(std::move(channels));
 }
 
@@ -216,25 +228,20 @@ QCoro::Task<ProviderResult<QList<VodItem>>> filmsOf(std::shared_ptr<ArdPageFetch
     const QList<Section> sections = co_await homeSections(std::move(fetch), clock);
     CatalogArenaBuilder builder;
     QList<VodItem> films;
-    QSet<QString> seen;
-    for (const Section &section : sections) {
-        const quint32 category = builder.shared(categoryOf(section));
-        for (const Teaser &teaser : section.teasers) {
-            if ((teaser.type != QLatin1String("ondemand") && teaser.type != QLatin1String("poster")) ||
-                !isPlayable(teaser) || seen.contains(teaser.target))
-                continue;
-            seen.insert(teaser.target);
-            const QString address = wrap(teaser.target);
-            films.append(VodItem(builder, {.streamId = stableId(QStringLiteral("ard-vod:") + teaser.target),
-                                           .title = builder.text(QStringView(teaser.title)),
-                                           .address = builder.text(QStringView(address)),
-                                           .icon = builder.text(teaser.image),
-                                           .synopsis = builder.text(teaser.synopsis),
-                                           .categoryId = category,
-                                           .adult = false,
-                                           .extra = durationIn(builder, teaser.durationSecs)}));
-        }
-    }
+    const auto film = [](const Teaser &teaser) {
+        return teaser.type == QLatin1String("ondemand") || teaser.type == QLatin1String("poster");
+    };
+    eachFirstPlayable(sections, film, [&](const Teaser &teaser, const Section &section) {
+        const QString address = wrap(teaser.target);
+        films.append(VodItem(builder, {.streamId = stableId(QStringLiteral("ard-vod:") + teaser.target),
+                                       .title = builder.text(QStringView(teaser.title)),
+                                       .address = builder.text(QStringView(address)),
+                                       .icon = builder.text(teaser.image),
+                                       .synopsis = builder.text(teaser.synopsis),
+                                       .categoryId = builder.shared(categoryOf(section)),
+                                       .adult = false,
+                                       .extra = durationIn(builder, teaser.durationSecs)}));
+    });
     co_return okWith(std::move(films));
 }
 
@@ -248,23 +255,16 @@ QCoro::Task<ProviderResult<QList<SeriesItem>>> seriesOf(std::shared_ptr<ArdPageF
     const QList<Section> sections = co_await homeSections(std::move(fetch), clock);
     CatalogArenaBuilder builder;
     QList<SeriesItem> series;
-    QSet<QString> seen;
-    for (const Section &section : sections) {
-        const quint32 category = builder.shared(categoryOf(section));
-        for (const Teaser &teaser : section.teasers) {
-            if (!isShow(teaser) || !isPlayable(teaser) || seen.contains(teaser.target))
-                continue;
-            seen.insert(teaser.target);
-            const qint64 id = stableId(QStringLiteral("ard-show:") + teaser.target);
-            series.append(SeriesItem(builder, {.seriesId = id,
-                                               .title = builder.text(QStringView(teaser.title)),
-                                               .cover = builder.text(teaser.image),
-                                               .plot = builder.text(teaser.synopsis),
-                                               .lastModified = builder.text(QStringView()),
-                                               .categoryId = category}));
-            state().showTargets.insert(id, teaser.target);
-        }
-    }
+    eachFirstPlayable(sections, &isShow, [&](const Teaser &teaser, const Section &section) {
+        const qint64 id = stableId(QStringLiteral("ard-show:") + teaser.target);
+        series.append(SeriesItem(builder, {.seriesId = id,
+                                           .title = builder.text(QStringView(teaser.title)),
+                                           .cover = builder.text(teaser.image),
+                                           .plot = builder.text(teaser.synopsis),
+                                           .lastModified = builder.text(QStringView()),
+                                           .categoryId = builder.shared(categoryOf(section))}));
+        state().showTargets.insert(id, teaser.target);
+    });
     co_return okWith(std::move(series));
 }
 
@@ -358,8 +358,8 @@ ArdSource::ArdSource(std::shared_ptr<ArdPageFetch> fetch, const Clock *clock)
 QCoro::Task<ProviderResult<QList<VodCategory>>> ArdSource::categoriesFor(QString kindWord)
 {
     if (kindWord == QLatin1String("live"))
-        co_return okWith(QList<VodCategory>{
-            VodCategory{.id = QStringLiteral("Live"), .name = QStringLiteral("Live"), .count = std::nullopt, .adult = false}});
+        co_return okWith(QList<VodCategory>{VodCategory{
+            .id = QStringLiteral("Live"), .name = QStringLiteral("Live"), .count = std::nullopt, .adult = false}});
     const bool series = kindWord == QLatin1String("series");
     const std::shared_ptr<ArdPageFetch> fetch = m_fetch;
     const QList<Section> sections = co_await homeSections(fetch, m_clock);

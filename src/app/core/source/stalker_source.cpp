@@ -57,7 +57,8 @@ QString encoded(const QString &value)
 }
 
 /// `read(body)` where it arrives when the body is small, else in a worker thread that owns its copy.
-template <typename Read> auto readAside(QByteArray body, Read read) -> QCoro::Task<std::invoke_result_t<Read, QByteArray>>
+template <typename Read>
+auto readAside(QByteArray body, Read read) -> QCoro::Task<std::invoke_result_t<Read, QByteArray>>
 {
     using Result = std::invoke_result_t<Read, QByteArray>;
     if (body.size() < kReadAsideBytes)
@@ -109,10 +110,13 @@ QCoro::Task<std::optional<QString>> handshake(std::shared_ptr<Portal> portal)
     if (!token)
         co_return std::nullopt;
     caches().tokens.insert(portal->key, *token);
-    // The portal wants to have handed out the profile before it answers; what it says is not needed.
+    // The portal wants to have handed out the profile before it answers; what it says is not needed, but
+    // a failure ends this call (the token stays for the next one).
     const Params profile{{QStringLiteral("type"), QStringLiteral("stb")},
                          {QStringLiteral("action"), QStringLiteral("get_profile")}};
-    co_await request(portal, profile, token);
+    const HttpAntwort profiled = co_await request(portal, profile, token);
+    if (!profiled.ok())
+        co_return std::nullopt;
     co_return token;
 }
 
@@ -197,8 +201,9 @@ QCoro::Task<ProviderResult<QList<VodCategory>>> categories(std::shared_ptr<Porta
     if (const auto kept = caches().genres.constFind(key); kept != caches().genres.cend())
         co_return okWith(*kept);
     const bool live = kindWord == QLatin1String("live");
-    const Params params{{QStringLiteral("type"), live ? QStringLiteral("itv") : kindWord},
-                        {QStringLiteral("action"), live ? QStringLiteral("get_genres") : QStringLiteral("get_categories")}};
+    const Params params{
+        {QStringLiteral("type"), live ? QStringLiteral("itv") : kindWord},
+        {QStringLiteral("action"), live ? QStringLiteral("get_genres") : QStringLiteral("get_categories")}};
     std::optional<QByteArray> body = co_await call(portal, params);
     if (!body)
         co_return {};
@@ -233,11 +238,11 @@ QCoro::Task<SeriesList> seriesList(std::shared_ptr<Portal> portal)
     if (const auto kept = caches().series.constFind(portal->key); kept != caches().series.cend())
         co_return SeriesList{*kept, caches().episodes.value(portal->key)};
     SeriesList all;
-    const bool complete = co_await pages(portal, QStringLiteral("series"), &stalker::readSeriesPage,
-                                         [&all](stalker::SeriesPage page) {
-                                             all.series.append(std::move(page.series));
-                                             all.episodes.insert(page.episodes);
-                                         });
+    const bool complete =
+        co_await pages(portal, QStringLiteral("series"), &stalker::readSeriesPage, [&all](stalker::SeriesPage page) {
+            all.series.append(std::move(page.series));
+            all.episodes.insert(page.episodes);
+        });
     if (complete) {
         caches().series.insert(portal->key, all.series);
         caches().episodes.insert(portal->key, all.episodes);
@@ -355,9 +360,8 @@ void StalkerSource::forget()
 
 void StalkerSource::anmelden()
 {
-    CatalogSource::registerFactory(SourceKind::stalker, [](const XtreamConfig &config) {
-        return std::make_shared<StalkerSource>(config);
-    });
+    CatalogSource::registerFactory(SourceKind::stalker,
+                                   [](const XtreamConfig &config) { return std::make_shared<StalkerSource>(config); });
     AppSettings::instance().addSourceCacheDrop([] { forget(); });
 }
 

@@ -14,9 +14,9 @@ std::optional<QString> unwrapText(QLatin1String scheme, const QString &address)
 {
     if (!address.startsWith(scheme))
         return std::nullopt;
-    const auto bytes = QByteArray::fromBase64Encoding(address.sliced(scheme.size()).toLatin1(),
-                                                      QByteArray::Base64UrlEncoding |
-                                                          QByteArray::AbortOnBase64DecodingErrors);
+    const auto bytes =
+        QByteArray::fromBase64Encoding(address.sliced(scheme.size()).toLatin1(),
+                                       QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
     if (!bytes)
         return std::nullopt;
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
