@@ -132,6 +132,7 @@ QCoro::Task<std::optional<VideoInfo>> FakePlayerController::videoInfo()
 QCoro::Task<std::optional<BildFormat>> FakePlayerController::bildFormat()
 {
     *calls << QStringLiteral("bildFormat");
+    co_await warten(QStringLiteral("bildFormat"));
     std::optional<BildFormat> antwort = bildFormatAntwort;
     co_return antwort;
 }

@@ -9,7 +9,8 @@ namespace tolvek::test {
 
 /// A player scripted by the test: it records every call as a line ("open <address>", "setBufferSecs 8"),
 /// answers the questions with the values set here and sends the player's events on demand. `halten` makes
-/// the named operation ("init", "open", "videoInfo", "isInterlaced") wait until `freigeben` of that name.
+/// the named operation ("init", "open", "videoInfo", "isInterlaced", "bildFormat") wait until `freigeben` of
+/// that name.
 class FakePlayerController final : public PlayerController
 {
     Q_OBJECT
