@@ -107,6 +107,35 @@ protected:
     PlakatLader lader{cache, &speicher};
 };
 
+TEST_F(PlakatBildTest, CallersOfOneAddressAndWidthShareOneLoadKeptDecodedAtThatWidth)
+{
+    QCoro::Task<BildErgebnis> erster = lader.laden(adresse("/poster.png"), 100);
+    QCoro::Task<BildErgebnis> zweiter = lader.laden(adresse("/poster.png"), 100);
+    const BildErgebnis a = QCoro::waitFor(erster);
+    const BildErgebnis b = QCoro::waitFor(zweiter);
+    ASSERT_TRUE(a.ok() && b.ok()) << a.fehler.toStdString();
+    EXPECT_EQ(a.bild.size(), QSize(100, 150)) << "height by the picture's proportions";
+    EXPECT_EQ(anfragen("/poster.png"), 1);
+    EXPECT_EQ(cache.count(), 1);
+
+    // Another width is another decoded picture, from the file already on disk.
+    const BildErgebnis klein = QCoro::waitFor(lader.laden(adresse("/poster.png"), 40));
+    EXPECT_EQ(klein.bild.size(), QSize(40, 60));
+    EXPECT_EQ(anfragen("/poster.png"), 1);
+    EXPECT_EQ(cache.count(), 2);
+}
+
+TEST_F(PlakatBildTest, TheLoaderKeepsNoFailureSoTheNextCallerTriesAgain)
+{
+    server.on("/weg.png", antwort(404, "nein"));
+    const BildErgebnis ergebnis = QCoro::waitFor(lader.laden(adresse("/weg.png"), 100));
+    EXPECT_EQ(ergebnis.fehler, "HTTP 404");
+    EXPECT_EQ(cache.count(), 0);
+    server.on("/weg.png", antwort(200, png(zweifarbig({10, 10}))));
+    EXPECT_TRUE(QCoro::waitFor(lader.laden(adresse("/weg.png"), 100)).ok());
+    EXPECT_EQ(anfragen("/weg.png"), 2);
+}
+
 TEST_F(PlakatBildTest, TwoPostersOfOneAddressMakeOneDownloadAndShowNothingUntilThen)
 {
     PlakatBild a(adresse("/poster.png"), 100, {.fit = Qt::KeepAspectRatioByExpanding, .breite = 100, .hoehe = 150},
