@@ -4,9 +4,14 @@
 
 namespace tolvek {
 
+bool istOkTaste(int key)
+{
+    return std::ranges::find(kOkTasten, key) != kOkTasten.end();
+}
+
 bool istAktivierTaste(int key)
 {
-    return key == LogicalKey::space || std::ranges::find(kOkTasten, key) != kOkTasten.end();
+    return key == LogicalKey::space || istOkTaste(key);
 }
 
 } // namespace tolvek

@@ -10,7 +10,10 @@ namespace tolvek {
 /// too where the platform reports it; Qt has no key for it.
 inline constexpr std::array<int, 3> kOkTasten{LogicalKey::select, LogicalKey::enter, LogicalKey::numpadEnter};
 
-/// A confirming key, or Space: what skips the intro, types a letter of the on-screen keyboard or presses a button.
+/// One of `kOkTasten`: what types a letter of the on-screen keyboard (held long, its capital).
+bool istOkTaste(int key);
+
+/// A confirming key, or Space: what skips the intro or presses a button.
 bool istAktivierTaste(int key);
 
 } // namespace tolvek
