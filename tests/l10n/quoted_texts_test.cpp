@@ -364,6 +364,8 @@ const Quoted kQuoted[] = {
     {u"hilfeLoading"_s, u"Loading guides …"_s, u"Anleitungen werden geladen …"_s},
     {u"pdStartStall"_s, u"This movie cannot be played on this device right now. The error has been noted in the log."_s, u"Dieser Film lässt sich auf diesem Gerät gerade nicht abspielen. Der Fehler ist im Protokoll vermerkt."_s},
     {u"pdBildNichtAbspielbar"_s, u"Your device cannot display this film format — the film’s resolution is too high for it. If your provider has the same film in a smaller version, that one will play."_s, u"Dein Gerät kann dieses Filmformat nicht anzeigen — der Film ist dafür zu hoch aufgelöst. Falls dein Anbieter denselben Film in einer kleineren Fassung hat, läuft die."_s},
+    {u"trackKeineTonspuren"_s, u"No other audio tracks available."_s, u"Keine weiteren Tonspuren vorhanden."_s},
+    {u"trackKeineUntertitel"_s, u"No subtitles available."_s, u"Keine Untertitel vorhanden."_s},
     {u"unterkategorienTitel"_s, u"Manage subcategories"_s, u"Unterkategorien verwalten"_s},
     {u"bereicheTitel"_s, u"Manage main categories"_s, u"Hauptkategorien verwalten"_s},
     {u"navSearch"_s, u"Search"_s, u"Suche"_s},
