@@ -49,7 +49,7 @@ TEST(DisplaySizes, PagesMeasureTheInnerAreaOfThePictureBorder)
     auto *seite = new QWidget;
     BildRahmen rahmen(seite);
     rahmen.resize(1920, 1080);
-    rahmen.setRand(BildRand{0, 10});
+    rahmen.setRand(BildRand{0, 10}, true);
     ASSERT_DOUBLE_EQ(BildRandInfo::maybeOf(seite)->value().innenGroesse.height(), 864);
     EXPECT_DOUBLE_EQ(videoFlaechenHoehe(seite), 405) << "the full screen would give 453.6";
     EXPECT_DOUBLE_EQ(posterExtent(seite, posterAspect()), std::min(200.0, 864 * 0.42 / 2.05));
