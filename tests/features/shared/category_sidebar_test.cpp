@@ -180,6 +180,26 @@ TEST_F(CategoryColumn, ArrowRightOpensOrEntersByTheRow)
     }
 }
 
+TEST_F(CategoryColumn, OkOnACategoryChoosesItAndEntersTheContentOnASpecialRowRunsItsCallback)
+{
+    CategorySidebarInputs in = inputs(3);
+    in.fav = special("fav");
+    build(in);
+    focusRow("cat-fav");
+    EXPECT_TRUE(h.press(Qt::Key_Return));
+    EXPECT_EQ(calls, QStringList{"fav"});
+    EXPECT_EQ(h.focusLabel(), "cat-fav");
+
+    calls.clear();
+    h.press(Qt::Key_Down);
+    h.press(Qt::Key_Down);
+    EXPECT_TRUE(h.press(Qt::Key_Return));
+    h.waitForFrames();
+    h.advanceMs(1000);
+    EXPECT_EQ(calls, QStringList{"select:1"}) << "chosen once, no preview after it";
+    EXPECT_EQ(h.focusLabel(), "content-button");
+}
+
 TEST_F(CategoryColumn, EnteringPicksTheActiveViewTheSelectionOrTheTop)
 {
     struct Case

@@ -531,10 +531,7 @@ void CategorySidebar::tap(int row)
     } else if (const CategorySidebarInputs::Special *s = m_model->special(key)) {
         s->onTap();
     } else {
-        m_rules->cancelPreview();
-        const std::optional<QString> id = key == u"alle" ? std::nullopt : std::optional<QString>(key.mid(4));
-        if (m_in.onSelect)
-            m_in.onSelect(id);
+        choose(key == u"alle" ? std::nullopt : std::optional<QString>(key.mid(4)));
     }
 }
 
