@@ -1,0 +1,50 @@
+#include "core/xtream/zugang_probe.h"
+
+#include "core/net/http_client.h"
+#include "core/utils/server_url.h"
+
+#include <nlohmann/json.hpp>
+
+namespace tolvek {
+
+namespace {
+
+ZugangBefund befundAus(const QByteArray &body)
+{
+    if (body.trimmed().isEmpty())
+        return ZugangBefund::nichtErreichbar;
+    const nlohmann::json reply = nlohmann::json::parse(body.constBegin(), body.constEnd(), nullptr, false);
+    if (reply.is_discarded() || !reply.is_object())
+        return ZugangBefund::nichtErreichbar;
+    const auto info = reply.find("user_info");
+    if (info == reply.end() || !info->is_object())
+        return ZugangBefund::abgelehnt;
+    const auto auth = info->find("auth");
+    if (auth == info->end())
+        return ZugangBefund::abgelehnt;
+    const bool accepted = (auth->is_number() && auth->get<double>() == 1.0) ||
+                          (auth->is_string() && auth->get<std::string>() == "1");
+    return accepted ? ZugangBefund::gut : ZugangBefund::abgelehnt;
+}
+
+} // namespace
+
+QCoro::Task<ZugangBefund> ZugangProbe::pruefe(QString server, QString password, QString user)
+{
+    const std::optional<QString> base = normalizeServerUrl(server);
+    if (!base)
+        co_return ZugangBefund::adresseUnlesbar;
+    HttpClient client(HttpClient::Optionen{*base, 10'000, 10'000, {{"User-Agent", "Tolvek/" TOLVEK_VERSION}}});
+    // Fully encoded: a "+" or "&" in a password must reach the server as typed.
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("username"), QString::fromLatin1(QUrl::toPercentEncoding(user)));
+    query.addQueryItem(QStringLiteral("password"), QString::fromLatin1(QUrl::toPercentEncoding(password)));
+    const QString path = QStringLiteral("/player_api.php");
+    const HttpAntwort antwort = co_await client.get(path, query);
+    // Every status is an answer: a refusing server often says so with 401 and a JSON body.
+    if (!antwort.ok() && antwort.fehler->art != HttpFehlerArt::status)
+        co_return ZugangBefund::nichtErreichbar;
+    co_return befundAus(antwort.body);
+}
+
+} // namespace tolvek
