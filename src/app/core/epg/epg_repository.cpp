@@ -1,0 +1,191 @@
+#include "core/epg/epg_repository.h"
+
+#include "core/config/app_settings.h"
+#include "core/config/zugang_kennung.h"
+#include "core/epg/epg_vorrat.h"
+#include "core/utils/clock.h"
+#include "core/utils/pending_results.h"
+#include "core/xtream/xtream_client.h"
+
+#include <QHash>
+#include <QObject>
+
+#include <deque>
+
+namespace tolvek {
+
+namespace {
+
+constexpr qint64 kFrischMs = 7200 * 1000;
+constexpr int kSlots = 4;
+
+QCoro::Task<ProviderResult<QList<EpgEntry>>> kurzEpgVomAnbieter(qint64 streamId)
+{
+    const XtreamClient client(AppSettings::instance().xtreamConfig());
+    co_return co_await client.getShortEpg(streamId, 60);
+}
+
+} // namespace
+
+struct EpgRepository::State
+{
+    EpgVorrat *vorrat;
+    Observable<int> *revision;
+    Clock *clock;
+    Holen holen;
+    PendingResults<qint64, QList<EpgEntry>> pending;
+    QHash<qint64, QList<EpgEntry>> entries;
+    QHash<qint64, qint64> fetched;
+    int running = 0;
+    std::deque<std::shared_ptr<QPromise<void>>> waiting;
+    // Raised by `clear`: a fetch that started before keeps nothing.
+    quint64 generation = 0;
+    QObject context;
+
+    QCoro::Task<void> slotNehmen()
+    {
+        if (running < kSlots) {
+            ++running;
+            co_return;
+        }
+        auto waiter = std::make_shared<QPromise<void>>();
+        waiter->start();
+        waiting.push_back(waiter);
+        const QFuture<void> turn = waiter->future();
+        co_await turn;
+    }
+
+    void slotFreigeben()
+    {
+        if (!waiting.empty()) {
+            const std::shared_ptr<QPromise<void>> next = waiting.front();
+            waiting.pop_front();
+            next->finish();
+            return;
+        }
+        running = std::max(0, running - 1);
+    }
+
+    void aufraeumen()
+    {
+        const qint64 now = clock->nowMs();
+        for (auto it = fetched.begin(); it != fetched.end();) {
+            if (now - it.value() >= kFrischMs) {
+                entries.remove(it.key());
+                it = fetched.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    void leeren()
+    {
+        pending = {};
+        entries.clear();
+        fetched.clear();
+        ++generation;
+    }
+
+    void behalten(qint64 streamId, const QList<EpgEntry> &list)
+    {
+        entries.insert(streamId, list);
+        fetched.insert(streamId, clock->nowMs());
+    }
+};
+
+namespace {
+
+QCoro::Task<QList<EpgEntry>> holenLauf(std::shared_ptr<EpgRepository::State> s, qint64 streamId)
+{
+    const quint64 generation = s->generation;
+    const int revision = s->revision->value();
+    const QString zugang = zugangKennung();
+    const auto gleicherZugang = [&] {
+        return s->generation == generation && s->revision->value() == revision && zugangKennung() == zugang;
+    };
+
+    co_await s->vorrat->bereit();
+    if (std::optional<QList<EpgEntry>> stored = s->vorrat->holen(streamId)) {
+        if (!gleicherZugang())
+            co_return QList<EpgEntry>{};
+        s->behalten(streamId, *stored);
+        auto copy = *stored;
+        co_return copy;
+    }
+
+    co_await s->slotNehmen();
+    const ProviderResult<QList<EpgEntry>> result = co_await s->holen(streamId);
+    s->slotFreigeben();
+    if (!result.ok() || !gleicherZugang())
+        co_return QList<EpgEntry>{};
+    s->behalten(streamId, result.value);
+    s->vorrat->merken(streamId, result.value);
+    auto copy = result.value;
+    co_return copy;
+}
+
+} // namespace
+
+EpgRepository::EpgRepository(EpgVorrat &vorrat, Observable<int> &revision, Clock *clock, Holen holen)
+    : m_state(std::make_shared<State>())
+{
+    m_state->vorrat = &vorrat;
+    m_state->revision = &revision;
+    m_state->clock = clock ? clock : &Clock::system();
+    m_state->holen = holen ? std::move(holen) : Holen(&kurzEpgVomAnbieter);
+    // The state may outlive this object while fetches run, so the listener works on the state.
+    QObject::connect(&revision, &ObservableSignal::changed, &m_state->context,
+                     [state = m_state.get()] { state->leeren(); });
+}
+
+EpgRepository::~EpgRepository() = default;
+
+EpgRepository &EpgRepository::instance()
+{
+    static EpgRepository repository(EpgVorrat::instance(), AppSettings::instance().revision);
+    return repository;
+}
+
+QCoro::Task<QList<EpgEntry>> EpgRepository::get(qint64 streamId)
+{
+    const std::shared_ptr<State> state = m_state;
+    state->aufraeumen();
+    if (std::optional<QList<EpgEntry>> fresh = bereitsDa(streamId)) {
+        auto copy = *fresh;
+        co_return copy;
+    }
+    PendingResults<qint64, QList<EpgEntry>>::Start start = [state, streamId] { return holenLauf(state, streamId); };
+    co_return co_await state->pending.share(streamId, std::move(start));
+}
+
+std::optional<QList<EpgEntry>> EpgRepository::bereitsDa(qint64 streamId) const
+{
+    const auto at = m_state->fetched.constFind(streamId);
+    if (at == m_state->fetched.constEnd() || m_state->clock->nowMs() - at.value() >= kFrischMs)
+        return std::nullopt;
+    return m_state->entries.value(streamId);
+}
+
+std::optional<QList<EpgEntry>> EpgRepository::bereitsDaFuerBuendel(qint64 primary, qint64 fallback) const
+{
+    std::optional<QList<EpgEntry>> first = bereitsDa(primary);
+    if ((first && !first->isEmpty()) || primary == fallback)
+        return first;
+    return bereitsDa(fallback);
+}
+
+QCoro::Task<QList<EpgEntry>> EpgRepository::forBundle(qint64 primary, qint64 fallback)
+{
+    QList<EpgEntry> first = co_await get(primary);
+    if (!first.isEmpty() || primary == fallback)
+        co_return first;
+    co_return co_await get(fallback);
+}
+
+void EpgRepository::clear()
+{
+    m_state->leeren();
+}
+
+} // namespace tolvek
