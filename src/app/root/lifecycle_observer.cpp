@@ -2,6 +2,7 @@
 
 #include "core/diagnostics/auto_report.h"
 #include "core/diagnostics/crash_log.h"
+#include "core/epg/epg_vorrat.h"
 #include "core/support/fern_config_service.h"
 #include "core/support/support_service.h"
 #include "core/sync/sync_service.h"
@@ -75,9 +76,11 @@ void SyncLifecycleObserver::phase(LebensPhase neu)
     switch (neu) {
     case LebensPhase::paused:
         startDetached(SyncService::instance().flush());
+        startDetached(EpgVorrat::instance().schreiben());
         break;
     case LebensPhase::detached:
         startDetached(SyncService::instance().flush());
+        startDetached(EpgVorrat::instance().schreiben());
         AutoReport::instance().sitzungEnde();
         // The process ends right after this; the end line must not wait for the timer.
         CrashLog::spuelen();

@@ -13,10 +13,10 @@ class Clock;
 /// The application's lifecycle as the rest of the program sees it.
 enum class LebensPhase { resumed, inactive, hidden, paused, detached };
 
-/// Follows the lifecycle: flushes the sync data when the application leaves the foreground or closes,
-/// notes the clean end when it closes, and on a return to the foreground (the first one, then at most once
-/// in 5 minutes) fetches newer sync data, polls for remote configuration and checks for unread support
-/// messages.
+/// Follows the lifecycle: flushes the sync data and the programme-guide store when the application leaves the
+/// foreground or closes, notes the clean end when it closes, and on a return to the foreground (the first one,
+/// then at most once in 5 minutes) fetches newer sync data, polls for remote configuration and checks for
+/// unread support messages.
 class SyncLifecycleObserver : public QObject
 {
     Q_OBJECT

@@ -16,6 +16,7 @@
 #include "core/diagnostics/memory_janitor.h"
 #include "core/diagnostics/perf_probe.h"
 #include "core/diagnostics/wachhund.h"
+#include "core/epg/epg_vorrat.h"
 #include "core/library/private_library.h"
 #include "core/metadata/genre_cache.h"
 #include "core/metadata/metadata_bootstrap.h"
@@ -101,6 +102,7 @@ QCoro::Task<> nachDemIntro(IntroGate *gate, QPointer<UpdateService> update)
     co_await gate->done();
     startDetached(MetadataBootstrap::instance().start());
     startDetached(BildSpeicher::instance().aufraeumen());
+    startDetached(EpgVorrat::instance().bereit());
     startDetached(updatePruefen(update));
 }
 
