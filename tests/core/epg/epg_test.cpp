@@ -4,13 +4,13 @@
 #include "core/epg/epg_vorrat.h"
 #include "core/utils/safe_file.h"
 #include "support/fake_scheduler.h"
+#include "support/gated_calls.h"
 #include "support/temp_app_root.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroFuture>
 #include <QDir>
 #include <QFile>
-#include <QPromise>
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -28,45 +28,8 @@ constexpr qint64 kHourMs = 60 * kMinuteMs;
 
 using Result = ProviderResult<QList<EpgEntry>>;
 
-// A guide request that the test answers when it likes; every call is recorded.
-class GatedEpg
-{
-public:
-    EpgRepository::Holen fn()
-    {
-        return [this](qint64 id) { return wait(this, id); };
-    }
-    void answer(qsizetype call, Result result)
-    {
-        m_open[call]->addResult(std::move(result));
-        m_open[call]->finish();
-    }
-
-    // Ends every request still open, so no fetch resumes after its test.
-    void failOpen()
-    {
-        for (const auto &open : m_open)
-            if (!open->future().isFinished()) {
-                open->addResult(Result::failed(ProviderError{QStringLiteral("Testende")}));
-                open->finish();
-            }
-    }
-
-    QList<qint64> asked;
-
-private:
-    static QCoro::Task<Result> wait(GatedEpg *self, qint64 id)
-    {
-        self->asked << id;
-        auto promise = std::make_shared<QPromise<Result>>();
-        promise->start();
-        self->m_open << promise;
-        const QFuture<Result> future = promise->future();
-        co_return co_await future;
-    }
-
-    QList<std::shared_ptr<QPromise<Result>>> m_open;
-};
+// A guide request that the test answers when it likes.
+using GatedEpg = test::GatedCalls<qint64, Result>;
 
 // Lets queued continuations run until `done` holds (or a bounded number of rounds passed).
 void settle(const std::function<bool()> &done = [] { return false; })
@@ -81,7 +44,7 @@ protected:
     void SetUp() override { AppSettings::instance().xtreamHost = QStringLiteral("http://127.0.0.1:9"); }
     void TearDown() override
     {
-        fetch.failOpen();
+        fetch.answerOpen(Result::failed(ProviderError{QStringLiteral("Testende")}));
         settle();
         AppSettings::instance().xtreamHost.clear();
     }

@@ -6,12 +6,11 @@
 #include "core/xtream/vorlade_menge.h"
 #include "core/xtream/zugang_probe.h"
 #include "support/fake_clock.h"
+#include "support/gated_calls.h"
 #include "support/http_test_server.h"
 #include "support/temp_app_root.h"
 
-#include <QCoro/QCoroFuture>
 #include <QFile>
-#include <QPromise>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -126,37 +125,7 @@ TEST(VorladeMenge, FollowsTheFrameRateWithinItsRangeAndLogsBigSteps)
     EXPECT_TRUE(text.contains(QStringLiteral("VORLADEN 28 \u2192 15 (5 in 1000ms)")));
 }
 
-// A fetch that the test answers when it likes; every call is recorded.
-template <typename T> class GatedFetch
-{
-public:
-    using Result = ProviderResult<QList<T>>;
-
-    std::function<QCoro::Task<Result>(QString)> fn()
-    {
-        return [this](QString id) { return wait(this, std::move(id)); };
-    }
-    void answer(qsizetype call, Result result)
-    {
-        m_open[call]->addResult(std::move(result));
-        m_open[call]->finish();
-    }
-
-    QStringList asked;
-
-private:
-    static QCoro::Task<Result> wait(GatedFetch *self, QString id)
-    {
-        self->asked << id;
-        auto promise = std::make_shared<QPromise<Result>>();
-        promise->start();
-        self->m_open << promise;
-        const QFuture<Result> future = promise->future();
-        co_return co_await future;
-    }
-
-    QList<std::shared_ptr<QPromise<Result>>> m_open;
-};
+template <typename T> using GatedFetch = test::GatedCalls<QString, ProviderResult<QList<T>>>;
 
 VodItem film(const QString &name)
 {
