@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+namespace tolvek {
+
+/// One user profile, as far as the shared dialogs read it. The profile store adds the rest of a profile's data.
+struct Profile
+{
+    QString id;
+    /// The display name.
+    QString name;
+    /// A child profile.
+    bool isKids = false;
+    /// Empty when the profile has no PIN; an entry matches it when it is the same text.
+    QString pin;
+    int avatarIndex = 0;
+};
+
+/// The PIN guards: the profiles that are not child profiles and have a PIN, in list order.
+QList<Profile> pinWaechter(const QList<Profile> &profiles);
+
+/// Whether `pin` opens what the guards of `profiles` protect: a non-empty entry equal to the PIN of any guard.
+bool pinOeffnet(const QString &pin, const QList<Profile> &profiles);
+
+} // namespace tolvek

@@ -1,0 +1,263 @@
+#include "features/shared/tv_text_field.h"
+
+#include "core/config/app_settings.h"
+#include "core/config/app_theme.h"
+#include "core/profiles/profile_manager.h"
+#include "core/utils/detached_task.h"
+#include "features/shared/after_frame.h"
+#include "features/shared/tv_tastatur.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QValidator>
+#include <QVBoxLayout>
+
+namespace tolvek {
+
+namespace {
+
+// What typing may give: the length limit and the per-character filter. Text set as a whole passes unchecked,
+// as a line edit never validates `setText`.
+class Eingabefilter final : public QValidator
+{
+public:
+    Eingabefilter(std::optional<QRegularExpression> zeichen, int maxLength, QObject *parent)
+        : QValidator(parent), m_zeichen(std::move(zeichen)), m_maxLength(maxLength)
+    {
+    }
+
+    State validate(QString &input, int &) const override
+    {
+        if (m_maxLength > 0 && input.size() > m_maxLength)
+            return Invalid;
+        if (m_zeichen)
+            for (const QChar c : input)
+                if (!m_zeichen->match(QString(c)).hasMatch())
+                    return Invalid;
+        return Acceptable;
+    }
+
+private:
+    std::optional<QRegularExpression> m_zeichen;
+    int m_maxLength;
+};
+
+bool istAktivierung(int key)
+{
+    return key == Qt::Key_Select || key == Qt::Key_Return || key == Qt::Key_Space;
+}
+
+} // namespace
+
+TvTextField::TvTextField(Optionen optionen, QWidget *parent, Clock &clock, Scheduler &scheduler)
+    : QWidget(parent), m_optionen(std::move(optionen)), m_clock(clock), m_scheduler(scheduler),
+      m_outer(m_optionen.focusNode), m_ownOuter(!m_optionen.focusNode)
+{
+    auto *aussen = new QVBoxLayout(this);
+    aussen->setContentsMargins(0, 0, 0, 0);
+    if (m_ownOuter) {
+        m_outer = new QWidget(this);
+        m_outer->setObjectName(QStringLiteral("tv-field"));
+    }
+    aussen->addWidget(m_outer);
+    m_outer->setFocusPolicy(Qt::StrongFocus);
+
+    auto *innen = qobject_cast<QVBoxLayout *>(m_outer->layout());
+    if (!innen) {
+        innen = new QVBoxLayout(m_outer);
+        innen->setContentsMargins(0, 0, 0, 0);
+        innen->setSpacing(4);
+    }
+    if (!m_optionen.label.isEmpty()) {
+        m_label = new QLabel(m_optionen.label, m_outer);
+        m_label->setObjectName(QStringLiteral("tv-field-label"));
+        innen->addWidget(m_label);
+    }
+    m_inner = new QLineEdit(m_outer);
+    m_inner->setObjectName(QStringLiteral("tv-field-edit"));
+    // Only activation or a click enters the editor; the arrow keys stop on the outer widget.
+    setSkipTraversal(m_inner);
+    m_inner->setFocusPolicy(Qt::ClickFocus);
+    m_inner->setPlaceholderText(m_optionen.hint);
+    m_inner->setEchoMode(m_optionen.obscureText ? QLineEdit::Password : QLineEdit::Normal);
+    m_inner->setInputMethodHints(m_optionen.keyboardType);
+    m_inner->setAlignment(m_optionen.textAlign);
+    if (m_optionen.style)
+        m_inner->setFont(*m_optionen.style);
+    if (m_optionen.inputFilter || m_optionen.maxLength > 0)
+        m_inner->setValidator(new Eingabefilter(m_optionen.inputFilter, m_optionen.maxLength, m_inner));
+    innen->addWidget(m_inner);
+    setEnabled(m_optionen.enabled);
+
+    connect(m_inner, &QLineEdit::textEdited, this, [this](const QString &text) {
+        if (m_optionen.onChanged)
+            m_optionen.onChanged(text);
+    });
+    m_outer->installEventFilter(this);
+    m_inner->installEventFilter(this);
+    m_fokusVerbindung = connect(qApp, &QApplication::focusChanged, this, [this] { onFocusChanged(); });
+    aussehen();
+}
+
+TvTextField::~TvTextField()
+{
+    // Deleting the parts moves the focus; nothing may reach this half-destroyed field then.
+    disconnect(m_fokusVerbindung);
+    // A caller's stop deleted first took the editor along.
+    if (!m_outer)
+        return;
+    m_inner->removeEventFilter(this);
+    m_outer->removeEventFilter(this);
+    if (m_ownOuter)
+        return;
+    // The caller's stop lives on: take the field's parts out of it and hand it back unparented.
+    delete m_label;
+    delete m_inner;
+    m_outer->setParent(nullptr);
+}
+
+QString TvTextField::text() const
+{
+    return m_inner->text();
+}
+
+void TvTextField::setText(const QString &text)
+{
+    m_inner->setText(text);
+}
+
+void TvTextField::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_optionen.autofocus && !std::exchange(m_autofocusDone, true))
+        afterFrame(this, [this] {
+            if (m_outer)
+                m_outer->setFocus(Qt::OtherFocusReason);
+        });
+}
+
+bool TvTextField::eventFilter(QObject *watched, QEvent *event)
+{
+    const bool druck = event->type() == QEvent::KeyPress;
+    const bool vorab = event->type() == QEvent::ShortcutOverride;
+    if (!druck && !vorab)
+        return QWidget::eventFilter(watched, event);
+    auto *key = static_cast<QKeyEvent *>(event);
+
+    if (watched == m_outer) {
+        // Keys the editor leaves unhandled pass here too; only the stop's own focus counts.
+        if (QApplication::focusWidget() != m_outer || !istAktivierung(key->key()))
+            return false;
+        if (vorab) {
+            event->accept();
+            return true;
+        }
+        if (key->isAutoRepeat())
+            return false;
+        activate();
+        return true;
+    }
+
+    if (watched == m_inner) {
+        const int k = key->key();
+        if (k != Qt::Key_Up && k != Qt::Key_Down && k != Qt::Key_Escape && k != Qt::Key_Return && k != Qt::Key_Enter)
+            return false;
+        if (vorab) {
+            event->accept();
+            return true;
+        }
+        if (key->isAutoRepeat())
+            return false;
+        if (k == Qt::Key_Return || k == Qt::Key_Enter) {
+            submitFromEditor();
+            return true;
+        }
+        m_outer->setFocus(Qt::OtherFocusReason);
+        if (k != Qt::Key_Escape)
+            weiter(k == Qt::Key_Up ? FocusDirection::up : FocusDirection::down);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TvTextField::activate()
+{
+    // The mode in effect now, not when the field was built.
+    if (AppSettings::instance().tvMode)
+        startDetached(oeffneEigeneTastatur());
+    else
+        m_inner->setFocus(Qt::OtherFocusReason);
+}
+
+QCoro::Task<> TvTextField::oeffneEigeneTastatur()
+{
+    const QPointer<TvTextField> self = this;
+    const QString text = m_inner->text();
+    const bool obscure = m_optionen.obscureText;
+    const std::optional<QString> label =
+        m_optionen.label.isEmpty() ? std::nullopt : std::optional<QString>(m_optionen.label);
+    std::optional<QString> neu = co_await TvTastatur::zeigen(this, text, obscure, label, m_clock, m_scheduler);
+    if (!self || !neu)
+        co_return;
+    setText(*neu);
+    // A callback may close the screen and take the field along.
+    const auto onSubmitted = m_optionen.onSubmitted;
+    const TextInputAction aktion = m_optionen.textInputAction;
+    if (const auto onChanged = m_optionen.onChanged)
+        onChanged(*neu);
+    if (onSubmitted)
+        onSubmitted(*neu);
+    else if (self && aktion == TextInputAction::next)
+        weiter(FocusDirection::down);
+}
+
+void TvTextField::submitFromEditor()
+{
+    m_outer->setFocus(Qt::OtherFocusReason);
+    if (const auto onSubmitted = m_optionen.onSubmitted)
+        onSubmitted(m_inner->text());
+    else if (m_optionen.textInputAction == TextInputAction::next)
+        weiter(FocusDirection::down);
+}
+
+void TvTextField::weiter(FocusDirection direction, int tries)
+{
+    if (QApplication::focusWidget() == m_outer) {
+        moveFocusDirectional(nullptr, direction);
+        return;
+    }
+    // The focus comes back to the stop only after a closing dialog or a request has taken effect.
+    if (tries > 0)
+        afterFrame(this, [this, direction, tries] { weiter(direction, tries - 1); });
+}
+
+void TvTextField::onFocusChanged()
+{
+    QWidget *focus = QApplication::focusWidget();
+    const bool focused = focus && (focus == m_outer || focus == m_inner);
+    if (focused == m_focused)
+        return;
+    m_focused = focused;
+    aussehen();
+}
+
+void TvTextField::aussehen()
+{
+    const qreal radius = focusOutlineRadius();
+    if (m_focused) {
+        const QColor primary = AppAccent::byName(ProfileManager::instance().effectiveAccent()).primary();
+        m_inner->setStyleSheet(QStringLiteral("QLineEdit { border: 3px solid %1; border-radius: %2px; padding: 4px; }")
+                                   .arg(primary.name())
+                                   .arg(radius));
+    } else if (m_optionen.outlineRadius) {
+        m_inner->setStyleSheet(
+            QStringLiteral("QLineEdit { border: 1px solid palette(mid); border-radius: %1px; padding: 6px; }")
+                .arg(radius));
+    } else {
+        m_inner->setStyleSheet(QString());
+    }
+}
+
+} // namespace tolvek
