@@ -1,0 +1,231 @@
+#include "features/shared/pin_dialog.h"
+
+#include "features/shared/tv_text_field.h"
+#include "l10n/app_localizations.h"
+#include "root/messenger.h"
+
+#include <QCoro/QCoroFuture>
+#include <QDialog>
+#include <QFuture>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QPromise>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QVBoxLayout>
+
+namespace tolvek {
+
+namespace {
+
+class PinDialog final : public QDialog
+{
+public:
+    PinDialog(QWidget *context, const QString &title, bool confirm, Clock &clock, Scheduler &scheduler)
+        : QDialog(context->window()), m_confirm(confirm)
+    {
+        setObjectName(QStringLiteral("pin-dialog"));
+        setAttribute(Qt::WA_DeleteOnClose);
+        setModal(true);
+        const L l = L::of(this);
+
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(24, 24, 24, 16);
+        auto *titel = new QLabel(title, this);
+        titel->setObjectName(QStringLiteral("pin-titel"));
+        QFont titelSchrift = titel->font();
+        titelSchrift.setPointSizeF(titelSchrift.pointSizeF() * 1.3);
+        titel->setFont(titelSchrift);
+        layout->addWidget(titel);
+        layout->addSpacing(16);
+
+        m_pin = pinFeld(l.shPin(), true, clock, scheduler);
+        m_pin->setObjectName(QStringLiteral("pin-feld"));
+        layout->addWidget(m_pin);
+        if (confirm) {
+            layout->addSpacing(12);
+            m_wiederholung = pinFeld(l.shPinRepeat(), false, clock, scheduler);
+            m_wiederholung->setObjectName(QStringLiteral("pin-wiederholung"));
+            layout->addWidget(m_wiederholung);
+        }
+        m_fehler = new QLabel(this);
+        m_fehler->setObjectName(QStringLiteral("pin-fehler"));
+        m_fehler->setStyleSheet(QStringLiteral("color: #FF5252;"));
+        m_fehler->setContentsMargins(0, 8, 0, 0);
+        m_fehler->hide();
+        layout->addWidget(m_fehler);
+
+        auto *knoepfe = new QHBoxLayout();
+        knoepfe->addStretch();
+        auto *abbrechen = new QPushButton(l.actionCancel(), this);
+        abbrechen->setObjectName(QStringLiteral("pin-abbrechen"));
+        abbrechen->setFlat(true);
+        abbrechen->setAutoDefault(false);
+        connect(abbrechen, &QPushButton::clicked, this, &QDialog::reject);
+        auto *ok = new QPushButton(l.actionOk(), this);
+        ok->setObjectName(QStringLiteral("pin-ok"));
+        ok->setAutoDefault(false);
+        // The filled look of a dialog's main action: the accent colour as the button's face.
+        QPalette filled = ok->palette();
+        filled.setColor(QPalette::Button, filled.color(QPalette::Highlight));
+        filled.setColor(QPalette::ButtonText, filled.color(QPalette::HighlightedText));
+        ok->setPalette(filled);
+        ok->setProperty("filled", true);
+        connect(ok, &QPushButton::clicked, this, [this] { submit(); });
+        knoepfe->addWidget(abbrechen);
+        knoepfe->addWidget(ok);
+        layout->addLayout(knoepfe);
+
+        m_promise.start();
+        // A caller that goes away takes its dialog along, unanswered.
+        connect(context, &QObject::destroyed, this, &QDialog::reject);
+    }
+
+    ~PinDialog() override { antworte(std::nullopt); }
+
+    QFuture<std::optional<QString>> antwort() { return m_promise.future(); }
+
+    void done(int ergebnis) override
+    {
+        antworte(std::nullopt);
+        QDialog::done(ergebnis);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() == Qt::Key_Back) {
+            event->accept();
+            reject();
+            return;
+        }
+        QDialog::keyPressEvent(event);
+    }
+
+private:
+    TvTextField *pinFeld(const QString &label, bool autofocus, Clock &clock, Scheduler &scheduler)
+    {
+        TvTextField::Optionen o;
+        o.label = label;
+        o.outlineRadius = 4;
+        o.obscureText = true;
+        o.keyboardType = Qt::ImhDigitsOnly;
+        o.inputFilter = QRegularExpression(QStringLiteral("^[0-9]$"));
+        o.maxLength = 4;
+        o.textAlign = Qt::AlignCenter;
+        QFont schrift = font();
+        schrift.setPixelSize(24);
+        schrift.setLetterSpacing(QFont::AbsoluteSpacing, 16);
+        o.style = schrift;
+        o.autofocus = autofocus;
+        o.onSubmitted = [this](const QString &) { submit(); };
+        return new TvTextField(std::move(o), this, clock, scheduler);
+    }
+
+    void submit()
+    {
+        const QString pin = m_pin->text();
+        // Four ASCII digits only: the on-screen keyboard bypasses the field's digit filter.
+        static const QRegularExpression vierZiffern(QStringLiteral("^[0-9]{4}$"));
+        const L l = L::of(this);
+        if (!vierZiffern.match(pin).hasMatch()) {
+            zeigeFehler(l.shPinFourDigits());
+            return;
+        }
+        if (m_confirm && m_wiederholung->text() != pin) {
+            zeigeFehler(l.shPinMismatch());
+            return;
+        }
+        antworte(pin);
+        accept();
+    }
+
+    void zeigeFehler(const QString &text)
+    {
+        m_fehler->setText(text);
+        m_fehler->show();
+    }
+
+    void antworte(std::optional<QString> pin)
+    {
+        if (m_beantwortet)
+            return;
+        m_beantwortet = true;
+        m_promise.addResult(std::move(pin));
+        m_promise.finish();
+    }
+
+    bool m_confirm;
+    TvTextField *m_pin;
+    TvTextField *m_wiederholung = nullptr;
+    QLabel *m_fehler;
+    QPromise<std::optional<QString>> m_promise;
+    bool m_beantwortet = false;
+};
+
+// Shows the wrong-PIN notice, but only on a screen that is still there.
+void falschePin(const QPointer<QWidget> &context)
+{
+    if (context)
+        Messenger::instance().zeigen(L::of(context).shWrongPin());
+}
+
+} // namespace
+
+QCoro::Task<std::optional<QString>> promptPin(QWidget *context, QString title, bool confirm, Clock &clock,
+                                              Scheduler &scheduler)
+{
+    if (!context)
+        co_return std::nullopt;
+    auto *neu = new PinDialog(context, title, confirm, clock, scheduler);
+    QFuture<std::optional<QString>> antwort = neu->antwort();
+    const QPointer<QDialog> dialog = neu;
+    neu->open();
+    std::optional<QString> pin = co_await antwort;
+    if (dialog)
+        dialog->deleteLater();
+    co_return pin;
+}
+
+QCoro::Task<bool> verifyProfilePin(QWidget *context, Profile profile, Clock &clock, Scheduler &scheduler)
+{
+    if (profile.pin.isEmpty())
+        co_return true;
+    if (!context)
+        co_return false;
+    const QPointer<QWidget> screen = context;
+    const QString title = L::of(context).shPinForProfile(profile.name);
+    const std::optional<QString> pin = co_await promptPin(context, title, false, clock, scheduler);
+    if (!pin)
+        co_return false;
+    if (*pin == profile.pin)
+        co_return true;
+    falschePin(screen);
+    co_return false;
+}
+
+QCoro::Task<bool> verifyAdultPin(QWidget *context, QList<Profile> guards, Clock &clock, Scheduler &scheduler)
+{
+    if (guards.isEmpty())
+        co_return true;
+    if (guards.size() == 1) {
+        const Profile guard = guards.first();
+        const bool ok = co_await verifyProfilePin(context, guard, clock, scheduler);
+        co_return ok;
+    }
+    if (!context)
+        co_return false;
+    const QPointer<QWidget> screen = context;
+    const QString title = L::of(context).kinderschutzPinTitel();
+    const std::optional<QString> pin = co_await promptPin(context, title, false, clock, scheduler);
+    if (!pin)
+        co_return false;
+    if (pinOeffnet(*pin, guards))
+        co_return true;
+    falschePin(screen);
+    co_return false;
+}
+
+} // namespace tolvek

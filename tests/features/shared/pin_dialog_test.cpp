@@ -1,0 +1,300 @@
+#include "core/config/app_settings.h"
+#include "core/utils/detached_task.h"
+#include "features/shared/pin_dialog.h"
+#include "features/shared/tv_text_field.h"
+#include "l10n/app_localizations.h"
+#include "root/messenger.h"
+#include "support/screen_harness.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace tolvek;
+using namespace tolvek::test;
+
+namespace {
+
+Profile profil(const QString &name, const QString &pin, bool kids = false)
+{
+    return Profile{name.toLower(), name, kids, pin, 0};
+}
+
+TEST(PinWaechter, AdultProfilesWithAPinGuardAnyOfTheirPinsOpens)
+{
+    const QList<Profile> alle{profil("Anna", "1111"), profil("Kind", "2222", true), profil("Ben", ""),
+                              profil("Cem", "3333")};
+    QStringList namen;
+    for (const Profile &p : pinWaechter(alle))
+        namen << p.name;
+    EXPECT_EQ(namen, (QStringList{"Anna", "Cem"}));
+
+    const struct
+    {
+        const char *pin;
+        bool oeffnet;
+    } faelle[] = {{"1111", true}, {"3333", true}, {"2222", false}, {"", false}, {"111", false}, {"1111 ", false}};
+    for (const auto &f : faelle)
+        EXPECT_EQ(pinOeffnet(QString::fromLatin1(f.pin), alle), f.oeffnet) << f.pin;
+    EXPECT_FALSE(pinOeffnet(QString(), {profil("Leer", "")})) << "an empty entry never opens";
+}
+
+// A calling screen in the window; the checks run detached and leave their answer here.
+class PinDialogTest : public ::testing::Test
+{
+public:
+    PinDialogTest()
+    {
+        setLocalizationScope(h.window(), QStringLiteral("en"));
+        Messenger::instance().attach(h.window(), &h.scheduler());
+        screen = new QWidget(h.window());
+        h.show(screen);
+    }
+    ~PinDialogTest() override
+    {
+        for (QDialog *d : h.window()->findChildren<QDialog *>())
+            delete d;
+        h.waitForFrames();
+        AppSettings::instance().tvMode = false;
+    }
+
+    void frage(bool confirm = false)
+    {
+        startDetached([](PinDialogTest *t, QPointer<QWidget> s, bool c) -> QCoro::Task<> {
+            std::optional<QString> pin = co_await promptPin(s, QStringLiteral("Neue PIN"), c, t->h.scheduler().clock,
+                                                            t->h.scheduler());
+            t->pin = pin;
+            t->fertig = true;
+        }(this, screen, confirm));
+        h.waitForFrames();
+    }
+    void pruefe(std::function<QCoro::Task<bool>()> check)
+    {
+        startDetached([](PinDialogTest *t, std::function<QCoro::Task<bool>()> c) -> QCoro::Task<> {
+            const bool ok = co_await c();
+            t->ergebnis = ok;
+        }(this, std::move(check)));
+        h.waitForFrames();
+    }
+
+    QDialog *dialog()
+    {
+        for (QDialog *d : h.window()->findChildren<QDialog *>(QStringLiteral("pin-dialog")))
+            if (d->isVisible())
+                return d;
+        return nullptr;
+    }
+    TvTextField *feld(const char *name) { return dialog()->findChild<TvTextField *>(QString::fromLatin1(name)); }
+    QString titel() { return dialog()->findChild<QLabel *>(QStringLiteral("pin-titel"))->text(); }
+    QString fehler()
+    {
+        const QLabel *l = dialog()->findChild<QLabel *>(QStringLiteral("pin-fehler"));
+        return l->isVisible() ? l->text() : QString();
+    }
+    // Types in pointer mode, where the field's digit filter and length limit apply.
+    void tippe(const char *name, const QString &text)
+    {
+        QLineEdit *edit = feld(name)->editor();
+        edit->setFocus();
+        QTest::keyClicks(edit, text);
+    }
+    void ok()
+    {
+        QTest::mouseClick(dialog()->findChild<QPushButton *>(QStringLiteral("pin-ok")), Qt::LeftButton);
+        h.waitForFrames();
+    }
+
+    ScreenHarness h;
+    QWidget *screen;
+    bool fertig = false;
+    std::optional<QString> pin;
+    std::optional<bool> ergebnis;
+};
+
+TEST_F(PinDialogTest, SubmitClosesOnlyWithFourDigitsAndAMatchingRepeat)
+{
+    const struct
+    {
+        bool confirm;
+        const char *pin;
+        const char *wiederholung;
+        const char *fehler; // empty: closes with the PIN
+    } faelle[] = {
+        {false, "123", "", "Please enter exactly 4 digits."},
+        {false, "", "", "Please enter exactly 4 digits."},
+        {false, "1234", "", ""},
+        {false, "12345", "", ""}, // the field stops at four digits
+        {true, "1234", "1243", "The entries do not match."},
+        {true, "1234", "", "The entries do not match."},
+        {true, "1234", "1234", ""},
+    };
+    for (const auto &f : faelle) {
+        const std::string fall = std::string(f.pin) + "/" + f.wiederholung;
+        fertig = false;
+        frage(f.confirm);
+        ASSERT_NE(dialog(), nullptr) << fall;
+        EXPECT_EQ(titel(), "Neue PIN");
+        EXPECT_TRUE(feld("pin-feld")->focusStop()->hasFocus()) << "the PIN field takes the focus";
+        EXPECT_EQ(feld("pin-wiederholung") != nullptr, f.confirm) << fall;
+        tippe("pin-feld", QString::fromLatin1(f.pin));
+        if (f.confirm)
+            tippe("pin-wiederholung", QString::fromLatin1(f.wiederholung));
+        ok();
+        if (*f.fehler) {
+            EXPECT_FALSE(fertig) << fall;
+            EXPECT_EQ(fehler(), f.fehler) << fall;
+            delete dialog();
+            h.waitForFrames();
+            EXPECT_TRUE(fertig);
+            EXPECT_EQ(pin, std::nullopt) << "a dialog that goes away answers none";
+        } else {
+            EXPECT_TRUE(fertig) << fall;
+            EXPECT_EQ(pin, QStringLiteral("1234")) << fall;
+            EXPECT_EQ(dialog(), nullptr);
+        }
+    }
+}
+
+TEST_F(PinDialogTest, EnterInTheFieldSubmitsCancelEscapeAndBackAnswerNone)
+{
+    frage();
+    tippe("pin-feld", QStringLiteral("4321"));
+    h.press(Qt::Key_Return);
+    EXPECT_EQ(pin, QStringLiteral("4321"));
+
+    const struct
+    {
+        const char *wie;
+        std::function<void()> tun;
+    } wege[] = {
+        {"Cancel",
+         [this] {
+             QTest::mouseClick(dialog()->findChild<QPushButton *>(QStringLiteral("pin-abbrechen")), Qt::LeftButton);
+         }},
+        {"Escape", [this] { h.press(Qt::Key_Escape); }},
+        {"Back", [this] { h.press(Qt::Key_Back); }},
+    };
+    for (const auto &weg : wege) {
+        fertig = false;
+        frage();
+        EXPECT_EQ(dialog()->findChild<QPushButton *>(QStringLiteral("pin-abbrechen"))->text(), "Cancel");
+        weg.tun();
+        h.waitForFrames();
+        EXPECT_TRUE(fertig) << weg.wie;
+        EXPECT_EQ(pin, std::nullopt) << weg.wie;
+        EXPECT_EQ(dialog(), nullptr) << weg.wie;
+    }
+}
+
+TEST_F(PinDialogTest, TvKeyboardSubmitsAtOnceAndItsLettersAreRefused)
+{
+    AppSettings::instance().tvMode = true;
+    const auto tastatur = [this]() -> QDialog * {
+        for (QDialog *d : h.window()->findChildren<QDialog *>(QStringLiteral("tastatur-dialog")))
+            if (d->isVisible())
+                return d;
+        return nullptr;
+    };
+    const auto tastaturTippe = [&](const QString &zeichen) {
+        for (const QChar c : zeichen) {
+            const QString name = c == QLatin1Char('!') ? QStringLiteral("ok") : QString(c);
+            tastatur()->findChild<QWidget *>(QStringLiteral("taste-") + name)->setFocus();
+            h.press(Qt::Key_Return);
+            h.release(Qt::Key_Return);
+        }
+        h.waitForFrames();
+    };
+
+    frage(true);
+    h.press(Qt::Key_Return);
+    ASSERT_NE(tastatur(), nullptr);
+    EXPECT_EQ(tastatur()->findChild<QLabel *>(QStringLiteral("tastatur-titel"))->text(), "PIN");
+    tastaturTippe(QStringLiteral("1234!"));
+    EXPECT_EQ(fehler(), "The entries do not match.") << "submitted while the repeat is still empty";
+    EXPECT_FALSE(fertig);
+
+    delete dialog();
+    h.waitForFrames();
+    fertig = false;
+    frage();
+    h.press(Qt::Key_Return);
+    tastaturTippe(QStringLiteral("12a4!"));
+    EXPECT_EQ(feld("pin-feld")->text(), "12a4") << "the field takes the keyboard's text as it is";
+    EXPECT_EQ(fehler(), "Please enter exactly 4 digits.");
+    EXPECT_FALSE(fertig);
+}
+
+TEST_F(PinDialogTest, ProfilePinWithoutPinPassesRightPinOpensWrongPinSaysSo)
+{
+    pruefe([this] { return verifyProfilePin(screen, profil("Anna", ""), h.scheduler().clock, h.scheduler()); });
+    EXPECT_EQ(ergebnis, true);
+    EXPECT_EQ(dialog(), nullptr) << "no dialog for a profile without a PIN";
+
+    for (const char *eingabe : {"1111", "9999"}) {
+        ergebnis.reset();
+        pruefe([this] { return verifyProfilePin(screen, profil("Anna", "1111"), h.scheduler().clock, h.scheduler()); });
+        EXPECT_EQ(titel(), "PIN for \"Anna\"");
+        tippe("pin-feld", QString::fromLatin1(eingabe));
+        ok();
+        const bool richtig = QByteArray(eingabe) == "1111";
+        EXPECT_EQ(ergebnis, richtig) << eingabe;
+        EXPECT_EQ(Messenger::instance().sichtbarerText(), richtig ? QString() : QStringLiteral("Wrong PIN."));
+    }
+
+    h.advanceMs(Messenger::kAnzeigeMs);
+    ergebnis.reset();
+    pruefe([this] { return verifyProfilePin(screen, profil("Anna", "1111"), h.scheduler().clock, h.scheduler()); });
+    h.press(Qt::Key_Escape);
+    h.waitForFrames();
+    EXPECT_EQ(ergebnis, false);
+    EXPECT_EQ(Messenger::instance().sichtbarerText(), QString()) << "cancelling is silent";
+}
+
+TEST_F(PinDialogTest, WrongPinShowsNothingOnceTheScreenHasGone)
+{
+    pruefe([this] { return verifyProfilePin(screen, profil("Anna", "1111"), h.scheduler().clock, h.scheduler()); });
+    tippe("pin-feld", QStringLiteral("2222"));
+    QTest::mouseClick(dialog()->findChild<QPushButton *>(QStringLiteral("pin-ok")), Qt::LeftButton);
+    delete screen;
+    h.waitForFrames();
+    EXPECT_EQ(ergebnis, false);
+    EXPECT_EQ(Messenger::instance().sichtbarerText(), QString());
+}
+
+TEST_F(PinDialogTest, AdultPinAsksNobodyOneGuardByNameOrAnyGuard)
+{
+    pruefe([this] { return verifyAdultPin(screen, {}, h.scheduler().clock, h.scheduler()); });
+    EXPECT_EQ(ergebnis, true);
+    EXPECT_EQ(dialog(), nullptr);
+
+    ergebnis.reset();
+    pruefe([this] { return verifyAdultPin(screen, {profil("Cem", "3333")}, h.scheduler().clock, h.scheduler()); });
+    EXPECT_EQ(titel(), "PIN for \"Cem\"");
+    tippe("pin-feld", QStringLiteral("3333"));
+    ok();
+    EXPECT_EQ(ergebnis, true);
+
+    const QList<Profile> waechter{profil("Anna", "1111"), profil("Cem", "3333")};
+    for (const char *eingabe : {"1111", "3333", "2222"}) {
+        ergebnis.reset();
+        pruefe([&] { return verifyAdultPin(screen, waechter, h.scheduler().clock, h.scheduler()); });
+        EXPECT_EQ(titel(), "PIN of an adult profile");
+        tippe("pin-feld", QString::fromLatin1(eingabe));
+        ok();
+        EXPECT_EQ(ergebnis, QByteArray(eingabe) != "2222") << eingabe;
+    }
+    EXPECT_EQ(Messenger::instance().sichtbarerText(), "Wrong PIN.");
+
+    ergebnis.reset();
+    pruefe([&] { return verifyAdultPin(screen, waechter, h.scheduler().clock, h.scheduler()); });
+    QTest::mouseClick(dialog()->findChild<QPushButton *>(QStringLiteral("pin-abbrechen")), Qt::LeftButton);
+    h.waitForFrames();
+    EXPECT_EQ(ergebnis, false);
+}
+
+} // namespace
