@@ -145,41 +145,29 @@ bool TvTextField::eventFilter(QObject *watched, QEvent *event)
     if (!druck && !vorab)
         return QWidget::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);
-
-    if (watched == m_outer) {
-        // Keys the editor leaves unhandled pass here too; only the stop's own focus counts.
-        if (QApplication::focusWidget() != m_outer || !istAktivierung(key->key()))
-            return false;
-        if (vorab) {
-            event->accept();
-            return true;
-        }
-        if (key->isAutoRepeat())
-            return false;
-        activate();
+    const int k = key->key();
+    // Keys the editor leaves unhandled pass the stop too; only the stop's own focus counts there.
+    const bool amStopp = watched == m_outer && QApplication::focusWidget() == m_outer && istAktivierung(k);
+    const bool imEditor = watched == m_inner && (k == Qt::Key_Up || k == Qt::Key_Down || k == Qt::Key_Escape ||
+                                                 k == Qt::Key_Return || k == Qt::Key_Enter);
+    if (!amStopp && !imEditor)
+        return false;
+    if (vorab) {
+        event->accept();
         return true;
     }
-
-    if (watched == m_inner) {
-        const int k = key->key();
-        if (k != Qt::Key_Up && k != Qt::Key_Down && k != Qt::Key_Escape && k != Qt::Key_Return && k != Qt::Key_Enter)
-            return false;
-        if (vorab) {
-            event->accept();
-            return true;
-        }
-        if (key->isAutoRepeat())
-            return false;
-        if (k == Qt::Key_Return || k == Qt::Key_Enter) {
-            submitFromEditor();
-            return true;
-        }
+    if (key->isAutoRepeat())
+        return false;
+    if (amStopp)
+        activate();
+    else if (k == Qt::Key_Return || k == Qt::Key_Enter)
+        submitFromEditor();
+    else {
         m_outer->setFocus(Qt::OtherFocusReason);
         if (k != Qt::Key_Escape)
             weiter(k == Qt::Key_Up ? FocusDirection::up : FocusDirection::down);
-        return true;
     }
-    return QWidget::eventFilter(watched, event);
+    return true;
 }
 
 void TvTextField::activate()
