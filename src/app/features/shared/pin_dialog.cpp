@@ -1,17 +1,13 @@
 #include "features/shared/pin_dialog.h"
 
+#include "features/shared/antwort_dialog.h"
 #include "features/shared/tv_text_field.h"
 #include "l10n/app_localizations.h"
 #include "root/messenger.h"
 
-#include <QCoro/QCoroFuture>
-#include <QDialog>
-#include <QFuture>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
-#include <QPromise>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QVBoxLayout>
@@ -20,11 +16,11 @@ namespace tolvek {
 
 namespace {
 
-class PinDialog final : public QDialog
+class PinDialog final : public AntwortDialog
 {
 public:
     PinDialog(QWidget *context, const QString &title, bool confirm, Clock &clock, Scheduler &scheduler)
-        : QDialog(context->window()), m_confirm(confirm)
+        : AntwortDialog(context->window()), m_confirm(confirm)
     {
         setObjectName(QStringLiteral("pin-dialog"));
         setAttribute(Qt::WA_DeleteOnClose);
@@ -78,30 +74,8 @@ public:
         knoepfe->addWidget(ok);
         layout->addLayout(knoepfe);
 
-        m_promise.start();
         // A caller that goes away takes its dialog along, unanswered.
         connect(context, &QObject::destroyed, this, &QDialog::reject);
-    }
-
-    ~PinDialog() override { antworte(std::nullopt); }
-
-    QFuture<std::optional<QString>> antwort() { return m_promise.future(); }
-
-    void done(int ergebnis) override
-    {
-        antworte(std::nullopt);
-        QDialog::done(ergebnis);
-    }
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        if (event->key() == Qt::Key_Back) {
-            event->accept();
-            reject();
-            return;
-        }
-        QDialog::keyPressEvent(event);
     }
 
 private:
@@ -148,21 +122,10 @@ private:
         m_fehler->show();
     }
 
-    void antworte(std::optional<QString> pin)
-    {
-        if (m_beantwortet)
-            return;
-        m_beantwortet = true;
-        m_promise.addResult(std::move(pin));
-        m_promise.finish();
-    }
-
     bool m_confirm;
     TvTextField *m_pin;
     TvTextField *m_wiederholung = nullptr;
     QLabel *m_fehler;
-    QPromise<std::optional<QString>> m_promise;
-    bool m_beantwortet = false;
 };
 
 // Shows the wrong-PIN notice, but only on a screen that is still there.
@@ -179,13 +142,8 @@ QCoro::Task<std::optional<QString>> promptPin(QWidget *context, QString title, b
 {
     if (!context)
         co_return std::nullopt;
-    auto *neu = new PinDialog(context, title, confirm, clock, scheduler);
-    QFuture<std::optional<QString>> antwort = neu->antwort();
-    const QPointer<QDialog> dialog = neu;
-    neu->open();
-    std::optional<QString> pin = co_await antwort;
-    if (dialog)
-        dialog->deleteLater();
+    auto *dialog = new PinDialog(context, title, confirm, clock, scheduler);
+    std::optional<QString> pin = co_await AntwortDialog::oeffneUndWarte(dialog);
     co_return pin;
 }
 

@@ -4,20 +4,18 @@
 #include "core/config/locale_controller.h"
 #include "core/profiles/profile_manager.h"
 #include "core/utils/ok_tasten.h"
+#include "features/shared/antwort_dialog.h"
 #include "features/shared/focus_node.h"
 #include "l10n/app_localizations.h"
 
 #include <QApplication>
-#include <QCoro/QCoroFuture>
 #include <QDialog>
-#include <QFuture>
 #include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
-#include <QPromise>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -488,12 +486,12 @@ namespace {
 
 /// The modal frame around the keyboard: it covers the window see-through, so that a click beside the
 /// keyboard dismisses it, and scrolls the keyboard when the window is too low for it.
-class TastaturDialog final : public QDialog
+class TastaturDialog final : public AntwortDialog
 {
 public:
     TastaturDialog(QWidget *parent, QString text, bool obscure, std::optional<QString> label, Clock &clock,
                    Scheduler &scheduler)
-        : QDialog(parent->window(), Qt::Dialog | Qt::FramelessWindowHint),
+        : AntwortDialog(parent->window(), Qt::Dialog | Qt::FramelessWindowHint),
           // Made inside the dialog, so that the keys find the window's catalogue.
           m_tastatur(new TvTastatur(std::move(text), obscure, std::move(label), clock, scheduler, this)),
           m_flaeche(new QScrollArea(this))
@@ -513,21 +511,10 @@ public:
             antworte(text);
             accept();
         });
-        m_promise.start();
         // A caller that goes away takes its keyboard along, unanswered.
         connect(parent, &QObject::destroyed, this, &QDialog::reject);
         parentWidget()->installEventFilter(this);
         folgeFenster();
-    }
-
-    ~TastaturDialog() override { antworte(std::nullopt); }
-
-    QFuture<std::optional<QString>> antwort() { return m_promise.future(); }
-
-    void done(int ergebnis) override
-    {
-        antworte(std::nullopt);
-        QDialog::done(ergebnis);
     }
 
 protected:
@@ -544,16 +531,6 @@ protected:
         anordnen();
     }
 
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        if (event->key() == Qt::Key_Back) {
-            event->accept();
-            reject();
-            return;
-        }
-        QDialog::keyPressEvent(event);
-    }
-
     void mousePressEvent(QMouseEvent *event) override
     {
         if (!m_flaeche->geometry().contains(event->position().toPoint()))
@@ -567,15 +544,6 @@ protected:
     }
 
 private:
-    void antworte(std::optional<QString> text)
-    {
-        if (m_beantwortet)
-            return;
-        m_beantwortet = true;
-        m_promise.addResult(std::move(text));
-        m_promise.finish();
-    }
-
     void folgeFenster()
     {
         const QWidget *fenster = parentWidget();
@@ -599,8 +567,6 @@ private:
 
     TvTastatur *m_tastatur;
     QScrollArea *m_flaeche;
-    QPromise<std::optional<QString>> m_promise;
-    bool m_beantwortet = false;
 };
 
 } // namespace
@@ -786,13 +752,8 @@ QCoro::Task<std::optional<QString>> TvTastatur::zeigen(QWidget *parent, QString 
 {
     if (!parent)
         co_return std::nullopt;
-    auto *neu = new TastaturDialog(parent, std::move(text), obscure, std::move(label), clock, scheduler);
-    QFuture<std::optional<QString>> antwort = neu->antwort();
-    const QPointer<QDialog> dialog = neu;
-    neu->open();
-    std::optional<QString> ergebnis = co_await antwort;
-    if (dialog)
-        dialog->deleteLater();
+    auto *dialog = new TastaturDialog(parent, std::move(text), obscure, std::move(label), clock, scheduler);
+    std::optional<QString> ergebnis = co_await AntwortDialog::oeffneUndWarte(dialog);
     co_return ergebnis;
 }
 
