@@ -11,27 +11,6 @@ namespace {
 
 const char *const kAnimationName = "tvScrollAnimation";
 
-// Moves a scroll bar to `value`, stopping a glide that is still on its way, so the newest target wins.
-void moveBar(QScrollBar *bar, int value, int durationMs)
-{
-    if (auto *running = bar->findChild<QPropertyAnimation *>(kAnimationName, Qt::FindDirectChildrenOnly)) {
-        running->stop();
-        delete running;
-    }
-    value = std::clamp(value, bar->minimum(), bar->maximum());
-    if (durationMs <= 0 || value == bar->value()) {
-        bar->setValue(value);
-        return;
-    }
-    auto *animation = new QPropertyAnimation(bar, "value", bar);
-    animation->setObjectName(kAnimationName);
-    animation->setDuration(durationMs);
-    animation->setEasingCurve(QEasingCurve::InOutQuad);
-    animation->setStartValue(bar->value());
-    animation->setEndValue(value);
-    animation->start(QAbstractAnimation::DeleteWhenStopped);
-}
-
 // The shift of the offset that brings [start, start + extent) to `alignment` of a viewport of `size`.
 int shiftFor(int start, int extent, int size, double alignment)
 {
@@ -57,8 +36,8 @@ void scrollAncestors(QWidget *inner, QRect rect, double alignment, int durationM
         const int dx = std::clamp(hbar->value() + shiftFor(r.left(), r.width(), viewport->width(), alignment),
                                   hbar->minimum(), hbar->maximum()) -
                        hbar->value();
-        moveBar(vbar, vbar->value() + dy, durationMs);
-        moveBar(hbar, hbar->value() + dx, durationMs);
+        moveScrollBar(vbar, vbar->value() + dy, durationMs);
+        moveScrollBar(hbar, hbar->value() + dx, durationMs);
         moved += QPoint(dx, dy);
     }
 }
@@ -76,6 +55,26 @@ double alignmentOf(QAbstractItemView::ScrollHint hint)
 }
 
 } // namespace
+
+void moveScrollBar(QScrollBar *bar, int value, int durationMs, QEasingCurve easing)
+{
+    if (auto *running = bar->findChild<QPropertyAnimation *>(kAnimationName, Qt::FindDirectChildrenOnly)) {
+        running->stop();
+        delete running;
+    }
+    value = std::clamp(value, bar->minimum(), bar->maximum());
+    if (durationMs <= 0 || value == bar->value()) {
+        bar->setValue(value);
+        return;
+    }
+    auto *animation = new QPropertyAnimation(bar, "value", bar);
+    animation->setObjectName(kAnimationName);
+    animation->setDuration(durationMs);
+    animation->setEasingCurve(easing);
+    animation->setStartValue(bar->value());
+    animation->setEndValue(value);
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
 
 void scrollIntoView(QWidget *widget, double alignment, int durationMs)
 {
@@ -100,8 +99,8 @@ void scrollRowIntoView(QAbstractItemView *view, const QModelIndex &index, QAbstr
         vbar->setValue(fromV);
         hbar->setValue(fromH);
     }
-    moveBar(vbar, toV, durationMs);
-    moveBar(hbar, toH, durationMs);
+    moveScrollBar(vbar, toV, durationMs);
+    moveScrollBar(hbar, toH, durationMs);
     scrollAncestors(view->viewport(), row, alignmentOf(hint), durationMs);
 }
 
