@@ -17,7 +17,14 @@ Optik ProfileManager::effectiveOptik() const
 bool ProfileManager::effectiveGlass() const
 {
     const AppSettings &settings = AppSettings::instance();
-    return settings.leistungsStufe < 1 && settings.glassDesign;
+    if (settings.leistungsStufe >= 1)
+        return false;
+    const QString wahl = glassChoice();
+    if (wahl == QLatin1String("an"))
+        return true;
+    if (wahl == QLatin1String("aus"))
+        return false;
+    return settings.glassDesign;
 }
 
 QCoro::Task<> ProfileManager::sportLigenNachziehen(SportLigen ligen)

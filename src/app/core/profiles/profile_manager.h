@@ -25,6 +25,9 @@ public:
     /// Whether glass panels are drawn: never from performance level 1 on; else the profile's choice, else the
     /// installation's.
     virtual bool effectiveGlass() const;
+    /// The active profile's glass choice: "an", "aus", or empty to follow the installation. The implicit profile
+    /// leaves it open.
+    virtual QString glassChoice() const { return {}; }
 
     /// The active profile's league choice. The implicit profile keeps its choice in memory only.
     virtual SportLigen sportLigen() const { return m_sportLigen; }
