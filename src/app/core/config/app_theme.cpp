@@ -171,6 +171,11 @@ QColor AppAccent::textColor()
     return QColor(kText);
 }
 
+QColor AppAccent::errorColor()
+{
+    return QColor(0xFFCF6679);
+}
+
 QString AppAccent::name() const
 {
     return QString::fromLatin1(kDaten[m_wert].name);

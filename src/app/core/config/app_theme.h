@@ -41,6 +41,8 @@ public:
     static AppAccent byName(const QString &name);
     /// The colour of the text of the whole application, the same for every accent.
     static QColor textColor();
+    /// The colour of warnings and error texts, the same for every accent.
+    static QColor errorColor();
 
     Wert wert() const { return m_wert; }
     /// The stored form: "nova", "amber", "aurum", "lagoon" or "ember".

@@ -1,0 +1,132 @@
+#include "features/shared/box_nr_karte.h"
+
+#include "core/config/app_theme.h"
+#include "core/support/fern_config_service.h"
+#include "features/shared/symbol_icon.h"
+#include "l10n/app_localizations.h"
+
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+namespace tolvek {
+
+namespace {
+
+constexpr int kSymbol = 26;
+constexpr int kKreisel = 20;
+constexpr int kNummerPixel = 24;
+
+/// A small turning arc while a poll runs.
+class Kreisel final : public QWidget
+{
+public:
+    explicit Kreisel(QWidget *parent) : QWidget(parent), m_animation(new QVariantAnimation(this))
+    {
+        setFixedSize(kKreisel, kKreisel);
+        m_animation->setStartValue(0);
+        m_animation->setEndValue(360);
+        m_animation->setDuration(1000);
+        m_animation->setLoopCount(-1);
+        connect(m_animation, &QVariantAnimation::valueChanged, this, [this] { update(); });
+    }
+
+protected:
+    void showEvent(QShowEvent *) override { m_animation->start(); }
+    void hideEvent(QHideEvent *) override { m_animation->stop(); }
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(palette().color(QPalette::Highlight), 2, Qt::SolidLine, Qt::RoundCap));
+        const int winkel = m_animation->currentValue().toInt();
+        painter.drawArc(QRectF(rect()).adjusted(1, 1, -1, -1), -winkel * 16, 270 * 16);
+    }
+
+private:
+    QVariantAnimation *m_animation;
+};
+
+} // namespace
+
+BoxNrKarte::BoxNrKarte(QWidget *parent) : BoxNrKarte(FernConfigService::instance(), parent) {}
+
+BoxNrKarte::BoxNrKarte(FernConfigService &dienst, QWidget *parent)
+    : QFrame(parent), m_dienst(dienst), m_hinweis(new QLabel(this)), m_nummer(new QLabel(this)),
+      m_kreisel(new Kreisel(this)), m_erneut(new QPushButton(this))
+{
+    setObjectName(QStringLiteral("box-nr-karte"));
+    setProperty(ThemeRole::kProperty, QString::fromLatin1(ThemeRole::card));
+    const L texte = L::of(this);
+
+    auto *zeile = new QHBoxLayout(this);
+    auto *symbol = new QLabel(this);
+    symbol->setPixmap(QIcon::fromTheme(QStringLiteral("input-gaming"), style()->standardIcon(QStyle::SP_ComputerIcon))
+                          .pixmap(kSymbol, kSymbol));
+    zeile->addWidget(symbol);
+
+    auto *spalte = new QVBoxLayout;
+    auto *titel = new QLabel(texte.boxNrTitel(), this);
+    QFont titelSchrift = titel->font();
+    titelSchrift.setBold(true);
+    titel->setFont(titelSchrift);
+    spalte->addWidget(titel);
+    m_hinweis->setObjectName(QStringLiteral("box-nr-hinweis"));
+    m_hinweis->setWordWrap(true);
+    spalte->addWidget(m_hinweis);
+    zeile->addLayout(spalte, 1);
+
+    m_nummer->setObjectName(QStringLiteral("box-nr"));
+    m_nummer->setTextFormat(Qt::PlainText);
+    QFont nummerSchrift = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    nummerSchrift.setPixelSize(kNummerPixel);
+    nummerSchrift.setWeight(QFont::ExtraBold);
+    nummerSchrift.setLetterSpacing(QFont::AbsoluteSpacing, 2);
+    m_nummer->setFont(nummerSchrift);
+    zeile->addWidget(m_nummer);
+
+    m_kreisel->setObjectName(QStringLiteral("box-nr-kreisel"));
+    zeile->addWidget(m_kreisel);
+
+    m_erneut->setObjectName(QStringLiteral("box-nr-erneut"));
+    m_erneut->setText(texte.boxNrErneut());
+    m_erneut->setProperty(ThemeRole::kProperty, QString::fromLatin1(ThemeRole::outlinedButton));
+    setSymbol(m_erneut, QStringLiteral("view-refresh"), QStyle::SP_BrowserReload);
+    connect(m_erneut, &QPushButton::clicked, this, [this] { m_dienst.rundeJetzt(); });
+    zeile->addWidget(m_erneut);
+
+    for (ObservableSignal *wert :
+         {static_cast<ObservableSignal *>(&m_dienst.boxNr), static_cast<ObservableSignal *>(&m_dienst.gesperrt),
+          static_cast<ObservableSignal *>(&m_dienst.beschaeftigt)})
+        connect(wert, &ObservableSignal::changed, this, &BoxNrKarte::aktualisieren);
+    aktualisieren();
+    m_dienst.zuschauen(true);
+}
+
+BoxNrKarte::~BoxNrKarte()
+{
+    m_dienst.zuschauen(false);
+}
+
+void BoxNrKarte::aktualisieren()
+{
+    const L texte = L::of(this);
+    const std::optional<QString> &nummer = m_dienst.boxNr.value();
+    const bool gesperrt = m_dienst.gesperrt.value();
+    m_hinweis->setText(gesperrt ? texte.boxNrGesperrt() : nummer ? texte.boxNrHinweisOffen() : texte.boxNrNochKeine());
+    QPalette farben = m_hinweis->palette();
+    farben.setColor(QPalette::WindowText, gesperrt ? AppAccent::errorColor() : palette().color(QPalette::WindowText));
+    m_hinweis->setPalette(farben);
+
+    m_nummer->setVisible(nummer.has_value());
+    m_nummer->setText(nummer ? FernConfigService::schoen(*nummer) : QString());
+    m_kreisel->setVisible(!nummer && m_dienst.beschaeftigt.value());
+    m_erneut->setVisible(!nummer && !m_dienst.beschaeftigt.value());
+}
+
+} // namespace tolvek
