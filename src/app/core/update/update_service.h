@@ -35,7 +35,8 @@ struct UpdateUmgebung
 /// Finds newer builds in the maker's update manifest, holds one back until this device's turn in a staged
 /// rollout has come, downloads the installer into the downloads folder, proves it by its SHA-256 and hands it
 /// to the system's package installer. A mandatory update is pushed through by a loop that never gives up, but
-/// only starts while no player is open. The interface watches the observable values.
+/// only starts while no player is open. The interface watches the observable values; the dialogs' tests
+/// replace the four platform-facing steps.
 class UpdateService : public QObject
 {
     Q_OBJECT
@@ -51,15 +52,15 @@ public:
     void startPeriodic();
     /// Installs the mandatory update, retrying with growing pauses; ends when the installer was started or
     /// the entry is no longer mandatory.
-    QCoro::Task<> pflichtLauf();
+    virtual QCoro::Task<> pflichtLauf();
     /// `available` holds a mandatory entry.
     bool pflichtOffen() const;
     /// Whether the program may start an installer; always here.
-    QCoro::Task<bool> canInstall();
+    virtual QCoro::Task<bool> canInstall();
     /// Asks the native side to show the install-permission page; false when nobody answers.
-    QCoro::Task<bool> openInstallPermission();
+    virtual QCoro::Task<bool> openInstallPermission();
     /// None when the installer was handed to the system, else the reason for the user.
-    QCoro::Task<std::optional<QString>> downloadAndInstall(UpdateInfo info);
+    virtual QCoro::Task<std::optional<QString>> downloadAndInstall(UpdateInfo info);
 
     /// Seconds this device waits in a rollout window of `hours` hours for the build `versionCode`.
     static qint64 waitSeconds(const QString &deviceId, qint64 versionCode, qint64 hours);
