@@ -4,6 +4,7 @@
 #include "core/profiles/profile_manager.h"
 #include "core/update/update_service.h"
 #include "core/utils/detached_task.h"
+#include "features/shared/fenster_dialog.h"
 #include "features/shared/fokus_knopf.h"
 #include "features/shared/scroll_text.h"
 #include "l10n/app_localizations.h"
@@ -73,9 +74,9 @@ QProgressBar *fortschrittsBalken(Observable<std::optional<double>> &fortschritt,
     return balken;
 }
 
-/// An alert laid over the whole window: a dimmed backdrop and a panel with title, content and buttons. Its
+/// An alert over the whole window: a panel with title, content and buttons on the dimmed window. Its
 /// answer (true = the main button) is awaited, never run in a nested event loop.
-class UpdateDialog : public QDialog
+class UpdateDialog : public FensterDialog
 {
 public:
     enum class Schliessen {
@@ -85,12 +86,9 @@ public:
     };
 
     UpdateDialog(QWidget *kontext, Schliessen art, const QString &name)
-        : QDialog(kontext->window(), Qt::Dialog | Qt::FramelessWindowHint), m_art(art), m_tafel(new QFrame(this)),
-          m_titel(new QLabel(m_tafel)), m_inhalt(new QVBoxLayout), m_knoepfe(new QHBoxLayout)
+        : FensterDialog(kontext, name), m_art(art), m_tafel(new QFrame(this)), m_titel(new QLabel(m_tafel)),
+          m_inhalt(new QVBoxLayout), m_knoepfe(new QHBoxLayout)
     {
-        setObjectName(name);
-        setAttribute(Qt::WA_DeleteOnClose);
-        setAttribute(Qt::WA_TranslucentBackground);
         m_tafel->setObjectName(QStringLiteral("update-tafel"));
         setStyleSheet(QStringLiteral("QDialog#%1 { background: transparent; border: none; }"
                                      " QFrame#update-tafel { background-color: %2; border-radius: 18px; }")
@@ -115,8 +113,6 @@ public:
         spalte->addLayout(m_knoepfe);
 
         m_promise.start();
-        parentWidget()->installEventFilter(this);
-        folgeFenster();
     }
 
     ~UpdateDialog() override { antworte(false); }
@@ -159,13 +155,6 @@ public:
     }
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched == parentWidget() && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
-            folgeFenster();
-        return QDialog::eventFilter(watched, event);
-    }
-
     void keyPressEvent(QKeyEvent *event) override
     {
         if (event->key() == Qt::Key_Back || event->key() == Qt::Key_Escape) {
@@ -183,12 +172,6 @@ protected:
             reject();
     }
 
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), QColor(0, 0, 0, 138));
-    }
-
 private:
     void antworte(bool ja)
     {
@@ -197,12 +180,6 @@ private:
         m_beantwortet = true;
         m_promise.addResult(ja);
         m_promise.finish();
-    }
-
-    void folgeFenster()
-    {
-        const QWidget *fenster = parentWidget();
-        setGeometry(QRect(fenster->mapToGlobal(QPoint(0, 0)), fenster->size()));
     }
 
     Schliessen m_art;
