@@ -47,7 +47,7 @@ public:
     QCoro::Task<> pflichtLauf() override
     {
         ++pflichtLaeufe;
-        pflichtAktiv.set(true);
+        pflichtAktiv.set(loopStartet);
         co_return;
     }
 
@@ -58,6 +58,7 @@ public:
     }
 
     bool darf = true;
+    bool loopStartet = true;
     int erlaubnisGeoeffnet = 0;
     int pflichtLaeufe = 0;
     QList<qint64> downloads;
@@ -310,6 +311,16 @@ TEST_F(UpdatePromptTest, AMandatoryEntryGoesStraightToTheMandatoryDialogWhichClo
 
     dienst.pflichtAktiv.set(false);
     laufen();
+    EXPECT_TRUE(offeneDialoge().isEmpty());
+    EXPECT_EQ(ergebnis, true);
+}
+
+TEST_F(UpdatePromptTest, AMandatoryLoopThatDoesNotRunLeavesNoDialogTheUserCannotClose)
+{
+    dienst.loopStartet = false;
+    frage(eintrag({}, true));
+    laufen();
+    EXPECT_EQ(dienst.pflichtLaeufe, 1);
     EXPECT_TRUE(offeneDialoge().isEmpty());
     EXPECT_EQ(ergebnis, true);
 }
