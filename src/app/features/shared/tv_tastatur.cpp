@@ -5,6 +5,7 @@
 #include "core/profiles/profile_manager.h"
 #include "core/utils/ok_tasten.h"
 #include "features/shared/antwort_dialog.h"
+#include "features/shared/fenster_dialog.h"
 #include "features/shared/focus_node.h"
 #include "l10n/app_localizations.h"
 
@@ -497,8 +498,6 @@ public:
           m_flaeche(new QScrollArea(this))
     {
         setObjectName(QStringLiteral("tastatur-dialog"));
-        setAttribute(Qt::WA_TranslucentBackground);
-        setAttribute(Qt::WA_DeleteOnClose);
         setStyleSheet(QStringLiteral("QDialog#tastatur-dialog { background: transparent; border: none; }"
                                      "QScrollArea#tastatur-flaeche, QScrollArea#tastatur-flaeche > QWidget > QWidget"
                                      " { background: transparent; border: none; }"));
@@ -513,18 +512,10 @@ public:
         });
         // A caller that goes away takes its keyboard along, unanswered.
         connect(parent, &QObject::destroyed, this, &QDialog::reject);
-        parentWidget()->installEventFilter(this);
-        folgeFenster();
+        legeUeberFenster(this);
     }
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched == parentWidget() && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
-            folgeFenster();
-        return QDialog::eventFilter(watched, event);
-    }
-
     void resizeEvent(QResizeEvent *event) override
     {
         QDialog::resizeEvent(event);
@@ -537,19 +528,9 @@ protected:
             reject();
     }
 
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), QColor(0, 0, 0, 138));
-    }
+    void paintEvent(QPaintEvent *) override { dimmeFenster(this); }
 
 private:
-    void folgeFenster()
-    {
-        const QWidget *fenster = parentWidget();
-        setGeometry(QRect(fenster->mapToGlobal(QPoint(0, 0)), fenster->size()));
-    }
-
     void anordnen()
     {
         m_tastatur->setFensterHoehe(height());
