@@ -33,4 +33,17 @@ QCoro::Task<> ProfileManager::sportLigenNachziehen(SportLigen ligen)
     co_return;
 }
 
+bool ProfileManager::sportPasst(const QString &land, const QString &liga, const QString &austragung) const
+{
+    const SportLigen ligen = sportLigen();
+    if (ligen.isEmpty())
+        return true;
+    if (const QStringList *gewaehlt = ligen.find(land); gewaehlt && (gewaehlt->isEmpty() || gewaehlt->contains(liga)))
+        return true;
+    if (austragung.isEmpty() || austragung == land)
+        return false;
+    const QStringList *ausgetragen = ligen.find(austragung);
+    return ausgetragen && ausgetragen->isEmpty();
+}
+
 } // namespace tolvek

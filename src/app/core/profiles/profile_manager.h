@@ -6,6 +6,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QString>
+#include <QStringList>
 
 namespace tolvek {
 
@@ -33,6 +34,12 @@ public:
     virtual SportLigen sportLigen() const { return m_sportLigen; }
     /// Replaces the active profile's league choice.
     virtual QCoro::Task<> sportLigenNachziehen(SportLigen ligen);
+    /// The active profile's favourite clubs, written as the calendar writes them. The implicit profile has none.
+    virtual QStringList sportVereine() const { return {}; }
+    /// Whether a league passes the league choice: everything passes an empty choice; otherwise a chosen country
+    /// passes all its leagues (empty list) or the listed ones, and an event held for another country
+    /// (`austragung`) passes when that whole country is chosen.
+    bool sportPasst(const QString &land, const QString &liga, const QString &austragung = {}) const;
 
 private:
     SportLigen m_sportLigen;

@@ -1,0 +1,455 @@
+#include "core/sport/sport_partien.h"
+
+#include "core/diagnostics/crash_log.h"
+#include "core/epg/epg_repository.h"
+#include "core/profiles/profile_manager.h"
+#include "core/sport/sport_guide.h"
+#include "core/sport/sport_kalender.h"
+#include "core/utils/quality_variants.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+namespace tolvek {
+
+namespace {
+
+constexpr qint64 kMinuteMs = 60'000;
+constexpr qint64 kFensterS = 691'200;
+constexpr qint64 kPruefFensterMs = 36 * 60 * kMinuteMs;
+constexpr qint64 kVorlaufMs = 10 * kMinuteMs;
+constexpr qint64 kNachlaufMs = 20 * kMinuteMs;
+constexpr qint64 kNaheMs = 45 * kMinuteMs;
+constexpr int kHoechstensSender = 40;
+constexpr int kStapel = 4;
+constexpr qsizetype kKurzerHinweis = 3;
+
+// Words of competition names that name no particular competition.
+constexpr std::array<const char16_t *, 16> kLigaWoerter{
+    u"league", u"liga", u"cup", u"uefa", u"fifa", u"championship", u"division", u"the",
+    u"of",     u"and",  u"de",  u"la",   u"le",   u"men",          u"women",    u"qualifying",
+};
+
+const QSet<QString> &ligaWoerter()
+{
+    static const QSet<QString> woerter = [] {
+        QSet<QString> out;
+        for (const char16_t *wort : kLigaWoerter)
+            out.insert(QString::fromUtf16(wort));
+        return out;
+    }();
+    return woerter;
+}
+
+const QSet<QString> &sportWoerter(Sportart sport)
+{
+    static const std::array<QSet<QString>, kAlleSportarten.size()> tabelle{{
+        {QStringLiteral("fussball"), QStringLiteral("football"), QStringLiteral("soccer")},
+        {QStringLiteral("handball")},
+        {QStringLiteral("darts"), QStringLiteral("dart")},
+        {QStringLiteral("basketball"), QStringLiteral("nba"), QStringLiteral("euroleague")},
+        {QStringLiteral("formel"), QStringLiteral("formula"), QStringLiteral("f1")},
+        {QStringLiteral("eishockey"), QStringLiteral("hockey"), QStringLiteral("nhl"), QStringLiteral("khl")},
+    }};
+    return tabelle[std::size_t(sport)];
+}
+
+// A title that names two sides ("Team A - Team B", "Team A vs. Team B"); with Unicode properties so that `\s`
+// takes every kind of space and the letter class ignores case beyond ASCII too.
+const QRegularExpression &paarung()
+{
+    static const QRegularExpression muster(
+        QStringLiteral(u"([a-zäöüß.' ]{3,})\\s(?:-|–|—|vs\\.?|v\\.?)\\s([a-zäöüß.' ]{3,})$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    return muster;
+}
+
+bool enthaeltEines(const QStringList &woerter, const QSet<QString> &in)
+{
+    return std::any_of(woerter.begin(), woerter.end(), [&](const QString &w) { return in.contains(w); });
+}
+
+bool istGanzzahl(const QString &wort)
+{
+    bool ok = false;
+    wort.toLongLong(&ok);
+    return ok;
+}
+
+// What an event is recognised by, derived once per event.
+struct Kennung
+{
+    QStringList heim;
+    QStringList gast;
+    QStringList titel;
+    QList<QString> liga;
+    const QSet<QString> *sport = nullptr;
+    bool teams = false;
+    bool ganztags = false;
+    qint64 startMs = 0;
+    qint64 fensterVon = 0;
+    qint64 fensterBis = 0;
+
+    explicit Kennung(const KalenderEreignis &e)
+        : heim(SportGuide::kennwoerter(e.heim)), gast(SportGuide::kennwoerter(e.gast)),
+          titel(SportGuide::kennwoerter(e.titel)), sport(&sportWoerter(e.sportart)),
+          teams(!heim.isEmpty() && !gast.isEmpty()), ganztags(e.ganztags), startMs(e.start.toMSecsSinceEpoch())
+    {
+        for (const QString &wort : SportGuide::woerter(e.liga.isEmpty() ? e.wettbewerb : e.liga))
+            if (wort.size() >= 3 && !ligaWoerter().contains(wort) && !istGanzzahl(wort))
+                liga.append(wort);
+        fensterVon = ganztags ? startMs : startMs - kVorlaufMs;
+        fensterBis = ganztags ? e.ende.toMSecsSinceEpoch() : startMs + kNachlaufMs;
+    }
+};
+
+// One programme entry with its times as numbers and its words made when first needed, so that a channel's
+// programme is read into words once however many events look at it.
+struct Eintrag
+{
+    const EpgEintragLite *lite;
+    qint64 startMs;
+    qint64 endeMs;
+    std::optional<QSet<QString>> woerter{};
+
+    explicit Eintrag(const EpgEintragLite &e)
+        : lite(&e), startMs(e.start.toMSecsSinceEpoch()), endeMs(e.ende.toMSecsSinceEpoch())
+    {}
+
+    const QSet<QString> &worte()
+    {
+        if (!woerter)
+            woerter = SportGuide::woerter(lite->titel + u' ' + lite->beschreibung);
+        return *woerter;
+    }
+};
+
+std::vector<Eintrag> eintraege(const QList<EpgEintragLite> &liste)
+{
+    return {liste.begin(), liste.end()};
+}
+
+SenderBeleg beleg(const Kennung &k, std::vector<Eintrag> &programm)
+{
+    std::optional<SenderBeleg> staerkster;
+    for (Eintrag &e : programm) {
+        const bool ueberlappt = e.startMs < k.fensterBis && e.endeMs > k.fensterVon;
+        const bool nahe = !k.ganztags && std::abs(e.startMs - k.startMs) <= kNaheMs;
+        if (!ueberlappt && !nahe)
+            continue;
+        const QSet<QString> &worte = e.worte();
+        if (k.teams) {
+            if (enthaeltEines(k.heim, worte) && enthaeltEines(k.gast, worte))
+                return SenderBeleg::partie;
+        } else if (std::count_if(k.titel.begin(), k.titel.end(), [&](const QString &w) { return worte.contains(w); }) >=
+                   2) {
+            return SenderBeleg::partie;
+        }
+        if (!ueberlappt)
+            continue;
+        const auto stufe = [&] {
+            // With both sides known, a title that pairs two other sides is another match.
+            if (k.teams && paarung().match(e.lite->titel.trimmed()).hasMatch())
+                return SenderBeleg::anderes;
+            const auto gefunden = [&](const QString &w) { return worte.contains(w); };
+            if (!k.liga.isEmpty() && std::all_of(k.liga.begin(), k.liga.end(), gefunden))
+                return SenderBeleg::wettbewerb;
+            if (std::any_of(k.sport->begin(), k.sport->end(), gefunden))
+                return SenderBeleg::sportart;
+            return SenderBeleg::anderes;
+        };
+        staerkster = std::min(staerkster.value_or(SenderBeleg::frei), stufe());
+    }
+    return staerkster.value_or(SenderBeleg::frei);
+}
+
+// The channel names in the two forms the hints are compared with, each made once; and the channels of each
+// hint, since the calendar repeats the same few hints over many events.
+class Kanalnamen
+{
+public:
+    explicit Kanalnamen(const QList<LiveChannel> &channels)
+    {
+        m_klein.reserve(channels.size());
+        for (const LiveChannel &c : channels)
+            m_klein.append(c.name().toLower());
+    }
+
+    QList<int> kandidaten(const QStringList &hints)
+    {
+        QList<int> out;
+        QSet<int> gesehen;
+        for (const QString &hint : hints)
+            for (const int i : passend(hint))
+                if (!gesehen.contains(i)) {
+                    gesehen.insert(i);
+                    out.append(i);
+                }
+        return out;
+    }
+
+private:
+    const QList<int> &passend(const QString &hint)
+    {
+        if (const auto it = m_passend.constFind(hint); it != m_passend.cend())
+            return *it;
+        QList<int> treffer;
+        if (hint.size() <= kKurzerHinweis) {
+            const QString wort = u' ' + SportGuide::glatt(hint) + u' ';
+            const QStringList &namen = geglaettet();
+            for (qsizetype i = 0; i < namen.size(); ++i)
+                if (namen[i].contains(wort))
+                    treffer.append(int(i));
+        } else {
+            for (qsizetype i = 0; i < m_klein.size(); ++i)
+                if (m_klein[i].contains(hint))
+                    treffer.append(int(i));
+        }
+        return *m_passend.insert(hint, treffer);
+    }
+
+    // Only short hints need the normalised names.
+    const QStringList &geglaettet()
+    {
+        if (m_glatt.isEmpty() && !m_klein.isEmpty()) {
+            m_glatt.reserve(m_klein.size());
+            for (const QString &name : m_klein)
+                m_glatt.append(u' ' + SportGuide::glatt(name) + u' ');
+        }
+        return m_glatt;
+    }
+
+    QStringList m_klein;
+    QStringList m_glatt;
+    QHash<QString, QList<int>> m_passend;
+};
+
+QList<EpgEintragLite> lite(const QList<EpgEntry> &entries)
+{
+    QList<EpgEintragLite> out;
+    out.reserve(entries.size());
+    for (const EpgEntry &e : entries)
+        out.append({e.title, e.start, e.end, e.description.value_or(QString())});
+    return out;
+}
+
+QList<EpgEintragLite> daznEintraege(const QList<DaznSendung> &sendungen)
+{
+    QList<EpgEintragLite> out;
+    out.reserve(sendungen.size());
+    for (const DaznSendung &s : sendungen)
+        out.append({s.titel, s.start, s.ende, s.wettbewerb + u' ' + s.sport});
+    return out;
+}
+
+bool vereinSpielt(const QStringList &vereine, const KalenderEreignis &e)
+{
+    return (e.heim && vereine.contains(*e.heim)) || (e.gast && vereine.contains(*e.gast));
+}
+
+SportPartie partieAus(const KalenderEreignis &e)
+{
+    SportPartie p;
+    p.sportart = e.sportart;
+    p.titel = e.titel;
+    p.heim = e.heim;
+    p.gast = e.gast;
+    p.start = e.start;
+    p.ende = e.ende;
+    p.liga = e.liga;
+    p.land = e.land;
+    p.stufe = e.stufe;
+    p.ganztags = e.ganztags;
+    return p;
+}
+
+bool passenderStand(const SportPartie &p, const LiveStand &s, const QDateTime &now)
+{
+    if (!p.laeuftUm(now) || s.sportart != p.sportart)
+        return false;
+    const QStringList heim = SportGuide::kennwoerter(p.heim);
+    const QStringList gast = SportGuide::kennwoerter(p.gast);
+    if (heim.isEmpty() || gast.isEmpty())
+        return false;
+    const QString standHeim = SportGuide::glatt(s.heim);
+    const QString standGast = SportGuide::glatt(s.gast);
+    const auto in = [](const QStringList &woerter, const QString &text) {
+        return std::any_of(woerter.begin(), woerter.end(), [&](const QString &w) { return text.contains(w); });
+    };
+    return in(heim, standHeim) && in(gast, standGast);
+}
+
+} // namespace
+
+QCoro::Task<QList<SportPartie>> SportPartien::laden(Sportart sport, QList<LiveChannel> channels, Abbrechen abbrechen,
+                                                    Fortschritt fortschritt, Quellen quellen)
+{
+    SportKalender &kalender = quellen.kalender ? *quellen.kalender : SportKalender::instance();
+    EpgRepository &epg = quellen.epg ? *quellen.epg : EpgRepository::instance();
+    const Clock &clock = quellen.clock ? *quellen.clock : Clock::system();
+    const qint64 beginnMs = clock.monotonicMs();
+
+    co_await kalender.umziehen();
+    const QList<KalenderEreignis> alle = co_await kalender.holen(sport);
+    const QList<DaznSendung> sendungen = co_await kalender.dazn();
+    const QList<EpgEintragLite> daznListe = daznEintraege(sendungen);
+
+    const QDateTime now = clock.now();
+    const ProfileManager &profil = ProfileManager::instance();
+    QList<KalenderEreignis> ereignisse;
+    for (const KalenderEreignis &e : alle)
+        if (imFenster(e, now) && profil.sportPasst(e.land, e.liga, e.austragung))
+            ereignisse.append(e);
+    std::stable_sort(ereignisse.begin(), ereignisse.end(),
+                     [](const KalenderEreignis &a, const KalenderEreignis &b) { return a.start < b.start; });
+
+    Kanalnamen namen(channels);
+    QList<QList<int>> kandidaten;
+    kandidaten.reserve(ereignisse.size());
+    for (const KalenderEreignis &e : ereignisse)
+        kandidaten.append(namen.kandidaten(e.sender));
+
+    QList<int> zuPruefen;
+    QSet<int> vorgemerkt;
+    const qint64 nowMs = now.toMSecsSinceEpoch();
+    for (qsizetype i = 0; i < ereignisse.size() && zuPruefen.size() < kHoechstensSender; ++i) {
+        if (ereignisse[i].start.toMSecsSinceEpoch() - nowMs >= kPruefFensterMs)
+            continue;
+        for (const int kanal : kandidaten[i])
+            if (!vorgemerkt.contains(kanal) && zuPruefen.size() < kHoechstensSender) {
+                vorgemerkt.insert(kanal);
+                zuPruefen.append(kanal);
+            }
+    }
+
+    QHash<qint64, QList<EpgEintragLite>> programme;
+    const int anzahl = int(zuPruefen.size());
+    for (int von = 0; von < anzahl; von += kStapel) {
+        if (abbrechen && abbrechen())
+            break;
+        const int bis = std::min(anzahl, von + kStapel);
+        // Started together, then awaited together: the batch ends when its slowest guide is there.
+        std::vector<std::pair<qint64, QCoro::Task<QList<EpgEntry>>>> laeufe;
+        for (int i = von; i < bis; ++i) {
+            const qint64 streamId = channels[zuPruefen[i]].streamId();
+            laeufe.emplace_back(streamId, epg.get(streamId));
+        }
+        for (auto &[streamId, lauf] : laeufe) {
+            const QList<EpgEntry> entries = co_await std::move(lauf);
+            programme.insert(streamId, lite(entries));
+        }
+        if (fortschritt)
+            fortschritt(bis, anzahl);
+    }
+
+    QHash<qint64, std::vector<Eintrag>> gelesen;
+    for (auto it = programme.cbegin(); it != programme.cend(); ++it)
+        gelesen.insert(it.key(), eintraege(it.value()));
+    std::vector<Eintrag> dazn = eintraege(daznListe);
+    const QStringList vereine = profil.sportVereine();
+
+    QList<std::pair<bool, SportPartie>> partien;
+    partien.reserve(ereignisse.size());
+    for (qsizetype i = 0; i < ereignisse.size(); ++i) {
+        const KalenderEreignis &e = ereignisse[i];
+        const Kennung kennung(e);
+        SportPartie p = partieAus(e);
+        p.dazn = !dazn.empty() && beleg(kennung, dazn) == SenderBeleg::partie;
+        QList<LiveChannel> sender;
+        for (const int kanal : kandidaten[i]) {
+            const auto programm = gelesen.find(channels[kanal].streamId());
+            if (programm != gelesen.end() && beleg(kennung, *programm) == SenderBeleg::partie)
+                sender.append(channels[kanal]);
+        }
+        for (const LiveChannel &c : jeSender(sender))
+            p.treffer.append(SenderTreffer{c});
+        p.vereinsflag = !vereine.isEmpty() && vereinSpielt(vereine, e);
+        const bool laeuft = p.laeuftUm(now);
+        partien.append({laeuft, std::move(p)});
+    }
+    std::stable_sort(partien.begin(), partien.end(), [](const auto &a, const auto &b) {
+        if (a.first != b.first)
+            return a.first;
+        if (a.second.vereinsflag != b.second.vereinsflag)
+            return a.second.vereinsflag;
+        if (a.second.start != b.second.start)
+            return a.second.start < b.second.start;
+        return a.second.stufe < b.second.stufe;
+    });
+    QList<SportPartie> out;
+    out.reserve(partien.size());
+    for (auto &[laeuft, p] : partien)
+        out.append(std::move(p));
+
+    CrashLog::note(QStringLiteral("SPORTPARTIEN %1: %2 Partien, %3 Sender geprueft, %4s")
+                       .arg(sportartName(sport))
+                       .arg(out.size())
+                       .arg(anzahl)
+                       .arg((clock.monotonicMs() - beginnMs) / 1000));
+    co_return out;
+}
+
+QList<LiveChannel> SportPartien::kandidaten(const QStringList &hints, const QList<LiveChannel> &channels)
+{
+    if (hints.isEmpty())
+        return {};
+    Kanalnamen namen(channels);
+    QList<LiveChannel> out;
+    for (const int i : namen.kandidaten(hints))
+        out.append(channels[i]);
+    return out;
+}
+
+SenderBeleg SportPartien::belegFuer(const KalenderEreignis &event, const QList<EpgEintragLite> &entries)
+{
+    std::vector<Eintrag> programm = eintraege(entries);
+    return beleg(Kennung(event), programm);
+}
+
+QList<LiveChannel> SportPartien::jeSender(const QList<LiveChannel> &channels)
+{
+    QList<LiveChannel> out;
+    QSet<QString> gruppen;
+    for (const LiveChannel &c : channels) {
+        const QString name = c.name();
+        const QString gruppe = QualityVariants::baseKey(name);
+        if (!gruppen.contains(gruppe)) {
+            gruppen.insert(gruppe);
+            out.append(c);
+        }
+    }
+    return out;
+}
+
+bool SportPartien::imFenster(const KalenderEreignis &event, const QDateTime &now)
+{
+    return event.ende > now && event.start <= now.addSecs(kFensterS);
+}
+
+QList<SportPartie> SportPartien::mitStaenden(const QList<SportPartie> &matches, const QList<LiveStand> &scores,
+                                             const Clock &clock)
+{
+    if (scores.isEmpty())
+        return matches;
+    const QDateTime now = clock.now();
+    QList<SportPartie> out;
+    out.reserve(matches.size());
+    for (const SportPartie &p : matches) {
+        SportPartie kopie = p;
+        kopie.stand.reset();
+        for (const LiveStand &s : scores)
+            if (passenderStand(p, s, now)) {
+                kopie.stand = s;
+                break;
+            }
+        out.append(std::move(kopie));
+    }
+    return out;
+}
+
+} // namespace tolvek
