@@ -1,6 +1,7 @@
 #include "core/sport/sport_guide.h"
 
 #include <QHash>
+#include <QStringMatcher>
 
 #include <algorithm>
 #include <array>
@@ -146,7 +147,8 @@ struct Phrase
 // The tables above in the form the functions use, built once.
 struct Tabellen
 {
-    QList<std::pair<QString, QString>> staedte = paare(kStaedte);
+    // With their matchers made once: most texts name none of the cities.
+    QList<std::pair<QStringMatcher, QString>> staedte;
     QList<std::pair<QString, QString>> umlaute = paare(kUmlaute);
     QList<Phrase> phrasen;
     QHash<QString, QString> laender;
@@ -154,6 +156,8 @@ struct Tabellen
 
     Tabellen()
     {
+        for (const auto &[von, nach] : kStaedte)
+            staedte.append({QStringMatcher(text(von)), text(nach)});
         for (const auto &[phrase, ersatz] : kLaenderPhrasen)
             phrasen.append({text(phrase).split(u' '), text(ersatz)});
         for (const auto &[land, ersatz] : kLaender)
@@ -174,33 +178,45 @@ bool istWortZeichen(QChar c)
     return (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9');
 }
 
+bool istUmlaut(QChar c)
+{
+    return c == u'ä' || c == u'ö' || c == u'ü' || c == u'ß';
+}
+
 // Every run of characters other than a–z and 0–9 separates two words.
 QStringList zerlegt(const QString &text)
 {
     QStringList woerter;
-    QString wort;
-    for (const QChar c : text) {
-        if (istWortZeichen(c)) {
-            wort.append(c);
-        } else if (!wort.isEmpty()) {
-            woerter.append(wort);
-            wort.clear();
+    qsizetype anfang = -1;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        const bool wortZeichen = i < text.size() && istWortZeichen(text[i]);
+        if (wortZeichen && anfang < 0) {
+            anfang = i;
+        } else if (!wortZeichen && anfang >= 0) {
+            woerter.append(text.mid(anfang, i - anfang));
+            anfang = -1;
         }
     }
-    if (!wort.isEmpty())
-        woerter.append(wort);
     return woerter;
 }
 
-// Replaces every occurrence of the phrase's word sequence by its one-word replacement.
+// Replaces every occurrence of the phrase's word sequence by its one-word replacement. Most texts hold none of
+// the phrases, and those are left without a copy.
 void ersetze(QStringList &woerter, const Phrase &phrase)
 {
     const qsizetype laenge = phrase.woerter.size();
-    QStringList out;
-    out.reserve(woerter.size());
-    for (qsizetype i = 0; i < woerter.size();) {
-        if (i + laenge <= woerter.size() &&
-            std::equal(phrase.woerter.begin(), phrase.woerter.end(), woerter.begin() + i)) {
+    const auto passtAb = [&](qsizetype i) {
+        return i + laenge <= woerter.size() &&
+               std::equal(phrase.woerter.begin(), phrase.woerter.end(), woerter.begin() + i);
+    };
+    qsizetype i = 0;
+    while (i < woerter.size() && !passtAb(i))
+        ++i;
+    if (i == woerter.size())
+        return;
+    QStringList out(woerter.begin(), woerter.begin() + i);
+    while (i < woerter.size()) {
+        if (passtAb(i)) {
             out.append(phrase.ersatz);
             i += laenge;
         } else {
@@ -217,9 +233,11 @@ QString SportGuide::glatt(const QString &eingabe)
     const Tabellen &t = tabellen();
     QString klein = eingabe.toLower();
     for (const auto &[von, nach] : t.staedte)
-        klein.replace(von, nach);
-    for (const auto &[von, nach] : t.umlaute)
-        klein.replace(von, nach);
+        if (von.indexIn(klein) >= 0)
+            klein.replace(von.pattern(), nach);
+    if (std::any_of(klein.cbegin(), klein.cend(), istUmlaut))
+        for (const auto &[von, nach] : t.umlaute)
+            klein.replace(von, nach);
 
     QStringList woerter = zerlegt(klein);
     for (const Phrase &phrase : t.phrasen)

@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <QStringMatcher>
 
 #include <algorithm>
 #include <array>
@@ -108,14 +109,15 @@ struct Kennung
     }
 };
 
-// One programme entry with its times as numbers and its words made when first needed, so that a channel's
-// programme is read into words once however many events look at it.
+// One programme entry with its times as numbers, and its words and pairing test made when first needed, so
+// that a channel's programme is read once however many events look at it.
 struct Eintrag
 {
     const EpgEintragLite *lite;
     qint64 startMs;
     qint64 endeMs;
     std::optional<QSet<QString>> woerter{};
+    std::optional<bool> paar{};
 
     explicit Eintrag(const EpgEintragLite &e)
         : lite(&e), startMs(e.start.toMSecsSinceEpoch()), endeMs(e.ende.toMSecsSinceEpoch())
@@ -126,6 +128,13 @@ struct Eintrag
         if (!woerter)
             woerter = SportGuide::woerter(lite->titel + u' ' + lite->beschreibung);
         return *woerter;
+    }
+
+    bool istPaarung()
+    {
+        if (!paar)
+            paar = paarung().match(lite->titel.trimmed()).hasMatch();
+        return *paar;
     }
 };
 
@@ -154,7 +163,7 @@ SenderBeleg beleg(const Kennung &k, std::vector<Eintrag> &programm)
             continue;
         const auto stufe = [&] {
             // With both sides known, a title that pairs two other sides is another match.
-            if (k.teams && paarung().match(e.lite->titel.trimmed()).hasMatch())
+            if (k.teams && e.istPaarung())
                 return SenderBeleg::anderes;
             const auto gefunden = [&](const QString &w) { return worte.contains(w); };
             if (!k.liga.isEmpty() && std::all_of(k.liga.begin(), k.liga.end(), gefunden))
@@ -180,39 +189,30 @@ public:
             m_klein.append(c.name().toLower());
     }
 
-    QList<int> kandidaten(const QStringList &hints)
-    {
-        QList<int> out;
-        QSet<int> gesehen;
-        for (const QString &hint : hints)
-            for (const int i : passend(hint))
-                if (!gesehen.contains(i)) {
-                    gesehen.insert(i);
-                    out.append(i);
-                }
-        return out;
-    }
+    qsizetype size() const { return m_klein.size(); }
 
-private:
+    /// The channels that fit one hint, in list order.
     const QList<int> &passend(const QString &hint)
     {
         if (const auto it = m_passend.constFind(hint); it != m_passend.cend())
             return *it;
         QList<int> treffer;
         if (hint.size() <= kKurzerHinweis) {
-            const QString wort = u' ' + SportGuide::glatt(hint) + u' ';
+            const QStringMatcher wort(u' ' + SportGuide::glatt(hint) + u' ');
             const QStringList &namen = geglaettet();
             for (qsizetype i = 0; i < namen.size(); ++i)
-                if (namen[i].contains(wort))
+                if (wort.indexIn(namen[i]) >= 0)
                     treffer.append(int(i));
         } else {
+            const QStringMatcher teil(hint);
             for (qsizetype i = 0; i < m_klein.size(); ++i)
-                if (m_klein[i].contains(hint))
+                if (teil.indexIn(m_klein[i]) >= 0)
                     treffer.append(int(i));
         }
         return *m_passend.insert(hint, treffer);
     }
 
+private:
     // Only short hints need the normalised names.
     const QStringList &geglaettet()
     {
@@ -308,23 +308,20 @@ QCoro::Task<QList<SportPartie>> SportPartien::laden(Sportart sport, QList<LiveCh
     std::stable_sort(ereignisse.begin(), ereignisse.end(),
                      [](const KalenderEreignis &a, const KalenderEreignis &b) { return a.start < b.start; });
 
+    // Candidates are taken hint by hint in order, each channel at its first hint.
     Kanalnamen namen(channels);
-    QList<QList<int>> kandidaten;
-    kandidaten.reserve(ereignisse.size());
-    for (const KalenderEreignis &e : ereignisse)
-        kandidaten.append(namen.kandidaten(e.sender));
-
     QList<int> zuPruefen;
-    QSet<int> vorgemerkt;
+    std::vector<bool> vorgemerkt(std::size_t(channels.size()), false);
     const qint64 nowMs = now.toMSecsSinceEpoch();
-    for (qsizetype i = 0; i < ereignisse.size() && zuPruefen.size() < kHoechstensSender; ++i) {
-        if (ereignisse[i].start.toMSecsSinceEpoch() - nowMs >= kPruefFensterMs)
-            continue;
-        for (const int kanal : kandidaten[i])
-            if (!vorgemerkt.contains(kanal) && zuPruefen.size() < kHoechstensSender) {
-                vorgemerkt.insert(kanal);
-                zuPruefen.append(kanal);
-            }
+    for (const KalenderEreignis &e : ereignisse) {
+        if (e.start.toMSecsSinceEpoch() - nowMs >= kPruefFensterMs || zuPruefen.size() == kHoechstensSender)
+            break;
+        for (const QString &hint : e.sender)
+            for (const int kanal : namen.passend(hint))
+                if (!vorgemerkt[std::size_t(kanal)] && zuPruefen.size() < kHoechstensSender) {
+                    vorgemerkt[std::size_t(kanal)] = true;
+                    zuPruefen.append(kanal);
+                }
     }
 
     QHash<qint64, QList<EpgEintragLite>> programme;
@@ -350,22 +347,37 @@ QCoro::Task<QList<SportPartie>> SportPartien::laden(Sportart sport, QList<LiveCh
     QHash<qint64, std::vector<Eintrag>> gelesen;
     for (auto it = programme.cbegin(); it != programme.cend(); ++it)
         gelesen.insert(it.key(), eintraege(it.value()));
+    // Of each hint's channels only those with a fetched guide can show a match.
+    QHash<QString, QList<int>> geholtJeHinweis;
+    const auto geholt = [&](const QString &hint) -> const QList<int> & {
+        if (const auto it = geholtJeHinweis.constFind(hint); it != geholtJeHinweis.cend())
+            return *it;
+        QList<int> mitProgramm;
+        if (!gelesen.isEmpty())
+            for (const int kanal : namen.passend(hint))
+                if (gelesen.contains(channels[kanal].streamId()))
+                    mitProgramm.append(kanal);
+        return *geholtJeHinweis.insert(hint, mitProgramm);
+    };
     std::vector<Eintrag> dazn = eintraege(daznListe);
     const QStringList vereine = profil.sportVereine();
 
     QList<std::pair<bool, SportPartie>> partien;
     partien.reserve(ereignisse.size());
-    for (qsizetype i = 0; i < ereignisse.size(); ++i) {
-        const KalenderEreignis &e = ereignisse[i];
+    for (const KalenderEreignis &e : ereignisse) {
         const Kennung kennung(e);
         SportPartie p = partieAus(e);
         p.dazn = !dazn.empty() && beleg(kennung, dazn) == SenderBeleg::partie;
+        QList<int> geprueft;
         QList<LiveChannel> sender;
-        for (const int kanal : kandidaten[i]) {
-            const auto programm = gelesen.find(channels[kanal].streamId());
-            if (programm != gelesen.end() && beleg(kennung, *programm) == SenderBeleg::partie)
-                sender.append(channels[kanal]);
-        }
+        for (const QString &hint : e.sender)
+            for (const int kanal : geholt(hint)) {
+                if (geprueft.contains(kanal))
+                    continue;
+                geprueft.append(kanal);
+                if (beleg(kennung, gelesen[channels[kanal].streamId()]) == SenderBeleg::partie)
+                    sender.append(channels[kanal]);
+            }
         for (const LiveChannel &c : jeSender(sender))
             p.treffer.append(SenderTreffer{c});
         p.vereinsflag = !vereine.isEmpty() && vereinSpielt(vereine, e);
@@ -399,9 +411,14 @@ QList<LiveChannel> SportPartien::kandidaten(const QStringList &hints, const QLis
     if (hints.isEmpty())
         return {};
     Kanalnamen namen(channels);
+    std::vector<bool> gesehen(std::size_t(channels.size()), false);
     QList<LiveChannel> out;
-    for (const int i : namen.kandidaten(hints))
-        out.append(channels[i]);
+    for (const QString &hint : hints)
+        for (const int kanal : namen.passend(hint))
+            if (!gesehen[std::size_t(kanal)]) {
+                gesehen[std::size_t(kanal)] = true;
+                out.append(channels[kanal]);
+            }
     return out;
 }
 
