@@ -189,10 +189,8 @@ public:
             m_klein.append(c.name().toLower());
     }
 
-    qsizetype size() const { return m_klein.size(); }
-
     /// The channels that fit one hint, in list order.
-    const QList<int> &passend(const QString &hint)
+    QList<int> passend(const QString &hint)
     {
         if (const auto it = m_passend.constFind(hint); it != m_passend.cend())
             return *it;
@@ -209,7 +207,8 @@ public:
                 if (teil.indexIn(m_klein[i]) >= 0)
                     treffer.append(int(i));
         }
-        return *m_passend.insert(hint, treffer);
+        m_passend.insert(hint, treffer);
+        return treffer;
     }
 
 private:
@@ -349,7 +348,7 @@ QCoro::Task<QList<SportPartie>> SportPartien::laden(Sportart sport, QList<LiveCh
         gelesen.insert(it.key(), eintraege(it.value()));
     // Of each hint's channels only those with a fetched guide can show a match.
     QHash<QString, QList<int>> geholtJeHinweis;
-    const auto geholt = [&](const QString &hint) -> const QList<int> & {
+    const auto geholt = [&](const QString &hint) {
         if (const auto it = geholtJeHinweis.constFind(hint); it != geholtJeHinweis.cend())
             return *it;
         QList<int> mitProgramm;
@@ -357,7 +356,8 @@ QCoro::Task<QList<SportPartie>> SportPartien::laden(Sportart sport, QList<LiveCh
             for (const int kanal : namen.passend(hint))
                 if (gelesen.contains(channels[kanal].streamId()))
                     mitProgramm.append(kanal);
-        return *geholtJeHinweis.insert(hint, mitProgramm);
+        geholtJeHinweis.insert(hint, mitProgramm);
+        return mitProgramm;
     };
     std::vector<Eintrag> dazn = eintraege(daznListe);
     const QStringList vereine = profil.sportVereine();
