@@ -5,6 +5,7 @@
 #include "features/shared/category_sidebar.h"
 #include "features/shared/tv_focus_registry.h"
 #include "l10n/app_localizations.h"
+#include "offscreen_application.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -23,18 +24,6 @@ public:
 private:
     mutable qint64 m_micros = 0;
 };
-
-void ensureApplication()
-{
-    if (QApplication::instance())
-        return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "tolvek_bench";
-    static char *argv[] = {name, nullptr};
-    new QApplication(argc, argv); // lives as long as the process
-}
 
 tolvek::CategorySidebarInputs inputs(int count)
 {
@@ -72,7 +61,7 @@ struct Column
 
     struct ApplicationFirst
     {
-        ApplicationFirst() { ensureApplication(); }
+        ApplicationFirst() { tolvek::bench::ensureApplication(); }
     } application;
     StepClock clock;
     QWidget window;

@@ -177,6 +177,20 @@ SenderBeleg beleg(const Kennung &k, std::vector<Eintrag> &programm)
     return staerkster.value_or(SenderBeleg::frei);
 }
 
+// Whether `woerter` (single-spaced words) holds `folge` as whole words: as if both were framed by a space and
+// the one contained the other, without making the framed copies.
+bool ganzeWoerter(const QString &woerter, const QString &folge, const QStringMatcher &suche)
+{
+    if (folge.isEmpty())
+        return woerter.isEmpty();
+    for (qsizetype i = suche.indexIn(woerter); i >= 0; i = suche.indexIn(woerter, i + 1)) {
+        const qsizetype ende = i + folge.size();
+        if ((i == 0 || woerter[i - 1] == u' ') && (ende == woerter.size() || woerter[ende] == u' '))
+            return true;
+    }
+    return false;
+}
+
 // The channel names in the two forms the hints are compared with, each made once; and the channels of each
 // hint, since the calendar repeats the same few hints over many events.
 class Kanalnamen
@@ -196,10 +210,11 @@ public:
             return *it;
         QList<int> treffer;
         if (hint.size() <= kKurzerHinweis) {
-            const QStringMatcher wort(u' ' + SportGuide::glatt(hint) + u' ');
+            const QString wort = SportGuide::glatt(hint);
+            const QStringMatcher suche(wort);
             const QStringList &namen = geglaettet();
             for (qsizetype i = 0; i < namen.size(); ++i)
-                if (wort.indexIn(namen[i]) >= 0)
+                if (ganzeWoerter(namen[i], wort, suche))
                     treffer.append(int(i));
         } else {
             const QStringMatcher teil(hint);
@@ -218,7 +233,7 @@ private:
         if (m_glatt.isEmpty() && !m_klein.isEmpty()) {
             m_glatt.reserve(m_klein.size());
             for (const QString &name : m_klein)
-                m_glatt.append(u' ' + SportGuide::glatt(name) + u' ');
+                m_glatt.append(SportGuide::glatt(name));
         }
         return m_glatt;
     }

@@ -1,12 +1,14 @@
+// The file name sorts after the video benchmark on purpose: that one makes the application for its X display,
+// and this one only makes an offscreen application when none exists yet.
 #include "core/epg/epg_repository.h"
 #include "core/epg/epg_vorrat.h"
 #include "core/sport/sport_kalender.h"
 #include "core/sport/sport_partien.h"
+#include "offscreen_application.h"
 #include "support/fake_scheduler.h"
 #include "support/maker_server_loopback.h"
 #include "support/temp_app_root.h"
 
-#include <QApplication>
 #include <QCoro/QCoroTask>
 
 #include <benchmark/benchmark.h>
@@ -127,25 +129,13 @@ struct Umgebung
     QList<LiveChannel> channels = kanaele();
 };
 
-void ensureApplication()
-{
-    if (QApplication::instance())
-        return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "tolvek_bench";
-    static char *argv[] = {name, nullptr};
-    new QApplication(argc, argv); // lives as long as the process
-}
-
 } // namespace
 
 // The sport guide's load over a large provider list: the calendar and the guides are in memory after the first
 // load, so what remains is matching 500 events' hints against every channel name and grading the guides.
 static void BM_SportPartienLaden(benchmark::State &state)
 {
-    ensureApplication();
+    tolvek::bench::ensureApplication();
     Umgebung u;
     if (!u.gestartet) {
         state.SkipWithError("no loopback port");
