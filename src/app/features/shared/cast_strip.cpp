@@ -8,6 +8,7 @@
 #include "core/utils/ok_tasten.h"
 #include "features/shared/focus_ring.h"
 #include "features/shared/plakat_bild.h"
+#include "features/shared/zeilen_kuerzen.h"
 #include "features/vod/person_movies_screen.h"
 #include "l10n/app_localizations.h"
 #include "root/navigator.h"
@@ -19,7 +20,6 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QScrollArea>
-#include <QTextLayout>
 #include <QVBoxLayout>
 
 namespace tolvek {
@@ -32,22 +32,6 @@ constexpr QRgb kRotAkzent = 0xFFFF5252;
 constexpr int kTextAbstand = 6;
 constexpr int kBalkenHoehe = 2;
 constexpr qreal kGedaempft = 0.6;
-
-// At most two lines of `text` in `breite`; a longer text ends its second line with an ellipsis.
-QString zweiZeilen(const QString &text, const QFont &schrift, int breite)
-{
-    QTextLayout satz(text, schrift);
-    satz.beginLayout();
-    QStringList zeilen;
-    for (QTextLine zeile = satz.createLine(); zeile.isValid() && zeilen.size() < 2; zeile = satz.createLine()) {
-        zeile.setLineWidth(breite);
-        const QString rest = text.mid(zeile.textStart());
-        zeilen.append(zeilen.size() == 1 ? QFontMetrics(schrift).elidedText(rest.trimmed(), Qt::ElideRight, breite)
-                                         : text.mid(zeile.textStart(), zeile.textLength()).trimmed());
-    }
-    satz.endLayout();
-    return zeilen.join(QLatin1Char('\n'));
-}
 
 // A dark box with a person outline, where there is no portrait.
 class PortraitPlatzhalter : public QWidget
@@ -189,7 +173,7 @@ CastKarte::CastKarte(Person person, QWidget *parent) : QAbstractButton(parent), 
     setObjectName(QStringLiteral("cast-%1").arg(m_person.id));
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
-    m_name = zweiZeilen(m_person.name, namensSchrift(), kBreite);
+    m_name = hoechstensZeilen(m_person.name, namensSchrift(), kBreite, 2);
     const QString rolle = m_person.character.value_or(QString());
     m_rolle = rolle.isEmpty() ? QString() : QFontMetrics(rollenSchrift()).elidedText(rolle, Qt::ElideRight, kBreite);
     setAccessibleName(m_person.name);
