@@ -3,6 +3,7 @@
 #include <QCoro/QCoroSignal>
 #include <QPointer>
 #include <QWidget>
+#include <stdexcept>
 
 namespace tolvek::test {
 
@@ -41,16 +42,24 @@ QCoro::Task<> FakePlayerController::warten(QString operation)
     }
 }
 
+void FakePlayerController::werfen(const QString &operation) const
+{
+    if (fehler.contains(operation))
+        throw std::runtime_error(fehler.value(operation).toStdString());
+}
+
 QCoro::Task<void> FakePlayerController::init()
 {
     *calls << QStringLiteral("init");
     co_await warten(QStringLiteral("init"));
+    werfen(QStringLiteral("init"));
 }
 
 QCoro::Task<void> FakePlayerController::open(QString address, QMap<QString, QString>, bool, std::optional<Dauer>)
 {
     *calls << QStringLiteral("open ") + address;
     co_await warten(QStringLiteral("open"));
+    werfen(QStringLiteral("open"));
 }
 
 QCoro::Task<void> FakePlayerController::play()

@@ -27,6 +27,9 @@ public:
     /// What `pictureIsBottleneck` answers.
     bool engpass = false;
 
+    /// Operations ("init", "open") that raise `std::runtime_error` with the given text, after waiting if held.
+    QMap<QString, QString> fehler;
+
     /// Operations that wait for `freigeben`.
     void halten(const QString &operation) { m_gehalten.append(operation); }
     /// Lets every waiting call of `operation` go on, and later ones run at once.
@@ -69,6 +72,7 @@ signals:
 
 private:
     QCoro::Task<> warten(QString operation);
+    void werfen(const QString &operation) const;
 
     bool m_live;
     QStringList m_gehalten;
