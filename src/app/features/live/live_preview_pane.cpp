@@ -16,7 +16,6 @@
 
 #include <QCoreApplication>
 #include <coroutine>
-#include <exception>
 
 namespace tolvek {
 
@@ -61,17 +60,6 @@ QCoro::Task<> anhaltenUndEntsorgen(std::shared_ptr<PlayerController> player)
 {
     co_await anhalten(player);
     co_await entsorgen(player);
-}
-
-QString fehlerText(std::exception_ptr fehler)
-{
-    try {
-        std::rethrow_exception(fehler);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unbekannter Fehler");
-    }
 }
 
 } // namespace
@@ -187,7 +175,7 @@ QCoro::Task<> LivePreviewPane::start(Start wunsch)
     const LiveChannel &channel = wunsch.channel;
 
     std::shared_ptr<PlayerController> player = m_player;
-    std::exception_ptr fehler;
+    std::optional<QString> fehler;
     bool aufgegeben = false;
     try {
         if (!player) {
@@ -228,16 +216,17 @@ QCoro::Task<> LivePreviewPane::start(Start wunsch)
             }
             neuBauen();
         }
+    } catch (const std::exception &e) {
+        fehler = QString::fromUtf8(e.what());
     } catch (...) {
-        fehler = std::current_exception();
+        fehler = QStringLiteral("unbekannter Fehler");
     }
 
     if (fehler) {
         if (self && m_generation == generation) {
-            const QString text = fehlerText(fehler);
             CrashLog::note(QStringLiteral("VORSCHAU FEHLER (%1): %2").arg(typName(player.get()),
-                                                                           maskiereZugangsdaten(text)));
-            m_errorText = text;
+                                                                           maskiereZugangsdaten(*fehler)));
+            m_errorText = fehler;
             neuBauen();
         }
         // A player that did not become the pane's, or that a stop or the end of the pane took away, is closed.
