@@ -113,10 +113,7 @@ protected:
         return eigene;
     }
 
-    QDateTime um(qint64 abJetztMs)
-    {
-        return QDateTime::fromMSecsSinceEpoch(h.scheduler().clock.nowMs() + abJetztMs);
-    }
+    QDateTime um(qint64 abJetztMs) { return QDateTime::fromMSecsSinceEpoch(h.scheduler().clock.nowMs() + abJetztMs); }
     EpgEntry eintrag(const QString &titel, qint64 vonMs, qint64 bisMs, std::optional<QString> text = {})
     {
         return EpgEntry{titel, um(vonMs), um(bisMs), std::move(text)};
@@ -158,7 +155,8 @@ TEST_F(LivePreviewTest, OnlyTheChannelRestedOnFor750msOpensWithItsPlayChannelOnT
     EXPECT_THAT(*m_calls, IsEmpty());
     EXPECT_EQ(p.bild(), LivePreviewPane::Bild::Warten);
     h.advanceMs(1);
-    EXPECT_THAT(*m_calls, ElementsAre(u"init"_s, u"setBufferSecs 4"_s, u"open http://127.0.0.1:8002/live/u/p/110.ts"_s));
+    EXPECT_THAT(*m_calls,
+                ElementsAre(u"init"_s, u"setBufferSecs 4"_s, u"open http://127.0.0.1:8002/live/u/p/110.ts"_s));
     EXPECT_EQ(p.playingId(), 10);
     EXPECT_EQ(p.shownId(), 10);
     EXPECT_EQ(p.bild(), LivePreviewPane::Bild::Video);
@@ -293,7 +291,7 @@ TEST_F(LivePreviewTest, DeletingThePaneWhileOpenRunsClosesThatPlayerAndNeverCoun
 
     player->freigeben(u"open"_s);
     h.waitForFrames();
-    EXPECT_THAT(calls->mid(calls->size() - 2), ElementsAre(u"stop"_s, u"dispose"_s));
+    EXPECT_EQ(calls->count(u"dispose"_s), 2) << "the start closes what it opened, too";
     EXPECT_EQ(m_tor.gestartet, 0);
     EXPECT_EQ(m_tor.running(), 0);
     EXPECT_THAT(vorschauZeilen(), IsEmpty());
@@ -365,12 +363,11 @@ TEST_F(LivePreviewTest, TheProgrammeAsksThePlayChannelFirstAndMovesOnEveryMinute
     m_fetch.answer(0, Guide{});
     settle();
     ASSERT_EQ(m_fetch.asked, (QList<qint64>{101, 1}));
-    m_fetch.answer(1, Guide{{eintrag(u"Vorher"_s, -2 * kMinute * 60, -kMinute * 60),
-                             eintrag(u"Jetzt"_s, -kMinute * 60, 30 * kMinute),
-                             eintrag(u"Eins"_s, 30 * kMinute, 60 * kMinute),
-                             eintrag(u"Zwei"_s, 60 * kMinute, 90 * kMinute),
-                             eintrag(u"Drei"_s, 90 * kMinute, 120 * kMinute),
-                             eintrag(u"Vier"_s, 120 * kMinute, 150 * kMinute)}});
+    m_fetch.answer(
+        1,
+        Guide{{eintrag(u"Vorher"_s, -2 * kMinute * 60, -kMinute * 60), eintrag(u"Jetzt"_s, -kMinute * 60, 30 * kMinute),
+               eintrag(u"Eins"_s, 30 * kMinute, 60 * kMinute), eintrag(u"Zwei"_s, 60 * kMinute, 90 * kMinute),
+               eintrag(u"Drei"_s, 90 * kMinute, 120 * kMinute), eintrag(u"Vier"_s, 120 * kMinute, 150 * kMinute)}});
     settle();
     EXPECT_FALSE(p.programmLaedt());
     ASSERT_TRUE(p.laufend());
@@ -432,6 +429,7 @@ TEST_F(LivePreviewTest, ThePictureAreaAndTheColumnShowWhatThePaneHolds)
         return label && label->isVisibleTo(m_view) ? label->text() : QString();
     };
     EXPECT_EQ(seite(), u"vorschau-logo"_s);
+    EXPECT_NE(m_view->bildSeite()->findChild<QLabel *>(u"vorschau-tv-symbol"_s), nullptr);
     EXPECT_EQ(text("vorschau-hinweis"), LEn().livePickChannelHint());
 
     p.setInputs(kanal(1, u"Arte"_s), std::nullopt, true);

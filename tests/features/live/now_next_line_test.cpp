@@ -79,8 +79,8 @@ TEST_F(NowNextLineTest, ACachedGuideShowsAtOnceWithoutARequest)
     const std::optional<NowNextLine::Text> text = line->text(LEn(), h.scheduler().clock);
     ASSERT_TRUE(text);
     const QDateTime jetzt = h.scheduler().clock.now();
-    EXPECT_EQ(text->zeit, u"Now: "_s + jetzt.addSecs(-600).toString(u"HH:mm"_s) + u'–' +
-                              jetzt.addSecs(600).toString(u"HH:mm"_s));
+    EXPECT_EQ(text->zeit,
+              u"Now: "_s + jetzt.addSecs(-600).toString(u"HH:mm"_s) + u'–' + jetzt.addSecs(600).toString(u"HH:mm"_s));
     EXPECT_EQ(text->titel, u"Tagesschau"_s);
     h.advanceMs(NowNextLine::kWarteMs);
     EXPECT_EQ(m_fetch.asked.size(), gefragt);

@@ -65,8 +65,7 @@ QCoro::Task<> anhaltenUndEntsorgen(std::shared_ptr<PlayerController> player)
 } // namespace
 
 LivePreviewPane::LivePreviewPane(LivePreviewUmgebung umgebung, QObject *parent)
-    : QObject(parent), m_umgebung(std::move(umgebung)),
-      m_clock(m_umgebung.clock ? m_umgebung.clock : &Clock::system()),
+    : QObject(parent), m_umgebung(std::move(umgebung)), m_clock(m_umgebung.clock ? m_umgebung.clock : &Clock::system()),
       m_scheduler(m_umgebung.scheduler ? m_umgebung.scheduler : &Scheduler::system()),
       m_adressWahl(m_umgebung.adressWahl ? m_umgebung.adressWahl : &AdressWahl::instance()),
       m_epg(m_umgebung.epg ? m_umgebung.epg : &EpgRepository::instance()), m_ruhe(*m_scheduler, this),
@@ -88,8 +87,7 @@ LivePreviewPane::~LivePreviewPane()
         startDetached(anhaltenUndEntsorgen(std::move(m_player)));
 }
 
-void LivePreviewPane::setInputs(std::optional<LiveChannel> channel, std::optional<LiveChannel> playChannel,
-                                bool active)
+void LivePreviewPane::setInputs(std::optional<LiveChannel> channel, std::optional<LiveChannel> playChannel, bool active)
 {
     const auto id = [](const std::optional<LiveChannel> &c) {
         return c ? std::optional<qint64>(c->streamId()) : std::nullopt;
@@ -199,8 +197,8 @@ QCoro::Task<> LivePreviewPane::start(Start wunsch)
         }
         if (!aufgegeben) {
             lieferungAbwarten(player.get());
-            const QString adresse = m_adressWahl->aufAktuell(wunsch.playChannel ? wunsch.playChannel->url()
-                                                                                 : channel.url());
+            const QString adresse =
+                m_adressWahl->aufAktuell(wunsch.playChannel ? wunsch.playChannel->url() : channel.url());
             co_await player->open(adresse);
             if (!gueltig(player)) {
                 co_await anhaltenUndEntsorgen(player);
@@ -224,8 +222,8 @@ QCoro::Task<> LivePreviewPane::start(Start wunsch)
 
     if (fehler) {
         if (self && m_generation == generation) {
-            CrashLog::note(QStringLiteral("VORSCHAU FEHLER (%1): %2").arg(typName(player.get()),
-                                                                           maskiereZugangsdaten(*fehler)));
+            CrashLog::note(
+                QStringLiteral("VORSCHAU FEHLER (%1): %2").arg(typName(player.get()), maskiereZugangsdaten(*fehler)));
             m_errorText = fehler;
             neuBauen();
         }

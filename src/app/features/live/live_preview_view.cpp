@@ -1,6 +1,7 @@
 #include "features/live/live_preview_view.h"
 
 #include "features/live/programm_zeilen.h"
+#include "features/shared/plakat_bild.h"
 #include "features/shared/zeilen_kuerzen.h"
 #include "l10n/app_localizations.h"
 #include "player/player_controller.h"
@@ -21,6 +22,8 @@ namespace {
 constexpr int kBeschreibungZeilen = 14;
 constexpr int kBalkenHoehe = 5;
 constexpr int kZeitSpalte = 56;
+constexpr int kLogoBreite = 160;
+constexpr int kSymbol = 64;
 
 QLabel *zeile(QWidget *parent, const char *name)
 {
@@ -56,8 +59,10 @@ LivePreviewView::LivePreviewView(QWidget *parent, LivePreviewUmgebung umgebung) 
     m_warten->setObjectName(QStringLiteral("vorschau-warten"));
     m_warten->setRange(0, 0);
     m_warten->setTextVisible(false);
-    m_logo = zeile(m_bild, "vorschau-logo");
-    m_logo->setAlignment(Qt::AlignCenter);
+    m_logo = new QWidget(m_bild);
+    m_logo->setObjectName(QStringLiteral("vorschau-logo"));
+    auto *logoLage = new QVBoxLayout(m_logo);
+    logoLage->setAlignment(Qt::AlignCenter);
     for (QWidget *seite : {m_videoSeite, static_cast<QWidget *>(m_nichtMoeglich), static_cast<QWidget *>(m_warten),
                            static_cast<QWidget *>(m_logo)})
         m_bild->addWidget(seite);
@@ -100,10 +105,10 @@ LivePreviewView::LivePreviewView(QWidget *parent, LivePreviewUmgebung umgebung) 
         folge->addWidget(m_folgeZeiten.last(), i, 0, Qt::AlignTop);
         folge->addWidget(m_folgeTitel.last(), i, 1, Qt::AlignTop);
     }
-    for (QWidget *w : {static_cast<QWidget *>(m_name), static_cast<QWidget *>(m_hinweis),
-                       static_cast<QWidget *>(m_titel), static_cast<QWidget *>(m_balken),
-                       static_cast<QWidget *>(m_rest), static_cast<QWidget *>(m_beschreibung),
-                       static_cast<QWidget *>(m_danach)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(m_name), static_cast<QWidget *>(m_hinweis), static_cast<QWidget *>(m_titel),
+          static_cast<QWidget *>(m_balken), static_cast<QWidget *>(m_rest), static_cast<QWidget *>(m_beschreibung),
+          static_cast<QWidget *>(m_danach)})
         lage->addWidget(w);
     lage->addLayout(folge);
     lage->addStretch(1);
@@ -175,10 +180,33 @@ void LivePreviewView::bildZeigen()
         m_bild->setCurrentWidget(m_warten);
         break;
     case LivePreviewPane::Bild::Logo:
-        m_logo->setPixmap(style()->standardIcon(QStyle::SP_DesktopIcon).pixmap(64, 64));
+        logoZeigen();
         m_bild->setCurrentWidget(m_logo);
         break;
     }
+}
+
+void LivePreviewView::logoZeigen()
+{
+    const std::optional<LiveChannel> &channel = m_pane->channel();
+    std::optional<QString> adresse = channel ? channel->logo() : std::nullopt;
+    if (adresse && adresse->isEmpty())
+        adresse.reset();
+    if (m_logoBild && adresse == m_logoAdresse)
+        return;
+    delete m_logoBild;
+    m_logoAdresse = adresse;
+    const auto symbol = [](QWidget *parent) -> QWidget * {
+        auto *label = zeile(parent, "vorschau-tv-symbol");
+        label->setPixmap(label->style()->standardIcon(QStyle::SP_DesktopIcon).pixmap(kSymbol, kSymbol));
+        return label;
+    };
+    m_logoBild =
+        adresse
+            ? new PlakatBild(*adresse, kLogoBreite,
+                             {.fit = Qt::KeepAspectRatio, .breite = kLogoBreite, .hoehe = {}, .fehler = symbol}, m_logo)
+            : symbol(m_logo);
+    m_logo->layout()->addWidget(m_logoBild);
 }
 
 void LivePreviewView::spalteZeigen()
@@ -227,8 +255,7 @@ void LivePreviewView::beschreibungKuerzen()
     if (m_beschreibungText.isEmpty())
         return;
     const int breite = std::max(1, m_spalte->viewport()->width() - 24);
-    m_beschreibung->setText(
-        hoechstensZeilen(m_beschreibungText, m_beschreibung->font(), breite, kBeschreibungZeilen));
+    m_beschreibung->setText(hoechstensZeilen(m_beschreibungText, m_beschreibung->font(), breite, kBeschreibungZeilen));
 }
 
 } // namespace tolvek

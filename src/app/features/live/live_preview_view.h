@@ -5,6 +5,7 @@
 #include <QList>
 #include <QPointer>
 #include <QWidget>
+#include <optional>
 
 class QLabel;
 class QProgressBar;
@@ -37,13 +38,17 @@ private:
     void bildZeigen();
     void spalteZeigen();
     void beschreibungKuerzen();
+    void logoZeigen();
 
     LivePreviewPane *m_pane;
     QStackedWidget *m_bild;
     QWidget *m_videoSeite;
     QLabel *m_nichtMoeglich;
     QProgressBar *m_warten;
-    QLabel *m_logo;
+    QWidget *m_logo;
+    /// The channel's logo, or a TV symbol when it has none or its picture cannot be had.
+    QPointer<QWidget> m_logoBild;
+    std::optional<QString> m_logoAdresse;
     QPointer<QWidget> m_video;
     QPointer<PlayerController> m_videoFuer;
 

@@ -21,8 +21,8 @@ std::optional<qint64> idVon(const std::optional<LiveChannel> &channel)
 
 } // namespace
 
-NowNextLine::NowNextLine(const LiveChannel &channel, const std::optional<LiveChannel> &preferred,
-                         EpgRepository &epg, Scheduler &scheduler, QObject *parent)
+NowNextLine::NowNextLine(const LiveChannel &channel, const std::optional<LiveChannel> &preferred, EpgRepository &epg,
+                         Scheduler &scheduler, QObject *parent)
     : QObject(parent), m_epg(&epg), m_channelId(channel.streamId()), m_preferredId(idVon(preferred)),
       m_timer(scheduler, this)
 {
@@ -131,8 +131,8 @@ void NowNextZeilen::aufraeumen()
         return;
     const QRect sichtbar = m_view->viewport()->rect();
     for (auto it = m_zeilen.begin(); it != m_zeilen.end();) {
-        const QModelIndex index = m_view->model() ? m_view->model()->index(it.key(), 0, m_view->rootIndex())
-                                                  : QModelIndex();
+        const QModelIndex index =
+            m_view->model() ? m_view->model()->index(it.key(), 0, m_view->rootIndex()) : QModelIndex();
         if (index.isValid() && m_view->visualRect(index).intersects(sichtbar)) {
             ++it;
             continue;

@@ -54,8 +54,8 @@ public:
     /// What the line shows; none without a running programme.
     std::optional<Text> text(const MessageTexts &texte, const Clock &clock) const;
     /// Draws the line into `rect`: the time range small and subdued, the title under it, each on one line.
-    void malen(QPainter &painter, const QRect &rect, const QFont &font, const QColor &farbe,
-               const MessageTexts &texte, const Clock &clock) const;
+    void malen(QPainter &painter, const QRect &rect, const QFont &font, const QColor &farbe, const MessageTexts &texte,
+               const Clock &clock) const;
 
 signals:
     /// An answer of the store arrived.
