@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 namespace tolvek {
@@ -16,6 +18,13 @@ struct Profile
     /// Empty when the profile has no PIN; an entry matches it when it is the same text.
     QString pin;
     int avatarIndex = 0;
+    /// The highest age rating a child profile may see.
+    int maxFsk = 12;
+    /// The categories a child profile may see, by section ("live", "vod", "series").
+    QHash<QString, QSet<QString>> allowed{};
+
+    /// The allowed categories of `section`; empty when the section has no entry.
+    QSet<QString> allowedFor(const QString &section) const { return allowed.value(section); }
 };
 
 /// The PIN guards: the profiles that are not child profiles and have a PIN, in list order.

@@ -1,8 +1,15 @@
 #include "core/profiles/profile_manager.h"
 
 #include "core/config/app_settings.h"
+#include "core/config/category_order_store.h"
 
 namespace tolvek {
+
+QCoro::Task<> ProfileManager::init()
+{
+    const QString id = active().id;
+    co_await CategoryOrderStore::instance().initFor(id);
+}
 
 QString ProfileManager::effectiveAccent() const
 {

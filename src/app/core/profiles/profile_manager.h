@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/config/optik.h"
+#include "core/profiles/profile.h"
 #include "core/sport/sport_ligen.h"
 #include "core/utils/seam.h"
 
@@ -16,7 +17,10 @@ class ProfileManager : public Seam<ProfileManager>
 {
 public:
     virtual ~ProfileManager() = default;
-    virtual QCoro::Task<> init() { co_return; }
+    /// Loads the category order of the active profile.
+    virtual QCoro::Task<> init();
+    /// The active profile. The implicit profile is the installation's own: "default", no child protection.
+    virtual Profile active() const { return Profile{QStringLiteral("default"), {}, false, {}, 0}; }
     /// Applies the active profile's language; the implicit profile has none of its own.
     virtual void applyProfileLook() {}
     /// The accent name in effect: the profile's own, else the installation's.

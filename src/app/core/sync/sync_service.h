@@ -14,6 +14,8 @@ public:
     virtual void startPeriodic() {}
     virtual QCoro::Task<> flush() { co_return; }
     virtual QCoro::Task<> holenWennNeuer() { co_return; }
+    /// Local sync data changed: an upload is due.
+    virtual void scheduleUpload() {}
 };
 
 } // namespace tolvek
