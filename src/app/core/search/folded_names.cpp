@@ -1,0 +1,147 @@
+#include "core/search/folded_names.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <array>
+#include <numeric>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace tolvek {
+
+namespace {
+
+constexpr char16_t kSeparator = u'\0';
+
+bool sameMiddle(const char16_t *at, const char16_t *needle, qsizetype length)
+{
+    return length <= 2 || std::equal(needle + 1, needle + length - 1, at + 1);
+}
+
+/// The first position at or after `from` where `needle` (at least one code unit) starts in `hay`; −1 when
+/// there is none. Candidates are found by comparing the needle's first and last code units at eight
+/// positions at once.
+qsizetype findFrom(const char16_t *hay, qsizetype size, qsizetype from, const char16_t *needle, qsizetype length)
+{
+    const qsizetype lastStart = size - length;
+    const char16_t first = needle[0];
+    const char16_t last = needle[length - 1];
+    qsizetype i = from;
+#if defined(__SSE2__)
+    const __m128i firsts = _mm_set1_epi16(short(first));
+    const __m128i lasts = _mm_set1_epi16(short(last));
+    for (; i + 7 <= lastStart; i += 8) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(hay + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(hay + i + length - 1));
+        unsigned mask = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(a, firsts), _mm_cmpeq_epi16(b, lasts))));
+        while (mask) {
+            const int bit = __builtin_ctz(mask);
+            const qsizetype at = i + bit / 2;
+            if (sameMiddle(hay + at, needle, length))
+                return at;
+            mask &= ~(3u << bit);
+        }
+    }
+#endif
+    for (; i <= lastStart; ++i)
+        if (hay[i] == first && hay[i + length - 1] == last && sameMiddle(hay + i, needle, length))
+            return i;
+    return -1;
+}
+
+} // namespace
+
+FoldedNames::FoldedNames(QList<QString> titles, const QList<std::optional<QString>> &categories)
+{
+    const qsizetype count = titles.size();
+    QList<QString> folded;
+    folded.reserve(count);
+    qsizetype total = 0;
+    for (const QString &title : std::as_const(titles)) {
+        folded.append(title.toCaseFolded());
+        total += folded.last().size() + 1;
+    }
+    m_itemAt.resize(size_t(count));
+    std::iota(m_itemAt.begin(), m_itemAt.end(), 0);
+    std::stable_sort(m_itemAt.begin(), m_itemAt.end(), [&](int a, int b) { return folded[a] < folded[b]; });
+
+    QHash<QString, int> categoryIndex;
+    m_titles.reserve(count);
+    m_categoryOf.reserve(size_t(count));
+    m_folded.reserve(total);
+    m_starts.reserve(size_t(count) + 1);
+    for (const int item : m_itemAt) {
+        m_titles.append(std::move(titles[item]));
+        const std::optional<QString> &category = item < categories.size() ? categories[item] : std::nullopt;
+        if (category) {
+            auto known = categoryIndex.constFind(*category);
+            if (known == categoryIndex.constEnd()) {
+                known = categoryIndex.insert(*category, int(m_categoryIds.size()));
+                m_categoryIds.append(*category);
+            }
+            m_categoryOf.push_back(*known);
+        } else {
+            m_categoryOf.push_back(-1);
+        }
+        m_starts.push_back(m_folded.size());
+        m_folded += folded[item];
+        m_folded += QChar(kSeparator);
+    }
+    m_starts.push_back(m_folded.size());
+}
+
+int FoldedNames::rank(QStringView folded, QStringView query)
+{
+    if (folded == query)
+        return 0;
+    if (folded.startsWith(query))
+        return 1;
+    for (qsizetype at = folded.indexOf(query, 1); at > 0; at = folded.indexOf(query, at + 1))
+        if (folded[at - 1] == u' ')
+            return 2;
+    return 3;
+}
+
+QStringView FoldedNames::entry(size_t position) const
+{
+    return QStringView(m_folded).mid(m_starts[position], m_starts[position + 1] - m_starts[position] - 1);
+}
+
+std::vector<int> FoldedNames::rankedMatches(const QString &query, const std::function<bool(int position)> &admits) const
+{
+    std::array<std::vector<int>, 4> byRank;
+    const auto take = [&](size_t position) {
+        if (admits(int(position)))
+            byRank[size_t(rank(entry(position), query))].push_back(int(position));
+    };
+    if (query.isEmpty())
+        return {};
+    if (query.contains(QChar(kSeparator))) {
+        // The separator cannot stand for itself here: look at each name on its own.
+        for (size_t position = 0; position < m_itemAt.size(); ++position)
+            if (entry(position).contains(query))
+                take(position);
+    } else {
+        const char16_t *hay = reinterpret_cast<const char16_t *>(m_folded.constData());
+        const char16_t *needle = reinterpret_cast<const char16_t *>(query.constData());
+        qsizetype from = 0;
+        for (;;) {
+            const qsizetype at = findFrom(hay, m_folded.size(), from, needle, query.size());
+            if (at < 0)
+                break;
+            const size_t position = size_t(std::upper_bound(m_starts.begin(), m_starts.end(), at) - m_starts.begin()) - 1;
+            take(position);
+            from = m_starts[position + 1];
+        }
+    }
+    std::vector<int> out;
+    out.reserve(byRank[0].size() + byRank[1].size() + byRank[2].size() + byRank[3].size());
+    for (const std::vector<int> &items : byRank)
+        out.insert(out.end(), items.begin(), items.end());
+    return out;
+}
+
+} // namespace tolvek

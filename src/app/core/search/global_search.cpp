@@ -1,0 +1,545 @@
+#include "core/search/global_search.h"
+
+#include "core/config/app_settings.h"
+#include "core/config/category_order_store.h"
+#include "core/library/private_library.h"
+#include "core/metadata/fsk_cache.h"
+#include "core/profiles/adult_filter.h"
+#include "core/profiles/profile_manager.h"
+#include "core/recording/recording_service.h"
+#include "core/search/folded_names.h"
+#include "core/utils/pending_results.h"
+#include "core/xtream/vod_library.h"
+#include "core/xtream/xtream_client.h"
+
+#include <QDir>
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+#include <array>
+#include <exception>
+#include <vector>
+
+namespace tolvek {
+
+namespace {
+
+using Names = QHash<QString, QString>;
+
+const QString kLive = QStringLiteral("live");
+const QString kSeries = QStringLiteral("series");
+const QString kVod = QStringLiteral("vod");
+
+QCoro::Task<ProviderResult<QList<LiveChannel>>> liveFromProvider()
+{
+    const XtreamClient client(AppSettings::instance().xtreamConfig());
+    co_return co_await client.getLiveStreams();
+}
+
+QCoro::Task<ProviderResult<QList<SeriesItem>>> seriesFromProvider()
+{
+    const XtreamClient client(AppSettings::instance().xtreamConfig());
+    co_return co_await client.getSeries();
+}
+
+QCoro::Task<ProviderResult<QList<VodItem>>> filmsFromMemo()
+{
+    co_return co_await VodLibrary::instance().get();
+}
+
+QCoro::Task<ProviderResult<QList<VodCategory>>> categoriesFromProvider(QString kind)
+{
+    const XtreamClient client(AppSettings::instance().xtreamConfig());
+    if (kind == kLive)
+        co_return co_await client.getLiveCategories();
+    if (kind == kSeries)
+        co_return co_await client.getSeriesCategories();
+    co_return co_await client.getVodCategories();
+}
+
+QString nameOf(const LiveChannel &channel)
+{
+    return channel.name();
+}
+
+template <typename Item> QString nameOf(const Item &item)
+{
+    return item.title();
+}
+
+/// A fetched list with its folded names, built once per list.
+template <typename Item> struct Indexed
+{
+    QList<Item> items;
+    FoldedNames names;
+
+    explicit Indexed(QList<Item> list) : items(std::move(list))
+    {
+        QList<QString> titles;
+        QList<std::optional<QString>> categories;
+        titles.reserve(items.size());
+        categories.reserve(items.size());
+        for (const Item &item : std::as_const(items)) {
+            titles.append(nameOf(item));
+            categories.append(item.categoryId());
+        }
+        names = FoldedNames(std::move(titles), categories);
+    }
+
+    bool holds(const QList<Item> &list) const
+    {
+        return items.constData() == list.constData() && items.size() == list.size();
+    }
+};
+
+/// A list that is fetched once and shared by everyone who asks while it is under way.
+template <typename Item> struct ListMemo
+{
+    using Result = ProviderResult<QList<Item>>;
+
+    std::optional<QList<Item>> list;
+    std::shared_ptr<const Indexed<Item>> index;
+    PendingResults<int, Result> pending;
+    // Raised whenever the memo is dropped: a late answer of a dropped request is not kept.
+    quint64 generation = 0;
+
+    void drop()
+    {
+        list.reset();
+        index.reset();
+        pending = {};
+        ++generation;
+    }
+
+    /// The index of `fetched`, kept while `fetched` is the remembered list.
+    std::shared_ptr<const Indexed<Item>> indexOf(const QList<Item> &fetched)
+    {
+        if (index && index->holds(fetched))
+            return index;
+        auto made = std::make_shared<const Indexed<Item>>(fetched);
+        if (list && list->constData() == fetched.constData())
+            index = made;
+        return made;
+    }
+};
+
+/// What a child profile may see of one section, and what is hidden there.
+struct Rules
+{
+    bool kids = false;
+    int maxFsk = 12;
+    QSet<QString> hidden;
+    QSet<QString> allowed;
+};
+
+Rules rulesFor(const QString &section)
+{
+    const Profile profile = ProfileManager::instance().active();
+    return Rules{profile.isKids, profile.maxFsk, CategoryOrderStore::instance().hiddenFor(section),
+                 profile.isKids ? profile.allowedFor(section) : QSet<QString>{}};
+}
+
+bool ratedFor(std::optional<int> fsk, int maxFsk)
+{
+    return fsk && *fsk <= maxFsk;
+}
+
+QString fileTitle(const QString &path)
+{
+    const QString segment = path.section(QLatin1Char('/'), -1, -1, QString::SectionSkipEmpty);
+    const qsizetype dot = segment.lastIndexOf(QLatin1Char('.'));
+    return dot > 0 ? segment.left(dot) : segment;
+}
+
+/// Orders hits that were not found through an index, by the same rules as `FoldedNames::rankedMatches`.
+QList<SearchHit> ranked(QList<SearchHit> hits, const QString &query)
+{
+    struct Keyed
+    {
+        int rank;
+        QString folded;
+        qsizetype at;
+    };
+    std::vector<Keyed> keys;
+    keys.reserve(size_t(hits.size()));
+    for (qsizetype i = 0; i < hits.size(); ++i) {
+        QString folded = hits[i].title.toCaseFolded();
+        keys.push_back({FoldedNames::rank(folded, query), std::move(folded), i});
+    }
+    std::stable_sort(keys.begin(), keys.end(), [](const Keyed &a, const Keyed &b) {
+        return a.rank != b.rank ? a.rank < b.rank : a.folded < b.folded;
+    });
+    QList<SearchHit> out;
+    out.reserve(hits.size());
+    for (const Keyed &key : keys)
+        out.append(std::move(hits[key.at]));
+    return out;
+}
+
+/// A child profile sees only the recordings it made.
+QCoro::Task<bool> shownTo(Profile profile, QString file)
+{
+    if (!profile.isKids)
+        co_return true;
+    const std::optional<QString> owner = co_await RecordingService::instance().ownerOf(file);
+    co_return owner && *owner == profile.id;
+}
+
+bool skipsMetaFile(const QFileInfo &file)
+{
+    return file.fileName().endsWith(QLatin1String(".meta.json"));
+}
+
+} // namespace
+
+QString toString(SearchArea area)
+{
+    switch (area) {
+    case SearchArea::vod:
+        return QStringLiteral("SearchArea.vod");
+    case SearchArea::series:
+        return QStringLiteral("SearchArea.series");
+    case SearchArea::live:
+        return QStringLiteral("SearchArea.live");
+    case SearchArea::mediathek:
+        return QStringLiteral("SearchArea.mediathek");
+    case SearchArea::private_:
+        return QStringLiteral("SearchArea.private");
+    case SearchArea::recordings:
+        return QStringLiteral("SearchArea.recordings");
+    }
+    return {};
+}
+
+std::optional<QString> SearchHit::image() const
+{
+    if (const auto *film = std::get_if<VodItem>(&payload))
+        return film->icon();
+    if (const auto *series = std::get_if<SeriesItem>(&payload))
+        return series->cover();
+    if (const auto *channel = std::get_if<LiveChannel>(&payload))
+        return channel->logo();
+    return std::nullopt;
+}
+
+struct GlobalSearch::State
+{
+    Sources sources;
+    int revision = -1;
+    ListMemo<LiveChannel> live;
+    ListMemo<SeriesItem> series;
+    // The film list is the film-list memo's; only its folded names are kept here.
+    std::shared_ptr<const Indexed<VodItem>> films;
+    QHash<QString, Names> names;
+    PendingResults<QString, Names> pendingNames;
+    quint64 namesGeneration = 0;
+
+    void forget()
+    {
+        live.drop();
+        series.drop();
+        films.reset();
+        names.clear();
+        pendingNames = {};
+        ++namesGeneration;
+    }
+
+    void checkRevision()
+    {
+        const int current = AppSettings::instance().revision.value();
+        if (current == revision)
+            return;
+        revision = current;
+        forget();
+    }
+};
+
+namespace {
+
+template <typename Item>
+QCoro::Task<ProviderResult<QList<Item>>>
+memoList(std::shared_ptr<GlobalSearch::State> state, ListMemo<Item> &memo,
+         const std::function<QCoro::Task<ProviderResult<QList<Item>>>()> &fetch)
+{
+    using Result = ProviderResult<QList<Item>>;
+    if (memo.list) {
+        auto copy = *memo.list;
+        co_return Result{copy};
+    }
+    const quint64 generation = memo.generation;
+    ListMemo<Item> *target = &memo;
+    typename PendingResults<int, Result>::Start start = [state, target, generation, fetch]() -> QCoro::Task<Result> {
+        Result result = co_await fetch();
+        // `state` keeps `target` alive.
+        if (target->generation == generation) {
+            if (result.ok())
+                target->list = result.value;
+            else
+                target->drop();
+        }
+        co_return result;
+    };
+    co_return co_await memo.pending.share(0, std::move(start));
+}
+
+QCoro::Task<Names> namesFor(std::shared_ptr<GlobalSearch::State> state, QString kind)
+{
+    const auto known = state->names.constFind(kind);
+    if (known != state->names.constEnd()) {
+        auto copy = *known;
+        co_return copy;
+    }
+    const quint64 generation = state->namesGeneration;
+    PendingResults<QString, Names>::Start start = [state, kind, generation]() -> QCoro::Task<Names> {
+        const QString asked = kind;
+        const ProviderResult<QList<VodCategory>> result = co_await state->sources.categories(asked);
+        // A failure gives no names, remembered like an answer until the next reset.
+        Names names;
+        for (const VodCategory &category : result.value)
+            names.insert(category.id, category.name);
+        if (state->namesGeneration == generation)
+            state->names.insert(kind, names);
+        co_return names;
+    };
+    co_return co_await state->pendingNames.share(kind, std::move(start));
+}
+
+/// The per-category verdicts and subtitles of one query.
+struct CategoryView
+{
+    std::vector<char> passes;
+    std::vector<std::optional<QString>> names;
+    bool uncategorisedPasses = true;
+};
+
+/// `kidsNeedCategory`: live channels of child profiles need an allowed category even when none is allowed.
+CategoryView viewOf(const FoldedNames &index, const Rules &rules, const Names &names, bool kidsNeedCategory)
+{
+    const QStringList &ids = index.categoryIds();
+    CategoryView view;
+    view.passes.resize(size_t(ids.size()));
+    view.names.resize(size_t(ids.size()));
+    const bool limited = rules.kids && (kidsNeedCategory || !rules.allowed.isEmpty());
+    view.uncategorisedPasses = !limited;
+    for (qsizetype c = 0; c < ids.size(); ++c) {
+        const QString &id = ids[c];
+        view.passes[size_t(c)] = !rules.hidden.contains(id) && (!limited || rules.allowed.contains(id));
+        const auto name = names.constFind(id);
+        if (name != names.constEnd())
+            view.names[size_t(c)] = *name;
+    }
+    return view;
+}
+
+/// The hits of one indexed list: `admits` decides the child rules that look at the item itself.
+template <typename Item, typename Admits>
+QList<SearchHit> indexedHits(const Indexed<Item> &indexed, SearchArea area, const QString &query,
+                             const CategoryView &view, Admits admits)
+{
+    const FoldedNames &names = indexed.names;
+    const std::vector<int> order = names.rankedMatches(query, [&](int position) {
+        const int category = names.categoryOf(position);
+        if (!(category < 0 ? view.uncategorisedPasses : bool(view.passes[size_t(category)])))
+            return false;
+        return admits(position);
+    });
+    QList<SearchHit> hits;
+    hits.reserve(qsizetype(order.size()));
+    for (const int position : order) {
+        const int category = names.categoryOf(position);
+        hits.append(SearchHit{area, names.title(position), category < 0 ? std::nullopt : view.names[size_t(category)],
+                              SearchPayload(indexed.items[names.item(position)])});
+    }
+    return hits;
+}
+
+QCoro::Task<ProviderResult<QList<SearchHit>>> searchVod(std::shared_ptr<GlobalSearch::State> state, QString query)
+{
+    const ProviderResult<QList<VodItem>> films = co_await state->sources.films();
+    if (!films.ok())
+        co_return ProviderResult<QList<SearchHit>>::failed(*films.error);
+    const QString kind = kVod;
+    const Names names = co_await namesFor(state, kind);
+    if (!state->films || !state->films->holds(films.value))
+        state->films = std::make_shared<const Indexed<VodItem>>(films.value);
+    const std::shared_ptr<const Indexed<VodItem>> index = state->films;
+    const Rules rules = rulesFor(kVod);
+    const CategoryView view = viewOf(index->names, rules, names, false);
+    const FskCache &fsk = FskCache::instance();
+    co_return ProviderResult<QList<SearchHit>>{
+        indexedHits(*index, SearchArea::vod, query, view, [&](int position) {
+            if (!rules.kids)
+                return true;
+            const VodItem &film = index->items[index->names.item(position)];
+            return !film.adult() && ratedFor(fsk.movieFsk(film.streamId()), rules.maxFsk);
+        })};
+}
+
+QCoro::Task<ProviderResult<QList<SearchHit>>> searchSeries(std::shared_ptr<GlobalSearch::State> state, QString query)
+{
+    const ProviderResult<QList<SeriesItem>> list = co_await memoList(state, state->series, state->sources.series);
+    if (!list.ok())
+        co_return ProviderResult<QList<SearchHit>>::failed(*list.error);
+    const QString kind = kSeries;
+    const Names names = co_await namesFor(state, kind);
+    const auto index = state->series.indexOf(list.value);
+    const Rules rules = rulesFor(kSeries);
+    const CategoryView view = viewOf(index->names, rules, names, false);
+    const FskCache &fsk = FskCache::instance();
+    co_return ProviderResult<QList<SearchHit>>{
+        indexedHits(*index, SearchArea::series, query, view, [&](int position) {
+            if (!rules.kids)
+                return true;
+            return !AdultFilter::isAdultName(index->names.title(position)) &&
+                   ratedFor(fsk.seriesFsk(index->items[index->names.item(position)].seriesId()), rules.maxFsk);
+        })};
+}
+
+QCoro::Task<ProviderResult<QList<SearchHit>>> searchLive(std::shared_ptr<GlobalSearch::State> state, QString query)
+{
+    const ProviderResult<QList<LiveChannel>> list = co_await memoList(state, state->live, state->sources.liveStreams);
+    if (!list.ok())
+        co_return ProviderResult<QList<SearchHit>>::failed(*list.error);
+    const QString kind = kLive;
+    const Names names = co_await namesFor(state, kind);
+    const auto index = state->live.indexOf(list.value);
+    const Rules rules = rulesFor(kLive);
+    const CategoryView view = viewOf(index->names, rules, names, true);
+    co_return ProviderResult<QList<SearchHit>>{
+        indexedHits(*index, SearchArea::live, query, view, [&](int position) {
+            return !rules.kids || !AdultFilter::isAdultName(index->names.title(position));
+        })};
+}
+
+QCoro::Task<ProviderResult<QList<SearchHit>>> searchPrivate(QString query)
+{
+    const bool kids = ProfileManager::instance().active().isKids;
+    QList<SearchHit> hits;
+    const QList<PrivateCategory> categories = PrivateLibrary::instance().visible(kids);
+    for (const PrivateCategory &category : categories) {
+        if (category.sources.isEmpty())
+            continue;
+        std::optional<QList<MediaEntry>> entries;
+        try {
+            entries = co_await LibraryScanner::instance().scanCategory(category);
+        } catch (const std::exception &) {
+            entries.reset();
+        }
+        if (!entries)
+            continue;
+        for (const MediaEntry &entry : std::as_const(*entries)) {
+            if (!entry.name.toCaseFolded().contains(query))
+                continue;
+            const QString subtitle = entry.relativeFolder.isEmpty()
+                                         ? category.name
+                                         : category.name + QStringLiteral(" · ") + entry.relativeFolder;
+            hits.append(SearchHit{SearchArea::private_, entry.name, subtitle, SearchPayload(entry)});
+        }
+    }
+    co_return ProviderResult<QList<SearchHit>>{ranked(std::move(hits), query)};
+}
+
+QCoro::Task<ProviderResult<QList<SearchHit>>> searchRecordings(QString query)
+{
+    const Profile profile = ProfileManager::instance().active();
+    const QString folder = co_await RecordingService::instance().recordingsDirectory();
+    QList<SearchHit> hits;
+    const QDir dir(folder);
+    if (folder.isEmpty() || !dir.exists())
+        co_return ProviderResult<QList<SearchHit>>{hits};
+    const QDir::Filters listed = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System;
+    const QFileInfoList entries = dir.entryInfoList(listed, QDir::Name);
+    for (const QFileInfo &entry : entries) {
+        if (entry.isDir()) {
+            const QString name = entry.absoluteFilePath().section(QLatin1Char('/'), -1, -1, QString::SectionSkipEmpty);
+            const bool folderMatches = name.toCaseFolded().contains(query);
+            const QFileInfoList files =
+                QDir(entry.absoluteFilePath()).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+            for (const QFileInfo &file : files) {
+                if (skipsMetaFile(file))
+                    continue;
+                const QString title = fileTitle(file.filePath());
+                if (!folderMatches && !title.toCaseFolded().contains(query))
+                    continue;
+                const QString path = file.absoluteFilePath();
+                if (!co_await shownTo(profile, path))
+                    continue;
+                hits.append(SearchHit{SearchArea::recordings, title, name, SearchPayload(file)});
+            }
+        } else if (entry.isFile() && !skipsMetaFile(entry)) {
+            const QString title = fileTitle(entry.filePath());
+            if (!title.toCaseFolded().contains(query))
+                continue;
+            const QString path = entry.absoluteFilePath();
+            if (!co_await shownTo(profile, path))
+                continue;
+            hits.append(SearchHit{SearchArea::recordings, title, std::nullopt, SearchPayload(entry)});
+        }
+    }
+    co_return ProviderResult<QList<SearchHit>>{ranked(std::move(hits), query)};
+}
+
+} // namespace
+
+GlobalSearch::GlobalSearch(Sources sources) : m_state(std::make_shared<State>())
+{
+    m_state->sources = std::move(sources);
+    Sources &own = m_state->sources;
+    if (!own.liveStreams)
+        own.liveStreams = &liveFromProvider;
+    if (!own.series)
+        own.series = &seriesFromProvider;
+    if (!own.films)
+        own.films = &filmsFromMemo;
+    if (!own.categories)
+        own.categories = &categoriesFromProvider;
+}
+
+GlobalSearch::~GlobalSearch() = default;
+
+GlobalSearch &GlobalSearch::instance()
+{
+    static GlobalSearch search;
+    return search;
+}
+
+QCoro::Task<ProviderResult<QList<SearchHit>>> GlobalSearch::search(SearchArea area, QString text)
+{
+    const QString query = text.trimmed().toCaseFolded();
+    if (query.size() < 2)
+        co_return ProviderResult<QList<SearchHit>>{};
+    const std::shared_ptr<State> state = m_state;
+    state->checkRevision();
+    switch (area) {
+    case SearchArea::vod:
+        co_return co_await searchVod(state, query);
+    case SearchArea::series:
+        co_return co_await searchSeries(state, query);
+    case SearchArea::live:
+        co_return co_await searchLive(state, query);
+    case SearchArea::mediathek:
+        break;
+    case SearchArea::private_:
+        co_return co_await searchPrivate(query);
+    case SearchArea::recordings:
+        co_return co_await searchRecordings(query);
+    }
+    co_return ProviderResult<QList<SearchHit>>{};
+}
+
+QCoro::Task<QList<LiveChannel>> GlobalSearch::allLiveChannels()
+{
+    const std::shared_ptr<State> state = m_state;
+    state->checkRevision();
+    const ProviderResult<QList<LiveChannel>> list = co_await memoList(state, state->live, state->sources.liveStreams);
+    auto copy = list.ok() ? list.value : QList<LiveChannel>{};
+    co_return copy;
+}
+
+void GlobalSearch::forget()
+{
+    m_state->forget();
+}
+
+} // namespace tolvek
