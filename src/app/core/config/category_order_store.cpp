@@ -102,7 +102,6 @@ QCoro::Task<> CategoryOrderStore::initFor(QString profileId)
         co_return;
     const QString file = m_file;
 
-    std::optional<QString> content;
     if (profileId == kDefaultProfile && !QFile::exists(file) && !QFile::exists(file + QStringLiteral(".bak"))) {
         const QString legacy = QDir(AppPaths::supportDir()).filePath(QStringLiteral("category_order.json"));
         if (QFile::exists(legacy) || QFile::exists(legacy + QStringLiteral(".bak"))) {
@@ -117,7 +116,7 @@ QCoro::Task<> CategoryOrderStore::initFor(QString profileId)
     // A later profile switch has replaced this load.
     if (load != m_loads)
         co_return;
-    content = read.content;
+    const std::optional<QString> content = read.content;
     if (!content)
         co_return;
 

@@ -332,17 +332,38 @@ CategoryView viewOf(const FoldedNames &index, const Rules &rules, const Names &n
     return view;
 }
 
-/// The hits of one indexed list: `admits` decides the child rules that look at the item itself.
-template <typename Item, typename Admits>
-QList<SearchHit> indexedHits(const Indexed<Item> &indexed, SearchArea area, const QString &query,
-                             const CategoryView &view, Admits admits)
+// The rules of a child profile that look at the item itself.
+bool childMaySee(const Indexed<VodItem> &index, int position, const Rules &rules)
 {
+    const VodItem &film = index.items[index.names.item(position)];
+    return !film.adult() && ratedFor(FskCache::instance().movieFsk(film.streamId()), rules.maxFsk);
+}
+
+bool childMaySee(const Indexed<SeriesItem> &index, int position, const Rules &rules)
+{
+    return !AdultFilter::isAdultName(index.names.title(position)) &&
+           ratedFor(FskCache::instance().seriesFsk(index.items[index.names.item(position)].seriesId()), rules.maxFsk);
+}
+
+bool childMaySee(const Indexed<LiveChannel> &index, int position, const Rules &)
+{
+    return !AdultFilter::isAdultName(index.names.title(position));
+}
+
+/// The ranked hits of one indexed list under the rules of the active profile for `section`.
+template <typename Item>
+QList<SearchHit> indexedHits(const Indexed<Item> &indexed, SearchArea area, const QString &section,
+                             const QString &query, const Names &categoryNames)
+{
+    const Rules rules = rulesFor(section);
+    // Live channels of child profiles need an allowed category even when none is allowed.
+    const CategoryView view = viewOf(indexed.names, rules, categoryNames, section == kLive);
     const FoldedNames &names = indexed.names;
     const std::vector<int> order = names.rankedMatches(query, [&](int position) {
         const int category = names.categoryOf(position);
         if (!(category < 0 ? view.uncategorisedPasses : bool(view.passes[size_t(category)])))
             return false;
-        return admits(position);
+        return !rules.kids || childMaySee(indexed, position, rules);
     });
     QList<SearchHit> hits;
     hits.reserve(qsizetype(order.size()));
@@ -364,52 +385,22 @@ QCoro::Task<ProviderResult<QList<SearchHit>>> searchVod(std::shared_ptr<GlobalSe
     if (!state->films || !state->films->holds(films.value))
         state->films = std::make_shared<const Indexed<VodItem>>(films.value);
     const std::shared_ptr<const Indexed<VodItem>> index = state->films;
-    const Rules rules = rulesFor(kVod);
-    const CategoryView view = viewOf(index->names, rules, names, false);
-    const FskCache &fsk = FskCache::instance();
-    co_return ProviderResult<QList<SearchHit>>{
-        indexedHits(*index, SearchArea::vod, query, view, [&](int position) {
-            if (!rules.kids)
-                return true;
-            const VodItem &film = index->items[index->names.item(position)];
-            return !film.adult() && ratedFor(fsk.movieFsk(film.streamId()), rules.maxFsk);
-        })};
+    co_return ProviderResult<QList<SearchHit>>{indexedHits(*index, SearchArea::vod, kind, query, names)};
 }
 
-QCoro::Task<ProviderResult<QList<SearchHit>>> searchSeries(std::shared_ptr<GlobalSearch::State> state, QString query)
+/// Series and live channels: their lists are remembered here.
+template <typename Item>
+QCoro::Task<ProviderResult<QList<SearchHit>>>
+searchMemoised(std::shared_ptr<GlobalSearch::State> state, ListMemo<Item> &memo,
+               const std::function<QCoro::Task<ProviderResult<QList<Item>>>()> &fetch, SearchArea area, QString kind,
+               QString query)
 {
-    const ProviderResult<QList<SeriesItem>> list = co_await memoList(state, state->series, state->sources.series);
+    const ProviderResult<QList<Item>> list = co_await memoList(state, memo, fetch);
     if (!list.ok())
         co_return ProviderResult<QList<SearchHit>>::failed(*list.error);
-    const QString kind = kSeries;
     const Names names = co_await namesFor(state, kind);
-    const auto index = state->series.indexOf(list.value);
-    const Rules rules = rulesFor(kSeries);
-    const CategoryView view = viewOf(index->names, rules, names, false);
-    const FskCache &fsk = FskCache::instance();
-    co_return ProviderResult<QList<SearchHit>>{
-        indexedHits(*index, SearchArea::series, query, view, [&](int position) {
-            if (!rules.kids)
-                return true;
-            return !AdultFilter::isAdultName(index->names.title(position)) &&
-                   ratedFor(fsk.seriesFsk(index->items[index->names.item(position)].seriesId()), rules.maxFsk);
-        })};
-}
-
-QCoro::Task<ProviderResult<QList<SearchHit>>> searchLive(std::shared_ptr<GlobalSearch::State> state, QString query)
-{
-    const ProviderResult<QList<LiveChannel>> list = co_await memoList(state, state->live, state->sources.liveStreams);
-    if (!list.ok())
-        co_return ProviderResult<QList<SearchHit>>::failed(*list.error);
-    const QString kind = kLive;
-    const Names names = co_await namesFor(state, kind);
-    const auto index = state->live.indexOf(list.value);
-    const Rules rules = rulesFor(kLive);
-    const CategoryView view = viewOf(index->names, rules, names, true);
-    co_return ProviderResult<QList<SearchHit>>{
-        indexedHits(*index, SearchArea::live, query, view, [&](int position) {
-            return !rules.kids || !AdultFilter::isAdultName(index->names.title(position));
-        })};
+    const auto index = memo.indexOf(list.value);
+    co_return ProviderResult<QList<SearchHit>>{indexedHits(*index, area, kind, query, names)};
 }
 
 QCoro::Task<ProviderResult<QList<SearchHit>>> searchPrivate(QString query)
@@ -514,10 +505,14 @@ QCoro::Task<ProviderResult<QList<SearchHit>>> GlobalSearch::search(SearchArea ar
     switch (area) {
     case SearchArea::vod:
         co_return co_await searchVod(state, query);
-    case SearchArea::series:
-        co_return co_await searchSeries(state, query);
-    case SearchArea::live:
-        co_return co_await searchLive(state, query);
+    case SearchArea::series: {
+        const QString kind = kSeries;
+        co_return co_await searchMemoised(state, state->series, state->sources.series, area, kind, query);
+    }
+    case SearchArea::live: {
+        const QString kind = kLive;
+        co_return co_await searchMemoised(state, state->live, state->sources.liveStreams, area, kind, query);
+    }
     case SearchArea::mediathek:
         break;
     case SearchArea::private_:
