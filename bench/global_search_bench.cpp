@@ -108,3 +108,15 @@ static void BM_GlobalSearchCyrillic(benchmark::State &state)
     runQuery(state, QStringLiteral("НОЧЬ"));
 }
 BENCHMARK(BM_GlobalSearchCyrillic)->Unit(benchmark::kMillisecond);
+
+// The first query after the search area was opened: the film names are folded and sorted again.
+static void BM_GlobalSearchFirstQuery(benchmark::State &state)
+{
+    tolvek::bench::ensureApplication();
+    GlobalSearch &memoised = search();
+    for (auto _ : state) {
+        memoised.forget();
+        benchmark::DoNotOptimize(QCoro::waitFor(memoised.search(SearchArea::vod, QStringLiteral("nacht der"))));
+    }
+}
+BENCHMARK(BM_GlobalSearchFirstQuery)->Unit(benchmark::kMillisecond);

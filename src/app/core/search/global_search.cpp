@@ -12,9 +12,11 @@
 #include "core/xtream/vod_library.h"
 #include "core/xtream/xtream_client.h"
 
+#include <QCoro/QCoroFuture>
 #include <QDir>
 #include <QHash>
 #include <QSet>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <array>
@@ -93,34 +95,30 @@ template <typename Item> struct Indexed
     }
 };
 
-/// A list that is fetched once and shared by everyone who asks while it is under way.
+template <typename Item> using Index = std::shared_ptr<const Indexed<Item>>;
+
+/// Folds and sorts the names of `list` on a worker thread: for 10⁵ items that takes longer than a frame.
+template <typename Item> QCoro::Task<Index<Item>> indexed(QList<Item> list)
+{
+    auto building = QtConcurrent::run([list]() { return Index<Item>(std::make_shared<const Indexed<Item>>(list)); });
+    co_return co_await building;
+}
+
+/// A list that is fetched and indexed once and shared by everyone who asks while that is under way.
 template <typename Item> struct ListMemo
 {
-    using Result = ProviderResult<QList<Item>>;
+    using Result = ProviderResult<Index<Item>>;
 
-    std::optional<QList<Item>> list;
-    std::shared_ptr<const Indexed<Item>> index;
+    Index<Item> index;
     PendingResults<int, Result> pending;
     // Raised whenever the memo is dropped: a late answer of a dropped request is not kept.
     quint64 generation = 0;
 
     void drop()
     {
-        list.reset();
         index.reset();
         pending = {};
         ++generation;
-    }
-
-    /// The index of `fetched`, kept while `fetched` is the remembered list.
-    std::shared_ptr<const Indexed<Item>> indexOf(const QList<Item> &fetched)
-    {
-        if (index && index->holds(fetched))
-            return index;
-        auto made = std::make_shared<const Indexed<Item>>(fetched);
-        if (list && list->constData() == fetched.constData())
-            index = made;
-        return made;
     }
 };
 
@@ -229,8 +227,9 @@ struct GlobalSearch::State
     int revision = -1;
     ListMemo<LiveChannel> live;
     ListMemo<SeriesItem> series;
-    // The film list is the film-list memo's; only its folded names are kept here.
-    std::shared_ptr<const Indexed<VodItem>> films;
+    // The film list is the film-list memo's; only its index is kept here, and built once per list.
+    Index<VodItem> films;
+    PendingResults<quintptr, Index<VodItem>> filmIndexing;
     QHash<QString, Names> names;
     PendingResults<QString, Names> pendingNames;
     quint64 namesGeneration = 0;
@@ -240,6 +239,7 @@ struct GlobalSearch::State
         live.drop();
         series.drop();
         films.reset();
+        filmIndexing = {};
         names.clear();
         pendingNames = {};
         ++namesGeneration;
@@ -258,27 +258,29 @@ struct GlobalSearch::State
 namespace {
 
 template <typename Item>
-QCoro::Task<ProviderResult<QList<Item>>>
-memoList(std::shared_ptr<GlobalSearch::State> state, ListMemo<Item> &memo,
-         const std::function<QCoro::Task<ProviderResult<QList<Item>>>()> &fetch)
+QCoro::Task<ProviderResult<Index<Item>>> memoList(std::shared_ptr<GlobalSearch::State> state, ListMemo<Item> &memo,
+                                                  const std::function<QCoro::Task<ProviderResult<QList<Item>>>()> &fetch)
 {
-    using Result = ProviderResult<QList<Item>>;
-    if (memo.list) {
-        auto copy = *memo.list;
+    using Result = ProviderResult<Index<Item>>;
+    if (memo.index) {
+        auto copy = memo.index;
         co_return Result{copy};
     }
     const quint64 generation = memo.generation;
     ListMemo<Item> *target = &memo;
     typename PendingResults<int, Result>::Start start = [state, target, generation, fetch]() -> QCoro::Task<Result> {
-        Result result = co_await fetch();
+        const ProviderResult<QList<Item>> fetched = co_await fetch();
         // `state` keeps `target` alive.
-        if (target->generation == generation) {
-            if (result.ok())
-                target->list = result.value;
-            else
+        if (!fetched.ok()) {
+            if (target->generation == generation)
                 target->drop();
+            co_return Result::failed(*fetched.error);
         }
-        co_return result;
+        const QList<Item> list = fetched.value;
+        Index<Item> made = co_await indexed(list);
+        if (target->generation == generation)
+            target->index = made;
+        co_return Result{made};
     };
     co_return co_await memo.pending.share(0, std::move(start));
 }
@@ -367,7 +369,12 @@ QList<SearchHit> indexedHits(const Indexed<Item> &indexed, SearchArea area, cons
     });
     QList<SearchHit> hits;
     hits.reserve(qsizetype(order.size()));
-    for (const int position : order) {
+    // Hits lie scattered over the list: ask for the item a few hits ahead while this one is copied.
+    constexpr size_t ahead = 8;
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (i + ahead < order.size())
+            __builtin_prefetch(indexed.items.constData() + names.item(order[i + ahead]));
+        const int position = order[i];
         const int category = names.categoryOf(position);
         hits.append(SearchHit{area, names.title(position), category < 0 ? std::nullopt : view.names[size_t(category)],
                               SearchPayload(indexed.items[names.item(position)])});
@@ -382,9 +389,18 @@ QCoro::Task<ProviderResult<QList<SearchHit>>> searchVod(std::shared_ptr<GlobalSe
         co_return ProviderResult<QList<SearchHit>>::failed(*films.error);
     const QString kind = kVod;
     const Names names = co_await namesFor(state, kind);
-    if (!state->films || !state->films->holds(films.value))
-        state->films = std::make_shared<const Indexed<VodItem>>(films.value);
-    const std::shared_ptr<const Indexed<VodItem>> index = state->films;
+    Index<VodItem> index = state->films;
+    if (!index || !index->holds(films.value)) {
+        const QList<VodItem> list = films.value;
+        PendingResults<quintptr, Index<VodItem>>::Start start = [state, list]() -> QCoro::Task<Index<VodItem>> {
+            Index<VodItem> made = co_await indexed(list);
+            state->films = made;
+            co_return made;
+        };
+        // The list's data identifies it: a refreshed film list is indexed anew.
+        const auto key = quintptr(list.constData());
+        index = co_await state->filmIndexing.share(key, std::move(start));
+    }
     co_return ProviderResult<QList<SearchHit>>{indexedHits(*index, SearchArea::vod, kind, query, names)};
 }
 
@@ -395,12 +411,11 @@ searchMemoised(std::shared_ptr<GlobalSearch::State> state, ListMemo<Item> &memo,
                const std::function<QCoro::Task<ProviderResult<QList<Item>>>()> &fetch, SearchArea area, QString kind,
                QString query)
 {
-    const ProviderResult<QList<Item>> list = co_await memoList(state, memo, fetch);
-    if (!list.ok())
-        co_return ProviderResult<QList<SearchHit>>::failed(*list.error);
+    const ProviderResult<Index<Item>> index = co_await memoList(state, memo, fetch);
+    if (!index.ok())
+        co_return ProviderResult<QList<SearchHit>>::failed(*index.error);
     const Names names = co_await namesFor(state, kind);
-    const auto index = memo.indexOf(list.value);
-    co_return ProviderResult<QList<SearchHit>>{indexedHits(*index, area, kind, query, names)};
+    co_return ProviderResult<QList<SearchHit>>{indexedHits(*index.value, area, kind, query, names)};
 }
 
 QCoro::Task<ProviderResult<QList<SearchHit>>> searchPrivate(QString query)
@@ -527,8 +542,8 @@ QCoro::Task<QList<LiveChannel>> GlobalSearch::allLiveChannels()
 {
     const std::shared_ptr<State> state = m_state;
     state->checkRevision();
-    const ProviderResult<QList<LiveChannel>> list = co_await memoList(state, state->live, state->sources.liveStreams);
-    auto copy = list.ok() ? list.value : QList<LiveChannel>{};
+    const ProviderResult<Index<LiveChannel>> index = co_await memoList(state, state->live, state->sources.liveStreams);
+    auto copy = index.ok() ? index.value->items : QList<LiveChannel>{};
     co_return copy;
 }
 
