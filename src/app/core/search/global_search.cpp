@@ -232,7 +232,8 @@ struct GlobalSearch::State
     PendingResults<quintptr, Index<VodItem>> filmIndexing;
     QHash<QString, Names> names;
     PendingResults<QString, Names> pendingNames;
-    quint64 namesGeneration = 0;
+    // Raised by `forget`: a late film index or category names of before are not kept.
+    quint64 generation = 0;
 
     void forget()
     {
@@ -242,7 +243,7 @@ struct GlobalSearch::State
         filmIndexing = {};
         names.clear();
         pendingNames = {};
-        ++namesGeneration;
+        ++generation;
     }
 
     void checkRevision()
@@ -292,7 +293,7 @@ QCoro::Task<Names> namesFor(std::shared_ptr<GlobalSearch::State> state, QString 
         auto copy = *known;
         co_return copy;
     }
-    const quint64 generation = state->namesGeneration;
+    const quint64 generation = state->generation;
     PendingResults<QString, Names>::Start start = [state, kind, generation]() -> QCoro::Task<Names> {
         const QString asked = kind;
         const ProviderResult<QList<VodCategory>> result = co_await state->sources.categories(asked);
@@ -300,7 +301,7 @@ QCoro::Task<Names> namesFor(std::shared_ptr<GlobalSearch::State> state, QString 
         Names names;
         for (const VodCategory &category : result.value)
             names.insert(category.id, category.name);
-        if (state->namesGeneration == generation)
+        if (state->generation == generation)
             state->names.insert(kind, names);
         co_return names;
     };
@@ -392,9 +393,12 @@ QCoro::Task<ProviderResult<QList<SearchHit>>> searchVod(std::shared_ptr<GlobalSe
     Index<VodItem> index = state->films;
     if (!index || !index->holds(films.value)) {
         const QList<VodItem> list = films.value;
-        PendingResults<quintptr, Index<VodItem>>::Start start = [state, list]() -> QCoro::Task<Index<VodItem>> {
+        const quint64 generation = state->generation;
+        PendingResults<quintptr, Index<VodItem>>::Start start = [state, list,
+                                                                 generation]() -> QCoro::Task<Index<VodItem>> {
             Index<VodItem> made = co_await indexed(list);
-            state->films = made;
+            if (state->generation == generation)
+                state->films = made;
             co_return made;
         };
         // The list's data identifies it: a refreshed film list is indexed anew.
