@@ -1,4 +1,4 @@
-#include "bench_app.h"
+#include "offscreen_application.h"
 
 #include "core/search/global_search.h"
 #include "core/xtream/xtream_parsers.h"

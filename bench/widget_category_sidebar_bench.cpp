@@ -7,7 +7,6 @@
 #include "l10n/app_localizations.h"
 #include "offscreen_application.h"
 
-#include "bench_app.h"
 
 #include <QApplication>
 #include <QKeyEvent>
