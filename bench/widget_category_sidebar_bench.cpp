@@ -1,5 +1,3 @@
-// The file name sorts after the video benchmark on purpose: that one makes the application for its X display,
-// and this one only makes an offscreen application when none exists yet.
 #include "core/utils/clock.h"
 #include "core/utils/scheduler.h"
 #include "features/shared/category_sidebar.h"

@@ -1,4 +1,3 @@
-// Sorts after the video benchmark for the same reason as the category column's: the application comes first.
 #include "core/epg/epg_repository.h"
 #include "core/epg/epg_vorrat.h"
 #include "features/live/now_next_line.h"

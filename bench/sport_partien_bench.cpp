@@ -1,5 +1,3 @@
-// The file name sorts after the video benchmark on purpose: that one makes the application for its X display,
-// and this one only makes an offscreen application when none exists yet.
 #include "core/epg/epg_repository.h"
 #include "core/epg/epg_vorrat.h"
 #include "core/sport/sport_kalender.h"
