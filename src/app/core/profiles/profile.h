@@ -33,4 +33,8 @@ QList<Profile> pinWaechter(const QList<Profile> &profiles);
 /// Whether `pin` opens what the guards of `profiles` protect: a non-empty entry equal to the PIN of any guard.
 bool pinOeffnet(const QString &pin, const QList<Profile> &profiles);
 
+/// The gap in the child protection: with a child profile active, the other profiles that are not child profiles
+/// and have no PIN, in list order (the child reaches them, and the settings, without a PIN). Empty otherwise.
+QList<Profile> kinderschutzLuecke(const Profile &active, const QList<Profile> &profiles);
+
 } // namespace tolvek

@@ -21,6 +21,19 @@ public:
     virtual QCoro::Task<> init();
     /// The active profile. The implicit profile is the installation's own: "default", no child protection.
     virtual Profile active() const { return Profile{QStringLiteral("default"), {}, false, {}, 0}; }
+
+    /// The profiles in stored order. The implicit profile is not one of them: the list stays empty.
+    virtual QList<Profile> profiles() const { return {}; }
+    /// The active profile's id.
+    virtual QString activeId() const { return active().id; }
+    /// Makes the profile with this id active and rebuilds the interface; nothing when the id is the active one
+    /// or no profile has it, which with the implicit profile is always the case.
+    virtual QCoro::Task<> switchTo(QString id)
+    {
+        Q_UNUSED(id);
+        co_return;
+    }
+
     /// Applies the active profile's language; the implicit profile has none of its own.
     virtual void applyProfileLook() {}
     /// The accent name in effect: the profile's own, else the installation's.
