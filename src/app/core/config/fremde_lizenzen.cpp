@@ -223,6 +223,14 @@ void fremdeLizenzenAnmelden()
     });
     FremdeLizenzen::anmelden([] {
         return LizenzEintrag{
+            {QStringLiteral("Material Icons")},
+            mitText(QStringLiteral("Die Profilbilder und einige Symbole stammen aus den Material Icons (Copyright "
+                                   "2014-2020 Material Design Authors; als Auszug der Schrift MaterialIcons-Regular "
+                                   "1.017) unter der Apache License 2.0:"),
+                    {QStringLiteral("Apache-2.0.txt")})};
+    });
+    FremdeLizenzen::anmelden([] {
+        return LizenzEintrag{
             {QStringLiteral("Sportdaten")},
             QStringLiteral("Spielplaene und Ergebnisse des Sportfuehrers stammen von TheSportsDB und OpenLigaDB "
                            "(Open Database License 1.0). Die Daten werden auf dem Server des Herstellers "

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+#include <QPixmap>
+#include <QRectF>
+
+class QPainter;
+
+namespace tolvek {
+
+/// The icons of the Material icon set that the application carries (a subset of its font, Apache License 2.0).
+/// The value is the icon's code point in that font.
+enum class MaterialSymbol : char16_t {
+    face = 0xe87c,
+    faceRetouchingNatural = 0xef4e,
+    mood = 0xe7f2,
+    childCare = 0xeb41,
+    pets = 0xe91d,
+    sportsEsports = 0xea28,
+    rocketLaunch = 0xeb9b,
+    star = 0xe838,
+    favorite = 0xe87d,
+    movie = 0xe02c,
+    musicNote = 0xe405,
+    sportsSoccer = 0xea2f,
+    vpnLock = 0xe62f,
+    wifiOff = 0xe648,
+    errorOutline = 0xe001,
+    refresh = 0xe5d5,
+    settings = 0xe8b8,
+    check = 0xe5ca,
+};
+
+/// Paints the icon into the square `box` in `color`.
+void paintMaterialSymbol(QPainter &painter, const QRectF &box, MaterialSymbol symbol, const QColor &color);
+
+/// The icon as a square picture of `size` logical pixels for a display with `devicePixelRatio`.
+QPixmap materialPixmap(MaterialSymbol symbol, int size, const QColor &color, qreal devicePixelRatio = 1.0);
+
+/// The icon for buttons, drawn in `color` at whatever size the button asks for.
+QIcon materialIcon(MaterialSymbol symbol, const QColor &color);
+
+} // namespace tolvek
