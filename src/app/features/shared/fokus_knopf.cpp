@@ -7,17 +7,21 @@
 
 namespace tolvek {
 
+void fuelle(QPushButton *button)
+{
+    QPalette filled = button->palette();
+    filled.setColor(QPalette::Button, filled.color(QPalette::Highlight));
+    filled.setColor(QPalette::ButtonText, filled.color(QPalette::HighlightedText));
+    button->setPalette(filled);
+    button->setProperty("filled", true);
+}
+
 FokusKnopf::FokusKnopf(const QString &label, std::function<void()> onPress, QWidget *parent, Scheduler &scheduler)
     : QPushButton(label, parent), m_scheduler(scheduler)
 {
     setObjectName(QStringLiteral("dialog-hauptknopf"));
     setFocusPolicy(Qt::StrongFocus);
-    // The filled look: the accent colour as the button's face.
-    QPalette filled = palette();
-    filled.setColor(QPalette::Button, filled.color(QPalette::Highlight));
-    filled.setColor(QPalette::ButtonText, filled.color(QPalette::HighlightedText));
-    setPalette(filled);
-    setProperty("filled", true);
+    fuelle(this);
     connect(this, &QPushButton::clicked, this, [this] {
         if (m_onPress)
             m_onPress();

@@ -7,6 +7,9 @@
 
 namespace tolvek {
 
+/// Gives a button the filled look of a main action: the accent colour as its face.
+void fuelle(QPushButton *button);
+
 /// The filled main button of a dialog ("dialog-hauptknopf"). It takes the focus after its first frame and,
 /// every 150 ms while it is shown, again whenever the focus has left its dialog (its nearest focus scope, else
 /// its window); a focus on another control of the dialog stays. Without a press operation it is disabled.

@@ -1,6 +1,7 @@
 #include "features/shared/pin_dialog.h"
 
 #include "features/shared/antwort_dialog.h"
+#include "features/shared/fokus_knopf.h"
 #include "features/shared/tv_text_field.h"
 #include "l10n/app_localizations.h"
 #include "root/messenger.h"
@@ -63,12 +64,7 @@ public:
         auto *ok = new QPushButton(l.actionOk(), this);
         ok->setObjectName(QStringLiteral("pin-ok"));
         ok->setAutoDefault(false);
-        // The filled look of a dialog's main action: the accent colour as the button's face.
-        QPalette filled = ok->palette();
-        filled.setColor(QPalette::Button, filled.color(QPalette::Highlight));
-        filled.setColor(QPalette::ButtonText, filled.color(QPalette::HighlightedText));
-        ok->setPalette(filled);
-        ok->setProperty("filled", true);
+        fuelle(ok);
         connect(ok, &QPushButton::clicked, this, [this] { submit(); });
         knoepfe->addWidget(abbrechen);
         knoepfe->addWidget(ok);

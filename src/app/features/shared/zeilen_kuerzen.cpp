@@ -1,25 +1,62 @@
 #include "features/shared/zeilen_kuerzen.h"
 
+#include <QEvent>
 #include <QFontMetrics>
-#include <QStringList>
 #include <QTextLayout>
 
 namespace tolvek {
 
-QString hoechstensZeilen(const QString &text, const QFont &schrift, int breite, int zeilen)
+QString hoechstensZeilen(const QString &text, const QFont &schrift, int breite, int anzahl)
 {
-    QTextLayout satz(text, schrift);
+    QString satzText = text;
+    satzText.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout satz(satzText, schrift);
     satz.beginLayout();
-    QStringList fertig;
-    for (QTextLine zeile = satz.createLine(); zeile.isValid() && fertig.size() < zeilen; zeile = satz.createLine()) {
+    QStringList zeilen;
+    for (QTextLine zeile = satz.createLine(); zeile.isValid() && zeilen.size() < anzahl; zeile = satz.createLine()) {
         zeile.setLineWidth(breite);
-        const QString rest = text.mid(zeile.textStart());
-        fertig.append(fertig.size() == zeilen - 1
-                          ? QFontMetrics(schrift).elidedText(rest.trimmed(), Qt::ElideRight, breite)
-                          : text.mid(zeile.textStart(), zeile.textLength()).trimmed());
+        if (zeilen.size() + 1 < anzahl) {
+            zeilen.append(satzText.mid(zeile.textStart(), zeile.textLength()).trimmed());
+            continue;
+        }
+        // The last line takes all that is left, on one line, shortened to fit.
+        QString rest = satzText.mid(zeile.textStart()).trimmed();
+        rest.replace(QChar::LineSeparator, QLatin1Char(' '));
+        zeilen.append(QFontMetrics(schrift).elidedText(rest, Qt::ElideRight, breite));
     }
     satz.endLayout();
-    return fertig.join(QLatin1Char('\n'));
+    return zeilen.join(QLatin1Char('\n'));
+}
+
+ZeilenLabel::ZeilenLabel(QString text, int anzahl, QWidget *parent)
+    : QLabel(parent), m_voll(std::move(text)), m_anzahl(anzahl)
+{
+    setTextFormat(Qt::PlainText);
+    // The width comes from the layout; the height follows the lines shown.
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    kuerzen();
+}
+
+void ZeilenLabel::resizeEvent(QResizeEvent *event)
+{
+    QLabel::resizeEvent(event);
+    kuerzen();
+}
+
+void ZeilenLabel::changeEvent(QEvent *event)
+{
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        kuerzen();
+}
+
+void ZeilenLabel::kuerzen()
+{
+    // Until a layout has given the label its width, only the text's own line breaks count.
+    const int breite = testAttribute(Qt::WA_Resized) ? contentsRect().width() : 0;
+    const QString gezeigt = hoechstensZeilen(m_voll, font(), breite > 0 ? breite : 1 << 20, m_anzahl);
+    if (gezeigt != text())
+        setText(gezeigt);
 }
 
 } // namespace tolvek

@@ -1,12 +1,35 @@
 #pragma once
 
+#include <QLabel>
 #include <QString>
 
 class QFont;
 
 namespace tolvek {
 
-/// At most `zeilen` lines of `text` wrapped at `breite`; a longer text ends its last line with an ellipsis.
-QString hoechstensZeilen(const QString &text, const QFont &schrift, int breite, int zeilen);
+/// At most `anzahl` lines of `text` wrapped into `breite`, line breaks of the text kept; a longer text ends its
+/// last line with an ellipsis.
+QString hoechstensZeilen(const QString &text, const QFont &schrift, int breite, int anzahl);
+
+/// A plain-text label that shows at most a number of lines of its text at its current width.
+class ZeilenLabel : public QLabel
+{
+    Q_OBJECT
+public:
+    ZeilenLabel(QString text, int anzahl, QWidget *parent = nullptr);
+
+    /// The whole text, before cutting.
+    const QString &vollText() const { return m_voll; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void kuerzen();
+
+    QString m_voll;
+    int m_anzahl;
+};
 
 } // namespace tolvek
