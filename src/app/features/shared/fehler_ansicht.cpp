@@ -1,13 +1,69 @@
 #include "features/shared/fehler_ansicht.h"
 
+#include "core/config/app_settings.h"
+#include "core/config/app_theme.h"
+#include "core/profiles/profile_manager.h"
 #include "core/utils/mask.h"
+#include "features/shared/fokus_knopf.h"
+#include "features/shared/material_symbol.h"
+#include "features/shared/zeilen_kuerzen.h"
+#include "l10n/app_localizations.h"
 
 #include <QLabel>
 #include <QPushButton>
-#include <QStyle>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace tolvek {
+
+namespace {
+
+constexpr int kSymbol = 52;
+constexpr int kSpalte = 560;
+constexpr int kFehlerZeilen = 4;
+
+} // namespace
+
+QString fehlerTextFuerKunden(const QString &fehlerText)
+{
+    return maskiereZugangsdaten(fehlerText, AppSettings::instance().adressenVerdeckt());
+}
+
+QVBoxLayout *mittelSpalte(QWidget *seite, int breite)
+{
+    auto *aussen = new QVBoxLayout(seite);
+    aussen->setContentsMargins(0, 0, 0, 0);
+    auto *rolle = new QScrollArea(seite);
+    rolle->setFrameShape(QFrame::NoFrame);
+    rolle->setWidgetResizable(true);
+    rolle->setFocusPolicy(Qt::NoFocus);
+    rolle->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    aussen->addWidget(rolle);
+    auto *inhalt = new QWidget;
+    auto *mitte = new QHBoxLayout(inhalt);
+    auto *flaeche = new QWidget(inhalt);
+    flaeche->setMaximumWidth(breite);
+    mitte->addWidget(flaeche);
+    auto *spalte = new QVBoxLayout(flaeche);
+    spalte->setContentsMargins(24, 24, 24, 24);
+    spalte->setSpacing(12);
+    spalte->addStretch();
+    rolle->setWidget(inhalt);
+    return spalte;
+}
+
+QLabel *fehlerZeile(const QString &text, const QString &name, int pixel, Qt::Alignment ausrichtung, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(ausrichtung);
+    label->setWordWrap(true);
+    QFont schrift = label->font();
+    schrift.setPixelSize(pixel);
+    label->setFont(schrift);
+    return label;
+}
 
 std::function<void()> &FehlerAnsicht::aktion()
 {
@@ -22,42 +78,56 @@ void FehlerAnsicht::einsetzen(std::function<void()> action)
 
 FehlerAnsicht::FehlerAnsicht(const QString &fehlerText, QWidget *parent) : QWidget(parent)
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->addStretch();
-    auto *icon = new QLabel(this);
-    icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(48, 48));
-    icon->setAlignment(Qt::AlignCenter);
-    layout->addWidget(icon);
-    // The message catalogue may be the very thing that failed, so the page carries its own texts.
-    auto *titel = new QLabel(QStringLiteral("This screen could not open"), this);
-    titel->setAlignment(Qt::AlignCenter);
-    QFont font = titel->font();
-    font.setBold(true);
-    titel->setFont(font);
-    layout->addWidget(titel);
-    auto *text =
-        new QLabel(QStringLiteral("Often the server address is the cause. You can check it in the settings."), this);
-    text->setAlignment(Qt::AlignCenter);
-    text->setWordWrap(true);
-    layout->addWidget(text);
-    auto *knopf = new QPushButton(QStringLiteral("Go to settings"), this);
+    const AppAccent akzent = AppAccent::byName(ProfileManager::instance().effectiveAccent());
+    setAutoFillBackground(true);
+    QPalette flaeche = palette();
+    flaeche.setColor(QPalette::Window, akzent.surface());
+    setPalette(flaeche);
+
+    // The failure may have struck where no catalogue is reachable; the page then carries its own texts.
+    const std::optional<L> l = L::tryOf(this);
+    const QString titel = l ? l->fehlerAnsichtTitel() : QStringLiteral("This screen could not open");
+    const QString text = l ? l->fehlerAnsichtText()
+                           : QStringLiteral("Often the server address is the cause. You can check it in the settings.");
+    const QString knopfText = l ? l->fehlerAnsichtKnopf() : QStringLiteral("Go to settings");
+
+    QVBoxLayout *spalte = mittelSpalte(this, kSpalte);
+    QWidget *spalteFlaeche = spalte->parentWidget();
+
+    auto *symbol = new QLabel(spalteFlaeche);
+    symbol->setObjectName(QStringLiteral("fehler-symbol"));
+    symbol->setPixmap(
+        materialPixmap(MaterialSymbol::errorOutline, kSymbol, AppAccent::errorColor(), devicePixelRatioF()));
+    symbol->setAlignment(Qt::AlignCenter);
+    spalte->addWidget(symbol);
+    spalte->addWidget(fehlerZeile(titel, QStringLiteral("fehler-titel"), 22, Qt::AlignCenter, spalteFlaeche));
+    spalte->addWidget(fehlerZeile(text, QStringLiteral("fehler-erklaerung"), 14, Qt::AlignCenter, spalteFlaeche));
+
+    auto *knopf = new QPushButton(knopfText, spalteFlaeche);
+    knopf->setObjectName(QStringLiteral("fehler-knopf"));
+    fuelle(knopf);
+    knopf->setIcon(materialIcon(MaterialSymbol::settings, knopf->palette().color(QPalette::ButtonText)));
     connect(knopf, &QPushButton::clicked, this, [] {
         if (aktion())
             aktion()();
     });
-    layout->addWidget(knopf, 0, Qt::AlignCenter);
+    spalte->addSpacing(8);
+    spalte->addWidget(knopf, 0, Qt::AlignCenter);
+    spalte->addSpacing(8);
+
     // The error may quote a request with the access data in it, and a server's text is never markup.
-    const QStringList zeilen = maskiereZugangsdaten(fehlerText).split(QLatin1Char('\n'));
-    auto *klein = new QLabel(zeilen.mid(0, 4).join(QLatin1Char('\n')), this);
+    auto *klein = new ZeilenLabel(fehlerTextFuerKunden(fehlerText), kFehlerZeilen, spalteFlaeche);
     klein->setObjectName(QStringLiteral("fehler-text"));
-    klein->setTextFormat(Qt::PlainText);
     klein->setAlignment(Qt::AlignCenter);
-    klein->setWordWrap(true);
-    QFont smallFont = klein->font();
-    smallFont.setPointSizeF(smallFont.pointSizeF() * 0.8);
-    klein->setFont(smallFont);
-    layout->addWidget(klein);
-    layout->addStretch();
+    QFont kleineSchrift = klein->font();
+    kleineSchrift.setPixelSize(12);
+    klein->setFont(kleineSchrift);
+    const QColor farbe = AppAccent::textColor();
+    QPalette halb = klein->palette();
+    halb.setColor(QPalette::WindowText, QColor(farbe.red(), farbe.green(), farbe.blue(), 128));
+    klein->setPalette(halb);
+    spalte->addWidget(klein);
+    spalte->addStretch();
     knopf->setFocus();
 }
 

@@ -3,10 +3,24 @@
 #include <QWidget>
 #include <functional>
 
+class QLabel;
+class QVBoxLayout;
+
 namespace tolvek {
 
-/// The page shown in place of a screen that failed to build: what happened, the error text (masked, as plain
-/// text) in small print, and a button that runs the action installed with `einsetzen`.
+/// An error text as the customer may see it: without access data, and without server addresses while the
+/// addresses are hidden from the customer.
+QString fehlerTextFuerKunden(const QString &fehlerText);
+
+/// The centred column of the failure views: at most `breite` wide in the middle of `seite`, scrolled when it
+/// is taller than the page. Items go between the stretch it starts with and the one the caller ends it with.
+QVBoxLayout *mittelSpalte(QWidget *seite, int breite);
+
+/// A wrapped plain-text line of the failure views in `pixel` size.
+QLabel *fehlerZeile(const QString &text, const QString &name, int pixel, Qt::Alignment ausrichtung, QWidget *parent);
+
+/// The page shown in place of a screen that failed to build: what happened, a button that runs the action
+/// installed with `einsetzen`, and the error text in small print.
 class FehlerAnsicht : public QWidget
 {
     Q_OBJECT

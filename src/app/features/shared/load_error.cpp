@@ -1,0 +1,159 @@
+#include "features/shared/load_error.h"
+
+#include "core/config/app_settings.h"
+#include "core/config/app_theme.h"
+#include "core/vpn/vpn_service.h"
+#include "core/vpn/vpn_sperre.h"
+#include "features/shared/after_frame.h"
+#include "features/shared/fehler_ansicht.h"
+#include "features/shared/fokus_knopf.h"
+#include "features/shared/material_symbol.h"
+#include "l10n/app_localizations.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tolvek {
+
+namespace {
+
+constexpr int kSymbol = 48;
+constexpr int kSpalte = 640;
+constexpr int kVpnSperrStatus = 403;
+
+/// The server as the customer may see it.
+QString serverText(const L &l)
+{
+    const AppSettings &settings = AppSettings::instance();
+    if (settings.xtreamHost.trimmed().isEmpty())
+        return l.shNotSet();
+    if (!settings.adressenVerdeckt())
+        return settings.xtreamHost;
+    const QString kunde = settings.hauptAdresseFuerKunde();
+    return kunde.isEmpty() ? QStringLiteral("***") : kunde;
+}
+
+} // namespace
+
+LadeFehlerArt ladeFehlerArt(const LadeFehler &fehler, const QString &text)
+{
+    const std::optional<HttpAntwort> &antwort = fehler.antwort;
+    if (VpnService::instance().stage.value() == VpnStage::connected && antwort && !antwort->ok() &&
+        antwort->status == kVpnSperrStatus)
+        return LadeFehlerArt::vpnSperre;
+    // Name resolution and connection failures as the platforms word them, Qt's "Host … not found" included.
+    static const QRegularExpression hostFehlt(QStringLiteral("\\bhost\\b.*\\bnot found\\b"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    const QString klein = text.toLower();
+    if (text.contains(QLatin1String("errno = 7")) || text.contains(QLatin1String("errno=7")) ||
+        klein.contains(QLatin1String("failed host lookup")) || klein.contains(QLatin1String("no address associated")) ||
+        hostFehlt.match(text).hasMatch())
+        return LadeFehlerArt::keineVerbindung;
+    return LadeFehlerArt::sonstiges;
+}
+
+LoadError::LoadError(const LadeFehler &fehler, std::function<void()> retry, QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("load-error"));
+    const L l = L::of(this);
+    const QString text = fehlerTextFuerKunden(fehler.text);
+    m_art = ladeFehlerArt(fehler, text);
+
+    QVBoxLayout *spalte = mittelSpalte(this, kSpalte);
+    QWidget *flaeche = spalte->parentWidget();
+
+    MaterialSymbol symbol = MaterialSymbol::errorOutline;
+    QString titel = l.shLoadFailedTitle();
+    QString erklaerung = text;
+    switch (m_art) {
+    case LadeFehlerArt::vpnSperre: {
+        symbol = MaterialSymbol::vpnLock;
+        titel = l.shVpnBlockedTitle();
+        const std::optional<QString> code = sperrcodeAus(*fehler.antwort);
+        erklaerung =
+            code ? QStringLiteral("Cloudflare %1\n\n%2").arg(*code, l.shVpnBlockedHint()) : l.shVpnBlockedHint();
+        break;
+    }
+    case LadeFehlerArt::keineVerbindung:
+        symbol = MaterialSymbol::wifiOff;
+        titel = l.shNoNetworkToServer();
+        erklaerung = l.shDnsHint();
+        break;
+    case LadeFehlerArt::sonstiges:
+        break;
+    }
+
+    auto *bild = new QLabel(flaeche);
+    bild->setObjectName(QStringLiteral("load-error-symbol"));
+    bild->setProperty("symbol", static_cast<int>(symbol));
+    bild->setPixmap(materialPixmap(symbol, kSymbol, AppAccent::errorColor(), devicePixelRatioF()));
+    bild->setAlignment(Qt::AlignCenter);
+    spalte->addWidget(bild);
+    spalte->addWidget(fehlerZeile(titel, QStringLiteral("load-error-titel"), 22, Qt::AlignCenter, flaeche));
+    spalte->addWidget(
+        fehlerZeile(l.shServerLabel(serverText(l)), QStringLiteral("load-error-server"), 14, Qt::AlignCenter, flaeche));
+    if (m_art == LadeFehlerArt::sonstiges)
+        spalte->addWidget(
+            fehlerZeile(erklaerung, QStringLiteral("load-error-erklaerung"), 12, Qt::AlignCenter, flaeche));
+    else
+        spalte->addWidget(fehlerZeile(erklaerung, QStringLiteral("load-error-erklaerung"), 14,
+                                      Qt::AlignLeft | Qt::AlignVCenter, flaeche));
+
+    // The details are for reading and copying; the arrow keys pass over them on their way to the button.
+    auto *aufklappen = new QToolButton(flaeche);
+    aufklappen->setObjectName(QStringLiteral("load-error-details"));
+    aufklappen->setText(l.shTechnicalDetails());
+    aufklappen->setCheckable(true);
+    aufklappen->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    aufklappen->setArrowType(Qt::RightArrow);
+    aufklappen->setAutoRaise(true);
+    aufklappen->setFocusPolicy(Qt::NoFocus);
+    auto *details =
+        fehlerZeile(text, QStringLiteral("load-error-details-text"), 12, Qt::AlignLeft | Qt::AlignTop, flaeche);
+    details->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    details->setFocusPolicy(Qt::NoFocus);
+    details->hide();
+    connect(aufklappen, &QToolButton::toggled, details, [aufklappen, details](bool offen) {
+        aufklappen->setArrowType(offen ? Qt::DownArrow : Qt::RightArrow);
+        details->setVisible(offen);
+    });
+    spalte->addWidget(aufklappen);
+    spalte->addWidget(details);
+
+    m_retry = new QPushButton(l.actionRetry(), flaeche);
+    m_retry->setObjectName(QStringLiteral("load-error-retry"));
+    m_retry->setFocusPolicy(Qt::StrongFocus);
+    fuelle(m_retry);
+    m_retry->setIcon(materialIcon(MaterialSymbol::refresh, m_retry->palette().color(QPalette::ButtonText)));
+    connect(m_retry, &QPushButton::clicked, this, [retry = std::move(retry)] {
+        if (retry)
+            retry();
+    });
+    spalte->addSpacing(8);
+    spalte->addWidget(m_retry, 0, Qt::AlignCenter);
+    spalte->addStretch();
+}
+
+void LoadError::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_gezeigt)
+        return;
+    m_gezeigt = true;
+    // Once after the first frame and once after the next, so that a screen that settles its own focus in its
+    // first frame does not keep it.
+    afterFrame(this, [this] {
+        fokussiere();
+        afterFrame(this, [this] { fokussiere(); });
+    });
+}
+
+void LoadError::fokussiere()
+{
+    m_retry->setFocus(Qt::OtherFocusReason);
+}
+
+} // namespace tolvek

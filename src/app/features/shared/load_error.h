@@ -1,0 +1,53 @@
+#pragma once
+
+#include "core/net/http_types.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QPushButton;
+
+namespace tolvek {
+
+/// A failed load as the list screens hand it to `LoadError`: the failure's text form and, when the HTTP client
+/// failed with a reply, that reply.
+struct LadeFehler
+{
+    QString text;
+    std::optional<HttpAntwort> antwort{};
+};
+
+/// What kind of failure `LoadError` explains.
+enum class LadeFehlerArt {
+    vpnSperre,       ///< the provider refuses the VPN's network: status 403 while the VPN is connected
+    keineVerbindung, ///< the server's name could not be resolved or the connection not made
+    sonstiges,
+};
+
+/// The kind of `fehler`, judged by its reply and by `text`, its text as shown.
+LadeFehlerArt ladeFehlerArt(const LadeFehler &fehler, const QString &text);
+
+/// The view that a list screen shows in place of its content when loading failed: what went wrong, the server
+/// concerned, what to do, the technical details folded away, and a retry button that takes the focus.
+class LoadError : public QWidget
+{
+    Q_OBJECT
+public:
+    LoadError(const LadeFehler &fehler, std::function<void()> retry, QWidget *parent = nullptr);
+
+    LadeFehlerArt art() const { return m_art; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void fokussiere();
+
+    LadeFehlerArt m_art;
+    QPushButton *m_retry;
+    bool m_gezeigt = false;
+};
+
+} // namespace tolvek
