@@ -1,0 +1,204 @@
+#include "features/shared/profil_wechsel.h"
+
+#include "core/config/app_theme.h"
+#include "core/profiles/profile_manager.h"
+#include "features/shared/after_frame.h"
+#include "features/shared/focus_ring.h"
+#include "features/shared/material_symbol.h"
+#include "features/shared/pin_dialog.h"
+#include "features/shared/profile_avatars.h"
+#include "features/shared/tafel_dialog.h"
+#include "l10n/app_localizations.h"
+
+#include <QAbstractButton>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace tolvek {
+
+namespace {
+
+constexpr int kWaehlerBreite = 380;
+constexpr qreal kZeilenRadius = 12;
+constexpr qreal kKnopfRadius = 20;
+constexpr qreal kZeilenAvatar = 20;
+constexpr int kHaken = 24;
+// Room that the title, the notes and the button take besides the rows.
+constexpr int kRandUmZeilen = 300;
+constexpr QRgb kGruen = 0xFF66BB6A;
+
+QLabel *kleinerText(const QString &text, const QString &name, const QColor &farbe, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    QFont schrift = label->font();
+    schrift.setPixelSize(12);
+    label->setFont(schrift);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, farbe);
+    label->setPalette(palette);
+    return label;
+}
+
+/// One profile of the chooser: its picture, its name, its marks below and a check mark when it is active.
+class ProfilZeile final : public QAbstractButton
+{
+public:
+    ProfilZeile(const Profile &profil, bool aktiv, const L &l, QWidget *parent) : QAbstractButton(parent)
+    {
+        setObjectName(QStringLiteral("profil-") + profil.id);
+        setFocusPolicy(Qt::StrongFocus);
+        auto *reihe = new QHBoxLayout(this);
+        reihe->setContentsMargins(12, 8, 12, 8);
+        reihe->setSpacing(16);
+        reihe->addWidget(new ProfileAvatar(profil.avatarIndex, kZeilenAvatar, this));
+
+        auto *spalte = new QVBoxLayout;
+        spalte->setSpacing(2);
+        auto *name = new QLabel(profil.name, this);
+        name->setObjectName(QStringLiteral("profil-name"));
+        name->setTextFormat(Qt::PlainText);
+        QFont nameSchrift = name->font();
+        nameSchrift.setPixelSize(16);
+        name->setFont(nameSchrift);
+        spalte->addWidget(name);
+        QStringList marken;
+        if (aktiv)
+            marken << l.profileActive();
+        if (profil.isKids)
+            marken << l.profileKids();
+        if (!profil.pin.isEmpty())
+            marken << l.profilePinProtected();
+        const QColor gedaempft = AppAccent::textColor();
+        spalte->addWidget(kleinerText(marken.join(QStringLiteral(" · ")), QStringLiteral("profil-marken"),
+                                      QColor(gedaempft.red(), gedaempft.green(), gedaempft.blue(), 179), this));
+        reihe->addLayout(spalte, 1);
+
+        if (aktiv) {
+            auto *haken = new QLabel(this);
+            haken->setObjectName(QStringLiteral("profil-aktiv"));
+            haken->setPixmap(
+                materialPixmap(MaterialSymbol::check, kHaken, QColor::fromRgba(kGruen), devicePixelRatioF()));
+            reihe->addWidget(haken);
+        }
+        for (QWidget *kind : findChildren<QWidget *>())
+            kind->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (!underMouse())
+            return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(255, 255, 255, 20));
+        painter.drawRoundedRect(QRectF(rect()), kZeilenRadius, kZeilenRadius);
+    }
+    void enterEvent(QEnterEvent *) override { update(); }
+    void leaveEvent(QEvent *) override { update(); }
+};
+
+TafelDialog *waehlerDialog(QWidget *context, const QList<Profile> &profile, const Profile &aktiv)
+{
+    const L l = L::of(context);
+    auto *dialog = new TafelDialog(context, QStringLiteral("profil-wechsel"), l.profilWechselTitel(), kWaehlerBreite);
+
+    auto *flaeche = new QScrollArea(dialog->tafel());
+    flaeche->setObjectName(QStringLiteral("profil-liste"));
+    flaeche->setFrameShape(QFrame::NoFrame);
+    flaeche->setFocusPolicy(Qt::NoFocus);
+    flaeche->setWidgetResizable(true);
+    flaeche->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    flaeche->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    auto *liste = new QWidget;
+    auto *spalte = new QVBoxLayout(liste);
+    spalte->setContentsMargins(0, 0, 0, 0);
+    spalte->setSpacing(0);
+
+    QWidget *fokus = nullptr;
+    for (const Profile &p : profile) {
+        const bool istAktiv = p.id == aktiv.id;
+        auto *zeile = new ProfilZeile(p, istAktiv, l, liste);
+        QObject::connect(zeile, &QAbstractButton::clicked, dialog, [dialog, id = p.id] { dialog->waehle(id); });
+        spalte->addWidget(new FocusRing(zeile, liste, kZeilenRadius));
+        if (istAktiv)
+            fokus = zeile;
+    }
+    spalte->addSpacing(8);
+    const QList<Profile> luecke = kinderschutzLuecke(aktiv, profile);
+    if (!luecke.isEmpty()) {
+        QStringList namen;
+        for (const Profile &p : luecke)
+            namen << p.name;
+        spalte->addWidget(kleinerText(l.kinderschutzLueckeText(namen.join(QStringLiteral(", "))),
+                                      QStringLiteral("kinderschutz-warnung"), AppAccent::errorColor(), liste));
+    }
+    const QColor gedaempft = AppAccent::textColor();
+    spalte->addWidget(kleinerText(l.profilWechselHinweis(), QStringLiteral("profil-wechsel-hinweis"),
+                                  QColor(gedaempft.red(), gedaempft.green(), gedaempft.blue(), 153), liste));
+    spalte->addSpacing(8);
+    flaeche->setWidget(liste);
+    const int hoehe = liste->sizeHint().height();
+    flaeche->setFixedHeight(std::min(hoehe, std::max(120, context->window()->height() - kRandUmZeilen)));
+    dialog->inhalt()->addWidget(flaeche);
+
+    auto *abbrechen = new QPushButton(l.actionCancel(), dialog->tafel());
+    abbrechen->setObjectName(QStringLiteral("profil-wechsel-abbrechen"));
+    abbrechen->setFlat(true);
+    abbrechen->setAutoDefault(false);
+    QObject::connect(abbrechen, &QPushButton::clicked, dialog, &QDialog::reject);
+    dialog->aktionen()->addWidget(new FocusRing(abbrechen, dialog->tafel(), kKnopfRadius));
+
+    if (fokus)
+        afterFrame(fokus, [fokus] { fokus->setFocus(Qt::OtherFocusReason); });
+    return dialog;
+}
+
+} // namespace
+
+QCoro::Task<std::optional<Profile>> profilWaehlen(QWidget *context, Clock &clock, Scheduler &scheduler)
+{
+    ProfileManager &manager = ProfileManager::instance();
+    const QList<Profile> profile = manager.profiles();
+    if (profile.size() < 2 || !context)
+        co_return std::nullopt;
+    const QPointer<QWidget> screen = context;
+    const Profile aktiv = manager.active();
+    TafelDialog *dialog = waehlerDialog(context, profile, aktiv);
+    const std::optional<QString> id = co_await AntwortDialog::oeffneUndWarte(dialog);
+    if (!id || !screen || *id == manager.activeId())
+        co_return std::nullopt;
+    // The store may have changed while the dialog was open.
+    const QList<Profile> jetzt = manager.profiles();
+    const auto gewaehlt = std::find_if(jetzt.begin(), jetzt.end(), [&id](const Profile &p) { return p.id == *id; });
+    if (gewaehlt == jetzt.end())
+        co_return std::nullopt;
+    const Profile profil = *gewaehlt;
+    QWidget *kontext = screen;
+    const bool offen = co_await verifyProfilePin(kontext, profil, clock, scheduler);
+    if (!offen)
+        co_return std::nullopt;
+    co_return profil;
+}
+
+QCoro::Task<> profilWechseln(QWidget *context, Clock &clock, Scheduler &scheduler)
+{
+    const std::optional<Profile> profil = co_await profilWaehlen(context, clock, scheduler);
+    if (!profil)
+        co_return;
+    const QString id = profil->id;
+    co_await ProfileManager::instance().switchTo(id);
+}
+
+} // namespace tolvek

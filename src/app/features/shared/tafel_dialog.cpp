@@ -1,0 +1,78 @@
+#include "features/shared/tafel_dialog.h"
+
+#include "core/config/app_theme.h"
+#include "core/profiles/profile_manager.h"
+#include "features/shared/fenster_dialog.h"
+#include "features/shared/focus_wrap.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+namespace tolvek {
+
+TafelDialog::TafelDialog(QWidget *anfrager, const QString &name, const QString &titel, int inhaltBreite)
+    : AntwortDialog(anfrager->window(), Qt::Dialog | Qt::FramelessWindowHint), m_tafel(new QFrame(this)),
+      m_inhalt(new QVBoxLayout), m_aktionen(new QHBoxLayout)
+{
+    setObjectName(name);
+    m_tafel->setObjectName(QStringLiteral("tafel"));
+    const AppAccent akzent = AppAccent::byName(ProfileManager::instance().effectiveAccent());
+    setStyleSheet(QStringLiteral("QDialog#%1 { background: transparent; border: none; }"
+                                 " QFrame#tafel { background-color: %2; border-radius: 18px; }")
+                      .arg(name, akzent.surfaceHigh().name()));
+
+    auto *aussen = new QVBoxLayout(this);
+    aussen->addWidget(m_tafel, 0, Qt::AlignCenter);
+    auto *spalte = new QVBoxLayout(m_tafel);
+    spalte->setContentsMargins(24, 24, 24, 16);
+    spalte->setSpacing(16);
+    auto *kopf = new QLabel(titel, m_tafel);
+    kopf->setObjectName(QStringLiteral("tafel-titel"));
+    kopf->setTextFormat(Qt::PlainText);
+    kopf->setWordWrap(true);
+    QFont kopfSchrift = kopf->font();
+    kopfSchrift.setPixelSize(22);
+    kopf->setFont(kopfSchrift);
+    spalte->addWidget(kopf);
+
+    // Content and actions form one arrow-key group, so that the remote control reaches every control.
+    auto *koerper = new QWidget;
+    auto *koerperSpalte = new QVBoxLayout(koerper);
+    koerperSpalte->setContentsMargins(0, 0, 0, 0);
+    koerperSpalte->setSpacing(16);
+    auto *flaeche = new QWidget(koerper);
+    flaeche->setFixedWidth(inhaltBreite);
+    flaeche->setLayout(m_inhalt);
+    m_inhalt->setContentsMargins(0, 0, 0, 0);
+    m_inhalt->setSpacing(0);
+    koerperSpalte->addWidget(flaeche);
+    m_aktionen->addStretch();
+    koerperSpalte->addLayout(m_aktionen);
+    spalte->addWidget(new FocusWrap(koerper, m_tafel));
+
+    // A caller that goes away takes its dialog along, unanswered.
+    connect(anfrager, &QObject::destroyed, this, &QDialog::reject);
+    legeUeberFenster(this);
+}
+
+void TafelDialog::waehle(const QString &antwort)
+{
+    antworte(antwort);
+    accept();
+}
+
+void TafelDialog::mousePressEvent(QMouseEvent *event)
+{
+    if (!m_tafel->geometry().contains(event->position().toPoint()))
+        reject();
+}
+
+void TafelDialog::paintEvent(QPaintEvent *)
+{
+    dimmeFenster(this);
+}
+
+} // namespace tolvek
