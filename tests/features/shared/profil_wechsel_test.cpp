@@ -216,6 +216,16 @@ TEST_F(ProfilWechselTest, OnlyAnotherProfileWithItsPinPassedIsSwitchedTo)
         EXPECT_TRUE(fertig) << f.wahl << "/" << f.pin;
         EXPECT_EQ(store.gewechselt.join(','), QString::fromLatin1(f.gewechselt)) << f.wahl << "/" << f.pin;
     }
+
+    // With the remote: down from the active row, then OK.
+    store.aktiv = "anna";
+    store.gewechselt.clear();
+    wechseln();
+    h.press(Qt::Key_Down);
+    EXPECT_EQ(h.focusLabel(), "profil-ben");
+    h.press(Qt::Key_Select);
+    EXPECT_TRUE(fertig);
+    EXPECT_EQ(store.gewechselt, QStringList{"ben"});
 }
 
 TEST_F(ProfilWechselTest, DismissingOrLosingTheScreenSwitchesNothing)
@@ -310,6 +320,13 @@ TEST_F(ProfilWechselTest, AvatarPickerMarksAndFocusesTheCurrentPicture)
     klick(sieben);
     EXPECT_TRUE(fertig);
     EXPECT_EQ(avatar, 7);
+
+    avatarWahl(3);
+    h.press(Qt::Key_Down);
+    EXPECT_EQ(h.focusLabel(), "avatar-7");
+    h.press(Qt::Key_Select);
+    EXPECT_TRUE(fertig);
+    EXPECT_EQ(avatar, 7) << "the remote's OK picks the focused picture";
 }
 
 } // namespace

@@ -50,10 +50,10 @@ QLabel *kleinerText(const QString &text, const QString &name, const QColor &farb
 }
 
 /// One profile of the chooser: its picture, its name, its marks below and a check mark when it is active.
-class ProfilZeile final : public QAbstractButton
+class ProfilZeile final : public TafelKnopf
 {
 public:
-    ProfilZeile(const Profile &profil, bool aktiv, const L &l, QWidget *parent) : QAbstractButton(parent)
+    ProfilZeile(const Profile &profil, bool aktiv, const L &l, QWidget *parent) : TafelKnopf(parent)
     {
         setObjectName(QStringLiteral("profil-") + profil.id);
         setFocusPolicy(Qt::StrongFocus);

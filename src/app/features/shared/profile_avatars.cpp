@@ -49,10 +49,10 @@ constexpr qreal kPickerRingRadius = 28;
 constexpr qreal kMarkeBreite = 3;
 
 /// A round outlined button around one picture; the current picture's button wears a border inside its circle.
-class AvatarKnopf final : public QAbstractButton
+class AvatarKnopf final : public TafelKnopf
 {
 public:
-    AvatarKnopf(int index, bool aktuell, QWidget *parent) : QAbstractButton(parent), m_aktuell(aktuell)
+    AvatarKnopf(int index, bool aktuell, QWidget *parent) : TafelKnopf(parent), m_aktuell(aktuell)
     {
         setObjectName(QStringLiteral("avatar-%1").arg(index));
         setFocusPolicy(Qt::StrongFocus);

@@ -2,11 +2,14 @@
 
 #include "core/config/app_theme.h"
 #include "core/profiles/profile_manager.h"
+#include "core/utils/key_codes.h"
+#include "core/utils/ok_tasten.h"
 #include "features/shared/fenster_dialog.h"
 #include "features/shared/focus_wrap.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QVBoxLayout>
@@ -73,6 +76,17 @@ void TafelDialog::mousePressEvent(QMouseEvent *event)
 void TafelDialog::paintEvent(QPaintEvent *)
 {
     dimmeFenster(this);
+}
+
+void TafelKnopf::keyPressEvent(QKeyEvent *event)
+{
+    if (istOkTaste(logicalKeyFromQt(event->key())) || event->key() == Qt::Key_Return) {
+        event->accept();
+        if (!event->isAutoRepeat())
+            click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 } // namespace tolvek

@@ -2,6 +2,8 @@
 
 #include "features/shared/antwort_dialog.h"
 
+#include <QAbstractButton>
+
 class QFrame;
 class QHBoxLayout;
 class QVBoxLayout;
@@ -31,6 +33,16 @@ private:
     QFrame *m_tafel;
     QVBoxLayout *m_inhalt;
     QHBoxLayout *m_aktionen;
+};
+
+/// A control of such a panel that the remote's OK presses as well as a click or Space.
+class TafelKnopf : public QAbstractButton
+{
+public:
+    using QAbstractButton::QAbstractButton;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 };
 
 } // namespace tolvek
