@@ -1,0 +1,299 @@
+#include "features/shared/trailer_screen.h"
+
+#include "core/config/app_settings.h"
+#include "core/config/app_theme.h"
+#include "core/config/build_values.h"
+#include "core/profiles/profile_manager.h"
+#include "core/utils/detached_task.h"
+#include "features/shared/after_frame.h"
+#include "features/shared/antwort_dialog.h"
+#include "features/shared/fenster_dialog.h"
+#include "features/shared/fokus_knopf.h"
+#include "features/shared/symbol_icon.h"
+#include "features/shared/trailer_view.h"
+#include "features/shared/vollbild_zurueck.h"
+#include "l10n/app_localizations.h"
+#include "root/messenger.h"
+#include "root/navigator.h"
+
+#include <QCoro/QCoroFuture>
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QMouseEvent>
+#include <QPromise>
+#include <QPushButton>
+#include <QToolButton>
+#include <QUrlQuery>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace tolvek {
+
+namespace {
+
+constexpr int kTafelBreite = 560;
+constexpr int kSymbolGroesse = 96;
+
+/// The one-time question before the first trailer: a panel over the dimmed window. Only the main button answers
+/// yes; Cancel, Back, Escape and a click beside the panel leave it unanswered. It belongs to the window, not to
+/// the asking screen, so that an answer given after that screen went away still counts.
+class TrailerFrage final : public AntwortDialog
+{
+public:
+    explicit TrailerFrage(QWidget *kontext)
+        : AntwortDialog(kontext->window(), Qt::Dialog | Qt::FramelessWindowHint), m_tafel(new QFrame(this))
+    {
+        setObjectName(QStringLiteral("trailer-frage"));
+        const L l = L::of(this);
+        const QColor flaeche = AppAccent::byName(ProfileManager::instance().effectiveAccent()).surfaceHigh();
+        setStyleSheet(QStringLiteral("QDialog#trailer-frage { background: transparent; border: none; }"
+                                     " QFrame#trailer-tafel { background-color: %1; border-radius: 18px; }")
+                          .arg(flaeche.name()));
+        m_tafel->setObjectName(QStringLiteral("trailer-tafel"));
+        m_tafel->setMaximumWidth(kTafelBreite);
+        auto *aussen = new QVBoxLayout(this);
+        aussen->addWidget(m_tafel, 0, Qt::AlignCenter);
+
+        auto *spalte = new QVBoxLayout(m_tafel);
+        spalte->setContentsMargins(24, 24, 24, 16);
+        spalte->setSpacing(16);
+        spalte->addWidget(zeile(l.trailerOkTitel(), QStringLiteral("trailer-frage-titel"), 22));
+        spalte->addWidget(zeile(l.trailerOkText(), QStringLiteral("trailer-frage-text"), 15));
+
+        auto *knoepfe = new QHBoxLayout;
+        knoepfe->addStretch();
+        auto *abbrechen = new QPushButton(l.actionCancel(), m_tafel);
+        abbrechen->setObjectName(QStringLiteral("trailer-frage-abbrechen"));
+        abbrechen->setFlat(true);
+        connect(abbrechen, &QPushButton::clicked, this, &QDialog::reject);
+        knoepfe->addWidget(abbrechen);
+        auto *ja = new FokusKnopf(
+            l.trailerOkJa(),
+            [this] {
+                antworte(QStringLiteral("ja"));
+                accept();
+            },
+            m_tafel);
+        ja->setObjectName(QStringLiteral("trailer-frage-ja"));
+        knoepfe->addWidget(ja);
+        spalte->addLayout(knoepfe);
+        legeUeberFenster(this);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        if (!m_tafel->geometry().contains(event->position().toPoint()))
+            reject();
+    }
+
+    void paintEvent(QPaintEvent *) override { dimmeFenster(this); }
+
+private:
+    QLabel *zeile(const QString &text, const QString &name, int pixel)
+    {
+        auto *label = new QLabel(text, m_tafel);
+        label->setObjectName(name);
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(true);
+        QFont schrift = label->font();
+        schrift.setPixelSize(pixel);
+        label->setFont(schrift);
+        return label;
+    }
+
+    QFrame *m_tafel;
+};
+
+/// Lays its one child into the largest 16:9 rectangle in its middle.
+class SechzehnNeuntel final : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void resizeEvent(QResizeEvent *) override
+    {
+        const QSize groesse = QSize(16, 9).scaled(size(), Qt::KeepAspectRatio);
+        const QRect feld(QPoint((width() - groesse.width()) / 2, (height() - groesse.height()) / 2), groesse);
+        for (QWidget *kind : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            kind->setGeometry(feld);
+    }
+};
+
+QLabel *weisserText(const QString &text, const QString &name, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignCenter);
+    label->setStyleSheet(QStringLiteral("color: white;"));
+    return label;
+}
+
+/// Resolves when `seite` is gone.
+QFuture<void> ende(QWidget *seite)
+{
+    auto versprechen = std::make_shared<QPromise<void>>();
+    versprechen->start();
+    QObject::connect(seite, &QObject::destroyed, [versprechen] { versprechen->finish(); });
+    return versprechen->future();
+}
+
+} // namespace
+
+TrailerScreen::TrailerScreen(QString videoId, QString title, QWidget *parent)
+    : QWidget(parent), m_videoId(std::move(videoId)), m_rahmen(new SechzehnNeuntel), m_hinweis(new QWidget)
+{
+    setObjectName(QStringLiteral("trailer-seite"));
+    setAutoFillBackground(true);
+    QPalette schwarz = palette();
+    schwarz.setColor(QPalette::Window, Qt::black);
+    setPalette(schwarz);
+    const L l = L::of(this);
+
+    auto *spalte = new QVBoxLayout(this);
+    spalte->setContentsMargins(0, 0, 0, 0);
+    spalte->setSpacing(0);
+    auto *leiste = new VollbildZurueck(
+        QStringLiteral("trailer-zurueck"), [this] { zurueck(); }, [this] { fokusInsBild(); },
+        title, this);
+    leiste->setObjectName(QStringLiteral("trailer-leiste"));
+    auto *extern_ = new QToolButton(leiste);
+    extern_->setObjectName(QStringLiteral("trailer-extern"));
+    extern_->setFocusPolicy(Qt::StrongFocus);
+    extern_->setAutoRaise(true);
+    extern_->setToolTip(l.shOpenInYoutube());
+    setSymbol(extern_, QStringLiteral("window-new"), QStyle::SP_DialogOpenButton);
+    connect(extern_, &QToolButton::clicked, this, [this] { startDetached(external()); });
+    leiste->layout()->addWidget(extern_);
+    spalte->addWidget(leiste);
+
+    m_rahmen->setObjectName(QStringLiteral("trailer-rahmen"));
+    spalte->addWidget(m_rahmen, 1);
+
+    m_hinweis->setObjectName(QStringLiteral("trailer-nicht-einbettbar"));
+    auto *hinweis = new QVBoxLayout(m_hinweis);
+    hinweis->setAlignment(Qt::AlignCenter);
+    hinweis->setSpacing(24);
+    auto *symbol = new QLabel(m_hinweis);
+    symbol->setObjectName(QStringLiteral("trailer-symbol"));
+    symbol->setAlignment(Qt::AlignCenter);
+    symbol->setPixmap(style()->standardIcon(QStyle::SP_MediaPlay).pixmap(kSymbolGroesse));
+    hinweis->addWidget(symbol);
+    auto *text = weisserText(l.shTrailerNotEmbeddable(), QStringLiteral("trailer-hinweis-text"), m_hinweis);
+    text->setMaximumWidth(kTafelBreite);
+    hinweis->addWidget(text, 0, Qt::AlignHCenter);
+    auto *ansehen = new FokusKnopf(l.vsWatchTrailer(), [this] { startDetached(external()); }, m_hinweis);
+    ansehen->setObjectName(QStringLiteral("trailer-ansehen"));
+    setSymbol(ansehen, QStringLiteral("window-new"), QStyle::SP_DialogOpenButton);
+    hinweis->addWidget(ansehen, 0, Qt::AlignHCenter);
+    m_hinweis->hide();
+    spalte->addWidget(m_hinweis, 1);
+
+    if (istTrailerVideoId(m_videoId))
+        m_view = TrailerView::erzeugen(m_videoId, m_rahmen);
+    if (!m_view) {
+        zeigeNichtEinbettbar();
+        return;
+    }
+    m_view->setObjectName(QStringLiteral("trailer-player"));
+    // The player takes the keys first; what it leaves (Back) comes up to the page.
+    afterFrame(this, [this] { fokusInsBild(); });
+    // Only the first error counts: the page stays on the watch-page offer from then on.
+    connect(m_view, &TrailerView::fehler, this, [this] { zeigeNichtEinbettbar(); }, Qt::SingleShotConnection);
+}
+
+void TrailerScreen::zeigeNichtEinbettbar()
+{
+    if (m_nichtEinbettbar)
+        return;
+    m_nichtEinbettbar = true;
+    m_rahmen->hide();
+    m_hinweis->show();
+    fokusInsBild();
+}
+
+void TrailerScreen::fokusInsBild()
+{
+    if (m_nichtEinbettbar)
+        m_hinweis->findChild<FokusKnopf *>()->setFocus(Qt::TabFocusReason);
+    else if (m_view)
+        m_view->setFocus(Qt::TabFocusReason);
+}
+
+void TrailerScreen::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() != Qt::Key_Back && event->key() != Qt::Key_Escape) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    zurueck();
+}
+
+void TrailerScreen::zurueck()
+{
+    Navigator &navigator = Navigator::instance();
+    if (navigator.top() == this)
+        navigator.pop();
+}
+
+QCoro::Task<> TrailerScreen::external()
+{
+    const QPointer<TrailerScreen> seite(this);
+    const QString videoId = m_videoId;
+    const bool geoeffnet = co_await openExternally(videoId);
+    if (!geoeffnet && seite)
+        Messenger::instance().zeigen(L::of(seite).shTrailerOpenFailed());
+}
+
+QUrl TrailerScreen::urlFor(const QString &videoId)
+{
+    if (!istTrailerVideoId(videoId))
+        return {};
+    QUrl adresse(QStringLiteral(TOLVEK_TRAILER_WATCH_URL));
+    QUrlQuery abfrage;
+    abfrage.addQueryItem(QStringLiteral("v"), videoId);
+    adresse.setQuery(abfrage);
+    return adresse;
+}
+
+QCoro::Task<bool> TrailerScreen::openExternally(QString videoId)
+{
+    const QUrl adresse = urlFor(videoId);
+    co_return adresse.isValid() && QDesktopServices::openUrl(adresse);
+}
+
+QCoro::Task<bool> TrailerScreen::darfLaden(QWidget *context)
+{
+    AppSettings &settings = AppSettings::instance();
+    if (settings.trailerYoutubeOk)
+        co_return *settings.trailerYoutubeOk;
+    auto *frage = new TrailerFrage(context);
+    const std::optional<QString> antwort = co_await AntwortDialog::oeffneUndWarte(frage);
+    const bool ja = antwort.has_value();
+    const std::optional<bool> wert = ja;
+    co_await settings.saveTrailerYoutubeOk(wert);
+    co_return ja;
+}
+
+QCoro::Task<> TrailerScreen::open(QWidget *context, QString title, QString videoId)
+{
+    if (!context || !istTrailerVideoId(videoId))
+        co_return;
+    const QPointer<QWidget> aufrufer(context);
+    const bool darf = co_await darfLaden(context);
+    Navigator &navigator = Navigator::instance();
+    if (!darf || !aufrufer || !navigator.exists())
+        co_return;
+    navigator.push([videoId, title](QWidget *parent) { return new TrailerScreen(videoId, title, parent); });
+    co_await ende(navigator.top());
+}
+
+} // namespace tolvek
