@@ -9,6 +9,8 @@ PACKAGES=(
     # libraries
     qt6-base-dev libqt6opengl6-dev qt6-base-dev-tools libgl-dev qcoro-qt6-dev libmpv-dev libavutil-dev libavcodec-dev libssl-dev qtkeychain-qt6-dev
     libicu-dev nlohmann-json3-dev libsimdjson-dev libqrencode-dev libcurl4-openssl-dev
+    # the embedded trailer player (optional for the build: without it trailers open on the watch page)
+    qt6-webengine-dev qt6-webchannel-dev
     # tests and benchmarks
     googletest libgtest-dev libgmock-dev libbenchmark-dev ffmpeg xvfb xauth libgl1-mesa-dri fonts-dejavu-core
 )

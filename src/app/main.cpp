@@ -4,6 +4,9 @@
 #include "core/utils/method_channel.h"
 #include "host/host_api.h"
 #include "root/start_ablauf.h"
+#ifdef TOLVEK_TRAILER_WEB
+#include "features/shared/trailer_web_view.h"
+#endif
 
 #include <QWidget>
 
@@ -33,6 +36,9 @@ TOLVEK_EXPORT int tolvek_app_main_v1(const TolvekHost *host)
     // Before the start-up starts any worker thread.
     tolvek::EngineFactory::prepareProcess();
     tolvek::MethodChannel::setRegistry(host->channels);
+#ifdef TOLVEK_TRAILER_WEB
+    tolvek::installiereTrailerWebView();
+#endif
     // Lives as long as the process: its callbacks stay in place until the end.
     static auto *start = new tolvek::StartAblauf({host->contentSlot, nullptr, nullptr, nullptr});
     tolvek::startDetached(start->ausfuehren());
