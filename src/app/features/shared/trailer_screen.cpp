@@ -1,9 +1,7 @@
 #include "features/shared/trailer_screen.h"
 
 #include "core/config/app_settings.h"
-#include "core/config/app_theme.h"
 #include "core/config/build_values.h"
-#include "core/profiles/profile_manager.h"
 #include "core/utils/detached_task.h"
 #include "features/shared/after_frame.h"
 #include "features/shared/antwort_dialog.h"
@@ -35,7 +33,7 @@ namespace tolvek {
 
 namespace {
 
-constexpr int kTafelBreite = 560;
+constexpr int kTextBreite = 560;
 constexpr int kSymbolGroesse = 96;
 
 /// The one-time question before the first trailer: a panel over the dimmed window. Only the main button answers
@@ -48,21 +46,11 @@ public:
         : AntwortDialog(kontext->window(), Qt::Dialog | Qt::FramelessWindowHint), m_tafel(new QFrame(this))
     {
         setObjectName(QStringLiteral("trailer-frage"));
-        const L l = L::of(this);
-        const QColor flaeche = AppAccent::byName(ProfileManager::instance().effectiveAccent()).surfaceHigh();
-        setStyleSheet(QStringLiteral("QDialog#trailer-frage { background: transparent; border: none; }"
-                                     " QFrame#trailer-tafel { background-color: %1; border-radius: 18px; }")
-                          .arg(flaeche.name()));
         m_tafel->setObjectName(QStringLiteral("trailer-tafel"));
-        m_tafel->setMaximumWidth(kTafelBreite);
-        auto *aussen = new QVBoxLayout(this);
-        aussen->addWidget(m_tafel, 0, Qt::AlignCenter);
-
-        auto *spalte = new QVBoxLayout(m_tafel);
-        spalte->setContentsMargins(24, 24, 24, 16);
-        spalte->setSpacing(16);
-        spalte->addWidget(zeile(l.trailerOkTitel(), QStringLiteral("trailer-frage-titel"), 22));
-        spalte->addWidget(zeile(l.trailerOkText(), QStringLiteral("trailer-frage-text"), 15));
+        const L l = L::of(this);
+        QVBoxLayout *spalte = dialogTafel(this, m_tafel);
+        spalte->addWidget(dialogText(l.trailerOkTitel(), QStringLiteral("trailer-frage-titel"), 22, m_tafel));
+        spalte->addWidget(dialogText(l.trailerOkText(), QStringLiteral("trailer-frage-text"), 15, m_tafel));
 
         auto *knoepfe = new QHBoxLayout;
         knoepfe->addStretch();
@@ -94,18 +82,6 @@ protected:
     void paintEvent(QPaintEvent *) override { dimmeFenster(this); }
 
 private:
-    QLabel *zeile(const QString &text, const QString &name, int pixel)
-    {
-        auto *label = new QLabel(text, m_tafel);
-        label->setObjectName(name);
-        label->setTextFormat(Qt::PlainText);
-        label->setWordWrap(true);
-        QFont schrift = label->font();
-        schrift.setPixelSize(pixel);
-        label->setFont(schrift);
-        return label;
-    }
-
     QFrame *m_tafel;
 };
 
@@ -187,7 +163,7 @@ TrailerScreen::TrailerScreen(QString videoId, QString title, QWidget *parent)
     symbol->setPixmap(style()->standardIcon(QStyle::SP_MediaPlay).pixmap(kSymbolGroesse));
     hinweis->addWidget(symbol);
     auto *text = weisserText(l.shTrailerNotEmbeddable(), QStringLiteral("trailer-hinweis-text"), m_hinweis);
-    text->setMaximumWidth(kTafelBreite);
+    text->setMaximumWidth(kTextBreite);
     hinweis->addWidget(text, 0, Qt::AlignHCenter);
     auto *ansehen = new FokusKnopf(l.vsWatchTrailer(), [this] { startDetached(external()); }, m_hinweis);
     ansehen->setObjectName(QStringLiteral("trailer-ansehen"));

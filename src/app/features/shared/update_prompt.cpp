@@ -32,7 +32,6 @@ namespace tolvek {
 
 namespace {
 
-constexpr int kTafelBreite = 560;
 constexpr qreal kAngebotTextHoehe = 260;
 constexpr qreal kPflichtTextHoehe = 200;
 constexpr int kFortschrittSchritte = 1000;
@@ -40,18 +39,6 @@ constexpr int kFortschrittSchritte = 1000;
 AppAccent aktuellerAkzent()
 {
     return AppAccent::byName(ProfileManager::instance().effectiveAccent());
-}
-
-QLabel *textZeile(const QString &text, const QString &name, int pixel, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    QFont schrift = label->font();
-    schrift.setPixelSize(pixel);
-    label->setFont(schrift);
-    return label;
 }
 
 /// Shows the download progress: the fraction while a download runs, indeterminate while there is none.
@@ -86,26 +73,11 @@ public:
     };
 
     UpdateDialog(QWidget *kontext, Schliessen art, const QString &name)
-        : FensterDialog(kontext, name), m_art(art), m_tafel(new QFrame(this)), m_titel(new QLabel(m_tafel)),
+        : FensterDialog(kontext, name), m_art(art), m_tafel(new QFrame(this)), m_titel(dialogText({}, QStringLiteral("update-titel"), 22, m_tafel)),
           m_inhalt(new QVBoxLayout), m_knoepfe(new QHBoxLayout)
     {
         m_tafel->setObjectName(QStringLiteral("update-tafel"));
-        setStyleSheet(QStringLiteral("QDialog#%1 { background: transparent; border: none; }"
-                                     " QFrame#update-tafel { background-color: %2; border-radius: 18px; }")
-                          .arg(name, aktuellerAkzent().surfaceHigh().name()));
-        m_tafel->setMaximumWidth(kTafelBreite);
-
-        auto *aussen = new QVBoxLayout(this);
-        aussen->addWidget(m_tafel, 0, Qt::AlignCenter);
-        auto *spalte = new QVBoxLayout(m_tafel);
-        spalte->setContentsMargins(24, 24, 24, 16);
-        spalte->setSpacing(16);
-        m_titel->setObjectName(QStringLiteral("update-titel"));
-        m_titel->setTextFormat(Qt::PlainText);
-        m_titel->setWordWrap(true);
-        QFont titelSchrift = m_titel->font();
-        titelSchrift.setPixelSize(22);
-        m_titel->setFont(titelSchrift);
+        QVBoxLayout *spalte = dialogTafel(this, m_tafel);
         spalte->addWidget(m_titel);
         m_inhalt->setSpacing(0);
         spalte->addLayout(m_inhalt);
@@ -218,7 +190,7 @@ public:
         m_changelog = new ScrollText(QString(), kPflichtTextHoehe, spalteWidget);
         m_changelog->setObjectName(QStringLiteral("update-changelog"));
         spalte->addWidget(m_changelog);
-        m_text = textZeile(texte.shUpdatePflichtText(), QStringLiteral("update-pflicht-text"), 14, spalteWidget);
+        m_text = dialogText(texte.shUpdatePflichtText(), QStringLiteral("update-pflicht-text"), 14, spalteWidget);
         spalte->addWidget(m_text);
         spalte->addSpacing(16);
 
@@ -227,7 +199,7 @@ public:
         erlaubnis->setContentsMargins(0, 0, 0, 0);
         erlaubnis->setSpacing(10);
         erlaubnis->addWidget(
-            textZeile(texte.shInstallPermissionBody(), QStringLiteral("update-erlaubnis-text"), 14, m_erlaubnis));
+            dialogText(texte.shInstallPermissionBody(), QStringLiteral("update-erlaubnis-text"), 14, m_erlaubnis));
         auto *oeffnen = new FokusKnopf(
             texte.shOpenSetting(), [this] { startDetached(erlaubnisOeffnen(m_dienst)); }, m_erlaubnis);
         oeffnen->setObjectName(QStringLiteral("update-einstellung"));
@@ -237,19 +209,19 @@ public:
         spalte->addWidget(m_balken);
         spalte->addSpacing(12);
 
-        m_anlauf = textZeile(QString(), QStringLiteral("update-anlauf"), 14, spalteWidget);
+        m_anlauf = dialogText(QString(), QStringLiteral("update-anlauf"), 14, spalteWidget);
         spalte->addWidget(m_anlauf);
         m_fehlerTeil = new QWidget(spalteWidget);
         auto *fehlerSpalte = new QVBoxLayout(m_fehlerTeil);
         fehlerSpalte->setContentsMargins(0, 10, 0, 0);
         fehlerSpalte->setSpacing(6);
-        m_fehler = textZeile(QString(), QStringLiteral("update-fehler"), 12, m_fehlerTeil);
+        m_fehler = dialogText(QString(), QStringLiteral("update-fehler"), 12, m_fehlerTeil);
         QPalette farben = m_fehler->palette();
         farben.setColor(QPalette::WindowText, AppAccent::errorColor());
         m_fehler->setPalette(farben);
         fehlerSpalte->addWidget(m_fehler);
         fehlerSpalte->addWidget(
-            textZeile(texte.shUpdatePflichtErneut(), QStringLiteral("update-erneut"), 14, m_fehlerTeil));
+            dialogText(texte.shUpdatePflichtErneut(), QStringLiteral("update-erneut"), 14, m_fehlerTeil));
         spalte->addWidget(m_fehlerTeil);
         spalte->addStretch();
         flaeche->setWidget(spalteWidget);
@@ -331,7 +303,7 @@ UpdateDialog *angebot(QWidget *kontext, const L &texte, const UpdateInfo &eintra
         kolben->setPixmap(bild);
         zeile->addWidget(kolben);
         zeile->addWidget(
-            textZeile(texte.shBetaNotReleased(), QStringLiteral("update-testfassung-text"), 14, dialog->tafel()), 1);
+            dialogText(texte.shBetaNotReleased(), QStringLiteral("update-testfassung-text"), 14, dialog->tafel()), 1);
         dialog->inhalt()->addLayout(zeile);
         dialog->inhalt()->addSpacing(10);
     }
@@ -341,7 +313,7 @@ UpdateDialog *angebot(QWidget *kontext, const L &texte, const UpdateInfo &eintra
         dialog->inhalt()->addWidget(changelog);
     } else {
         dialog->inhalt()->addWidget(
-            textZeile(texte.liveUpdateAvailable(), QStringLiteral("update-text"), 14, dialog->tafel()));
+            dialogText(texte.liveUpdateAvailable(), QStringLiteral("update-text"), 14, dialog->tafel()));
     }
     dialog->textKnopf(texte.liveLater(), QStringLiteral("update-spaeter"));
     dialog->hauptKnopf(texte.liveInstallNow(), QStringLiteral("update-installieren"));
@@ -395,7 +367,7 @@ QCoro::Task<bool> promptUpdateInstall(QWidget *context, UpdateInfo entry, Update
         auto *meldung = new UpdateDialog(context, UpdateDialog::Schliessen::draussenUndTaste,
                                          QStringLiteral("update-fehler-dialog"));
         meldung->setTitel(texte.shUpdateNotInstalled());
-        meldung->inhalt()->addWidget(textZeile(*fehler, QStringLiteral("update-fehler-text"), 14, meldung->tafel()));
+        meldung->inhalt()->addWidget(dialogText(*fehler, QStringLiteral("update-fehler-text"), 14, meldung->tafel()));
         meldung->hauptKnopf(texte.shUnderstood(), QStringLiteral("update-verstanden"));
         const QFuture<bool> gelesen = fragen(meldung, context);
         co_await gelesen;
@@ -406,7 +378,7 @@ QCoro::Task<bool> promptUpdateInstall(QWidget *context, UpdateInfo entry, Update
         new UpdateDialog(context, UpdateDialog::Schliessen::draussenUndTaste, QStringLiteral("update-erlaubnis"));
     erlaubnis->setTitel(texte.shInstallPermissionTitle());
     erlaubnis->inhalt()->addWidget(
-        textZeile(texte.shInstallPermissionBody(), QStringLiteral("update-erlaubnis-text"), 14, erlaubnis->tafel()));
+        dialogText(texte.shInstallPermissionBody(), QStringLiteral("update-erlaubnis-text"), 14, erlaubnis->tafel()));
     erlaubnis->textKnopf(texte.liveLater(), QStringLiteral("update-spaeter"));
     erlaubnis->hauptKnopf(texte.shOpenSetting(), QStringLiteral("update-einstellung"));
     const QFuture<bool> antwortErlaubnis = fragen(erlaubnis, context);
