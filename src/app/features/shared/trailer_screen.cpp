@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPromise>
 #include <QPushButton>
 #include <QToolButton>
@@ -35,6 +36,7 @@ namespace {
 
 constexpr int kTextBreite = 560;
 constexpr int kSymbolGroesse = 96;
+constexpr int kHinweisPixel = 18;
 
 /// The one-time question before the first trailer: a panel over the dimmed window. Only the main button answers
 /// yes; Cancel, Back, Escape and a click beside the panel leave it unanswered. It belongs to the window, not to
@@ -101,6 +103,26 @@ protected:
     }
 };
 
+/// The large video symbol of the watch-page offer: a white screen outline with a play triangle.
+class VideoSymbol final : public QWidget
+{
+public:
+    explicit VideoSymbol(QWidget *parent) : QWidget(parent) { setFixedSize(kSymbolGroesse, kSymbolGroesse); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter maler(this);
+        maler.setRenderHint(QPainter::Antialiasing);
+        const qreal s = kSymbolGroesse;
+        maler.setPen(QPen(Qt::white, s / 16));
+        maler.drawRoundedRect(QRectF(s * 0.06, s * 0.2, s * 0.88, s * 0.6), s / 12, s / 12);
+        maler.setPen(Qt::NoPen);
+        maler.setBrush(Qt::white);
+        maler.drawPolygon(QPolygonF{{s * 0.42, s * 0.36}, {s * 0.42, s * 0.64}, {s * 0.64, s * 0.5}});
+    }
+};
+
 QLabel *weisserText(const QString &text, const QString &name, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
@@ -157,13 +179,14 @@ TrailerScreen::TrailerScreen(QString videoId, QString title, QWidget *parent)
     auto *hinweis = new QVBoxLayout(m_hinweis);
     hinweis->setAlignment(Qt::AlignCenter);
     hinweis->setSpacing(24);
-    auto *symbol = new QLabel(m_hinweis);
+    auto *symbol = new VideoSymbol(m_hinweis);
     symbol->setObjectName(QStringLiteral("trailer-symbol"));
-    symbol->setAlignment(Qt::AlignCenter);
-    symbol->setPixmap(style()->standardIcon(QStyle::SP_MediaPlay).pixmap(kSymbolGroesse));
-    hinweis->addWidget(symbol);
+    hinweis->addWidget(symbol, 0, Qt::AlignHCenter);
     auto *text = weisserText(l.shTrailerNotEmbeddable(), QStringLiteral("trailer-hinweis-text"), m_hinweis);
-    text->setMaximumWidth(kTextBreite);
+    text->setFixedWidth(kTextBreite);
+    QFont schrift = text->font();
+    schrift.setPixelSize(kHinweisPixel);
+    text->setFont(schrift);
     hinweis->addWidget(text, 0, Qt::AlignHCenter);
     auto *ansehen = new FokusKnopf(l.vsWatchTrailer(), [this] { startDetached(external()); }, m_hinweis);
     ansehen->setObjectName(QStringLiteral("trailer-ansehen"));
