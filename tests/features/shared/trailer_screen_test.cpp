@@ -104,10 +104,7 @@ protected:
         return frisch.trailerYoutubeOk;
     }
 
-    QUrl watch(const QString &videoId) const
-    {
-        return QUrl(QStringLiteral(TOLVEK_TRAILER_WATCH_URL "?v=") + videoId);
-    }
+    QUrl watch(const QString &videoId) const { return QUrl(QStringLiteral(TOLVEK_TRAILER_WATCH_URL "?v=") + videoId); }
 
     ScreenHarness h;
     QStackedWidget *stapel = nullptr;
@@ -268,8 +265,8 @@ TEST(TrailerPlayerPage, AcceptsOnlyPlainVideoIds)
 {
     for (const char *gut : {"a", "dQw4w9WgXcQ", "A-_z09", "0123456789abcdef0123456789abcdef"})
         EXPECT_TRUE(istTrailerVideoId(QString::fromLatin1(gut))) << gut;
-    for (const char *schlecht : {"", "0123456789abcdef0123456789abcdef0", "a b", "a\"b", "<b>", "a/b", "a?v=1", "ä",
-                                 "abc\n"})
+    for (const char *schlecht :
+         {"", "0123456789abcdef0123456789abcdef0", "a b", "a\"b", "<b>", "a/b", "a?v=1", "ä", "abc\n"})
         EXPECT_FALSE(istTrailerVideoId(QString::fromUtf8(schlecht))) << schlecht;
 }
 
@@ -309,11 +306,11 @@ TEST(TrailerPlayerPage, TheBridgeTakesOnlyTheKnownEventsInTheirShape)
         EXPECT_EQ(e->art, art) << text;
         EXPECT_EQ(e->wert, wert) << text;
     }
-    for (const char *schlecht : {"", "ready", "[]", "{\"event\":\"ready\"", R"({"event":"ready","value":1})",
-                                 R"({"event":"error"})", R"({"event":"error","value":"150"})",
-                                 R"({"event":"error","value":1.5})", R"({"event":"state","value":1,"x":2})",
-                                 R"({"event":"videoData","value":1})", R"({"event":7})",
-                                 R"({"event":"error","value":99999999999})"})
+    for (const char *schlecht :
+         {"", "ready", "[]", "{\"event\":\"ready\"", R"({"event":"ready","value":1})", R"({"event":"error"})",
+          R"({"event":"error","value":"150"})", R"({"event":"error","value":1.5})",
+          R"({"event":"state","value":1,"x":2})", R"({"event":"videoData","value":1})", R"({"event":7})",
+          R"({"event":"error","value":99999999999})"})
         EXPECT_FALSE(leseTrailerEreignis(QString::fromLatin1(schlecht)).has_value()) << schlecht;
 }
 

@@ -159,8 +159,7 @@ TrailerScreen::TrailerScreen(QString videoId, QString title, QWidget *parent)
     spalte->setContentsMargins(0, 0, 0, 0);
     spalte->setSpacing(0);
     auto *leiste = new VollbildZurueck(
-        QStringLiteral("trailer-zurueck"), [this] { zurueck(); }, [this] { fokusInsBild(); },
-        title, this);
+        QStringLiteral("trailer-zurueck"), [this] { zurueck(); }, [this] { fokusInsBild(); }, title, this);
     leiste->setObjectName(QStringLiteral("trailer-leiste"));
     auto *extern_ = new QToolButton(leiste);
     extern_->setObjectName(QStringLiteral("trailer-extern"));
@@ -188,7 +187,8 @@ TrailerScreen::TrailerScreen(QString videoId, QString title, QWidget *parent)
     schrift.setPixelSize(kHinweisPixel);
     text->setFont(schrift);
     hinweis->addWidget(text, 0, Qt::AlignHCenter);
-    auto *ansehen = new FokusKnopf(l.vsWatchTrailer(), [this] { startDetached(external()); }, m_hinweis);
+    auto *ansehen = new FokusKnopf(
+        l.vsWatchTrailer(), [this] { startDetached(external()); }, m_hinweis);
     ansehen->setObjectName(QStringLiteral("trailer-ansehen"));
     setSymbol(ansehen, QStringLiteral("window-new"), QStyle::SP_DialogOpenButton);
     hinweis->addWidget(ansehen, 0, Qt::AlignHCenter);
@@ -205,7 +205,8 @@ TrailerScreen::TrailerScreen(QString videoId, QString title, QWidget *parent)
     // The player takes the keys first; what it leaves (Back) comes up to the page.
     afterFrame(this, [this] { fokusInsBild(); });
     // Only the first error counts: the page stays on the watch-page offer from then on.
-    connect(m_view, &TrailerView::fehler, this, [this] { zeigeNichtEinbettbar(); }, Qt::SingleShotConnection);
+    connect(
+        m_view, &TrailerView::fehler, this, [this] { zeigeNichtEinbettbar(); }, Qt::SingleShotConnection);
 }
 
 void TrailerScreen::zeigeNichtEinbettbar()

@@ -32,11 +32,23 @@ QString skriptJson(const Json &wert)
 Json spielerVariablen(const QString &ursprung)
 {
     const std::string origin = ursprung.toStdString();
-    return Json{{"autoplay", 1},        {"mute", 0},           {"cc_lang_pref", "en"},  {"cc_load_policy", 1},
-                {"color", "white"},     {"controls", 1},       {"disablekb", 1},        {"enablejsapi", 1},
-                {"fs", 0},              {"hl", "en"},          {"iv_load_policy", 1},   {"loop", 0},
-                {"modestbranding", "1"}, {"origin", origin},   {"widget_referrer", origin},
-                {"playsinline", 1},     {"rel", 0}};
+    return Json{{"autoplay", 1},
+                {"mute", 0},
+                {"cc_lang_pref", "en"},
+                {"cc_load_policy", 1},
+                {"color", "white"},
+                {"controls", 1},
+                {"disablekb", 1},
+                {"enablejsapi", 1},
+                {"fs", 0},
+                {"hl", "en"},
+                {"iv_load_policy", 1},
+                {"loop", 0},
+                {"modestbranding", "1"},
+                {"origin", origin},
+                {"widget_referrer", origin},
+                {"playsinline", 1},
+                {"rel", 0}};
 }
 
 // The player waits for the bridge and for the video site's script; events that come before the bridge are

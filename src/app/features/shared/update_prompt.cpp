@@ -73,8 +73,9 @@ public:
     };
 
     UpdateDialog(QWidget *kontext, Schliessen art, const QString &name)
-        : FensterDialog(kontext, name), m_art(art), m_tafel(new QFrame(this)), m_titel(dialogText({}, QStringLiteral("update-titel"), 22, m_tafel)),
-          m_inhalt(new QVBoxLayout), m_knoepfe(new QHBoxLayout)
+        : FensterDialog(kontext, name), m_art(art), m_tafel(new QFrame(this)),
+          m_titel(dialogText({}, QStringLiteral("update-titel"), 22, m_tafel)), m_inhalt(new QVBoxLayout),
+          m_knoepfe(new QHBoxLayout)
     {
         m_tafel->setObjectName(QStringLiteral("update-tafel"));
         QVBoxLayout *spalte = dialogTafel(this, m_tafel);
