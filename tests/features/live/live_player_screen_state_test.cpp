@@ -4,11 +4,14 @@
 #include "core/metadata/variant_auswahl.h"
 #include "core/metadata/variant_memory.h"
 #include "core/metadata/workload_gate.h"
+#include "core/profiles/profile_manager.h"
 #include "core/utils/quality_variants.h"
 #include "core/xtream/adress_wahl.h"
 #include "features/live/live_player_screen_state.h"
 #include "features/live/variant_auswahl_fake.h"
+#include "l10n/app_localizations.h"
 #include "support/fake_player_controller.h"
+#include "support/gated_calls.h"
 #include "support/screen_harness.h"
 
 #include <gmock/gmock.h>
@@ -122,6 +125,7 @@ protected:
         int *zaehler = &m_pruefungen;
         const std::optional<bool> *antwort = &m_probeAntwort;
         u.frageAdresse = [s, ms, zaehler, antwort] { return langsameProbe(s, ms, zaehler, antwort); };
+        u.kurzEpg = m_kurzEpg ? m_kurzEpg : [this](qint64, int) { return sofort(m_epg); };
         if (all.isEmpty())
             all = channels;
         m_state = std::make_unique<LivePlayerScreenState>(channels, index, all, u);
@@ -155,6 +159,10 @@ protected:
     std::shared_ptr<QStringList> m_calls;
     std::unique_ptr<LivePlayerScreenState> m_state;
     qsizetype m_ab = 0;
+    QList<EpgEntry> m_epg;
+    std::function<QCoro::Task<QList<EpgEntry>>(qint64, int)> m_kurzEpg;
+
+    static QCoro::Task<QList<EpgEntry>> sofort(QList<EpgEntry> eintraege) { co_return eintraege; }
 };
 
 TEST(LivePlayerRetryWait, TenThenFifteenSecondsThenNone)
@@ -754,11 +762,186 @@ TEST_F(LivePlayerStateTest, TheArchiveVariantIsTheBestVariantWithCatchUp)
     const std::pair<QList<bool>, std::optional<qint64>> faelle[] = {
         {{false, true, true}, 2}, {{true, false, false}, 1}, {{false, false, false}, std::nullopt}};
     for (const auto &[archive, erwartet] : faelle) {
-        const QList<LiveChannel> alle = {mitArchiv(3, u"Arte SD"_s, archive[2]), mitArchiv(1, u"Arte FHD"_s, archive[0]),
+        const QList<LiveChannel> alle = {mitArchiv(3, u"Arte SD"_s, archive[2]),
+                                         mitArchiv(1, u"Arte FHD"_s, archive[0]),
                                          mitArchiv(2, u"Arte HD"_s, archive[1])};
         const std::optional<LiveChannel> v = starte({alle[0]}, 0, alle).archiveVariant();
         EXPECT_EQ(v ? std::optional(v->streamId()) : std::nullopt, erwartet);
     }
+}
+
+struct LetzterKanal final : ProfileManager
+{
+    QList<qint64> gespeichert;
+    QCoro::Task<> saveLastLiveChannel(qint64 streamId) override
+    {
+        gespeichert << streamId;
+        co_return;
+    }
+};
+
+QList<LiveChannel> dreiKanaele()
+{
+    return {kanal(1, u"Arte"_s), kanal(2, u"Kika"_s), kanal(3, u"Phoenix"_s)};
+}
+
+TEST_F(LivePlayerStateTest, ZappingWrapsAtBothEndsAndQuickPressesTuneAndStoreOnlyTheLast)
+{
+    LetzterKanal profile;
+    ProfileManager::install(&profile);
+    auto &s = starte(dreiKanaele(), 2);
+    EXPECT_EQ(s.titel(), u"3 / 3  •  Phoenix"_s);
+    s.zap(1);
+    EXPECT_EQ(s.titel(), u"1 / 3  •  Arte"_s) << "the title follows at once";
+    h.advanceMs(179);
+    EXPECT_EQ(m_player->opened().size(), 1) << "not tuned within 180 ms";
+    s.zap(-1);
+    EXPECT_EQ(s.titel(), u"3 / 3  •  Phoenix"_s);
+    h.advanceMs(100);
+    s.zap(-1);
+    EXPECT_EQ(s.titel(), u"2 / 3  •  Kika"_s);
+    h.advanceMs(179);
+    EXPECT_TRUE(profile.gespeichert.isEmpty());
+    h.advanceMs(1);
+    EXPECT_EQ(profile.gespeichert, QList<qint64>{2});
+    EXPECT_EQ(m_player->opened(), (QStringList{kanal(3, {}).url(), kanal(2, {}).url()}));
+    ProfileManager::install(nullptr);
+}
+
+TEST_F(LivePlayerStateTest, AListOfOneChannelNeverZaps)
+{
+    LetzterKanal profile;
+    ProfileManager::install(&profile);
+    auto &s = starte({kanal(7, u"Arte"_s)});
+    s.zap(1);
+    s.rollen(-120);
+    s.wischen(-500);
+    h.advanceMs(1'000);
+    EXPECT_EQ(s.titel(), u"1 / 1  •  Arte"_s);
+    EXPECT_EQ(m_player->opened().size(), 1);
+    EXPECT_TRUE(profile.gespeichert.isEmpty());
+    ProfileManager::install(nullptr);
+}
+
+TEST_F(LivePlayerStateTest, AWheelGestureZapsAtOnceThenAtMostEvery600MsAfterItsFirst700Ms)
+{
+    QList<LiveChannel> zehn;
+    for (int i = 0; i < 10; ++i)
+        zehn << kanal(i + 1, u"K%1"_s.arg(i + 1));
+    auto &s = starte(zehn);
+    QList<qint64> zaps;
+    int vorher = s.index();
+    const auto schritt = [&](qint64 ms, int winkel) {
+        s.rollen(winkel);
+        if (s.index() != vorher)
+            zaps << ms;
+        vorher = s.index();
+    };
+    for (qint64 ms = 0; ms <= 2'000; ms += 50) {
+        schritt(ms, -120);
+        h.advanceMs(50);
+    }
+    EXPECT_EQ(zaps, (QList<qint64>{0, 750, 1'400})) << "two seconds of wheel";
+    EXPECT_EQ(s.index(), 3) << "scrolling down zaps forwards";
+    s.rollen(0);
+    EXPECT_EQ(s.index(), 3) << "no vertical movement";
+    h.advanceMs(301);
+    zaps.clear();
+    schritt(0, 120);
+    EXPECT_EQ(zaps, QList<qint64>{0}) << "after a pause of 300 ms a new gesture zaps at once";
+    EXPECT_EQ(s.index(), 2) << "scrolling up zaps backwards";
+}
+
+TEST_F(LivePlayerStateTest, OnlySwipesOfAtLeast100PixelsPerSecondZapLeftwardsForwards)
+{
+    auto &s = starte(dreiKanaele());
+    const std::pair<double, int> faelle[] = {{-80, 0}, {80, 0}, {-500, 1}, {-100, 2}, {500, 1}, {99.9, 1}};
+    for (const auto &[geschwindigkeit, index] : faelle) {
+        s.wischen(geschwindigkeit);
+        EXPECT_EQ(s.index(), index) << geschwindigkeit;
+    }
+}
+
+TEST_F(LivePlayerStateTest, TheBarsHideFiveSecondsAfterTheLastActivity)
+{
+    auto &s = starte(dreiKanaele());
+    EXPECT_TRUE(s.overlayVisible()) << "the tune shows them";
+    h.advanceMs(4'000);
+    s.bumpOverlay();
+    h.advanceMs(4'999);
+    EXPECT_TRUE(s.overlayVisible()) << "mouse movement restarts their time";
+    h.advanceMs(1);
+    EXPECT_FALSE(s.overlayVisible());
+    s.bumpOverlay();
+    EXPECT_TRUE(s.overlayVisible()) << "mouse movement over hidden bars shows them";
+    h.advanceMs(5'000);
+    EXPECT_FALSE(s.overlayVisible());
+}
+
+TEST(LivePlayerClockTimes, HourAndMinuteHaveTwoDigitsEach)
+{
+    const QDate tag(2026, 3, 1);
+    EXPECT_EQ(LivePlayerScreenState::hhmm(QDateTime(tag, QTime(9, 5))), u"09:05"_s);
+    EXPECT_EQ(LivePlayerScreenState::hhmm(QDateTime(tag, QTime(0, 0))), u"00:00"_s);
+    EXPECT_EQ(LivePlayerScreenState::hhmm(QDateTime(tag, QTime(23, 59, 59))), u"23:59"_s);
+}
+
+EpgEntry eintrag(const QString &titel, const QDateTime &start, int minuten)
+{
+    return EpgEntry{titel, start, start.addSecs(minuten * 60)};
+}
+
+TEST_F(LivePlayerStateTest, TheProgrammeLinesShowTheRunningEntryOrTheFirstAndTheOneStartingAfterIt)
+{
+    const QDateTime jetzt = h.scheduler().clock.now();
+    const QDateTime t0 = QDateTime(jetzt.date(), QTime(20, 15));
+    h.scheduler().clock.setMicros(t0.addSecs(30 * 60).toMSecsSinceEpoch() * 1000);
+    const L t = AppTexte::texte();
+    const struct
+    {
+        const char *fall;
+        QList<EpgEntry> eintraege;
+        QStringList zeilen;
+    } faelle[] = {
+        {"no guide", {}, {t.liveNoEpg()}},
+        {"the running one is the second",
+         {eintrag(u"Vorher"_s, t0.addSecs(-3600), 60), eintrag(u"Tatort"_s, t0, 90),
+          eintrag(u"Tagesthemen"_s, t0.addSecs(5400), 30)},
+         {u"Now  20:15–21:45  Tatort"_s, u"Next  21:45–22:15  Tagesthemen"_s}},
+        {"none runs: the first and the one after it, whatever the order",
+         {eintrag(u"Später"_s, t0.addSecs(7200), 30), eintrag(u"Spät"_s, t0.addSecs(3600), 30),
+          eintrag(u"Noch später"_s, t0.addSecs(9000), 30)},
+         {u"Now  22:15–22:45  Später"_s, u"Next  22:45–23:15  Noch später"_s}},
+        {"nothing follows", {eintrag(u""_s, t0, 60)}, {u"Now  20:15–21:15  "_s}},
+    };
+    for (const auto &f : faelle) {
+        m_epg = f.eintraege;
+        auto &s = starte(dreiKanaele());
+        h.waitForFrames();
+        EXPECT_EQ(s.buildEpgLines(t), f.zeilen) << f.fall;
+    }
+}
+
+TEST_F(LivePlayerStateTest, OnlyTheNewestProgrammeGuideIsShownAndATuneEmptiesTheOldOne)
+{
+    test::GatedCalls<std::pair<qint64, int>, QList<EpgEntry>> epg;
+    m_kurzEpg = [&epg](qint64 id, int n) { return epg.fn()({id, n}); };
+    auto &s = starte(dreiKanaele());
+    const QDateTime start = h.scheduler().clock.now();
+    epg.answer(0, {eintrag(u"Arte-Sendung"_s, start, 30)});
+    h.waitForFrames();
+    ASSERT_EQ(s.programme().size(), 1);
+    s.zap(1);
+    h.advanceMs(180);
+    EXPECT_TRUE(s.programme().isEmpty()) << "the tune empties the lines";
+    s.zap(1);
+    h.advanceMs(180);
+    ASSERT_EQ(epg.asked, (QList<std::pair<qint64, int>>{{1, 3}, {2, 3}, {3, 3}}));
+    epg.answer(2, {eintrag(u"Phoenix-Sendung"_s, start, 30)});
+    epg.answer(1, {eintrag(u"Kika-Sendung"_s, start, 30)});
+    h.waitForFrames();
+    ASSERT_EQ(s.programme().size(), 1);
+    EXPECT_EQ(s.programme().first().title, u"Phoenix-Sendung"_s) << "the older answer came last and is dropped";
 }
 
 } // namespace

@@ -3,10 +3,13 @@
 #include "core/metadata/stream_quality_cache.h"
 #include "core/metadata/variant_auswahl.h"
 #include "core/xtream/adress_wahl.h"
+#include "features/live/epg_guide_screen.h"
 #include "features/live/live_player_screen.h"
 #include "features/live/variant_auswahl_fake.h"
 #include "features/live/variant_sheet.h"
+#include "l10n/app_localizations.h"
 #include "player/media_kit_player_controller.h"
+#include "root/navigator.h"
 #include "support/fake_player_controller.h"
 #include "support/ffmpeg_stream.h"
 #include "support/http_test_server.h"
@@ -15,8 +18,11 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QPointingDevice>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace tolvek;
@@ -24,10 +30,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The screen on the harness with a scripted player, reported through `player`, in the foreground.
+// The screen on the harness (in English) with a scripted player, reported through `player`, in the foreground.
 LivePlayerUmgebung umgebung(test::ScreenHarness &h, AdressWahl &adressen, test::FakePlayerController *&player,
                             bool initHalten = false)
 {
+    setLocalizationScope(h.window(), u"en"_s);
     LivePlayerUmgebung u;
     u.controller = [&player, initHalten] {
         auto fake = std::make_unique<test::FakePlayerController>();
@@ -40,6 +47,7 @@ LivePlayerUmgebung umgebung(test::ScreenHarness &h, AdressWahl &adressen, test::
     u.scheduler = &h.scheduler();
     u.adressWahl = &adressen;
     u.imHintergrund = [] { return false; };
+    u.kurzEpg = [](qint64, int) -> QCoro::Task<QList<EpgEntry>> { co_return QList<EpgEntry>{}; };
     return u;
 }
 
@@ -70,7 +78,7 @@ TEST(LivePlayerScreen, ShowsThePictureOnceThePlayerIsReadyAndTheErrorOverIt)
     h.waitForFrames();
     bool gezeigt = false;
     for (QLabel *l : screen->findChildren<QLabel *>())
-        gezeigt = gezeigt || (l->isVisible() && l->text() == u"Verbindung verloren"_s);
+        gezeigt = gezeigt || (l->isVisible() && l->text() == u"Player error: Verbindung verloren"_s);
     EXPECT_TRUE(gezeigt);
 }
 
@@ -96,6 +104,7 @@ TEST(LivePlayerScreen, PlaysALoopbackStreamOnTheRealEngine)
         return std::make_unique<MediaKitPlayerController>(optionen);
     };
     u.adressWahl = &adressen;
+    u.kurzEpg = [](qint64, int) -> QCoro::Task<QList<EpgEntry>> { co_return QList<EpgEntry>{}; };
     const LiveChannel arte({.streamId = 7, .name = u"Arte"_s, .url = server.baseUrl() + u"/live/u/p/7.ts"_s});
     {
         LivePlayerScreenState state({arte}, 0, {arte}, u);
@@ -194,6 +203,204 @@ TEST(LivePlayerScreen, TheQualityBadgeOpensTheSheetWhoseTicksAndRowsChooseTheVar
     delete screen;
     StreamQualityCache::install(nullptr);
     VariantAuswahl::install(nullptr);
+}
+
+QList<LiveChannel> dreiKanaele()
+{
+    QList<LiveChannel> kanaele;
+    for (const auto &[id, name] : {std::pair{1, u"Arte"_s}, {2, u"Kika"_s}, {3, u"Phoenix"_s}})
+        kanaele << LiveChannel(
+            {.streamId = id, .name = name, .url = u"http://127.0.0.1:8001/live/u/p/%1.ts"_s.arg(id)});
+    return kanaele;
+}
+
+// The route stack of the window with a channel list under the player, so that leaving shows.
+struct Routen
+{
+    explicit Routen(test::ScreenHarness &h) : stapel(new QStackedWidget(h.window()))
+    {
+        Navigator::instance().attach(stapel);
+        Navigator::instance().push([](QWidget *parent) {
+            auto *liste = new QWidget(parent);
+            liste->setObjectName(u"liste"_s);
+            return liste;
+        });
+    }
+    ~Routen()
+    {
+        Navigator::instance().attach(nullptr);
+        delete stapel;
+    }
+
+    // The player of `dreiKanaele` at the first, pushed over the list and shown.
+    LivePlayerScreen *zeigePlayer(test::ScreenHarness &h)
+    {
+        const LivePlayerUmgebung u = umgebung(h, adressen, fake);
+        const QList<LiveChannel> kanaele = dreiKanaele();
+        Navigator::instance().push(
+            [&](QWidget *parent) { return new LivePlayerScreen(kanaele, 0, kanaele, parent, u); });
+        h.show(stapel);
+        h.waitForFrames();
+        return qobject_cast<LivePlayerScreen *>(Navigator::instance().top());
+    }
+
+    QStackedWidget *stapel;
+    AdressWahl adressen;
+    test::FakePlayerController *fake = nullptr;
+};
+
+QString titel(LivePlayerScreen *screen)
+{
+    return screen->topBar()->findChild<QLabel *>(u"live-titel"_s)->text();
+}
+
+// A press and release of `button` where the user points in the window: the widget there receives it.
+void klick(QWidget *fenster, QPoint ort, Qt::MouseButton button = Qt::LeftButton)
+{
+    QWidget *ziel = fenster->childAt(ort);
+    ziel = ziel ? ziel : fenster;
+    QTest::mouseClick(ziel, button, {}, ziel->mapFrom(fenster, ort));
+}
+
+TEST(LivePlayerScreen, TheVideoKeysZapLeaveAndOpenTheGuideWhileEscapeOnTheBarsOnlyReturnsToTheVideo)
+{
+    test::ScreenHarness h;
+    QCoro::waitFor(AppSettings::instance().load());
+    Routen routen(h);
+    LivePlayerScreen *screen = routen.zeigePlayer(h);
+    ASSERT_EQ(h.focusLabel(), u"live-video"_s);
+    EXPECT_EQ(titel(screen), u"1 / 3  •  Arte"_s);
+
+    const std::pair<int, QString> zaps[] = {{Qt::Key_Down, u"3 / 3  •  Phoenix"_s},
+                                            {Qt::Key_ChannelUp, u"1 / 3  •  Arte"_s},
+                                            {Qt::Key_PageUp, u"2 / 3  •  Kika"_s},
+                                            {Qt::Key_Up, u"3 / 3  •  Phoenix"_s}};
+    for (const auto &[taste, erwartet] : zaps) {
+        EXPECT_TRUE(h.press(taste));
+        EXPECT_EQ(titel(screen), erwartet);
+    }
+    h.press(Qt::Key_Up, true);
+    EXPECT_EQ(titel(screen), u"3 / 3  •  Phoenix"_s) << "a held key does not zap on";
+    EXPECT_FALSE(h.press(Qt::Key_Back)) << "Go back passes on";
+
+    h.press(Qt::Key_Right);
+    auto *guide = qobject_cast<EpgGuideScreen *>(Navigator::instance().top());
+    ASSERT_NE(guide, nullptr);
+    EXPECT_EQ(guide->streamId(), 3);
+    EXPECT_EQ(guide->channels().size(), 3);
+    Navigator::instance().pop();
+    h.waitForFrames();
+
+    screen->videoNode()->setFocus();
+    h.press(Qt::Key_Space);
+    EXPECT_EQ(h.focusLabel(), u"live-pause"_s) << "the bars show and the pause button takes the focus";
+    h.press(Qt::Key_Down);
+    EXPECT_EQ(titel(screen), u"3 / 3  •  Phoenix"_s) << "keys on the bars do not zap";
+    h.press(Qt::Key_Escape);
+    EXPECT_EQ(h.focusLabel(), u"live-video"_s);
+    EXPECT_EQ(Navigator::instance().top(), screen);
+    h.press(Qt::Key_Escape);
+    EXPECT_EQ(Navigator::instance().depth(), 1) << "the second Escape leaves";
+}
+
+TEST(LivePlayerScreen, HiddenBarsGiveTheFocusBackAndLetClicksThroughToTheTouchArea)
+{
+    test::ScreenHarness h;
+    QCoro::waitFor(AppSettings::instance().load());
+    test::FakePlayerController *player = nullptr;
+    AdressWahl adressen;
+    auto *screen = new LivePlayerScreen(dreiKanaele(), 0, dreiKanaele(), h.window(), umgebung(h, adressen, player));
+    h.show(screen);
+    h.waitForFrames();
+    const QRect flaeche = screen->videoNode()->rect();
+    EXPECT_EQ(screen->touchArea()->geometry(),
+              flaeche.adjusted(0, LivePlayerScreen::kObenFrei, 0, -LivePlayerScreen::kUntenFrei));
+    h.press(Qt::Key_Enter);
+    ASSERT_EQ(h.focusLabel(), u"live-pause"_s);
+
+    h.advanceMs(LivePlayerScreenState::kOverlayMs);
+    EXPECT_EQ(h.focusLabel(), u"live-video"_s);
+    EXPECT_FALSE(screen->pauseNode()->isEnabled());
+    EXPECT_EQ(screen->touchArea()->geometry(), flaeche) << "the touch area takes the whole picture";
+    const QPoint aufPause = screen->pauseNode()->mapTo(h.window(), screen->pauseNode()->rect().center());
+    EXPECT_EQ(h.window()->childAt(aufPause), screen->touchArea());
+    klick(h.window(), aufPause);
+    EXPECT_TRUE(screen->state().overlayVisible()) << "a tap shows the bars";
+    EXPECT_EQ(h.window()->childAt(aufPause), screen->pauseNode());
+    EXPECT_EQ(h.focusLabel(), u"live-video"_s);
+
+    h.advanceMs(LivePlayerScreenState::kOverlayMs);
+    const QPoint mitte = screen->rect().center();
+    QMouseEvent bewegt(QEvent::MouseMove, QPointF(mitte), QPointF(screen->mapToGlobal(mitte)), Qt::NoButton,
+                       Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(h.window()->childAt(mitte), &bewegt);
+    EXPECT_TRUE(screen->state().overlayVisible()) << "mouse movement over the picture shows the bars";
+    delete screen;
+}
+
+TEST(LivePlayerScreen, MouseButtonsLeaveWheelAndSwipesZap)
+{
+    test::ScreenHarness h;
+    QCoro::waitFor(AppSettings::instance().load());
+    const struct
+    {
+        const char *fall;
+        Qt::MouseButton knopf;
+        QPoint ort;
+        bool leistenZeigen;
+        bool verlaesst;
+    } faelle[] = {
+        {"secondary button", Qt::RightButton, {640, 360}, false, true},
+        {"back button", Qt::BackButton, {640, 360}, true, true},
+        {"primary in the corner with the bars", Qt::LeftButton, {60, 60}, true, true},
+        {"primary in the corner without the bars", Qt::LeftButton, {60, 60}, false, false},
+        {"primary just outside the corner", Qt::LeftButton, {100, 40}, true, false},
+    };
+    for (const auto &f : faelle) {
+        SCOPED_TRACE(f.fall);
+        Routen routen(h);
+        LivePlayerScreen *screen = routen.zeigePlayer(h);
+        if (!f.leistenZeigen)
+            h.advanceMs(LivePlayerScreenState::kOverlayMs);
+        klick(h.window(), f.ort, f.knopf);
+        EXPECT_EQ(Navigator::instance().depth(), f.verlaesst ? 1 : 2);
+        EXPECT_EQ(screen->state().index(), 0);
+    }
+
+    test::FakePlayerController *player = nullptr;
+    AdressWahl adressen;
+    auto *screen = new LivePlayerScreen(dreiKanaele(), 0, dreiKanaele(), h.window(), umgebung(h, adressen, player));
+    h.show(screen);
+    h.waitForFrames();
+    const QPoint mitte = screen->rect().center();
+    QWheelEvent rad(QPointF(mitte), QPointF(screen->mapToGlobal(mitte)), {}, {0, -120}, Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&rad); // as from the window system: it travels up to the page
+    qApp->notify(h.window()->childAt(mitte), &rad);
+    EXPECT_EQ(screen->state().index(), 1) << "scrolling down zaps to the next channel";
+
+    const QPointingDevice finger(u"finger"_s, 99, QInputDevice::DeviceType::TouchScreen,
+                                 QPointingDevice::PointerType::Finger, QInputDevice::Capability::Position, 1, 1);
+    const auto wisch = [&](int dx, int ms) {
+        QWidget *ziel = screen->touchArea();
+        const QPointF von = ziel->rect().center();
+        QMouseEvent druck(QEvent::MouseButtonPress, von, von, ziel->mapToGlobal(von), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier, Qt::MouseEventSynthesizedBySystem, &finger);
+        druck.setTimestamp(1'000);
+        QApplication::sendEvent(ziel, &druck);
+        const QPointF bis = von + QPointF(dx, 0);
+        QMouseEvent los(QEvent::MouseButtonRelease, bis, bis, ziel->mapToGlobal(bis), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier, Qt::MouseEventSynthesizedBySystem, &finger);
+        los.setTimestamp(1'000 + ms);
+        QApplication::sendEvent(ziel, &los);
+    };
+    wisch(-40, 500);
+    EXPECT_EQ(screen->state().index(), 1) << "80 px/s does not zap";
+    wisch(-250, 500);
+    EXPECT_EQ(screen->state().index(), 2) << "a leftward swipe of 500 px/s zaps on";
+    wisch(250, 500);
+    EXPECT_EQ(screen->state().index(), 1);
+    delete screen;
 }
 
 } // namespace

@@ -53,4 +53,10 @@ bool ProfileManager::sportPasst(const QString &land, const QString &liga, const 
     return ausgetragen && ausgetragen->isEmpty();
 }
 
+QCoro::Task<> ProfileManager::saveLastLiveChannel(qint64 streamId)
+{
+    m_lastLiveChannel = streamId;
+    co_return;
+}
+
 } // namespace tolvek

@@ -58,8 +58,14 @@ public:
     /// (`austragung`) passes when that whole country is chosen.
     bool sportPasst(const QString &land, const QString &liga, const QString &austragung = {}) const;
 
+    /// The active profile's last live channel; 0 for none. The implicit profile keeps it in memory only.
+    virtual qint64 lastLiveChannel() const { return m_lastLiveChannel; }
+    /// Stores `streamId` as the active profile's last live channel.
+    virtual QCoro::Task<> saveLastLiveChannel(qint64 streamId);
+
 private:
     SportLigen m_sportLigen;
+    qint64 m_lastLiveChannel = 0;
 };
 
 } // namespace tolvek

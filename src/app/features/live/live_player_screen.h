@@ -8,24 +8,43 @@
 
 class QLabel;
 class QPushButton;
+class QToolButton;
 
 namespace tolvek {
 
-/// The full-screen live player: the picture of `LivePlayerScreenState`, its buffering and error lines and the
-/// focus nodes of the controls. Closing the widget closes the player.
+class BildschirmWach;
+class LaufschriftBand;
+class LeistenBlende;
+class PlakatBild;
+
+/// The full-screen live player: the picture of `LivePlayerScreenState` with its layers (HDR sign, support
+/// marquee, touch area, buffering ring, error line) and the top and bottom bars, which show on any activity and
+/// hide 5 seconds after the last. Keys, mouse buttons, the wheel and swipes zap, leave or show the bars. Closing
+/// the widget closes the player.
 class LivePlayerScreen : public QWidget
 {
     Q_OBJECT
 public:
+    /// Height kept free for the top and the bottom bar by the touch area while the bars show.
+    static constexpr int kObenFrei = 96;
+    static constexpr int kUntenFrei = 130;
+    /// The top-left corner in which a left click leaves while the bars show.
+    static constexpr int kEcke = 96;
+
     LivePlayerScreen(QList<LiveChannel> channels, int startIndex, QList<LiveChannel> allChannels,
                      QWidget *parent = nullptr, LivePlayerUmgebung umgebung = {});
+    ~LivePlayerScreen() override;
 
     LivePlayerScreenState &state() { return *m_state; }
     /// The scope of the bars; it cannot take the focus itself and traversal skips it.
     QWidget *barsNode() const { return m_bars; }
-    QWidget *pauseNode() const { return m_pause; }
+    QWidget *topBar() const { return m_oben; }
+    QWidget *bottomBar() const { return m_unten; }
+    QToolButton *pauseNode() const { return m_pause; }
     /// Takes the screen's keys.
     QWidget *videoNode() const { return m_video; }
+    /// Where taps show the bars and swipes zap.
+    QWidget *touchArea() const { return m_beruehrung; }
     /// The quality badge; shown while the channel has more than one variant.
     QPushButton *qualityBadge() const { return m_badge; }
 
@@ -33,20 +52,46 @@ public:
     void showVariantPicker();
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void videoEinsetzen();
     void zeigen();
+    void anordnen();
+    void logoSetzen();
+    bool onKey(QKeyEvent *event);
+    bool onPress(QMouseEvent *event);
+    bool barsHaveFocus() const;
+    void back();
+    void openEpgGuide();
 
     LivePlayerScreenState *m_state;
+    BildschirmWach *m_wach;
     QWidget *m_video;
-    QWidget *m_bars;
-    QWidget *m_pause;
-    QPointer<QWidget> m_bild;
-    QLabel *m_puffer;
+    LaufschriftBand *m_band;
+    QWidget *m_beruehrung;
+    QWidget *m_puffer;
     QLabel *m_fehler;
+    QWidget *m_bars;
+    QWidget *m_oben;
+    QWidget *m_unten;
+    LeistenBlende *m_obenBlende;
+    LeistenBlende *m_untenBlende;
+    QToolButton *m_zurueck;
+    QWidget *m_logoPlatz;
+    QPointer<PlakatBild> m_logo;
+    QString m_logoAdresse;
+    QLabel *m_titel;
+    QLabel *m_epgJetzt;
+    QLabel *m_epgDanach;
+    QToolButton *m_pause;
+    QToolButton *m_neustart;
+    QToolButton *m_live;
+    QToolButton *m_aufnahme;
     QPushButton *m_badge;
+    QPointer<QWidget> m_bild;
+    bool m_verlassen = false;
 };
 
 } // namespace tolvek

@@ -9,12 +9,15 @@
 #include "core/metadata/workload_gate.h"
 #include "core/playback/buffer_tuner.h"
 #include "core/playback/player_registry.h"
+#include "core/profiles/profile_manager.h"
 #include "core/utils/clock.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/quality_variants.h"
 #include "core/utils/scheduler.h"
 #include "core/xtream/adress_wahl.h"
+#include "core/xtream/xtream_client.h"
 #include "features/live/adress_probe.h"
+#include "l10n/app_localizations.h"
 #include "player/media_kit_player_controller.h"
 
 #include <QCoro/QCoroFuture>
@@ -69,6 +72,13 @@ QString automatikZeile(const QString &grund, const QString &von, const QString &
     return QStringLiteral("AUTOMATIK [%1] %2 → %3 (Vorrat %4s)").arg(grund, von, nach).arg(vorrat);
 }
 
+QCoro::Task<QList<EpgEntry>> anbieterEpg(qint64 streamId, int limit)
+{
+    const XtreamClient client(AppSettings::instance().xtreamConfig());
+    const ProviderResult<QList<EpgEntry>> ergebnis = co_await client.getShortEpg(streamId, limit);
+    co_return ergebnis.ok() ? ergebnis.value : QList<EpgEntry>{};
+}
+
 // The player goes with its own task: the screen is gone, the engine is released when the player says so.
 QCoro::Task<> entsorgen(std::unique_ptr<PlayerController> controller)
 {
@@ -86,7 +96,7 @@ LivePlayerScreenState::LivePlayerScreenState(QList<LiveChannel> channels, int st
       m_adressWahl(m_umgebung.adressWahl ? m_umgebung.adressWahl : &AdressWahl::instance()),
       m_index(m_channels.isEmpty() ? 0 : std::clamp(startIndex, 0, int(m_channels.size()) - 1)),
       m_bildUhr(*m_scheduler, this), m_messUhr(*m_scheduler, this), m_ruheUhr(*m_scheduler, this),
-      m_upgradeUhr(*m_scheduler, this)
+      m_upgradeUhr(*m_scheduler, this), m_overlayUhr(*m_scheduler, this), m_zapUhr(*m_scheduler, this)
 {
     if (!m_umgebung.imHintergrund)
         m_umgebung.imHintergrund = [] { return PlayerRegistry::weg(); };
@@ -94,10 +104,118 @@ LivePlayerScreenState::LivePlayerScreenState(QList<LiveChannel> channels, int st
         Scheduler *scheduler = m_scheduler;
         m_umgebung.frageAdresse = [scheduler] { return kontoFragen(scheduler); };
     }
+    if (!m_umgebung.kurzEpg)
+        m_umgebung.kurzEpg = anbieterEpg;
     m_tuneMs = jetztMs();
     WorkloadGate::instance().playbackStarted();
     startDetached(start());
     adaptiveUhrStellen();
+}
+
+QString LivePlayerScreenState::titel() const
+{
+    return QStringLiteral("%1 / %2  •  %3").arg(m_index + 1).arg(m_channels.size()).arg(channel().name());
+}
+
+void LivePlayerScreenState::showOverlay()
+{
+    m_overlayUhr.cancel();
+    m_overlayVisible = true;
+    emit geaendert();
+    overlayUhrStellen();
+}
+
+void LivePlayerScreenState::bumpOverlay()
+{
+    if (m_overlayVisible)
+        overlayUhrStellen();
+    else
+        showOverlay();
+}
+
+void LivePlayerScreenState::overlayUhrStellen()
+{
+    m_overlayUhr.start(kOverlayMs, [this] {
+        m_overlayVisible = false;
+        emit geaendert();
+    });
+}
+
+void LivePlayerScreenState::zap(int richtung)
+{
+    const int anzahl = int(m_channels.size());
+    if (anzahl <= 1)
+        return;
+    m_variantOverride.reset();
+    m_index = ((m_index + richtung) % anzahl + anzahl) % anzahl;
+    emit geaendert();
+    m_zapUhr.start(kZapMs, [this] {
+        const qint64 id = m_channels.at(m_index).streamId();
+        startDetached(ProfileManager::instance().saveLastLiveChannel(id));
+        startDetached(tune());
+    });
+}
+
+void LivePlayerScreenState::rollen(int winkelY)
+{
+    if (winkelY == 0)
+        return;
+    const qint64 jetzt = jetztMs();
+    bool zappen = true;
+    if (!m_letztesRad || jetzt - *m_letztesRad > kRadPauseMs)
+        m_gestenStart = jetzt;
+    else
+        zappen = jetzt - m_gestenStart > kRadAnlaufMs && (!m_letzterRadZap || jetzt - *m_letzterRadZap > kRadAbstandMs);
+    m_letztesRad = jetzt;
+    if (!zappen)
+        return;
+    m_letzterRadZap = jetzt;
+    zap(winkelY < 0 ? 1 : -1);
+}
+
+void LivePlayerScreenState::wischen(double pixelProSekunde)
+{
+    if (std::abs(pixelProSekunde) >= kWischMin)
+        zap(pixelProSekunde < 0 ? 1 : -1);
+}
+
+QCoro::Task<> LivePlayerScreenState::loadEpg()
+{
+    const int generation = ++m_epgGeneration;
+    const qint64 id = channel().streamId();
+    QPointer<LivePlayerScreenState> self(this);
+    QList<EpgEntry> eintraege;
+    try {
+        eintraege = co_await m_umgebung.kurzEpg(id, kEpgAnzahl);
+    } catch (...) {
+        co_return; // the lines stay at "no guide"
+    }
+    if (!self || generation != m_epgGeneration)
+        co_return;
+    m_programme = std::move(eintraege);
+    emit geaendert();
+}
+
+QStringList LivePlayerScreenState::buildEpgLines(const L &texte) const
+{
+    if (m_programme.isEmpty())
+        return {texte.liveNoEpg()};
+    const auto laeuft =
+        std::find_if(m_programme.begin(), m_programme.end(), [this](const EpgEntry &e) { return e.isNow(*m_clock); });
+    const EpgEntry &jetzt = laeuft != m_programme.end() ? *laeuft : m_programme.first();
+    const auto spanne = [](const EpgEntry &e) { return hhmm(e.start) + u'–' + hhmm(e.end); };
+    QStringList zeilen{texte.liveEpgNowLine(spanne(jetzt), jetzt.title)};
+    const auto danach = std::find_if(m_programme.begin(), m_programme.end(),
+                                     [&jetzt](const EpgEntry &e) { return e.start > jetzt.start; });
+    if (danach != m_programme.end())
+        zeilen << texte.liveEpgNextLine(spanne(*danach), danach->title);
+    return zeilen;
+}
+
+QString LivePlayerScreenState::hhmm(const QDateTime &zeit)
+{
+    const QTime t = zeit.toLocalTime().time();
+    return QStringLiteral("%1:%2").arg(t.hour(), 2, 10, QLatin1Char('0')).arg(t.minute(), 2, 10, QLatin1Char('0'));
 }
 
 LivePlayerScreenState::~LivePlayerScreenState()
@@ -109,6 +227,8 @@ LivePlayerScreenState::~LivePlayerScreenState()
     m_bildUhr.cancel();
     m_upgradeUhr.cancel();
     m_ruheUhr.cancel();
+    m_overlayUhr.cancel();
+    m_zapUhr.cancel();
     for (const QMetaObject::Connection &c : std::as_const(m_subscriptions))
         disconnect(c);
     m_subscriptions.clear();
@@ -325,6 +445,7 @@ QCoro::Task<> LivePlayerScreenState::tune()
 {
     if (m_channels.isEmpty())
         co_return;
+    showOverlay();
     m_tuneMs = jetztMs();
     m_stallTimes.clear();
     m_deinterlaceDone = false;
@@ -337,7 +458,9 @@ QCoro::Task<> LivePlayerScreenState::tune()
     m_timeshiftStart.reset();
     startVariante();
     m_errorText.reset();
+    m_programme.clear();
     emit geaendert();
+    startDetached(loadEpg());
     armWatchdog();
     tuner().started();
     const QString name = channel().name();
@@ -489,7 +612,10 @@ QCoro::Task<> LivePlayerScreenState::goLive()
     armWatchdog();
     tuner().started();
     const QString address = channel().url();
+    QPointer<LivePlayerScreenState> self(this);
     co_await oeffne(address);
+    if (self)
+        showOverlay();
 }
 
 QCoro::Task<> LivePlayerScreenState::spieleArchiv(QDateTime start, QString address)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/models/epg_entry.h"
 #include "core/models/live_channel.h"
 #include "core/utils/single_shot.h"
 #include "root/lifecycle_observer.h"
@@ -21,6 +22,7 @@ namespace tolvek {
 class AdressWahl;
 class BufferTuner;
 class Clock;
+class L;
 class PlayerController;
 class Scheduler;
 
@@ -38,6 +40,9 @@ struct LivePlayerUmgebung
     /// Asks whether the provider's server answers: true yes, false not reachable, none undecided. Empty: the
     /// account request of the current access (`frageAdresse`).
     std::function<QCoro::Task<std::optional<bool>>()> frageAdresse;
+    /// The short programme guide of a channel, at most `limit` entries; empty on any failure. Empty: the
+    /// provider of the current access.
+    std::function<QCoro::Task<QList<EpgEntry>>(qint64 streamId, int limit)> kurzEpg;
 };
 
 /// The full-screen live player without its widgets: plays one channel of a list, watches for the first
@@ -63,6 +68,16 @@ public:
     static constexpr qint64 kStallSerieMs = 60'000;
     static constexpr qint64 kProbeTeilenMs = 10'000;
     static constexpr int kEinmalPufferSecs = 8;
+    static constexpr qint64 kOverlayMs = 5'000;
+    static constexpr qint64 kZapMs = 180;
+    /// Wheel: a pause that starts a new gesture, the age of a gesture before it zaps again, and the distance
+    /// between two zaps of one gesture.
+    static constexpr qint64 kRadPauseMs = 300;
+    static constexpr qint64 kRadAnlaufMs = 700;
+    static constexpr qint64 kRadAbstandMs = 600;
+    /// Logical pixels per second.
+    static constexpr double kWischMin = 100;
+    static constexpr int kEpgAnzahl = 3;
 
     /// Starts playing `channels[startIndex]` at once.
     LivePlayerScreenState(QList<LiveChannel> channels, int startIndex, QList<LiveChannel> allChannels,
@@ -83,6 +98,34 @@ public:
     /// The address last handed to the player.
     const std::optional<QString> &currentAddress() const { return m_currentAddress; }
     const std::optional<QDateTime> &timeshiftStart() const { return m_timeshiftStart; }
+    const QList<LiveChannel> &channels() const { return m_channels; }
+    Scheduler &scheduler() const { return *m_scheduler; }
+    /// "<position> / <count>  •  <name>" of the channel that plays; it follows a zap at once.
+    QString titel() const;
+
+    bool overlayVisible() const { return m_overlayVisible; }
+    /// Shows the bars for the next 5 seconds.
+    void showOverlay();
+    /// The mouse moved: shown bars stay 5 seconds more, hidden ones show.
+    void bumpOverlay();
+
+    /// Moves `richtung` (+1 or -1) through the channel list, wrapping at its ends, and tunes 180 ms after the
+    /// last of several quick moves.
+    void zap(int richtung);
+    /// A wheel event with Qt's vertical angle (negative scrolling down, which zaps to the next channel): the
+    /// first of a gesture zaps at once, later ones only after the gesture's start-up and some distance.
+    void rollen(int winkelY);
+    /// A finished horizontal swipe at `pixelProSekunde` (negative to the left, which zaps to the next channel).
+    void wischen(double pixelProSekunde);
+
+    /// The short programme guide of the channel that plays; empty until it arrived.
+    const QList<EpgEntry> &programme() const { return m_programme; }
+    /// Fetches the programme guide; only the newest fetch is shown.
+    QCoro::Task<> loadEpg();
+    /// The now line and, when one follows, the next line; `liveNoEpg` alone without entries.
+    QStringList buildEpgLines(const L &texte) const;
+    /// Hour and minute of the local time, two digits each.
+    static QString hhmm(const QDateTime &zeit);
 
     /// The quality variants of the channel among all live channels, best first.
     QList<LiveChannel> variants() const;
@@ -154,6 +197,7 @@ private:
     BufferTuner &tuner();
     int startBufferSecs();
     qint64 jetztMs() const;
+    void overlayUhrStellen();
 
     const QList<LiveChannel> m_channels;
     const QList<LiveChannel> m_allChannels;
@@ -205,6 +249,15 @@ private:
     SingleShot m_messUhr;
     SingleShot m_ruheUhr;
     SingleShot m_upgradeUhr;
+
+    bool m_overlayVisible = true;
+    SingleShot m_overlayUhr;
+    SingleShot m_zapUhr;
+    QList<EpgEntry> m_programme;
+    int m_epgGeneration = 0;
+    std::optional<qint64> m_letztesRad;
+    qint64 m_gestenStart = 0;
+    std::optional<qint64> m_letzterRadZap;
 };
 
 } // namespace tolvek

@@ -1,15 +1,14 @@
 #include "features/shared/vollbild_zurueck.h"
 
+#include "features/shared/leisten_blende.h"
 #include "features/shared/symbol_icon.h"
 
 #include <QCoreApplication>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QPropertyAnimation>
 #include <QToolButton>
 
 namespace tolvek {
@@ -22,8 +21,7 @@ constexpr int kTitlePt = 18;
 
 VollbildZurueck::VollbildZurueck(const QString &backButtonName, std::function<void()> onBack,
                                  std::function<void()> onDown, const QString &title, QWidget *parent)
-    : QWidget(parent), m_onDown(std::move(onDown)), m_back(new QToolButton), m_title(new QLabel),
-      m_opacity(new QGraphicsOpacityEffect(this)), m_fade(new QPropertyAnimation(m_opacity, "opacity", this))
+    : QWidget(parent), m_onDown(std::move(onDown)), m_back(new QToolButton), m_title(new QLabel)
 {
     setFixedHeight(kHeight);
     auto *layout = new QHBoxLayout(this);
@@ -54,26 +52,17 @@ VollbildZurueck::VollbildZurueck(const QString &backButtonName, std::function<vo
     layout->addWidget(m_title, 1);
     setTitle(title);
 
-    m_opacity->setOpacity(1);
-    setGraphicsEffect(m_opacity);
-    m_fade->setDuration(kFadeMs);
+    m_blende = new LeistenBlende(this, m_back);
 }
 
 void VollbildZurueck::setShown(bool shown)
 {
-    if (shown == m_shown)
-        return;
-    m_shown = shown;
-    // Input stops at once, only the picture fades: clicks go through to the video below, and a disabled button
-    // can be neither pressed nor focused.
-    setAttribute(Qt::WA_TransparentForMouseEvents, !shown);
-    if (!shown && m_back->hasFocus())
-        m_back->clearFocus();
-    m_back->setEnabled(shown);
-    m_fade->stop();
-    m_fade->setStartValue(m_opacity->opacity());
-    m_fade->setEndValue(shown ? 1.0 : 0.0);
-    m_fade->start();
+    m_blende->setShown(shown);
+}
+
+bool VollbildZurueck::isShown() const
+{
+    return m_blende->isShown();
 }
 
 void VollbildZurueck::setTitle(const QString &title)

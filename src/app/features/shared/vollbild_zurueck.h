@@ -3,12 +3,12 @@
 #include <QWidget>
 #include <functional>
 
-class QGraphicsOpacityEffect;
 class QLabel;
-class QPropertyAnimation;
 class QToolButton;
 
 namespace tolvek {
+
+class LeistenBlende;
 
 /// The back bar at the top of a full-screen video: over a gradient from nearly opaque black to transparent, a
 /// back button (named by the caller, so that the screen can focus it) and an optional one-line title. Arrow down
@@ -17,7 +17,6 @@ class VollbildZurueck : public QWidget
 {
     Q_OBJECT
 public:
-    static constexpr int kFadeMs = 250;
     static constexpr int kHeight = 72;
 
     VollbildZurueck(const QString &backButtonName, std::function<void()> onBack, std::function<void()> onDown,
@@ -25,7 +24,7 @@ public:
 
     /// Fades the bar in or out.
     void setShown(bool shown);
-    bool isShown() const { return m_shown; }
+    bool isShown() const;
     void setTitle(const QString &title);
 
     QToolButton *backButton() const { return m_back; }
@@ -44,9 +43,7 @@ private:
     QToolButton *m_back;
     QLabel *m_title;
     QString m_titleText;
-    QGraphicsOpacityEffect *m_opacity;
-    QPropertyAnimation *m_fade;
-    bool m_shown = true;
+    LeistenBlende *m_blende;
 };
 
 } // namespace tolvek

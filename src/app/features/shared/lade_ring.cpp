@@ -1,0 +1,45 @@
+#include "features/shared/lade_ring.h"
+
+#include <QPainter>
+#include <QVariantAnimation>
+
+namespace tolvek {
+
+namespace {
+constexpr int kUmlaufMs = 1000;
+constexpr qreal kStrich = 4;
+} // namespace
+
+LadeRing::LadeRing(QWidget *parent) : QWidget(parent), m_drehung(new QVariantAnimation(this))
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_drehung->setStartValue(0);
+    m_drehung->setEndValue(360);
+    m_drehung->setDuration(kUmlaufMs);
+    m_drehung->setLoopCount(-1);
+    connect(m_drehung, &QVariantAnimation::valueChanged, this, [this] { update(); });
+}
+
+void LadeRing::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::white, kStrich, Qt::SolidLine, Qt::RoundCap));
+    const QRectF ring = QRectF(rect()).adjusted(kStrich, kStrich, -kStrich, -kStrich);
+    // A quarter-circle gap that runs round.
+    painter.drawArc(ring, -m_drehung->currentValue().toInt() * 16, 270 * 16);
+}
+
+void LadeRing::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_drehung->start();
+}
+
+void LadeRing::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    m_drehung->stop();
+}
+
+} // namespace tolvek
