@@ -21,7 +21,7 @@ void Messenger::attach(QWidget *host, Scheduler *scheduler)
     m_scheduler = scheduler ? scheduler : &Scheduler::system();
 }
 
-void Messenger::zeigen(const QString &text)
+void Messenger::zeigen(const QString &text, qint64 dauerMs)
 {
     if (!m_host)
         return;
@@ -49,7 +49,7 @@ void Messenger::zeigen(const QString &text)
     m_label->show();
     const quint64 serie = ++m_serie;
     // A newer notice keeps its own full time on screen.
-    m_scheduler->nachMs(kAnzeigeMs, m_label, [this, serie] {
+    m_scheduler->nachMs(dauerMs, m_label, [this, serie] {
         if (serie == m_serie && m_label)
             m_label->hide();
     });

@@ -23,8 +23,8 @@ public:
     void attach(QWidget *host, Scheduler *scheduler = nullptr);
     bool exists() const { return !m_host.isNull(); }
 
-    /// Shows `text` masked and as plain text.
-    void zeigen(const QString &text);
+    /// Shows `text` masked and as plain text for `dauerMs`.
+    void zeigen(const QString &text, qint64 dauerMs = kAnzeigeMs);
     /// The notice on screen, or empty.
     QString sichtbarerText() const;
 

@@ -7,6 +7,7 @@
 #include "core/profiles/profile_manager.h"
 #include "core/utils/quality_variants.h"
 #include "core/xtream/adress_wahl.h"
+#include "core/xtream/xtream_urls.h"
 #include "features/live/live_player_screen_state.h"
 #include "features/live/variant_auswahl_fake.h"
 #include "l10n/app_localizations.h"
@@ -126,6 +127,9 @@ protected:
         const std::optional<bool> *antwort = &m_probeAntwort;
         u.frageAdresse = [s, ms, zaehler, antwort] { return langsameProbe(s, ms, zaehler, antwort); };
         u.kurzEpg = m_kurzEpg ? m_kurzEpg : [this](qint64, int) { return sofort(m_epg); };
+        u.archivAdresse = [](qint64 streamId, const QDateTime &start, int minutes) {
+            return xtreamTimeshiftUrl(u"http://127.0.0.1:8001"_s, u"u"_s, u"p"_s, streamId, start, minutes);
+        };
         if (all.isEmpty())
             all = channels;
         m_state = std::make_unique<LivePlayerScreenState>(channels, index, all, u);
@@ -262,7 +266,7 @@ TEST_F(LivePlayerStateTest, AnArchiveWithoutPictureGetsOneRetryThenPlaysLive)
     m_player->sendLiefert();
     const QString archiv = u"http://127.0.0.1:8001/timeshift/u/p/60/2026-03-01:20-15/7.ts"_s;
     neueZeilen();
-    QCoro::waitFor(s.spieleArchiv(QDateTime(QDate(2026, 3, 1), QTime(20, 15)), archiv));
+    QCoro::waitFor(s.openTimeshift(QDateTime(QDate(2026, 3, 1), QTime(20, 15)), 60, 7));
     h.advanceMs(15'000);
     EXPECT_THAT(zeilen(), ElementsAre(u"ZAPPEN → Arte (Vorrat 30s, gelernt)"_s, u"KEIN BILD nach 5.0s — Arte"_s,
                                       u"KEIN BILD — Neuversuch 1, wartet 10s: Arte"_s, u"KEIN BILD nach 10.0s — Arte"_s,
@@ -390,7 +394,7 @@ TEST_F(LivePlayerStateTest, ThreeCalmMinutesAfterThePictureRememberTheVariantUnl
     h.advanceMs(180'000);
     EXPECT_EQ(m_memory.gemerkt, QStringList{QualityVariants::baseKey(u"Arte"_s) + u"=7"_s});
 
-    QCoro::waitFor(s.spieleArchiv(QDateTime::currentDateTime(), u"http://127.0.0.1:8001/timeshift/7.ts"_s));
+    QCoro::waitFor(s.openTimeshift(QDateTime::currentDateTime(), 60, 7));
     m_player->sendLiefert();
     h.advanceMs(180'000);
     EXPECT_EQ(m_memory.gemerkt.size(), 1) << "not while an archive plays";
@@ -942,6 +946,54 @@ TEST_F(LivePlayerStateTest, OnlyTheNewestProgrammeGuideIsShownAndATuneEmptiesThe
     h.waitForFrames();
     ASSERT_EQ(s.programme().size(), 1);
     EXPECT_EQ(s.programme().first().title, u"Phoenix-Sendung"_s) << "the older answer came last and is dropped";
+}
+
+LiveChannel mitArchiv(qint64 id, const QString &name)
+{
+    LiveChannel k = kanal(id, name);
+    return LiveChannel({.streamId = id, .name = name, .url = k.url(), .archive = true});
+}
+
+TEST_F(LivePlayerStateTest, PlayAfterAPauseResumesLiveOrOpensTheArchiveFromThePausePoint)
+{
+    const struct
+    {
+        const char *fall;
+        bool archiv;
+        bool imArchiv;
+        QString erwartet;
+    } faelle[] = {
+        {"without an archive variant", false, false, u"play"_s},
+        {"paused while an archive plays", true, true, u"play"_s},
+        {"paused live with an archive variant", true, false,
+         u"open http://127.0.0.1:8001/timeshift/u/p/187/2026-03-01:08-05/7.ts"_s},
+    };
+    for (const auto &f : faelle) {
+        SCOPED_TRACE(f.fall);
+        h.scheduler().clock.setMicros(QDateTime(QDate(2026, 3, 1), QTime(8, 5, 20)).toMSecsSinceEpoch() * 1000);
+        auto &s = starte({f.archiv ? mitArchiv(7, u"Arte"_s) : kanal(7, u"Arte"_s)});
+        if (f.imArchiv)
+            QCoro::waitFor(s.openTimeshift(QDateTime(QDate(2026, 3, 1), QTime(7, 0)), 120, 7));
+        m_player->sendLiefert();
+        QCoro::waitFor(s.togglePause());
+        EXPECT_TRUE(s.paused());
+        EXPECT_EQ(m_calls->last(), u"pause"_s);
+        h.advanceMs(7 * 60'000 + 30'000);
+        QCoro::waitFor(s.togglePause());
+        EXPECT_FALSE(s.paused());
+        EXPECT_EQ(m_calls->last(), f.erwartet);
+        EXPECT_EQ(s.timeshiftStart().has_value(), f.archiv) << "the archive plays from the pause point";
+    }
+}
+
+TEST(LivePlayerRestart, AsksForTheProgrammesMinutesPlusFiveOr180WhenItHasNone)
+{
+    const QDateTime start(QDate(2026, 3, 1), QTime(20, 15));
+    const std::pair<qint64, int> faelle[] = {{0, 180}, {-600, 180}, {59, 180}, {60, 6}, {5'400, 95}, {3'599, 64}};
+    for (const auto &[sekunden, minuten] : faelle)
+        EXPECT_EQ(LivePlayerScreenState::neustartMinuten(EpgEntry{u"Tatort"_s, start, start.addSecs(sekunden)}),
+                  minuten)
+            << sekunden;
 }
 
 } // namespace

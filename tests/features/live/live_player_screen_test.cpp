@@ -3,14 +3,17 @@
 #include "core/metadata/stream_quality_cache.h"
 #include "core/metadata/variant_auswahl.h"
 #include "core/xtream/adress_wahl.h"
+#include "features/live/aufnahme_blatt.h"
 #include "features/live/epg_guide_screen.h"
 #include "features/live/live_player_screen.h"
 #include "features/live/variant_auswahl_fake.h"
 #include "features/live/variant_sheet.h"
 #include "l10n/app_localizations.h"
 #include "player/media_kit_player_controller.h"
+#include "root/messenger.h"
 #include "root/navigator.h"
 #include "support/fake_player_controller.h"
+#include "support/fake_recordings.h"
 #include "support/ffmpeg_stream.h"
 #include "support/http_test_server.h"
 #include "support/screen_harness.h"
@@ -401,6 +404,204 @@ TEST(LivePlayerScreen, MouseButtonsLeaveWheelAndSwipesZap)
     wisch(250, 500);
     EXPECT_EQ(screen->state().index(), 1);
     delete screen;
+}
+
+// The player of one channel at 20:45 while "Tatort" runs from 20:15 to 21:45, with notices on the window.
+struct Abend
+{
+    explicit Abend(test::ScreenHarness &h, bool archiv = true, QList<EpgEntry> programm = {})
+    {
+        const QDateTime t0(QDate(2026, 3, 1), QTime(20, 15));
+        h.scheduler().clock.setMicros(t0.addSecs(30 * 60).toMSecsSinceEpoch() * 1000);
+        if (programm.isEmpty())
+            programm = {EpgEntry{u"Tatort"_s, t0, t0.addSecs(90 * 60)}};
+        LivePlayerUmgebung u = umgebung(h, adressen, player);
+        u.kurzEpg = [programm](qint64, int) -> QCoro::Task<QList<EpgEntry>> { co_return programm; };
+        u.archivAdresse = [](qint64 id, const QDateTime &start, int minuten) {
+            return u"http://127.0.0.1:8001/timeshift/u/p/%1/%2/%3.ts"_s.arg(minuten)
+                .arg(start.toString(u"yyyy-MM-dd:HH-mm"_s))
+                .arg(id);
+        };
+        const LiveChannel arte(
+            {.streamId = 7, .name = u"Arte"_s, .url = u"http://127.0.0.1:8001/live/u/p/7.ts"_s, .archive = archiv});
+        screen = new LivePlayerScreen({arte}, 0, {arte}, h.window(), u);
+        h.show(screen);
+        h.waitForFrames();
+        Messenger::instance().attach(h.window(), &h.scheduler());
+        ScheduledRecordingService::install(&aufnahmen);
+    }
+    ~Abend()
+    {
+        delete screen;
+        Messenger::instance().attach(nullptr);
+        ScheduledRecordingService::install(nullptr);
+    }
+
+    AdressWahl adressen;
+    test::FakePlayerController *player = nullptr;
+    test::FakeScheduledRecordings aufnahmen;
+    LivePlayerScreen *screen = nullptr;
+};
+
+TEST(LivePlayerScreen, RestartPlaysTheRunningProgrammeFromItsStartOrSaysWhyNotForTwoSeconds)
+{
+    test::ScreenHarness h;
+    QCoro::waitFor(AppSettings::instance().load());
+    const L t = AppTexte::texte();
+    {
+        Abend a(h, false);
+        EXPECT_FALSE(a.screen->restartButton()->isVisibleTo(a.screen)) << "no archive, no button";
+        a.screen->restartButton()->click();
+        EXPECT_EQ(Messenger::instance().sichtbarerText(), t.liveNoArchive());
+        h.advanceMs(LivePlayerScreen::kSnackMs - 1);
+        EXPECT_EQ(Messenger::instance().sichtbarerText(), t.liveNoArchive());
+        h.advanceMs(1);
+        EXPECT_EQ(Messenger::instance().sichtbarerText(), QString());
+    }
+    {
+        const QDateTime spaeter(QDate(2026, 3, 1), QTime(22, 0));
+        Abend a(h, true, {EpgEntry{u"Spät"_s, spaeter, spaeter.addSecs(1800)}});
+        a.screen->restartButton()->click();
+        EXPECT_EQ(Messenger::instance().sichtbarerText(), t.liveNoEpgForRestart());
+        EXPECT_EQ(a.player->opened().size(), 1);
+    }
+    Abend a(h);
+    ASSERT_TRUE(a.screen->restartButton()->isVisibleTo(a.screen));
+    a.screen->restartButton()->click();
+    h.waitForFrames();
+    EXPECT_EQ(a.player->opened().last(), u"http://127.0.0.1:8001/timeshift/u/p/95/2026-03-01:20-15/7.ts"_s);
+    EXPECT_EQ(Messenger::instance().sichtbarerText(), t.liveRestartFrom(u"Tatort"_s));
+    auto *live = a.screen->bottomBar()->findChild<QToolButton *>(u"live-jetzt"_s);
+    ASSERT_TRUE(live->isVisibleTo(a.screen)) << "back to live shows while the archive plays";
+    live->click();
+    h.waitForFrames();
+    EXPECT_EQ(a.player->opened().last(), u"http://127.0.0.1:8001/live/u/p/7.ts"_s);
+    EXPECT_FALSE(live->isVisibleTo(a.screen));
+
+    EXPECT_EQ(a.screen->pauseNode()->toolTip(), t.livePause());
+    a.screen->pauseNode()->click();
+    h.waitForFrames();
+    EXPECT_EQ(a.player->calls->last(), u"pause"_s);
+    EXPECT_EQ(a.screen->pauseNode()->toolTip(), t.liveContinue());
+}
+
+// Presses a button of the bars, which the user shows first.
+void drueckeInDenLeisten(LivePlayerScreen *screen, QAbstractButton *knopf)
+{
+    screen->state().showOverlay();
+    knopf->click();
+}
+
+template <class T> T *offen(test::ScreenHarness &h)
+{
+    h.waitForFrames();
+    return h.window()->findChild<T *>();
+}
+
+TEST(LivePlayerScreen, TheRecordingSheetStartsARecordingWhoseBadgeFollowsItsProgress)
+{
+    test::ScreenHarness h;
+    QCoro::waitFor(AppSettings::instance().load());
+    const L t = AppTexte::texte();
+    Abend a(h);
+    const QDateTime jetzt = h.scheduler().clock.now();
+
+    a.screen->recordButton()->click();
+    auto *blatt = offen<AufnahmeBlatt>(h);
+    ASSERT_NE(blatt, nullptr);
+    EXPECT_EQ(blatt->findChild<QLabel *>(u"aufnahme-kopf"_s)->text(), u"Record: Arte"_s);
+    EXPECT_EQ(blatt->findChild<QPushButton *>(u"aufnahme-sendung"_s)->text(), u"Now playing: Tatort\nuntil 21:45"_s);
+    EXPECT_EQ(blatt->findChild<QPushButton *>(u"aufnahme-90"_s)->text(), t.liveRecordMinutes(90));
+    h.press(Qt::Key_Escape);
+    EXPECT_EQ(offen<AufnahmeBlatt>(h), nullptr);
+    EXPECT_TRUE(a.aufnahmen.auftraege.isEmpty()) << "dismissing the sheet changes nothing";
+
+    a.screen->recordButton()->click();
+    offen<AufnahmeBlatt>(h)->findChild<QPushButton *>(u"aufnahme-sendung"_s)->click();
+    h.waitForFrames();
+    ASSERT_EQ(a.aufnahmen.auftraege.size(), 1);
+    const auto &auftrag = a.aufnahmen.auftraege.first();
+    EXPECT_EQ(auftrag.channelName, u"Arte"_s);
+    EXPECT_EQ(auftrag.streamId, 7);
+    EXPECT_EQ(auftrag.streamUrl, u"http://127.0.0.1:8001/live/u/p/7.ts"_s);
+    EXPECT_EQ(auftrag.title, u"Tatort"_s);
+    EXPECT_EQ(auftrag.start, jetzt);
+    EXPECT_EQ(auftrag.end, QDateTime(QDate(2026, 3, 1), QTime(21, 45)));
+    EXPECT_EQ(Messenger::instance().sichtbarerText(), t.liveRecordingRunsUntil(u"21:45"_s));
+    EXPECT_EQ(a.screen->recordButton()->toolTip(), t.liveStopRecording());
+
+    QWidget *zeichen = a.screen->recordingBadge();
+    const auto *text = zeichen->findChild<QLabel *>(u"live-rec-text"_s);
+    ASSERT_TRUE(zeichen->isVisible());
+    EXPECT_EQ(text->text(), u"REC 0 MB"_s);
+    EXPECT_EQ(zeichen->geometry().top(), 64);
+    EXPECT_EQ(a.screen->videoNode()->width() - zeichen->geometry().right() - 1, 16);
+    a.aufnahmen.tasks.front()->melde(5 * 1'048'576 + 600'000);
+    EXPECT_EQ(text->text(), u"REC 6 MB"_s);
+    a.aufnahmen.tasks.front()->melde(7 * 1'048'576, RecordingState::finished);
+    EXPECT_FALSE(zeichen->isVisible()) << "a recording that ended by itself leaves no badge";
+    EXPECT_EQ(a.screen->recordButton()->toolTip(), t.liveRecordEllipsis());
+
+    // Nothing records: the failure is told with a reason, and no badge shows.
+    a.aufnahmen.starten = false;
+    a.screen->recordButton()->click();
+    offen<AufnahmeBlatt>(h)->findChild<QPushButton *>(u"aufnahme-30"_s)->click();
+    h.waitForFrames();
+    ASSERT_EQ(a.aufnahmen.auftraege.size(), 2);
+    EXPECT_EQ(a.aufnahmen.auftraege.last().title, u"Tatort"_s);
+    EXPECT_EQ(a.aufnahmen.auftraege.last().end, h.scheduler().clock.now().addSecs(30 * 60));
+    EXPECT_EQ(Messenger::instance().sichtbarerText(), t.liveRecordingStartFailed(t.liveRecordingNotStartedReason()));
+    EXPECT_FALSE(zeichen->isVisible());
+}
+
+TEST(LivePlayerScreen, StoppingInTheFirstMinuteAsksWhileLaterStopsKeepTheFileAndTheRecordingOutlivesThePlayer)
+{
+    test::ScreenHarness h;
+    QCoro::waitFor(AppSettings::instance().load());
+    const L t = AppTexte::texte();
+    auto a = std::make_unique<Abend>(h, true, QList<EpgEntry>{EpgEntry{}});
+    const auto starte = [&] {
+        drueckeInDenLeisten(a->screen, a->screen->recordButton());
+        offen<AufnahmeBlatt>(h)->findChild<QPushButton *>(u"aufnahme-30"_s)->click();
+        h.waitForFrames();
+        return a->aufnahmen.tasks.back().get();
+    };
+
+    test::FakeRecordingTask *erste = starte();
+    EXPECT_EQ(a->aufnahmen.auftraege.last().title, t.liveRecordingDefaultTitle()) << "no programme runs";
+    h.advanceMs(30'000);
+    drueckeInDenLeisten(a->screen, a->screen->recordButton());
+    ASSERT_NE(offen<KurzeAufnahmeDialog>(h), nullptr);
+    h.press(Qt::Key_Escape);
+    EXPECT_EQ(offen<KurzeAufnahmeDialog>(h), nullptr);
+    EXPECT_TRUE(erste->aufrufe.isEmpty()) << "dismissing the dialog keeps it recording";
+    EXPECT_TRUE(a->screen->recordingBadge()->isVisible());
+
+    for (const auto &[knopf, aufruf] :
+         {std::pair{u"dialog-hauptknopf"_s, u"stopAndDelete"_s}, std::pair{u"aufnahme-behalten"_s, u"stop"_s}}) {
+        test::FakeRecordingTask *task = a->screen->recording() ? erste : starte();
+        drueckeInDenLeisten(a->screen, a->screen->recordButton());
+        offen<KurzeAufnahmeDialog>(h)->findChild<QPushButton *>(knopf)->click();
+        h.waitForFrames();
+        EXPECT_EQ(task->aufrufe, QStringList{aufruf});
+        EXPECT_EQ(a->screen->recording(), nullptr);
+        EXPECT_FALSE(a->screen->recordingBadge()->isVisible());
+    }
+
+    test::FakeRecordingTask *lang = starte();
+    h.advanceMs(60'000);
+    drueckeInDenLeisten(a->screen, a->screen->recordButton());
+    h.waitForFrames();
+    EXPECT_EQ(offen<KurzeAufnahmeDialog>(h), nullptr);
+    EXPECT_EQ(lang->aufrufe, QStringList{u"stop"_s});
+    EXPECT_EQ(Messenger::instance().sichtbarerText(), t.liveRecordingSaved(lang->pfad));
+
+    test::FakeRecordingTask *bleibt = starte();
+    a->screen->deleteLater();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    a->screen = nullptr;
+    EXPECT_TRUE(bleibt->aufrufe.isEmpty());
+    EXPECT_TRUE(bleibt->running()) << "closing the player leaves the recording running";
 }
 
 } // namespace

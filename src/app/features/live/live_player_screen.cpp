@@ -1,10 +1,15 @@
 #include "features/live/live_player_screen.h"
 
+#include "core/config/app_settings.h"
 #include "core/config/app_theme.h"
 #include "core/playback/player_registry.h"
+#include "core/recording/scheduled_recording_service.h"
 #include "core/support/support_laufschrift.h"
+#include "core/utils/clock.h"
 #include "core/utils/detached_task.h"
+#include "core/utils/mask.h"
 #include "core/utils/quality_variants.h"
+#include "features/live/aufnahme_blatt.h"
 #include "features/live/epg_guide_screen.h"
 #include "features/live/variant_sheet.h"
 #include "features/shared/after_frame.h"
@@ -24,10 +29,12 @@
 #include "l10n/app_localizations.h"
 #include "player/player_controller.h"
 #include "player/player_texte.h"
+#include "root/messenger.h"
 #include "root/navigator.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -48,6 +55,8 @@ namespace {
 constexpr int kObenHoehe = 72;
 constexpr int kLogo = 34;
 constexpr int kLogoDecode = 96;
+constexpr int kRecOben = 64;
+constexpr int kRecRechts = 16;
 
 // The badge names the quality the channel's name claims.
 QString rangLabel(int rank)
@@ -269,6 +278,21 @@ LivePlayerScreen::LivePlayerScreen(QList<LiveChannel> channels, int startIndex, 
     m_fehler->setWordWrap(true);
     m_fehler->setTextFormat(Qt::PlainText);
     schrift(m_fehler, 16, false, AppAccent::errorColor());
+    m_recZeichen = new QFrame(m_video);
+    m_recZeichen->setObjectName(QStringLiteral("live-rec"));
+    m_recZeichen->setStyleSheet(QStringLiteral("#live-rec { background: rgba(0, 0, 0, 153); border-radius: 6px; }"));
+    auto *recReihe = new QHBoxLayout(m_recZeichen);
+    recReihe->setContentsMargins(8, 4, 8, 4);
+    recReihe->setSpacing(6);
+    auto *recPunkt = new QLabel(QStringLiteral("●"));
+    schrift(recPunkt, 9, false, AppAccent::errorColor());
+    recReihe->addWidget(recPunkt);
+    m_recText = new QLabel;
+    m_recText->setObjectName(QStringLiteral("live-rec-text"));
+    schrift(m_recText, 12, false, Qt::white);
+    recReihe->addWidget(m_recText);
+    m_recZeichen->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_recZeichen->hide();
 
     m_bars = new LeistenBereich(m_video);
     m_bars->setObjectName(QStringLiteral("live-bars"));
@@ -311,8 +335,10 @@ LivePlayerScreen::LivePlayerScreen(QList<LiveChannel> channels, int startIndex, 
     epg->addWidget(m_epgDanach);
     untenReihe->addLayout(epg, 1);
     m_pause = leistenKnopf("live-pause", 30, m_unten, untenReihe);
+    connect(m_pause, &QToolButton::clicked, this, [this] { startDetached(m_state->togglePause()); });
     m_neustart = leistenKnopf("live-neustart", 28, m_unten, untenReihe);
     setSymbol(m_neustart, QStringLiteral("view-refresh"), QStyle::SP_BrowserReload);
+    connect(m_neustart, &QToolButton::clicked, this, [this] { startDetached(restartProgramme()); });
     m_live = leistenKnopf("live-jetzt", 28, m_unten, untenReihe);
     setSymbol(m_live, QStringLiteral("media-seek-forward"), QStyle::SP_MediaSeekForward);
     m_live->setStyleSheet(QStringLiteral("color: %1;").arg(AppAccent::errorColor().name()));
@@ -320,6 +346,7 @@ LivePlayerScreen::LivePlayerScreen(QList<LiveChannel> channels, int startIndex, 
     untenReihe->addWidget(new VolumeControl(player, m_unten));
     m_aufnahme = leistenKnopf("live-aufnahme", 30, m_unten, untenReihe);
     setSymbol(m_aufnahme, QStringLiteral("media-record"), QStyle::SP_DialogNoButton);
+    connect(m_aufnahme, &QToolButton::clicked, this, [this] { startDetached(onRecordPressed()); });
     m_badge = new QPushButton;
     m_badge->setObjectName(QStringLiteral("live-quality"));
     m_badge->setFlat(true);
@@ -392,6 +419,8 @@ void LivePlayerScreen::anordnen()
     const int fehlerBreite = std::max(0, r.width() - 96);
     const int fehlerHoehe = m_fehler->heightForWidth(fehlerBreite);
     m_fehler->setGeometry((r.width() - fehlerBreite) / 2, (r.height() - fehlerHoehe) / 2, fehlerBreite, fehlerHoehe);
+    const QSize rec = m_recZeichen->sizeHint();
+    m_recZeichen->setGeometry(r.width() - kRecRechts - rec.width(), kRecOben, rec.width(), rec.height());
     m_bars->setGeometry(r);
     m_oben->setGeometry(0, 0, r.width(), kObenHoehe);
     m_unten->setGeometry(0, r.height() - kUntenFrei, r.width(), kUntenFrei);
@@ -448,9 +477,21 @@ void LivePlayerScreen::zeigen()
     m_neustart->setToolTip(t.liveRestartProgramme());
     m_live->parentWidget()->setVisible(s.timeshiftStart().has_value());
     m_live->setToolTip(t.liveBackToLive());
-    setSymbol(m_pause, QStringLiteral("media-playback-pause"), QStyle::SP_MediaPause);
-    m_pause->setToolTip(t.livePause());
-    m_aufnahme->setToolTip(t.liveRecordEllipsis());
+    if (s.paused())
+        setSymbol(m_pause, QStringLiteral("media-playback-start"), QStyle::SP_MediaPlay);
+    else
+        setSymbol(m_pause, QStringLiteral("media-playback-pause"), QStyle::SP_MediaPause);
+    m_pause->setToolTip(s.paused() ? t.liveContinue() : t.livePause());
+    const bool nimmtAuf = m_recording && m_recording->running();
+    m_aufnahme->setToolTip(nimmtAuf ? t.liveStopRecording() : t.liveRecordEllipsis());
+    m_aufnahme->setStyleSheet(
+        QStringLiteral("color: %1;").arg(nimmtAuf ? AppAccent::errorColor().name() : QStringLiteral("white")));
+    m_aufnahme->setProperty("nimmtAuf", nimmtAuf);
+    if (nimmtAuf) {
+        const double mb = double(m_recording->progress().bytes) / 1'048'576.0;
+        m_recText->setText(QStringLiteral("REC %1 MB").arg(std::llround(mb)));
+    }
+    m_recZeichen->setVisible(nimmtAuf);
 
     const int varianten = int(s.variants().size());
     m_badge->parentWidget()->setVisible(varianten > 1);
@@ -548,6 +589,116 @@ void LivePlayerScreen::openEpgGuide()
     const qint64 id = m_state->channel().streamId();
     Navigator::instance().push(
         [kanaele, id](QWidget *parent) -> QWidget * { return new EpgGuideScreen(kanaele, id, parent); });
+}
+
+void LivePlayerScreen::snack(const QString &text)
+{
+    Messenger::instance().zeigen(text, kSnackMs);
+}
+
+QCoro::Task<> LivePlayerScreen::restartProgramme()
+{
+    const L t = L::of(this);
+    const std::optional<LiveChannel> archiv = m_state->archiveVariant();
+    if (!archiv) {
+        snack(t.liveNoArchive());
+        co_return;
+    }
+    const std::optional<EpgEntry> eintrag = m_state->laufenderEintrag();
+    if (!eintrag) {
+        snack(t.liveNoEpgForRestart());
+        co_return;
+    }
+    QPointer<LivePlayerScreen> self(this);
+    const QDateTime start = eintrag->start;
+    const int minuten = LivePlayerScreenState::neustartMinuten(*eintrag);
+    co_await m_state->openTimeshift(start, minuten, archiv->streamId());
+    if (self)
+        snack(t.liveRestartFrom(eintrag->title));
+}
+
+QCoro::Task<> LivePlayerScreen::onRecordPressed()
+{
+    m_state->showOverlay();
+    if (m_recording && m_recording->running())
+        co_await aufnahmeBeenden();
+    else
+        co_await aufnahmeStarten();
+}
+
+QCoro::Task<> LivePlayerScreen::aufnahmeStarten()
+{
+    const L t = L::of(this);
+    const LiveChannel kanal = m_state->channel();
+    const std::optional<EpgEntry> laufend = m_state->laufenderEintrag();
+    QPointer<LivePlayerScreen> self(this);
+    auto *blatt = new AufnahmeBlatt(this, kanal.name(), laufend);
+    const std::optional<QString> wahl = co_await AntwortDialog::oeffneUndWarte(blatt);
+    if (!self || !wahl)
+        co_return;
+    const QDateTime jetzt = m_state->clock().now();
+    const bool sendung = *wahl == AufnahmeBlatt::kSendung && laufend;
+    const QString titel = laufend ? laufend->title : t.liveRecordingDefaultTitle();
+    const QDateTime ende = sendung ? laufend->end : jetzt.addSecs(wahl->toInt() * 60);
+    RecordingTask *task = nullptr;
+    QString fehler;
+    try {
+        const QString name = kanal.name();
+        const QString adresse = kanal.url();
+        task = co_await ScheduledRecordingService::instance().schedule(name, kanal.streamId(), adresse, titel, jetzt,
+                                                                       ende);
+    } catch (const std::exception &e) {
+        fehler = QString::fromUtf8(e.what());
+    } catch (...) {
+        fehler = t.liveRecordingNotStartedReason();
+    }
+    if (!self)
+        co_return;
+    setRecording(task);
+    if (task) {
+        Messenger::instance().zeigen(t.liveRecordingRunsUntil(LivePlayerScreenState::hhmm(ende)));
+        co_return;
+    }
+    // Nothing records: the service answered none, or the end passed while the sheet was open.
+    if (fehler.isEmpty())
+        fehler = t.liveRecordingNotStartedReason();
+    // The reason may quote the stream address with the access data.
+    const QString maskiert = maskiereZugangsdaten(fehler, AppSettings::instance().adressenVerdeckt());
+    Messenger::instance().zeigen(t.liveRecordingStartFailed(maskiert));
+}
+
+QCoro::Task<> LivePlayerScreen::aufnahmeBeenden()
+{
+    const QPointer<RecordingTask> task = m_recording;
+    if (task->start().secsTo(m_state->clock().now()) >= kKurzeAufnahmeSek) {
+        const QString pfad = task->path();
+        task->stop();
+        setRecording(nullptr);
+        Messenger::instance().zeigen(L::of(this).liveRecordingSaved(pfad));
+        co_return;
+    }
+    QPointer<LivePlayerScreen> self(this);
+    auto *dialog = new KurzeAufnahmeDialog(this);
+    const std::optional<QString> antwort = co_await AntwortDialog::oeffneUndWarte(dialog);
+    if (!antwort)
+        co_return; // dismissed: the recording goes on
+    if (task) {
+        if (*antwort == KurzeAufnahmeDialog::kLoeschen)
+            task->stopAndDelete();
+        else
+            task->stop();
+    }
+    if (self)
+        setRecording(nullptr);
+}
+
+void LivePlayerScreen::setRecording(RecordingTask *task)
+{
+    disconnect(m_recVerbindung);
+    m_recording = task;
+    if (task)
+        m_recVerbindung = connect(task, &RecordingTask::progressChanged, this, &LivePlayerScreen::zeigen);
+    zeigen();
 }
 
 void LivePlayerScreen::showVariantPicker()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/models/live_channel.h"
+#include "core/recording/recording_task.h"
 #include "features/live/live_player_screen_state.h"
 
 #include <QPointer>
@@ -30,6 +31,9 @@ public:
     static constexpr int kUntenFrei = 130;
     /// The top-left corner in which a left click leaves while the bars show.
     static constexpr int kEcke = 96;
+    static constexpr qint64 kSnackMs = 2'000;
+    /// A recording stopped earlier asks whether to keep it.
+    static constexpr qint64 kKurzeAufnahmeSek = 60;
 
     LivePlayerScreen(QList<LiveChannel> channels, int startIndex, QList<LiveChannel> allChannels,
                      QWidget *parent = nullptr, LivePlayerUmgebung umgebung = {});
@@ -47,6 +51,11 @@ public:
     QWidget *touchArea() const { return m_beruehrung; }
     /// The quality badge; shown while the channel has more than one variant.
     QPushButton *qualityBadge() const { return m_badge; }
+    QToolButton *restartButton() const { return m_neustart; }
+    QToolButton *recordButton() const { return m_aufnahme; }
+    /// "REC <megabytes> MB" while the screen's recording runs.
+    QWidget *recordingBadge() const { return m_recZeichen; }
+    RecordingTask *recording() const { return m_recording; }
 
     /// Opens the sheet of the channel's quality variants.
     void showVariantPicker();
@@ -65,6 +74,12 @@ private:
     bool barsHaveFocus() const;
     void back();
     void openEpgGuide();
+    void snack(const QString &text);
+    QCoro::Task<> restartProgramme();
+    QCoro::Task<> onRecordPressed();
+    QCoro::Task<> aufnahmeStarten();
+    QCoro::Task<> aufnahmeBeenden();
+    void setRecording(RecordingTask *task);
 
     LivePlayerScreenState *m_state;
     BildschirmWach *m_wach;
@@ -90,6 +105,10 @@ private:
     QToolButton *m_live;
     QToolButton *m_aufnahme;
     QPushButton *m_badge;
+    QWidget *m_recZeichen;
+    QLabel *m_recText;
+    QPointer<RecordingTask> m_recording;
+    QMetaObject::Connection m_recVerbindung;
     QPointer<QWidget> m_bild;
     bool m_verlassen = false;
 };

@@ -106,6 +106,11 @@ LivePlayerScreenState::LivePlayerScreenState(QList<LiveChannel> channels, int st
     }
     if (!m_umgebung.kurzEpg)
         m_umgebung.kurzEpg = anbieterEpg;
+    if (!m_umgebung.archivAdresse) {
+        m_umgebung.archivAdresse = [](qint64 streamId, const QDateTime &start, int minutes) {
+            return XtreamClient(AppSettings::instance().xtreamConfig()).timeshiftUrl(streamId, start, minutes);
+        };
+    }
     m_tuneMs = jetztMs();
     WorkloadGate::instance().playbackStarted();
     startDetached(start());
@@ -210,6 +215,14 @@ QStringList LivePlayerScreenState::buildEpgLines(const L &texte) const
     if (danach != m_programme.end())
         zeilen << texte.liveEpgNextLine(spanne(*danach), danach->title);
     return zeilen;
+}
+
+std::optional<EpgEntry> LivePlayerScreenState::laufenderEintrag() const
+{
+    for (const EpgEntry &e : m_programme)
+        if (e.isNow(*m_clock))
+            return e;
+    return std::nullopt;
 }
 
 QString LivePlayerScreenState::hhmm(const QDateTime &zeit)
@@ -456,6 +469,7 @@ QCoro::Task<> LivePlayerScreenState::tune()
     m_einmalAngehoben = false;
     adaptiveUhrStellen();
     m_timeshiftStart.reset();
+    m_paused = false;
     startVariante();
     m_errorText.reset();
     m_programme.clear();
@@ -607,6 +621,7 @@ QCoro::Task<> LivePlayerScreenState::reconnect()
 QCoro::Task<> LivePlayerScreenState::goLive()
 {
     m_timeshiftStart.reset();
+    m_paused = false;
     m_errorText.reset();
     emit geaendert();
     armWatchdog();
@@ -618,14 +633,49 @@ QCoro::Task<> LivePlayerScreenState::goLive()
         showOverlay();
 }
 
-QCoro::Task<> LivePlayerScreenState::spieleArchiv(QDateTime start, QString address)
+QCoro::Task<> LivePlayerScreenState::openTimeshift(QDateTime start, int minutes, qint64 streamId)
 {
     m_timeshiftStart = start;
+    m_paused = false;
     m_errorText.reset();
     emit geaendert();
     armWatchdog();
+    const QString address = m_umgebung.archivAdresse(streamId, start, minutes);
     tuner().started();
     co_await oeffne(address);
+}
+
+QCoro::Task<> LivePlayerScreenState::togglePause()
+{
+    showOverlay();
+    QPointer<LivePlayerScreenState> self(this);
+    if (!m_paused) {
+        co_await controller().pause();
+        if (!self)
+            co_return;
+        m_pauseZeit = m_clock->now();
+        m_paused = true;
+        emit geaendert();
+        co_return;
+    }
+    const std::optional<LiveChannel> archiv = archiveVariant();
+    if (m_timeshiftStart || !archiv || !m_pauseZeit) {
+        co_await controller().play();
+        if (!self)
+            co_return;
+        m_paused = false;
+        emit geaendert();
+        co_return;
+    }
+    const QDateTime ab = *m_pauseZeit;
+    const int minuten = int(ab.secsTo(m_clock->now()) / 60) + kPauseArchivMin;
+    co_await openTimeshift(ab, minuten, archiv->streamId());
+}
+
+int LivePlayerScreenState::neustartMinuten(const EpgEntry &eintrag)
+{
+    const qint64 m = eintrag.start.secsTo(eintrag.end) / 60;
+    return m > 0 ? int(m) + kNeustartZugabeMin : kPauseArchivMin;
 }
 
 QCoro::Task<> LivePlayerScreenState::failover()

@@ -43,6 +43,9 @@ struct LivePlayerUmgebung
     /// The short programme guide of a channel, at most `limit` entries; empty on any failure. Empty: the
     /// provider of the current access.
     std::function<QCoro::Task<QList<EpgEntry>>(qint64 streamId, int limit)> kurzEpg;
+    /// The catch-up address of `streamId` from `start` for `minutes`. Empty: `XtreamClient::timeshiftUrl` of the
+    /// current access.
+    std::function<QString(qint64 streamId, const QDateTime &start, int minutes)> archivAdresse;
 };
 
 /// The full-screen live player without its widgets: plays one channel of a list, watches for the first
@@ -78,6 +81,10 @@ public:
     /// Logical pixels per second.
     static constexpr double kWischMin = 100;
     static constexpr int kEpgAnzahl = 3;
+    /// Archive minutes added to a channel that resumes after a pause, and to a restarted programme (180 when its
+    /// length is unknown).
+    static constexpr int kPauseArchivMin = 180;
+    static constexpr int kNeustartZugabeMin = 5;
 
     /// Starts playing `channels[startIndex]` at once.
     LivePlayerScreenState(QList<LiveChannel> channels, int startIndex, QList<LiveChannel> allChannels,
@@ -100,6 +107,7 @@ public:
     const std::optional<QDateTime> &timeshiftStart() const { return m_timeshiftStart; }
     const QList<LiveChannel> &channels() const { return m_channels; }
     Scheduler &scheduler() const { return *m_scheduler; }
+    Clock &clock() const { return *m_clock; }
     /// "<position> / <count>  •  <name>" of the channel that plays; it follows a zap at once.
     QString titel() const;
 
@@ -126,6 +134,15 @@ public:
     QStringList buildEpgLines(const L &texte) const;
     /// Hour and minute of the local time, two digits each.
     static QString hhmm(const QDateTime &zeit);
+    /// The first programme entry that runs now.
+    std::optional<EpgEntry> laufenderEintrag() const;
+
+    bool paused() const { return m_paused; }
+    /// Pauses; resumes live, or, on a channel with an archive variant that was paused live, plays the archive from
+    /// the pause point.
+    QCoro::Task<> togglePause();
+    /// How many archive minutes a restart of `eintrag` asks for: its whole minutes plus 5, or 180 when it has none.
+    static int neustartMinuten(const EpgEntry &eintrag);
 
     /// The quality variants of the channel among all live channels, best first.
     QList<LiveChannel> variants() const;
@@ -156,8 +173,8 @@ public:
     QCoro::Task<> tune();
     /// Leaves the archive and plays the channel live again.
     QCoro::Task<> goLive();
-    /// Plays the channel's archive from `address`, which starts at `start`.
-    QCoro::Task<> spieleArchiv(QDateTime start, QString address);
+    /// Plays the archive of `streamId` from `start` for `minutes`.
+    QCoro::Task<> openTimeshift(QDateTime start, int minutes, qint64 streamId);
 
 signals:
     /// The shown state changed.
@@ -258,6 +275,8 @@ private:
     std::optional<qint64> m_letztesRad;
     qint64 m_gestenStart = 0;
     std::optional<qint64> m_letzterRadZap;
+    bool m_paused = false;
+    std::optional<QDateTime> m_pauseZeit;
 };
 
 } // namespace tolvek
