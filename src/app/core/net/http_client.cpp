@@ -161,12 +161,31 @@ HttpClient::HttpClient(Optionen optionen, std::shared_ptr<HttpHooks> hooks)
     : m_optionen(std::move(optionen)), m_hooks(hooks ? std::move(hooks) : std::make_shared<HttpHooks>())
 {}
 
-QNetworkAccessManager &HttpClient::netzwerk()
+namespace {
+
+QPointer<QNetworkAccessManager> &geteiltesNetzwerk()
 {
     static QPointer<QNetworkAccessManager> manager;
+    return manager;
+}
+
+// Runs at the start of the application's destructor: the manager and its connection thread end while the
+// application still stands, not among its children after the event dispatcher is gone.
+void netzwerkBeenden()
+{
+    delete geteiltesNetzwerk().data();
+}
+
+} // namespace
+
+QNetworkAccessManager &HttpClient::netzwerk()
+{
+    QPointer<QNetworkAccessManager> &manager = geteiltesNetzwerk();
     if (!manager) {
         manager = new QNetworkAccessManager(QCoreApplication::instance());
         manager->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+        if (QCoreApplication::instance())
+            qAddPostRoutine(netzwerkBeenden);
     }
     return *manager;
 }
