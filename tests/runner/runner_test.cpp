@@ -9,7 +9,8 @@
 #include "support/temp_app_root.h"
 
 #include <QApplication>
-#include <QCoro/QCoroTimer>
+#include <QCoro/QCoroTask>
+#include <QTest>
 #include <QTimer>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -208,8 +209,9 @@ TEST(RunnerLoader, RefusesMissingOrMismatchedLibrariesAndLoadsApp)
     TolvekErrorHandler handler = nullptr;
     EXPECT_EQ(real.start(TolvekHost{TOLVEK_HOST_API_VERSION, &slot, &hub, &handler}), 0);
     EXPECT_NE(handler, nullptr) << "App installs its handler for escaped exceptions";
-    QCoro::waitFor(QCoro::sleepFor(std::chrono::milliseconds(50)));
-    EXPECT_FALSE(slot.findChildren<QWidget *>().isEmpty()) << "App fills the content slot";
+    // App fills the slot from its event loop; a busy machine may take a while.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !slot.findChildren<QWidget *>().isEmpty(); }, 10000))
+        << "App fills the content slot";
     EXPECT_EQ(loadedMediaLibraries(), QStringList()) << "App starts without the media engine";
 }
 
