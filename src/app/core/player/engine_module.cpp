@@ -1,10 +1,8 @@
 #include "core/player/engine_module.h"
 
-#include <QCoreApplication>
-#include <QFileInfo>
-#include <QLibrary>
+#include "core/utils/eigener_ordner.h"
 
-#include <dlfcn.h>
+#include <QLibrary>
 
 namespace tolvek {
 
@@ -14,19 +12,6 @@ QString &processPath()
 {
     static QString path;
     return path;
-}
-
-// The folder of the shared library (or program) that holds this code: App's folder in the program.
-QString ownFolder()
-{
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void *>(&ownFolder), &info) != 0 && info.dli_fname) {
-        const QFileInfo file(QString::fromLocal8Bit(info.dli_fname));
-        if (file.isAbsolute())
-            return file.absolutePath();
-    }
-    // A program is named as it was started, perhaps relative to a folder left since.
-    return QCoreApplication::applicationDirPath();
 }
 
 } // namespace
@@ -65,7 +50,7 @@ QString EngineModule::error()
 void EngineModule::load()
 {
     m_tried = true;
-    const QString path = m_path.isEmpty() ? ownFolder() + QLatin1Char('/') + kFileName : m_path;
+    const QString path = m_path.isEmpty() ? eigenerOrdner() + QLatin1Char('/') + kFileName : m_path;
     m_library = std::make_unique<QLibrary>(path);
     m_library->setLoadHints(QLibrary::PreventUnloadHint);
     if (!m_library->load()) {
