@@ -5,7 +5,7 @@
 #include "host/host_api.h"
 #include "root/start_ablauf.h"
 #ifdef TOLVEK_TRAILER_WEB
-#include "features/shared/trailer_web_view.h"
+#include "features/shared/trailer_web_modul.h"
 #endif
 
 #include <QWidget>
@@ -37,7 +37,7 @@ TOLVEK_EXPORT int tolvek_app_main_v1(const TolvekHost *host)
     tolvek::EngineFactory::prepareProcess();
     tolvek::MethodChannel::setRegistry(host->channels);
 #ifdef TOLVEK_TRAILER_WEB
-    tolvek::installiereTrailerWebView();
+    tolvek::installiereTrailerWebModul();
 #endif
     // Lives as long as the process: its callbacks stay in place until the end.
     static auto *start = new tolvek::StartAblauf({host->contentSlot, nullptr, nullptr, nullptr});

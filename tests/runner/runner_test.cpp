@@ -173,14 +173,15 @@ TEST(RunnerChannels, DroppedRepliesAndUnsendableValuesAnswerWithAnError)
     MethodChannel::setRegistry(nullptr);
 }
 
-// The media engine's libraries this process has loaded.
-QStringList loadedMediaLibraries()
+// The media and web engines' libraries this process has loaded.
+QStringList loadedEngineLibraries()
 {
     QStringList found;
     dl_iterate_phdr(
         [](dl_phdr_info *info, size_t, void *data) {
             const QString name = QString::fromLocal8Bit(info->dlpi_name).section(QLatin1Char('/'), -1);
-            for (const char *library : {"libmpv.so", "libavcodec.so", "libavformat.so", "libavutil.so"})
+            for (const char *library :
+                 {"libmpv.so", "libavcodec.so", "libavformat.so", "libavutil.so", "libQt6WebEngineCore.so"})
                 if (name.startsWith(QLatin1String(library)))
                     static_cast<QStringList *>(data)->append(name);
             return 0;
@@ -212,7 +213,7 @@ TEST(RunnerLoader, RefusesMissingOrMismatchedLibrariesAndLoadsApp)
     // App fills the slot from its event loop; a busy machine may take a while.
     EXPECT_TRUE(QTest::qWaitFor([&] { return !slot.findChildren<QWidget *>().isEmpty(); }, 10000))
         << "App fills the content slot";
-    EXPECT_EQ(loadedMediaLibraries(), QStringList()) << "App starts without the media engine";
+    EXPECT_EQ(loadedEngineLibraries(), QStringList()) << "App starts without the media and web engines";
 }
 
 } // namespace

@@ -1,11 +1,8 @@
-#include "features/shared/trailer_web_view.h"
-
-#include "features/shared/trailer_view.h"
+#include "features/shared/trailer_web_modul_api.h"
 
 #include <QDebug>
 #include <QDesktopServices>
 #include <QFile>
-#include <QVBoxLayout>
 #include <QWebChannel>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
@@ -22,35 +19,20 @@ bool istWebAdresse(const QUrl &url)
     return url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http");
 }
 
-/// The page's end of the bridge: the player page posts its events here as JSON texts.
+/// The page's end of the bridge: the player page posts its events here as JSON texts, which go to App unread.
 class TrailerBruecke final : public QObject
 {
     Q_OBJECT
 public:
-    explicit TrailerBruecke(TrailerView *view) : QObject(view), m_view(view) {}
+    TrailerBruecke(TrailerWebMelden melden, void *ziel, QObject *parent)
+        : QObject(parent), m_melden(melden), m_ziel(ziel)
+    {}
 
-    Q_INVOKABLE void post(const QString &nachricht)
-    {
-        const std::optional<TrailerEreignis> ereignis = leseTrailerEreignis(nachricht);
-        if (!ereignis) {
-            qDebug() << "Trailer: unbekannte Nachricht der Seite verworfen";
-            return;
-        }
-        switch (ereignis->art) {
-        case TrailerEreignis::Art::bereit:
-            Q_EMIT m_view->bereit();
-            break;
-        case TrailerEreignis::Art::zustand:
-            Q_EMIT m_view->zustand(ereignis->wert);
-            break;
-        case TrailerEreignis::Art::fehler:
-            Q_EMIT m_view->fehler(ereignis->wert);
-            break;
-        }
-    }
+    Q_INVOKABLE void post(const QString &nachricht) { m_melden(m_ziel, nachricht); }
 
 private:
-    TrailerView *m_view;
+    TrailerWebMelden m_melden;
+    void *m_ziel;
 };
 
 /// A window the player asks for (its link to the video site): the address goes to the system, the window never
@@ -111,49 +93,42 @@ QWebEngineScript kanalSkript()
     return skript;
 }
 
-class WebTrailerView final : public TrailerView
+QWidget *webAnsicht(const TrailerWebSeite &vorgabe, TrailerWebMelden melden, void *ziel, QWidget *parent)
 {
-public:
-    WebTrailerView(const QString &videoId, QWidget *parent) : TrailerView(parent)
-    {
-        auto *web = new QWebEngineView(this);
-        auto *layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(web);
+    auto *web = new QWebEngineView(parent);
+    auto *seite = new PlayerSeite(QUrl(vorgabe.ursprung), web);
+    QWebEngineSettings *einstellungen = seite->settings();
+    einstellungen->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
+    einstellungen->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
+    einstellungen->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, false);
 
-        const QString ursprung = trailerSeitenUrsprung();
-        auto *seite = new PlayerSeite(QUrl(ursprung), web);
-        QWebEngineSettings *einstellungen = seite->settings();
-        einstellungen->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
-        einstellungen->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
-        einstellungen->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, false);
+    auto *kanal = new QWebChannel(seite);
+    kanal->registerObject(vorgabe.kanalName, new TrailerBruecke(melden, ziel, kanal));
+    seite->setWebChannel(kanal);
+    seite->scripts().insert(kanalSkript());
 
-        auto *kanal = new QWebChannel(seite);
-        kanal->registerObject(trailerElementId(videoId), new TrailerBruecke(this));
-        seite->setWebChannel(kanal);
-        seite->scripts().insert(kanalSkript());
-
-        const QString laden = trailerLadeSkript(videoId);
-        connect(seite, &QWebEnginePage::loadFinished, this, [seite, laden](bool ok) {
-            if (!ok) {
-                qDebug() << "Trailer: die Player-Seite wurde nicht geladen";
-                return;
-            }
-            seite->runJavaScript(laden);
-        });
-        web->setPage(seite);
-        seite->setHtml(trailerSeitenHtml(videoId, ursprung), QUrl(ursprung));
-    }
-};
+    const QString laden = vorgabe.ladeSkript;
+    QObject::connect(seite, &QWebEnginePage::loadFinished, web, [seite, laden](bool ok) {
+        if (!ok) {
+            qDebug() << "Trailer: die Player-Seite wurde nicht geladen";
+            return;
+        }
+        seite->runJavaScript(laden);
+    });
+    web->setPage(seite);
+    seite->setHtml(vorgabe.html, QUrl(vorgabe.ursprung));
+    return web;
+}
 
 } // namespace
 
-void installiereTrailerWebView()
-{
-    TrailerView::setFabrik(
-        [](const QString &videoId, QWidget *parent) -> TrailerView * { return new WebTrailerView(videoId, parent); });
-}
-
 } // namespace tolvek
+
+extern "C" __attribute__((visibility("default"))) QWidget *
+tolvek_trailer_web_view_v1(const tolvek::TrailerWebSeite &seite, tolvek::TrailerWebMelden melden, void *ziel,
+                           QWidget *parent)
+{
+    return tolvek::webAnsicht(seite, melden, ziel, parent);
+}
 
 #include "trailer_web_view.moc"

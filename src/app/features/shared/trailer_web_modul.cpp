@@ -1,0 +1,90 @@
+#include "features/shared/trailer_web_modul.h"
+
+#include "core/utils/eigener_ordner.h"
+#include "features/shared/trailer_view.h"
+#include "features/shared/trailer_web_modul_api.h"
+
+#include <QDebug>
+#include <QLibrary>
+#include <QVBoxLayout>
+
+#include <mutex>
+
+namespace tolvek {
+
+namespace {
+
+/// The module's entry, loaded on the first call; nullptr when the module cannot be used. It is never unloaded:
+/// its views may outlive any one page.
+TrailerWebEintrag eintrag()
+{
+    static std::once_flag einmal;
+    static TrailerWebEintrag geladen = nullptr;
+    std::call_once(einmal, [] {
+        QLibrary modul(eigenerOrdner() + QLatin1Char('/') + QLatin1String(kTrailerWebDatei));
+        modul.setLoadHints(QLibrary::PreventUnloadHint);
+        if (!modul.load()) {
+            qWarning().noquote() << "Trailer: das Web-Modul laesst sich nicht laden:" << modul.errorString();
+            return;
+        }
+        geladen = reinterpret_cast<TrailerWebEintrag>(modul.resolve(kTrailerWebEintrag));
+        if (!geladen)
+            qWarning() << "Trailer: das Web-Modul passt nicht zu diesem Programm";
+    });
+    return geladen;
+}
+
+/// The module's web view inside a trailer view: the page's messages are read here and become the view's events.
+class ModulTrailerView final : public TrailerView
+{
+public:
+    ModulTrailerView(TrailerWebEintrag erzeuge, const QString &videoId, QWidget *parent) : TrailerView(parent)
+    {
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        const QString ursprung = trailerSeitenUrsprung();
+        const TrailerWebSeite seite{trailerSeitenHtml(videoId, ursprung), ursprung, trailerElementId(videoId),
+                                    trailerLadeSkript(videoId)};
+        m_web = erzeuge(seite, &ModulTrailerView::gemeldet, this, this);
+        layout->addWidget(m_web);
+    }
+
+    // The web view goes first, while this object can still take its messages.
+    ~ModulTrailerView() override { delete m_web; }
+
+private:
+    static void gemeldet(void *ziel, const QString &nachricht)
+    {
+        auto *view = static_cast<ModulTrailerView *>(ziel);
+        const std::optional<TrailerEreignis> ereignis = leseTrailerEreignis(nachricht);
+        if (!ereignis) {
+            qDebug() << "Trailer: unbekannte Nachricht der Seite verworfen";
+            return;
+        }
+        switch (ereignis->art) {
+        case TrailerEreignis::Art::bereit:
+            Q_EMIT view->bereit();
+            break;
+        case TrailerEreignis::Art::zustand:
+            Q_EMIT view->zustand(ereignis->wert);
+            break;
+        case TrailerEreignis::Art::fehler:
+            Q_EMIT view->fehler(ereignis->wert);
+            break;
+        }
+    }
+
+    QWidget *m_web = nullptr;
+};
+
+} // namespace
+
+void installiereTrailerWebModul()
+{
+    TrailerView::setFabrik([](const QString &videoId, QWidget *parent) -> TrailerView * {
+        const TrailerWebEintrag erzeuge = eintrag();
+        return erzeuge ? new ModulTrailerView(erzeuge, videoId, parent) : nullptr;
+    });
+}
+
+} // namespace tolvek
