@@ -10,9 +10,13 @@ using namespace tolvek::runner;
 
 int main(int argc, char *argv[])
 {
-    // No process-wide shared OpenGL context: making one loads the graphics driver before the first window shows,
-    // while nothing draws with OpenGL until a video plays. A video view that moves to another window sets up its
-    // renderer again on that window's context.
+    // A process-wide shared OpenGL context loads the graphics driver before the first window shows, while nothing
+    // draws with OpenGL until a video plays; a video view that moves to another window sets up its renderer again
+    // on that window's context. The trailer player's web engine, however, cannot draw without one and crashes when
+    // its first view opens, so a build with that player makes it.
+#ifdef TOLVEK_TRAILER_WEB
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+#endif
     GuardedApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Tolvek"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TOLVEK_VERSION));
