@@ -1,7 +1,5 @@
 #include "features/shared/tafel_dialog.h"
 
-#include "core/config/app_theme.h"
-#include "core/profiles/profile_manager.h"
 #include "core/utils/key_codes.h"
 #include "core/utils/ok_tasten.h"
 #include "features/shared/fenster_dialog.h"
@@ -22,24 +20,8 @@ TafelDialog::TafelDialog(QWidget *anfrager, const QString &name, const QString &
 {
     setObjectName(name);
     m_tafel->setObjectName(QStringLiteral("tafel"));
-    const AppAccent akzent = AppAccent::byName(ProfileManager::instance().effectiveAccent());
-    setStyleSheet(QStringLiteral("QDialog#%1 { background: transparent; border: none; }"
-                                 " QFrame#tafel { background-color: %2; border-radius: 18px; }")
-                      .arg(name, akzent.surfaceHigh().name()));
-
-    auto *aussen = new QVBoxLayout(this);
-    aussen->addWidget(m_tafel, 0, Qt::AlignCenter);
-    auto *spalte = new QVBoxLayout(m_tafel);
-    spalte->setContentsMargins(24, 24, 24, 16);
-    spalte->setSpacing(16);
-    auto *kopf = new QLabel(titel, m_tafel);
-    kopf->setObjectName(QStringLiteral("tafel-titel"));
-    kopf->setTextFormat(Qt::PlainText);
-    kopf->setWordWrap(true);
-    QFont kopfSchrift = kopf->font();
-    kopfSchrift.setPixelSize(22);
-    kopf->setFont(kopfSchrift);
-    spalte->addWidget(kopf);
+    QVBoxLayout *spalte = dialogTafel(this, m_tafel);
+    spalte->addWidget(dialogText(titel, QStringLiteral("tafel-titel"), 22, m_tafel));
 
     // Content and actions form one arrow-key group, so that the remote control reaches every control.
     auto *koerper = new QWidget;
