@@ -1,6 +1,7 @@
 #include "l10n/app_localizations.h"
 #include "l10n/message_values.h"
 
+#include <QRegularExpression>
 #include <QSet>
 #include <QVariant>
 #include <gtest/gtest.h>
@@ -141,6 +142,12 @@ TEST(LanguageTemplates, RecordingDurationsPutTheNumberFirst)
     expectAll({
         {u"ko"_s, [](const L &l) { return l.liveRecordMinutes(90); }, u"90분"_s},
         {u"en"_s, [](const L &l) { return l.liveRecordMinutes(120); }, u"120 minutes"_s},
+        {u"en"_s, [](const L &l) { return l.libdurationHoursMinutes(1, 0); }, u"1 h 0 min"_s},
+        {u"de"_s, [](const L &l) { return l.libdurationHoursMinutes(1, 0); }, u"1 Std 0 Min"_s},
+        {u"ja"_s, [](const L &l) { return l.libdurationHoursMinutes(1, 0); }, u"1時間0分"_s},
+        {u"zh"_s, [](const L &l) { return l.libdurationHoursMinutes(2, 5); }, u"2 小时 5 分钟"_s},
+        {u"en"_s, [](const L &l) { return l.libdurationMinutes(0); }, u"0 min"_s},
+        {u"ko"_s, [](const L &l) { return l.libdurationMinutes(59); }, u"59분"_s},
     });
 }
 
@@ -309,6 +316,14 @@ TEST(LanguageTemplates, ProfileNamesAreQuotedInTheirLanguagesMarksAndOrder)
         {u"zh"_s, remove(QString()), u"删除用户档案“”？"_s},
         {u"tr"_s, remove(u"Ana"_s), u"“Ana” profili silinsin mi?"_s},
         {u"en"_s, remove(u"Say \"hi\" {name}"_s), u"Delete profile \"Say \"hi\" {name}\"?"_s},
+        {u"en"_s, [](const L &l) { return l.setbNewPinFor(u"Say \"hi\""_s); }, u"New PIN for \"Say \"hi\"\""_s},
+        {u"ru"_s, [](const L &l) { return l.setbNewPinFor(u"Say \"hi\""_s); }, u"Новый PIN для «Say \"hi\"»"_s},
+        {u"ja"_s, [](const L &l) { return l.setbNewPinFor(u"Say \"hi\""_s); }, u"「Say \"hi\"」の新しいPIN"_s},
+        {u"hu"_s, [](const L &l) { return l.setbNewPinFor(u"Ana"_s); }, u"Új PIN a „Ana” profilhoz"_s},
+        {u"de"_s, [](const L &l) { return l.setbMaxFskFor(u"Ana"_s); }, u"Maximale FSK für \"Ana\""_s},
+        {u"fr"_s, [](const L &l) { return l.setbMaxFskFor(u"Ana"_s); },
+         u"Classification d'âge maximale pour « Ana »"_s},
+        {u"tr"_s, [](const L &l) { return l.setbMaxFskFor(QString()); }, u"\"\" için en yüksek yaş sınırı"_s},
     });
 }
 
@@ -423,6 +438,12 @@ TEST(LanguageTemplates, SyncResultWritesTheCountOnceWithoutChoosingAPluralForm)
         {u"uk"_s, done(2), u"Синхронізацію завершено — профілів: 2."_s},
         {u"ja"_s, done(2), u"同期が完了しました — プロフィール 2 件。"_s},
         {u"ko"_s, done(2), u"동기화 완료 — 프로필 2개."_s},
+        {u"en"_s, [](const L &l) { return l.setbSyncProfilesAdded(1, 3); }, u"1 profile(s) added — now 3."_s},
+        {u"de"_s, [](const L &l) { return l.setbSyncProfilesAdded(1, 3); }, u"1 Profil(e) dazugekommen — jetzt 3."_s},
+        {u"pl"_s, [](const L &l) { return l.setbSyncProfilesAdded(2, 5); }, u"Dodano profile: 2 — teraz 5."_s},
+        {u"ru"_s, [](const L &l) { return l.setbSyncProfilesAdded(1, 3); }, u"Добавлено профилей: 1 — всего 3."_s},
+        {u"ja"_s, [](const L &l) { return l.setbSyncProfilesAdded(1, 3); },
+         u"プロフィールを1件追加しました — 現在3件。"_s},
     });
 }
 
@@ -623,6 +644,10 @@ TEST(LanguageTemplates, MemoryAndChannelCountsNameTheTotalFirstWhereTheLanguageS
         {u"de"_s, channels(3, 10), u"Sender geprüft: 3 von 10"_s},
         {u"tr"_s, channels(3, 10), u"10 kanaldan 3 tanesi kontrol edildi"_s},
         {u"ko"_s, channels(3, 10), u"채널 10개 중 3개 확인됨"_s},
+        {u"en"_s, [](const L &l) { return l.libbytesOfTotal(u"512 MB"_s, u"1.50 GB"_s); }, u"512 MB of 1.50 GB"_s},
+        {u"hi"_s, [](const L &l) { return l.libbytesOfTotal(u"512 MB"_s, u"1.50 GB"_s); }, u"1.50 GB में से 512 MB"_s},
+        {u"ko"_s, [](const L &l) { return l.libbytesOfTotal(u"512 MB"_s, u"1.50 GB"_s); }, u"1.50 GB 중 512 MB"_s},
+        {u"ar"_s, [](const L &l) { return l.libbytesOfTotal(u"1.00 GB"_s, u"1.50 GB"_s); }, u"1.00 GB من 1.50 GB"_s},
     });
     const QSet<QString> totalFirst{u"hi"_s, u"ja"_s, u"ko"_s, u"tr"_s, u"zh"_s};
     for (const L &l : allLanguages()) {
@@ -699,6 +724,98 @@ TEST(LanguageTemplates, DownloadLimitAndRecordingQuestionKeepTheirValuesInOrder)
          u"geöffnet bleiben."_s},
         {u"en"_s, question,
          u"Starts later on Sky Sport 1: Sa. 15:30, until 17:20. Schedule a recording? The app must stay open for it."_s},
+    });
+}
+
+TEST(LanguageTemplates, RecordingSizesAndTimesKeepTheValuesAsHandedInTheirLanguagesOrder)
+{
+    const QSet<QString> totalFirst{u"hi"_s, u"ko"_s};
+    const QString start = u"05.03. 20:15"_s;
+    for (const L &l : allLanguages()) {
+        const QString code = l.localeName();
+        const QString size = l.libbytesOfTotal(u"512 MB"_s, u"1.50 GB"_s);
+        EXPECT_TRUE(size.count(u"512 MB"_s) == 1 && size.count(u"1.50 GB"_s) == 1) << size.toStdString();
+        EXPECT_EQ(size.indexOf(u"1.50 GB"_s) < size.indexOf(u"512 MB"_s), totalFirst.contains(code))
+            << size.toStdString();
+        // Only Russian opens the range with a word ("с … до …").
+        const QString range = l.libtimeRange(start, u"21:45"_s);
+        EXPECT_TRUE(range.contains(start) && range.endsWith(u"21:45"_s)) << range.toStdString();
+        EXPECT_EQ(range.startsWith(start), code != u"ru"_s) << range.toStdString();
+    }
+    const auto range = [=](const L &l) { return l.libtimeRange(start, u"21:45"_s); };
+    expectAll({
+        {u"en"_s, range, u"05.03. 20:15 to 21:45"_s},
+        {u"de"_s, range, u"05.03. 20:15 bis 21:45"_s},
+        {u"ru"_s, range, u"с 05.03. 20:15 до 21:45"_s},
+        {u"fi"_s, range, u"05.03. 20:15–21:45"_s},
+        {u"ja"_s, range, u"05.03. 20:15〜21:45"_s},
+        {u"en"_s, [](const L &l) { return l.libtimeRange(QString(), QString()); }, u" to "_s},
+    });
+}
+
+TEST(LanguageTemplates, SeriesTileCountsByPluralRulesWhileTheDeleteQuestionKeepsThePluralWord)
+{
+    const auto tile = [](qint64 count) { return [=](const L &l) { return l.libseriesEpisodeCount(count); }; };
+    expectAll({
+        {u"en"_s, tile(1), u"Series · 1 episode"_s},    {u"en"_s, tile(0), u"Series · 0 episodes"_s},
+        {u"de"_s, tile(1), u"Serie · 1 Folge"_s},       {u"de"_s, tile(2), u"Serie · 2 Folgen"_s},
+        {u"fr"_s, tile(0), u"Série · 0 épisode"_s},     {u"cs"_s, tile(3), u"Seriál · 3 epizody"_s},
+        {u"cs"_s, tile(22), u"Seriál · 22 epizod"_s},   {u"uk"_s, tile(21), u"Серіал · 21 епізод"_s},
+        {u"uk"_s, tile(22), u"Серіал · 22 епізоди"_s},  {u"uk"_s, tile(25), u"Серіал · 25 епізодів"_s},
+        {u"ru"_s, tile(2), u"Сериал · 2 серии"_s},      {u"ru"_s, tile(11), u"Сериал · 11 серий"_s},
+        {u"pl"_s, tile(3), u"Serial · 3 odcinki"_s},    {u"pl"_s, tile(12), u"Serial · 12 odcinków"_s},
+        {u"ro"_s, tile(19), u"Serial · 19 episoade"_s}, {u"ro"_s, tile(20), u"Serial · 20 de episoade"_s},
+        {u"ar"_s, tile(2), u"مسلسل · حلقتان"_s},        {u"ar"_s, tile(3), u"مسلسل · 3 حلقات"_s},
+        {u"ar"_s, tile(11), u"مسلسل · 11 حلقة"_s},      {u"ko"_s, tile(3), u"시리즈 · 에피소드 3개"_s},
+    });
+    const QString marker = u"987654321"_s;
+    for (const L &l : allLanguages()) {
+        const std::string code = l.localeName().toStdString();
+        const QString label = l.libseriesEpisodeCount(1).section(u" · "_s, 0, 0) + u" · "_s;
+        const QString pattern = l.libdeleteSeriesBody(u"Akte X"_s, marker.toLongLong());
+        EXPECT_TRUE(pattern.startsWith(u"Akte X"_s) && pattern.count(marker) == 1) << pattern.toStdString();
+        for (const qint64 count : {0, 1, 2, 3, 5, 11, 21, 22, 101}) {
+            const QString number = QString::number(count);
+            const QString text = l.libseriesEpisodeCount(count);
+            // Every form follows the series label and writes its count; only the Arabic dual says two in a word.
+            EXPECT_TRUE(text.startsWith(label) && text.size() > label.size()) << code << " " << text.toStdString();
+            EXPECT_TRUE(text.contains(number) || (code == "ar" && count == 2)) << code << " " << text.toStdString();
+            EXPECT_EQ(l.libdeleteSeriesBody(u"Akte X"_s, count).toStdString(),
+                      QString(pattern).replace(marker, number).toStdString());
+        }
+    }
+    const auto deleteOne = [](const L &l) { return l.libdeleteSeriesBody(u"Akte X"_s, 1); };
+    expectAll({
+        {u"en"_s, deleteOne, u"Akte X (1 episodes)"_s},
+        {u"de"_s, deleteOne, u"Akte X (1 Folgen)"_s},
+        {u"ru"_s, deleteOne, u"Akte X (1 серий)"_s},
+        {u"ja"_s, deleteOne, u"Akte X（1エピソード）"_s},
+    });
+}
+
+// True when `label` stands between quotation marks of its language in `text`, with the blanks French puts
+// inside them.
+bool quotes(const QString &text, const QString &label)
+{
+    return text.contains(
+        QRegularExpression(u"[„“«»”‘「\"] ?"_s + QRegularExpression::escape(label) + u" ?[“”»«’」\"]"_s));
+}
+
+TEST(LanguageTemplates, NotesQuoteTheButtonAndTabLabelsOfTheirOwnLanguage)
+{
+    const QString section = u"Live-TV {x} %1"_s;
+    for (const L &l : allLanguages()) {
+        const std::string code = l.localeName().toStdString();
+        EXPECT_TRUE(quotes(l.setbNoSubfolders(), l.setbPickFolderThis())) << code;
+        EXPECT_TRUE(quotes(l.bereicheUntertitel(), l.navMore())) << code;
+        const QString title = l.setbCategoriesForSection(section);
+        EXPECT_TRUE(title.endsWith(section) && title.size() > section.size()) << code;
+    }
+    expectAll({
+        {u"en"_s, [](const L &l) { return l.language(); }, u"Language"_s},
+        {u"de"_s, [](const L &l) { return l.language(); }, u"Sprache"_s},
+        {u"fr"_s, [](const L &l) { return l.setbCategoriesForSection(u"Séries"_s); }, u"Catégories : Séries"_s},
+        {u"ja"_s, [](const L &l) { return l.setbCategoriesForSection(u"シリーズ"_s); }, u"カテゴリ：シリーズ"_s},
     });
 }
 

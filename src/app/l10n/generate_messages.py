@@ -42,7 +42,7 @@ KINDS = {
 }
 SAMPLE_ARGUMENTS = {"int": "1", "text": 'u"<{name}>"_s', "decimal": "3.0", "any": 'QVariant(u"<{name}>"_s)'}
 # Members of L that a key must not hide.
-RESERVED_NAMES = {"localeName", "of", "tryOf", "language"}
+RESERVED_NAMES = {"localeName", "of", "tryOf"}
 IDENTIFIER = re.compile(r"[a-z][A-Za-z0-9]*\Z")
 TOKEN = re.compile(r"\{([^{}]*)\}|[{}]")
 
