@@ -126,6 +126,9 @@ TEST(GenerateMessages, FaultyTablesStopTheBuildNamingFileAndKey)
          u"$/ru.json: $Title: text missing in a complete language"_s},
         {u"schema.json"_s, R"({"complete": ["ru", "zz"], "keys": [{"key": "xTitle"}]})",
          u"$/schema.json: complete language 'zz' is not in the language list"_s},
+        {u"schema.json"_s, R"({"keys": [{"key": "xTitle", "params": [{"name": "n", "kind": "int"},
+            {"name": "n", "kind": "text"}]}]})",
+         u"$/schema.json: $Title: parameter n appears twice"_s},
     };
     std::vector<std::map<QString, QByteArray>> areas;
     for (const Case &c : cases) {

@@ -819,4 +819,96 @@ TEST(LanguageTemplates, NotesQuoteTheButtonAndTabLabelsOfTheirOwnLanguage)
     });
 }
 
+TEST(LanguageTemplates, BenchmarkLinesKeepTheHandedFiguresAndNameTheirSettingByItsLabel)
+{
+    for (const L &l : allLanguages()) {
+        const std::string code = l.localeName().toStdString();
+        const bool fullWidth = code == "ja" || code == "zh";
+        const QStringList steps{l.setBenchStep1(), l.setBenchStep2(), l.setBenchStep3(), l.setBenchStep4()};
+        for (qsizetype i = 0; i < steps.size(); ++i) {
+            EXPECT_TRUE(steps[i].endsWith(fullWidth ? u"…"_s : u" …"_s) && !steps[i].endsWith(u"  …"_s))
+                << code << " " << steps[i].toStdString();
+            const QString progress = l.setBenchProgress(i + 1, steps[i]);
+            EXPECT_TRUE(progress.endsWith(u" · "_s + steps[i]) && progress.contains(QString::number(i + 1)))
+                << code << " " << progress.toStdString();
+        }
+        EXPECT_TRUE(quotes(l.benchNoteSchwachText(), l.setVideoScaleTitle())) << code;
+        // Figures arrive as finished texts: a "?" for what was not measured stays, a point stays a point.
+        const QString image = l.setBenchImageValue(u"1920"_s, u"1080"_s, u"?"_s, u"0.5"_s);
+        EXPECT_TRUE(image.startsWith(u"1920x1080"_s) && image.count(u'?') == 1 && image.contains(u"0.5"_s))
+            << code << " " << image.toStdString();
+        const QString measured = l.setBenchMeasured(62, 30);
+        EXPECT_TRUE(measured.contains(u"62"_s) && measured.contains(u"30"_s) && measured.contains(u"1080p"_s))
+            << code << " " << measured.toStdString();
+    }
+    expectAll({
+        {u"en"_s, [](const L &l) { return l.setBenchProgress(1, l.setBenchStep1()); },
+         u"Step 1 of 4 · Reading device and memory …"_s},
+        {u"ja"_s, [](const L &l) { return l.setBenchProgress(1, l.setBenchStep1()); },
+         u"ステップ 1 / 4 · デバイスとメモリを読み取っています…"_s},
+        {u"hu"_s, [](const L &l) { return l.setBenchProgress(4, u"x"_s); }, u"4. lépés a 4-ből · x"_s},
+        {u"en"_s, [](const L &l) { return l.setBenchImageValue(u"1920"_s, u"1080"_s, u"?"_s, u"0.0"_s); },
+         u"1920x1080 at ? frames/s · 0.0 of them dropped"_s},
+        {u"de"_s, [](const L &l) { return l.setBenchImageValue(u"1920"_s, u"1080"_s, u"50"_s, u"?"_s); },
+         u"1920x1080 bei 50 Bildern/s · ? davon verworfen"_s},
+        {u"ar"_s, [](const L &l) { return l.setBenchMeasured(62, 30); },
+         u"المُقاس: 62 مليون نقطة صورة في الثانية — أي 1080p بنحو 30 صورة."_s},
+        {u"hi"_s, [](const L &l) { return l.setBenchMeasured(62, 30); },
+         u"मापा गया: 62 मिलियन पिक्सल प्रति सेकंड — यानी 1080p लगभग 30 फ़्रेम पर।"_s},
+        {u"tr"_s, [](const L &l) { return l.setBenchSurfaceValue(u"58"_s, u"3"_s); },
+         u"58 kare/s · bunların % 3 kadarı takık"_s},
+        {u"ko"_s, [](const L &l) { return l.setBenchCpuPowerValue(u"120"_s); }, u"초당 120백만 단계"_s},
+        {u"en"_s, [](const L &l) { return l.setBenchFailed(QString()); }, u"The test could not run through: "_s},
+    });
+}
+
+TEST(LanguageTemplates, AccountCardLinesKeepTheirBlanksAndPutTheValueWhereTheLanguageWantsIt)
+{
+    const QSet<QString> valueFirst{u"hi"_s, u"ja"_s, u"ko"_s, u"tr"_s};
+    for (const L &l : allLanguages()) {
+        const QString code = l.localeName();
+        // Both suffixes are appended straight to another line.
+        const QString days = l.setDaysLeftSuffix(0);
+        EXPECT_TRUE(days.startsWith(u"  "_s) && days.at(2) != u' ' && days.contains(u'0')) << days.toStdString();
+        const QString trial = l.setTrialSuffix();
+        EXPECT_TRUE(trial.startsWith(u' ') && trial.size() > 1 && trial.at(1) != u' ') << trial.toStdString();
+        EXPECT_EQ(l.setExpiredOn(u"05.03.2026"_s).startsWith(u"05.03.2026"_s), valueFirst.contains(code))
+            << l.setExpiredOn(u"05.03.2026"_s).toStdString();
+        const QString writes = l.setSupportWritesTo(u"Acme"_s);
+        EXPECT_EQ(writes.indexOf(u"Acme"_s) <= 1, valueFirst.contains(code)) << writes.toStdString();
+        EXPECT_EQ(l.setActiveWithHost(u"tv.example"_s), l.setActiveWithHost(QString()) + u"tv.example"_s);
+        const QString connections = l.setConnections(1234, 5678);
+        EXPECT_TRUE(connections.endsWith(u"1234 / 5678"_s)) << connections.toStdString();
+    }
+    expectAll({
+        {u"en"_s, [](const L &l) { return l.setDaysLeftSuffix(0); }, u"  (0 days left)"_s},
+        {u"de"_s, [](const L &l) { return l.setDaysLeftSuffix(0); }, u"  (noch 0 Tage)"_s},
+        {u"ja"_s, [](const L &l) { return l.setDaysLeftSuffix(3); }, u"  （残り3日）"_s},
+        {u"en"_s, [](const L &l) { return l.setTrialSuffix(); }, u" (Trial)"_s},
+        {u"en"_s, [](const L &l) { return l.setConnections(0, 2); }, u"Connections: 0 / 2"_s},
+        {u"fr"_s, [](const L &l) { return l.setConnections(0, 2); }, u"Connexions : 0 / 2"_s},
+        {u"en"_s, [](const L &l) { return l.setActiveWithHost(QString()); }, u"Active · "_s},
+        {u"en"_s, [](const L &l) { return l.setExpiredOn(u"05.03.2026"_s); }, u"Expired on 05.03.2026"_s},
+        {u"hi"_s, [](const L &l) { return l.setExpiredOn(u"05.03.2026"_s); }, u"05.03.2026 को खत्म हुई"_s},
+        {u"ja"_s, [](const L &l) { return l.setExpiredOn(u"05.03.2026"_s); }, u"05.03.2026 に期限切れ"_s},
+        {u"ko"_s, [](const L &l) { return l.setExpiredOn(u"05.03.2026"_s); }, u"05.03.2026에 만료됨"_s},
+        {u"tr"_s, [](const L &l) { return l.setExpiredOn(u"05.03.2026"_s); }, u"05.03.2026 tarihinde sona erdi"_s},
+        {u"de"_s, [](const L &l) { return l.setSupportWritesTo(u"Say \"hi\""_s); },
+         u"Schreibt an den Anbieter von „Say \"hi\"\""_s},
+        {u"ja"_s, [](const L &l) { return l.setSupportWritesTo(u"Acme"_s); }, u"「Acme」のプロバイダーに送信します"_s},
+    });
+}
+
+TEST(LanguageTemplates, AccessSettingsNameOtherEntriesByTheirOwnLabels)
+{
+    for (const L &l : allLanguages()) {
+        const std::string code = l.localeName().toStdString();
+        EXPECT_TRUE(l.ersatzAnText().contains(l.ersatzAus())) << code;
+        EXPECT_TRUE(l.setPairReceive().startsWith(l.supPairTitle()) && l.setPairReceive() != l.supPairTitle()) << code;
+        EXPECT_TRUE(l.setPairSend().startsWith(l.supSendTitle()) && l.setPairSend() != l.supSendTitle()) << code;
+        // The pairing hints lead the user to this entry by its title.
+        EXPECT_TRUE(quotes(l.supPairIntro(), l.setAddOrEditPlaylist())) << code;
+    }
+}
+
 } // namespace

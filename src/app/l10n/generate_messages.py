@@ -162,9 +162,8 @@ def read_schema(area, path, languages, problems, all_keys):
                 problems.add(path, name, f"bad parameter name {pname!r}")
             elif kind not in KINDS:
                 problems.add(path, name, f"parameter {pname}: unknown kind {kind!r} (one of {', '.join(KINDS)})")
-            elif any(pname in (n, n + "Text") or n == pname + "Text" for n, _ in params):
-                # The generated code names a value's text form <name>Text.
-                problems.add(path, name, f"parameter {pname} clashes with another parameter")
+            elif any(pname == n for n, _ in params):
+                problems.add(path, name, f"parameter {pname} appears twice")
             else:
                 params.append((pname, kind))
                 if p.get("unused"):
@@ -328,9 +327,14 @@ def cpp_language(code):
     return "Language::" + code.capitalize()
 
 
+def text_form(pname):
+    """The local holding a value's text; the underscore keeps it apart from every parameter name."""
+    return pname + "_text"
+
+
 def value_name(key, pname):
     kind = dict(key.params)[pname]
-    return pname if KINDS[kind][1] is None else pname + "Text"
+    return pname if KINDS[kind][1] is None else text_form(pname)
 
 
 def merged(pieces):
@@ -388,7 +392,7 @@ def definition(key, catalogue):
     for pname, kind in key.params:
         conversion = KINDS[kind][1]
         if conversion and pname not in key.unused:
-            lines.append(f"    const QString {pname}Text = {conversion.format(name=pname)};")
+            lines.append(f"    const QString {text_form(pname)} = {conversion.format(name=pname)};")
     # Languages whose answer is the same code share one case.
     groups = {}
     for language in catalogue["languages"]:
