@@ -129,6 +129,9 @@ TEST(LanguageTemplates, PairingWaitShowsTheCountdown)
 
 TEST(LanguageTemplates, RecordingDurationsPutTheNumberFirst)
 {
+    const auto hoursMinutes = [](qint64 hours, qint64 minutes) {
+        return [=](const L &l) { return l.libdurationHoursMinutes(hours, minutes); };
+    };
     for (size_t i = 0; i < kLanguageCount; ++i) {
         const L l = lookupL(languageCode(static_cast<Language>(i)));
         const QString separator = l.localeName() == u"ko"_s ? QString() : u" "_s;
@@ -142,10 +145,10 @@ TEST(LanguageTemplates, RecordingDurationsPutTheNumberFirst)
     expectAll({
         {u"ko"_s, [](const L &l) { return l.liveRecordMinutes(90); }, u"90분"_s},
         {u"en"_s, [](const L &l) { return l.liveRecordMinutes(120); }, u"120 minutes"_s},
-        {u"en"_s, [](const L &l) { return l.libdurationHoursMinutes(1, 0); }, u"1 h 0 min"_s},
-        {u"de"_s, [](const L &l) { return l.libdurationHoursMinutes(1, 0); }, u"1 Std 0 Min"_s},
-        {u"ja"_s, [](const L &l) { return l.libdurationHoursMinutes(1, 0); }, u"1時間0分"_s},
-        {u"zh"_s, [](const L &l) { return l.libdurationHoursMinutes(2, 5); }, u"2 小时 5 分钟"_s},
+        {u"en"_s, hoursMinutes(1, 0), u"1 h 0 min"_s},
+        {u"de"_s, hoursMinutes(1, 0), u"1 Std 0 Min"_s},
+        {u"ja"_s, hoursMinutes(1, 0), u"1時間0分"_s},
+        {u"zh"_s, hoursMinutes(2, 5), u"2 小时 5 分钟"_s},
         {u"en"_s, [](const L &l) { return l.libdurationMinutes(0); }, u"0 min"_s},
         {u"ko"_s, [](const L &l) { return l.libdurationMinutes(59); }, u"59분"_s},
     });
@@ -292,6 +295,8 @@ TEST(LanguageTemplates, ProfileNamesAreQuotedInTheirLanguagesMarksAndOrder)
         EXPECT_EQ(l.shPin().toStdString(), "PIN") << l.localeName().toStdString();
     const auto pin = [](const L &l) { return l.shPinForProfile(u"Ana"_s); };
     const auto remove = [](const QString &name) { return [=](const L &l) { return l.setbDeleteProfileTitle(name); }; };
+    const auto newPin = [](const QString &name) { return [=](const L &l) { return l.setbNewPinFor(name); }; };
+    const auto maxAge = [](const QString &name) { return [=](const L &l) { return l.setbMaxFskFor(name); }; };
     expectAll({
         {u"en"_s, pin, u"PIN for \"Ana\""_s},
         {u"de"_s, pin, u"PIN für \"Ana\""_s},
@@ -316,14 +321,13 @@ TEST(LanguageTemplates, ProfileNamesAreQuotedInTheirLanguagesMarksAndOrder)
         {u"zh"_s, remove(QString()), u"删除用户档案“”？"_s},
         {u"tr"_s, remove(u"Ana"_s), u"“Ana” profili silinsin mi?"_s},
         {u"en"_s, remove(u"Say \"hi\" {name}"_s), u"Delete profile \"Say \"hi\" {name}\"?"_s},
-        {u"en"_s, [](const L &l) { return l.setbNewPinFor(u"Say \"hi\""_s); }, u"New PIN for \"Say \"hi\"\""_s},
-        {u"ru"_s, [](const L &l) { return l.setbNewPinFor(u"Say \"hi\""_s); }, u"Новый PIN для «Say \"hi\"»"_s},
-        {u"ja"_s, [](const L &l) { return l.setbNewPinFor(u"Say \"hi\""_s); }, u"「Say \"hi\"」の新しいPIN"_s},
-        {u"hu"_s, [](const L &l) { return l.setbNewPinFor(u"Ana"_s); }, u"Új PIN a „Ana” profilhoz"_s},
-        {u"de"_s, [](const L &l) { return l.setbMaxFskFor(u"Ana"_s); }, u"Maximale FSK für \"Ana\""_s},
-        {u"fr"_s, [](const L &l) { return l.setbMaxFskFor(u"Ana"_s); },
-         u"Classification d'âge maximale pour « Ana »"_s},
-        {u"tr"_s, [](const L &l) { return l.setbMaxFskFor(QString()); }, u"\"\" için en yüksek yaş sınırı"_s},
+        {u"en"_s, newPin(u"Say \"hi\""_s), u"New PIN for \"Say \"hi\"\""_s},
+        {u"ru"_s, newPin(u"Say \"hi\""_s), u"Новый PIN для «Say \"hi\"»"_s},
+        {u"ja"_s, newPin(u"Say \"hi\""_s), u"「Say \"hi\"」の新しいPIN"_s},
+        {u"hu"_s, newPin(u"Ana"_s), u"Új PIN a „Ana” profilhoz"_s},
+        {u"de"_s, maxAge(u"Ana"_s), u"Maximale FSK für \"Ana\""_s},
+        {u"fr"_s, maxAge(u"Ana"_s), u"Classification d'âge maximale pour « Ana »"_s},
+        {u"tr"_s, maxAge(QString()), u"\"\" için en yüksek yaş sınırı"_s},
     });
 }
 
@@ -426,6 +430,9 @@ TEST(LanguageTemplates, SyncResultWritesTheCountOnceWithoutChoosingAPluralForm)
         }
     }
     const auto done = [](qint64 count) { return [=](const L &l) { return l.setbSyncDoneProfiles(count); }; };
+    const auto added = [](qint64 count, qint64 total) {
+        return [=](const L &l) { return l.setbSyncProfilesAdded(count, total); };
+    };
     expectAll({
         {u"en"_s, done(0), u"Sync complete — 0 profile(s)."_s},
         {u"en"_s, done(1), u"Sync complete — 1 profile(s)."_s},
@@ -438,12 +445,11 @@ TEST(LanguageTemplates, SyncResultWritesTheCountOnceWithoutChoosingAPluralForm)
         {u"uk"_s, done(2), u"Синхронізацію завершено — профілів: 2."_s},
         {u"ja"_s, done(2), u"同期が完了しました — プロフィール 2 件。"_s},
         {u"ko"_s, done(2), u"동기화 완료 — 프로필 2개."_s},
-        {u"en"_s, [](const L &l) { return l.setbSyncProfilesAdded(1, 3); }, u"1 profile(s) added — now 3."_s},
-        {u"de"_s, [](const L &l) { return l.setbSyncProfilesAdded(1, 3); }, u"1 Profil(e) dazugekommen — jetzt 3."_s},
-        {u"pl"_s, [](const L &l) { return l.setbSyncProfilesAdded(2, 5); }, u"Dodano profile: 2 — teraz 5."_s},
-        {u"ru"_s, [](const L &l) { return l.setbSyncProfilesAdded(1, 3); }, u"Добавлено профилей: 1 — всего 3."_s},
-        {u"ja"_s, [](const L &l) { return l.setbSyncProfilesAdded(1, 3); },
-         u"プロフィールを1件追加しました — 現在3件。"_s},
+        {u"en"_s, added(1, 3), u"1 profile(s) added — now 3."_s},
+        {u"de"_s, added(1, 3), u"1 Profil(e) dazugekommen — jetzt 3."_s},
+        {u"pl"_s, added(2, 5), u"Dodano profile: 2 — teraz 5."_s},
+        {u"ru"_s, added(1, 3), u"Добавлено профилей: 1 — всего 3."_s},
+        {u"ja"_s, added(1, 3), u"プロフィールを1件追加しました — 現在3件。"_s},
     });
 }
 
@@ -635,6 +641,9 @@ TEST(LanguageTemplates, MemoryAndChannelCountsNameTheTotalFirstWhereTheLanguageS
     const auto channels = [](qint64 checked, qint64 total) {
         return [=](const L &l) { return l.sportSenderPruefen(checked, total); };
     };
+    const auto bytes = [](const QString &received, const QString &total) {
+        return [=](const L &l) { return l.libbytesOfTotal(received, total); };
+    };
     expectAll({
         {u"en"_s, memory, u"512 of 2048 MB in use · 1536 MB free"_s},
         {u"de"_s, memory, u"512 von 2048 MB belegt · 1536 MB frei"_s},
@@ -644,10 +653,10 @@ TEST(LanguageTemplates, MemoryAndChannelCountsNameTheTotalFirstWhereTheLanguageS
         {u"de"_s, channels(3, 10), u"Sender geprüft: 3 von 10"_s},
         {u"tr"_s, channels(3, 10), u"10 kanaldan 3 tanesi kontrol edildi"_s},
         {u"ko"_s, channels(3, 10), u"채널 10개 중 3개 확인됨"_s},
-        {u"en"_s, [](const L &l) { return l.libbytesOfTotal(u"512 MB"_s, u"1.50 GB"_s); }, u"512 MB of 1.50 GB"_s},
-        {u"hi"_s, [](const L &l) { return l.libbytesOfTotal(u"512 MB"_s, u"1.50 GB"_s); }, u"1.50 GB में से 512 MB"_s},
-        {u"ko"_s, [](const L &l) { return l.libbytesOfTotal(u"512 MB"_s, u"1.50 GB"_s); }, u"1.50 GB 중 512 MB"_s},
-        {u"ar"_s, [](const L &l) { return l.libbytesOfTotal(u"1.00 GB"_s, u"1.50 GB"_s); }, u"1.00 GB من 1.50 GB"_s},
+        {u"en"_s, bytes(u"512 MB"_s, u"1.50 GB"_s), u"512 MB of 1.50 GB"_s},
+        {u"hi"_s, bytes(u"512 MB"_s, u"1.50 GB"_s), u"1.50 GB में से 512 MB"_s},
+        {u"ko"_s, bytes(u"512 MB"_s, u"1.50 GB"_s), u"1.50 GB 중 512 MB"_s},
+        {u"ar"_s, bytes(u"1.00 GB"_s, u"1.50 GB"_s), u"1.00 GB من 1.50 GB"_s},
     });
     const QSet<QString> totalFirst{u"hi"_s, u"ja"_s, u"ko"_s, u"tr"_s, u"zh"_s};
     for (const L &l : allLanguages()) {
@@ -880,19 +889,22 @@ TEST(LanguageTemplates, AccountCardLinesKeepTheirBlanksAndPutTheValueWhereTheLan
         const QString connections = l.setConnections(1234, 5678);
         EXPECT_TRUE(connections.endsWith(u"1234 / 5678"_s)) << connections.toStdString();
     }
+    const auto daysLeft = [](qint64 days) { return [=](const L &l) { return l.setDaysLeftSuffix(days); }; };
+    const auto connected = [](const L &l) { return l.setConnections(0, 2); };
+    const auto expired = [](const L &l) { return l.setExpiredOn(u"05.03.2026"_s); };
     expectAll({
-        {u"en"_s, [](const L &l) { return l.setDaysLeftSuffix(0); }, u"  (0 days left)"_s},
-        {u"de"_s, [](const L &l) { return l.setDaysLeftSuffix(0); }, u"  (noch 0 Tage)"_s},
-        {u"ja"_s, [](const L &l) { return l.setDaysLeftSuffix(3); }, u"  （残り3日）"_s},
+        {u"en"_s, daysLeft(0), u"  (0 days left)"_s},
+        {u"de"_s, daysLeft(0), u"  (noch 0 Tage)"_s},
+        {u"ja"_s, daysLeft(3), u"  （残り3日）"_s},
         {u"en"_s, [](const L &l) { return l.setTrialSuffix(); }, u" (Trial)"_s},
-        {u"en"_s, [](const L &l) { return l.setConnections(0, 2); }, u"Connections: 0 / 2"_s},
-        {u"fr"_s, [](const L &l) { return l.setConnections(0, 2); }, u"Connexions : 0 / 2"_s},
+        {u"en"_s, connected, u"Connections: 0 / 2"_s},
+        {u"fr"_s, connected, u"Connexions : 0 / 2"_s},
         {u"en"_s, [](const L &l) { return l.setActiveWithHost(QString()); }, u"Active · "_s},
-        {u"en"_s, [](const L &l) { return l.setExpiredOn(u"05.03.2026"_s); }, u"Expired on 05.03.2026"_s},
-        {u"hi"_s, [](const L &l) { return l.setExpiredOn(u"05.03.2026"_s); }, u"05.03.2026 को खत्म हुई"_s},
-        {u"ja"_s, [](const L &l) { return l.setExpiredOn(u"05.03.2026"_s); }, u"05.03.2026 に期限切れ"_s},
-        {u"ko"_s, [](const L &l) { return l.setExpiredOn(u"05.03.2026"_s); }, u"05.03.2026에 만료됨"_s},
-        {u"tr"_s, [](const L &l) { return l.setExpiredOn(u"05.03.2026"_s); }, u"05.03.2026 tarihinde sona erdi"_s},
+        {u"en"_s, expired, u"Expired on 05.03.2026"_s},
+        {u"hi"_s, expired, u"05.03.2026 को खत्म हुई"_s},
+        {u"ja"_s, expired, u"05.03.2026 に期限切れ"_s},
+        {u"ko"_s, expired, u"05.03.2026에 만료됨"_s},
+        {u"tr"_s, expired, u"05.03.2026 tarihinde sona erdi"_s},
         {u"de"_s, [](const L &l) { return l.setSupportWritesTo(u"Say \"hi\""_s); },
          u"Schreibt an den Anbieter von „Say \"hi\"\""_s},
         {u"ja"_s, [](const L &l) { return l.setSupportWritesTo(u"Acme"_s); }, u"「Acme」のプロバイダーに送信します"_s},
