@@ -14,7 +14,7 @@
 
 namespace tolvek {
 
-IptvApp::IptvApp(QWidget *parent, Scheduler *scheduler)
+IptvApp::IptvApp(QWidget *parent, Scheduler *scheduler, Clock *clock)
     : QWidget(parent), m_routen(new QStackedWidget), m_rahmen(new BildRahmen(m_routen, this))
 {
     setObjectName(QStringLiteral("IptvApp"));
@@ -25,7 +25,7 @@ IptvApp::IptvApp(QWidget *parent, Scheduler *scheduler)
     // The window carries the catalogue, so that dialogs opened on it find it as well as the routes, which are
     // built inside the route stack.
     LocaleController::instance().keepScopeCurrent(window());
-    Navigator::instance().attach(m_routen);
+    Navigator::instance().attach(m_routen, scheduler, clock);
     Messenger::instance().attach(m_rahmen, scheduler);
     Navigator::instance().replaceAll([](QWidget *routen) { return new SplashScreen(routen); });
     // The route stack stays; only the look is applied again.

@@ -11,6 +11,7 @@ class QStackedWidget;
 namespace tolvek {
 
 class BildRahmen;
+class Clock;
 class Scheduler;
 
 /// The root of the interface inside the host's window: the picture border around the route stack, the
@@ -21,8 +22,9 @@ class IptvApp : public QWidget
 {
     Q_OBJECT
 public:
-    /// `parent` is the host's content slot: the app must be in its window from the start.
-    explicit IptvApp(QWidget *parent = nullptr, Scheduler *scheduler = nullptr);
+    /// `parent` is the host's content slot: the app must be in its window from the start. Notices and route
+    /// fades run on `scheduler` and `clock` (null: the system's).
+    explicit IptvApp(QWidget *parent = nullptr, Scheduler *scheduler = nullptr, Clock *clock = nullptr);
     ~IptvApp() override;
 
     QStackedWidget *routen() const { return m_routen; }

@@ -1,11 +1,65 @@
 #include "root/navigator.h"
 
 #include "core/diagnostics/crash_log.h"
+#include "core/utils/clock.h"
+#include "core/utils/scheduler.h"
 #include "features/shared/fehler_ansicht.h"
+#include "features/shared/timeline.h"
 
+#include <QEvent>
+#include <QPainter>
 #include <QStackedWidget>
 
 namespace tolvek {
+
+namespace {
+
+// A still of the screen that was replaced, laid over the new one and fading out, so that the new screen fades in.
+// It takes neither input nor the focus: the new screen is live beneath it.
+class Blende final : public QWidget
+{
+public:
+    Blende(QPixmap bild, QStackedWidget *stack, int fadeMs, Scheduler &scheduler, Clock &clock)
+        : QWidget(stack), m_bild(std::move(bild)), m_verlauf(fadeMs, scheduler, clock, this)
+    {
+        setObjectName(QStringLiteral("route-blende"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        setGeometry(stack->rect());
+        stack->installEventFilter(this);
+        connect(&m_verlauf, &Timeline::tick, this, qOverload<>(&QWidget::update));
+        connect(&m_verlauf, &Timeline::finished, this, [this] {
+            hide();
+            deleteLater();
+        });
+        m_verlauf.start();
+        raise();
+        show();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize)
+            setGeometry(static_cast<QWidget *>(watched)->rect());
+        return false;
+    }
+    void paintEvent(QPaintEvent *) override
+    {
+        const qreal deckkraft = 1 - m_verlauf.progress();
+        if (deckkraft <= 0)
+            return;
+        QPainter painter(this);
+        painter.setOpacity(deckkraft);
+        painter.drawPixmap(rect(), m_bild);
+    }
+
+private:
+    QPixmap m_bild;
+    Timeline m_verlauf;
+};
+
+} // namespace
 
 Navigator &Navigator::instance()
 {
@@ -13,9 +67,11 @@ Navigator &Navigator::instance()
     return navigator;
 }
 
-void Navigator::attach(QStackedWidget *stack)
+void Navigator::attach(QStackedWidget *stack, Scheduler *scheduler, Clock *clock)
 {
     m_stack = stack;
+    m_scheduler = scheduler;
+    m_clock = clock;
 }
 
 QWidget *Navigator::build(const Route &route)
@@ -41,6 +97,7 @@ void Navigator::push(const Route &route)
     QWidget *screen = build(route);
     m_stack->addWidget(screen);
     m_stack->setCurrentWidget(screen);
+    blendeOben();
     Q_EMIT changed();
 }
 
@@ -51,6 +108,7 @@ void Navigator::pop()
     QWidget *screen = m_stack->widget(m_stack->count() - 1);
     m_stack->removeWidget(screen);
     screen->deleteLater();
+    blendeOben();
     Q_EMIT changed();
 }
 
@@ -63,14 +121,18 @@ void Navigator::popToFirst()
         m_stack->removeWidget(screen);
         screen->deleteLater();
     }
+    blendeOben();
     Q_EMIT changed();
 }
 
-void Navigator::replaceAll(const Route &route)
+void Navigator::replaceAll(const Route &route, int fadeMs)
 {
     if (!m_stack)
         return;
     QWidget *screen = build(route);
+    delete m_blende;
+    QWidget *shown = m_stack->currentWidget();
+    const QPixmap still = shown && shown->isVisible() && fadeMs > 0 ? shown->grab() : QPixmap();
     while (m_stack->count() > 0) {
         QWidget *old = m_stack->widget(0);
         m_stack->removeWidget(old);
@@ -78,7 +140,22 @@ void Navigator::replaceAll(const Route &route)
     }
     m_stack->addWidget(screen);
     m_stack->setCurrentWidget(screen);
+    if (!still.isNull())
+        m_blende = new Blende(still, m_stack, fadeMs, m_scheduler ? *m_scheduler : Scheduler::system(),
+                              m_clock ? *m_clock : Clock::system());
     Q_EMIT changed();
+}
+
+void Navigator::blendeOben()
+{
+    // The stack raises the screen it shows; a fade still lies above it until it has faded.
+    if (m_blende)
+        m_blende->raise();
+}
+
+QWidget *Navigator::blende() const
+{
+    return m_blende && m_blende->isVisible() ? m_blende.data() : nullptr;
 }
 
 int Navigator::depth() const

@@ -9,6 +9,9 @@ class QWidget;
 
 namespace tolvek {
 
+class Clock;
+class Scheduler;
+
 /// The root navigator: a stack of screens in the main window. Screens are built from a route function;
 /// one that fails to build is replaced by the error page. Before the interface exists every call does
 /// nothing.
@@ -20,27 +23,39 @@ public:
     /// of the interface while its constructor runs.
     using Route = std::function<QWidget *(QWidget *parent)>;
 
+    /// How long a screen that replaces all others takes to fade in.
+    static constexpr int kBlendeMs = 500;
+
     static Navigator &instance();
 
-    void attach(QStackedWidget *stack);
+    /// The fades run on `scheduler` and `clock` (null: the system's).
+    void attach(QStackedWidget *stack, Scheduler *scheduler = nullptr, Clock *clock = nullptr);
     bool exists() const { return !m_stack.isNull(); }
 
     void push(const Route &route);
     /// Removes the top screen; the first one stays.
     void pop();
     void popToFirst();
-    void replaceAll(const Route &route);
+    /// Replaces every screen by the new one, which fades in over `fadeMs` above a still of the screen that was
+    /// shown; the old screens go at once. Nothing fades when no screen was shown.
+    void replaceAll(const Route &route, int fadeMs = kBlendeMs);
 
     int depth() const;
     QWidget *top() const;
+    /// The still that fades out above a new screen; null when no fade runs.
+    QWidget *blende() const;
 
 Q_SIGNALS:
     void changed();
 
 private:
     QWidget *build(const Route &route);
+    void blendeOben();
 
     QPointer<QStackedWidget> m_stack;
+    QPointer<QWidget> m_blende;
+    Scheduler *m_scheduler = nullptr;
+    Clock *m_clock = nullptr;
 };
 
 } // namespace tolvek

@@ -36,8 +36,8 @@
 #include "core/support/support_laufschrift.h"
 #include "core/support/support_service.h"
 #include "core/sync/sync_service.h"
-#include "core/utils/app_paths.h"
 #include "core/update/update_service.h"
+#include "core/utils/app_paths.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/scheduler.h"
 #include "core/utils/tv_detector.h"
@@ -228,7 +228,7 @@ QCoro::Task<> StartAblauf::ausfuehren()
     });
 
     schritt("Oberflaeche", [this] {
-        m_app = new IptvApp(m_umgebung.inhalt, m_umgebung.scheduler);
+        m_app = new IptvApp(m_umgebung.inhalt, m_umgebung.scheduler, m_umgebung.clock);
         if (QWidget *inhalt = m_umgebung.inhalt) {
             auto *layout = inhalt->layout() ? inhalt->layout() : new QVBoxLayout(inhalt);
             layout->setContentsMargins(0, 0, 0, 0);

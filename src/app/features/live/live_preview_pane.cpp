@@ -14,23 +14,9 @@
 #include "features/shared/after_frame.h"
 #include "player/media_kit_player_controller.h"
 
-#include <QCoreApplication>
-#include <coroutine>
-
 namespace tolvek {
 
 namespace {
-
-// Awaiting it resumes once the current frame is done; it always resumes.
-struct NaechstesBild
-{
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> handle) const
-    {
-        afterFrame(QCoreApplication::instance(), [handle] { handle.resume(); });
-    }
-    void await_resume() const noexcept {}
-};
 
 QString typName(const PlayerController *player)
 {
@@ -191,8 +177,7 @@ QCoro::Task<> LivePreviewPane::start(Start wunsch)
         if (!aufgegeben && m_shownId != channel.streamId()) {
             m_shownId = channel.streamId();
             neuBauen();
-            const NaechstesBild bild;
-            co_await bild;
+            co_await NextFrame{};
             aufgegeben = !gueltig(player);
         }
         if (!aufgegeben) {

@@ -31,6 +31,11 @@ void afterFrame(QObject *context, std::function<void()> fn)
     });
 }
 
+void NextFrame::await_suspend(std::coroutine_handle<> handle) const
+{
+    afterFrame(QCoreApplication::instance(), [handle] { handle.resume(); });
+}
+
 int pendingAfterFrameCalls()
 {
     return g_pending;

@@ -89,18 +89,23 @@ TolvekWortmarke::TolvekWortmarke(const QString &wort, const QString &schriftFami
                                  QWidget *parent)
     : QLabel(wort, parent)
 {
-    QFont schrift = font();
-    if (!schriftFamilie.isEmpty())
-        schrift.setFamily(schriftFamilie);
-    schrift.setPixelSize(kWortGroesse);
-    schrift.setWeight(QFont::Bold);
-    schrift.setLetterSpacing(QFont::AbsoluteSpacing, zeichenAbstand);
-    setFont(schrift);
+    setFont(schrift(font(), schriftFamilie, zeichenAbstand));
     setAlignment(Qt::AlignCenter);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     QPalette farben = palette();
     farben.setColor(QPalette::WindowText, QColor::fromRgba(TolvekZeichen::kCreme));
     setPalette(farben);
+}
+
+QFont TolvekWortmarke::schrift(const QFont &basis, const QString &schriftFamilie, qreal zeichenAbstand)
+{
+    QFont schrift = basis;
+    if (!schriftFamilie.isEmpty())
+        schrift.setFamily(schriftFamilie);
+    schrift.setPixelSize(kWortGroesse);
+    schrift.setWeight(QFont::Bold);
+    schrift.setLetterSpacing(QFont::AbsoluteSpacing, zeichenAbstand);
+    return schrift;
 }
 
 } // namespace tolvek

@@ -45,6 +45,9 @@ class TolvekWortmarke : public QLabel
 public:
     TolvekWortmarke(const QString &wort, const QString &schriftFamilie, qreal zeichenAbstand,
                     QWidget *parent = nullptr);
+
+    /// The word mark's font: `basis` bold at 52 pixels, in the family (when given) and letter spacing.
+    static QFont schrift(const QFont &basis, const QString &schriftFamilie, qreal zeichenAbstand);
 };
 
 } // namespace tolvek
