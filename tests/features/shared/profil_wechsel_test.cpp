@@ -6,6 +6,7 @@
 #include "features/shared/tv_text_field.h"
 #include "l10n/app_localizations.h"
 #include "root/messenger.h"
+#include "support/fake_profiles.h"
 #include "support/screen_harness.h"
 
 #include <QAbstractButton>
@@ -28,33 +29,8 @@ namespace {
 
 Profile profil(const QString &name, const QString &pin = {}, bool kids = false, int avatar = 0)
 {
-    return Profile{name.toLower(), name, kids, pin, avatar};
+    return testProfil(name, pin, kids, avatar);
 }
-
-/// A profile store with a list of its own; it records the switches asked of it.
-class TestProfile final : public ProfileManager
-{
-public:
-    QList<Profile> profiles() const override { return liste; }
-    QString activeId() const override { return aktiv; }
-    Profile active() const override
-    {
-        for (const Profile &p : liste)
-            if (p.id == aktiv)
-                return p;
-        return {};
-    }
-    QCoro::Task<> switchTo(QString id) override
-    {
-        gewechselt << id;
-        aktiv = id;
-        co_return;
-    }
-
-    QList<Profile> liste;
-    QString aktiv;
-    QStringList gewechselt;
-};
 
 TEST(Kinderschutz, AKidsProfileReachesTheAdultProfilesWithoutPin)
 {
@@ -128,7 +104,7 @@ public:
         h.waitForFrames();
     }
 
-    TestProfile store;
+    FakeProfiles store;
     ScreenHarness h;
     QWidget *screen;
     bool fertig = false;

@@ -9,6 +9,7 @@
 #include "player/media_kit_player_controller.h"
 #include "root/navigator.h"
 #include "support/fake_player_controller.h"
+#include "support/fake_profiles.h"
 #include "support/ffmpeg_stream.h"
 #include "support/screen_harness.h"
 #include "support/silent_engine.h"
@@ -306,6 +307,11 @@ TEST_F(SplashTest, ClosingTheSplashReleasesTheGateAndEndsAPlayerStillStarting)
 TEST_F(SplashTest, AfterTheIntroComesTheSetupOrTheProfilePicker)
 {
     BildRandFrage::install(nullptr);
+    // Two profiles: the picker waits for a choice.
+    FakeProfiles profile;
+    profile.liste = {testProfil("Anna"), testProfil("Ben")};
+    profile.aktiv = "anna";
+    ProfileManager::install(&profile);
     AppSettings &settings = AppSettings::instance();
     const SourceKind art = settings.sourceKind;
     const bool ohne = settings.ohneZugang;
@@ -331,6 +337,7 @@ TEST_F(SplashTest, AfterTheIntroComesTheSetupOrTheProfilePicker)
     }
     settings.sourceKind = art;
     settings.ohneZugang = ohne;
+    ProfileManager::install(nullptr);
 }
 
 // The engine player with a plain stand-in for its video view: the offscreen platform has no OpenGL (the view has a

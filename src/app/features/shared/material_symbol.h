@@ -30,6 +30,7 @@ enum class MaterialSymbol : char16_t {
     refresh = 0xe5d5,
     settings = 0xe8b8,
     check = 0xe5ca,
+    lock = 0xe897,
 };
 
 /// Paints the icon into the square `box` in `color`.

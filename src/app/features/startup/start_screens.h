@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/profiles/profile.h"
 #include "core/utils/single_shot.h"
 
 #include <QCoro/QCoroTask>
@@ -18,9 +19,11 @@ class Clock;
 class IntroBild;
 class IntroGate;
 class PlayerController;
+class ProfilKachel;
 class RandFrei;
 class Scheduler;
 class Timeline;
+class TvFocusScope;
 
 /// What the splash screen plays its intro with.
 struct SplashUmgebung
@@ -109,12 +112,39 @@ public:
     explicit SetupScreen(QWidget *parent = nullptr);
 };
 
-/// The profile choice. Plain default until the start-up screens exist.
-class ProfilePickerScreen : public QLabel
+/// Asks who is watching: a tile per profile, the active one focused; choosing a tile checks its PIN, switches to
+/// the profile and opens the home shell. With a single profile the choice is made at once.
+class ProfilePickerScreen : public QWidget
 {
     Q_OBJECT
 public:
-    explicit ProfilePickerScreen(QWidget *parent = nullptr);
+    /// `scheduler` and `clock` serve the PIN dialog (null: the system's).
+    explicit ProfilePickerScreen(QWidget *parent = nullptr, Scheduler *scheduler = nullptr, Clock *clock = nullptr);
+
+    /// The tile of the profile with this id; null when there is none.
+    ProfilKachel *kachel(const QString &id) const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    /// The profiles to offer: the stored ones, or the active one alone while none is stored.
+    static QList<Profile> angebot();
+    void kachelnBauen();
+    void fokussieren(const QString &id);
+    QCoro::Task<> waehlen(Profile profil);
+    void retranslate();
+
+    Scheduler &m_scheduler;
+    Clock &m_clock;
+    QLabel *m_titel;
+    QLabel *m_fusszeile;
+    TvFocusScope *m_kacheln;
+    QList<QPointer<ProfilKachel>> m_liste;
+    bool m_gestartet = false;
+    bool m_waehlt = false;
 };
 
 } // namespace tolvek
