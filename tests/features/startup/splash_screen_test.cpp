@@ -118,19 +118,19 @@ TEST_F(SplashTest, TheIntroOpensPausedUnderItsSafetyTimerShowsItsFirstPictureAnd
     einrichten = [](FakePlayerController &p) { p.halten(QStringLiteral("open")); };
     zeigen();
     EXPECT_EQ(h.focusLabel(), "splash");
-    EXPECT_EQ(*calls, (QStringList{"init", "open " + datei}));
-    EXPECT_FALSE(splash()->videoSichtbar()) << "nothing shows before the video is open";
+    // The view first: the engine decodes the picture only for a view.
+    EXPECT_EQ(*calls, (QStringList{"init", "buildVideo false", "open " + datei}));
+    ASSERT_TRUE(splash()->videoSichtbar());
+    const QWidget *video = splash()->findChild<QWidget *>(QStringLiteral("splash-video"));
+    ASSERT_NE(video, nullptr);
+    EXPECT_EQ(video->geometry(), splash()->rect()) << "the video covers the screen";
     EXPECT_FALSE(gate.istFrei());
     EXPECT_EQ(splash()->findChild<QLabel *>(QStringLiteral("splash-version"))->text(), "Version 1.19.319");
 
     player->videoInfoAntwort = VideoInfo{1920, 1080, 4000};
     player->freigeben(QStringLiteral("open"));
     h.waitForFrames();
-    ASSERT_TRUE(splash()->videoSichtbar());
-    const QWidget *video = splash()->findChild<QWidget *>(QStringLiteral("splash-video"));
-    ASSERT_NE(video, nullptr);
-    EXPECT_EQ(video->geometry(), splash()->rect()) << "the video covers the screen";
-    EXPECT_EQ(calls->mid(2), (QStringList{"buildVideo false", "videoInfo", "play"}));
+    EXPECT_EQ(calls->mid(3), (QStringList{"videoInfo", "play"}));
     EXPECT_EQ(notes(), QStringList{kLaeuft});
     EXPECT_FALSE(splash()->animationGestartet());
 
@@ -232,7 +232,7 @@ TEST_F(SplashTest, AFailingStartIsLoggedAndDrawsTheIntro)
         {"open fails",
          "open",
          {"VORSPANN: Start fehlgeschlagen (kaputt)", kErsatz},
-         {"init", "open " + datei, "stop", "dispose"}},
+         {"init", "buildVideo false", "open " + datei, "stop", "dispose"}},
         {"no intro file",
          "",
          {"VORSPANN: Start fehlgeschlagen (vorspann.mp4 fehlt)", kErsatz},

@@ -206,10 +206,15 @@ QCoro::Task<> SplashScreen::playIntro()
         m_sicherung.start(kSicherungMs, [this] { goOn(); });
         if (!QFileInfo::exists(m_umgebung.vorspann))
             throw std::runtime_error(QFileInfo(m_umgebung.vorspann).fileName().toStdString() + " fehlt");
+        // The engine decodes the picture only while a view draws it: the view and its first frame come before the
+        // open, or a clip without sound would open with no stream at all.
+        videoZeigen();
+        co_await NextFrame{};
+        if (!self || !haelt(player))
+            co_return;
         co_await player->open(m_umgebung.vorspann, {}, false);
         if (!self || !haelt(player))
             co_return;
-        videoZeigen();
         co_await ersterBild(player);
         if (!self || !haelt(player))
             co_return;
