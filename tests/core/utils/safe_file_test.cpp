@@ -122,4 +122,38 @@ TEST_F(SafeFileTest, WritesStartedTogetherLandInCallOrderAndAReadComesAfterThem)
     EXPECT_EQ(get(path(QStringLiteral(".bak"))), QByteArray("{\"n\":19}"));
 }
 
+TEST_F(SafeFileTest, ABackupOfItsOwnNameOrNoneIsWrittenAndRead)
+{
+    const QString named = m_root.supportFile(QStringLiteral("data.copy.json"));
+    ASSERT_TRUE(QCoro::waitFor(writeSafe(path(), QStringLiteral("{\"a\":1}"), named)));
+    EXPECT_EQ(get(named), QByteArray("{\"a\":1}"));
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral(".bak"))));
+
+    put(path(), "{");
+    const SafeRead restored = QCoro::waitFor(readSafe(path(), {}, named));
+    ASSERT_TRUE(restored.content);
+    EXPECT_EQ(*restored.content, QStringLiteral("{"));
+    EXPECT_EQ(QCoro::waitFor(readSafe(
+                                 path(), [](const QString &t) { return t.size() > 1; }, named))
+                  .content,
+              QStringLiteral("{\"a\":1}"));
+    EXPECT_EQ(get(path()), QByteArray("{\"a\":1}")) << "repaired from the named backup";
+
+    QFile::remove(named);
+    ASSERT_TRUE(QCoro::waitFor(writeSafe(path(), QStringLiteral("{}"), QString())));
+    EXPECT_FALSE(QFile::exists(named));
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral(".bak"))));
+    QFile::remove(path());
+    EXPECT_TRUE(QCoro::waitFor(readSafe(path(), {}, QString())).fresh);
+}
+
+TEST_F(SafeFileTest, ARemovalComesAfterTheWritesQueuedBeforeIt)
+{
+    QCoro::Task<bool> write = writeSafe(path(), QStringLiteral("{}"), QString());
+    EXPECT_TRUE(QCoro::waitFor(removeSafe(path())));
+    EXPECT_TRUE(QCoro::waitFor(std::move(write)));
+    EXPECT_FALSE(QFile::exists(path()));
+    EXPECT_TRUE(QCoro::waitFor(removeSafe(path()))) << "a missing file counts as removed";
+}
+
 } // namespace

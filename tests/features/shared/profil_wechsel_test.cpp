@@ -1,4 +1,5 @@
 #include "core/profiles/profile_manager.h"
+#include "core/utils/app_paths.h"
 #include "core/utils/detached_task.h"
 #include "features/shared/focus_ring.h"
 #include "features/shared/profil_wechsel.h"
@@ -11,11 +12,13 @@
 
 #include <QAbstractButton>
 #include <QDialog>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <climits>
@@ -224,6 +227,28 @@ TEST_F(ProfilWechselTest, DismissingOrLosingTheScreenSwitchesNothing)
     EXPECT_TRUE(fertig);
     EXPECT_EQ(waehler(), nullptr) << "the chooser goes with its screen";
     EXPECT_TRUE(store.gewechselt.isEmpty());
+}
+
+TEST_F(ProfilWechselTest, TheStoreSwitchesBetweenItsStoredProfilesAndTheAccentFollows)
+{
+    QFile datei(AppPaths::supportDir() + QStringLiteral("/profiles.json"));
+    ASSERT_TRUE(datei.open(QIODevice::WriteOnly));
+    datei.write(R"({"profiles":[{"id":"anna","name":"Anna","accent":"nova"},)"
+                R"({"id":"ben","name":"Ben","accent":"ember"}],"active":"anna"})");
+    datei.close();
+    ProfileManager echt(h.scheduler().clock, h.scheduler());
+    ProfileManager::install(&echt);
+    const auto zurueck = qScopeGuard([this] { ProfileManager::install(&store); });
+    QCoro::waitFor(echt.init());
+    EXPECT_EQ(echt.effectiveAccent(), "nova");
+
+    wechseln();
+    EXPECT_EQ(h.focusLabel(), "profil-anna");
+    h.press(Qt::Key_Down);
+    h.press(Qt::Key_Select);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return fertig; }));
+    EXPECT_EQ(echt.activeId(), "ben");
+    EXPECT_EQ(ProfileManager::instance().effectiveAccent(), "ember");
 }
 
 QImage bildVon(int index)

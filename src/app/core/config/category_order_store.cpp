@@ -1,5 +1,6 @@
 #include "core/config/category_order_store.h"
 
+#include "core/profiles/profile_id.h"
 #include "core/sync/sync_service.h"
 #include "core/utils/app_paths.h"
 #include "core/utils/clock.h"
@@ -8,7 +9,6 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 
 #include <nlohmann/json.hpp>
 
@@ -76,8 +76,7 @@ CategoryOrderStore &CategoryOrderStore::instance()
 
 QString CategoryOrderStore::fileFor(const QString &profileId)
 {
-    static const QRegularExpression safeId(QStringLiteral("^[A-Za-z0-9_-]{1,64}$"));
-    if (!safeId.match(profileId).hasMatch())
+    if (!isSafeProfileId(profileId))
         return {};
     const QString dir = AppPaths::supportDir();
     if (dir.isEmpty())
@@ -257,7 +256,8 @@ QCoro::Task<> CategoryOrderStore::persist()
         root["sections"] = std::move(sections);
         text = QString::fromStdString(root.dump());
     } catch (const std::exception &e) {
-        qDebug().noquote() << QStringLiteral("CategoryOrderStore: Speichern fehlgeschlagen: ") + QString::fromUtf8(e.what());
+        qDebug().noquote() << QStringLiteral("CategoryOrderStore: Speichern fehlgeschlagen: ") +
+                                  QString::fromUtf8(e.what());
         co_return;
     }
     // Built before the write is queued: writes run in call order, so the last one holds every change.

@@ -1,8 +1,212 @@
 #include "core/profiles/profile.h"
 
+#include "core/utils/json_values.h"
+
 #include <algorithm>
+#include <limits>
 
 namespace tolvek {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr int kStandardStunden = 24;
+
+std::string utf8(const QString &text)
+{
+    return text.toStdString();
+}
+
+QString text(const Json &value)
+{
+    return QString::fromStdString(value.get_ref<const std::string &>());
+}
+
+int smallInteger(qint64 value)
+{
+    return int(std::clamp<qint64>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+// Reads an optional key: absent and null keep the default; any other value of the wrong kind is an error.
+class Reader
+{
+public:
+    explicit Reader(const Json &object) : m_object(object) {}
+
+    bool failed() const { return m_failed; }
+
+    const Json *find(const char *key) const
+    {
+        const auto it = m_object.find(key);
+        return it == m_object.end() || it->is_null() ? nullptr : &*it;
+    }
+
+    void readText(const char *key, QString &field)
+    {
+        if (const Json *value = find(key))
+            value->is_string() ? void(field = text(*value)) : fail();
+    }
+    void readBool(const char *key, bool &field)
+    {
+        if (const Json *value = find(key))
+            value->is_boolean() ? void(field = value->get<bool>()) : fail();
+    }
+    void readInt(const char *key, int &field)
+    {
+        qint64 wide = field;
+        readStamp(key, wide);
+        field = smallInteger(wide);
+    }
+    void readStamp(const char *key, qint64 &field)
+    {
+        if (const Json *value = find(key)) {
+            const std::optional<qint64> number = jsonInteger(*value);
+            number ? void(field = *number) : fail();
+        }
+    }
+    void readTexts(const char *key, QStringList &field)
+    {
+        if (const Json *value = find(key))
+            value->is_array() ? void(field = jsonTexts(*value)) : fail();
+    }
+    /// True only for the boolean true.
+    bool isTrue(const char *key) const
+    {
+        const Json *value = find(key);
+        return value && value->is_boolean() && value->get<bool>();
+    }
+    /// False only for the boolean false.
+    bool isFalse(const char *key) const
+    {
+        const Json *value = find(key);
+        return value && value->is_boolean() && !value->get<bool>();
+    }
+
+private:
+    void fail() { m_failed = true; }
+
+    const Json &m_object;
+    bool m_failed = false;
+};
+
+} // namespace
+
+QSet<QString> Profile::allowedFor(const QString &section) const
+{
+    const QStringList *ids = allowed.find(section);
+    return ids ? QSet<QString>(ids->begin(), ids->end()) : QSet<QString>{};
+}
+
+Json Profile::toJson() const
+{
+    Json object = Json::object();
+    object["id"] = utf8(id);
+    object["name"] = utf8(name);
+    object["isKids"] = isKids;
+    object["pin"] = pin.isEmpty() ? Json(nullptr) : Json(utf8(pin));
+    object["avatarIndex"] = avatarIndex;
+    object["maxFsk"] = maxFsk;
+    Json erlaubt = Json::object();
+    for (const auto &[section, ids] : allowed)
+        erlaubt[utf8(section)] = jsonTextList(ids);
+    object["allowed"] = std::move(erlaubt);
+    object["at"] = updatedAtMs;
+    if (isAuto)
+        object["auto"] = true;
+    if (deleted)
+        object["del"] = true;
+    const std::pair<const char *, const QString *> looks[] = {
+        {"accent", &accent}, {"lang", &language}, {"glass", &glass}, {"optik", &optik}};
+    for (const auto &[key, value] : looks)
+        if (!value->isEmpty())
+            object[key] = utf8(*value);
+    if (!startseite)
+        object["start"] = false;
+    if (startStunden != kStandardStunden)
+        object["startH"] = startStunden;
+    if (!startFilme)
+        object["startF"] = false;
+    if (!startSerien)
+        object["startS"] = false;
+    if (!startFilmKategorien.isEmpty())
+        object["startFK"] = jsonTextList(startFilmKategorien);
+    if (!startSerienKategorien.isEmpty())
+        object["startSK"] = jsonTextList(startSerienKategorien);
+    if (!fAt.isEmpty()) {
+        Json stamps = Json::object();
+        for (const auto &[key, stamp] : fAt)
+            stamps[utf8(key)] = stamp;
+        object["fAt"] = std::move(stamps);
+    }
+    return object;
+}
+
+std::optional<Profile> Profile::fromJson(const Json &object, bool &wrongType)
+{
+    if (!object.is_object())
+        return std::nullopt;
+    const auto idAt = object.find("id");
+    const auto nameAt = object.find("name");
+    if (idAt == object.end() || !idAt->is_string() || nameAt == object.end() || !nameAt->is_string())
+        return std::nullopt;
+
+    Profile p;
+    p.id = text(*idAt);
+    p.name = text(*nameAt);
+    Reader r(object);
+    r.readBool("isKids", p.isKids);
+    r.readText("pin", p.pin);
+    r.readInt("avatarIndex", p.avatarIndex);
+    r.readInt("maxFsk", p.maxFsk);
+    r.readStamp("at", p.updatedAtMs);
+    r.readText("accent", p.accent);
+    r.readText("lang", p.language);
+    r.readText("glass", p.glass);
+    r.readText("optik", p.optik);
+    r.readInt("startH", p.startStunden);
+    r.readTexts("startFK", p.startFilmKategorien);
+    r.readTexts("startSK", p.startSerienKategorien);
+    if (r.failed()) {
+        wrongType = true;
+        return std::nullopt;
+    }
+    p.isAuto = r.isTrue("auto");
+    p.deleted = r.isTrue("del");
+    p.startseite = !r.isFalse("start");
+    p.startFilme = !r.isFalse("startF");
+    p.startSerien = !r.isFalse("startS");
+    if (const Json *erlaubt = r.find("allowed"); erlaubt && erlaubt->is_object())
+        for (const auto &[section, ids] : erlaubt->items())
+            if (ids.is_array())
+                p.allowed.insert(QString::fromStdString(section), jsonTexts(ids));
+    if (const Json *stamps = r.find("fAt"); stamps && stamps->is_object())
+        for (const auto &[key, stamp] : stamps->items())
+            if (const std::optional<qint64> value = jsonTruncated(stamp))
+                p.fAt.insert(QString::fromStdString(key), *value);
+    return p;
+}
+
+Json Profile::vergleichsFelder() const
+{
+    Json felder = toJson();
+    for (const char *key : {"id", "at", "fAt", "auto", "del"})
+        felder.erase(key);
+    return felder;
+}
+
+void Profile::touch(const QStringList &keys, qint64 nowMs)
+{
+    updatedAtMs = nowMs;
+    for (const QString &key : keys)
+        fAt.insert(key, nowMs);
+    isAuto = false;
+}
+
+std::chrono::hours Profile::startFenster() const
+{
+    return std::chrono::hours(std::clamp(startStunden, 1, 2160));
+}
 
 QList<Profile> pinWaechter(const QList<Profile> &profiles)
 {

@@ -1,13 +1,21 @@
 #pragma once
 
-#include <QHash>
+#include "core/utils/ordered_map.h"
+
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringList>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <chrono>
+#include <optional>
 
 namespace tolvek {
 
-/// One user profile, as far as the shared dialogs read it. The profile store adds the rest of a profile's data.
+/// One user profile: who it is, its child protection and its look. Screens edit the store's live object in place
+/// and then save through `ProfileManager`. Everything else a profile owns lives in its data file.
 struct Profile
 {
     QString id;
@@ -20,11 +28,48 @@ struct Profile
     int avatarIndex = 0;
     /// The highest age rating a child profile may see.
     int maxFsk = 12;
-    /// The categories a child profile may see, by section ("live", "vod", "series").
-    QHash<QString, QSet<QString>> allowed{};
+    /// The categories a child profile may see, by section ("live", "vod", "series"), in stored order.
+    OrderedMap<QString, QStringList> allowed{};
+    /// Time of the last change in ms since the epoch ("at").
+    qint64 updatedAtMs = 0;
+    /// Created as a placeholder nobody chose ("auto").
+    bool isAuto = false;
+    /// A tombstone: the sync deletes the profile on the other devices ("del").
+    bool deleted = false;
+    /// Accent key; empty follows the installation.
+    QString accent{};
+    /// Language code ("lang"); empty follows the installation.
+    QString language{};
+    /// "an", "aus", or empty to follow the installation's glass design.
+    QString glass{};
+    /// Start-page look "klassisch" or "kacheln"; empty follows the installation.
+    QString optik{};
+    bool startseite = true;
+    /// Time window of the start page's rows of new items, in hours ("startH").
+    int startStunden = 24;
+    bool startFilme = true;
+    bool startSerien = true;
+    QStringList startFilmKategorien{};
+    QStringList startSerienKategorien{};
+    /// Change stamp per stored key, for the sync's field-by-field merge.
+    OrderedMap<QString, qint64> fAt{};
 
     /// The allowed categories of `section`; empty when the section has no entry.
-    QSet<QString> allowedFor(const QString &section) const { return allowed.value(section); }
+    QSet<QString> allowedFor(const QString &section) const;
+
+    /// The stored object: the first eight keys always, the others only when they differ from their default.
+    nlohmann::ordered_json toJson() const;
+    /// The profile of a stored object; nothing when "id" or "name" is not a text (the entry is skipped). A value
+    /// of the wrong type sets `wrongType`: it makes the whole file unreadable.
+    static std::optional<Profile> fromJson(const nlohmann::ordered_json &object, bool &wrongType);
+    /// The stored object without "id", "at", "fAt", "auto" and "del": what change detection compares.
+    nlohmann::ordered_json vergleichsFelder() const;
+
+    /// Marks a change made at `nowMs`: "at" and the stamp of every key of `keys` take that time, and the
+    /// profile is no longer a placeholder.
+    void touch(const QStringList &keys, qint64 nowMs);
+    /// The start page's time window, 1 to 2160 hours.
+    std::chrono::hours startFenster() const;
 };
 
 /// The PIN guards: the profiles that are not child profiles and have a PIN, in list order.

@@ -2,40 +2,110 @@
 
 #include "core/config/optik.h"
 #include "core/profiles/profile.h"
+#include "core/profiles/profile_files.h"
 #include "core/sport/sport_ligen.h"
+#include "core/utils/async_mutex.h"
+#include "core/utils/observable.h"
 #include "core/utils/seam.h"
 
 #include <QCoro/QCoroTask>
+#include <QHash>
+#include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+#include <optional>
+
 namespace tolvek {
 
-/// The user profiles and the active one. Plain default until the profiles subsystem exists: one implicit
-/// profile that takes its look from the installation's settings.
+class Clock;
+class Scheduler;
+
+/// The look and start-page fields that `ProfileManager::saveProfileLook` sets; a field left empty stays as it is.
+struct ProfileLook
+{
+    std::optional<QString> accent{};
+    std::optional<QString> glass{};
+    std::optional<QString> language{};
+    std::optional<QString> optik{};
+    std::optional<bool> startseite{};
+    std::optional<int> startStunden{};
+    std::optional<bool> startFilme{};
+    std::optional<bool> startSerien{};
+    std::optional<QStringList> startFilmKategorien{};
+    std::optional<QStringList> startSerienKategorien{};
+};
+
+/// The profile store: the user profiles of the installation in "profiles.json" (with the copy
+/// "profiles.bak.json"), the active one, the tombstones of deleted profiles that the sync spreads, and the look of
+/// the active profile. The store owns its profiles: editing screens change the live object (`liveProfile`) and
+/// save; readers take copies (`profiles`, `active`). A reload updates the live objects in place.
+/// Test doubles derive from it and replace what they need (`install`).
 class ProfileManager : public Seam<ProfileManager>
 {
 public:
-    virtual ~ProfileManager() = default;
-    /// Loads the category order of the active profile.
+    /// The store on the process's clock and timers.
+    ProfileManager();
+    ProfileManager(Clock &clock, Scheduler &scheduler);
+    ProfileManager(const ProfileManager &) = delete;
+    ProfileManager &operator=(const ProfileManager &) = delete;
+    virtual ~ProfileManager();
+
+    // --- the store ---
+
+    /// Loads the store: the file or its backup, a placeholder profile "Standard" on the first start, the active
+    /// profile's category order. A store file that exists but cannot be read, nor its backup, is left untouched:
+    /// the store then runs in memory (`profilesUnlesbar`) and writes no store file until the next load.
     virtual QCoro::Task<> init();
-    /// The active profile. The implicit profile is the installation's own: "default", no child protection.
-    virtual Profile active() const { return Profile{QStringLiteral("default"), {}, false, {}, 0}; }
+    /// Loads the store again after the sync wrote new files; waits for a load that is running.
+    QCoro::Task<> reload();
 
-    /// The profiles in stored order. The implicit profile is not one of them: the list stays empty.
-    virtual QList<Profile> profiles() const { return {}; }
-    /// The active profile's id.
-    virtual QString activeId() const { return active().id; }
-    /// Makes the profile with this id active and rebuilds the interface; nothing when the id is the active one
-    /// or no profile has it, which with the implicit profile is always the case.
-    virtual QCoro::Task<> switchTo(QString id)
-    {
-        Q_UNUSED(id);
-        co_return;
-    }
+    /// The active profile: the live profile of `activeId`, else the first one; before the first load an empty one.
+    virtual Profile active() const;
+    /// The live profiles in stored order.
+    virtual QList<Profile> profiles() const;
+    /// The active profile's id; "default" before the first load.
+    virtual QString activeId() const { return m_activeId; }
+    /// Makes the live profile with this id active: writes the store, loads the profile's category order, applies
+    /// its look and rebuilds the interface. Nothing when the id is the active one or no live profile has it.
+    virtual QCoro::Task<> switchTo(QString id);
 
-    /// Applies the active profile's language; the implicit profile has none of its own.
-    virtual void applyProfileLook() {}
+    /// The live objects that editing screens change before they save.
+    QList<std::shared_ptr<Profile>> liveProfiles() const { return m_profiles; }
+    /// The live object of the live profile with this id; null when there is none.
+    std::shared_ptr<Profile> liveProfile(const QString &id) const;
+    QList<Profile> tombstones() const;
+    QSet<QString> deletedIds() const;
+    /// The application-support folder; empty until the first load.
+    QString supportDir() const { return m_files.dir(); }
+    /// The store file exists but neither it nor its backup could be read.
+    bool profilesUnlesbar() const { return m_profilesUnlesbar; }
+    /// The data file of a profile; empty until the first load and for an id that is not safe as a file name.
+    QString datenDatei(const QString &id) const { return m_files.dataFile(id); }
+
+    /// Adds a profile that does not become active, or answers the live profile of the same name (letter case and
+    /// blanks aside). A blank name becomes "Profil <n>".
+    QCoro::Task<std::shared_ptr<Profile>> createProfile(QString name, bool isKids);
+    /// Writes the store after a screen changed profiles in place; `changed`, the edited profile, has the fields
+    /// that differ from the last read or write stamped. False when the store file could not be written.
+    QCoro::Task<bool> saveProfiles(std::shared_ptr<Profile> changed = {});
+    /// Sets the given look fields of the live profile `id`, else of the active one, and writes the store.
+    QCoro::Task<bool> saveProfileLook(QString id, ProfileLook look);
+    /// Turns the live profile into a tombstone and deletes its files; the last live profile stays. Deleting the
+    /// active profile switches to the first remaining one.
+    QCoro::Task<> deleteProfile(QString id);
+
+    /// Raised on every profile switch and every save of the rail order.
+    Observable<int> leisteRevision{0};
+    /// Raised on every save of the sport picks.
+    Observable<int> sportRevision{0};
+
+    // --- the look of the active profile ---
+
+    /// Applies the active profile's language, else the installation's; none follows the system.
+    virtual void applyProfileLook();
     /// The accent name in effect: the profile's own, else the installation's.
     virtual QString effectiveAccent() const;
     /// The start-page look in effect: the profile's own, else the installation's.
@@ -43,27 +113,53 @@ public:
     /// Whether glass panels are drawn: never from performance level 1 on; else the profile's choice, else the
     /// installation's.
     virtual bool effectiveGlass() const;
-    /// The active profile's glass choice: "an", "aus", or empty to follow the installation. The implicit profile
-    /// leaves it open.
-    virtual QString glassChoice() const { return {}; }
+    /// The active profile's glass choice: "an", "aus", or empty to follow the installation.
+    virtual QString glassChoice() const;
 
-    /// The active profile's league choice. The implicit profile keeps its choice in memory only.
+    // --- sport picks of the active profile ---
+
+    /// The active profile's league choice. Kept in memory only for now.
     virtual SportLigen sportLigen() const { return m_sportLigen; }
     /// Replaces the active profile's league choice.
     virtual QCoro::Task<> sportLigenNachziehen(SportLigen ligen);
-    /// The active profile's favourite clubs, written as the calendar writes them. The implicit profile has none.
+    /// The active profile's favourite clubs, written as the calendar writes them. None for now.
     virtual QStringList sportVereine() const { return {}; }
     /// Whether a league passes the league choice: everything passes an empty choice; otherwise a chosen country
     /// passes all its leagues (empty list) or the listed ones, and an event held for another country
     /// (`austragung`) passes when that whole country is chosen.
     bool sportPasst(const QString &land, const QString &liga, const QString &austragung = {}) const;
 
-    /// The active profile's last live channel; 0 for none. The implicit profile keeps it in memory only.
+    /// The active profile's last live channel; 0 for none. Kept in memory only for now.
     virtual qint64 lastLiveChannel() const { return m_lastLiveChannel; }
     /// Stores `streamId` as the active profile's last live channel.
     virtual QCoro::Task<> saveLastLiveChannel(qint64 streamId);
 
 private:
+    QCoro::Task<> load();
+    bool readStore(const QString &text);
+    QString storeText() const;
+    QCoro::Task<bool> persistProfiles();
+    void rememberStand();
+    QStringList geaenderteFelder(const Profile &profile) const;
+    const Profile &activeRef() const;
+    bool isLive(const QString &id) const;
+    void pushOrDefer();
+    QString newId(const QString &prefix) const;
+
+    Clock &m_clock;
+    Scheduler &m_scheduler;
+    ProfileFiles m_files;
+    QList<std::shared_ptr<Profile>> m_profiles;
+    QList<std::shared_ptr<Profile>> m_tombstones;
+    QString m_activeId = QStringLiteral("default");
+    bool m_profilesUnlesbar = false;
+    bool m_initLaeuft = false;
+    bool m_pushOffen = false;
+    /// The compare fields of every live profile as last read or written: key to its encoded value.
+    QHash<QString, OrderedMap<QString, QByteArray>> m_stand;
+    /// `init` and `reload` never overlap.
+    AsyncMutex m_loading;
+
     SportLigen m_sportLigen;
     qint64 m_lastLiveChannel = 0;
 };

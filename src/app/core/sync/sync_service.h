@@ -5,7 +5,8 @@
 #include <QCoro/QCoroTask>
 namespace tolvek {
 
-/// Encrypted synchronisation of profiles, favourites and progress between devices. Plain default until the sync subsystem exists: nothing to pull or upload.
+/// Encrypted synchronisation of profiles, favourites and progress between devices. Plain default until the sync
+/// subsystem exists: nothing to pull or upload.
 class SyncService : public Seam<SyncService>
 {
 public:
@@ -16,6 +17,8 @@ public:
     virtual QCoro::Task<> holenWennNeuer() { co_return; }
     /// Local sync data changed: an upload is due.
     virtual void scheduleUpload() {}
+    /// The profile list changed: an upload starts at once, without waiting for it.
+    virtual void pushNow() {}
 };
 
 } // namespace tolvek

@@ -84,29 +84,35 @@ std::optional<QString> readCandidate(const QString &path, const std::function<bo
     }
 }
 
-bool writeNow(const QString &path, const QByteArray &bytes)
+QString backupOf(const QString &path, const std::optional<QString> &backupPath)
+{
+    return backupPath ? *backupPath : path + QStringLiteral(".bak");
+}
+
+// An empty `backup` makes no copy.
+bool writeNow(const QString &path, const QByteArray &bytes, const QString &backup)
 {
     const QString tmp = path + QStringLiteral(".tmp");
     if (!writeSynced(tmp, bytes) || !renameOver(tmp, path))
         return false;
-    writeSynced(path + QStringLiteral(".bak"), bytes);
+    if (!backup.isEmpty())
+        writeSynced(backup, bytes);
     return true;
 }
 
-SafeRead readNow(const QString &path, const std::function<bool(const QString &)> &validator)
+SafeRead readNow(const QString &path, const std::function<bool(const QString &)> &validator, const QString &backup)
 {
     SafeRead result;
     if (auto main = readCandidate(path, validator)) {
         result.content = std::move(main);
         return result;
     }
-    const QString backup = path + QStringLiteral(".bak");
-    if (auto saved = readCandidate(backup, validator)) {
-        writeNow(path, saved->toUtf8());
+    if (auto saved = backup.isEmpty() ? std::nullopt : readCandidate(backup, validator)) {
+        writeNow(path, saved->toUtf8(), backup);
         result.content = std::move(saved);
         return result;
     }
-    if (!QFile::exists(path) && !QFile::exists(backup))
+    if (!QFile::exists(path) && (backup.isEmpty() || !QFile::exists(backup)))
         result.fresh = true;
     else
         result.damaged = true;
@@ -120,18 +126,30 @@ QCoro::Task<bool> written(QFuture<bool> job)
 
 } // namespace
 
-QCoro::Task<bool> writeSafe(QString path, QString text)
+QCoro::Task<bool> writeSafe(QString path, QString text, std::optional<QString> backupPath)
 {
+    QString backup = backupOf(path, backupPath);
     // Queued here, before any suspension, so that the order of the calls is the order of the writes.
-    return written(QtConcurrent::run(
-        fileWorker(), [path = std::move(path), bytes = text.toUtf8()] { return writeNow(path, bytes); }));
+    return written(
+        QtConcurrent::run(fileWorker(), [path = std::move(path), bytes = text.toUtf8(), backup = std::move(backup)] {
+            return writeNow(path, bytes, backup);
+        }));
 }
 
-QCoro::Task<SafeRead> readSafe(QString path, std::function<bool(const QString &)> validator)
+QCoro::Task<SafeRead> readSafe(QString path, std::function<bool(const QString &)> validator,
+                               std::optional<QString> backupPath)
 {
-    QFuture<SafeRead> job = QtConcurrent::run(
-        fileWorker(), [path = std::move(path), validator = std::move(validator)] { return readNow(path, validator); });
+    QString backup = backupOf(path, backupPath);
+    QFuture<SafeRead> job =
+        QtConcurrent::run(fileWorker(), [path = std::move(path), validator = std::move(validator),
+                                         backup = std::move(backup)] { return readNow(path, validator, backup); });
     co_return co_await job;
+}
+
+QCoro::Task<bool> removeSafe(QString path)
+{
+    return written(QtConcurrent::run(fileWorker(),
+                                     [path = std::move(path)] { return !QFile::exists(path) || QFile::remove(path); }));
 }
 
 bool writeViaPartial(const QString &path, const QString &partial, const QByteArray &bytes)
