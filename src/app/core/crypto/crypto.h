@@ -20,6 +20,14 @@ QByteArray sha256(const QByteArray &data);
 /// The SHA-256 digest of a file, read as a stream; nothing when it cannot be read to its end.
 std::optional<QByteArray> sha256File(const QString &path);
 
+/// PBKDF2-HMAC-SHA256: `keyBytes` bytes derived from `password` and `salt` in `iterations` rounds; empty on failure
+/// or when the count or the length is not positive.
+QByteArray pbkdf2Sha256(const QByteArray &password, const QByteArray &salt, int iterations, qsizetype keyBytes);
+
+/// Whether `a` and `b` hold the same bytes, in a time that does not depend on where they differ. Values of
+/// different lengths differ at once: callers compare values of a fixed length (digests, derived keys).
+bool constantTimeEquals(const QByteArray &a, const QByteArray &b);
+
 /// AES-256-GCM without additional data: the ciphertext followed by the 16-byte tag.
 std::optional<QByteArray> aesGcmSeal(const QByteArray &key, const QByteArray &nonce, const QByteArray &plain);
 

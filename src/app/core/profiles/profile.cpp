@@ -1,5 +1,6 @@
 #include "core/profiles/profile.h"
 
+#include "core/profiles/pin_hash.h"
 #include "core/utils/json_values.h"
 
 #include <algorithm>
@@ -208,13 +209,40 @@ std::chrono::hours Profile::startFenster() const
     return std::chrono::hours(std::clamp(startStunden, 1, 2160));
 }
 
+bool Profile::setzePin(const QString &neu)
+{
+    if (neu.isEmpty()) {
+        pin = QString();
+        return true;
+    }
+    const QString hash = PinHash::hash(neu);
+    if (hash.isEmpty())
+        return false;
+    pin = hash;
+    return true;
+}
+
+bool Profile::pinPasst(const QString &eingabe) const
+{
+    return hatPin() && PinHash::passt(pin, eingabe);
+}
+
 QList<Profile> pinWaechter(const QList<Profile> &profiles)
 {
     QList<Profile> waechter;
     for (const Profile &p : profiles)
-        if (!p.isKids && !p.pin.isEmpty())
+        if (!p.isKids && p.hatPin())
             waechter.append(p);
     return waechter;
+}
+
+QList<Profile> offeneErwachsene(const QList<Profile> &profiles)
+{
+    QList<Profile> offen;
+    for (const Profile &p : profiles)
+        if (!p.isKids && !p.hatPin())
+            offen.append(p);
+    return offen;
 }
 
 bool pinOeffnet(const QString &pin, const QList<Profile> &profiles)
@@ -222,18 +250,29 @@ bool pinOeffnet(const QString &pin, const QList<Profile> &profiles)
     if (pin.isEmpty())
         return false;
     const QList<Profile> waechter = pinWaechter(profiles);
-    return std::any_of(waechter.begin(), waechter.end(), [&pin](const Profile &p) { return p.pin == pin; });
+    return std::any_of(waechter.begin(), waechter.end(), [&pin](const Profile &p) { return p.pinPasst(pin); });
 }
 
 QList<Profile> kinderschutzLuecke(const Profile &active, const QList<Profile> &profiles)
 {
-    QList<Profile> offen;
-    if (!active.isKids)
-        return offen;
+    return active.isKids ? offeneErwachsene(profiles) : QList<Profile>{};
+}
+
+EinstellungenZugang einstellungenZugang(const Profile &profile, const QList<Profile> &profiles)
+{
+    if (!profile.isKids)
+        return EinstellungenZugang::frei;
+    return pinWaechter(profiles).isEmpty() ? EinstellungenZugang::offenMitHinweis : EinstellungenZugang::nurMitPin;
+}
+
+QList<Profile> gleichnamigeProfile(const Profile &profile, const QString &name, const QList<Profile> &profiles)
+{
+    const QString gesucht = name.trimmed().toLower();
+    QList<Profile> gleich;
     for (const Profile &p : profiles)
-        if (!p.isKids && p.pin.isEmpty())
-            offen.append(p);
-    return offen;
+        if (p.id != profile.id && p.name.trimmed().toLower() == gesucht)
+            gleich.append(p);
+    return gleich;
 }
 
 } // namespace tolvek

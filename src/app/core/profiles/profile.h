@@ -23,7 +23,8 @@ struct Profile
     QString name;
     /// A child profile.
     bool isKids = false;
-    /// Empty when the profile has no PIN; an entry matches it when it is the same text.
+    /// The stored PIN: its salted hash, or the digits in plain from files of older versions; empty when none.
+    /// Only `hatPin`, `setzePin` and `pinPasst` read or change it.
     QString pin;
     int avatarIndex = 0;
     /// The highest age rating a child profile may see.
@@ -54,6 +55,14 @@ struct Profile
     /// Change stamp per stored key, for the sync's field-by-field merge.
     OrderedMap<QString, qint64> fAt{};
 
+    /// A PIN is stored.
+    bool hatPin() const { return !pin.isEmpty(); }
+    /// Stores `neu` as a salted hash with a fresh salt; an empty `neu` removes the PIN. False, and the PIN
+    /// unchanged, when no salt could be had. The caller saves with this profile as the changed one.
+    bool setzePin(const QString &neu);
+    /// Whether `eingabe` is this profile's PIN; false without a PIN and for an empty entry.
+    bool pinPasst(const QString &eingabe) const;
+
     /// The allowed categories of `section`; empty when the section has no entry.
     QSet<QString> allowedFor(const QString &section) const;
 
@@ -72,14 +81,34 @@ struct Profile
     std::chrono::hours startFenster() const;
 };
 
+/// Access to the settings area for the active profile.
+enum class EinstellungenZugang {
+    frei,
+    /// Open, with a warning that child protection has a gap.
+    offenMitHinweis,
+    /// Locked until the PIN of an adult profile is entered.
+    nurMitPin,
+};
+
 /// The PIN guards: the profiles that are not child profiles and have a PIN, in list order.
 QList<Profile> pinWaechter(const QList<Profile> &profiles);
 
-/// Whether `pin` opens what the guards of `profiles` protect: a non-empty entry equal to the PIN of any guard.
+/// The profiles that are not child profiles and have no PIN, in list order.
+QList<Profile> offeneErwachsene(const QList<Profile> &profiles);
+
+/// Whether `pin` opens what the guards of `profiles` protect: a non-empty entry that is the PIN of any guard.
 bool pinOeffnet(const QString &pin, const QList<Profile> &profiles);
 
 /// The gap in the child protection: with a child profile active, the other profiles that are not child profiles
 /// and have no PIN, in list order (the child reaches them, and the settings, without a PIN). Empty otherwise.
 QList<Profile> kinderschutzLuecke(const Profile &active, const QList<Profile> &profiles);
+
+/// Open for an adult profile; for a child profile locked while any adult profile has a PIN, else open with the
+/// warning about the gap.
+EinstellungenZugang einstellungenZugang(const Profile &profile, const QList<Profile> &profiles);
+
+/// The other profiles (by id) whose name is `name`, letter case and surrounding blanks aside: a rename asks for
+/// their PINs, since profiles of one name are joined at the next start.
+QList<Profile> gleichnamigeProfile(const Profile &profile, const QString &name, const QList<Profile> &profiles);
 
 } // namespace tolvek

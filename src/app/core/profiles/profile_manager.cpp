@@ -113,6 +113,8 @@ QCoro::Task<> ProfileManager::load()
         m_profilesUnlesbar = QFileInfo::exists(m_files.storeFile());
     }
 
+    co_await dedupe();
+
     if (m_profiles.isEmpty()) {
         auto placeholder = std::make_shared<Profile>();
         placeholder->id = newId(QStringLiteral("p"));
@@ -125,12 +127,17 @@ QCoro::Task<> ProfileManager::load()
         (void)co_await m_files.writeBackup(storeText());
     }
 
+    if (convertPlainPins())
+        (void)co_await persistProfiles();
+
     if (!isLive(m_activeId))
         m_activeId = m_profiles.first()->id;
 
     const qint64 grenze = m_clock.nowMs() - kTombstoneLebensdauerMs;
     m_tombstones.removeIf(
         [grenze](const std::shared_ptr<Profile> &t) { return t->updatedAtMs > 0 && t->updatedAtMs < grenze; });
+
+    (void)co_await dropPlaceholders();
 
     co_await CategoryOrderStore::instance().initFor(m_activeId);
 

@@ -97,6 +97,13 @@ public:
     /// active profile switches to the first remaining one.
     QCoro::Task<> deleteProfile(QString id);
 
+    /// Removes automatic placeholder profiles nobody used (no favourites, watch list or progress) while another
+    /// profile exists; a placeholder that was active hands over to the first remaining profile.
+    QCoro::Task<> dropUntouchedPlaceholder();
+    /// The groups of two or more live profiles whose names are equal, letter case and surrounding blanks aside:
+    /// each sorted by id, the groups in the order in which their names first occur.
+    static QList<QList<Profile>> dedupeGroups(const QList<Profile> &profiles);
+
     /// Raised on every profile switch and every save of the rail order.
     Observable<int> leisteRevision{0};
     /// Raised on every save of the sport picks.
@@ -145,6 +152,11 @@ private:
     bool isLive(const QString &id) const;
     void pushOrDefer();
     QString newId(const QString &prefix) const;
+    QCoro::Task<> dedupe();
+    QCoro::Task<bool> absorbData(QString member, QString survivor);
+    QCoro::Task<bool> dropPlaceholders();
+    QCoro::Task<bool> hasHistory(QString id);
+    bool convertPlainPins();
 
     Clock &m_clock;
     Scheduler &m_scheduler;

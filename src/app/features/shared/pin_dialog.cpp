@@ -145,7 +145,7 @@ QCoro::Task<std::optional<QString>> promptPin(QWidget *context, QString title, b
 
 QCoro::Task<bool> verifyProfilePin(QWidget *context, Profile profile, Clock &clock, Scheduler &scheduler)
 {
-    if (profile.pin.isEmpty())
+    if (!profile.hatPin())
         co_return true;
     if (!context)
         co_return false;
@@ -154,7 +154,7 @@ QCoro::Task<bool> verifyProfilePin(QWidget *context, Profile profile, Clock &clo
     const std::optional<QString> pin = co_await promptPin(context, title, false, clock, scheduler);
     if (!pin)
         co_return false;
-    if (*pin == profile.pin)
+    if (profile.pinPasst(*pin))
         co_return true;
     falschePin(screen);
     co_return false;

@@ -75,7 +75,7 @@ public:
             marken << l.profileActive();
         if (profil.isKids)
             marken << l.profileKids();
-        if (!profil.pin.isEmpty())
+        if (profil.hatPin())
             marken << l.profilePinProtected();
         const QColor gedaempft = AppAccent::textColor();
         spalte->addWidget(kleinerText(marken.join(QStringLiteral(" · ")), QStringLiteral("profil-marken"),
