@@ -15,6 +15,8 @@
 #include "support/gated_calls.h"
 #include "support/screen_harness.h"
 
+#include <QScopeGuard>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -810,6 +812,23 @@ TEST_F(LivePlayerStateTest, ZappingWrapsAtBothEndsAndQuickPressesTuneAndStoreOnl
     EXPECT_EQ(profile.gespeichert, QList<qint64>{2});
     EXPECT_EQ(m_player->opened(), (QStringList{kanal(3, {}).url(), kanal(2, {}).url()}));
     ProfileManager::install(nullptr);
+}
+
+TEST_F(LivePlayerStateTest, AZapStoresTheChannelForTheNextStart)
+{
+    ProfileManager profile(h.scheduler().clock, h.scheduler());
+    ProfileManager::install(&profile);
+    const auto zurueck = qScopeGuard([] { ProfileManager::install(nullptr); });
+    QCoro::waitFor(profile.init());
+    auto &s = starte(dreiKanaele());
+    s.zap(1);
+    h.advanceMs(180);
+    EXPECT_EQ(profile.lastLiveChannel(), 2);
+    QCoro::waitFor(profile.jetztSichern());
+
+    ProfileManager naechsterStart(h.scheduler().clock, h.scheduler());
+    QCoro::waitFor(naechsterStart.init());
+    EXPECT_EQ(naechsterStart.lastLiveChannel(), 2);
 }
 
 TEST_F(LivePlayerStateTest, AListOfOneChannelNeverZaps)

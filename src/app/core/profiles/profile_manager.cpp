@@ -3,6 +3,7 @@
 #include "core/config/app_settings.h"
 #include "core/config/category_order_store.h"
 #include "core/config/locale_controller.h"
+#include "core/profiles/profile_data.h"
 #include "core/profiles/profile_id.h"
 #include "core/sync/sync_service.h"
 #include "core/utils/app_paths.h"
@@ -10,6 +11,7 @@
 #include "core/utils/scheduler.h"
 
 #include <QFileInfo>
+#include <QObject>
 
 #include <nlohmann/json.hpp>
 
@@ -79,7 +81,10 @@ OrderedMap<QString, QByteArray> encodedFields(const Profile &profile)
 
 ProfileManager::ProfileManager() : ProfileManager(Clock::system(), Scheduler::system()) {}
 
-ProfileManager::ProfileManager(Clock &clock, Scheduler &scheduler) : m_clock(clock), m_scheduler(scheduler) {}
+ProfileManager::ProfileManager(Clock &clock, Scheduler &scheduler)
+    : m_clock(clock), m_scheduler(scheduler), m_daten(std::make_unique<ProfileData>()),
+      m_timerContext(std::make_unique<QObject>())
+{}
 
 ProfileManager::~ProfileManager() = default;
 
@@ -138,7 +143,7 @@ QCoro::Task<> ProfileManager::load()
         [grenze](const std::shared_ptr<Profile> &t) { return t->updatedAtMs > 0 && t->updatedAtMs < grenze; });
 
     (void)co_await dropPlaceholders();
-
+    co_await loadData();
     co_await CategoryOrderStore::instance().initFor(m_activeId);
 
     m_initLaeuft = false;
@@ -306,8 +311,10 @@ QCoro::Task<> ProfileManager::switchTo(QString id)
 {
     if (id == m_activeId || !isLive(id))
         co_return;
+    co_await writePendingData();
     m_activeId = id;
     (void)co_await persistProfiles();
+    co_await loadData();
     co_await CategoryOrderStore::instance().initFor(id);
     applyProfileLook();
     AppSettings &settings = AppSettings::instance();
@@ -386,6 +393,9 @@ QCoro::Task<> ProfileManager::deleteProfile(QString id)
         tot->isAuto = false;
         m_tombstones.append(tot);
     }
+    // Its data is gone with it: a pending write must not bring the file back.
+    if (warAktiv)
+        m_schreibTimer.reset();
     (void)co_await m_files.removeData(id);
     (void)co_await m_files.removeCategoryOrder(id);
     if (warAktiv)
@@ -432,13 +442,7 @@ bool ProfileManager::effectiveGlass() const
     return settings.glassDesign;
 }
 
-// --- sport and last channel ---
-
-QCoro::Task<> ProfileManager::sportLigenNachziehen(SportLigen ligen)
-{
-    m_sportLigen = std::move(ligen);
-    co_return;
-}
+// --- sport ---
 
 bool ProfileManager::sportPasst(const QString &land, const QString &liga, const QString &austragung) const
 {
@@ -451,12 +455,6 @@ bool ProfileManager::sportPasst(const QString &land, const QString &liga, const 
         return false;
     const QStringList *ausgetragen = ligen.find(austragung);
     return ausgetragen && ausgetragen->isEmpty();
-}
-
-QCoro::Task<> ProfileManager::saveLastLiveChannel(qint64 streamId)
-{
-    m_lastLiveChannel = streamId;
-    co_return;
 }
 
 } // namespace tolvek

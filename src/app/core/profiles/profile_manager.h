@@ -18,10 +18,13 @@
 #include <memory>
 #include <optional>
 
+class QObject;
+
 namespace tolvek {
 
 class Clock;
 class Scheduler;
+struct ProfileData;
 
 /// The look and start-page fields that `ProfileManager::saveProfileLook` sets; a field left empty stays as it is.
 struct ProfileLook
@@ -38,10 +41,22 @@ struct ProfileLook
     std::optional<QStringList> startSerienKategorien{};
 };
 
+/// The list preferences that `ProfileManager::saveUiPrefs` sets; a field left empty stays as it is.
+struct UiPrefs
+{
+    std::optional<int> vodSort{};
+    std::optional<int> seriesSort{};
+    std::optional<bool> vodGrid{};
+    std::optional<bool> seriesGrid{};
+};
+
 /// The profile store: the user profiles of the installation in "profiles.json" (with the copy
 /// "profiles.bak.json"), the active one, the tombstones of deleted profiles that the sync spreads, and the look of
 /// the active profile. The store owns its profiles: editing screens change the live object (`liveProfile`) and
 /// save; readers take copies (`profiles`, `active`). A reload updates the live objects in place.
+/// It also holds the active profile's data (favourites, watch list, last positions, list preferences, sport
+/// picks, watch progress) from "profile_<id>.json": changes apply in memory at once and reach the file 3 s after
+/// the first change of a burst.
 /// Test doubles derive from it and replace what they need (`install`).
 class ProfileManager : public Seam<ProfileManager>
 {
@@ -123,21 +138,59 @@ public:
     /// The active profile's glass choice: "an", "aus", or empty to follow the installation.
     virtual QString glassChoice() const;
 
-    // --- sport picks of the active profile ---
+    // --- the active profile's data ---
 
-    /// The active profile's league choice. Kept in memory only for now.
-    virtual SportLigen sportLigen() const { return m_sportLigen; }
-    /// Replaces the active profile's league choice.
+    int vodSortIndex() const;
+    int seriesSortIndex() const;
+    bool vodGridView() const;
+    bool seriesGridView() const;
+    /// The home shell's last area.
+    int lastTab() const;
+    /// Favourite radio stations by their directory UUIDs.
+    QStringList radioFavorites() const;
+    /// Everything the data file holds, for the parts that read more than the accessors give.
+    const ProfileData &daten() const { return *m_daten; }
+
+    /// The live favourites in the order they were added.
+    QList<qint64> favoritesFor() const;
+    bool isFavorite(qint64 streamId) const;
+    /// Adds or removes a live favourite and stamps the change.
+    void toggleFavorite(qint64 streamId);
+    /// Removes every live favourite, each stamped with the same time.
+    void senderFavoritenLeeren();
+    /// Whether the id is on the watch list of "vod" or "series".
+    bool isGemerkt(const QString &section, qint64 id) const;
+    /// Adds or removes an id on the watch list of "vod" or "series"; any other section is left alone.
+    void toggleGemerkt(const QString &section, qint64 id);
+    QList<qint64> gemerkteFor(const QString &section) const;
+    void toggleRadioFavorite(const QString &uuid);
+    void saveLastTab(int index);
+    /// Stores the last opened category of a section; none is kept as an empty id.
+    void saveLastCategory(const QString &section, const std::optional<QString> &categoryId);
+    /// The last opened category of a section; none when absent or empty.
+    std::optional<QString> lastCategoryFor(const QString &section) const;
+    /// Sets the given list preferences, stamping only their keys.
+    void saveUiPrefs(UiPrefs prefs);
+    /// Writes pending data at once, then asks the sync for an upload. Before a pull and when the application
+    /// goes to the background.
+    QCoro::Task<> jetztSichern();
+    /// Moves the film and series favourites of a raw data-file object into its watch list; true when it did.
+    static bool favoritenInsGemerkte(nlohmann::ordered_json &data);
+
+    /// The active profile's league choice.
+    virtual SportLigen sportLigen() const;
+    /// Replaces the active profile's league choice after the sport data moved league keys. The stamp grows by
+    /// one instead of taking the time, so a choice made on another device still wins.
     virtual QCoro::Task<> sportLigenNachziehen(SportLigen ligen);
-    /// The active profile's favourite clubs, written as the calendar writes them. None for now.
-    virtual QStringList sportVereine() const { return {}; }
+    /// The active profile's favourite clubs, written as the calendar writes them.
+    virtual QStringList sportVereine() const;
     /// Whether a league passes the league choice: everything passes an empty choice; otherwise a chosen country
     /// passes all its leagues (empty list) or the listed ones, and an event held for another country
     /// (`austragung`) passes when that whole country is chosen.
     bool sportPasst(const QString &land, const QString &liga, const QString &austragung = {}) const;
 
-    /// The active profile's last live channel; 0 for none. Kept in memory only for now.
-    virtual qint64 lastLiveChannel() const { return m_lastLiveChannel; }
+    /// The active profile's last live channel; 0 for none.
+    virtual qint64 lastLiveChannel() const;
     /// Stores `streamId` as the active profile's last live channel.
     virtual QCoro::Task<> saveLastLiveChannel(qint64 streamId);
 
@@ -157,6 +210,11 @@ private:
     QCoro::Task<bool> dropPlaceholders();
     QCoro::Task<bool> hasHistory(QString id);
     bool convertPlainPins();
+    void persistData();
+    void armWriteTimer();
+    QCoro::Task<bool> writeDataNow();
+    QCoro::Task<> writePendingData();
+    QCoro::Task<> loadData();
 
     Clock &m_clock;
     Scheduler &m_scheduler;
@@ -172,8 +230,16 @@ private:
     /// `init` and `reload` never overlap.
     AsyncMutex m_loading;
 
-    SportLigen m_sportLigen;
-    qint64 m_lastLiveChannel = 0;
+    std::unique_ptr<ProfileData> m_daten;
+    /// Whose data `m_daten` holds.
+    QString m_datenProfil;
+    /// Loads and writes of the data never overlap.
+    AsyncMutex m_datenSperre;
+    bool m_datenLaden = false;
+    /// The armed write timer; a timer that fires with another number was cancelled.
+    std::optional<quint64> m_schreibTimer;
+    quint64 m_timerZaehler = 0;
+    std::unique_ptr<QObject> m_timerContext;
 };
 
 } // namespace tolvek

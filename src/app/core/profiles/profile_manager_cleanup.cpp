@@ -161,9 +161,13 @@ QCoro::Task<bool> ProfileManager::absorbData(QString member, QString survivor)
 
 QCoro::Task<> ProfileManager::dropUntouchedPlaceholder()
 {
+    // Unwritten changes of an active placeholder count as history too.
+    co_await writePendingData();
     const bool entfernt = co_await dropPlaceholders();
-    if (entfernt)
+    if (entfernt) {
+        co_await loadData();
         co_await CategoryOrderStore::instance().initFor(m_activeId);
+    }
 }
 
 QCoro::Task<bool> ProfileManager::dropPlaceholders()
