@@ -70,9 +70,10 @@ public:
 
     // --- the store ---
 
-    /// Loads the store: the file or its backup, a placeholder profile "Standard" on the first start, the active
-    /// profile's category order. A store file that exists but cannot be read, nor its backup, is left untouched:
-    /// the store then runs in memory (`profilesUnlesbar`) and writes no store file until the next load.
+    /// Loads the store: the file or its backup, a placeholder profile "Standard" on the first start, profiles of
+    /// one name joined, untouched placeholders dropped, then the active profile's data and category order. A store file
+    /// that exists but cannot be read, nor its backup, is left untouched: the store then runs in memory
+    /// (`profilesUnlesbar`) and writes no store file until the next load.
     virtual QCoro::Task<> init();
     /// Loads the store again after the sync wrote new files; waits for a load that is running.
     QCoro::Task<> reload();
@@ -83,8 +84,9 @@ public:
     virtual QList<Profile> profiles() const;
     /// The active profile's id; "default" before the first load.
     virtual QString activeId() const { return m_activeId; }
-    /// Makes the live profile with this id active: writes the store, loads the profile's category order, applies
-    /// its look and rebuilds the interface. Nothing when the id is the active one or no live profile has it.
+    /// Makes the live profile with this id active: writes the outgoing profile's pending data and the store, loads
+    /// the profile's data and category order, applies its look and rebuilds the interface. Nothing when the id is the
+    /// active one or no live profile has it.
     virtual QCoro::Task<> switchTo(QString id);
 
     /// The live objects that editing screens change before they save.
