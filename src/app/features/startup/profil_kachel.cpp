@@ -75,7 +75,7 @@ ProfilKachel::ProfilKachel(const Profile &profil, QWidget *parent) : QAbstractBu
     if (profil.isKids)
         (new Marke(MaterialSymbol::childCare, AppAccent::textColor(), QStringLiteral("profil-kind"), bild))
             ->move(-2, seite - kMarke + 2);
-    if (!profil.pin.isEmpty())
+    if (profil.hatPin())
         (new Marke(MaterialSymbol::lock, AppAccent::textColor(), QStringLiteral("profil-schloss"), bild))
             ->move(seite - kMarke + 2, seite - kMarke + 2);
     spalte->addWidget(bild, 0, Qt::AlignHCenter);
