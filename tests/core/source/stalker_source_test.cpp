@@ -31,6 +31,15 @@ HttpTestServer::Reply plain(int status, QByteArray body)
     return HttpTestServer::Reply{status, std::move(body), {}, 0, false};
 }
 
+QList<QByteArray> films(int n, int from = 1)
+{
+    QList<QByteArray> items;
+    for (int i = from; i < from + n; ++i)
+        items << R"({"id":")" + QByteArray::number(i) + R"(","name":"Film )" + QByteArray::number(i) +
+                     R"(","cmd":"/media/)" + QByteArray::number(i) + R"(.mpg"})";
+    return items;
+}
+
 class StalkerSourceTest : public ::testing::Test
 {
 protected:
@@ -41,13 +50,14 @@ protected:
     }
     void TearDown() override { StalkerSource::forget(); }
 
-    StalkerSource source(const QString &mac = QStringLiteral(" 00:1a:79:ab:cd:ef "))
+    StalkerSource source(const QString &mac = QStringLiteral(" 00:1a:79:ab:cd:ef "),
+                         StalkerSource::Limits limits = StalkerSource::Limits())
     {
         XtreamConfig config;
         config.kind = SourceKind::stalker;
         config.baseUrl = portal.address();
         config.username = mac;
-        return StalkerSource(config);
+        return StalkerSource(config, limits);
     }
 
     /// The portal base as the source derives it from the entered address.
@@ -105,9 +115,12 @@ TEST_F(StalkerSourceTest, ReadsChannelsWhateverKindTheirFieldsCome)
         {"id":9,"name":"Ohne Befehl","cmd":""},
         {"name":"","cmd":"ffrt http://l/ch/x"},
         {"id":10,"name":12345,"cmd":"ffrt http://l/ch/10","logo":" ","tv_genre_id":null},
+        {"id":11,"name":{"x":1},"cmd":"ffrt http://l/ch/11"},
+        {"id":12,"name":"Liste als Befehl","cmd":["ffrt http://l/ch/12"]},
+        {"id":[13],"name":"Kanal ohne Id","cmd":"ffrt http://l/ch/13","logo":{"src":"x.png"},"tv_genre_id":[4]},
         "kein Objekt", null, 5]})");
     const QList<LiveChannel> channels = QCoro::waitFor(source().getLiveStreams()).value;
-    ASSERT_EQ(channels.size(), 3);
+    ASSERT_EQ(channels.size(), 4);
 
     EXPECT_EQ(channels[0].streamId(), 7);
     EXPECT_EQ(channels[0].name(), QStringLiteral("Das Erste"));
@@ -126,6 +139,12 @@ TEST_F(StalkerSourceTest, ReadsChannelsWhateverKindTheirFieldsCome)
     EXPECT_EQ(channels[2].logo(), std::nullopt);
     EXPECT_EQ(channels[2].categoryId(), QString());
     EXPECT_FALSE(channels[2].archive());
+
+    // A list or object where a text belongs has no text form: it reads as missing.
+    EXPECT_EQ(channels[3].name(), QStringLiteral("Kanal ohne Id"));
+    EXPECT_EQ(channels[3].streamId(), stableId(u"ffrt http://l/ch/13"));
+    EXPECT_EQ(channels[3].logo(), std::nullopt);
+    EXPECT_EQ(channels[3].categoryId(), QString());
 }
 
 TEST_F(StalkerSourceTest, ReadsALargeChannelListWhole)
@@ -176,7 +195,7 @@ TEST_F(StalkerSourceTest, ReadsGenresAndCategoriesInBothShapes)
     EXPECT_EQ(portal.count("get_genres") + portal.count("get_categories"), 3);
 }
 
-TEST_F(StalkerSourceTest, AReplyThatIsNotThePortalsGivesAnEmptyListThatIsTriedAgain)
+TEST_F(StalkerSourceTest, AReplyThatIsNotThePortalsFailsAndIsTriedAgain)
 {
     const QList<HttpTestServer::Reply> broken{
         plain(200, "Authorization failed."),
@@ -196,21 +215,31 @@ TEST_F(StalkerSourceTest, AReplyThatIsNotThePortalsGivesAnEmptyListThatIsTriedAg
         portal.answer("get_categories", reply);
         StalkerSource s = source();
         const auto channels = QCoro::waitFor(s.getLiveStreams());
-        EXPECT_TRUE(channels.ok());
-        EXPECT_TRUE(channels.value.isEmpty());
-        EXPECT_TRUE(QCoro::waitFor(s.categoriesFor(QStringLiteral("vod"))).value.isEmpty());
+        EXPECT_FALSE(channels.ok());
+        EXPECT_FALSE(QCoro::waitFor(s.categoriesFor(QStringLiteral("vod"))).ok());
 
         portal.answerJs("get_all_channels", R"({"data":[{"id":"1","name":"Eins","cmd":"ffrt 1"}]})");
         portal.answerJs("get_categories", R"([{"id":"1","title":"Kino"}])");
         EXPECT_EQ(QCoro::waitFor(s.getLiveStreams()).value.size(), 1);
         EXPECT_EQ(QCoro::waitFor(s.categoriesFor(QStringLiteral("vod"))).value.size(), 1);
     }
+
+    // A portal that cannot be reached at all.
+    XtreamConfig gone;
+    gone.kind = SourceKind::stalker;
+    gone.baseUrl = QStringLiteral("http://127.0.0.1:%1/c/").arg(HttpTestServer::closedPort());
+    gone.username = QStringLiteral("00:1A:79:00:00:01");
+    const auto unreachable = QCoro::waitFor(StalkerSource(gone).getVodStreams());
+    ASSERT_FALSE(unreachable.ok());
+    ASSERT_TRUE(unreachable.error->http.has_value());
+    EXPECT_EQ(unreachable.error->http->art, HttpFehlerArt::verbindung);
 }
 
-TEST_F(StalkerSourceTest, APortalWithoutTokenGivesEmptyListsAndNoError)
+TEST_F(StalkerSourceTest, APortalThatHandsOutNoTokenFailsEveryList)
 {
-    for (const QByteArray &handshake : {QByteArray(R"({"js":{"token":""}})"), QByteArray(R"({"js":{"random":"x"}})"),
-                                        QByteArray(R"({"js":[]})"), QByteArray("Access denied")}) {
+    for (const QByteArray &handshake :
+         {QByteArray(R"({"js":{"token":""}})"), QByteArray(R"({"js":{"random":"x"}})"),
+          QByteArray(R"({"js":{"token":{"t":"x"}}})"), QByteArray(R"({"js":[]})"), QByteArray("Access denied")}) {
         SCOPED_TRACE(handshake.toStdString());
         StalkerSource::forget();
         portal.clearRequests();
@@ -222,13 +251,74 @@ TEST_F(StalkerSourceTest, APortalWithoutTokenGivesEmptyListsAndNoError)
         const auto episodes = QCoro::waitFor(s.episodesOf(1));
         const auto categories = QCoro::waitFor(s.categoriesFor(QStringLiteral("live")));
         for (bool ok : {live.ok(), films.ok(), series.ok(), episodes.ok(), categories.ok()})
-            EXPECT_TRUE(ok);
-        EXPECT_TRUE(live.value.isEmpty() && films.value.isEmpty() && series.value.isEmpty() &&
-                    episodes.value.isEmpty() && categories.value.isEmpty());
+            EXPECT_FALSE(ok);
         const QString wrapped = StalkerSource::wrap(QStringLiteral("ffrt http://l/ch/1"));
         EXPECT_EQ(QCoro::waitFor(s.resolve(wrapped)), wrapped);
         EXPECT_EQ(portal.count("handshake"), portal.requests().size());
     }
+}
+
+TEST_F(StalkerSourceTest, AMacThatIsNotTwelveHexDigitsReachesNoPortal)
+{
+    struct Case
+    {
+        const char *mac;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"00:1A:79:AB:CD:EF", true},
+        {" 00:1a:79:ab:cd:ef ", true},
+        {"001A79ABCDEF", true},
+        {"00:1A:79:AB:CD:E", false},
+        {"00:1A:79:AB:CD:EF:00", false},
+        {"00-1A-79-AB-CD-EF", false},
+        {"00:1A:79ABCDEF", false},
+        {"00:1G:79:AB:CD:EF", false},
+        {"00:1A:79:AB:CD:EF\r\nX-Evil: 1", false},
+        {"", false},
+    };
+    portal.answerJs("get_all_channels", R"({"data":[{"id":"1","name":"Eins","cmd":"ffrt 1"}]})");
+    for (const Case &c : cases) {
+        const QString mac = QString::fromUtf8(c.mac);
+        SCOPED_TRACE(c.mac);
+        StalkerSource::forget();
+        portal.clearRequests();
+        EXPECT_EQ(StalkerSource::isValidMac(mac), c.valid);
+        const auto channels = QCoro::waitFor(source(mac).getLiveStreams());
+        EXPECT_EQ(channels.ok(), c.valid);
+        EXPECT_EQ(portal.requests().isEmpty(), !c.valid);
+    }
+}
+
+TEST_F(StalkerSourceTest, CallersWhileAListIsReadShareOneReading)
+{
+    portal.answerJs("get_all_channels", R"({"data":[{"id":"1","name":"Eins","cmd":"ffrt 1"}]})");
+    portal.listings.insert("vod", {films(20), 14, "\"20\"", {}});
+    portal.listings.insert("series",
+                           {{R"({"id":"3","name":"Serie","cmd":"/media/s.mpg","series":[1,2]})"}, 14, {}, {}});
+    StalkerSource one = source();
+    StalkerSource other = source(QStringLiteral("00:1A:79:AB:CD:EF"));
+
+    auto live1 = one.getLiveStreams();
+    auto live2 = other.getLiveStreams();
+    auto films1 = one.getVodStreams();
+    auto films2 = other.getVodStreams();
+    auto series1 = one.getSeries();
+    auto episodes1 = other.episodesOf(3);
+    EXPECT_EQ(QCoro::waitFor(std::move(live1)).value.size(), 1);
+    EXPECT_EQ(QCoro::waitFor(std::move(live2)).value.size(), 1);
+    EXPECT_EQ(QCoro::waitFor(std::move(films1)).value.size(), 20);
+    EXPECT_EQ(QCoro::waitFor(std::move(films2)).value.size(), 20);
+    EXPECT_EQ(QCoro::waitFor(std::move(series1)).value.size(), 1);
+    EXPECT_EQ(QCoro::waitFor(std::move(episodes1)).value.size(), 2);
+
+    EXPECT_EQ(portal.count("get_all_channels"), 1);
+    QList<QByteArray> pagesRead;
+    for (const QUrlQuery &query : portal.queries())
+        if (decoded(query, "action") == "get_ordered_list")
+            pagesRead << decoded(query, "type") + " " + decoded(query, "p");
+    std::sort(pagesRead.begin(), pagesRead.end());
+    EXPECT_EQ(pagesRead, QList<QByteArray>({"series 1", "vod 1", "vod 2"}));
 }
 
 TEST_F(StalkerSourceTest, RenewsARejectedTokenOncePerCall)
@@ -253,8 +343,8 @@ TEST_F(StalkerSourceTest, RenewsARejectedTokenOncePerCall)
         portal.clearRequests();
         portal.answer("get_categories", plain(status, "Forbidden"));
         const auto refused = QCoro::waitFor(s.categoriesFor(QStringLiteral("vod")));
-        EXPECT_TRUE(refused.ok());
-        EXPECT_TRUE(refused.value.isEmpty());
+        ASSERT_FALSE(refused.ok());
+        EXPECT_EQ(refused.error->http->status, status);
         EXPECT_EQ(portal.count("handshake"), 2) << status;
         EXPECT_EQ(portal.count("get_categories"), 2) << status;
     }
@@ -265,19 +355,10 @@ TEST_F(StalkerSourceTest, AFailedProfileEndsTheCallButTheTokenServesTheNext)
     portal.answer("get_profile", plain(500, "Internal Server Error"));
     portal.answerJs("get_genres", R"([{"id":"1","title":"Nachrichten"}])");
     StalkerSource s = source();
-    EXPECT_TRUE(QCoro::waitFor(s.categoriesFor(QStringLiteral("live"))).value.isEmpty());
+    EXPECT_FALSE(QCoro::waitFor(s.categoriesFor(QStringLiteral("live"))).ok());
     EXPECT_EQ(QCoro::waitFor(s.categoriesFor(QStringLiteral("live"))).value.size(), 1);
     EXPECT_EQ(portal.count("handshake"), 1);
     EXPECT_EQ(portal.count("get_genres"), 1);
-}
-
-QList<QByteArray> films(int n, int from = 1)
-{
-    QList<QByteArray> items;
-    for (int i = from; i < from + n; ++i)
-        items << R"({"id":")" + QByteArray::number(i) + R"(","name":"Film )" + QByteArray::number(i) +
-                     R"(","cmd":"/media/)" + QByteArray::number(i) + R"(.mpg"})";
-    return items;
 }
 
 TEST_F(StalkerSourceTest, PagesUntilTheTotalThePortalReports)
@@ -336,6 +417,52 @@ TEST_F(StalkerSourceTest, AListCutShortByAFailureIsShownButReadAgainNextTime)
     EXPECT_EQ(portal.count("get_ordered_list"), 7);
     EXPECT_EQ(QCoro::waitFor(s.getVodStreams()).value.size(), 50);
     EXPECT_EQ(portal.count("get_ordered_list"), 7);
+
+    // Broken from the first page on there is no list at all.
+    portal.listings.insert("series", {films(5), 14, "\"5\"", 1});
+    EXPECT_FALSE(QCoro::waitFor(s.getSeries()).ok());
+    EXPECT_FALSE(QCoro::waitFor(s.episodesOf(1)).ok());
+    portal.listings["series"].brokenFromPage.reset();
+    EXPECT_EQ(QCoro::waitFor(s.getSeries()).value.size(), 5);
+}
+
+TEST_F(StalkerSourceTest, AListPastItsLimitsIsShownAsFarAsReadAndNotKept)
+{
+    struct Case
+    {
+        const char *name;
+        StalkerSource::Limits limits;
+        int items;
+        int pages;
+    };
+    // 50 films at 14 a page: pages of 14, 14, 14 and 8 items; the first three replies come to 2,289 bytes.
+    const Case cases[] = {
+        {"room for 30 items", {30, 1ll << 30}, 30, 3},
+        {"room for exactly all", {50, 1ll << 30}, 50, 4},
+        {"room for three pages of bytes", {1000, 2500}, 42, 4},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        StalkerSource::forget();
+        portal.clearRequests();
+        portal.listings.insert("vod", {films(50), 14, "\"50\"", {}});
+        StalkerSource s = source(QStringLiteral("00:1A:79:AB:CD:EF"), c.limits);
+        const auto first = QCoro::waitFor(s.getVodStreams());
+        ASSERT_TRUE(first.ok());
+        EXPECT_EQ(first.value.size(), c.items);
+        EXPECT_EQ(portal.count("get_ordered_list"), c.pages);
+        QCoro::waitFor(s.getVodStreams());
+        // Only a whole list is kept.
+        EXPECT_EQ(portal.count("get_ordered_list"), c.items == 50 ? c.pages : 2 * c.pages);
+    }
+
+    StalkerSource::forget();
+    portal.answerJs("get_all_channels", R"({"data":[{"id":"1","name":"Eins","cmd":"ffrt 1"},
+        {"id":"2","name":"Zwei","cmd":"ffrt 2"},{"id":"3","name":"Drei","cmd":"ffrt 3"}]})");
+    StalkerSource narrow = source(QStringLiteral("00:1A:79:AB:CD:EF"), {2, 1ll << 30});
+    EXPECT_EQ(QCoro::waitFor(narrow.getLiveStreams()).value.size(), 2);
+    QCoro::waitFor(narrow.getLiveStreams());
+    EXPECT_EQ(portal.count("get_all_channels"), 2);
 }
 
 TEST_F(StalkerSourceTest, ReadsFilmsWithTheirFields)

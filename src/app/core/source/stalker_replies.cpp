@@ -3,6 +3,7 @@
 #include "core/models/catalog_arena_builder.h"
 #include "core/models/stable_id.h"
 #include "core/source/stalker_source.h"
+#include "core/utils/scalar_text.h"
 #include "core/xtream/xtream_values.h"
 
 #include <simdjson.h>
@@ -35,21 +36,44 @@ std::optional<dom::element> member(dom::object object, std::string_view key)
     return value;
 }
 
-/// Portals send numbers as texts and texts as numbers: the text form of any value, strings as they are.
-QString textForm(const dom::element &value)
+JsonKind domKindOf(const dom::element &value)
 {
+    switch (value.type()) {
+    case dom::element_type::STRING:
+        return JsonKind::string;
+    case dom::element_type::INT64:
+    case dom::element_type::UINT64:
+    case dom::element_type::DOUBLE:
+        return JsonKind::number;
+    case dom::element_type::BOOL:
+        return JsonKind::literal;
+    case dom::element_type::NULL_VALUE:
+        return JsonKind::null;
+    case dom::element_type::ARRAY:
+    case dom::element_type::OBJECT:
+        break;
+    }
+    return JsonKind::container;
+}
+
+/// Portals send numbers as texts and texts as numbers: the text form of a scalar; none for containers.
+std::optional<QString> textForm(const dom::element &value)
+{
+    const JsonKind kind = domKindOf(value);
+    if (!hasTextForm(kind))
+        return std::nullopt;
     std::string_view text;
-    if (!value.get_string().get(text))
+    if (kind == JsonKind::string && !value.get_string().get(text))
         return QString::fromUtf8(text.data(), qsizetype(text.size()));
     const std::string written = simdjson::minify(value);
     return QString::fromStdString(written);
 }
 
-/// The text form of a member; none when it is missing.
+/// The text form of a member; none when it is missing or has none.
 std::optional<QString> textOf(dom::object object, std::string_view key)
 {
     const std::optional<dom::element> value = member(object, key);
-    return value ? std::optional<QString>(textForm(*value)) : std::nullopt;
+    return value ? textForm(*value) : std::nullopt;
 }
 
 QString textOr(dom::object object, std::string_view key, const QString &missing = {})
@@ -97,8 +121,9 @@ std::optional<int> yearOf(dom::object object)
     return toInt(intOf(textOr(object, "year")));
 }
 
-/// Reads the head of an ordered-list page and hands each object of its "data" to `each`.
-template <typename Each> PageHead readPage(const QByteArray &body, Each each)
+/// Reads the head of an ordered-list page and hands each object of its "data" to `take`, which answers whether it
+/// kept the item, until `room` items are kept.
+template <typename Take> PageHead readPage(const QByteArray &body, qsizetype room, Take take)
 {
     PageHead head;
     dom::parser parser;
@@ -111,10 +136,16 @@ template <typename Each> PageHead readPage(const QByteArray &body, Each each)
     head.entries = qsizetype(data.size());
     head.total = intOf(textOr(object, "total_items", QStringLiteral("0"))).value_or(0);
     head.perPage = intOf(textOr(object, "max_page_items", QStringLiteral("14"))).value_or(14);
+    qsizetype kept = 0;
     for (dom::element element : data) {
         dom::object item;
-        if (!element.get_object().get(item))
-            each(item);
+        if (element.get_object().get(item))
+            continue;
+        if (kept == room) {
+            head.cut = true;
+            break;
+        }
+        kept += take(item) ? 1 : 0;
     }
     return head;
 }
@@ -132,7 +163,7 @@ std::optional<QString> readToken(const QByteArray &body)
     return token.isEmpty() ? std::nullopt : std::optional<QString>(token);
 }
 
-std::optional<QList<LiveChannel>> readChannels(const QByteArray &body, const QString &base)
+std::optional<Bounded<LiveChannel>> readChannels(const QByteArray &body, const QString &base, qsizetype room)
 {
     dom::parser parser;
     dom::element result;
@@ -141,8 +172,8 @@ std::optional<QList<LiveChannel>> readChannels(const QByteArray &body, const QSt
     if (!resultOf(parser, body, result) || result.get_object().get(object) || object.at_key("data").get(data))
         return std::nullopt;
     CatalogArenaBuilder builder;
-    QList<LiveChannel> channels;
-    channels.reserve(qsizetype(data.size()));
+    Bounded<LiveChannel> channels;
+    channels.items.reserve(std::min(qsizetype(data.size()), room));
     for (dom::element element : data) {
         dom::object item;
         if (element.get_object().get(item))
@@ -151,13 +182,17 @@ std::optional<QList<LiveChannel>> readChannels(const QByteArray &body, const QSt
         const QString command = textOr(item, "cmd").trimmed();
         if (name.isEmpty() || command.isEmpty())
             continue;
+        if (channels.items.size() == room) {
+            channels.cut = true;
+            break;
+        }
         const QString address = StalkerSource::wrap(command);
-        channels.append(LiveChannel(builder, {.streamId = idOf(item, command),
-                                              .name = builder.text(QStringView(name)),
-                                              .address = builder.text(QStringView(address)),
-                                              .logo = builder.text(imageOf(textOf(item, "logo"), base)),
-                                              .categoryId = builder.shared(textOr(item, "tv_genre_id")),
-                                              .archive = false}));
+        channels.items.append(LiveChannel(builder, {.streamId = idOf(item, command),
+                                                    .name = builder.text(QStringView(name)),
+                                                    .address = builder.text(QStringView(address)),
+                                                    .logo = builder.text(imageOf(textOf(item, "logo"), base)),
+                                                    .categoryId = builder.shared(textOr(item, "tv_genre_id")),
+                                                    .archive = false}));
     }
     return channels;
 }
@@ -190,15 +225,15 @@ std::optional<QList<VodCategory>> readCategories(const QByteArray &body)
     return categories;
 }
 
-FilmPage readFilmPage(const QByteArray &body, const QString &base)
+FilmPage readFilmPage(const QByteArray &body, const QString &base, qsizetype room)
 {
     FilmPage page;
     CatalogArenaBuilder builder;
-    page.head = readPage(body, [&](dom::object item) {
+    page.head = readPage(body, room, [&](dom::object item) {
         const QString name = textOr(item, "name").trimmed();
         const QString command = textOr(item, "cmd").trimmed();
         if (name.isEmpty() || command.isEmpty())
-            return;
+            return false;
         const QString address = StalkerSource::wrap(command);
         page.films.append(VodItem(builder, {.streamId = idOf(item, command),
                                             .title = builder.text(QStringView(name)),
@@ -208,18 +243,19 @@ FilmPage readFilmPage(const QByteArray &body, const QString &base)
                                             .year = yearOf(item),
                                             .categoryId = builder.shared(textOr(item, "category_id")),
                                             .adult = false}));
+        return true;
     });
     return page;
 }
 
-SeriesPage readSeriesPage(const QByteArray &body, const QString &base)
+SeriesPage readSeriesPage(const QByteArray &body, const QString &base, qsizetype room)
 {
     SeriesPage page;
     CatalogArenaBuilder builder;
-    page.head = readPage(body, [&](dom::object item) {
+    page.head = readPage(body, room, [&](dom::object item) {
         const QString name = textOr(item, "name").trimmed();
         if (name.isEmpty())
-            return;
+            return false;
         const qint64 id = idOf(item, name);
         page.series.append(SeriesItem(builder, {.seriesId = id,
                                                 .title = builder.text(QStringView(name)),
@@ -230,13 +266,16 @@ SeriesPage readSeriesPage(const QByteArray &body, const QString &base)
                                                 .categoryId = builder.shared(textOr(item, "category_id"))}));
         dom::array numbers;
         if (item.at_key("series").get(numbers) || numbers.size() == 0)
-            return;
+            return true;
         const QString command = textOr(item, "cmd").trimmed();
         QList<Episode> episodes;
         int position = 0;
         for (dom::element number : numbers) {
             ++position;
-            const QString value = textForm(number);
+            const std::optional<QString> text = textForm(number);
+            if (!text)
+                continue;
+            const QString &value = *text;
             const QString address = StalkerSource::wrap(command, value);
             const QString title = QStringLiteral("Folge ") + value;
             episodes.append(Episode(builder, {.id = stableId(QString::number(id) + QLatin1Char('-') + value),
@@ -246,6 +285,7 @@ SeriesPage readSeriesPage(const QByteArray &body, const QString &base)
                                               .episodeNumber = toInt(intOf(value)).value_or(position)}));
         }
         page.episodes.insert(id, episodes);
+        return true;
     });
     return page;
 }

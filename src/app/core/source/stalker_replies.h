@@ -21,8 +21,17 @@ namespace tolvek::stalker {
 /// The token of a handshake reply; none when there is no non-empty one.
 std::optional<QString> readToken(const QByteArray &body);
 
-/// The channels of "get_all_channels"; none unless the result is an object with a "data" list.
-std::optional<QList<LiveChannel>> readChannels(const QByteArray &body, const QString &base);
+/// A list read up to the room the caller has left for it.
+template <typename T> struct Bounded
+{
+    QList<T> items;
+    /// Items beyond the room were left out.
+    bool cut = false;
+};
+
+/// The channels of "get_all_channels", at most `room` of them; none unless the result is an object with a
+/// "data" list.
+std::optional<Bounded<LiveChannel>> readChannels(const QByteArray &body, const QString &base, qsizetype room);
 
 /// Genres or categories, given as a list or as the "data" list of an object.
 std::optional<QList<VodCategory>> readCategories(const QByteArray &body);
@@ -36,6 +45,8 @@ struct PageHead
     qsizetype entries = 0;
     qint64 total = 0;
     qint64 perPage = 14;
+    /// Items beyond the room the caller had left were left out.
+    bool cut = false;
 };
 
 struct FilmPage
@@ -52,8 +63,9 @@ struct SeriesPage
     QHash<qint64, QList<Episode>> episodes;
 };
 
-FilmPage readFilmPage(const QByteArray &body, const QString &base);
-SeriesPage readSeriesPage(const QByteArray &body, const QString &base);
+/// The items of one page, at most `room` of them.
+FilmPage readFilmPage(const QByteArray &body, const QString &base, qsizetype room);
+SeriesPage readSeriesPage(const QByteArray &body, const QString &base, qsizetype room);
 
 /// The "cmd" of a "create_link" result, trimmed; empty when there is none.
 QString readLink(const QByteArray &body);

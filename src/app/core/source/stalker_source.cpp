@@ -4,10 +4,12 @@
 #include "core/net/http_client.h"
 #include "core/source/stalker_replies.h"
 #include "core/source/wrapped_text.h"
+#include "core/utils/pending_results.h"
 #include "core/xtream/xtream_config.h"
 
 #include <QCoro/QCoroFuture>
 #include <QHash>
+#include <QRegularExpression>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <type_traits>
@@ -21,7 +23,20 @@ const QLatin1String kScheme("stalker://");
 /// Replies above this are read in a worker thread; pages of a dozen items are read where they arrive.
 constexpr qsizetype kReadAsideBytes = 256 * 1024;
 
+const QString kNoToken = QStringLiteral("Portal gibt kein Token heraus");
+const QString kUnreadable = QStringLiteral("Antwort des Portals unlesbar");
+const QString kBadMac = QStringLiteral("MAC-Adresse ungueltig");
+
 using Params = QList<QPair<QString, QString>>;
+using ChannelsResult = ProviderResult<QList<LiveChannel>>;
+using FilmsResult = ProviderResult<QList<VodItem>>;
+
+struct SeriesList
+{
+    QList<SeriesItem> series;
+    QHash<qint64, QList<Episode>> episodes;
+};
+using SeriesResult = ProviderResult<SeriesList>;
 
 // Process-wide, per portal and MAC; touched only on the event loop.
 struct Caches
@@ -32,12 +47,23 @@ struct Caches
     QHash<QString, QList<SeriesItem>> series;
     QHash<QString, QHash<qint64, QList<Episode>>> episodes;
     QHash<QString, QList<VodCategory>> genres;
+    // One reading of each list per portal, shared by everyone who asks meanwhile.
+    PendingResults<QString, ChannelsResult> readingLive;
+    PendingResults<QString, FilmsResult> readingVod;
+    PendingResults<QString, SeriesResult> readingSeries;
 };
 
 Caches &caches()
 {
     static Caches instance;
     return instance;
+}
+
+// Raised by `forget`: a reading that began before keeps nothing.
+quint64 &cacheGeneration()
+{
+    static quint64 generation = 0;
+    return generation;
 }
 
 QString portalBase(const QString &address)
@@ -67,6 +93,26 @@ auto readAside(QByteArray body, Read read) -> QCoro::Task<std::invoke_result_t<R
     co_return co_await reading;
 }
 
+template <typename T> ProviderResult<T> okWith(T value)
+{
+    return ProviderResult<T>{std::move(value), std::nullopt};
+}
+
+template <typename T> ProviderResult<T> failedWith(const ProviderError &error)
+{
+    return ProviderResult<T>::failed(error);
+}
+
+ProviderError portalError(const QString &message)
+{
+    return ProviderError{QStringLiteral("Stalker-Portal: ") + message};
+}
+
+ProviderError transportError(const HttpFehler &fehler)
+{
+    return ProviderError{QStringLiteral("Stalker-Portal: ") + fehler.message, fehler};
+}
+
 } // namespace
 
 struct StalkerSource::Portal
@@ -75,6 +121,8 @@ struct StalkerSource::Portal
     QByteArray cookie;
     /// Key of the process-wide caches.
     QString key;
+    bool macValid = false;
+    Limits limits;
     HttpClient http;
 };
 
@@ -97,7 +145,7 @@ QCoro::Task<HttpAntwort> request(std::shared_ptr<Portal> portal, Params params, 
     co_return co_await portal->http.senden(std::move(request));
 }
 
-QCoro::Task<std::optional<QString>> handshake(std::shared_ptr<Portal> portal)
+QCoro::Task<ProviderResult<QString>> handshake(std::shared_ptr<Portal> portal)
 {
     const Params hello{{QStringLiteral("type"), QStringLiteral("stb")},
                        {QStringLiteral("action"), QStringLiteral("handshake")},
@@ -105,10 +153,11 @@ QCoro::Task<std::optional<QString>> handshake(std::shared_ptr<Portal> portal)
     const std::optional<QString> noToken;
     const HttpAntwort reply = co_await request(portal, hello, noToken);
     if (!reply.ok())
-        co_return std::nullopt;
+        co_return failedWith<QString>(transportError(*reply.fehler));
+    // Without a token the portal does not know the device: an empty catalogue would hide that.
     const std::optional<QString> token = stalker::readToken(reply.body);
     if (!token)
-        co_return std::nullopt;
+        co_return failedWith<QString>(portalError(kNoToken));
     caches().tokens.insert(portal->key, *token);
     // The portal wants to have handed out the profile before it answers; what it says is not needed, but
     // a failure ends this call (the token stays for the next one).
@@ -116,83 +165,102 @@ QCoro::Task<std::optional<QString>> handshake(std::shared_ptr<Portal> portal)
                          {QStringLiteral("action"), QStringLiteral("get_profile")}};
     const HttpAntwort profiled = co_await request(portal, profile, token);
     if (!profiled.ok())
-        co_return std::nullopt;
-    co_return token;
+        co_return failedWith<QString>(transportError(*profiled.fehler));
+    co_return okWith(*token);
 }
 
-/// The body of a portal call; none without a token or when the request fails. One 401 or 403 renews the
-/// token and repeats the call once.
-QCoro::Task<std::optional<QByteArray>> call(std::shared_ptr<Portal> portal, Params params, bool retry = true)
+/// The body of a portal call, or why there is none. One 401 or 403 renews the token and repeats the call once.
+QCoro::Task<ProviderResult<QByteArray>> call(std::shared_ptr<Portal> portal, Params params, bool retry = true)
 {
+    if (!portal->macValid)
+        co_return failedWith<QByteArray>(portalError(kBadMac));
     std::optional<QString> token;
-    if (const auto known = caches().tokens.constFind(portal->key); known != caches().tokens.cend())
+    if (const auto known = caches().tokens.constFind(portal->key); known != caches().tokens.cend()) {
         token = *known;
-    else
-        token = co_await handshake(portal);
-    if (!token)
-        co_return std::nullopt;
+    } else {
+        const ProviderResult<QString> handed = co_await handshake(portal);
+        if (!handed.ok())
+            co_return failedWith<QByteArray>(*handed.error);
+        token = handed.value;
+    }
     const HttpAntwort reply = co_await request(portal, params, token);
     if (reply.ok())
-        co_return reply.body;
+        co_return okWith(reply.body);
     if (retry && reply.fehler->art == HttpFehlerArt::status && (reply.status == 401 || reply.status == 403)) {
         caches().tokens.remove(portal->key);
         co_return co_await call(portal, params, false);
     }
-    co_return std::nullopt;
+    co_return failedWith<QByteArray>(transportError(*reply.fehler));
 }
 
-/// Pages through an ordered list, handing each page to `take`; false when it stopped on a failure rather
-/// than at the end of the list.
+/// How a paging ended.
+enum class Paged { whole, cut };
+
+/// Pages through an ordered list, handing each page to `take`. A failure on the first page fails the list; a
+/// later failure, or the end of the room the limits give, ends it `cut`.
 template <typename Page, typename Take>
-QCoro::Task<bool> pages(std::shared_ptr<Portal> portal, QString type, Page (*read)(const QByteArray &, const QString &),
-                        Take take)
+QCoro::Task<ProviderResult<Paged>> pages(std::shared_ptr<Portal> portal, QString type,
+                                         Page (*read)(const QByteArray &, const QString &, qsizetype), Take take)
 {
+    qsizetype items = 0;
+    qint64 bytes = 0;
     for (int p = 1; p <= StalkerSource::kMaxPages; ++p) {
         const Params params{{QStringLiteral("type"), type},
                             {QStringLiteral("action"), QStringLiteral("get_ordered_list")},
                             {QStringLiteral("category"), QStringLiteral("*")},
                             {QStringLiteral("sortby"), QStringLiteral("added")},
                             {QStringLiteral("p"), QString::number(p)}};
-        std::optional<QByteArray> body = co_await call(portal, params);
-        if (!body)
-            co_return false;
+        ProviderResult<QByteArray> body = co_await call(portal, params);
+        if (!body.ok())
+            co_return p == 1 ? failedWith<Paged>(*body.error) : okWith(Paged::cut);
+        bytes += body.value.size();
+        if (bytes > portal->limits.bytes)
+            co_return okWith(Paged::cut);
         const QString base = portal->base;
+        const qsizetype room = portal->limits.items - items;
         // Named, not built inside the co_await expression: g++ 12 destroys such temporaries twice.
-        const auto readPage = [read, base](const QByteArray &b) { return read(b, base); };
-        Page page = co_await readAside(std::move(*body), readPage);
+        const auto readPage = [read, base, room](const QByteArray &b) { return read(b, base, room); };
+        Page page = co_await readAside(std::move(body.value), readPage);
         if (!page.head.read)
-            co_return false;
+            co_return p == 1 ? failedWith<Paged>(portalError(kUnreadable)) : okWith(Paged::cut);
         if (page.head.entries == 0)
-            co_return true;
+            co_return okWith(Paged::whole);
         const stalker::PageHead head = page.head;
-        take(std::move(page));
+        items += take(std::move(page));
+        if (head.cut)
+            co_return okWith(Paged::cut);
         if (head.total <= 0 || qint64(p) * head.perPage >= head.total)
-            co_return true;
+            co_return okWith(Paged::whole);
     }
-    co_return true;
+    co_return okWith(Paged::whole);
 }
 
-template <typename T> ProviderResult<T> okWith(T value)
+QCoro::Task<ChannelsResult> readChannels(std::shared_ptr<Portal> portal)
 {
-    return ProviderResult<T>{std::move(value), std::nullopt};
+    const quint64 generation = cacheGeneration();
+    const Params params{{QStringLiteral("type"), QStringLiteral("itv")},
+                        {QStringLiteral("action"), QStringLiteral("get_all_channels")}};
+    ProviderResult<QByteArray> body = co_await call(portal, params);
+    if (!body.ok())
+        co_return failedWith<QList<LiveChannel>>(*body.error);
+    const QString base = portal->base;
+    const qsizetype room = portal->limits.items;
+    const auto readList = [base, room](const QByteArray &b) { return stalker::readChannels(b, base, room); };
+    std::optional<stalker::Bounded<LiveChannel>> list = co_await readAside(std::move(body.value), readList);
+    if (!list)
+        co_return failedWith<QList<LiveChannel>>(portalError(kUnreadable));
+    if (!list->cut && generation == cacheGeneration())
+        caches().live.insert(portal->key, list->items);
+    co_return okWith(std::move(list->items));
 }
 
-QCoro::Task<ProviderResult<QList<LiveChannel>>> channels(std::shared_ptr<Portal> portal)
+QCoro::Task<ChannelsResult> channels(std::shared_ptr<Portal> portal)
 {
     if (const auto kept = caches().live.constFind(portal->key); kept != caches().live.cend())
         co_return okWith(*kept);
-    const Params params{{QStringLiteral("type"), QStringLiteral("itv")},
-                        {QStringLiteral("action"), QStringLiteral("get_all_channels")}};
-    std::optional<QByteArray> body = co_await call(portal, params);
-    if (!body)
-        co_return {};
-    const QString base = portal->base;
-    const auto readList = [base](const QByteArray &b) { return stalker::readChannels(b, base); };
-    std::optional<QList<LiveChannel>> list = co_await readAside(std::move(*body), readList);
-    if (!list)
-        co_return {};
-    caches().live.insert(portal->key, *list);
-    co_return okWith(std::move(*list));
+    const QString key = portal->key;
+    PendingResults<QString, ChannelsResult>::Start start = [portal] { return readChannels(portal); };
+    co_return co_await caches().readingLive.share(key, std::move(start));
 }
 
 QCoro::Task<ProviderResult<QList<VodCategory>>> categories(std::shared_ptr<Portal> portal, QString kindWord)
@@ -200,68 +268,94 @@ QCoro::Task<ProviderResult<QList<VodCategory>>> categories(std::shared_ptr<Porta
     const QString key = portal->key + QLatin1Char('|') + kindWord;
     if (const auto kept = caches().genres.constFind(key); kept != caches().genres.cend())
         co_return okWith(*kept);
+    const quint64 generation = cacheGeneration();
     const bool live = kindWord == QLatin1String("live");
     const Params params{
         {QStringLiteral("type"), live ? QStringLiteral("itv") : kindWord},
         {QStringLiteral("action"), live ? QStringLiteral("get_genres") : QStringLiteral("get_categories")}};
-    std::optional<QByteArray> body = co_await call(portal, params);
-    if (!body)
-        co_return {};
-    std::optional<QList<VodCategory>> list = co_await readAside(std::move(*body), &stalker::readCategories);
+    ProviderResult<QByteArray> body = co_await call(portal, params);
+    if (!body.ok())
+        co_return failedWith<QList<VodCategory>>(*body.error);
+    std::optional<QList<VodCategory>> list = co_await readAside(std::move(body.value), &stalker::readCategories);
     if (!list)
-        co_return {};
-    caches().genres.insert(key, *list);
+        co_return failedWith<QList<VodCategory>>(portalError(kUnreadable));
+    if (generation == cacheGeneration())
+        caches().genres.insert(key, *list);
     co_return okWith(std::move(*list));
 }
 
-QCoro::Task<ProviderResult<QList<VodItem>>> films(std::shared_ptr<Portal> portal)
+QCoro::Task<FilmsResult> readFilms(std::shared_ptr<Portal> portal)
 {
-    if (const auto kept = caches().vod.constFind(portal->key); kept != caches().vod.cend())
-        co_return okWith(*kept);
+    const quint64 generation = cacheGeneration();
     QList<VodItem> all;
-    const bool complete = co_await pages(portal, QStringLiteral("vod"), &stalker::readFilmPage,
-                                         [&all](stalker::FilmPage page) { all.append(std::move(page.films)); });
-    // A list cut short by a failure is shown, but the next call reads it again.
-    if (complete)
+    const ProviderResult<Paged> paged =
+        co_await pages(portal, QStringLiteral("vod"), &stalker::readFilmPage, [&all](stalker::FilmPage page) {
+            const qsizetype taken = page.films.size();
+            all.append(std::move(page.films));
+            return taken;
+        });
+    if (!paged.ok())
+        co_return failedWith<QList<VodItem>>(*paged.error);
+    // A list cut short is shown, but the next call reads it again.
+    if (paged.value == Paged::whole && generation == cacheGeneration())
         caches().vod.insert(portal->key, all);
     co_return okWith(std::move(all));
 }
 
-struct SeriesList
+QCoro::Task<FilmsResult> films(std::shared_ptr<Portal> portal)
 {
-    QList<SeriesItem> series;
-    QHash<qint64, QList<Episode>> episodes;
-};
+    if (const auto kept = caches().vod.constFind(portal->key); kept != caches().vod.cend())
+        co_return okWith(*kept);
+    const QString key = portal->key;
+    PendingResults<QString, FilmsResult>::Start start = [portal] { return readFilms(portal); };
+    co_return co_await caches().readingVod.share(key, std::move(start));
+}
 
-QCoro::Task<SeriesList> seriesList(std::shared_ptr<Portal> portal)
+QCoro::Task<SeriesResult> readSeries(std::shared_ptr<Portal> portal)
 {
-    if (const auto kept = caches().series.constFind(portal->key); kept != caches().series.cend())
-        co_return SeriesList{*kept, caches().episodes.value(portal->key)};
+    const quint64 generation = cacheGeneration();
     SeriesList all;
-    const bool complete =
+    const ProviderResult<Paged> paged =
         co_await pages(portal, QStringLiteral("series"), &stalker::readSeriesPage, [&all](stalker::SeriesPage page) {
+            const qsizetype taken = page.series.size();
             all.series.append(std::move(page.series));
             all.episodes.insert(page.episodes);
+            return taken;
         });
-    if (complete) {
+    if (!paged.ok())
+        co_return failedWith<SeriesList>(*paged.error);
+    if (paged.value == Paged::whole && generation == cacheGeneration()) {
         caches().series.insert(portal->key, all.series);
         caches().episodes.insert(portal->key, all.episodes);
     }
-    co_return all;
+    co_return okWith(std::move(all));
+}
+
+QCoro::Task<SeriesResult> seriesList(std::shared_ptr<Portal> portal)
+{
+    if (const auto kept = caches().series.constFind(portal->key); kept != caches().series.cend())
+        co_return okWith(SeriesList{*kept, caches().episodes.value(portal->key)});
+    const QString key = portal->key;
+    PendingResults<QString, SeriesResult>::Start start = [portal] { return readSeries(portal); };
+    co_return co_await caches().readingSeries.share(key, std::move(start));
 }
 
 QCoro::Task<ProviderResult<QList<SeriesItem>>> series(std::shared_ptr<Portal> portal)
 {
-    SeriesList all = co_await seriesList(std::move(portal));
-    co_return okWith(std::move(all.series));
+    SeriesResult all = co_await seriesList(std::move(portal));
+    if (!all.ok())
+        co_return failedWith<QList<SeriesItem>>(*all.error);
+    co_return okWith(std::move(all.value.series));
 }
 
 QCoro::Task<ProviderResult<QList<Episode>>> episodes(std::shared_ptr<Portal> portal, qint64 seriesId)
 {
     if (const auto kept = caches().episodes.constFind(portal->key); kept != caches().episodes.cend())
         co_return okWith(kept->value(seriesId));
-    SeriesList all = co_await seriesList(std::move(portal));
-    co_return okWith(all.episodes.value(seriesId));
+    const SeriesResult all = co_await seriesList(std::move(portal));
+    if (!all.ok())
+        co_return failedWith<QList<Episode>>(*all.error);
+    co_return okWith(all.value.episodes.value(seriesId));
 }
 
 QCoro::Task<QString> resolved(std::shared_ptr<Portal> portal, QString address)
@@ -279,8 +373,8 @@ QCoro::Task<QString> resolved(std::shared_ptr<Portal> portal, QString address)
         params.append({QStringLiteral("series"), parts.at(1)});
     params.append({QStringLiteral("forced_storage"), QStringLiteral("undefined")});
     params.append({QStringLiteral("disable_ad"), QStringLiteral("0")});
-    const std::optional<QByteArray> body = co_await call(portal, params);
-    const QString link = body ? stalker::readLink(*body) : QString();
+    const ProviderResult<QByteArray> body = co_await call(portal, params);
+    const QString link = body.ok() ? stalker::readLink(body.value) : QString();
     if (link.isEmpty())
         co_return address;
     // Portals answer "<player> <address>"; the address is the last part.
@@ -289,7 +383,9 @@ QCoro::Task<QString> resolved(std::shared_ptr<Portal> portal, QString address)
 
 } // namespace
 
-StalkerSource::StalkerSource(const XtreamConfig &config)
+StalkerSource::StalkerSource(const XtreamConfig &config) : StalkerSource(config, Limits{}) {}
+
+StalkerSource::StalkerSource(const XtreamConfig &config, Limits limits)
 {
     const QString base = portalBase(config.baseUrl);
     const QString mac = config.username.trimmed().toUpper();
@@ -297,6 +393,8 @@ StalkerSource::StalkerSource(const XtreamConfig &config)
         .base = base,
         .cookie = (QStringLiteral("mac=") + mac + QStringLiteral("; stb_lang=de; timezone=Europe/Berlin")).toUtf8(),
         .key = base + QLatin1Char('|') + mac,
+        .macValid = isValidMac(mac),
+        .limits = limits,
         .http = HttpClient(HttpClient::Optionen{
             .baseUrl = {},
             .connectTimeoutMs = 15000,
@@ -356,6 +454,14 @@ QString StalkerSource::wrap(const QString &command, const std::optional<QString>
 void StalkerSource::forget()
 {
     caches() = Caches{};
+    ++cacheGeneration();
+}
+
+bool StalkerSource::isValidMac(const QString &mac)
+{
+    // It travels in the Cookie header: nothing but the digits and their separators may reach it.
+    static const QRegularExpression form(QStringLiteral("^(?:[0-9A-F]{2}(?::[0-9A-F]{2}){5}|[0-9A-F]{12})$"));
+    return form.match(mac.trimmed().toUpper()).hasMatch();
 }
 
 void StalkerSource::anmelden()

@@ -17,9 +17,10 @@ struct XtreamConfig;
 /// films and series. Streams are handed out as wrapped "stalker://" addresses, because the portal makes the
 /// real, short-lived address only on request; `resolve` does that just before playback.
 ///
-/// Token and lists are kept per portal and MAC for the whole process, until `forget`. The source never
-/// fails: whatever goes wrong gives an empty list (which is not kept, so the next call tries again) or, in
-/// `resolve`, the address as it came.
+/// Token and lists are kept per portal and MAC for the whole process, until `forget`; callers who ask for a
+/// list while it is read share that one reading. A portal that cannot be reached, refuses the device or
+/// answers something that is not its kind of reply gives a failure, never an empty catalogue, and nothing is
+/// kept, so the next call tries again. `resolve` gives the address as it came when no link can be had.
 class StalkerSource final : public CatalogSource
 {
 public:
@@ -28,8 +29,19 @@ public:
     /// The most pages of films or series read, whatever total the portal claims.
     static constexpr int kMaxPages = 400;
 
-    /// The portal address is the configuration's `baseUrl`, the MAC address its `username`.
+    /// How much of one list is read at most. Past it the list is shown as far as it was read, and read again
+    /// next time, like a list cut short by a failure.
+    struct Limits
+    {
+        qsizetype items = 1'000'000;
+        /// Summed over the pages of films or series.
+        qint64 bytes = 256ll * 1024 * 1024;
+    };
+
+    /// The portal address is the configuration's `baseUrl`, the MAC address its `username`: twelve hexadecimal
+    /// digits, in pairs separated by colons or not at all. With any other MAC every list fails without a request.
     explicit StalkerSource(const XtreamConfig &config);
+    StalkerSource(const XtreamConfig &config, Limits limits);
     ~StalkerSource() override;
 
     QCoro::Task<ProviderResult<QList<VodCategory>>> categoriesFor(QString kindWord) override;
@@ -45,8 +57,11 @@ public:
     static bool isWrapped(const QString &address);
     /// "stalker://" and the URL-safe Base64 of the command, or of command, "|" and episode.
     static QString wrap(const QString &command, const std::optional<QString> &episode = std::nullopt);
-    /// Drops every kept token and list (when the user switches to another playlist).
+    /// Drops every kept token and list (when the user switches to another playlist); a reading under way then
+    /// keeps nothing.
     static void forget();
+    /// Whether `mac` (trimmed, any case) is a MAC address the source sends to a portal.
+    static bool isValidMac(const QString &mac);
 
     /// Makes the facade use this source for portal accesses and lets a playlist switch drop what it keeps.
     static void anmelden();

@@ -1,5 +1,6 @@
 #include "core/models/catalog_arena_builder.h"
 #include "core/models/title_year.h"
+#include "core/utils/scalar_text.h"
 #include "core/xtream/xtream_parsers.h"
 #include "core/xtream/xtream_urls.h"
 #include "core/xtream/xtream_values.h"
@@ -85,26 +86,40 @@ TextKind viewText(od::value &value, std::string_view &out)
     }
 }
 
-/// The value as text whatever its kind: strings as they are, numbers and literals as written. Containers
-/// have no text form here.
+JsonKind onDemandKindOf(od::json_type type)
+{
+    switch (type) {
+    case od::json_type::string:
+        return JsonKind::string;
+    case od::json_type::number:
+        return JsonKind::number;
+    case od::json_type::boolean:
+        return JsonKind::literal;
+    case od::json_type::null:
+        return JsonKind::null;
+    case od::json_type::array:
+    case od::json_type::object:
+        break;
+    }
+    return JsonKind::container;
+}
+
+/// The value in its text form (`hasTextForm`): strings as they are, numbers and literals as written.
 TextKind viewTextForm(od::value &value, std::string_view &out)
 {
     bool ok = false;
     const od::json_type type = typeOf(value, ok);
     if (!ok)
         return TextKind::other;
-    switch (type) {
-    case od::json_type::string:
-        return viewString(value, out) ? TextKind::text : TextKind::other;
-    case od::json_type::null:
+    const JsonKind kind = onDemandKindOf(type);
+    if (kind == JsonKind::null)
         return TextKind::missing;
-    case od::json_type::number:
-    case od::json_type::boolean:
-        out = tokenOf(value);
-        return TextKind::text;
-    default:
+    if (!hasTextForm(kind))
         return TextKind::other;
-    }
+    if (kind == JsonKind::string)
+        return viewString(value, out) ? TextKind::text : TextKind::other;
+    out = tokenOf(value);
+    return TextKind::text;
 }
 
 /// A number as the reader holds it (`Raw`), or a text that `fromText` reads as one.

@@ -1,6 +1,7 @@
 #include "core/xtream/xtream_parsers.h"
 
 #include "core/models/catalog_arena_builder.h"
+#include "core/utils/scalar_text.h"
 #include "core/xtream/provider_seams.h"
 #include "core/xtream/xtream_urls.h"
 #include "core/xtream/xtream_values.h"
@@ -87,15 +88,10 @@ std::optional<QString> firstText(const Json &object, const char *key, const char
     return text ? text : asText(member(object, otherKey));
 }
 
-/// The text form of a scalar: a string as it is, a number or literal as written. Missing, null and containers
-/// (which have no text form worth reading) give none.
+/// The text form of a scalar (`scalarText`); none when missing.
 std::optional<std::string> scalarText(const Json *value)
 {
-    if (!value || value->is_null() || value->is_structured())
-        return std::nullopt;
-    if (value->is_string())
-        return value->get_ref<const std::string &>();
-    return value->dump(-1, ' ', false, Json::error_handler_t::replace);
+    return value ? tolvek::scalarText(*value) : std::nullopt;
 }
 
 std::optional<QString> scalarQText(const Json *value)
