@@ -57,6 +57,26 @@ TEST_F(HttpClientTest, SortsOutcomesIntoTheTaxonomy)
     EXPECT_EQ(QCoro::waitFor(closed.get(QStringLiteral("/x"))).fehler->art, HttpFehlerArt::verbindung);
 }
 
+TEST_F(HttpClientTest, ARequestWithoutItsOwnCapTakesSixteenMebibytesAtMost)
+{
+    const QByteArray mebibyte(1024 * 1024, 'x');
+    server.on("/16", HttpTestServer::Reply{200, mebibyte, {}, 0, false, 16});
+    server.on("/17", HttpTestServer::Reply{200, mebibyte, {}, 0, false, 17});
+    HttpClient c = client();
+    const HttpAntwort full = QCoro::waitFor(c.get(QStringLiteral("/16")));
+    ASSERT_TRUE(full.ok());
+    EXPECT_EQ(full.body.size(), 16 * mebibyte.size());
+    const HttpAntwort over = QCoro::waitFor(c.get(QStringLiteral("/17")));
+    ASSERT_FALSE(over.ok());
+    EXPECT_EQ(over.fehler->message, QStringLiteral("Antwort zu gross"));
+
+    // A caller that expects more raises the cap.
+    HttpRequest raised;
+    raised.path = QStringLiteral("/17");
+    raised.maxBodyBytes = 17 * mebibyte.size();
+    EXPECT_TRUE(QCoro::waitFor(c.senden(raised)).ok());
+}
+
 // Qt keeps a few connections per host and queues further requests; the wait in that queue is not connecting.
 TEST_F(HttpClientTest, ConnectTimeOutCountsOnlyWhileConnecting)
 {

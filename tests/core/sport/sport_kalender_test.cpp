@@ -244,6 +244,8 @@ TEST_F(SportKalenderTest, OnlyFailuresToReachTheServerStartThePause)
         {"status 404", {404, {}, {}, 0, false}, false},
         {"no JSON", {200, "<html>", {}, 0, false}, false},
         {"type error", {200, R"({"ereignisse": [{"sport": "darts", "start": "x"}]})", {}, 0, false}, false},
+        // A calendar is a few hundred KiB; 9 MiB is refused before it is read.
+        {"9 MiB", {200, QByteArray(1024 * 1024, ' '), {}, 0, false, 9}, false},
     };
     for (const auto &fall : faelle) {
         auto kalender = make();
@@ -253,6 +255,7 @@ TEST_F(SportKalenderTest, OnlyFailuresToReachTheServerStartThePause)
         QCoro::waitFor(kalender->holen(Sportart::handball));
         EXPECT_EQ(server.requests().isEmpty(), fall.pause) << fall.wie;
     }
+    EXPECT_TRUE(logText().contains(QStringLiteral("SPORTKALENDER darts nicht geholt: Antwort zu gross")));
 }
 
 TEST_F(SportKalenderTest, AReceiveTimeOutStartsThePause)

@@ -51,7 +51,7 @@ protected:
             return HttpTestServer::Reply{status, manifest, {}, 0, false};
         });
         server.on("/Tolvek.deb", [this](const HttpTestServer::Request &) {
-            return HttpTestServer::Reply{installerStatus, installer, {}, 0, false};
+            return HttpTestServer::Reply{installerStatus, installer, {}, 0, false, installerKopien};
         });
     }
 
@@ -99,6 +99,8 @@ protected:
     QByteArray manifest = "{\"linux\":" + abschnitt(392) + "}";
     int installerStatus = 200;
     QByteArray installer = QByteArray(200 * 1024, 'd');
+    /// The installer body is sent this many times over.
+    int installerKopien = 1;
     bool oeffnetSich = true;
     QStringList geoeffnet;
 };
@@ -236,6 +238,15 @@ TEST_F(UpdateServiceTest, ChoosesTheSectionAndReadsOnlyUsableEntries)
          false,
          QStringLiteral("Update: version.json ist keine Tabelle — ignoriert.")},
         {"not JSON", false, {}, 200, "<html>", false, 392, false, QStringLiteral("Update: Pruefung fehlgeschlagen (")},
+        {"manifest over 1 MiB",
+         false,
+         {},
+         200,
+         "{\"linux\":" + abschnitt(395) + "}" + QByteArray(1024 * 1024, ' '),
+         false,
+         392,
+         false,
+         QStringLiteral("Update: Pruefung fehlgeschlagen (Antwort zu gross).")},
         {"server error",
          false,
          {},
@@ -394,6 +405,14 @@ TEST_F(UpdateServiceTest, AFailedDownloadLeavesNoFileBehind)
     EXPECT_FALSE(QFile::exists(pfad));
     EXPECT_TRUE(logText().contains(QStringLiteral("Update (Mac) fehlgeschlagen: HTTP-Status 404")));
     EXPECT_FALSE(service->progress.value());
+
+    // 513 MiB announced: refused at once, not written to the disk first.
+    installerStatus = 200;
+    installer = QByteArray(1024 * 1024, 'x');
+    installerKopien = 513;
+    EXPECT_EQ(QCoro::waitFor(service->downloadAndInstall(eintrag())), QStringLiteral("Download fehlgeschlagen."));
+    EXPECT_FALSE(QFile::exists(pfad));
+    EXPECT_TRUE(logText().contains(QStringLiteral("Update (Mac) fehlgeschlagen: Antwort zu gross")));
     EXPECT_TRUE(geoeffnet.isEmpty());
 }
 

@@ -36,7 +36,7 @@ TEST(AccountStatus, DaysLeftTruncateTowardZeroAndSevenCountsAsSoon)
         bool soon;
     };
     const Case cases[] = {
-        {(7 * 24 + 23) * kHourMs, 7, true}, {(8 * 24 + 1) * kHourMs, 8, false}, {-12 * kHourMs, 0, true},
+        {(7 * 24 + 23) * kHourMs, 7, true}, {(8 * 24 + 1) * kHourMs, 8, false},  {-12 * kHourMs, 0, true},
         {-36 * kHourMs, -1, true},          {std::nullopt, std::nullopt, false},
     };
     for (const Case &c : cases) {
@@ -69,6 +69,9 @@ TEST(ZugangProbe, MapsEveryAnswerToOneOutcome)
         {200, "[1,2]", ZugangBefund::nichtErreichbar},
         {200, "", ZugangBefund::nichtErreichbar},
         {500, R"({"user_info":{"auth":1}})", ZugangBefund::gut},
+        // A welcome that the server pads past 1 MiB is no answer to rely on.
+        {200, R"({"user_info":{"auth":1},"pad":")" + QByteArray(1024 * 1024, 'x') + R"("})",
+         ZugangBefund::nichtErreichbar},
     };
     for (const Case &c : cases) {
         server.on("/player_api.php", HttpTestServer::Reply{c.status, c.body, {}});
@@ -76,7 +79,7 @@ TEST(ZugangProbe, MapsEveryAnswerToOneOutcome)
         const QString address = server.baseUrl().mid(7) + QStringLiteral("/");
         EXPECT_EQ(QCoro::waitFor(ZugangProbe::pruefe(address, QStringLiteral("p+&w ü"), QStringLiteral("nutzer"))),
                   c.befund)
-            << c.body.constData();
+            << c.body.left(80).constData();
     }
     const HttpTestServer::Request &last = server.requests().last();
     const QUrlQuery query(last.url());
@@ -87,8 +90,9 @@ TEST(ZugangProbe, MapsEveryAnswerToOneOutcome)
     const QString closed = QStringLiteral("http://127.0.0.1:%1").arg(HttpTestServer::closedPort());
     EXPECT_EQ(QCoro::waitFor(ZugangProbe::pruefe(closed, QStringLiteral("p"), QStringLiteral("u"))),
               ZugangBefund::nichtErreichbar);
-    EXPECT_EQ(QCoro::waitFor(ZugangProbe::pruefe(QStringLiteral("ftp://host"), QStringLiteral("p"), QStringLiteral("u"))),
-              ZugangBefund::adresseUnlesbar);
+    EXPECT_EQ(
+        QCoro::waitFor(ZugangProbe::pruefe(QStringLiteral("ftp://host"), QStringLiteral("p"), QStringLiteral("u"))),
+        ZugangBefund::adresseUnlesbar);
     EXPECT_EQ(QCoro::waitFor(ZugangProbe::pruefe(QStringLiteral("http://"), QStringLiteral("p"), QStringLiteral("u"))),
               ZugangBefund::adresseUnlesbar);
 }
@@ -106,11 +110,10 @@ TEST(VorladeMenge, FollowsTheFrameRateWithinItsRangeAndLogsBigSteps)
         int changes;
     };
     const Step steps[] = {
-        {20, 100'000, 28, 1},  // 100 per half second: held at the upper end
-        {5, 1'000'000, 15, 2}, // 2.5 rounds to 3
-        {0, 1'000'000, 15, 2}, {7, 0, 15, 2},
-        {15, 1'000'000, 14, 3}, // (15 + 8) / 2 = 11, held at the lower end
-        {14, 500'000, 14, 3},   // unchanged: no change counted
+        {20, 100'000, 28, 1},                                         // 100 per half second: held at the upper end
+        {5, 1'000'000, 15, 2},                                        // 2.5 rounds to 3
+        {0, 1'000'000, 15, 2}, {7, 0, 15, 2}, {15, 1'000'000, 14, 3}, // (15 + 8) / 2 = 11, held at the lower end
+        {14, 500'000, 14, 3},                                         // unchanged: no change counted
     };
     for (const Step &s : steps) {
         menge.melde(s.items, s.micros);

@@ -295,7 +295,7 @@ QCoro::Task<HttpAntwort> HttpClient::uebertragen(HttpRequest request)
     });
     QObject::connect(raw, &QNetworkReply::downloadProgress, &scope, [&](qint64 received, qint64 total) {
         sent();
-        if (request.maxBodyBytes > 0 && (received > request.maxBodyBytes || total > request.maxBodyBytes)) {
+        if (received > request.maxBodyBytes || total > request.maxBodyBytes) {
             grund = Grund::zuGross;
             raw->abort();
         }
@@ -350,6 +350,8 @@ QCoro::Task<HttpAntwort> HttpClient::uebertragen(HttpRequest request)
         // A body with a target went there as it arrived.
         if (!request.ziel)
             antwort.body = raw->readAll();
+        if (antwort.body.size() > request.maxBodyBytes)
+            co_return HttpAntwort::failed(HttpFehlerArt::sonstiges, QStringLiteral("Antwort zu gross"));
         if (antwort.status < 200 || antwort.status > 299) {
             antwort.fehler =
                 HttpFehler{HttpFehlerArt::status, QStringLiteral("HTTP-Status %1").arg(antwort.status), antwort.status};

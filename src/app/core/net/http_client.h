@@ -57,6 +57,7 @@ public:
 
     /// Sends through the whole chain of hooks.
     QCoro::Task<HttpAntwort> senden(HttpRequest request);
+    /// A plain GET with the default body cap.
     QCoro::Task<HttpAntwort> get(QString path, QUrlQuery query = {});
 
     QString baseUrl() const { return m_optionen.baseUrl; }

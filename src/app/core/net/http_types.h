@@ -16,12 +16,12 @@ namespace tolvek {
 
 /// The one taxonomy of HTTP failures of the program.
 enum class HttpFehlerArt {
-    verbindung,          ///< the connection could not be made or broke (refused, unreachable, reset)
-    verbindungsTimeout,  ///< no connection within the connect time-out
-    empfangsTimeout,     ///< the server stopped sending within the receive time-out
-    status,              ///< an HTTP status outside 200–299
-    abgebrochen,         ///< cancelled, e.g. refused by a request gate
-    sonstiges,           ///< anything else (TLS, body too large, bad address)
+    verbindung,         ///< the connection could not be made or broke (refused, unreachable, reset)
+    verbindungsTimeout, ///< no connection within the connect time-out
+    empfangsTimeout,    ///< the server stopped sending within the receive time-out
+    status,             ///< an HTTP status outside 200–299
+    abgebrochen,        ///< cancelled, e.g. refused by a request gate
+    sonstiges,          ///< anything else (TLS, body too large, bad address)
 };
 
 using HttpHeader = QPair<QByteArray, QByteArray>;
@@ -40,8 +40,12 @@ struct HttpRequest
     QVariantMap extra;
     std::optional<int> connectTimeoutMs;
     std::optional<int> receiveTimeoutMs;
-    /// Largest body the caller accepts; 0 means no limit.
-    qint64 maxBodyBytes = 0;
+    /// Bodies up to this size are taken unless the caller sets its own cap.
+    static constexpr qint64 kDefaultMaxBodyBytes = 16ll * 1024 * 1024;
+
+    /// Largest body the caller accepts; a longer one is a failure. There is no request without a cap: callers
+    /// that expect more (playlists, installers) raise it deliberately, those that expect little lower it.
+    qint64 maxBodyBytes = kDefaultMaxBodyBytes;
     /// Receives the body chunk by chunk instead of `body` (downloads that must not fill the memory).
     QIODevice *ziel = nullptr;
     /// Called with the bytes received so far and the total, -1 while the total is unknown.

@@ -16,6 +16,8 @@ namespace {
 constexpr qint64 kMinuteMs = 60'000;
 constexpr qint64 kStundeMs = 60 * kMinuteMs;
 constexpr qint64 kPauseMs = kMinuteMs;
+// The largest file, a calendar of one sport, is a few hundred KiB.
+constexpr qint64 kDateiGrenze = 8ll * 1024 * 1024;
 
 std::optional<Json> entschluesselt(const QByteArray &body)
 {
@@ -106,6 +108,7 @@ QCoro::Task<SportKalender::Abgeholt> SportKalender::holeJson(QString datei, QByt
 {
     HttpRequest request;
     request.path = QStringLiteral("/sport/") + datei;
+    request.maxBodyBytes = kDateiGrenze;
     if (!etag.isEmpty())
         request.headers.append({"If-None-Match", etag});
     const HttpAntwort antwort = co_await m_client.senden(std::move(request));

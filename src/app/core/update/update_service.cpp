@@ -34,6 +34,10 @@ namespace {
 
 constexpr std::chrono::seconds kTimeout{8};
 constexpr int kDownloadEmpfangMs = 600'000;
+// The manifest is a few sections of a few lines; an installer is some tens of MiB. Either size several times
+// over is refused rather than filling the memory or the disk.
+constexpr qint64 kManifestGrenze = 1024 * 1024;
+constexpr qint64 kInstallerGrenze = 512ll * 1024 * 1024;
 // Longer version texts are cut: the name must stay well inside the file system's limit.
 constexpr qsizetype kVersionImNamen = 64;
 const QString kPlattformAbschnitt = QStringLiteral("linux");
@@ -149,6 +153,7 @@ QCoro::Task<bool> UpdateService::pruefen()
     HttpRequest request;
     request.path = m_umgebung.server + QStringLiteral("/version.json");
     request.query.addQueryItem(QStringLiteral("t"), QString::number(m_umgebung.clock->nowMs()));
+    request.maxBodyBytes = kManifestGrenze;
     try {
         const HttpAntwort antwort = co_await m_client.senden(std::move(request));
         if (!self)
@@ -407,6 +412,7 @@ QCoro::Task<std::optional<QString>> UpdateService::downloadAndInstall(UpdateInfo
             HttpRequest request;
             request.path = info.url;
             request.receiveTimeoutMs = kDownloadEmpfangMs;
+            request.maxBodyBytes = kInstallerGrenze;
             request.ziel = &datei;
             request.fortschritt = [self](qint64 empfangen, qint64 gesamt) {
                 if (self && gesamt > 0)

@@ -9,6 +9,8 @@ namespace tolvek {
 
 namespace {
 
+constexpr qint64 kMaxAnswerBytes = 1024 * 1024;
+
 ZugangBefund befundAus(const QByteArray &body)
 {
     if (body.trimmed().isEmpty())
@@ -22,8 +24,8 @@ ZugangBefund befundAus(const QByteArray &body)
     const auto auth = info->find("auth");
     if (auth == info->end())
         return ZugangBefund::abgelehnt;
-    const bool accepted = (auth->is_number() && auth->get<double>() == 1.0) ||
-                          (auth->is_string() && auth->get<std::string>() == "1");
+    const bool accepted =
+        (auth->is_number() && auth->get<double>() == 1.0) || (auth->is_string() && auth->get<std::string>() == "1");
     return accepted ? ZugangBefund::gut : ZugangBefund::abgelehnt;
 }
 
@@ -35,12 +37,15 @@ QCoro::Task<ZugangBefund> ZugangProbe::pruefe(QString server, QString password, 
     if (!base)
         co_return ZugangBefund::adresseUnlesbar;
     HttpClient client(HttpClient::Optionen{*base, 10'000, 10'000, {{"User-Agent", "Tolvek/" TOLVEK_VERSION}}});
+    HttpRequest request;
+    request.path = QStringLiteral("/player_api.php");
     // Fully encoded: a "+" or "&" in a password must reach the server as typed.
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("username"), QString::fromLatin1(QUrl::toPercentEncoding(user)));
-    query.addQueryItem(QStringLiteral("password"), QString::fromLatin1(QUrl::toPercentEncoding(password)));
-    const QString path = QStringLiteral("/player_api.php");
-    const HttpAntwort antwort = co_await client.get(path, query);
+    request.query.addQueryItem(QStringLiteral("username"), QString::fromLatin1(QUrl::toPercentEncoding(user)));
+    request.query.addQueryItem(QStringLiteral("password"), QString::fromLatin1(QUrl::toPercentEncoding(password)));
+    // The address is typed by the user: whatever answers there must not fill the memory. An account answer is
+    // a few hundred bytes.
+    request.maxBodyBytes = kMaxAnswerBytes;
+    const HttpAntwort antwort = co_await client.senden(std::move(request));
     // Every status is an answer: a refusing server often says so with 401 and a JSON body.
     if (!antwort.ok() && antwort.fehler->art != HttpFehlerArt::status)
         co_return ZugangBefund::nichtErreichbar;
