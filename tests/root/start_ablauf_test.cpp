@@ -409,7 +409,13 @@ struct TracingJanitor final : MemoryJanitor
 };
 struct TracingWachhund final : Wachhund
 {
-    void start(const QString &) override { trace() << u"Wachhund.start"_s; }
+    void start(Schreiber appendLines) override
+    {
+        trace() << u"Wachhund.start"_s;
+        // The watchdog writes through the log itself.
+        if (!appendLines(u"WACHHUND Probe"_s))
+            trace() << u"Wachhund ohne Log"_s;
+    }
 };
 struct TracingAutoReport final : AutoReport
 {

@@ -242,8 +242,8 @@ QCoro::Task<> StartAblauf::ausfuehren()
     schritt("MemoryJanitor", [] { MemoryJanitor::instance().start(); });
     schritt("PlayerRegistry", [] { PlayerRegistry::start(); });
     schritt("Wachhund", [] {
-        if (const QString path = CrashLog::path(); !path.isEmpty())
-            Wachhund::instance().start(path);
+        if (!CrashLog::path().isEmpty())
+            Wachhund::instance().start(&CrashLog::appendLines);
     });
     schritt("AutoReport", [] { startDetached(AutoReport::instance().pruefeUndMelde()); });
     schritt("RadioUpkeep", [] { startDetached(radioPflegen()); });

@@ -1,7 +1,7 @@
 #include "core/config/app_settings.h"
-#include "settings_file_test.h"
 #include "core/utils/mask.h"
 #include "core/utils/safe_file.h"
+#include "settings_file_test.h"
 #include "support/fake_clock.h"
 #include "support/fake_secret_store.h"
 #include "support/temp_app_root.h"
@@ -321,7 +321,7 @@ TEST_F(AppSettingsTest, ADamagedFileIsKeptUntilAnAccessIsConfigured)
     put("{\"radio\":");
     auto settings = loaded();
     EXPECT_TRUE(settings->radio);
-    QCoro::waitFor(settings->saveRadio(false));
+    EXPECT_FALSE(QCoro::waitFor(settings->saveRadio(false))) << "nothing was written";
     QFile f(file());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("{\"radio\":"));
@@ -330,8 +330,12 @@ TEST_F(AppSettingsTest, ADamagedFileIsKeptUntilAnAccessIsConfigured)
     settings->xtreamHost = QStringLiteral("http://tv.example");
     settings->xtreamUsername = QStringLiteral("anna");
     settings->xtreamPassword = QStringLiteral("pw");
-    QCoro::waitFor(settings->saveRadio(false));
+    EXPECT_TRUE(QCoro::waitFor(settings->saveRadio(false)));
     EXPECT_EQ(stored()["radio"], false);
+
+    // A store that never learned its file writes nothing either.
+    AppSettings unloaded(&m_clock);
+    EXPECT_FALSE(QCoro::waitFor(unloaded.saveRadio(false)));
 }
 
 TEST_F(AppSettingsTest, AFreshInstallationGetsItsFileWithTheFirstSave)

@@ -110,18 +110,16 @@ TEST_F(CategoryOrderStoreTest, WritesStampedSectionsOrderedSectionsFirst)
     m_clock.advanceMs(5000);
     QCoro::waitFor(m_store.saveOrder(QStringLiteral("series"), {QStringLiteral("s2")}));
 
-    const Json expected = {
-        {"at", now()},
-        {"sections",
-         {{"series", {{"order", {"s2"}}, {"hidden", Json::array()}, {"at", now()}}},
-          {"vod", {{"order", Json::array()}, {"hidden", {"7"}}, {"at", hiddenAt}}}}}};
+    const Json expected = {{"at", now()},
+                           {"sections",
+                            {{"series", {{"order", {"s2"}}, {"hidden", Json::array()}, {"at", now()}}},
+                             {"vod", {{"order", Json::array()}, {"hidden", {"7"}}, {"at", hiddenAt}}}}}};
     EXPECT_EQ(read(file(QStringLiteral("p1"))).dump(), expected.dump());
 
     CategoryOrderStore again(m_clock);
     QCoro::waitFor(again.initFor(QStringLiteral("p1")));
     EXPECT_EQ(again.hiddenFor(QStringLiteral("vod")), QSet<QString>{QStringLiteral("7")});
-    EXPECT_EQ(ids(again.applyOrderOnly(QStringLiteral("series"), categories({"s1", "s2"}))),
-              QStringList({"s2", "s1"}));
+    EXPECT_EQ(ids(again.applyOrderOnly(QStringLiteral("series"), categories({"s1", "s2"}))), QStringList({"s2", "s1"}));
 }
 
 TEST_F(CategoryOrderStoreTest, ReadsTheFlatFormWithoutStampsAndRewritesItInTheNewForm)
@@ -193,13 +191,31 @@ TEST_F(CategoryOrderStoreTest, QuickChangesEachWriteTheWholeFileAndTheLastHoldsB
     EXPECT_EQ(section["hidden"], Json({"2"}));
 }
 
+TEST_F(CategoryOrderStoreTest, AChangeMadeWhileTheProfileLoadsWaitsForItAndKeepsTheOtherSections)
+{
+    put(file(QStringLiteral("p1")),
+        R"({"at":5,"sections":{"live":{"order":["3","1"],"hidden":[],"at":5},"vod":{"order":["7"],"hidden":["8"],"at":5}}})");
+    auto loading = m_store.initFor(QStringLiteral("p1"));
+    auto hiding = m_store.setHidden(QStringLiteral("series"), QStringLiteral("9"), true);
+    QCoro::waitFor(std::move(loading));
+    QCoro::waitFor(std::move(hiding));
+
+    EXPECT_EQ(m_store.hiddenFor(QStringLiteral("series")), QSet<QString>{QStringLiteral("9")});
+    EXPECT_EQ(ids(m_store.applyOrderOnly(QStringLiteral("live"), categories({"1", "3"}))), QStringList({"3", "1"}));
+    const Json sections = read(file(QStringLiteral("p1")))["sections"];
+    EXPECT_EQ(sections["live"]["order"], Json({"3", "1"}));
+    EXPECT_EQ(sections["vod"]["hidden"], Json({"8"}));
+    EXPECT_EQ(sections["series"]["hidden"], Json({"9"}));
+    EXPECT_EQ(m_sync.uploads, 1);
+}
+
 TEST_F(CategoryOrderStoreTest, ProfileIdsThatAreNoSafeFileNamePartTouchNoFile)
 {
     const QString outside = QDir(m_root.root()).filePath(QStringLiteral("category_order_x.json"));
     put(outside, R"({"live":["secret"]})");
     const QString tooLong(65, QLatin1Char('a'));
-    for (const QString &id : {QStringLiteral("../x"), QStringLiteral("a/b"), QStringLiteral(".."), QString(),
-                              tooLong, QStringLiteral("kind 1"), QStringLiteral("x\u00e9")}) {
+    for (const QString &id : {QStringLiteral("../x"), QStringLiteral("a/b"), QStringLiteral(".."), QString(), tooLong,
+                              QStringLiteral("kind 1"), QStringLiteral("x\u00e9")}) {
         EXPECT_TRUE(CategoryOrderStore::fileFor(id).isEmpty()) << id.toStdString();
         QCoro::waitFor(m_store.initFor(id));
         EXPECT_EQ(ids(m_store.applyOrderOnly(QStringLiteral("live"), categories({"a", "secret"}))),

@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -56,10 +57,7 @@ protected:
         return EpgEntry{title, QDateTime::fromMSecsSinceEpoch(now() - kHourMs),
                         QDateTime::fromMSecsSinceEpoch(now() + endsInMs), std::nullopt};
     }
-    Result guide(const QString &title, qint64 endsInMs = 5 * kHourMs) const
-    {
-        return Result{{entry(title, endsInMs)}};
-    }
+    Result guide(const QString &title, qint64 endsInMs = 5 * kHourMs) const { return Result{{entry(title, endsInMs)}}; }
 
     QString storeFile() const { return root.supportFile(QStringLiteral("epg_vorrat.json")); }
     void writeStore(const Json &content) const
@@ -70,8 +68,9 @@ protected:
     }
     Json channel(qint64 geholt, qint64 endsInMs) const
     {
-        return Json{{"geholt", geholt},
-                    {"eintraege", Json::array({{{"t", "Nachrichten"}, {"s", now() - kHourMs}, {"e", now() + endsInMs}}})}};
+        return Json{
+            {"geholt", geholt},
+            {"eintraege", Json::array({{{"t", "Nachrichten"}, {"s", now() - kHourMs}, {"e", now() + endsInMs}}})}};
     }
     Json readStore() const
     {
@@ -245,6 +244,13 @@ TEST_F(EpgTest, OneMalformedValueEmptiesTheWholeStore)
         Json{{"eintraege", Json::array({{{"t", "x"}, {"s", "heute"}, {"e", t + kHourMs}}})}},
         Json{{"eintraege", Json::array({{{"t", "x"}, {"s", t}, {"e", t + kHourMs}, {"d", 5}}})}},
         Json{{"geholt", "gestern"}, {"eintraege", Json::array({good})}},
+        // Titles are texts or written like one; a list or object is no title.
+        Json{{"eintraege", Json::array({{{"t", {{"a", Json::array({1})}}}, {"s", t}, {"e", t + kHourMs}}})}},
+        Json{{"eintraege", Json::array({{{"t", Json::array({"x"})}, {"s", t}, {"e", t + kHourMs}}})}},
+        // Times beyond 64 bits are refused rather than wrapped.
+        Json{{"eintraege", Json::array({{{"t", "x"}, {"s", 1e30}, {"e", t + kHourMs}}})}},
+        Json{{"eintraege", Json::array({{{"t", "x"}, {"s", t}, {"e", std::uint64_t(18446744073709551615ull)}}})}},
+        Json{{"geholt", 9.3e18}, {"eintraege", Json::array({good})}},
     };
     for (const Json &channel2 : bad) {
         EpgVorrat store(&scheduler.clock, &scheduler);
@@ -252,6 +258,27 @@ TEST_F(EpgTest, OneMalformedValueEmptiesTheWholeStore)
         writeStore(Json{{"zugang", zugangKennung().toStdString()}, {"sender", sender}});
         QCoro::waitFor(store.bereit());
         EXPECT_FALSE(store.holen(1)) << channel2.dump();
+    }
+}
+
+TEST_F(EpgTest, ADeeplyNestedValueIsReadAsNoValueWithoutCrashing)
+{
+    const QByteArray deep = QByteArray(100'000, '[') + QByteArray(100'000, ']');
+    const QByteArray zugang = QByteArray::fromStdString(zugangKennung().toStdString());
+    const QByteArray sender = R"({"1":)" + QByteArray::fromStdString(channel(now(), 3 * kHourMs).dump()) + "}";
+    const QByteArray files[] = {
+        R"({"zugang":)" + deep + R"(,"sender":)" + sender + "}",
+        R"({"zugang":")" + zugang + R"(","sender":{"2":{"eintraege":[{"t":)" + deep + R"(,"e":1}]},"1":)" +
+            QByteArray::fromStdString(channel(now(), 3 * kHourMs).dump()) + "}}",
+    };
+    for (const QByteArray &content : files) {
+        QFile out(storeFile());
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(content);
+        out.close();
+        EpgVorrat store(&scheduler.clock, &scheduler);
+        QCoro::waitFor(store.bereit());
+        EXPECT_FALSE(store.holen(1));
     }
 }
 

@@ -90,11 +90,13 @@ QCoro::Task<bool> AppSettings::write()
     {
         const AsyncMutex::Guard guard = co_await m_writing.lock();
         publishMaskSecrets();
+        // Nothing is written over a damaged file until there is access data worth it, and nothing at all before
+        // the file is known: the change then stays in memory, and the caller hears that it was not stored.
         if (m_damaged && !isConfigured())
-            co_return true;
+            co_return false;
         m_damaged = false;
         if (m_file.isEmpty())
-            co_return true;
+            co_return false;
 
         Geheimfach &fach = Geheimfach::instance();
         co_await fach.oeffnen();

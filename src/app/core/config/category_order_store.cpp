@@ -6,9 +6,11 @@
 #include "core/utils/clock.h"
 #include "core/utils/safe_file.h"
 
+#include <QCoro/QCoroFuture>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QPromise>
 
 #include <nlohmann/json.hpp>
 
@@ -92,6 +94,24 @@ void CategoryOrderStore::clear()
 }
 
 QCoro::Task<> CategoryOrderStore::initFor(QString profileId)
+{
+    QPromise<void> done;
+    done.start();
+    m_loading = done.future();
+    co_await load(std::move(profileId));
+    done.finish();
+}
+
+QCoro::Task<> CategoryOrderStore::loadsDone()
+{
+    // A later profile switch may start another load while this one is awaited.
+    while (!m_loading.isFinished()) {
+        const QFuture<void> loading = m_loading;
+        co_await loading;
+    }
+}
+
+QCoro::Task<> CategoryOrderStore::load(QString profileId)
 {
     m_profileId = profileId;
     clear();
@@ -203,6 +223,7 @@ QSet<QString> CategoryOrderStore::hiddenFor(const QString &section) const
 
 QCoro::Task<> CategoryOrderStore::saveOrder(QString section, QStringList ids)
 {
+    co_await loadsDone();
     m_order.insert(section, std::move(ids));
     m_stamps.insert(section, m_clock.nowMs());
     co_await persist();
@@ -210,6 +231,7 @@ QCoro::Task<> CategoryOrderStore::saveOrder(QString section, QStringList ids)
 
 QCoro::Task<> CategoryOrderStore::setHidden(QString section, QString id, bool hidden)
 {
+    co_await loadsDone();
     QStringList *set = m_hidden.find(section);
     if (!set) {
         m_hidden.insert(section, {});

@@ -4,6 +4,7 @@
 #include "core/utils/ordered_map.h"
 
 #include <QCoro/QCoroTask>
+#include <QFuture>
 #include <QHash>
 #include <QList>
 #include <QSet>
@@ -43,11 +44,15 @@ public:
     QList<VodCategory> applyOrderOnly(const QString &section, const QList<VodCategory> &categories) const;
     QSet<QString> hiddenFor(const QString &section) const;
 
+    /// A change made while a load runs waits for it: it then applies to the loaded state and is written with
+    /// the file's other sections, instead of alone over them.
     QCoro::Task<> saveOrder(QString section, QStringList ids);
     QCoro::Task<> setHidden(QString section, QString id, bool hidden);
 
 private:
     void clear();
+    QCoro::Task<> load(QString profileId);
+    QCoro::Task<> loadsDone();
     QCoro::Task<> persist();
 
     Clock &m_clock;
@@ -60,6 +65,8 @@ private:
     QString m_file;
     /// Counts the loads, so that a load overtaken by a later one leaves the state alone.
     quint64 m_loads = 0;
+    /// The latest load; finished when none runs.
+    QFuture<void> m_loading;
 };
 
 } // namespace tolvek

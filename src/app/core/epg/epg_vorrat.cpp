@@ -4,7 +4,9 @@
 #include "core/utils/app_paths.h"
 #include "core/utils/clock.h"
 #include "core/utils/detached_task.h"
+#include "core/utils/json_nesting.h"
 #include "core/utils/safe_file.h"
+#include "core/utils/scalar_text.h"
 #include "core/utils/scheduler.h"
 
 #include <QCoro/QCoroFuture>
@@ -14,6 +16,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 
@@ -26,21 +31,36 @@ using Json = nlohmann::ordered_json;
 constexpr qint64 kHoechstAlterMs = 12 * 3600 * 1000;
 constexpr qint64 kVorlaufMs = 30 * 60 * 1000;
 constexpr int kSchreibVerzugMs = 5000;
+constexpr int kHoechsteTiefe = 16;
 
-QString alsText(const Json &value)
+/// The text form of a scalar; none for null and containers.
+std::optional<QString> textForm(const Json &value)
 {
-    return QString::fromStdString(value.is_string() ? value.get<std::string>() : value.dump());
+    const std::optional<std::string> text = scalarText(value);
+    return text ? std::optional<QString>(QString::fromStdString(*text)) : std::nullopt;
 }
 
-// A present value that is not a number spoils the whole file.
+// A present value that is not a whole number within 64 bits spoils the whole file.
 qint64 ganzeZahl(const Json &object, const char *key)
 {
     const auto it = object.find(key);
     if (it == object.end())
         return 0;
-    if (!it->is_number())
+    if (it->is_number_unsigned()) {
+        const auto value = it->get<std::uint64_t>();
+        if (value > std::uint64_t(std::numeric_limits<qint64>::max()))
+            throw std::runtime_error("Zahl zu gross");
+        return qint64(value);
+    }
+    if (it->is_number_integer())
+        return it->get<qint64>();
+    if (!it->is_number_float())
         throw std::runtime_error("keine Zahl");
-    return it->is_number_float() ? static_cast<qint64>(it->get<double>()) : it->get<qint64>();
+    // 2^63 itself is out of range; the double nearest to the largest qint64 is exactly that.
+    const double value = std::trunc(it->get<double>());
+    if (!std::isfinite(value) || value >= 0x1p63 || value < -0x1p63)
+        throw std::runtime_error("Zahl ausserhalb des Bereichs");
+    return qint64(value);
 }
 
 QList<EpgEntry> eintraegeAus(const Json &array)
@@ -50,8 +70,14 @@ QList<EpgEntry> eintraegeAus(const Json &array)
         if (!item.is_object())
             continue;
         EpgEntry entry;
+        // A title is a text or written like one; a list or object there spoils the file.
         const auto title = item.find("t");
-        entry.title = title == item.end() ? QString() : alsText(*title);
+        if (title != item.end()) {
+            const std::optional<QString> text = textForm(*title);
+            if (!text && !title->is_null())
+                throw std::runtime_error("Titel ist kein Skalar");
+            entry.title = text.value_or(QString());
+        }
         entry.start = QDateTime::fromMSecsSinceEpoch(ganzeZahl(item, "s"));
         entry.end = QDateTime::fromMSecsSinceEpoch(ganzeZahl(item, "e"));
         const auto description = item.find("d");
@@ -69,8 +95,7 @@ QList<EpgEntry> eintraegeAus(const Json &array)
 
 EpgVorrat::EpgVorrat(Clock *clock, Scheduler *scheduler)
     : m_clock(clock ? clock : &Clock::system()), m_writeTimer(scheduler ? *scheduler : Scheduler::system(), &m_context)
-{
-}
+{}
 
 EpgVorrat &EpgVorrat::instance()
 {
@@ -106,15 +131,17 @@ QCoro::Task<void> EpgVorrat::laden()
         co_return;
     }
     const QByteArray bytes = in.readAll();
-    const Json root = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
-    if (root.is_discarded()) {
+    // The file nests four deep; anything far deeper is not the store's and would only overflow the stack.
+    const bool flach = jsonNestingWithin(std::string_view(bytes.constData(), size_t(bytes.size())), kHoechsteTiefe);
+    const Json root = flach ? Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false) : Json();
+    if (!flach || root.is_discarded()) {
         m_records.clear();
         co_return;
     }
     if (!root.is_object())
         co_return;
     const auto zugang = root.find("zugang");
-    const QString key = zugang == root.end() ? QString() : alsText(*zugang);
+    const QString key = zugang == root.end() ? QString() : textForm(*zugang).value_or(QString());
     // Data of another access is never loaded; the next write replaces it.
     if (key.isEmpty() || key != zugangKennung())
         co_return;
