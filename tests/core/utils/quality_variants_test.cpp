@@ -1,4 +1,6 @@
+#include "core/source/m3u_parser.h"
 #include "core/utils/quality_variants.h"
+#include "support/fixtures.h"
 
 #include <QHash>
 
@@ -68,6 +70,17 @@ TEST(QualityVariants, ReadsMarkersAsWholeAsciiWordsOnly)
          "\u041F\u0435\u0440\u0432\u044B\u0439 \u043A\u0430\u043D\u0430\u043B"},
         {"\u0395\u03A1\u03A41 FHD", 1080, "FHD", "\u03B5\u03C1\u03C41", "\u0395\u03A1\u03A41"},
         {"Rawhide SDR", 0, "Standard", "rawhide sdr", "Rawhide SDR"},
+        // "+" and "&" belong to the name; a marker glued to the closing number or written in superscript counts.
+        {"CCTV-5+", 0, "Standard", "cctv 5+", "CCTV-5+"},
+        {"CCTV5+HD", 720, "HD", "cctv5+", "CCTV5+"},
+        {"CCTV1HD", 720, "HD", "cctv1", "CCTV1"},
+        {"Sport1FHD", 1080, "FHD", "sport1", "Sport1"},
+        {"HD1", 0, "Standard", "hd1", "HD1"},
+        {"ARDHD", 0, "Standard", "ardhd", "ARDHD"},
+        {"A&E East (720p)", 720, "HD", "a&e east", "A&E East ( )"},
+        {"Das Erste \u1D34\u1D30", 720, "HD", "das erste", "Das Erste"},
+        {"Das Erste\u1DA0\u1D34\u1D30", 1080, "FHD", "das erste", "Das Erste"},
+        {"Kanal \u1D2C\u1D30", 0, "Standard", "kanal \u1D2C\u1D30", "Kanal \u1D2C\u1D30"},
         {"", 0, "Standard", "", ""},
     };
     for (const auto &c : cases) {
@@ -177,4 +190,48 @@ TEST_F(QualityVariantsTest, MeasuredHeightOutranksNameEvenForRaw)
         QualityVariants::bundle({channel(7, QStringLiteral("Kino HD RAW")), channel(8, QStringLiteral("Kino RAW"))});
     ASSERT_EQ(rawOnly.size(), 1);
     EXPECT_EQ(rawOnly[0].lowest().streamId(), 8);
+}
+
+TEST_F(QualityVariantsTest, BundlesRealPlaylistsWithoutHidingAChannelBehindAnother)
+{
+    const auto bundled = [](const char *file) {
+        const M3uContent playlist = parseM3u(test::fixture(QStringLiteral("m3u/") + QLatin1String(file)));
+        QList<QStringList> out;
+        for (const ChannelBundle &bundle : QualityVariants::bundle(playlist.liveChannels)) {
+            QStringList variants;
+            for (const LiveChannel &c : bundle.variants)
+                variants.append(c.name());
+            out.append(variants);
+        }
+        return out;
+    };
+
+    const QList<QStringList> plus = bundled("plus_and_markers.m3u");
+    EXPECT_EQ(plus, (QList<QStringList>{
+                        {"CCTV-5"},
+                        {"CCTV-5+"},
+                        {"CCTV5"},
+                        {"CCTV5+HD"},
+                        {"CCTV1HD", "CCTV1"},
+                        {"TV3+"},
+                        {"TV3"},
+                        {"ETV"},
+                        {"ETV+"},
+                        {"Setanta Sports HD"},
+                        {"Setanta Sports+ HD"},
+                        {QStringLiteral("Das Erste \u1D34\u1D30"), "Das Erste"},
+                    }));
+
+    // A list of distinct Canadian channels, among them "A&E East" and "Game+", stays one bundle a channel.
+    const QList<QStringList> canada = bundled("iptv-org_generated_countries_ca.m3u");
+    ASSERT_GE(canada.size(), 10);
+    for (const QStringList &variants : canada)
+        EXPECT_EQ(variants.size(), 1) << variants.join(u'|').toStdString();
+    EXPECT_TRUE(canada.contains(QStringList{QStringLiteral("A&E East (720p) [Not 24/7]")}));
+    EXPECT_EQ(QualityVariants::baseKey(QStringLiteral("Game+ (720p)")), QStringLiteral("game+"));
+
+    // The German list of 2020 repeats its channels: repeats collapse, the HD entry leads.
+    const QList<QStringList> germany = bundled("iptv-org_2020_channels_de.m3u");
+    EXPECT_TRUE(germany.contains(QStringList({"Das Erste HD", "Das Erste"})));
+    EXPECT_TRUE(germany.contains(QStringList({"Bibel TV HD", "Bibel TV"})));
 }

@@ -6,8 +6,8 @@ namespace {
 
 // Lower case, umlauts and ß spelt out, every other character that is not kept turned into a space, runs of
 // spaces collapsed and both ends trimmed. `anyScript` keeps letters, their marks and digits of every script;
-// otherwise only a-z and 0-9 are kept.
-QString normalize(QStringView text, bool anyScript)
+// otherwise only a-z and 0-9 are kept, besides the characters of `kept`.
+QString normalize(QStringView text, bool anyScript, QStringView kept = {})
 {
     const QString lower = text.toString().toLower();
     QString out;
@@ -22,7 +22,7 @@ QString normalize(QStringView text, bool anyScript)
     };
     for (qsizetype i = 0; i < lower.size(); ++i) {
         const char16_t u = lower[i].unicode();
-        if ((u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9')) {
+        if ((u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9') || kept.contains(QChar(u))) {
             startWord();
             out.append(QChar(u));
         } else if (u == u'\u00E4' || u == u'\u00F6' || u == u'\u00FC' || u == u'\u00DF') {
@@ -55,9 +55,9 @@ QString normalizeTitle(QStringView text)
     return normalize(text, false);
 }
 
-QString normalizeName(QStringView text)
+QString normalizeName(QStringView text, QStringView kept)
 {
-    return normalize(text, true);
+    return normalize(text, true, kept);
 }
 
 } // namespace tolvek

@@ -11,8 +11,8 @@ namespace tolvek {
 QString normalizeTitle(QStringView text);
 
 /// The same key for names in any script: letters (with their marks) and digits of every script are kept as
-/// well, so that "НТВ" and "ΕΡΤ1" keep keys of their own. For names in German or English it equals
-/// `normalizeTitle`.
-QString normalizeName(QStringView text);
+/// well, so that "НТВ" and "ΕΡΤ1" keep keys of their own, and so are the characters of `kept`. For names in
+/// German or English without those it equals `normalizeTitle`.
+QString normalizeName(QStringView text, QStringView kept = {});
 
 } // namespace tolvek

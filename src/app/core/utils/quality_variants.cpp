@@ -70,6 +70,15 @@ constexpr Marker kMarkers[] = {
 };
 constexpr qsizetype kLongestMarker = 5;
 
+const Marker *markerNamed(std::string_view word)
+{
+    for (const Marker &marker : kMarkers) {
+        if (marker.word == word)
+            return &marker;
+    }
+    return nullptr;
+}
+
 // The marker that the word [begin, end) of the transliterated text is, or none.
 const Marker *markerAt(QStringView text, qsizetype begin, qsizetype end)
 {
@@ -78,12 +87,61 @@ const Marker *markerAt(QStringView text, qsizetype begin, qsizetype end)
     char lower[kLongestMarker];
     for (qsizetype i = begin; i < end; ++i)
         lower[i - begin] = char(asciiLower(plainUnit(text[i].unicode())));
-    const std::string_view word(lower, std::size_t(end - begin));
-    for (const Marker &marker : kMarkers) {
-        if (marker.word == word)
-            return &marker;
+    return markerNamed(std::string_view(lower, std::size_t(end - begin)));
+}
+
+bool isDigitUnit(char16_t unit)
+{
+    return unit >= u'0' && unit <= u'9';
+}
+
+// A marker glued to the number that ends a name ("CCTV1HD", "Sport1FHD") counts like one standing apart; one glued
+// to letters ("ARDHD") or followed by more ("HD1") does not. The start of such a marker in the word [begin, end),
+// else -1.
+qsizetype gluedMarkerAt(QStringView text, qsizetype begin, qsizetype end)
+{
+    for (qsizetype at = end - 1; at > begin && end - at <= kLongestMarker; --at) {
+        const char16_t unit = asciiLower(plainUnit(text[at].unicode()));
+        if (unit >= u'a' && unit <= u'z' && isDigitUnit(plainUnit(text[at - 1].unicode())) && markerAt(text, at, end))
+            return at;
     }
-    return nullptr;
+    return -1;
+}
+
+// Superscript letters and digits that some providers append as a marker ("Das Erste ᴴᴰ"), and what they stand
+// for. A run of them is a word of its own.
+constexpr std::pair<char16_t, char> kSuperscripts[] = {
+    {u'\u1D34', 'h'}, {u'\u1D30', 'd'}, {u'\u1DA0', 'f'}, {u'\u1D41', 'u'}, {u'\u02E2', 's'},
+    {u'\u1D37', 'k'}, {u'\u2074', '4'}, {u'\u1D3F', 'r'}, {u'\u1D2C', 'a'}, {u'\u1D42', 'w'},
+};
+
+char superscriptLetter(char16_t unit)
+{
+    for (const auto &[from, to] : kSuperscripts) {
+        if (unit == from)
+            return to;
+    }
+    return 0;
+}
+
+// The end of the run of superscripts that starts at `begin`.
+qsizetype superscriptEnd(QStringView text, qsizetype begin)
+{
+    qsizetype end = begin;
+    while (end < text.size() && superscriptLetter(text[end].unicode()))
+        ++end;
+    return end;
+}
+
+// The marker that the superscript run [begin, end) spells, or none.
+const Marker *superscriptMarkerAt(QStringView text, qsizetype begin, qsizetype end)
+{
+    if (end - begin > kLongestMarker)
+        return nullptr;
+    char lower[kLongestMarker];
+    for (qsizetype i = begin; i < end; ++i)
+        lower[i - begin] = superscriptLetter(text[i].unicode());
+    return markerNamed(std::string_view(lower, std::size_t(end - begin)));
 }
 
 // The end of the word of word characters that starts at `begin`.
@@ -114,15 +172,28 @@ struct NameQuality
 NameQuality qualityOf(QStringView text)
 {
     NameQuality quality;
+    const auto take = [&](const Marker *marker) {
+        if (!marker)
+            return;
+        quality.level = std::max(quality.level, marker->level);
+        quality.raw = quality.raw || marker->raw;
+    };
     for (qsizetype i = 0; i < text.size();) {
+        if (superscriptLetter(text[i].unicode())) {
+            const qsizetype end = superscriptEnd(text, i);
+            take(superscriptMarkerAt(text, i, end));
+            i = end;
+            continue;
+        }
         if (!isWordUnit(plainUnit(text[i].unicode()))) {
             ++i;
             continue;
         }
         const qsizetype end = wordEnd(text, i);
         if (const Marker *marker = markerAt(text, i, end)) {
-            quality.level = std::max(quality.level, marker->level);
-            quality.raw = quality.raw || marker->raw;
+            take(marker);
+        } else if (const qsizetype glued = gluedMarkerAt(text, i, end); glued >= 0) {
+            take(markerAt(text, glued, end));
         }
         i = end;
     }
@@ -135,6 +206,15 @@ QString stripMarkers(QStringView plain)
     QString out;
     out.reserve(plain.size());
     for (qsizetype i = 0; i < plain.size();) {
+        if (superscriptLetter(plain[i].unicode())) {
+            const qsizetype end = superscriptEnd(plain, i);
+            if (superscriptMarkerAt(plain, i, end))
+                out.append(u' ');
+            else
+                out.append(plain.sliced(i, end - i));
+            i = end;
+            continue;
+        }
         if (!isWordUnit(plain[i].unicode())) {
             out.append(plain[i++]);
             continue;
@@ -146,6 +226,9 @@ QString stripMarkers(QStringView plain)
             out.append(u' ');
             i = end + 4;
             continue;
+        } else if (const qsizetype glued = gluedMarkerAt(plain, i, end); glued >= 0) {
+            out.append(plain.sliced(i, glued - i));
+            out.append(u' ');
         } else {
             out.append(plain.sliced(i, end - i));
         }
@@ -205,7 +288,8 @@ QString QualityVariants::translit(QStringView text)
 
 QString QualityVariants::baseKey(QStringView name)
 {
-    return normalizeName(stripMarkers(translit(name)));
+    // "+" and "&" tell channels apart: "CCTV-5+" is not "CCTV-5", "TV3+" not "TV3".
+    return normalizeName(stripMarkers(translit(name)), u"+&");
 }
 
 QString QualityVariants::cleanName(QStringView name)
