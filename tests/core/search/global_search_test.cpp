@@ -174,7 +174,8 @@ class GlobalSearchTest : public ::testing::Test
 protected:
     GlobalSearchTest()
     {
-        m_catalogue.categories.insert(QStringLiteral("live"), {VodCategory{QStringLiteral("c1"), QStringLiteral("Nachrichten")}});
+        m_catalogue.categories.insert(QStringLiteral("live"),
+                                      {VodCategory{QStringLiteral("c1"), QStringLiteral("Nachrichten")}});
         QCoro::waitFor(CategoryOrderStore::instance().initFor(QStringLiteral("p1")));
     }
 
@@ -196,9 +197,14 @@ TEST_F(GlobalSearchTest, ATextShorterThanTwoCharactersAsksNobody)
         EXPECT_TRUE(result.ok());
         EXPECT_TRUE(result.value.isEmpty()) << toString(area).toStdString();
     }
+    // One character is one, however many code units it takes.
+    for (const char *one : {"e\u0301", "\U0001F600", "\U0001F1E9\U0001F1EA", "中", " ß "})
+        EXPECT_TRUE(find(m_search, SearchArea::live, QString::fromUtf8(one)).value.isEmpty()) << one;
     EXPECT_EQ(m_catalogue.liveRequests + m_catalogue.seriesRequests + m_catalogue.filmRequests +
                   m_catalogue.categoryRequests + m_library.scans,
               0);
+    m_catalogue.live = {channel(1, QStringLiteral("中文台"))};
+    EXPECT_EQ(titles(find(m_search, SearchArea::live, QStringLiteral("中文"))), QStringList{QStringLiteral("中文台")});
 }
 
 TEST_F(GlobalSearchTest, RanksExactThenPrefixThenWordStartThenTheRest)
@@ -222,9 +228,22 @@ TEST_F(GlobalSearchTest, MatchesWithoutRegardToCaseInEveryScript)
         const char *name;
         const char *query;
     } cases[] = {
-        {"Первый канал HD", "ПЕРВЫЙ"},  {"первый канал", "Канал"},         {"ΟΔΥΣΣΕΥΣ", "οδυσσευς"},
-        {"Ελληνική Τηλεόραση", "ΤΗΛΕ"}, {"قناة الجزيرة", "الجزيرة"},       {"ÄRZTE IM EINSATZ", "ärzte"},
-        {"Ünlü Dizi", "ÜNLÜ"},          {"東京 テレビ", "テレビ"},           {"Film 😀 Nacht", "😀 na"},
+        {"Первый канал HD", "ПЕРВЫЙ"},
+        {"первый канал", "Канал"},
+        {"ΟΔΥΣΣΕΥΣ", "οδυσσευς"},
+        {"Ελληνική Τηλεόραση", "ΤΗΛΕ"},
+        {"قناة الجزيرة", "الجزيرة"},
+        {"ÄRZTE IM EINSATZ", "ärzte"},
+        {"Ünlü Dizi", "ÜNLÜ"},
+        {"東京 テレビ", "テレビ"},
+        {"Film 😀 Nacht", "😀 na"},
+        // Composed and decomposed accents meet; full case folding spells out "ß" and gives "İ" its plain "i".
+        {"Cafe\u0301 Noir", "café"},
+        {"Café Noir", "CAFE\u0301"},
+        {"İZMİR TV", "izmir"},
+        {"Izmir Haber", "İZMİR"},
+        {"STRASSE DER HELDEN", "straße"},
+        {"Die Straße", "STRASSE"},
     };
     for (const auto &c : cases) {
         m_catalogue.live = {channel(1, QString::fromUtf8(c.name)), channel(2, QStringLiteral("Sonstiges"))};
@@ -347,8 +366,9 @@ TEST_F(GlobalSearchTest, ScansThePrivateLibraryEveryTimeAndSkipsAFailingCategory
         PrivateCategory{QStringLiteral("empty"), QStringLiteral("Leer"), {}},
         PrivateCategory{QStringLiteral("b"), QStringLiteral("Familie"), {QStringLiteral("/f")}},
     };
-    m_library.entries.insert(QStringLiteral("a"), {MediaEntry{QStringLiteral("Strand.mp4"), {}, QStringLiteral("/u/Strand.mp4")},
-                                                   MediaEntry{QStringLiteral("Berge.mp4"), {}, {}}});
+    m_library.entries.insert(QStringLiteral("a"),
+                             {MediaEntry{QStringLiteral("Strand.mp4"), {}, QStringLiteral("/u/Strand.mp4")},
+                              MediaEntry{QStringLiteral("Berge.mp4"), {}, {}}});
     m_library.entries.insert(QStringLiteral("b"),
                              {MediaEntry{QStringLiteral("strand 2.mkv"), QStringLiteral("2024/Juli"), {}}});
     const ProviderResult<Hits> result = find(m_search, SearchArea::private_, QStringLiteral("strand"));

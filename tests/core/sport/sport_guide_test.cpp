@@ -40,7 +40,15 @@ INSTANTIATE_TEST_SUITE_P(
         // Inside longer words too.
         GlattFall{"Munichers", "muencheners", {"muencheners"}},
         GlattFall{"Fortuna Düsseldorf – Weißenfels", "fortuna duesseldorf weissenfels", {"duesseldorf", "weissenfels"}},
-        GlattFall{"Atlético Madrid", "atl tico madrid", {"atl", "tico", "madrid"}},
+        // Other accents go, also letters that do not decompose; a mark typed on its own joins its letter first.
+        GlattFall{"Atlético Madrid", "atletico madrid", {"atletico", "madrid"}},
+        GlattFall{"Beşiktaş JK – Fenerbahçe SK", "besiktas jk fenerbahce sk", {"besiktas", "fenerbahce"}},
+        GlattFall{"Brøndby IF", "brondby if", {"brondby"}},
+        GlattFall{"Śląsk Wrocław", "slask wroclaw", {"slask", "wroclaw"}},
+        GlattFall{"Kasımpaşa", "kasimpasa", {"kasimpasa"}}, GlattFall{"NK Đakovo", "nk dakovo", {"dakovo"}},
+        GlattFall{"FC Bayern Mu\u0308nchen", "fc bayern muenchen", {"bayern", "muenchen"}},
+        // A club named by club words alone keeps them.
+        GlattFall{"Hertha BSC", "hertha bsc", {"hertha", "bsc"}},
         GlattFall{"Germany – Czech Republic", "deutschland tschechien", {"deutschland", "tschechien"}},
         GlattFall{"Bosnia and Herzegovina vs. N. Ireland", "bosnien vs nordirland", {"bosnien", "nordirland"}},
         // "republic of ireland" comes before the single word "ireland"; "northern ireland" before "n ireland".
@@ -63,6 +71,19 @@ TEST(SportGuide, MissingNameAndWordSet)
     EXPECT_EQ(SportGuide::woerter(QStringLiteral("FC Bayern München - FC Köln")),
               QSet<QString>({"fc", "bayern", "muenchen", "koeln"}));
     EXPECT_TRUE(SportGuide::woerter(QStringLiteral("...")).isEmpty());
+}
+
+TEST(SportGuide, UmlautsSpelledOutAndLeftOffCompareAlike)
+{
+    for (const auto &[a, b] : {std::pair{"1. FC Köln", "1. FC Koln"},
+                               {"München", "Munchen"},
+                               {"Fürth", "Fuerth"},
+                               {"Malmö FF", "Malmo FF"},
+                               {"Dinamo Zagreb", "Dinamo Zagreb"}})
+        EXPECT_EQ(SportGuide::vergleichsform(SportGuide::glatt(QString::fromUtf8(a))),
+                  SportGuide::vergleichsform(SportGuide::glatt(QString::fromUtf8(b))))
+            << a << " / " << b;
+    EXPECT_NE(SportGuide::vergleichsform(QStringLiteral("koeln")), SportGuide::vergleichsform(QStringLiteral("kiel")));
 }
 
 TEST(SportGuide, SafeFromSeveralThreadsAtOnce)

@@ -188,6 +188,41 @@ TEST(SportPartienTest, BelegFuerGradesTheStrongestEvidenceAroundTheKickOff)
         EXPECT_EQ(SportPartien::belegFuer(*f.event, f.entries), f.erwartet) << f.name;
 }
 
+TEST(SportPartienTest, BelegFuerMeetsTheSpellingsOfRealGuides)
+{
+    struct Fall
+    {
+        const char *heim;
+        const char *gast;
+        const char *eintrag;
+        bool partie;
+    };
+    const Fall faelle[] = {
+        {"Beşiktaş", "Fenerbahçe", "Besiktas - Fenerbahce", true},
+        {"Besiktas JK", "Fenerbahce SK", "Süper Lig: Beşiktaş – Fenerbahçe", true},
+        {"1. FC Köln", "Borussia Mönchengladbach", "1. FC Koln - Borussia Monchengladbach", true},
+        {"1. FC Koln", "Hamburger SV", "Bundesliga: 1. FC Köln gegen Hamburger SV", true},
+        {"Legia Warszawa", "Lech Poznań", "Legia Warszawa vs Lech Poznan", true},
+        {"Brøndby IF", "FC København", "Brondby - FC Kobenhavn", true},
+        {"Śląsk Wrocław", "Górnik Zabrze", "Slask Wroclaw - Gornik Zabrze", true},
+        {"Kasımpaşa", "Galatasaray", "Kasimpasa - Galatasaray", true},
+        {"Hertha BSC", "1. FC Union Berlin", "Hertha - Union", true},
+        // Teams that share a word meet only by the words they do not share.
+        {"Manchester United", "Manchester City", "Manchester United v Manchester City", true},
+        {"Manchester United", "Manchester City", "Manchester United v Liverpool", false},
+        {"Manchester United", "Manchester City", "Manchester City - Arsenal", false},
+        {"Real Madrid", "Atlético Madrid", "Real Madrid - Atletico Madrid", true},
+        {"Real Madrid", "Atlético Madrid", "Real Madrid - Getafe", false},
+        {"Real Madrid", "Atlético Madrid", "Atlético Madrid - Sevilla", false},
+    };
+    for (const Fall &f : faelle) {
+        const KalenderEreignis e = spiel(QString::fromUtf8(f.heim), QString::fromUtf8(f.gast), 0);
+        const SenderBeleg beleg =
+            SportPartien::belegFuer(e, {sendung(QString::fromUtf8(f.eintrag), -5 * kMinuteS, kStundeS)});
+        EXPECT_EQ(beleg == SenderBeleg::partie, f.partie) << f.heim << " - " << f.gast << " / " << f.eintrag;
+    }
+}
+
 TEST(SportPartienTest, JeSenderKeepsOneChannelPerQualityGroup)
 {
     const QList<LiveChannel> channels{kanal(1, "Sky Sport 1 HD"), kanal(2, "Sky Sport 2 HD"),

@@ -2,6 +2,9 @@
 
 #include <QHash>
 
+#include <unicode/uchar.h>
+#include <unicode/ustring.h>
+
 #include <algorithm>
 #include <array>
 #include <numeric>
@@ -36,7 +39,8 @@ qsizetype findFrom(const char16_t *hay, qsizetype size, qsizetype from, const ch
     for (; i + 7 <= lastStart; i += 8) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(hay + i));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(hay + i + length - 1));
-        unsigned mask = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(a, firsts), _mm_cmpeq_epi16(b, lasts))));
+        unsigned mask =
+            unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(a, firsts), _mm_cmpeq_epi16(b, lasts))));
         while (mask) {
             const int bit = __builtin_ctz(mask);
             const qsizetype at = i + bit / 2;
@@ -52,7 +56,42 @@ qsizetype findFrom(const char16_t *hay, qsizetype size, qsizetype from, const ch
     return -1;
 }
 
+bool isAscii(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
 } // namespace
+
+QString FoldedNames::fold(QStringView text)
+{
+    // Most names are ASCII, where folding is lower-casing and the text is composed already.
+    if (isAscii(text))
+        return text.toString().toLower();
+    const QString composed = text.toString().normalized(QString::NormalizationForm_C);
+    const auto *source = reinterpret_cast<const UChar *>(composed.utf16());
+    QString folded(composed.size() + 8, Qt::Uninitialized);
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t length = u_strFoldCase(reinterpret_cast<UChar *>(folded.data()), int32_t(folded.size()), source,
+                                   int32_t(composed.size()), U_FOLD_CASE_DEFAULT, &status);
+    if (status == U_BUFFER_OVERFLOW_ERROR) {
+        folded.resize(length);
+        status = U_ZERO_ERROR;
+        length = u_strFoldCase(reinterpret_cast<UChar *>(folded.data()), int32_t(folded.size()), source,
+                               int32_t(composed.size()), U_FOLD_CASE_DEFAULT, &status);
+    }
+    if (U_FAILURE(status))
+        return composed.toCaseFolded();
+    folded.resize(length);
+    // "İ" folds to "i" and a combining dot; the dot says nothing on a letter that has one anyway.
+    for (qsizetype at = folded.indexOf(QChar(0x0307), 1); at > 0; at = folded.indexOf(QChar(0x0307), at)) {
+        if (folded[at - 1] == u'i' || folded[at - 1] == u'j')
+            folded.remove(at, 1);
+        else
+            ++at;
+    }
+    return folded.normalized(QString::NormalizationForm_C);
+}
 
 FoldedNames::FoldedNames(QList<QString> titles, const QList<std::optional<QString>> &categories)
 {
@@ -61,7 +100,7 @@ FoldedNames::FoldedNames(QList<QString> titles, const QList<std::optional<QStrin
     folded.reserve(count);
     qsizetype total = 0;
     for (const QString &title : std::as_const(titles)) {
-        folded.append(title.toCaseFolded());
+        folded.append(fold(title));
         total += folded.last().size() + 1;
     }
     m_itemAt.resize(size_t(count));
@@ -132,7 +171,8 @@ std::vector<int> FoldedNames::rankedMatches(const QString &query, const std::fun
             const qsizetype at = findFrom(hay, m_folded.size(), from, needle, query.size());
             if (at < 0)
                 break;
-            const size_t position = size_t(std::upper_bound(m_starts.begin(), m_starts.end(), at) - m_starts.begin()) - 1;
+            const size_t position =
+                size_t(std::upper_bound(m_starts.begin(), m_starts.end(), at) - m_starts.begin()) - 1;
             take(position);
             from = m_starts[position + 1];
         }

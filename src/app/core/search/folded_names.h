@@ -11,13 +11,18 @@
 
 namespace tolvek {
 
-/// The names of one catalogue list, case-folded once and laid out for fast substring search: all folded names
-/// in one text, sorted by their folded form, so that a query is one scan and its matches come out already in
-/// title order. Case folding (not lower-casing) makes every script match regardless of case, including forms
-/// such as the Greek final sigma.
+/// The names of one catalogue list, folded once and laid out for fast substring search: all folded names in one
+/// text, sorted by their folded form, so that a query is one scan and its matches come out already in title
+/// order. See `fold` for what makes two spellings meet.
 class FoldedNames
 {
 public:
+    /// The one comparable form of names and queries: composed (NFC), so that an accent typed as its own mark
+    /// meets the accented letter, and fully case-folded, so that every script matches regardless of case,
+    /// including forms such as the Greek final sigma, "ß" against "SS" and the dotted capital "İ" against "i".
+    /// Accents themselves stay: "cafe" does not find "café".
+    static QString fold(QStringView text);
+
     FoldedNames() = default;
     /// `titles` and `categories` by item, as the list holds them.
     FoldedNames(QList<QString> titles, const QList<std::optional<QString>> &categories);
@@ -26,8 +31,8 @@ public:
     /// by the query), else 3.
     static int rank(QStringView folded, QStringView query);
 
-    /// The positions of the names that contain the folded `query` and that `admits` lets through, ordered by
-    /// rank and then by folded name in code-unit order. Positions count in folded-name order; `item` maps
+    /// The positions of the names that contain `query` (folded by `fold`) and that `admits` lets through, ordered
+    /// by rank and then by folded name in code-unit order. Positions count in folded-name order; `item` maps
     /// them back to the list.
     std::vector<int> rankedMatches(const QString &query, const std::function<bool(int position)> &admits) const;
 

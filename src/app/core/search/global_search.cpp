@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QHash>
 #include <QSet>
+#include <QTextBoundaryFinder>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -162,7 +163,7 @@ QList<SearchHit> ranked(QList<SearchHit> hits, const QString &query)
     std::vector<Keyed> keys;
     keys.reserve(size_t(hits.size()));
     for (qsizetype i = 0; i < hits.size(); ++i) {
-        QString folded = hits[i].title.toCaseFolded();
+        QString folded = FoldedNames::fold(hits[i].title);
         keys.push_back({FoldedNames::rank(folded, query), std::move(folded), i});
     }
     std::stable_sort(keys.begin(), keys.end(), [](const Keyed &a, const Keyed &b) {
@@ -181,7 +182,17 @@ QCoro::Task<bool> shownTo(Profile profile, QString file)
     if (!profile.isKids)
         co_return true;
     const std::optional<QString> owner = co_await RecordingService::instance().ownerOf(file);
-    co_return owner && *owner == profile.id;
+    co_return owner &&*owner == profile.id;
+}
+
+/// Characters as a reader counts them: an accent typed as its own mark, an emoji or a flag is one.
+qsizetype characterCount(const QString &text)
+{
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    qsizetype count = 0;
+    while (graphemes.toNextBoundary() > 0)
+        ++count;
+    return count;
 }
 
 bool skipsMetaFile(const QFileInfo &file)
@@ -259,8 +270,9 @@ struct GlobalSearch::State
 namespace {
 
 template <typename Item>
-QCoro::Task<ProviderResult<Index<Item>>> memoList(std::shared_ptr<GlobalSearch::State> state, ListMemo<Item> &memo,
-                                                  const std::function<QCoro::Task<ProviderResult<QList<Item>>>()> &fetch)
+QCoro::Task<ProviderResult<Index<Item>>>
+memoList(std::shared_ptr<GlobalSearch::State> state, ListMemo<Item> &memo,
+         const std::function<QCoro::Task<ProviderResult<QList<Item>>>()> &fetch)
 {
     using Result = ProviderResult<Index<Item>>;
     if (memo.index) {
@@ -439,7 +451,7 @@ QCoro::Task<ProviderResult<QList<SearchHit>>> searchPrivate(QString query)
         if (!entries)
             continue;
         for (const MediaEntry &entry : std::as_const(*entries)) {
-            if (!entry.name.toCaseFolded().contains(query))
+            if (!FoldedNames::fold(entry.name).contains(query))
                 continue;
             const QString subtitle = entry.relativeFolder.isEmpty()
                                          ? category.name
@@ -463,14 +475,14 @@ QCoro::Task<ProviderResult<QList<SearchHit>>> searchRecordings(QString query)
     for (const QFileInfo &entry : entries) {
         if (entry.isDir()) {
             const QString name = entry.absoluteFilePath().section(QLatin1Char('/'), -1, -1, QString::SectionSkipEmpty);
-            const bool folderMatches = name.toCaseFolded().contains(query);
+            const bool folderMatches = FoldedNames::fold(name).contains(query);
             const QFileInfoList files =
                 QDir(entry.absoluteFilePath()).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
             for (const QFileInfo &file : files) {
                 if (skipsMetaFile(file))
                     continue;
                 const QString title = fileTitle(file.filePath());
-                if (!folderMatches && !title.toCaseFolded().contains(query))
+                if (!folderMatches && !FoldedNames::fold(title).contains(query))
                     continue;
                 const QString path = file.absoluteFilePath();
                 if (!co_await shownTo(profile, path))
@@ -479,7 +491,7 @@ QCoro::Task<ProviderResult<QList<SearchHit>>> searchRecordings(QString query)
             }
         } else if (entry.isFile() && !skipsMetaFile(entry)) {
             const QString title = fileTitle(entry.filePath());
-            if (!title.toCaseFolded().contains(query))
+            if (!FoldedNames::fold(title).contains(query))
                 continue;
             const QString path = entry.absoluteFilePath();
             if (!co_await shownTo(profile, path))
@@ -516,9 +528,10 @@ GlobalSearch &GlobalSearch::instance()
 
 QCoro::Task<ProviderResult<QList<SearchHit>>> GlobalSearch::search(SearchArea area, QString text)
 {
-    const QString query = text.trimmed().toCaseFolded();
-    if (query.size() < 2)
+    const QString trimmed = text.trimmed();
+    if (characterCount(trimmed) < 2)
         co_return ProviderResult<QList<SearchHit>>{};
+    const QString query = FoldedNames::fold(trimmed);
     const std::shared_ptr<State> state = m_state;
     state->checkRevision();
     switch (area) {

@@ -183,6 +183,32 @@ bool istUmlaut(QChar c)
     return c == u'ä' || c == u'ö' || c == u'ü' || c == u'ß';
 }
 
+// Latin letters whose stroke or missing dot no decomposition takes away.
+constexpr std::array<std::pair<char16_t, char16_t>, 4> kOhneZeichen{
+    {{u'ø', u'o'}, {u'ł', u'l'}, {u'ı', u'i'}, {u'đ', u'd'}}};
+
+// Other accented letters lose their accents ("beşiktaş" becomes "besiktas"): the decomposed text without its
+// marks, and the few letters that do not decompose.
+QString ohneAkzente(const QString &text)
+{
+    const QString zerlegt = text.normalized(QString::NormalizationForm_KD);
+    QString out;
+    out.reserve(zerlegt.size());
+    for (const QChar c : zerlegt) {
+        if (c.category() == QChar::Mark_NonSpacing)
+            continue;
+        const auto ersatz = std::find_if(kOhneZeichen.begin(), kOhneZeichen.end(),
+                                         [c](const auto &paar) { return paar.first == c.unicode(); });
+        out.append(ersatz == kOhneZeichen.end() ? c : QChar(ersatz->second));
+    }
+    return out;
+}
+
+bool nurAscii(const QString &text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
 // Every run of characters other than a–z and 0–9 separates two words.
 QStringList zerlegt(const QString &text)
 {
@@ -231,13 +257,17 @@ void ersetze(QStringList &woerter, const Phrase &phrase)
 QString SportGuide::glatt(const QString &eingabe)
 {
     const Tabellen &t = tabellen();
-    QString klein = eingabe.toLower();
+    const bool ascii = nurAscii(eingabe);
+    // Composed first, so that an umlaut typed as "u" and its mark is spelled out like any other.
+    QString klein = ascii ? eingabe.toLower() : eingabe.normalized(QString::NormalizationForm_C).toLower();
     for (const auto &[von, nach] : t.staedte)
         if (von.indexIn(klein) >= 0)
             klein.replace(von.pattern(), nach);
     if (std::any_of(klein.cbegin(), klein.cend(), istUmlaut))
         for (const auto &[von, nach] : t.umlaute)
             klein.replace(von, nach);
+    if (!ascii)
+        klein = ohneAkzente(klein);
 
     QStringList woerter = zerlegt(klein);
     for (const Phrase &phrase : t.phrasen)
@@ -249,11 +279,30 @@ QString SportGuide::glatt(const QString &eingabe)
 
 QStringList SportGuide::kennwoerter(const std::optional<QString> &name)
 {
+    const QStringList woerter = alleKennwoerter(name);
+    QStringList eigene = woerter;
+    eigene.removeIf([](const QString &wort) { return tabellen().vereinsWoerter.contains(wort); });
+    // A club named by club words alone ("Hertha BSC") keeps them: they are all it has.
+    return eigene.isEmpty() ? woerter : eigene;
+}
+
+QStringList SportGuide::alleKennwoerter(const std::optional<QString> &name)
+{
     if (!name || name->isEmpty())
         return {};
     QStringList woerter = glatt(*name).split(u' ', Qt::SkipEmptyParts);
-    woerter.removeIf([](const QString &wort) { return wort.size() < 3 || tabellen().vereinsWoerter.contains(wort); });
+    woerter.removeIf([](const QString &wort) { return wort.size() < 3; });
     return woerter;
+}
+
+QString SportGuide::vergleichsform(const QString &text)
+{
+    if (!text.contains(u'e'))
+        return text;
+    QString out = text;
+    for (const char16_t *umschrieben : {u"ae", u"oe", u"ue"})
+        out.replace(QString::fromUtf16(umschrieben), QString(QChar(umschrieben[0])));
+    return out;
 }
 
 QSet<QString> SportGuide::woerter(const QString &text)

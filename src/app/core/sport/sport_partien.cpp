@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <tuple>
 #include <vector>
 
 namespace tolvek {
@@ -47,17 +48,70 @@ const QSet<QString> &ligaWoerter()
     return woerter;
 }
 
+// In the form in which words are compared (`SportGuide::vergleichsform`).
 const QSet<QString> &sportWoerter(Sportart sport)
 {
-    static const std::array<QSet<QString>, kAlleSportarten.size()> tabelle{{
-        {QStringLiteral("fussball"), QStringLiteral("football"), QStringLiteral("soccer")},
-        {QStringLiteral("handball")},
-        {QStringLiteral("darts"), QStringLiteral("dart")},
-        {QStringLiteral("basketball"), QStringLiteral("nba"), QStringLiteral("euroleague")},
-        {QStringLiteral("formel"), QStringLiteral("formula"), QStringLiteral("f1")},
-        {QStringLiteral("eishockey"), QStringLiteral("hockey"), QStringLiteral("nhl"), QStringLiteral("khl")},
-    }};
+    static const std::array<QSet<QString>, kAlleSportarten.size()> tabelle = [] {
+        const std::array<QStringList, kAlleSportarten.size()> woerter{{
+            {QStringLiteral("fussball"), QStringLiteral("football"), QStringLiteral("soccer")},
+            {QStringLiteral("handball")},
+            {QStringLiteral("darts"), QStringLiteral("dart")},
+            {QStringLiteral("basketball"), QStringLiteral("nba"), QStringLiteral("euroleague")},
+            {QStringLiteral("formel"), QStringLiteral("formula"), QStringLiteral("f1")},
+            {QStringLiteral("eishockey"), QStringLiteral("hockey"), QStringLiteral("nhl"), QStringLiteral("khl")},
+        }};
+        std::array<QSet<QString>, kAlleSportarten.size()> out;
+        for (std::size_t i = 0; i < woerter.size(); ++i)
+            for (const QString &wort : woerter[i])
+                out[i].insert(SportGuide::vergleichsform(wort));
+        return out;
+    }();
     return tabelle[std::size_t(sport)];
+}
+
+QStringList verglichen(QStringList woerter)
+{
+    for (QString &wort : woerter)
+        wort = SportGuide::vergleichsform(wort);
+    return woerter;
+}
+
+QSet<QString> verglichen(const QSet<QString> &woerter)
+{
+    QSet<QString> out;
+    out.reserve(woerter.size());
+    for (const QString &wort : woerter)
+        out.insert(SportGuide::vergleichsform(wort));
+    return out;
+}
+
+bool gemeinsam(const QStringList &a, const QStringList &b)
+{
+    return std::any_of(a.begin(), a.end(), [&](const QString &w) { return b.contains(w); });
+}
+
+// The words of each side that the other side lacks. Teams that share a word ("Manchester United", "Manchester
+// City"; "Real Madrid", "Atlético Madrid") are told apart only by the words they do not share; a side that has
+// none of its own beyond the club words gets those back ("united", "city").
+std::pair<QStringList, QStringList> eigeneWoerter(const KalenderEreignis &e)
+{
+    QStringList heim = verglichen(SportGuide::kennwoerter(e.heim));
+    QStringList gast = verglichen(SportGuide::kennwoerter(e.gast));
+    if (!gemeinsam(heim, gast))
+        return {heim, gast};
+    const QStringList heimAlle = verglichen(SportGuide::alleKennwoerter(e.heim));
+    const QStringList gastAlle = verglichen(SportGuide::alleKennwoerter(e.gast));
+    const auto ohne = [](QStringList woerter, const QStringList &andere) {
+        woerter.removeIf([&](const QString &w) { return andere.contains(w); });
+        return woerter;
+    };
+    QStringList heimEigen = ohne(heim, gastAlle);
+    QStringList gastEigen = ohne(gast, heimAlle);
+    if (heimEigen.isEmpty())
+        heimEigen = ohne(heimAlle, gastAlle);
+    if (gastEigen.isEmpty())
+        gastEigen = ohne(gastAlle, heimAlle);
+    return {heimEigen, gastEigen};
 }
 
 // A title that names two sides ("Team A - Team B", "Team A vs. Team B"); with Unicode properties so that `\s`
@@ -97,13 +151,14 @@ struct Kennung
     qint64 fensterBis = 0;
 
     explicit Kennung(const KalenderEreignis &e)
-        : heim(SportGuide::kennwoerter(e.heim)), gast(SportGuide::kennwoerter(e.gast)),
-          titel(SportGuide::kennwoerter(e.titel)), sport(&sportWoerter(e.sportart)),
-          teams(!heim.isEmpty() && !gast.isEmpty()), ganztags(e.ganztags), startMs(e.start.toMSecsSinceEpoch())
+        : titel(verglichen(SportGuide::kennwoerter(e.titel))), sport(&sportWoerter(e.sportart)), ganztags(e.ganztags),
+          startMs(e.start.toMSecsSinceEpoch())
     {
+        std::tie(heim, gast) = eigeneWoerter(e);
+        teams = !heim.isEmpty() && !gast.isEmpty();
         for (const QString &wort : SportGuide::woerter(e.liga.isEmpty() ? e.wettbewerb : e.liga))
             if (wort.size() >= 3 && !ligaWoerter().contains(wort) && !istGanzzahl(wort))
-                liga.append(wort);
+                liga.append(SportGuide::vergleichsform(wort));
         fensterVon = ganztags ? startMs : startMs - kVorlaufMs;
         fensterBis = ganztags ? e.ende.toMSecsSinceEpoch() : startMs + kNachlaufMs;
     }
@@ -126,7 +181,7 @@ struct Eintrag
     const QSet<QString> &worte()
     {
         if (!woerter)
-            woerter = SportGuide::woerter(lite->titel + u' ' + lite->beschreibung);
+            woerter = verglichen(SportGuide::woerter(lite->titel + u' ' + lite->beschreibung));
         return *woerter;
     }
 
@@ -286,12 +341,12 @@ bool passenderStand(const SportPartie &p, const LiveStand &s, const QDateTime &n
 {
     if (!p.laeuftUm(now) || s.sportart != p.sportart)
         return false;
-    const QStringList heim = SportGuide::kennwoerter(p.heim);
-    const QStringList gast = SportGuide::kennwoerter(p.gast);
+    const QStringList heim = verglichen(SportGuide::kennwoerter(p.heim));
+    const QStringList gast = verglichen(SportGuide::kennwoerter(p.gast));
     if (heim.isEmpty() || gast.isEmpty())
         return false;
-    const QString standHeim = SportGuide::glatt(s.heim);
-    const QString standGast = SportGuide::glatt(s.gast);
+    const QString standHeim = SportGuide::vergleichsform(SportGuide::glatt(s.heim));
+    const QString standGast = SportGuide::vergleichsform(SportGuide::glatt(s.gast));
     const auto in = [](const QStringList &woerter, const QString &text) {
         return std::any_of(woerter.begin(), woerter.end(), [&](const QString &w) { return text.contains(w); });
     };
