@@ -8,7 +8,7 @@
 #include "core/profiles/profile_manager.h"
 #include "core/recording/recording_service.h"
 #include "core/search/folded_names.h"
-#include "core/utils/pending_results.h"
+#include "core/utils/memo.h"
 #include "core/xtream/vod_library.h"
 #include "core/xtream/xtream_client.h"
 
@@ -89,11 +89,6 @@ template <typename Item> struct Indexed
         }
         names = FoldedNames(std::move(titles), categories);
     }
-
-    bool holds(const QList<Item> &list) const
-    {
-        return items.constData() == list.constData() && items.size() == list.size();
-    }
 };
 
 template <typename Item> using Index = std::shared_ptr<const Indexed<Item>>;
@@ -104,24 +99,6 @@ template <typename Item> QCoro::Task<Index<Item>> indexed(QList<Item> list)
     auto building = QtConcurrent::run([list]() { return Index<Item>(std::make_shared<const Indexed<Item>>(list)); });
     co_return co_await building;
 }
-
-/// A list that is fetched and indexed once and shared by everyone who asks while that is under way.
-template <typename Item> struct ListMemo
-{
-    using Result = ProviderResult<Index<Item>>;
-
-    Index<Item> index;
-    PendingResults<int, Result> pending;
-    // Raised whenever the memo is dropped: a late answer of a dropped request is not kept.
-    quint64 generation = 0;
-
-    void drop()
-    {
-        index.reset();
-        pending = {};
-        ++generation;
-    }
-};
 
 /// What a child profile may see of one section, and what is hidden there.
 struct Rules
@@ -235,89 +212,64 @@ std::optional<QString> SearchHit::image() const
 struct GlobalSearch::State
 {
     Sources sources;
-    int revision = -1;
-    ListMemo<LiveChannel> live;
-    ListMemo<SeriesItem> series;
-    // The film list is the film-list memo's; only its index is kept here, and built once per list.
-    Index<VodItem> films;
-    PendingResults<quintptr, Index<VodItem>> filmIndexing;
-    QHash<QString, Names> names;
-    PendingResults<QString, Names> pendingNames;
-    // Raised by `forget`: a late film index or category names of before are not kept.
-    quint64 generation = 0;
+    // Each fetched and indexed once per settings revision, shared by everyone who asks while that is under way.
+    Memo<int, ProviderResult<Index<LiveChannel>>> live;
+    Memo<int, ProviderResult<Index<SeriesItem>>> series;
+    // The film list is the film-list memo's; only its index is held here, built once per list, which its data
+    // identifies: a refreshed film list is indexed anew.
+    Memo<quintptr, Index<VodItem>> filmIndex;
+    quintptr indexedFilms = 0;
+    // A failure gives no names, held like an answer until the next reset.
+    Memo<QString, Names> names;
 
     void forget()
     {
         live.drop();
         series.drop();
-        films.reset();
-        filmIndexing = {};
-        names.clear();
-        pendingNames = {};
-        ++generation;
+        filmIndex.drop();
+        names.drop();
     }
 
     void checkRevision()
     {
         const int current = AppSettings::instance().revision.value();
-        if (current == revision)
-            return;
-        revision = current;
-        forget();
+        live.follow(current);
+        series.follow(current);
+        filmIndex.follow(current);
+        names.follow(current);
     }
 };
 
 namespace {
 
 template <typename Item>
-QCoro::Task<ProviderResult<Index<Item>>>
-memoList(std::shared_ptr<GlobalSearch::State> state, ListMemo<Item> &memo,
-         const std::function<QCoro::Task<ProviderResult<QList<Item>>>()> &fetch)
+QCoro::Task<ProviderResult<Index<Item>>> memoList(Memo<int, ProviderResult<Index<Item>>> &memo,
+                                                  std::function<QCoro::Task<ProviderResult<QList<Item>>>()> fetch)
 {
     using Result = ProviderResult<Index<Item>>;
-    if (memo.index) {
-        auto copy = memo.index;
-        co_return Result{copy};
-    }
-    const quint64 generation = memo.generation;
-    ListMemo<Item> *target = &memo;
-    typename PendingResults<int, Result>::Start start = [state, target, generation, fetch]() -> QCoro::Task<Result> {
+    typename Memo<int, Result>::Start start = [fetch]() -> QCoro::Task<Result> {
         const ProviderResult<QList<Item>> fetched = co_await fetch();
-        // `state` keeps `target` alive.
-        if (!fetched.ok()) {
-            if (target->generation == generation)
-                target->drop();
+        if (!fetched.ok())
             co_return Result::failed(*fetched.error);
-        }
         const QList<Item> list = fetched.value;
         Index<Item> made = co_await indexed(list);
-        if (target->generation == generation)
-            target->index = made;
         co_return Result{made};
     };
-    co_return co_await memo.pending.share(0, std::move(start));
+    // A failure reaches the caller and is asked for again next time.
+    return memo.get(0, std::move(start), [](const Result &result) { return result.ok(); });
 }
 
 QCoro::Task<Names> namesFor(std::shared_ptr<GlobalSearch::State> state, QString kind)
 {
-    const auto known = state->names.constFind(kind);
-    if (known != state->names.constEnd()) {
-        auto copy = *known;
-        co_return copy;
-    }
-    const quint64 generation = state->generation;
-    PendingResults<QString, Names>::Start start = [state, kind, generation]() -> QCoro::Task<Names> {
+    Memo<QString, Names>::Start start = [state, kind]() -> QCoro::Task<Names> {
         const QString asked = kind;
         const ProviderResult<QList<VodCategory>> result = co_await state->sources.categories(asked);
-        // A failure gives no names, remembered like an answer until the next reset.
         Names names;
         for (const VodCategory &category : result.value)
             names.insert(category.id, category.name);
-        if (state->generation == generation)
-            state->names.insert(kind, names);
         co_return names;
     };
-    co_return co_await state->pendingNames.share(kind, std::move(start));
+    co_return co_await state->names.get(kind, std::move(start));
 }
 
 /// The per-category verdicts and subtitles of one query.
@@ -402,32 +354,26 @@ QCoro::Task<ProviderResult<QList<SearchHit>>> searchVod(std::shared_ptr<GlobalSe
         co_return ProviderResult<QList<SearchHit>>::failed(*films.error);
     const QString kind = kVod;
     const Names names = co_await namesFor(state, kind);
-    Index<VodItem> index = state->films;
-    if (!index || !index->holds(films.value)) {
-        const QList<VodItem> list = films.value;
-        const quint64 generation = state->generation;
-        PendingResults<quintptr, Index<VodItem>>::Start start = [state, list,
-                                                                 generation]() -> QCoro::Task<Index<VodItem>> {
-            Index<VodItem> made = co_await indexed(list);
-            if (state->generation == generation)
-                state->films = made;
-            co_return made;
-        };
-        // The list's data identifies it: a refreshed film list is indexed anew.
-        const auto key = quintptr(list.constData());
-        index = co_await state->filmIndexing.share(key, std::move(start));
+    const auto listKey = quintptr(films.value.constData());
+    if (listKey != state->indexedFilms) {
+        state->filmIndex.drop();
+        state->indexedFilms = listKey;
     }
+    Memo<quintptr, Index<VodItem>>::Start start = [list = films.value]() -> QCoro::Task<Index<VodItem>> {
+        co_return co_await indexed(list);
+    };
+    const Index<VodItem> index = co_await state->filmIndex.get(listKey, std::move(start));
     co_return ProviderResult<QList<SearchHit>>{indexedHits(*index, SearchArea::vod, kind, query, names)};
 }
 
 /// Series and live channels: their lists are remembered here.
 template <typename Item>
 QCoro::Task<ProviderResult<QList<SearchHit>>>
-searchMemoised(std::shared_ptr<GlobalSearch::State> state, ListMemo<Item> &memo,
+searchMemoised(std::shared_ptr<GlobalSearch::State> state, Memo<int, ProviderResult<Index<Item>>> &memo,
                const std::function<QCoro::Task<ProviderResult<QList<Item>>>()> &fetch, SearchArea area, QString kind,
                QString query)
 {
-    const ProviderResult<Index<Item>> index = co_await memoList(state, memo, fetch);
+    const ProviderResult<Index<Item>> index = co_await memoList(memo, fetch);
     if (!index.ok())
         co_return ProviderResult<QList<SearchHit>>::failed(*index.error);
     const Names names = co_await namesFor(state, kind);
@@ -559,7 +505,7 @@ QCoro::Task<QList<LiveChannel>> GlobalSearch::allLiveChannels()
 {
     const std::shared_ptr<State> state = m_state;
     state->checkRevision();
-    const ProviderResult<Index<LiveChannel>> index = co_await memoList(state, state->live, state->sources.liveStreams);
+    const ProviderResult<Index<LiveChannel>> index = co_await memoList(state->live, state->sources.liveStreams);
     auto copy = index.ok() ? index.value->items : QList<LiveChannel>{};
     co_return copy;
 }

@@ -37,8 +37,6 @@ public:
     struct State;
 
 private:
-    void revisionPruefen();
-
     std::shared_ptr<State> m_state;
 };
 

@@ -1,10 +1,8 @@
 #include "core/xtream/vod_library.h"
 
 #include "core/config/app_settings.h"
-#include "core/utils/pending_results.h"
+#include "core/utils/memo.h"
 #include "core/xtream/xtream_client.h"
-
-#include <optional>
 
 namespace tolvek {
 
@@ -23,20 +21,7 @@ QCoro::Task<Result> alleFilmeVomAnbieter()
 struct VodLibrary::State
 {
     Holen holen;
-    bool held = false;
-    int revision = -1;
-    std::optional<QList<VodItem>> list;
-    PendingResults<int, Result> pending;
-    // Raised whenever the held request is forgotten: a late answer of a forgotten request is not kept.
-    quint64 generation = 0;
-
-    void forget()
-    {
-        held = false;
-        list.reset();
-        pending = {};
-        ++generation;
-    }
+    Memo<int, Result> list;
 };
 
 VodLibrary::VodLibrary(Holen holen) : m_state(std::make_shared<State>())
@@ -54,34 +39,14 @@ VodLibrary &VodLibrary::instance()
 
 QCoro::Task<ProviderResult<QList<VodItem>>> VodLibrary::get()
 {
-    const std::shared_ptr<State> state = m_state;
-    const int revision = AppSettings::instance().revision.value();
-    if (state->held && state->revision == revision && state->list) {
-        auto copy = *state->list;
-        co_return Result{copy};
-    }
-    if (!state->held || state->revision != revision) {
-        state->forget();
-        state->held = true;
-        state->revision = revision;
-    }
-    const quint64 generation = state->generation;
-    PendingResults<int, Result>::Start start = [state, generation]() -> QCoro::Task<Result> {
-        Result result = co_await state->holen();
-        if (state->generation == generation) {
-            if (result.ok())
-                state->list = result.value;
-            else
-                state->forget();
-        }
-        co_return result;
-    };
-    co_return co_await state->pending.share(0, std::move(start));
+    m_state->list.follow(AppSettings::instance().revision.value());
+    // A failure is passed on and not held, so the next call asks again.
+    return m_state->list.get(0, m_state->holen, [](const Result &result) { return result.ok(); });
 }
 
 void VodLibrary::refresh()
 {
-    m_state->forget();
+    m_state->list.drop();
 }
 
 } // namespace tolvek
