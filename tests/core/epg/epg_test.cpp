@@ -42,7 +42,14 @@ void settle(const std::function<bool()> &done = [] { return false; })
 class EpgTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { AppSettings::instance().xtreamHost = QStringLiteral("http://127.0.0.1:9"); }
+    void SetUp() override
+    {
+        AppSettings::instance().xtreamHost = QStringLiteral("http://127.0.0.1:9");
+        // The store reads its file in a worker thread; tests of the guides start with it read.
+        if (storeLoadsFirst())
+            QCoro::waitFor(vorrat.bereit());
+    }
+    virtual bool storeLoadsFirst() const { return true; }
     void TearDown() override
     {
         fetch.answerOpen(Result::failed(ProviderError{QStringLiteral("Testende")}));
@@ -84,6 +91,13 @@ protected:
     EpgVorrat vorrat{&scheduler.clock, &scheduler};
     GatedEpg fetch;
     EpgRepository repository{vorrat, revision, &scheduler.clock, fetch.fn()};
+};
+
+// Tests that write the store's file before it loads.
+class EpgFileTest : public EpgTest
+{
+protected:
+    bool storeLoadsFirst() const override { return false; }
 };
 
 TEST_F(EpgTest, CallersOfOneChannelShareOneRequestAndTheGuideLastsTwoHours)
@@ -177,7 +191,7 @@ TEST_F(EpgTest, ForBundleFallsBackOnlyToAnotherChannel)
     EXPECT_EQ(fetch.asked.size(), 2);
 }
 
-TEST_F(EpgTest, StoredGuidesAreUsedOnlyWhileRecentAndReachingAhead)
+TEST_F(EpgFileTest, StoredGuidesAreUsedOnlyWhileRecentAndReachingAhead)
 {
     const qint64 t = now();
     Json sender = {
@@ -220,7 +234,7 @@ TEST_F(EpgTest, StoredGuidesAreUsedOnlyWhileRecentAndReachingAhead)
               Json({{"t", "Neu"}, {"s", t - kHourMs}, {"e", t + 5 * kHourMs}}).dump());
 }
 
-TEST_F(EpgTest, AFileOfAnotherAccessLoadsNothingAndIsReplaced)
+TEST_F(EpgFileTest, AFileOfAnotherAccessLoadsNothingAndIsReplaced)
 {
     writeStore(Json{{"zugang", "00000000000000000000000000000000"}, {"sender", {{"1", channel(now(), kHourMs)}}}});
     QCoro::waitFor(vorrat.bereit());
@@ -316,9 +330,52 @@ TEST_F(EpgTest, StoredGuidesAreWrittenOnceFiveSecondsAfterTheLast)
     const auto accept = [](const QString &) { return true; };
     EXPECT_TRUE(QCoro::waitFor(readSafe(storeFile(), accept)).fresh);
     scheduler.advanceMs(100);
+    // The text is made in a worker thread; a write asked for now waits for that one.
+    QCoro::waitFor(vorrat.schreiben());
     const SafeRead written = QCoro::waitFor(readSafe(storeFile(), accept));
     ASSERT_TRUE(written.content);
     EXPECT_EQ(Json::parse(written.content->toStdString())["sender"].size(), 2u);
+}
+
+TEST_F(EpgFileTest, TheFileIsReadInAWorkerAndGuidesFetchedMeanwhileStay)
+{
+    const qint64 t = now();
+    const Json sender = {{"1", channel(t, 3 * kHourMs)}, {"2", channel(t, 3 * kHourMs)}};
+    writeStore(Json{{"zugang", zugangKennung().toStdString()}, {"sender", sender}});
+
+    auto loading = vorrat.bereit();
+    EXPECT_FALSE(vorrat.holen(1)) << "nothing is parsed before the call returns";
+    vorrat.merken(2, guide(QStringLiteral("Neu")).value);
+    QCoro::waitFor(std::move(loading));
+    ASSERT_TRUE(vorrat.holen(1));
+    EXPECT_EQ(vorrat.holen(1)->first().title, QStringLiteral("Nachrichten"));
+    EXPECT_EQ(vorrat.holen(2)->first().title, QStringLiteral("Neu")) << "the file's older guide does not replace it";
+}
+
+TEST_F(EpgTest, KeepsTheThousandChannelsFetchedLastAndWritesNoEntryEndedOverAnHourAgo)
+{
+    QCoro::waitFor(vorrat.bereit());
+    for (qint64 id = 1; id <= 1001; ++id) {
+        vorrat.merken(id, guide(QStringLiteral("Kanal %1").arg(id)).value);
+        scheduler.clock.advanceMs(1);
+    }
+    EXPECT_FALSE(vorrat.holen(1)) << "the channel fetched longest ago went";
+    EXPECT_TRUE(vorrat.holen(2));
+    EXPECT_TRUE(vorrat.holen(1001));
+
+    const qint64 t = now();
+    const auto at = [](qint64 ms) { return QDateTime::fromMSecsSinceEpoch(ms); };
+    vorrat.merken(2, {EpgEntry{QStringLiteral("Frueh"), at(t - 3 * kHourMs), at(t - 2 * kHourMs), std::nullopt},
+                      EpgEntry{QStringLiteral("Eben"), at(t - 2 * kHourMs), at(t - 30 * kMinuteMs), std::nullopt},
+                      EpgEntry{QStringLiteral("Jetzt"), at(t - 30 * kMinuteMs), at(t + kHourMs), std::nullopt}});
+    QCoro::waitFor(vorrat.schreiben());
+    const Json file = readStore();
+    ASSERT_TRUE(file.is_object());
+    EXPECT_EQ(file["sender"].size(), 1000u);
+    EXPECT_FALSE(file["sender"].contains("1")) << "the channel fetched longest ago went";
+    const Json &zwei = file["sender"]["2"]["eintraege"];
+    ASSERT_EQ(zwei.size(), 2u);
+    EXPECT_EQ(zwei[0]["t"], "Eben");
 }
 
 TEST_F(EpgTest, AChangeOfAccessDropsTheStoredGuidesAtTheNextUse)

@@ -11,6 +11,7 @@
 #include <QObject>
 
 #include <deque>
+#include <map>
 
 namespace tolvek {
 
@@ -36,6 +37,9 @@ struct EpgRepository::State
     PendingResults<qint64, QList<EpgEntry>> pending;
     QHash<qint64, QList<EpgEntry>> entries;
     QHash<qint64, qint64> fetched;
+    // The fetch times in order, so that the clean-up looks only at what has aged out. A channel fetched again
+    // leaves its earlier time here; that entry is passed over when it comes up.
+    std::multimap<qint64, qint64> byTime;
     int running = 0;
     std::deque<std::shared_ptr<QPromise<void>>> waiting;
     // Raised by `clear`: a fetch that started before keeps nothing.
@@ -69,12 +73,12 @@ struct EpgRepository::State
     void aufraeumen()
     {
         const qint64 now = clock->nowMs();
-        for (auto it = fetched.begin(); it != fetched.end();) {
-            if (now - it.value() >= kFrischMs) {
-                entries.remove(it.key());
-                it = fetched.erase(it);
-            } else {
-                ++it;
+        while (!byTime.empty() && now - byTime.begin()->first >= kFrischMs) {
+            const auto [time, streamId] = *byTime.begin();
+            byTime.erase(byTime.begin());
+            if (const auto at = fetched.constFind(streamId); at != fetched.cend() && at.value() == time) {
+                fetched.erase(at);
+                entries.remove(streamId);
             }
         }
     }
@@ -84,13 +88,16 @@ struct EpgRepository::State
         pending = {};
         entries.clear();
         fetched.clear();
+        byTime.clear();
         ++generation;
     }
 
     void behalten(qint64 streamId, const QList<EpgEntry> &list)
     {
+        const qint64 now = clock->nowMs();
         entries.insert(streamId, list);
-        fetched.insert(streamId, clock->nowMs());
+        fetched.insert(streamId, now);
+        byTime.emplace(now, streamId);
     }
 };
 

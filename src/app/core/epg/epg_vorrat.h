@@ -1,15 +1,17 @@
 #pragma once
 
+#include "core/epg/epg_vorrat_datei.h"
 #include "core/models/epg_entry.h"
+#include "core/utils/async_mutex.h"
 #include "core/utils/single_shot.h"
 
 #include <QCoro/QCoroTask>
 #include <QFuture>
-#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace tolvek {
@@ -18,7 +20,8 @@ class Clock;
 class Scheduler;
 
 /// The programme guides on disk ("epg_vorrat.json"), so that after a restart a fresh guide shows without a
-/// request. Only data of the current access is ever handed out.
+/// request. Only data of the current access is ever handed out. The file is read and parsed, and written out, in
+/// a worker thread on a copy of the store; the store keeps the guides of the 1,000 channels fetched last.
 class EpgVorrat
 {
 public:
@@ -34,27 +37,26 @@ public:
     std::optional<QList<EpgEntry>> holen(qint64 streamId);
     /// Keeps a fetched guide (an empty one is not kept) and writes the store 5 seconds after the last one.
     void merken(qint64 streamId, QList<EpgEntry> entries);
-    /// Writes the store when it has changes.
+    /// Writes the store when it has changes, after every write begun before.
     QCoro::Task<void> schreiben();
 
 private:
-    struct Record
-    {
-        QList<EpgEntry> eintraege;
-        qint64 geholt = 0;
-    };
-
     QCoro::Task<void> laden();
     void zugangPruefen();
 
     Clock *m_clock;
-    QHash<qint64, Record> m_records;
+    epgdatei::Bestand m_records;
     QString m_zugang;
+    /// Known once the load has finished: nothing is written over a file that has not been read.
     QString m_file;
     std::optional<QFuture<void>> m_loading;
     QObject m_context;
     SingleShot m_writeTimer;
     bool m_dirty = false;
+    /// Shared with the writes, which may outlive the store.
+    std::shared_ptr<AsyncMutex> m_schreibFolge = std::make_shared<AsyncMutex>();
+    /// Gone with the store: a run that finds it expired touches nothing.
+    std::shared_ptr<char> m_alive = std::make_shared<char>();
 };
 
 } // namespace tolvek

@@ -7,6 +7,9 @@
 #include "core/sport/sport_typ_fehler.h"
 #include "core/utils/clock.h"
 
+#include <QCoro/QCoroFuture>
+#include <QtConcurrent/QtConcurrentRun>
+
 namespace tolvek {
 
 using sportjson::Json;
@@ -28,6 +31,71 @@ std::optional<Json> entschluesselt(const QByteArray &body)
 }
 
 const QString kKeinJson = QStringLiteral("Antwort ist kein JSON");
+
+/// A list file as the worker thread read it: its records, or why there are none.
+template <typename T> struct ListeGelesen
+{
+    bool json = false;
+    /// The body held an object with an array under the list key.
+    bool form = false;
+    QList<T> liste;
+    /// The type error of an element, which rejects the whole file; empty without one.
+    QString typFehler;
+};
+
+// Runs in a worker thread: a calendar of a busy week is megabytes of JSON.
+template <typename T> ListeGelesen<T> listeLesen(QByteArray body, const char *listenSchluessel)
+{
+    ListeGelesen<T> gelesen;
+    const std::optional<Json> json = entschluesselt(body);
+    if (!json)
+        return gelesen;
+    gelesen.json = true;
+    const auto liste = json->is_object() ? json->find(listenSchluessel) : json->end();
+    if (liste == json->end() || !liste->is_array())
+        return gelesen;
+    gelesen.form = true;
+    try {
+        for (const Json &element : *liste)
+            if (std::optional<T> record = T::aus(element))
+                gelesen.liste.append(std::move(*record));
+    } catch (const SportTypFehler &fehler) {
+        gelesen.liste.clear();
+        gelesen.typFehler = fehler.text();
+    }
+    return gelesen;
+}
+
+} // namespace
+
+/// The filter file as the worker thread read it: the catalogue and migration rules, or why there are none.
+struct SportKalender::FilterGelesen
+{
+    bool json = false;
+    std::optional<SportFilterKatalog> katalog;
+    std::optional<SportUmzug> umzug;
+    QString typFehler;
+};
+
+namespace {
+
+SportKalender::FilterGelesen filterLesen(QByteArray body, SportUmzugLeser umzugLeser)
+{
+    SportKalender::FilterGelesen gelesen;
+    const std::optional<Json> json = entschluesselt(body);
+    if (!json)
+        return gelesen;
+    gelesen.json = true;
+    try {
+        gelesen.katalog = SportKalender::filterAus(*json);
+    } catch (const SportTypFehler &fehler) {
+        gelesen.typFehler = fehler.text();
+        return gelesen;
+    }
+    if (gelesen.katalog && umzugLeser)
+        gelesen.umzug = umzugLeser(*json);
+    return gelesen;
+}
 
 } // namespace
 
@@ -136,11 +204,18 @@ template <typename T> QCoro::Task<QList<T>> SportKalender::lesen(Datei datei, Ko
     QString name = datei.name;
     QByteArray etag = kopie->wert ? kopie->etag : QByteArray();
     const Abgeholt antwort = co_await holeJson(std::move(name), std::move(etag));
-    co_return aufnehmen(datei, *kopie, antwort);
+    ListeGelesen<T> gelesen;
+    if (!antwort.fehler && !antwort.nichtGeaendert) {
+        const char *schluessel = datei.listenSchluessel;
+        QFuture<ListeGelesen<T>> lesend = QtConcurrent::run(&listeLesen<T>, antwort.body, schluessel);
+        gelesen = co_await lesend;
+    }
+    co_return aufnehmen(datei, *kopie, antwort, gelesen);
 }
 
-template <typename T>
-QList<T> SportKalender::aufnehmen(const Datei &datei, Kopie<QList<T>> &kopie, const Abgeholt &antwort)
+template <typename T, typename Gelesen>
+QList<T> SportKalender::aufnehmen(const Datei &datei, Kopie<QList<T>> &kopie, const Abgeholt &antwort,
+                                  const Gelesen &gelesen)
 {
     const QList<T> alteListe = kopie.wert.value_or(QList<T>{});
     if (antwort.fehler) {
@@ -166,21 +241,14 @@ QList<T> SportKalender::aufnehmen(const Datei &datei, Kopie<QList<T>> &kopie, co
             CrashLog::note(datei.fehlerZeile + fehler);
         return alteListe;
     };
-    const std::optional<Json> body = entschluesselt(antwort.body);
-    if (!body)
+    if (!gelesen.json)
         return verworfen(kKeinJson);
-    const auto liste = body->is_object() ? body->find(datei.listenSchluessel) : body->end();
-    if (liste == body->end() || !liste->is_array())
+    if (!gelesen.form)
         return verworfen({});
-    QList<T> neu;
-    try {
-        for (const Json &element : *liste)
-            if (std::optional<T> gelesen = T::aus(element))
-                neu.append(std::move(*gelesen));
-    } catch (const SportTypFehler &fehler) {
-        return verworfen(fehler.text());
-    }
+    if (!gelesen.typFehler.isEmpty())
+        return verworfen(gelesen.typFehler);
 
+    const QList<T> &neu = gelesen.liste;
     kopie.wert = neu;
     kopie.zeitMs = m_clock.monotonicMs();
     kopie.etag = antwort.etag;
@@ -207,10 +275,15 @@ QCoro::Task<SportFilterKatalog> SportKalender::filterHolen()
     QString datei = QStringLiteral("filter.json");
     QByteArray etag = m_filter.wert ? m_filter.etag : QByteArray();
     const Abgeholt antwort = co_await holeJson(std::move(datei), std::move(etag));
-    co_return filterAufnehmen(antwort);
+    FilterGelesen gelesen;
+    if (!antwort.fehler && !antwort.nichtGeaendert) {
+        QFuture<FilterGelesen> lesend = QtConcurrent::run(&filterLesen, antwort.body, m_umzugLeser);
+        gelesen = co_await lesend;
+    }
+    co_return filterAufnehmen(antwort, gelesen);
 }
 
-SportFilterKatalog SportKalender::filterAufnehmen(const Abgeholt &antwort)
+SportFilterKatalog SportKalender::filterAufnehmen(const Abgeholt &antwort, const FilterGelesen &gelesen)
 {
     const SportFilterKatalog alterKatalog = m_filter.wert.value_or(SportFilterKatalog{});
     if (antwort.fehler) {
@@ -231,27 +304,21 @@ SportFilterKatalog SportKalender::filterAufnehmen(const Abgeholt &antwort)
             CrashLog::note(QStringLiteral("SPORTFILTER nicht geholt: %1").arg(fehler));
         return alterKatalog;
     };
-    const std::optional<Json> body = entschluesselt(antwort.body);
-    if (!body)
+    if (!gelesen.json)
         return verworfen(kKeinJson);
     // A decoded file proves the server reachable, whatever it holds.
     m_pauseSeitMs.reset();
-    std::optional<SportFilterKatalog> katalog;
-    try {
-        katalog = filterAus(*body);
-    } catch (const SportTypFehler &fehler) {
-        return verworfen(fehler.text());
-    }
-    if (!katalog)
+    if (!gelesen.typFehler.isEmpty())
+        return verworfen(gelesen.typFehler);
+    if (!gelesen.katalog)
         return verworfen({});
 
-    m_filter.wert = *katalog;
+    m_filter.wert = *gelesen.katalog;
     m_filter.zeitMs = m_clock.monotonicMs();
     m_filter.etag = antwort.etag;
-    if (m_umzugLeser)
-        if (std::optional<SportUmzug> umzug = m_umzugLeser(*body))
-            m_umzug = std::move(*umzug);
-    return *katalog;
+    if (gelesen.umzug)
+        m_umzug = *gelesen.umzug;
+    return *gelesen.katalog;
 }
 
 QCoro::Task<> SportKalender::umziehen()

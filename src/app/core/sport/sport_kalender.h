@@ -26,7 +26,7 @@ class Clock;
 /// programme, the live scores and the filter catalogue. Every file is kept in memory with its fetch time and
 /// entity tag, answered from memory while fresh and revalidated with "If-None-Match" when stale. After a failed
 /// connection the server is left alone for 60 seconds. No operation fails towards its caller: the worst answer is
-/// the last good copy, or an empty result. Event loop only.
+/// the last good copy, or an empty result. Event loop only; the files are parsed in a worker thread.
 class SportKalender
 {
 public:
@@ -61,6 +61,8 @@ public:
     /// are no objects are skipped. Throws `SportTypFehler` for a count or tier of the wrong type.
     static std::optional<SportFilterKatalog> filterAus(const nlohmann::ordered_json &body);
 
+    struct FilterGelesen;
+
 private:
     /// A file's last accepted content, when it was fetched or confirmed, and the tag the server gave it.
     template <typename W> struct Kopie
@@ -74,9 +76,10 @@ private:
 
     QCoro::Task<Abgeholt> holeJson(QString datei, QByteArray etag);
     template <typename T> QCoro::Task<QList<T>> lesen(Datei datei, Kopie<QList<T>> *kopie);
-    template <typename T> QList<T> aufnehmen(const Datei &datei, Kopie<QList<T>> &kopie, const Abgeholt &antwort);
+    template <typename T, typename Gelesen>
+    QList<T> aufnehmen(const Datei &datei, Kopie<QList<T>> &kopie, const Abgeholt &antwort, const Gelesen &gelesen);
     QCoro::Task<SportFilterKatalog> filterHolen();
-    SportFilterKatalog filterAufnehmen(const Abgeholt &antwort);
+    SportFilterKatalog filterAufnehmen(const Abgeholt &antwort, const FilterGelesen &gelesen);
     bool frisch(bool vorhanden, qint64 zeitMs, qint64 frischMs) const;
     bool inPause() const;
     void merke(const HttpFehler &fehler);
