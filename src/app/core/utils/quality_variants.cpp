@@ -79,14 +79,19 @@ const Marker *markerNamed(std::string_view word)
     return nullptr;
 }
 
-// The marker that the word [begin, end) of the transliterated text is, or none.
-const Marker *markerAt(QStringView text, qsizetype begin, qsizetype end)
+char plainLetter(char16_t unit)
+{
+    return char(asciiLower(plainUnit(unit)));
+}
+
+// The marker that the word [begin, end) spells, its units read by `letter`; none when it spells none.
+const Marker *markerAt(QStringView text, qsizetype begin, qsizetype end, char (*letter)(char16_t) = &plainLetter)
 {
     if (end - begin > kLongestMarker)
         return nullptr;
     char lower[kLongestMarker];
     for (qsizetype i = begin; i < end; ++i)
-        lower[i - begin] = char(asciiLower(plainUnit(text[i].unicode())));
+        lower[i - begin] = letter(text[i].unicode());
     return markerNamed(std::string_view(lower, std::size_t(end - begin)));
 }
 
@@ -133,17 +138,6 @@ qsizetype superscriptEnd(QStringView text, qsizetype begin)
     return end;
 }
 
-// The marker that the superscript run [begin, end) spells, or none.
-const Marker *superscriptMarkerAt(QStringView text, qsizetype begin, qsizetype end)
-{
-    if (end - begin > kLongestMarker)
-        return nullptr;
-    char lower[kLongestMarker];
-    for (qsizetype i = begin; i < end; ++i)
-        lower[i - begin] = superscriptLetter(text[i].unicode());
-    return markerNamed(std::string_view(lower, std::size_t(end - begin)));
-}
-
 // The end of the word of word characters that starts at `begin`.
 qsizetype wordEnd(QStringView text, qsizetype begin)
 {
@@ -181,7 +175,7 @@ NameQuality qualityOf(QStringView text)
     for (qsizetype i = 0; i < text.size();) {
         if (superscriptLetter(text[i].unicode())) {
             const qsizetype end = superscriptEnd(text, i);
-            take(superscriptMarkerAt(text, i, end));
+            take(markerAt(text, i, end, &superscriptLetter));
             i = end;
             continue;
         }
@@ -208,7 +202,7 @@ QString stripMarkers(QStringView plain)
     for (qsizetype i = 0; i < plain.size();) {
         if (superscriptLetter(plain[i].unicode())) {
             const qsizetype end = superscriptEnd(plain, i);
-            if (superscriptMarkerAt(plain, i, end))
+            if (markerAt(plain, i, end, &superscriptLetter))
                 out.append(u' ');
             else
                 out.append(plain.sliced(i, end - i));
