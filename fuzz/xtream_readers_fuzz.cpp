@@ -1,4 +1,5 @@
 #include "core/xtream/xtream_parsers.h"
+#include "named_items.h"
 
 #include <nlohmann/json.hpp>
 
@@ -11,13 +12,8 @@ using namespace tolvek;
 
 template <typename Item> void checkList(const std::optional<QList<Item>> &items, QString (Item::*name)() const)
 {
-    if (!items)
-        return;
-    for (const Item &item : *items) {
-        const QString text = (item.*name)();
-        if (text.isEmpty() || text != text.trimmed())
-            __builtin_trap();
-    }
+    if (items)
+        fuzz::trapUnlessNamed(*items, name);
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 
 #include "core/models/catalog_arena_builder.h"
 #include "core/models/stable_id.h"
-#include "core/source/stalker_source.h"
+#include "core/source/wrapped_text.h"
 #include "core/utils/scalar_text.h"
 #include "core/xtream/xtream_values.h"
 
@@ -152,6 +152,11 @@ template <typename Take> PageHead readPage(const QByteArray &body, qsizetype roo
 
 } // namespace
 
+QString wrap(const QString &command, const std::optional<QString> &episode)
+{
+    return wrapText(kScheme, episode ? command + QLatin1Char('|') + *episode : command);
+}
+
 std::optional<QString> readToken(const QByteArray &body)
 {
     dom::parser parser;
@@ -186,7 +191,7 @@ std::optional<Bounded<LiveChannel>> readChannels(const QByteArray &body, const Q
             channels.cut = true;
             break;
         }
-        const QString address = StalkerSource::wrap(command);
+        const QString address = wrap(command);
         channels.items.append(LiveChannel(builder, {.streamId = idOf(item, command),
                                                     .name = builder.text(QStringView(name)),
                                                     .address = builder.text(QStringView(address)),
@@ -234,7 +239,7 @@ FilmPage readFilmPage(const QByteArray &body, const QString &base, qsizetype roo
         const QString command = textOr(item, "cmd").trimmed();
         if (name.isEmpty() || command.isEmpty())
             return false;
-        const QString address = StalkerSource::wrap(command);
+        const QString address = wrap(command);
         page.films.append(VodItem(builder, {.streamId = idOf(item, command),
                                             .title = builder.text(QStringView(name)),
                                             .address = builder.text(QStringView(address)),
@@ -276,7 +281,7 @@ SeriesPage readSeriesPage(const QByteArray &body, const QString &base, qsizetype
             if (!text)
                 continue;
             const QString &value = *text;
-            const QString address = StalkerSource::wrap(command, value);
+            const QString address = wrap(command, value);
             const QString title = QStringLiteral("Folge ") + value;
             episodes.append(Episode(builder, {.id = stableId(QString::number(id) + QLatin1Char('-') + value),
                                               .title = builder.text(QStringView(title)),

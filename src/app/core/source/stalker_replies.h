@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QLatin1String>
 #include <QList>
 #include <QString>
 
@@ -17,6 +18,12 @@
 // is not that (an error page, plain text, a cut-off list) reads as none, never as an empty catalogue. They
 // share nothing, so the large ones may run in a worker thread. `base` is the portal base, for logo addresses.
 namespace tolvek::stalker {
+
+/// The scheme of the wrapped addresses that only the portal can turn into streams.
+inline constexpr QLatin1String kScheme("stalker://");
+
+/// "stalker://" and the URL-safe Base64 of the command, or of command, "|" and episode.
+QString wrap(const QString &command, const std::optional<QString> &episode = std::nullopt);
 
 /// The token of a handshake reply; none when there is no non-empty one.
 std::optional<QString> readToken(const QByteArray &body);

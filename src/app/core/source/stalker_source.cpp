@@ -19,7 +19,7 @@ namespace tolvek {
 
 namespace {
 
-const QLatin1String kScheme("stalker://");
+using stalker::kScheme;
 /// Replies above this are read in a worker thread; pages of a dozen items are read where they arrive.
 constexpr qsizetype kReadAsideBytes = 256 * 1024;
 
@@ -448,7 +448,7 @@ bool StalkerSource::isWrapped(const QString &address)
 
 QString StalkerSource::wrap(const QString &command, const std::optional<QString> &episode)
 {
-    return wrapText(kScheme, episode ? command + QLatin1Char('|') + *episode : command);
+    return stalker::wrap(command, episode);
 }
 
 void StalkerSource::forget()
