@@ -1,5 +1,6 @@
 #include "core/config/fremde_lizenzen.h"
 #include "core/player/engine_module.h"
+#include "features/shared/trailer_web_modul.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -95,6 +96,19 @@ TEST(FremdeLizenzen, NoticesStateWhatThisBuildLinks)
                     all[i].text.contains(QStringLiteral("Apache License")) ||
                     all[i].text.contains(QStringLiteral("GNU LESSER GENERAL PUBLIC LICENSE")))
             << names[i].toStdString() << " carries its licence text";
+}
+
+// Where the trailer module is built, its web engine is named with its licences.
+TEST(FremdeLizenzen, TheTrailerModuleBringsTheNoticeOfItsWebEngine)
+{
+    const qsizetype before = FremdeLizenzen::anzahl();
+    installiereTrailerWebModul();
+    installiereTrailerWebModul();
+    const QList<LizenzEintrag> added = FremdeLizenzen::alle().mid(before);
+    ASSERT_EQ(added.size(), 1) << "one notice, however often the module is installed";
+    EXPECT_EQ(added[0].pakete, QStringList({"Qt WebEngine", "Chromium"}));
+    EXPECT_TRUE(added[0].text.contains(QStringLiteral("GNU LESSER GENERAL PUBLIC LICENSE")));
+    EXPECT_TRUE(added[0].text.contains(QStringLiteral("The Chromium Authors")));
 }
 
 } // namespace

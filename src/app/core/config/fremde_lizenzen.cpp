@@ -10,6 +10,8 @@
 #include <openssl/crypto.h>
 #include <unicode/uversion.h>
 
+#include <utility>
+
 namespace tolvek {
 
 namespace {
@@ -115,6 +117,25 @@ ReportedLicence mpvLicence(const QString &configuration)
         configuration.contains(QStringLiteral("gpl=false")) || configuration.contains(QStringLiteral("--enable-lgpl"));
     return reportedLicence(ohneGpl ? QStringLiteral("LGPL version 2.1 or later")
                                    : QStringLiteral("GPL version 2 or later"));
+}
+
+void webEngineLizenzAnmelden()
+{
+    static bool angemeldet = false;
+    if (std::exchange(angemeldet, true))
+        return;
+    FremdeLizenzen::anmelden([] {
+        return LizenzEintrag{
+            {QStringLiteral("Qt WebEngine"), QStringLiteral("Chromium")},
+            mitText(QStringLiteral("Das Trailer-Modul von Tolvek nutzt Qt WebEngine des Systems und das darin "
+                                   "enthaltene Chromium als getrennte, dynamisch gebundene Bibliotheken. Qt WebEngine "
+                                   "steht unter der GNU Lesser General Public License 3; es folgen ihr Text und der "
+                                   "der GNU General Public License 3, auf der sie aufbaut, danach die BSD-Lizenz von "
+                                   "Chromium. Die Lizenzen der weiteren Bibliotheken in Chromium kommen mit den "
+                                   "Paketen des Systems. Quelltext: https://www.qt.io und https://www.chromium.org."),
+                    {QStringLiteral("LGPL-3.txt"), QStringLiteral("GPL-3.txt"),
+                     QStringLiteral("chromium-BSD-3-Clause.txt")})};
+    });
 }
 
 LinkedMediaLibraries linkedMediaLibraries()

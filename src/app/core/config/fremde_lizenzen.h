@@ -32,6 +32,10 @@ public:
 /// time, and of the data and names the program uses.
 void fremdeLizenzenAnmelden();
 
+/// Registers the notice of the web engine that the trailer module brings (Qt WebEngine with Chromium). Called by
+/// the build that ships that module, once; later calls add nothing.
+void webEngineLizenzAnmelden();
+
 /// A licence as a library reports it at run time ("GPL version 2 or later"), named for the notices, with the
 /// licence texts this build ships for it.
 struct ReportedLicence

@@ -1,5 +1,6 @@
 #include "features/shared/trailer_web_modul.h"
 
+#include "core/config/fremde_lizenzen.h"
 #include "core/utils/eigener_ordner.h"
 #include "features/shared/trailer_view.h"
 #include "features/shared/trailer_web_modul_api.h"
@@ -81,6 +82,8 @@ private:
 
 void installiereTrailerWebModul()
 {
+    // The module is shipped with the program, so its web engine's notice is due whether it loads or not.
+    webEngineLizenzAnmelden();
     TrailerView::setFabrik([](const QString &videoId, QWidget *parent) -> TrailerView * {
         const TrailerWebEintrag erzeuge = eintrag();
         return erzeuge ? new ModulTrailerView(erzeuge, videoId, parent) : nullptr;
