@@ -9,6 +9,7 @@
 #include "support/tls_test_front.h"
 
 #include <QFile>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -324,7 +325,9 @@ TEST_F(SportKalenderTest, OverlappingFilterCallsShareOneRequest)
 TEST_F(SportKalenderTest, MigrationRulesStayUntilAFileBringsNewOnes)
 {
     // Stands for the real reader: rules are the "umzug" keys of the file.
-    auto kalender = make([](const nlohmann::ordered_json &body) -> std::optional<SportUmzug> {
+    QThread *gelesenIn = nullptr;
+    auto kalender = make([&gelesenIn](const nlohmann::ordered_json &body) -> std::optional<SportUmzug> {
+        gelesenIn = QThread::currentThread();
         if (!body.contains("umzug"))
             return std::nullopt;
         SportUmzug umzug;
@@ -337,6 +340,7 @@ TEST_F(SportKalenderTest, MigrationRulesStayUntilAFileBringsNewOnes)
     QCoro::waitFor(kalender->filter());
     ASSERT_TRUE(kalender->umzug());
     EXPECT_TRUE(kalender->umzug()->umzuege.contains(QStringLiteral("de|bl2")));
+    EXPECT_NE(gelesenIn, QThread::currentThread()) << "a file of megabytes is parsed off the interface thread";
 
     antwort("filter.json", 200, R"({"sportarten": {"darts": {}}})");
     clock.advanceMs(kStundeMs);
