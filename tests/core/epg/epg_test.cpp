@@ -339,6 +339,9 @@ TEST_F(EpgTest, StoredGuidesAreWrittenOnceFiveSecondsAfterTheLast)
 
 TEST_F(EpgFileTest, TheFileIsReadInAWorkerAndGuidesFetchedMeanwhileStay)
 {
+    EpgVorrat ohneDatei(&scheduler.clock, &scheduler);
+    EXPECT_TRUE(ohneDatei.bereit().isReady()) << "without a file there is nothing to wait for";
+
     const qint64 t = now();
     const Json sender = {{"1", channel(t, 3 * kHourMs)}, {"2", channel(t, 3 * kHourMs)}};
     writeStore(Json{{"zugang", zugangKennung().toStdString()}, {"sender", sender}});

@@ -63,6 +63,12 @@ QCoro::Task<void> EpgVorrat::laden()
 {
     const std::weak_ptr<char> alive = m_alive;
     const QString file = QDir(AppPaths::supportDir()).filePath(QStringLiteral("epg_vorrat.json"));
+    // Without a file (the first start, a cleared folder) there is nothing to read: the store is ready at once and
+    // the first guide request does not wait for a worker.
+    if (!QFile::exists(file)) {
+        m_file = file;
+        co_return;
+    }
     const QString zugang = zugangKennung();
     // Tens of megabytes take seconds to parse: not on the interface thread.
     QFuture<epgdatei::Gelesen> lesend = QtConcurrent::run(&dateiLesen, file, zugang, m_clock->nowMs());
