@@ -923,4 +923,38 @@ TEST(LanguageTemplates, AccessSettingsNameOtherEntriesByTheirOwnLabels)
     }
 }
 
+TEST(LanguageTemplates, VpnLinesKeepTheHandedAddressAndCountProfilesAgainstTheLimit)
+{
+    const QString address = u"2001:db8::1 {x}"_s;
+    for (const L &l : allLanguages()) {
+        const std::string code = l.localeName().toStdString();
+        // Until the first check answers, the address line keeps its label and says so in place of the address.
+        const QString label = l.setbVpnAussen(QString());
+        EXPECT_EQ(l.setbVpnAussen(address), label + address) << code;
+        EXPECT_TRUE(l.setbVpnAussenUnbekannt().startsWith(label) && l.setbVpnAussenUnbekannt().size() > label.size())
+            << code;
+        EXPECT_EQ(l.setbVpnAussenBeweis(address).count(address), 1) << code;
+        EXPECT_TRUE(l.setbVpnAccounts(1234, 3).contains(u"(1234/3)"_s) ||
+                    l.setbVpnAccounts(1234, 3).contains(u"（1234/3）"_s))
+            << code;
+        // The NordVPN hint names the automatic choice by its label; only the given German texts word it apart.
+        if (code != "de")
+            EXPECT_TRUE(quotes(l.setbVpnNordHint().toLower(), l.setbVpnModeFastest().toLower())) << code;
+    }
+    const auto accounts = [](qint64 count) { return [=](const L &l) { return l.setbVpnAccounts(count, 3); }; };
+    const auto differs = [](const L &l) { return l.setbVpnAussenBeweis(u"203.0.113.7"_s); };
+    expectAll({
+        {u"en"_s, accounts(0), u"VPN accounts (0/3)"_s},
+        {u"de"_s, accounts(3), u"VPN-Zugänge (3/3)"_s},
+        {u"ar"_s, accounts(0), u"حسابات VPN (0/3)"_s},
+        {u"hi"_s, accounts(3), u"VPN खाते (3/3)"_s},
+        {u"ja"_s, accounts(3), u"VPNアカウント（3/3）"_s},
+        {u"zh"_s, [](const L &l) { return l.setbVpnAussen(u"203.0.113.7"_s); }, u"对外地址：203.0.113.7"_s},
+        {u"fr"_s, [](const L &l) { return l.setbVpnAussenUnbekannt(); },
+         u"Adresse vers l'extérieur : pas encore mesurée"_s},
+        {u"es"_s, differs, u"Distinta de la dirección sin VPN (203.0.113.7): el tráfico pasa por el túnel."_s},
+        {u"ko"_s, differs, u"VPN 없이 쓰던 주소(203.0.113.7)와 다릅니다. 통신이 터널을 지나고 있습니다."_s},
+    });
+}
+
 } // namespace

@@ -643,6 +643,24 @@ const Quoted kQuoted[] = {
     {u"setLegalPlaylistsTitle"_s, u"Find legal playlists"_s, u"Legale Playlists finden"_s},
     {u"setLegalPlaylistsBody"_s, u"iptv-org is an open community project with freely receivable TV and radio stations worldwide — including the public broadcasters. Scan the address with your phone, pick a list and enter it here as a playlist."_s, u"iptv-org ist ein offenes Gemeinschaftsprojekt mit frei empfangbaren TV- und Radiosendern weltweit — inklusive der öffentlich-rechtlichen. Die Adresse mit dem Handy scannen, eine Liste aussuchen und hier als Wiedergabeliste eintragen."_s},
     {u"setOpenInBrowser"_s, u"Open in browser"_s, u"Im Browser öffnen"_s},
+    {u"setbVpnAussen"_s, u"Outgoing address: <address>"_s, u"Adresse nach außen: <address>"_s},
+    {u"setbVpnAussenUnbekannt"_s, u"Outgoing address: not measured yet"_s, u"Adresse nach außen: noch nicht gemessen"_s},
+    {u"setbVpnAussenBeweis"_s, u"Different from the address without VPN (<addressWithoutVpn>) — your traffic goes through the tunnel."_s, u"Andere Adresse als ohne VPN (<addressWithoutVpn>) — der Verkehr läuft durch den Tunnel."_s},
+    {u"setbVpnAussenGleich"_s, u"Same address as without VPN. Your traffic is bypassing the tunnel."_s, u"Dieselbe Adresse wie ohne VPN. Der Verkehr läuft daran vorbei."_s},
+    {u"setbVpnAussenPruefen"_s, u"Measure again"_s, u"Nachmessen"_s},
+    {u"setbVpnPasswortUnlesbar"_s, u"The saved password can't be opened on this device right now. Leave the field empty to keep it. If you enter one, the new one applies."_s, u"Das gespeicherte Passwort lässt sich auf diesem Gerät gerade nicht öffnen. Lässt du das Feld leer, bleibt es erhalten. Trägst du eines ein, gilt das neue."_s},
+    {u"setbVpnNameExample"_s, u"Name (e.g. NordVPN DE)"_s, u"Name (z. B. NordVPN DE)"_s},
+    {u"setbVpnModePriority"_s, u"Priority (first preferred, otherwise the next)"_s, u"Priorität (erstes bevorzugt, sonst nächstes)"_s},
+    {u"setbVpnModeFixed"_s, u"Fixed VPN"_s, u"Festes VPN"_s},
+    {u"setbVpnModeFastest"_s, u"Fastest one automatically"_s, u"Automatisch das schnellste"_s},
+    {u"setbVpnLoadOvpn"_s, u"Load .ovpn file"_s, u".ovpn-Datei laden"_s},
+    {u"setbVpnLatencyUnavailable"_s, u"Latency n/a (UDP)"_s, u"Latenz n/v (UDP)"_s},
+    {u"setbVpnEdit"_s, u"Edit VPN"_s, u"VPN bearbeiten"_s},
+    {u"setbVpnAutoConnect"_s, u"Connect automatically on start"_s, u"Beim Start automatisch verbinden"_s},
+    {u"setbVpnAndroidOnly"_s, u"VPN is only available on Android / the TV box. On a PC, please use the system VPN."_s, u"VPN ist nur auf Android / der TV-Box verfügbar. Am PC bitte das System-VPN nutzen."_s},
+    {u"setbVpnActiveSelected"_s, u"selected as active"_s, u"aktiv gewählt"_s},
+    {u"setbVpnAccounts"_s, u"VPN accounts (1/1)"_s, u"VPN-Zugänge (1/1)"_s},
+    {u"setbFileNotReadable"_s, u"File not readable."_s, u"Datei nicht lesbar."_s},
 };
 // clang-format on
 
@@ -692,7 +710,8 @@ const QSet<QString> kQuotedAreas{u"vod"_s,
                                  u"file_browser"_s,
                                  u"benchmark"_s,
                                  u"access_settings"_s,
-                                 u"playlists"_s};
+                                 u"playlists"_s,
+                                 u"vpn_settings"_s};
 
 QHash<QString, QString> answers(const L &table)
 {
