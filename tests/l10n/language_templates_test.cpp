@@ -957,4 +957,32 @@ TEST(LanguageTemplates, VpnLinesKeepTheHandedAddressAndCountProfilesAgainstTheLi
     });
 }
 
+TEST(LanguageTemplates, LearnedKeysQuoteTheActionOfTheirLanguageAndEndWithTheKeyName)
+{
+    // A key without a label is named the same in every language.
+    const QString key = u"Taste 0xff"_s;
+    for (const L &l : allLanguages()) {
+        const std::string code = l.localeName().toStdString();
+        for (const QString &action : {l.setActionPlayPause(), l.setActionSeekBack(), l.setActionSeekForward(),
+                                      l.setActionShowControls(), l.setActionExitFullscreen()}) {
+            const QString assigned = l.setKeyAssigned(action, key);
+            EXPECT_TRUE(quotes(assigned, action) && assigned.endsWith(key)) << code << " " << assigned.toStdString();
+            EXPECT_TRUE(quotes(l.setLearnKeyPrompt(action), action)) << code << " " << action.toStdString();
+        }
+        EXPECT_EQ(l.setKeyLearned(key), l.setKeyLearned(QString()) + key) << code;
+        EXPECT_EQ(l.setKeyDefault(u"Space, K"_s), l.setKeyDefault(QString()) + u"Space, K"_s) << code;
+    }
+    const auto assigned = [=](const L &l) { return l.setKeyAssigned(l.setActionPlayPause(), key); };
+    const auto prompt = [](const L &l) { return l.setLearnKeyPrompt(l.setActionSeekForward()); };
+    expectAll({
+        {u"en"_s, assigned, u"\"Play / pause\" is now on: Taste 0xff"_s},
+        {u"de"_s, assigned, u"„Play / Pause“ liegt jetzt auf: Taste 0xff"_s},
+        {u"ja"_s, assigned, u"「再生 / 一時停止」を次に割り当てました：Taste 0xff"_s},
+        {u"en"_s, prompt, u"Now press the remote key that should trigger \"Fast forward\" …"_s},
+        {u"fr"_s, prompt,
+         u"Appuie maintenant sur la touche de la télécommande qui doit déclencher « Avance rapide » …"_s},
+        {u"ru"_s, [](const L &l) { return l.setKeyDefault(u"Space, K"_s); }, u"По умолчанию: Space, K"_s},
+    });
+}
+
 } // namespace

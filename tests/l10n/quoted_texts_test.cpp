@@ -661,6 +661,30 @@ const Quoted kQuoted[] = {
     {u"setbVpnActiveSelected"_s, u"selected as active"_s, u"aktiv gewählt"_s},
     {u"setbVpnAccounts"_s, u"VPN accounts (1/1)"_s, u"VPN-Zugänge (1/1)"_s},
     {u"setbFileNotReadable"_s, u"File not readable."_s, u"Datei nicht lesbar."_s},
+    {u"setAutoStartIntro"_s, u"This makes Tolvek open by itself, without the detour via the box's home screen."_s, u"Damit geht Tolvek von selbst auf, ohne den Umweg über den Startbildschirm der Box."_s},
+    {u"setAutoStartOnBoot"_s, u"After switching the box on"_s, u"Nach dem Einschalten der Box"_s},
+    {u"setAutoStartOnBootHint"_s, u"As soon as the box has booted, Tolvek starts."_s, u"Sobald die Box hochgefahren ist, startet Tolvek."_s},
+    {u"setAutoStartOnWake"_s, u"After waking from standby"_s, u"Nach dem Aufwachen aus dem Standby"_s},
+    {u"setAutoStartOnWakeHint"_s, u"Needs a small service that stays awake — Android reports waking only to running receivers. That is why a quiet notice appears in the bar."_s, u"Braucht einen kleinen Dienst, der wach bleibt — Android meldet das Aufwachen nur an laufende Empfänger. Dafür erscheint eine stille Meldung in der Leiste."_s},
+    {u"setAutoStartFailTitle"_s, u"If it still doesn't start"_s, u"Wenn es trotzdem nicht startet"_s},
+    {u"setAutoStartFailHint"_s, u"Some boxes block self-start entirely — through battery optimisation or their own “autostart” list in the system settings. No app can overrule that. Add Tolvek there by hand, then these switches take effect."_s, u"Manche Boxen unterbinden den Selbststart grundsätzlich — über die Batterie-Optimierung oder eine eigene „Autostart\"-Liste in den Systemeinstellungen. Das kann keine App überstimmen. Trag Tolvek dort von Hand ein, dann greifen diese Schalter."_s},
+    {u"setAutoStartUnsupported"_s, u"This system does not have that function."_s, u"Auf diesem System gibt es die Funktion nicht."_s},
+    {u"setTvModeHint"_s, u"On: sections and categories sit on the LEFT — for TV boxes with a remote. Off: menu bar at the bottom, for mouse and touch. Detected on first start; your choice here wins from then on."_s, u"An: Bereiche und Kategorien stehen als Leisten LINKS — für TV-Boxen mit Fernbedienung. Aus: Menüleiste unten, für Maus und Finger. Wird beim ersten Start selbst erkannt; was du hier wählst, gilt ab dann."_s},
+    {u"setActionExitFullscreen"_s, u"Exit full screen"_s, u"Vollbild verlassen"_s},
+    {u"setActionPlayPause"_s, u"Play / pause"_s, u"Play / Pause"_s},
+    {u"setTvMode"_s, u"Menu on the left (TV mode)"_s, u"Menü links (TV-Modus)"_s},
+    {u"setActionSeekBack"_s, u"Rewind"_s, u"Zurückspulen"_s},
+    {u"setActionSeekForward"_s, u"Fast forward"_s, u"Vorspulen"_s},
+    {u"setActionShowControls"_s, u"Show controls"_s, u"Steuerleiste anzeigen"_s},
+    {u"setBundleChannels"_s, u"Bundle channels (adaptive quality)"_s, u"Sender bündeln (adaptive Qualität)"_s},
+    {u"setBundleChannelsHint"_s, u"HD/FHD/4K variants appear as ONE channel. Starts at medium quality, moves up automatically on a stable connection and down when it stutters."_s, u"HD/FHD/4K-Varianten erscheinen als EIN Sender. Start in mittlerer Qualität, automatisch hoch bei stabiler Verbindung, runter bei Rucklern."_s},
+    {u"setKeyAssigned"_s, u"\"<actionName>\" is now on: <keyName>"_s, u"„<actionName>“ liegt jetzt auf: <keyName>"_s},
+    {u"setKeyDefault"_s, u"Default: <keyNames>"_s, u"Standard: <keyNames>"_s},
+    {u"setKeyLearned"_s, u"Learned: <keyName>"_s, u"Angelernt: <keyName>"_s},
+    {u"setLearnKeyPrompt"_s, u"Now press the remote key that should trigger \"<actionName>\" …"_s, u"Drücke jetzt die Taste der Fernbedienung, die „<actionName>“ auslösen soll …"_s},
+    {u"setLearnKeyTitle"_s, u"Learn key"_s, u"Taste anlernen"_s},
+    {u"setLearnRemote"_s, u"Learn remote keys"_s, u"Fernbedienung anlernen"_s},
+    {u"setLearnRemoteHint"_s, u"Applies to full-screen playback. Select an entry, then press the remote key you want. The default keys stay active as well."_s, u"Gilt für die Wiedergabe im Vollbild. Eintrag wählen, dann die gewünschte Taste der Fernbedienung drücken. Die Standard-Tasten bleiben zusätzlich aktiv."_s},
 };
 // clang-format on
 
@@ -711,7 +735,8 @@ const QSet<QString> kQuotedAreas{u"vod"_s,
                                  u"benchmark"_s,
                                  u"access_settings"_s,
                                  u"playlists"_s,
-                                 u"vpn_settings"_s};
+                                 u"vpn_settings"_s,
+                                 u"controls_and_autostart"_s};
 
 QHash<QString, QString> answers(const L &table)
 {
