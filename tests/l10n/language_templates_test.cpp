@@ -985,4 +985,27 @@ TEST(LanguageTemplates, LearnedKeysQuoteTheActionOfTheirLanguageAndEndWithTheKey
     });
 }
 
+TEST(LanguageTemplates, BufferSecondsStandWhereTheirLanguagePutsThem)
+{
+    // A large number shows whether any language groups or localises the digits.
+    for (const L &l : allLanguages()) {
+        for (const QString &text :
+             {l.setBufferAmount(1234567), l.setBufferStartValue(1234567), l.setBufferFixedSecs(1234567)})
+            EXPECT_EQ(text.count(u"1234567"_s), 1) << l.localeName().toStdString() << " " << text.toStdString();
+    }
+    const auto fixed = [](const L &l) { return l.setBufferFixedSecs(45); };
+    const auto start = [](const L &l) { return l.setBufferStartValue(30); };
+    expectAll({
+        {u"en"_s, fixed, u"45 seconds fixed"_s},
+        {u"de"_s, fixed, u"45 Sekunden fest"_s},
+        {u"tr"_s, fixed, u"Sabit 45 saniye"_s},
+        {u"zh"_s, fixed, u"固定 45 秒"_s},
+        {u"ko"_s, start, u"30초(시작값)"_s},
+        {u"ja"_s, start, u"30 秒（初期値）"_s},
+        {u"ar"_s, start, u"30 ث (القيمة الأولية)"_s},
+        {u"ko"_s, [](const L &l) { return l.setBufferAmount(6); }, u"여유분: 6초"_s},
+        {u"ru"_s, [](const L &l) { return l.setBufferAmount(36); }, u"Запас: 36 секунд"_s},
+    });
+}
+
 } // namespace

@@ -685,6 +685,33 @@ const Quoted kQuoted[] = {
     {u"setLearnKeyTitle"_s, u"Learn key"_s, u"Taste anlernen"_s},
     {u"setLearnRemote"_s, u"Learn remote keys"_s, u"Fernbedienung anlernen"_s},
     {u"setLearnRemoteHint"_s, u"Applies to full-screen playback. Select an entry, then press the remote key you want. The default keys stay active as well."_s, u"Gilt für die Wiedergabe im Vollbild. Eintrag wählen, dann die gewünschte Taste der Fernbedienung drücken. Die Standard-Tasten bleiben zusätzlich aktiv."_s},
+    {u"setBufferIntro"_s, u"The buffer is the reserve the player loads ahead. Too small, and every hiccup on the line interrupts the picture. Too large, and switching takes longer and the box holds more in memory."_s, u"Der Puffer ist der Vorrat, den der Player vorauslädt. Ist er zu klein, unterbricht jeder Schluckauf der Leitung das Bild. Ist er zu groß, braucht das Umschalten länger und die Box hält mehr im Arbeitsspeicher."_s},
+    {u"setBufferAuto"_s, u"AI auto-tune"_s, u"KI Auto Opt"_s},
+    {u"setBufferAutoHint"_s, u"Finds the right reserve by itself: after a dropout it is raised clearly, after a longer calm spell lowered carefully. It learns separately for TV and films."_s, u"Findet den passenden Vorrat selbst: bei einem Aussetzer wird er deutlich erhöht, nach längerer Ruhe vorsichtig gesenkt. Gelernt wird getrennt für Fernsehen und Filme."_s},
+    {u"setBufferLearned"_s, u"Learned"_s, u"Gelernt"_s},
+    {u"setBufferLive"_s, u"TV"_s, u"Fernsehen"_s},
+    {u"setBufferVod"_s, u"Films and series"_s, u"Filme und Serien"_s},
+    {u"setBufferAppliesNext"_s, u"A changed value takes effect straight away; it is used in full from the next start of playback."_s, u"Ein geänderter Wert greift sofort; voll ausgenutzt wird er ab dem nächsten Start der Wiedergabe."_s},
+    {u"setBufferResetLearned"_s, u"Discard what was learned"_s, u"Gelerntes verwerfen"_s},
+    {u"setBufferAmount"_s, u"Reserve: 1 seconds"_s, u"Vorrat: 1 Sekunden"_s},
+    {u"setBufferStartValue"_s, u"1 s (starting value)"_s, u"1 s (Startwert)"_s},
+    {u"setBufferHintTight"_s, u"Very tight — fast switching, sensitive to glitches."_s, u"Sehr knapp — schnelles Umschalten, empfindlich gegen Störungen."_s},
+    {u"setBufferHintBalanced"_s, u"Balanced for a stable network."_s, u"Ausgewogen für ein stabiles Netz."_s},
+    {u"setBufferHintCalm"_s, u"Calm picture even with channels that deliver in bursts."_s, u"Ruhiges Bild auch bei Sendern, die in Schüben liefern."_s},
+    {u"setBufferHintLarge"_s, u"Very large reserve — switching takes noticeably longer."_s, u"Sehr großer Vorrat — Umschalten dauert merklich länger."_s},
+    {u"setControlsRemote"_s, u"Remote control (TV mode)"_s, u"Fernbedienung (TV-Modus)"_s},
+    {u"setControlsMouseTouch"_s, u"Mouse and finger"_s, u"Maus und Finger"_s},
+    {u"setMoviesSafePath"_s, u"Films: safe picture path"_s, u"Filme: sicherer Bildpfad"_s},
+    {u"setMoviesSafePathOn"_s, u"On — helps with films that run with sound but a black picture. May stutter on weak boxes."_s, u"An — hilft bei Filmen, die mit Ton, aber schwarzem Bild laufen. Kann auf schwachen Boxen ruckeln."_s},
+    {u"setMoviesSafePathOff"_s, u"Off — smoothest picture. Switch on if the picture is black despite sound."_s, u"Aus — flüssigstes Bild. Bei schwarzem Bild trotz Ton einschalten."_s},
+    {u"setLiveSafePath"_s, u"Live TV: safe picture path"_s, u"Live-TV: sicherer Bildpfad"_s},
+    {u"setLiveSafePathOn"_s, u"On — helps against a black picture when changing channel, may stutter on weak boxes."_s, u"An — hilft gegen Schwarzbild beim Senderwechsel, kann auf schwachen Boxen ruckeln."_s},
+    {u"setLiveSafePathOff"_s, u"Off — smoothest picture. Switch on if the picture is black."_s, u"Aus — flüssigstes Bild. Bei Schwarzbild einschalten."_s},
+    {u"setBufferAutoShort"_s, u"Automatic — the app learns what this line needs"_s, u"Automatik — die App lernt, was diese Leitung braucht"_s},
+    {u"setBufferFixedSecs"_s, u"1 seconds fixed"_s, u"1 Sekunden fest"_s},
+    {u"setStartsByItself"_s, u"Starts by itself"_s, u"Startet von selbst"_s},
+    {u"setStartsOnDemand"_s, u"Starts only on request"_s, u"Startet nur auf Zuruf"_s},
+    {u"setAppliesNextChannel"_s, u"Applies from the next channel you open."_s, u"Gilt ab dem nächsten geöffneten Sender."_s},
 };
 // clang-format on
 
@@ -736,7 +763,8 @@ const QSet<QString> kQuotedAreas{u"vod"_s,
                                  u"access_settings"_s,
                                  u"playlists"_s,
                                  u"vpn_settings"_s,
-                                 u"controls_and_autostart"_s};
+                                 u"controls_and_autostart"_s,
+                                 u"playback_and_buffer"_s};
 
 QHash<QString, QString> answers(const L &table)
 {
