@@ -1008,4 +1008,32 @@ TEST(LanguageTemplates, BufferSecondsStandWhereTheirLanguagePutsThem)
     });
 }
 
+TEST(LanguageTemplates, PixelRatesKeepTheirUnitWordsWhateverTheNumber)
+{
+    for (const L &l : allLanguages()) {
+        const std::string code = l.localeName().toStdString();
+        const QString safe = l.setVideoScaleSafePathRate(1234567, 7654321);
+        EXPECT_TRUE(safe.count(u"1234567"_s) == 1 && safe.count(u"7654321"_s) == 1)
+            << code << " " << safe.toStdString();
+        EXPECT_EQ(l.setVideoScaleFastPathRate(1234567).count(u"1234567"_s), 1) << code;
+    }
+    const auto safe = [](qint64 megapixels, qint64 frames) {
+        return [=](const L &l) { return l.setVideoScaleSafePathRate(megapixels, frames); };
+    };
+    const auto fast = [](const L &l) { return l.setVideoScaleFastPathRate(62); };
+    expectAll({
+        {u"en"_s, safe(62, 30),
+         u"Safe picture path (live TV): demonstrably at least 62 Mpixel/s — 1080p at about 30 frames."_s},
+        {u"en"_s, safe(3, 1),
+         u"Safe picture path (live TV): demonstrably at least 3 Mpixel/s — 1080p at about 1 frames."_s},
+        {u"de"_s, safe(3, 1),
+         u"Sicherer Bildpfad (Live-TV): nachweislich mindestens 3 MPixel/s — 1080p mit etwa 1 Bildern."_s},
+        {u"ko"_s, safe(62, 30), u"안전한 영상 경로(실시간 TV): 초당 최소 62 MPixel 확인됨 — 1080p에서 약 30프레임."_s},
+        {u"tr"_s, safe(3, 1),
+         u"Güvenli yol (canlı TV): saniyede kanıtlanmış en az 3 MPiksel — yaklaşık 1 kare ile 1080p."_s},
+        {u"ar"_s, fast, u"المسار السريع (الأفلام): 62 ميغابكسل/ث على الأقل بشكل مُثبَت."_s},
+        {u"zh"_s, fast, u"快速通道（电影）：经实测至少 62 MPixel/s。"_s},
+    });
+}
+
 } // namespace

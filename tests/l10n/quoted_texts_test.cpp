@@ -712,6 +712,15 @@ const Quoted kQuoted[] = {
     {u"setStartsByItself"_s, u"Starts by itself"_s, u"Startet von selbst"_s},
     {u"setStartsOnDemand"_s, u"Starts only on request"_s, u"Startet nur auf Zuruf"_s},
     {u"setAppliesNextChannel"_s, u"Applies from the next channel you open."_s, u"Gilt ab dem nächsten geöffneten Sender."_s},
+    {u"setVideoScaleIntro"_s, u"Smaller means fewer pixels per second — and that is exactly what a weak box chokes on. The channel stays untouched, only the drawing gets cheaper. The picture becomes softer; from two metres away that is far less noticeable than every third frame going missing.\nApplies only to live TV with the safe picture path — films and series always run at full size."_s, u"Kleiner heißt weniger Bildpunkte je Sekunde — genau daran verschluckt sich eine schwache Box. Der Sender bleibt unangetastet, nur das Zeichnen wird billiger. Das Bild wird dabei weicher; aus zwei Metern Abstand fällt das weit weniger auf als jedes dritte fehlende Bild.\nGilt nur für Live-TV mit sicherem Bildpfad — Filme und Serien laufen immer in voller Größe."_s},
+    {u"setVideoScaleSafePathRate"_s, u"Safe picture path (live TV): demonstrably at least 1 Mpixel/s — 1080p at about 1 frames."_s, u"Sicherer Bildpfad (Live-TV): nachweislich mindestens 1 MPixel/s — 1080p mit etwa 1 Bildern."_s},
+    {u"setVideoScaleFastPathRate"_s, u"Fast path (films): demonstrably at least 1 Mpixel/s."_s, u"Schneller Pfad (Filme): nachweislich mindestens 1 MPixel/s."_s},
+    {u"setVideoScaleRateHint"_s, u"The measurement shows what this device handled without stuttering. The picture is only scaled down when frames are really missing. The values belong to the picture path, not to the device — films and live TV take different routes."_s, u"Gemessen ist, was dieses Gerät ohne Ruckeln geschafft hat. Verkleinert wird erst, wenn wirklich Bilder fehlen. Die Werte gehören zum Bildpfad, nicht zum Gerät — Filme und Live-TV nehmen verschiedene Wege."_s},
+    {u"setVideoScaleAutoHint"_s, u"The app keeps measuring what this device really manages and chooses per channel by itself. Recommended."_s, u"Die App misst mit, was dieses Gerät wirklich schafft, und wählt je Sender selbst. Empfohlen."_s},
+    {u"setVideoScaleFullHint"_s, u"Always draw at full size. Best picture, and on weak boxes the cause of stuttering."_s, u"Immer in voller Größe zeichnen. Bestes Bild, auf schwachen Boxen die Ursache von Rucklern."_s},
+    {u"setVideoScale75Hint"_s, u"Slightly more than half the pixels."_s, u"Etwas mehr als die Hälfte der Bildpunkte."_s},
+    {u"setVideoScale50Hint"_s, u"A quarter of the pixels. For boxes for which even 75 % is not enough."_s, u"Ein Viertel der Bildpunkte. Für Boxen, denen auch 75 % nicht reichen."_s},
+    {u"setAppliesNextPicture"_s, u"Applies from the next picture you open."_s, u"Gilt ab dem nächsten geöffneten Bild."_s},
 };
 // clang-format on
 
@@ -764,7 +773,8 @@ const QSet<QString> kQuotedAreas{u"vod"_s,
                                  u"playlists"_s,
                                  u"vpn_settings"_s,
                                  u"controls_and_autostart"_s,
-                                 u"playback_and_buffer"_s};
+                                 u"playback_and_buffer"_s,
+                                 u"video_scale"_s};
 
 QHash<QString, QString> answers(const L &table)
 {
