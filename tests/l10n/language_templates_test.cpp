@@ -938,8 +938,9 @@ TEST(LanguageTemplates, VpnLinesKeepTheHandedAddressAndCountProfilesAgainstTheLi
                     l.setbVpnAccounts(1234, 3).contains(u"（1234/3）"_s))
             << code;
         // The NordVPN hint names the automatic choice by its label; only the given German texts word it apart.
-        if (code != "de")
+        if (code != "de") {
             EXPECT_TRUE(quotes(l.setbVpnNordHint().toLower(), l.setbVpnModeFastest().toLower())) << code;
+        }
     }
     const auto accounts = [](qint64 count) { return [=](const L &l) { return l.setbVpnAccounts(count, 3); }; };
     const auto differs = [](const L &l) { return l.setbVpnAussenBeweis(u"203.0.113.7"_s); };
