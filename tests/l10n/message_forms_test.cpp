@@ -102,8 +102,9 @@ TEST(MessageForms, PluralKeysChooseByTheTablesLanguage)
 
 TEST(MessageForms, LanguagesWithoutATextYetAnswerTheEnglishOne)
 {
-    EXPECT_EQ(LFr().bildRandPasstSo(), u"All good"_s);
-    EXPECT_EQ(LDe().bildRandPasstSo(), u"Passt so"_s);
+    EXPECT_EQ(LFr().sportAuswahlKeineVereine(), LEn().sportAuswahlKeineVereine());
+    EXPECT_EQ(LDe().sportAuswahlKeineVereine(),
+              u"In deiner Auswahl spielt gerade niemand — erst Land und Liga wählen."_s);
 }
 
 } // namespace
