@@ -721,6 +721,34 @@ const Quoted kQuoted[] = {
     {u"setVideoScale75Hint"_s, u"Slightly more than half the pixels."_s, u"Etwas mehr als die Hälfte der Bildpunkte."_s},
     {u"setVideoScale50Hint"_s, u"A quarter of the pixels. For boxes for which even 75 % is not enough."_s, u"Ein Viertel der Bildpunkte. Für Boxen, denen auch 75 % nicht reichen."_s},
     {u"setAppliesNextPicture"_s, u"Applies from the next picture you open."_s, u"Gilt ab dem nächsten geöffneten Bild."_s},
+    {u"repErrEmpty"_s, u"Please describe what is not working."_s, u"Bitte beschreiben, was nicht geht."_s},
+    {u"repErrTooMany"_s, u"Thanks — several reports are already on their way. Please try again later."_s, u"Danke — es sind schon mehrere Meldungen unterwegs. Bitte später noch einmal."_s},
+    {u"repErrSendFailed"_s, u"The report could not be sent."_s, u"Die Meldung konnte nicht gesendet werden."_s},
+    {u"repErrOffline"_s, u"No connection — please try again later."_s, u"Keine Verbindung — bitte später noch einmal."_s},
+    {u"setBetaUpdates"_s, u"Get test versions first"_s, u"Testfassungen zuerst bekommen"_s},
+    {u"setBetaUpdatesHint"_s, u"New versions come to this device first, and only then to everyone else. You will see bugs before anyone — that is the point."_s, u"Neue Fassungen kommen erst auf dieses Gerät und erst nach der Freigabe an alle anderen. Fehler siehst du damit als Erster — das ist der Sinn."_s},
+    {u"setVersionIsNewest"_s, u"This version is the newest one."_s, u"Diese Fassung ist die neueste."_s},
+    {u"setUpdateServerUnreachable"_s, u"The update server cannot be reached right now."_s, u"Der Update-Server ist gerade nicht erreichbar."_s},
+    {u"setBugReportHint"_s, u"Bugs in the app — not for channels or access"_s, u"Fehler der App — nicht für Sender oder Zugang"_s},
+    {u"setBenchmarkHint"_s, u"What can this box do? Picture, memory, computing power"_s, u"Was schafft diese Box? Bild, Speicher, Rechenkraft"_s},
+    {u"setCheckUpdates"_s, u"Check for updates"_s, u"Nach Updates suchen"_s},
+    {u"setMemoryLine"_s, u"<residentMb> MB in use  ·  Images <images>/<imageLimit> (<imageMb> of <imageLimitMb> MB)"_s, u"<residentMb> MB belegt  ·  Bilder <images>/<imageLimit> (<imageMb> von <imageLimitMb> MB)"_s},
+    {u"setMemoryFreed"_s, u"Image memory freed."_s, u"Bildspeicher freigegeben."_s},
+    {u"setMemoryCleanUp"_s, u"Clean up"_s, u"Aufräumen"_s},
+    {u"setReportThanks"_s, u"Thank you — the report has arrived."_s, u"Danke — die Meldung ist angekommen."_s},
+    {u"setReportThanksHint"_s, u"There is no reply here. If you need one, write in the support chat as well — someone can be reached there."_s, u"Eine Antwort gibt es hier nicht. Wenn du eine brauchst, schreib zusätzlich im Support-Chat — dort ist jemand erreichbar."_s},
+    {u"setReportScopeTitle"_s, u"Only for bugs in the app"_s, u"Nur für Fehler der App"_s},
+    {u"setReportScopeIn"_s, u"This is about Tolvek itself: crashes, controls that hang, wrong display, recordings, sync between devices."_s, u"Hier geht es um Tolvek selbst: Abstürze, hängende Bedienung, falsche Anzeige, Aufnahmen, Abgleich zwischen Geräten."_s},
+    {u"setReportScopeOut"_s, u"What does not belong here: channels that don't run, missing or wrong films and series, expired access or a missing TV guide. That comes from the provider of the playlist — the support chat is there for that, and someone answers."_s, u"Nicht hierher gehören Sender, die nicht laufen, fehlende oder falsche Filme und Serien, ein abgelaufener Zugang oder ein fehlendes TV-Programm. Das kommt vom Anbieter der Wiedergabeliste — dafür ist der Support-Chat da, dort antwortet jemand."_s},
+    {u"setReportRuleOfThumb"_s, u"Rule of thumb: if it doesn't run in another player either, it is not a bug in the app."_s, u"Faustregel: Läuft es auch in einem anderen Player nicht, ist es kein Fehler der App."_s},
+    {u"setReportToSupportChat"_s, u"To the support chat"_s, u"Zum Support-Chat"_s},
+    {u"setReportWhich"_s, u"Which bug in the app?"_s, u"Welcher Fehler in der App?"_s},
+    {u"setReportWhichHint"_s, u"The more precise, the easier it is to find: what did you do, what happened, what would you have expected?"_s, u"Je genauer, desto eher lässt es sich finden: Was hast du gemacht, was ist passiert, was hättest du erwartet?"_s},
+    {u"setReportExample"_s, u"e.g. “After rewinding, the picture stays black, sound keeps running. Happens with every film.”"_s, u"z. B. „Nach dem Zurückspulen bleibt das Bild schwarz, Ton läuft weiter. Passiert bei jedem Film.\""_s},
+    {u"setReportWithLog"_s, u"Send log too"_s, u"Protokoll mitschicken"_s},
+    {u"setReportWithLogHint"_s, u"The app's last messages. Especially helpful with crashes and playback errors. It works without them too."_s, u"Die letzten Meldungen der App. Hilft besonders bei Abstürzen und Wiedergabe-Fehlern. Ohne geht es auch."_s},
+    {u"setReportSend"_s, u"Send"_s, u"Absenden"_s},
+    {u"setReportFooter"_s, u"Also sent along: app version, system and device name. No credentials."_s, u"Mitgeschickt werden außerdem: Fassung der App, System und Gerätebezeichnung. Keine Zugangsdaten."_s},
 };
 // clang-format on
 
@@ -774,7 +802,8 @@ const QSet<QString> kQuotedAreas{u"vod"_s,
                                  u"vpn_settings"_s,
                                  u"controls_and_autostart"_s,
                                  u"playback_and_buffer"_s,
-                                 u"video_scale"_s};
+                                 u"video_scale"_s,
+                                 u"support_group_and_reports"_s};
 
 QHash<QString, QString> answers(const L &table)
 {
