@@ -749,6 +749,19 @@ const Quoted kQuoted[] = {
     {u"setReportWithLogHint"_s, u"The app's last messages. Especially helpful with crashes and playback errors. It works without them too."_s, u"Die letzten Meldungen der App. Hilft besonders bei Abstürzen und Wiedergabe-Fehlern. Ohne geht es auch."_s},
     {u"setReportSend"_s, u"Send"_s, u"Absenden"_s},
     {u"setReportFooter"_s, u"Also sent along: app version, system and device name. No credentials."_s, u"Mitgeschickt werden außerdem: Fassung der App, System und Gerätebezeichnung. Keine Zugangsdaten."_s},
+    {u"kinderschutzGesperrtTitel"_s, u"Open with PIN"_s, u"Mit PIN öffnen"_s},
+    {u"kinderschutzGesperrtText"_s, u"In the kids profile, the settings only open with the PIN of an adult profile. It stays valid until you leave the settings."_s, u"Im Kinderprofil öffnen sich die Einstellungen nur mit der PIN eines Erwachsenen-Profils. Sie gilt, bis du die Einstellungen wieder verlässt."_s},
+    {u"kinderschutzOffenTitel"_s, u"In the kids profile, anyone can change anything"_s, u"Im Kinderprofil kann jeder alles ändern"_s},
+    {u"kinderschutzOffenText"_s, u"No adult profile has a PIN. That is why the settings open in the kids profile too, without asking — maximum age rating, allowed categories and profiles included — and any other profile can be chosen without a PIN. It stays that way until an adult profile gets a PIN."_s, u"Kein Erwachsenen-Profil hat eine PIN. Deshalb öffnen sich die Einstellungen auch im Kinderprofil ohne Abfrage, samt FSK, erlaubten Kategorien und Profilen, und jedes andere Profil lässt sich ohne PIN wählen. Das bleibt so, bis ein Erwachsenen-Profil eine PIN bekommt."_s},
+    {u"kinderschutzLueckeTitel"_s, u"Profiles without a PIN"_s, u"Profile ohne PIN"_s},
+    {u"kinderschutzPinVergeben"_s, u"Give an adult profile a PIN"_s, u"Einem Erwachsenen-Profil eine PIN geben"_s},
+    {u"bildRandTitel"_s, u"Screen margin"_s, u"Bildschirmrand"_s},
+    {u"setLicensesAndAccessSubtitle"_s, u"Playlists with their own support, VPN"_s, u"Wiedergabelisten mit eigenem Support, VPN"_s},
+    {u"setPlaybackSubtitle"_s, u"Buffer, picture size, picture path, start, controls"_s, u"Puffer, Bildgröße, Bildpfad, Start, Bedienung"_s},
+    {u"setSupportGroupSubtitle"_s, u"Report bug, performance test, updates, memory"_s, u"Bug melden, Leistungstest, Updates, Speicher"_s},
+    {u"setbCategoriesVisibilityHint"_s, u"Hidden categories disappear from the lists and from the \"All\" view. You set the order inside each section, using the arrows next to each category."_s, u"Ausgeblendete Kategorien verschwinden aus den Listen und aus der Ansicht \"Alle\". Die Reihenfolge legst du im jeweiligen Bereich mit den Pfeilen neben jeder Kategorie fest."_s},
+    {u"setVersionFooter"_s, u"<appName>  •  Version <version>"_s, u"<appName>  •  Version <version>"_s},
+    {u"setProfilesSubtitle"_s, u"Active: <profileName> • 1 profiles"_s, u"Aktiv: <profileName> • 1 Profile"_s},
 };
 // clang-format on
 
@@ -803,7 +816,8 @@ const QSet<QString> kQuotedAreas{u"vod"_s,
                                  u"controls_and_autostart"_s,
                                  u"playback_and_buffer"_s,
                                  u"video_scale"_s,
-                                 u"support_group_and_reports"_s};
+                                 u"support_group_and_reports"_s,
+                                 u"settings_tree"_s};
 
 QHash<QString, QString> answers(const L &table)
 {
