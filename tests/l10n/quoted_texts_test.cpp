@@ -762,6 +762,15 @@ const Quoted kQuoted[] = {
     {u"setbCategoriesVisibilityHint"_s, u"Hidden categories disappear from the lists and from the \"All\" view. You set the order inside each section, using the arrows next to each category."_s, u"Ausgeblendete Kategorien verschwinden aus den Listen und aus der Ansicht \"Alle\". Die Reihenfolge legst du im jeweiligen Bereich mit den Pfeilen neben jeder Kategorie fest."_s},
     {u"setVersionFooter"_s, u"<appName>  •  Version <version>"_s, u"<appName>  •  Version <version>"_s},
     {u"setProfilesSubtitle"_s, u"Active: <profileName> • 1 profiles"_s, u"Aktiv: <profileName> • 1 Profile"_s},
+    {u"bereicheHinweis"_s, u"Applies to this profile only. The top list is the sidebar, in this order. Anything you move down is still there — just under “More”."_s, u"Gilt nur für dieses Profil. Oben stehen die Bereiche in der Leiste, in dieser Reihenfolge. Was du nach unten schiebst, ist weiter da — nur eben unter „Weitere“."_s},
+    {u"bereicheOben"_s, u"In the sidebar"_s, u"In der Leiste"_s},
+    {u"bereicheUnten"_s, u"Under “More”"_s, u"Unter „Weitere“"_s},
+    {u"bereicheFest"_s, u"Stays in the sidebar"_s, u"Bleibt in der Leiste"_s},
+    {u"bereicheHoch"_s, u"Move up"_s, u"Weiter nach oben"_s},
+    {u"bereicheRunter"_s, u"Move down"_s, u"Weiter nach unten"_s},
+    {u"bereicheNachWeitere"_s, u"Move under “More”"_s, u"Unter „Weitere“ legen"_s},
+    {u"bereicheNachOben"_s, u"Bring into the sidebar"_s, u"In die Leiste holen"_s},
+    {u"bereicheZuruecksetzen"_s, u"Default"_s, u"Vorgabe"_s},
 };
 // clang-format on
 
@@ -817,7 +826,8 @@ const QSet<QString> kQuotedAreas{u"vod"_s,
                                  u"playback_and_buffer"_s,
                                  u"video_scale"_s,
                                  u"support_group_and_reports"_s,
-                                 u"settings_tree"_s};
+                                 u"settings_tree"_s,
+                                 u"area_order"_s};
 
 QHash<QString, QString> answers(const L &table)
 {
