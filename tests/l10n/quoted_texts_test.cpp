@@ -771,6 +771,9 @@ const Quoted kQuoted[] = {
     {u"bereicheNachWeitere"_s, u"Move under “More”"_s, u"Unter „Weitere“ legen"_s},
     {u"bereicheNachOben"_s, u"Bring into the sidebar"_s, u"In die Leiste holen"_s},
     {u"bereicheZuruecksetzen"_s, u"Default"_s, u"Vorgabe"_s},
+    {u"setExtraContentIntro"_s, u"These sections belong to no playlist and run without an account. Ones you switch off disappear from “More”."_s, u"Diese Bereiche gehören zu keiner Wiedergabeliste und laufen auch ohne Zugang. Abgeschaltete verschwinden aus „Weitere\"."_s},
+    {u"setExtraRadioOn"_s, u"Free radio stations with track info — shown."_s, u"Freie Radiosender mit Titelanzeige — wird angezeigt."_s},
+    {u"setExtraHidden"_s, u"Hidden."_s, u"Ausgeblendet."_s},
 };
 // clang-format on
 
@@ -827,7 +830,8 @@ const QSet<QString> kQuotedAreas{u"vod"_s,
                                  u"video_scale"_s,
                                  u"support_group_and_reports"_s,
                                  u"settings_tree"_s,
-                                 u"area_order"_s};
+                                 u"area_order"_s,
+                                 u"extra_content"_s};
 
 QHash<QString, QString> answers(const L &table)
 {
