@@ -1037,4 +1037,32 @@ TEST(LanguageTemplates, PixelRatesKeepTheirUnitWordsWhateverTheNumber)
     });
 }
 
+TEST(LanguageTemplates, SettingsLinesInsertTheHandedValuesUnchanged)
+{
+    // The tagline arrives finished from the caller; braces in it are no parameter.
+    const QString app = u"Tolvek · Dein {Fernsehen}"_s;
+    for (const L &l : allLanguages()) {
+        const std::string code = l.localeName().toStdString();
+        const QString footer = l.setVersionFooter(app, u"1.19.319"_s);
+        EXPECT_TRUE(footer.startsWith(app + u"  •  "_s) && footer.endsWith(u" 1.19.319"_s)) << code;
+        EXPECT_EQ(l.setProfilesSubtitle(u"Anna"_s, 1234567).count(u"1234567"_s), 1) << code;
+        // The film-data hint closes with the same word as the update offer.
+        EXPECT_EQ(l.setTmdbHintLater(), l.liveLater()) << code;
+    }
+    const auto memory = [](const L &l) { return l.setMemoryLine(u"?"_s, u"0"_s, u"400"_s, u"0.0"_s, u"120"_s); };
+    const auto profiles = [](const L &l) { return l.setProfilesSubtitle(u"Anna"_s, 1); };
+    expectAll({
+        {u"en"_s, memory, u"? MB in use  ·  Images 0/400 (0.0 of 120 MB)"_s},
+        {u"hi"_s, memory, u"? MB इस्तेमाल  ·  तस्वीरें 0/400 (120 MB में से 0.0)"_s},
+        {u"ko"_s, memory, u"? MB 사용  ·  이미지 0/400 (120 MB 중 0.0 MB)"_s},
+        {u"tr"_s, memory, u"? MB dolu  ·  Görseller 0/400 (120 MB'nin 0.0 MB'si)"_s},
+        {u"fi"_s, memory, u"? Mt käytössä  ·  Kuvat 0/400 (0.0/120 Mt)"_s},
+        {u"en"_s, profiles, u"Active: Anna • 1 profiles"_s},
+        {u"de"_s, profiles, u"Aktiv: Anna • 1 Profile"_s},
+        {u"pl"_s, profiles, u"Aktywny: Anna • profile: 1"_s},
+        {u"ru"_s, profiles, u"Активен: Anna • профилей: 1"_s},
+        {u"uk"_s, profiles, u"Активний: Anna • профілів: 1"_s},
+    });
+}
+
 } // namespace

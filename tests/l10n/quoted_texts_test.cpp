@@ -774,6 +774,22 @@ const Quoted kQuoted[] = {
     {u"setExtraContentIntro"_s, u"These sections belong to no playlist and run without an account. Ones you switch off disappear from “More”."_s, u"Diese Bereiche gehören zu keiner Wiedergabeliste und laufen auch ohne Zugang. Abgeschaltete verschwinden aus „Weitere\"."_s},
     {u"setExtraRadioOn"_s, u"Free radio stations with track info — shown."_s, u"Freie Radiosender mit Titelanzeige — wird angezeigt."_s},
     {u"setExtraHidden"_s, u"Hidden."_s, u"Ausgeblendet."_s},
+    {u"trailerOkSchalter"_s, u"Trailers from YouTube"_s, u"Trailer von YouTube"_s},
+    {u"setTmdbVomAnbieter"_s, u"Your provider has stored the TMDB key."_s, u"Den TMDB-Schlüssel hat dein Anbieter hinterlegt."_s},
+    {u"setTmdbNennung"_s, u"This product uses the TMDB API but is not endorsed or certified by TMDB."_s, u"Diese App nutzt die TMDB-API, wird von TMDB aber weder unterstützt noch zertifiziert."_s},
+    {u"setTmdbHintTitle"_s, u"A key is still missing"_s, u"Ein Schlüssel fehlt noch"_s},
+    {u"setTmdbHintWhy"_s, u"Trailers, release dates, age ratings and genres come from TMDB — a free film database. Without your own key these details stay empty, and the trailer button does not appear at all."_s, u"Trailer, Erscheinungsdaten, Altersfreigaben und Genres kommen von TMDB — einer kostenlosen Filmdatenbank. Ohne einen eigenen Schlüssel bleiben diese Angaben leer, und der Trailer-Knopf erscheint gar nicht erst."_s},
+    {u"setTmdbHintHow"_s, u"The key is free: sign up at TMDB, create a key under Settings → API, enter it here. Takes two minutes."_s, u"Der Schlüssel ist kostenlos: bei TMDB anmelden, unter Einstellungen → API einen Schlüssel erzeugen, hier eintragen. Dauert zwei Minuten."_s},
+    {u"setTmdbHintLater"_s, u"Later"_s, u"Später"_s},
+    {u"setTmdbHintSetupNow"_s, u"Set up now"_s, u"Jetzt einrichten"_s},
+    {u"setTmdbFetchAllBody"_s, u"The app asks TMDB about the release date, age rating and genre for each film individually. With a large playlist that takes one to several hours, and the app is noticeably slower during that time.\n\nBest to start now if you don't want to watch anything anyway. Once it has run through, the app fetches new films by itself afterwards — you never have to trigger this again."_s, u"Die App fragt für jeden Film einzeln bei TMDB nach Erscheinungsdatum, Altersfreigabe und Genre. Bei einer großen Wiedergabeliste dauert das ein bis mehrere Stunden, und die App ist in dieser Zeit spürbar träger.\n\nAm besten jetzt starten, wenn du ohnehin nichts schauen willst. Läuft es einmal durch, holt die App neue Filme danach von selbst nach — du musst das nie wieder anstoßen."_s},
+    {u"setTmdbFetchStartNow"_s, u"Start now"_s, u"Jetzt starten"_s},
+    {u"setTmdbCollect"_s, u"Collect film data"_s, u"Filmdaten sammeln"_s},
+    {u"setTmdbCollectHint"_s, u"Release date, age rating and genre for every film. Fetch it all once — after that, new films are added by themselves."_s, u"Erscheinungsdatum, Altersfreigabe und Genre für jeden Film. Einmal komplett holen — danach kommen neue Filme von selbst dazu."_s},
+    {u"setTmdbCollectStop"_s, u"Stop"_s, u"Anhalten"_s},
+    {u"setActive"_s, u"Active"_s, u"Aktiv"_s},
+    {u"setTmdbStep3"_s, u"3. Paste the key below and activate it."_s, u"3. Den Key unten einfügen und aktivieren."_s},
+    {u"setInactive"_s, u"Not active"_s, u"Nicht aktiv"_s},
 };
 // clang-format on
 
@@ -831,7 +847,8 @@ const QSet<QString> kQuotedAreas{u"vod"_s,
                                  u"support_group_and_reports"_s,
                                  u"settings_tree"_s,
                                  u"area_order"_s,
-                                 u"extra_content"_s};
+                                 u"extra_content"_s,
+                                 u"film_data_settings"_s};
 
 QHash<QString, QString> answers(const L &table)
 {
