@@ -77,6 +77,7 @@ echo >&2
 plain=$(median <"$work/plain.ms")
 plain_mpv=$(median <"$work/plain_mpv.ms")
 tolvek=$(median <"$work/tolvek.ms")
-echo "From start to the first mapped window, median of $RUNS runs each:"
+trailer=$([ -e "$BUILD_DIR/bin/libtolvek_trailer_web.so" ] && echo "with" || echo "without")
+echo "From start to the first mapped window, median of $RUNS runs each ($trailer the trailer web module):"
 printf '  %-28s %8.1f ms\n' "plain Qt window" "$plain" "plain Qt window with libmpv" "$plain_mpv" "tolvek" "$tolvek"
 awk -v t="$tolvek" -v p="$plain" 'BEGIN { r = t / p; printf "  tolvek / plain window: %.2f (target at most 1.40: %s)\n", r, r <= 1.4 ? "met" : "missed" }'

@@ -1,6 +1,8 @@
 // Starts a program and prints the milliseconds from its start to the first top-level window mapped on the X display,
 // then ends the program. For bench/start_time.sh, on a display of its own where nothing else maps windows.
-// Usage: tolvek_start_timer <program> [arguments...]
+// Usage: tolvek_start_timer [--libraries] <program> [arguments...]
+// With --libraries the program is stopped at its first window and the file names of the shared libraries it has
+// loaded by then follow the time, one a line (for the runner's test of what the start loads).
 // Exit status 0 with the time on stdout; 1 when the program ended or mapped nothing within 60 s; 2 on misuse or
 // without a display.
 
@@ -10,8 +12,11 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <set>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,9 +24,32 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+/// The file names of the shared libraries mapped into the process.
+std::set<std::string> bibliotheken(pid_t kind)
+{
+    std::set<std::string> namen;
+    const std::string pfad = "/proc/" + std::to_string(kind) + "/maps";
+    FILE *maps = std::fopen(pfad.c_str(), "r");
+    if (!maps)
+        return namen;
+    char zeile[4096];
+    while (std::fgets(zeile, sizeof zeile, maps)) {
+        const char *datei = std::strrchr(zeile, '/');
+        if (!datei || !std::strstr(datei, ".so"))
+            continue;
+        std::string name(datei + 1);
+        if (!name.empty() && name.back() == '\n')
+            name.pop_back();
+        namen.insert(name);
+    }
+    std::fclose(maps);
+    return namen;
+}
+
 void beenden(pid_t kind)
 {
     kill(kind, SIGTERM);
+    kill(kind, SIGCONT); // a stopped program takes the end only once it runs again
     const auto frist = Clock::now() + std::chrono::seconds(5);
     int status = 0;
     while (waitpid(kind, &status, WNOHANG) == 0) {
@@ -38,8 +66,10 @@ void beenden(pid_t kind)
 
 int main(int argc, char **argv)
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <program> [arguments...]\n", argv[0]);
+    const bool mitBibliotheken = argc > 1 && std::strcmp(argv[1], "--libraries") == 0;
+    const int programm = mitBibliotheken ? 2 : 1;
+    if (argc <= programm) {
+        std::fprintf(stderr, "usage: %s [--libraries] <program> [arguments...]\n", argv[0]);
         return 2;
     }
     xcb_connection_t *x = xcb_connect(nullptr, nullptr);
@@ -64,7 +94,7 @@ int main(int argc, char **argv)
     if (kind < 0)
         return 2;
     if (kind == 0) {
-        execvp(argv[1], argv + 1);
+        execvp(argv[programm], argv + programm);
         _exit(127);
     }
 
@@ -73,8 +103,11 @@ int main(int argc, char **argv)
         while (xcb_generic_event_t *ereignis = xcb_poll_for_event(x)) {
             if ((ereignis->response_type & 0x7f) == XCB_MAP_NOTIFY && ms < 0) {
                 const auto *map = reinterpret_cast<xcb_map_notify_event_t *>(ereignis);
-                if (map->event == root && !map->override_redirect)
+                if (map->event == root && !map->override_redirect) {
                     ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+                    if (mitBibliotheken)
+                        kill(kind, SIGSTOP);
+                }
             }
             std::free(ereignis);
         }
@@ -82,18 +115,26 @@ int main(int argc, char **argv)
             break;
         int status = 0;
         if (waitpid(kind, &status, WNOHANG) == kind) {
-            std::fprintf(stderr, "%s ended before it mapped a window\n", argv[1]);
+            std::fprintf(stderr, "%s ended before it mapped a window\n", argv[programm]);
             return 1;
         }
         pollfd warten{fd, POLLIN, 0};
         poll(&warten, 1, 5);
     }
+    std::set<std::string> geladen;
+    if (mitBibliotheken && ms >= 0) {
+        int status = 0;
+        waitpid(kind, &status, WUNTRACED);
+        geladen = bibliotheken(kind);
+    }
     beenden(kind);
     xcb_disconnect(x);
     if (ms < 0) {
-        std::fprintf(stderr, "%s mapped no window within 60 s\n", argv[1]);
+        std::fprintf(stderr, "%s mapped no window within 60 s\n", argv[programm]);
         return 1;
     }
     std::printf("%.1f\n", ms);
+    for (const std::string &name : geladen)
+        std::printf("%s\n", name.c_str());
     return 0;
 }

@@ -10,13 +10,10 @@ using namespace tolvek::runner;
 
 int main(int argc, char *argv[])
 {
-    // A process-wide shared OpenGL context loads the graphics driver before the first window shows, while nothing
-    // draws with OpenGL until a video plays; a video view that moves to another window sets up its renderer again
-    // on that window's context. The trailer player's web engine, however, cannot draw without one and crashes when
-    // its first view opens, so a build with that player makes it.
-#ifdef TOLVEK_TRAILER_WEB
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-#endif
+    // No process-wide shared OpenGL context at start: making one loads the graphics driver before the first window
+    // shows, while nothing draws with OpenGL until a video plays. A video view that moves to another window sets up
+    // its renderer again on that window's context; the trailer player makes the shared context its web engine needs
+    // when it loads.
     GuardedApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Tolvek"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TOLVEK_VERSION));

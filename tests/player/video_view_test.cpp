@@ -6,9 +6,9 @@
 #include "player/media_kit_player_controller.h"
 #include "player/untertitel_rahmen.h"
 #include "player/video_view.h"
+#include "support/display_run.h"
 #include "support/ffmpeg_stream.h"
 #include "support/http_test_server.h"
-#include "support/private_display.h"
 #include "support/silent_engine.h"
 #include "support/temp_app_root.h"
 
@@ -16,7 +16,6 @@
 #include <QImage>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -127,29 +126,10 @@ TEST(VideoView, ShowsTheStreamsPictureInARealWindow)
         return;
     }
     // The window needs an X display: the one given, else a private Xvfb.
-    test::PrivateDisplay x;
-    const std::optional<QString> display = x.open();
-    if (!display)
-        GTEST_SKIP() << "no X display and no Xvfb that starts: the OpenGL view cannot be shown";
-    QProcess kind;
-    QProcessEnvironment umgebung = QProcessEnvironment::systemEnvironment();
-    umgebung.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    umgebung.insert(QStringLiteral("DISPLAY"), *display);
-    umgebung.insert(QString::fromLatin1(kImFenster), QStringLiteral("1"));
-    kind.setProcessEnvironment(umgebung);
-    kind.setProcessChannelMode(QProcess::MergedChannels);
-    kind.start(QCoreApplication::applicationFilePath(),
-               {QStringLiteral("--gtest_filter=VideoView.ShowsTheStreamsPictureInARealWindow")});
-    const bool fertig = kind.waitForFinished(90'000);
-    if (!fertig)
-        kind.kill();
-    kind.waitForFinished(5'000);
-    const QString ausgabe = QString::fromUtf8(kind.readAll());
-    ASSERT_TRUE(fertig) << "the window test did not end within 90 s\n" << ausgabe.toStdString();
-    if (ausgabe.contains(QStringLiteral("[  SKIPPED ]")))
-        GTEST_SKIP() << ausgabe.section(QStringLiteral("Skipped\n"), 1).section(QLatin1Char('\n'), 0, 0).toStdString();
-    EXPECT_EQ(kind.exitCode(), 0) << ausgabe.toStdString();
-    EXPECT_TRUE(ausgabe.contains(QStringLiteral("[  PASSED  ] 1 test"))) << ausgabe.toStdString();
+    const test::DisplayRun lauf = test::runOnDisplay(kImFenster);
+    if (lauf.skipped)
+        GTEST_SKIP() << "the OpenGL view cannot be shown: " << lauf.output.toStdString();
+    EXPECT_TRUE(lauf.passed) << lauf.output.toStdString();
 }
 
 TEST(UntertitelRahmen, MarginsGrowByTheBorderOnlyWhereTheOverlayCoversIt)

@@ -6,10 +6,12 @@
 
 #include "core/utils/method_channel.h"
 #include "host/method_codec.h"
+#include "support/private_display.h"
 #include "support/temp_app_root.h"
 
 #include <QApplication>
 #include <QCoro/QCoroTask>
+#include <QProcess>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -173,17 +175,26 @@ TEST(RunnerChannels, DroppedRepliesAndUnsendableValuesAnswerWithAnError)
     MethodChannel::setRegistry(nullptr);
 }
 
-// The media and web engines' libraries this process has loaded.
-QStringList loadedEngineLibraries()
+// Among the file names of loaded libraries, those of the media and web engines and of the graphics driver.
+QStringList engineLibraries(const QStringList &loaded)
+{
+    QStringList found;
+    for (const QString &name : loaded)
+        for (const char *part : {"libmpv.so", "libavcodec.so", "libavformat.so", "libavutil.so",
+                                 "libQt6WebEngineCore.so", "libGLX_", "libEGL_", "_dri.so", "libgallium", "libLLVM"})
+            if (name.contains(QLatin1String(part)))
+                found.append(name);
+    return found;
+}
+
+// The file names of the libraries this process has loaded.
+QStringList loadedLibraries()
 {
     QStringList found;
     dl_iterate_phdr(
         [](dl_phdr_info *info, size_t, void *data) {
-            const QString name = QString::fromLocal8Bit(info->dlpi_name).section(QLatin1Char('/'), -1);
-            for (const char *library :
-                 {"libmpv.so", "libavcodec.so", "libavformat.so", "libavutil.so", "libQt6WebEngineCore.so"})
-                if (name.startsWith(QLatin1String(library)))
-                    static_cast<QStringList *>(data)->append(name);
+            static_cast<QStringList *>(data)->append(
+                QString::fromLocal8Bit(info->dlpi_name).section(QLatin1Char('/'), -1));
             return 0;
         },
         &found);
@@ -213,7 +224,39 @@ TEST(RunnerLoader, RefusesMissingOrMismatchedLibrariesAndLoadsApp)
     // App fills the slot from its event loop; a busy machine may take a while.
     EXPECT_TRUE(QTest::qWaitFor([&] { return !slot.findChildren<QWidget *>().isEmpty(); }, 10000))
         << "App fills the content slot";
-    EXPECT_EQ(loadedEngineLibraries(), QStringList()) << "App starts without the media and web engines";
+    const QStringList engines = engineLibraries(loadedLibraries());
+    EXPECT_TRUE(engines.isEmpty()) << "App starts with " << qPrintable(engines.join(u' '));
+}
+
+// The real program, started by a new user on a display, shows its first window before it loads either engine or
+// the graphics driver: the window watcher stops it at that moment and lists what it has loaded.
+TEST(RunnerStart, ShowsItsFirstWindowWithoutEnginesOrGraphicsDriver)
+{
+#ifndef TOLVEK_START_TIMER
+    GTEST_SKIP() << "the window watcher needs the xcb headers";
+#else
+    test::PrivateDisplay x;
+    const std::optional<QString> display = x.open();
+    if (!display)
+        GTEST_SKIP() << "no X display and no Xvfb that starts";
+    test::TempAppRoot root; // a fresh home folder: no settings yet
+    QProcessEnvironment umgebung = QProcessEnvironment::systemEnvironment();
+    umgebung.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    umgebung.insert(QStringLiteral("DISPLAY"), *display);
+    QProcess waechter;
+    waechter.setProcessEnvironment(umgebung);
+    waechter.start(QStringLiteral(TOLVEK_START_TIMER), {QStringLiteral("--libraries"), QStringLiteral(TOLVEK_PROGRAM)});
+    ASSERT_TRUE(waechter.waitForFinished(90'000));
+    const QString fehler = QString::fromUtf8(waechter.readAllStandardError());
+    ASSERT_EQ(waechter.exitCode(), 0) << fehler.toStdString();
+    const QStringList zeilen =
+        QString::fromUtf8(waechter.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_FALSE(zeilen.isEmpty());
+    const QStringList geladen = zeilen.mid(1);
+    EXPECT_TRUE(geladen.contains(QStringLiteral("libApp.so"))) << "App was not loaded at the first window";
+    const QStringList engines = engineLibraries(geladen);
+    EXPECT_TRUE(engines.isEmpty()) << "loaded before the first window: " << qPrintable(engines.join(u' '));
+#endif
 }
 
 } // namespace

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QProcessEnvironment>
+#include <QString>
+
+namespace tolvek::test {
+
+/// What the current test gave when it ran again on an X display.
+struct DisplayRun
+{
+    /// No display could be had, or the child skipped; `output` then holds the reason.
+    bool skipped = false;
+    bool passed = false;
+    QString output;
+};
+
+/// Runs the current test again in a child process of this test binary whose windows go to a real X display (DISPLAY,
+/// else a private Xvfb) through the xcb platform, for tests that need OpenGL or a window system. The child finds
+/// `childMarker` set in its environment, with `extra` added, and runs the test's real body there; it is ended after
+/// 90 s.
+DisplayRun runOnDisplay(const char *childMarker, const QProcessEnvironment &extra = {});
+
+} // namespace tolvek::test
