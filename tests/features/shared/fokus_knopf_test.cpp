@@ -1,3 +1,4 @@
+#include "core/config/app_theme.h"
 #include "features/shared/fokus_knopf.h"
 #include "features/shared/tv_focus_scope.h"
 #include "focus_test_widgets.h"
@@ -71,6 +72,38 @@ TEST_F(DialogOverPage, WithoutAPressOperationItIsDisabledAndKeepsTrying)
     knopf->setOnPress([] {});
     h.advanceMs(FokusKnopf::kRetakeMs);
     EXPECT_EQ(h.focusLabel(), "dialog-hauptknopf");
+}
+
+// The main button wears the accent's face in the application's look, focused or not; a text button beside it is
+// only its text on the panel.
+TEST(FilledButton, IsFilledWithThePrimaryColourUnfocusedAndFocused)
+{
+    ScreenHarness h;
+    h.useAppTheme();
+    const AppAccent accent;
+    auto *page = new QWidget;
+    page->setAutoFillBackground(true);
+    auto *knopf = new FokusKnopf(
+        "OK", [] {}, page, h.scheduler());
+    knopf->setGeometry(20, 20, 160, 48);
+    auto *text = new QPushButton("Cancel", page);
+    text->setFlat(true);
+    text->setGeometry(200, 20, 160, 48);
+    auto *anderer = addButton(page, "anderer", {400, 20, 160, 48});
+    h.show(page);
+    anderer->setFocus();
+    h.waitForFrames();
+    // Beside the label, inside the round corners.
+    const auto farbe = [&h](const QWidget *w) {
+        return h.picture().pixelColor(w->geometry().topLeft() + QPoint(14, w->height() / 2));
+    };
+    EXPECT_EQ(farbe(knopf), accent.primary()) << "unfocused";
+    EXPECT_EQ(farbe(text), page->palette().color(QPalette::Window)) << "a text button has no face";
+    knopf->setFocus();
+    h.waitForFrames();
+    const QColor fokus = farbe(knopf);
+    EXPECT_NE(fokus, accent.primary()) << "the focus shows";
+    EXPECT_GT(fokus.lightness(), accent.primary().lightness()) << "brighter, still the accent's";
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "core/config/app_theme.h"
 #include "features/shared/focus_traversal.h"
 #include "features/shared/focus_wrap.h"
 #include "features/shared/scroll_text.h"
@@ -82,8 +83,7 @@ TEST_F(ScrollTextTest, ATextThatFitsIsNoFocusStopUntilItGrows)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest); // the frame after the check
     EXPECT_EQ(liste->height(), 200 + 4 * ScrollText::kRahmen) << "the limit and the focus frame";
 
-    QColor primaer = liste->palette().color(QPalette::Highlight);
-    primaer.setAlpha(255);
+    const QColor primaer = AppAccent().primary();
     EXPECT_NE(rahmenPixel(), primaer) << "the frame is transparent without focus";
     knopf->setFocus();
     h.press(Qt::Key_Up);

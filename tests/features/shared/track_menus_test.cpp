@@ -1,3 +1,4 @@
+#include "features/shared/material_symbol.h"
 #include "features/shared/track_menus.h"
 #include "l10n/app_localizations.h"
 #include "support/fake_player_controller.h"
@@ -71,38 +72,42 @@ TEST_F(TrackMenusTest, MenusFollowTheReportedTracks)
         PlayerTracks tracks;
         QStringList audio;
         QStringList subtitles;
-        const char *subtitleSymbol;
+        MaterialSymbol subtitleSymbol;
     };
     const QList<Case> cases = {
-        {"no tracks at all", {}, {keinTon}, {keineUt}, "subtitles-off"},
-        {"one audio track is no choice", {{de}, {}, QString("a1"), {}}, {keinTon}, {keineUt}, "subtitles-off"},
+        {"no tracks at all", {}, {keinTon}, {keineUt}, MaterialSymbol::subtitlesOff},
+        {"one audio track is no choice",
+         {{de}, {}, QString("a1"), {}},
+         {keinTon},
+         {keineUt},
+         MaterialSymbol::subtitlesOff},
         {"two audio tracks, the second selected",
          {{de, en}, {}, QString("a2"), {}},
          {"[ ] " + de.label(), "[x] " + en.label()},
          {keineUt},
-         "subtitles-off"},
+         MaterialSymbol::subtitlesOff},
         {"two audio tracks, none selected",
          {{de, en}, {}, {}, {}},
          {"[ ] " + de.label(), "[ ] " + en.label()},
          {keineUt},
-         "subtitles-off"},
+         MaterialSymbol::subtitlesOff},
         {"subtitles, none selected: off is checked",
          {{}, {s1, s2}, {}, {}},
          {keinTon},
          {"[x] Off", "[ ] " + s1.label(), "[ ] " + s2.label()},
-         "subtitles-off"},
+         MaterialSymbol::subtitlesOff},
         {"subtitles, the second selected",
          {{}, {s1, s2}, {}, QString("s2")},
          {keinTon},
          {"[ ] Off", "[ ] " + s1.label(), "[x] " + s2.label()},
-         "subtitles"},
+         MaterialSymbol::subtitles},
     };
     TrackMenus *menus = make();
     for (const Case &c : cases) {
         player.sendTracks(c.tracks);
         EXPECT_EQ(entries(menus->audioMenu()), c.audio) << c.what;
         EXPECT_EQ(entries(menus->subtitleMenu()), c.subtitles) << c.what;
-        EXPECT_EQ(menus->subtitleButton()->property("symbol").toString(), c.subtitleSymbol) << c.what;
+        EXPECT_EQ(menus->subtitleButton()->property("symbol").toInt(), int(c.subtitleSymbol)) << c.what;
     }
     EXPECT_EQ(menus->audioButton()->toolTip(), "Audio track");
     EXPECT_EQ(menus->subtitleButton()->toolTip(), "Subtitles");

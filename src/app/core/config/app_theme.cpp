@@ -24,6 +24,7 @@ constexpr std::array<AccentDaten, 5> kDaten{{
 }};
 
 constexpr QRgb kText = 0xFFF5E9D7;
+constexpr double kFaint = 0.16;
 
 // Each channel moved linearly from the colour towards white.
 QColor zuWeiss(const QColor &farbe, double anteil)
@@ -77,7 +78,7 @@ QPalette palette(const AppAccent &accent)
         p.setColor(g, QPalette::ToolTipBase, hoch);
         p.setColor(g, QPalette::ToolTipText, text);
         // Selected rows and selected text: the secondary colour on a faint primary.
-        p.setColor(g, QPalette::Highlight, mitDeckkraft(accent.primary(), 0.16));
+        p.setColor(g, QPalette::Highlight, accent.faintPrimary());
         p.setColor(g, QPalette::HighlightedText, accent.secondary());
         p.setColor(g, QPalette::Link, accent.secondary());
         p.setColor(g, QPalette::LinkVisited, accent.secondary());
@@ -142,9 +143,31 @@ QString styleSheet(const AppAccent &accent)
              .arg(mitRolle(ThemeRole::outlinedButton), css(s), css(p, 0.70));
     q += QStringLiteral("QPushButton%1:focus { background-color: %2; border: 3px solid %3; }\n")
              .arg(mitRolle(ThemeRole::outlinedButton), fokus, css(s));
+    // Text buttons, the secondary actions of dialogs, and bare symbols.
+    q += QStringLiteral("QPushButton:flat { background: transparent; color: %1; }\n").arg(css(s));
+    q += QStringLiteral("QToolButton[autoRaise=\"true\"] { background: transparent; }\n");
+    // The main action: the accent's face, brighter and framed in white while focused.
+    const QString gefuellt = QStringLiteral("QPushButton[%1=\"true\"]").arg(QString::fromLatin1(kFilledProperty));
+    q += QStringLiteral("%1 { background-color: %2; color: %3; font-weight: 600; }\n")
+             .arg(gefuellt, css(p), css(accent.onPrimary()));
+    q += QStringLiteral("%1:focus { background-color: %2; border: 3px solid white; }\n")
+             .arg(gefuellt, css(ueber(p, Qt::white, 0.18)));
+    q += QStringLiteral("%1:disabled { background-color: %2; color: %3; }\n")
+             .arg(gefuellt, css(p, 0.38), css(accent.onPrimary(), 0.6));
+    // A control inside a focus ring shows the ring as its one focus mark: its face stays as it is unfocused.
+    const QString ring = QStringLiteral("[%1=\"true\"]:focus").arg(QString::fromLatin1(kFocusRingProperty));
+    q += QStringLiteral("QPushButton%1, QToolButton%1 { background-color: %2; border: 3px solid transparent; }\n")
+             .arg(ring, hoch);
+    q +=
+        QStringLiteral("QPushButton[flat=\"true\"]%1, QToolButton[autoRaise=\"true\"]%1 { background: transparent; }\n")
+            .arg(ring);
+    q += QStringLiteral("%1%2 { background-color: %3; }\n").arg(gefuellt, ring, css(p));
+    q += QStringLiteral("QPushButton%1%2 { background: transparent; border: 1px solid %3; }\n")
+             .arg(mitRolle(ThemeRole::outlinedButton), ring, css(p, 0.70));
+    q += QStringLiteral("QCheckBox%1, QRadioButton%1, QSlider%1 { background: transparent; }\n").arg(ring);
     q += QStringLiteral("QCheckBox:focus, QRadioButton:focus { background-color: %1; }\n").arg(fokus);
     q += QStringLiteral("QAbstractItemView::item:selected { background-color: %1; color: %2; }\n")
-             .arg(css(p, 0.16), css(s));
+             .arg(css(accent.faintPrimary()), css(s));
     q += QStringLiteral("QFrame[frameShape=\"4\"], QFrame[frameShape=\"5\"] { border: none; background-color: %1; "
                         "min-height: 1px; max-height: 1px; margin: 0px; }\n")
              .arg(css(Qt::white, 0.07));
@@ -157,6 +180,27 @@ QString styleSheet(const AppAccent &accent)
 }
 
 } // namespace
+
+int textPixelSize(TextStyle style)
+{
+    switch (style) {
+    case TextStyle::title:
+        return 22;
+    case TextStyle::heading:
+        return 16;
+    case TextStyle::body:
+        return 14;
+    case TextStyle::caption:
+        return 12;
+    }
+    return 14;
+}
+
+QFont textFont(TextStyle style, QFont base)
+{
+    base.setPixelSize(textPixelSize(style));
+    return base;
+}
 
 AppAccent AppAccent::byName(const QString &name)
 {
@@ -189,6 +233,16 @@ QString AppAccent::label() const
 QColor AppAccent::primary() const
 {
     return QColor(kDaten[m_wert].primary);
+}
+
+QColor AppAccent::onPrimary() const
+{
+    return background();
+}
+
+QColor AppAccent::faintPrimary() const
+{
+    return mitDeckkraft(primary(), kFaint);
 }
 
 QColor AppAccent::secondary() const

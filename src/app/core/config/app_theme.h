@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QPalette>
 #include <QString>
 
@@ -28,6 +29,27 @@ inline constexpr char snackBar[] = "snackBar";
 inline constexpr char outlinedButton[] = "outlinedButton";
 } // namespace ThemeRole
 
+/// The type scale of the kit: every text of a dialog, a card or a message view takes one of these sizes.
+enum class TextStyle {
+    title,   ///< 22 logical pixels: the title of a dialog or a failure view
+    heading, ///< 16: a name or a heading inside a card or a list
+    body,    ///< 14: running text
+    caption, ///< 12: notes, counts, technical text
+};
+
+/// The size of a style in logical pixels.
+int textPixelSize(TextStyle style);
+
+/// `base` in the size of `style`.
+QFont textFont(TextStyle style, QFont base = QFont());
+
+/// Marks a push button as the filled main action of its dialog or view; the theme's style sheet gives it the
+/// accent's face, unfocused and focused.
+inline constexpr char kFilledProperty[] = "filled";
+
+/// Set on a control that a `FocusRing` wears: the ring is its one focus mark, so the style draws none.
+inline constexpr char kFocusRingProperty[] = "focusRing";
+
 /// One of the five colour variants of the application's one dark look.
 class AppAccent
 {
@@ -50,6 +72,10 @@ public:
     /// How the profile settings show it: "Nova", "Amber", …
     QString label() const;
     QColor primary() const;
+    /// Text and symbols on a face of the primary colour.
+    QColor onPrimary() const;
+    /// The primary colour at 16 % over the surface beneath: selected rows.
+    QColor faintPrimary() const;
     QColor secondary() const;
     QColor background() const;
     /// The background 6 % towards white: cards, panels, bars.

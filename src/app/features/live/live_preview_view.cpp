@@ -1,6 +1,8 @@
 #include "features/live/live_preview_view.h"
 
+#include "core/config/app_theme.h"
 #include "features/live/programm_zeilen.h"
+#include "features/shared/material_symbol.h"
 #include "features/shared/plakat_bild.h"
 #include "features/shared/zeilen_kuerzen.h"
 #include "l10n/app_localizations.h"
@@ -12,7 +14,6 @@
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QStyle>
 #include <QVBoxLayout>
 
 namespace tolvek {
@@ -198,7 +199,8 @@ void LivePreviewView::logoZeigen()
     m_logoAdresse = adresse;
     const auto symbol = [](QWidget *parent) -> QWidget * {
         auto *label = zeile(parent, "vorschau-tv-symbol");
-        label->setPixmap(label->style()->standardIcon(QStyle::SP_DesktopIcon).pixmap(kSymbol, kSymbol));
+        label->setPixmap(
+            materialPixmap(MaterialSymbol::liveTv, kSymbol, AppAccent::textColor(), label->devicePixelRatioF()));
         return label;
     };
     m_logoBild =

@@ -1,6 +1,7 @@
 #include "features/shared/externer_player_knopf.h"
 
 #include "core/config/app_theme.h"
+#include "core/profiles/profile_manager.h"
 #include "core/utils/detached_task.h"
 #include "features/shared/focus_ring.h"
 #include "features/shared/symbol_icon.h"
@@ -31,7 +32,9 @@ ExternerPlayerKnopf::ExternerPlayerKnopf(bool compact, QString address, QString 
     }
     m_button->setObjectName(QStringLiteral("extern-player"));
     m_button->setFocusPolicy(Qt::StrongFocus);
-    setSymbol(m_button, QStringLiteral("window-new"), QStyle::SP_DialogOpenButton);
+    setSymbol(m_button, MaterialSymbol::openInNew,
+              compact ? AppAccent::textColor()
+                      : AppAccent::byName(ProfileManager::instance().effectiveAccent()).secondary());
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new FocusRing(m_button, this));

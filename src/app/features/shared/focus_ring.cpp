@@ -1,5 +1,6 @@
 #include "features/shared/focus_ring.h"
 
+#include "core/config/app_theme.h"
 #include "features/shared/after_frame.h"
 #include "features/shared/focus_traversal.h"
 #include "features/shared/scroll_into_view.h"
@@ -80,8 +81,12 @@ FocusRing::FocusRing(QWidget *child, QWidget *parent, qreal radius)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(kInset, kInset, kInset, kInset);
     layout->setSpacing(0);
-    if (child)
+    if (child) {
         layout->addWidget(child);
+        // The ring is the child's one focus mark, and it grows only where the child would.
+        child->setProperty(kFocusRingProperty, true);
+        setSizePolicy(child->sizePolicy());
+    }
     m_overlay = new Overlay(this);
     m_overlay->raise();
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { onFocusChanged(now); });

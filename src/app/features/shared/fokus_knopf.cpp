@@ -1,19 +1,20 @@
 #include "features/shared/fokus_knopf.h"
 
+#include "core/config/app_theme.h"
 #include "features/shared/after_frame.h"
 #include "features/shared/focus_traversal.h"
 
 #include <QApplication>
+#include <QStyle>
 
 namespace tolvek {
 
 void fuelle(QPushButton *button)
 {
-    QPalette filled = button->palette();
-    filled.setColor(QPalette::Button, filled.color(QPalette::Highlight));
-    filled.setColor(QPalette::ButtonText, filled.color(QPalette::HighlightedText));
-    button->setPalette(filled);
-    button->setProperty("filled", true);
+    button->setProperty(kFilledProperty, true);
+    // A button already styled takes the theme's rule for filled buttons only when it is polished again.
+    button->style()->unpolish(button);
+    button->style()->polish(button);
 }
 
 FokusKnopf::FokusKnopf(const QString &label, std::function<void()> onPress, QWidget *parent, Scheduler &scheduler)

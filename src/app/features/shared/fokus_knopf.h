@@ -7,7 +7,7 @@
 
 namespace tolvek {
 
-/// Gives a button the filled look of a main action: the accent colour as its face.
+/// Gives a button the filled look of a main action: the theme's style for filled buttons, the accent as its face.
 void fuelle(QPushButton *button);
 
 /// The filled main button of a dialog ("dialog-hauptknopf"). It takes the focus after its first frame and,

@@ -9,8 +9,8 @@ class QPainter;
 
 namespace tolvek {
 
-/// The icons of the Material icon set that the application carries (a subset of its font, Apache License 2.0).
-/// The value is the icon's code point in that font.
+/// The icons of the Material icon set that the application carries (a subset of its font, Apache License 2.0):
+/// the one source of every icon of the interface. The value is the icon's code point in that font.
 enum class MaterialSymbol : char16_t {
     face = 0xe87c,
     faceRetouchingNatural = 0xef4e,
@@ -31,6 +31,35 @@ enum class MaterialSymbol : char16_t {
     settings = 0xe8b8,
     check = 0xe5ca,
     lock = 0xe897,
+    // player controls
+    audioTrack = 0xe3a1,
+    subtitles = 0xe048,
+    subtitlesOff = 0xef72,
+    volumeOff = 0xe04f,
+    volumeDown = 0xe04d,
+    volumeUp = 0xe050,
+    arrowBack = 0xe5c4,
+    openInNew = 0xe89e,
+    playArrow = 0xe037,
+    pause = 0xe034,
+    fastForward = 0xe01f,
+    replay = 0xe042,
+    record = 0xe061,
+    liveTv = 0xe639,
+    timer = 0xe425,
+    // dialogs and cards
+    settingsRemote = 0xe8c7,
+    science = 0xea4b,
+    systemUpdate = 0xe62a,
+    backspace = 0xe14a,
+    // the category column
+    list = 0xe896,
+    calendarViewWeek = 0xefe8,
+    noAdultContent = 0xf8fe,
+    history = 0xe889,
+    bookmarkBorder = 0xe867,
+    apps = 0xe5c3,
+    fiberNew = 0xe05e,
 };
 
 /// Paints the icon into the square `box` in `color`.

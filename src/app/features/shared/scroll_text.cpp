@@ -1,5 +1,7 @@
 #include "features/shared/scroll_text.h"
 
+#include "core/config/app_theme.h"
+#include "core/profiles/profile_manager.h"
 #include "features/shared/after_frame.h"
 
 #include <QEasingCurve>
@@ -163,9 +165,7 @@ void ScrollText::paintEvent(QPaintEvent *)
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    // The palette's highlight is a faint primary: at full strength it is the primary colour itself.
-    QColor primaer = palette().color(QPalette::Highlight);
-    primaer.setAlpha(255);
+    const QColor primaer = AppAccent::byName(ProfileManager::instance().effectiveAccent()).primary();
     const qreal halb = kRahmen / 2.0;
     painter.setPen(QPen(primaer, kRahmen));
     painter.setBrush(Qt::NoBrush);

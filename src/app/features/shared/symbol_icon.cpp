@@ -1,16 +1,15 @@
 #include "features/shared/symbol_icon.h"
 
+#include "core/config/app_theme.h"
+
 #include <QAbstractButton>
-#include <QIcon>
 
 namespace tolvek {
 
-void setSymbol(QAbstractButton *button, const QString &themeName, QStyle::StandardPixmap fallback)
+void setSymbol(QAbstractButton *button, MaterialSymbol symbol, const QColor &color)
 {
-    if (button->property("symbol").toString() == themeName)
-        return;
-    button->setIcon(QIcon::fromTheme(themeName, button->style()->standardIcon(fallback, nullptr, button)));
-    button->setProperty("symbol", themeName);
+    button->setIcon(materialIcon(symbol, color.isValid() ? color : AppAccent::textColor()));
+    button->setProperty("symbol", static_cast<int>(symbol));
 }
 
 } // namespace tolvek

@@ -1,13 +1,15 @@
 #pragma once
 
-#include <QStyle>
+#include "features/shared/material_symbol.h"
+
+#include <QColor>
 
 class QAbstractButton;
 
 namespace tolvek {
 
-/// Gives the button the symbol `themeName` of the desktop's icon theme, or the style's `fallback` where the
-/// theme has none. The button's "symbol" property names the symbol shown, for style sheets and tests.
-void setSymbol(QAbstractButton *button, const QString &themeName, QStyle::StandardPixmap fallback);
+/// Gives the button `symbol` of the bundled icon font in `color` (none: the theme's text colour), dimmed while the
+/// button is disabled. The button's "symbol" property holds the symbol's code point, for tests.
+void setSymbol(QAbstractButton *button, MaterialSymbol symbol, const QColor &color = {});
 
 } // namespace tolvek

@@ -22,6 +22,7 @@ QToolButton *menuButton(const char *label, QMenu *menu, QWidget *parent)
     auto *button = new QToolButton;
     button->setObjectName(QString::fromLatin1(label));
     button->setFocusPolicy(Qt::StrongFocus);
+    button->setIconSize(QSize(TrackMenus::kSymbolSize, TrackMenus::kSymbolSize));
     // popup() rather than the button's own menu handling, which runs a nested event loop until the menu closes.
     QObject::connect(button, &QToolButton::clicked, menu,
                      [button, menu] { menu->popup(button->mapToGlobal(QPoint(0, button->height()))); });
@@ -54,7 +55,7 @@ TrackMenus::TrackMenus(PlayerController *player, QWidget *parent)
     layout->setSpacing(4);
     m_audioButton = menuButton("track-audio", m_audioMenu, this);
     m_subtitleButton = menuButton("track-untertitel", m_subtitleMenu, this);
-    setSymbol(m_audioButton, QStringLiteral("audio-x-generic"), QStyle::SP_MediaVolume);
+    setSymbol(m_audioButton, MaterialSymbol::audioTrack);
     if (player) {
         m_tracks = player->tracks().value_or(PlayerTracks{});
         connect(player, &PlayerController::tracksChanged, this, [this](const PlayerTracks &tracks) {
@@ -78,8 +79,7 @@ void TrackMenus::rebuild()
     m_audioButton->setToolTip(texte.shAudioTrack());
     m_subtitleButton->setToolTip(texte.shSubtitles());
     const bool subtitlesOff = !m_tracks.selectedSubtitle.has_value();
-    setSymbol(m_subtitleButton, subtitlesOff ? QStringLiteral("subtitles-off") : QStringLiteral("subtitles"),
-              subtitlesOff ? QStyle::SP_DialogNoButton : QStyle::SP_FileDialogDetailedView);
+    setSymbol(m_subtitleButton, subtitlesOff ? MaterialSymbol::subtitlesOff : MaterialSymbol::subtitles);
 
     m_audioMenu->clear();
     if (m_tracks.audio.size() >= 2) {

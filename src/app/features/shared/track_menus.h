@@ -21,6 +21,7 @@ class TrackMenus : public QWidget
     Q_OBJECT
 public:
     static constexpr int kEntryHeight = 48;
+    static constexpr int kSymbolSize = 24;
 
     explicit TrackMenus(PlayerController *player, QWidget *parent = nullptr);
 

@@ -15,7 +15,8 @@ namespace tolvek {
 
 namespace {
 
-constexpr int kTitlePt = 18;
+constexpr int kTitlePixel = 18;
+constexpr int kSymbolSize = 24;
 
 } // namespace
 
@@ -32,7 +33,8 @@ VollbildZurueck::VollbildZurueck(const QString &backButtonName, std::function<vo
     m_back->setFocusPolicy(Qt::StrongFocus);
     m_back->setAutoRaise(true);
     m_back->setStyleSheet(QStringLiteral("color: white;"));
-    setSymbol(m_back, QStringLiteral("go-previous"), QStyle::SP_ArrowBack);
+    m_back->setIconSize(QSize(kSymbolSize, kSymbolSize));
+    setSymbol(m_back, MaterialSymbol::arrowBack, Qt::white);
     // The toolkit's own back text, in the toolkit's language.
     m_back->setToolTip(QCoreApplication::translate("QFileDialog", "Back"));
     m_back->installEventFilter(this);
@@ -43,7 +45,7 @@ VollbildZurueck::VollbildZurueck(const QString &backButtonName, std::function<vo
     layout->addWidget(m_back);
 
     QFont font = m_title->font();
-    font.setPointSize(kTitlePt);
+    font.setPixelSize(kTitlePixel);
     font.setWeight(QFont::DemiBold);
     m_title->setFont(font);
     m_title->setStyleSheet(QStringLiteral("color: white;"));

@@ -21,6 +21,7 @@ namespace {
 
 constexpr int kSliderStep = 5;
 constexpr int kSliderWidth = 120;
+constexpr int kSymbolSize = 24;
 
 QCoro::Task<> store(double value)
 {
@@ -38,6 +39,8 @@ VolumeControl::VolumeControl(PlayerController *player, QWidget *parent)
     layout->setSpacing(4);
     m_button->setObjectName(QStringLiteral("volume-knopf"));
     m_button->setFocusPolicy(Qt::StrongFocus);
+    m_button->setAutoRaise(true);
+    m_button->setIconSize(QSize(kSymbolSize, kSymbolSize));
     layout->addWidget(new FocusRing(m_button, this));
     m_slider->setObjectName(QStringLiteral("volume-regler"));
     m_slider->setFocusPolicy(Qt::StrongFocus);
@@ -92,13 +95,13 @@ void VolumeControl::refresh()
     const L texte = L::of(this);
     switch (symbol()) {
     case Symbol::muted:
-        setSymbol(m_button, QStringLiteral("audio-volume-muted"), QStyle::SP_MediaVolumeMuted);
+        setSymbol(m_button, MaterialSymbol::volumeOff);
         break;
     case Symbol::low:
-        setSymbol(m_button, QStringLiteral("audio-volume-low"), QStyle::SP_MediaVolume);
+        setSymbol(m_button, MaterialSymbol::volumeDown);
         break;
     case Symbol::high:
-        setSymbol(m_button, QStringLiteral("audio-volume-high"), QStyle::SP_MediaVolume);
+        setSymbol(m_button, MaterialSymbol::volumeUp);
         break;
     }
     m_button->setToolTip(m_volume <= 0 ? texte.shSoundOn() : texte.shMute());
