@@ -1,13 +1,16 @@
+#include "core/config/app_settings.h"
 #include "core/diagnostics/crash_log.h"
 #include "core/player/engine_factory.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/method_channel.h"
+#include "features/shared/tv_scale.h"
 #include "host/host_api.h"
 #include "root/start_ablauf.h"
 #ifdef TOLVEK_TRAILER_WEB
 #include "features/shared/trailer_web_modul.h"
 #endif
 
+#include <QGuiApplication>
 #include <QWidget>
 
 #define TOLVEK_EXPORT extern "C" __attribute__((visibility("default")))
@@ -25,6 +28,14 @@ void ausnahmeImEreignis(const char *text)
 TOLVEK_EXPORT int tolvek_app_api_version()
 {
     return TOLVEK_HOST_API_VERSION;
+}
+
+TOLVEK_EXPORT int tolvek_app_tv_scale_v1()
+{
+    if (!tolvek::AppSettings::storedTvMode())
+        return 0;
+    tolvek::TvScale::apply(tolvek::TvScale::factorFor(QGuiApplication::primaryScreen()));
+    return 1;
 }
 
 TOLVEK_EXPORT int tolvek_app_main_v1(const TolvekHost *host)

@@ -16,10 +16,13 @@ public:
     /// The library beside the runner program.
     static QString defaultPath();
 
-    /// Loads the library and resolves its entry point; false with errorString() when it is missing,
-    /// lacks the entry point or was built for another contract version.
+    /// Loads the library and resolves its entry points; false with errorString() when it is missing,
+    /// lacks an entry point or was built for another contract version.
     bool load();
     QString errorString() const { return m_error; }
+
+    /// Lets the application set the interface scale of TV mode; before the first window. True in TV mode.
+    bool applyTvScale() const;
 
     /// Runs the application's entry point; its result (0 = started).
     int start(const TolvekHost &host) const;
@@ -27,6 +30,7 @@ public:
 private:
     QLibrary m_library;
     TolvekAppEntryFn m_entry = nullptr;
+    TolvekAppTvScaleFn m_tvScale = nullptr;
     QString m_error;
 };
 

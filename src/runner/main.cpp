@@ -18,13 +18,15 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("Tolvek"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TOLVEK_VERSION));
 
-    MainWindow window;
+    AppLoader loader(AppLoader::defaultPath());
+    const bool loaded = loader.load();
+    // Before the first window: the scale of TV mode applies only to windows made after it.
+    const bool tvMode = loaded && loader.applyTvScale();
+    MainWindow window(tvMode);
     ChannelHub channels;
     HostPluginRegistry registry(channels, &window);
     registerGeneratedPlugins(registry);
 
-    AppLoader loader(AppLoader::defaultPath());
-    const bool loaded = loader.load();
     const TolvekHost host{TOLVEK_HOST_API_VERSION, window.contentSlot(), &channels, &app.errorHandler};
     const QString failure = !loaded                   ? loader.errorString()
                             : loader.start(host) != 0 ? QStringLiteral("Die Anwendung konnte nicht gestartet werden.")

@@ -2,12 +2,14 @@
 
 namespace tolvek::runner {
 
-MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), m_slot(new QWidget(this))
+MainWindow::MainWindow(bool tvMode, QWidget *parent) : QMainWindow(parent), m_slot(new QWidget(this))
 {
     setWindowTitle(QStringLiteral("Tolvek"));
-    setMinimumSize(kMinimumSize);
+    setMinimumSize(tvMode ? kTvMinimumSize : kMinimumSize);
     resize(kInitialSize);
     setCentralWidget(m_slot);
+    if (tvMode)
+        setWindowState(Qt::WindowFullScreen);
 }
 
 } // namespace tolvek::runner

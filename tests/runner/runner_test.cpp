@@ -5,13 +5,18 @@
 #include "plugins/plugins.h"
 
 #include "core/utils/method_channel.h"
+#include "features/shared/tv_scale.h"
 #include "host/method_codec.h"
 #include "support/private_display.h"
 #include "support/temp_app_root.h"
 
 #include <QApplication>
 #include <QCoro/QCoroTask>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
+#include <QScreen>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -67,6 +72,15 @@ TEST(RunnerWindow, OpensAtItsSizeAndKeepsItsMinimum)
     window.resize(400, 300);
     EXPECT_EQ(window.size(), QSize(960, 600));
     EXPECT_NE(window.contentSlot(), nullptr);
+}
+
+// A TV box's window is its screen, which at the TV scale is 540 logical pixels high: 600 would not fit.
+TEST(RunnerWindow, InTvModeTheWindowFillsTheScreenAndMayBe540High)
+{
+    MainWindow window(true);
+    EXPECT_TRUE(window.windowState() & Qt::WindowFullScreen);
+    EXPECT_EQ(window.minimumSize(), QSize(960, 540));
+    EXPECT_FALSE(MainWindow().windowState() & Qt::WindowFullScreen);
 }
 
 TEST(RunnerWindow, ClosingTheOnlyWindowEndsTheEventLoop)
@@ -216,6 +230,8 @@ TEST(RunnerLoader, RefusesMissingOrMismatchedLibrariesAndLoadsApp)
 
     AppLoader real(QStringLiteral(TOLVEK_REAL_APP));
     ASSERT_TRUE(real.load()) << qPrintable(real.errorString());
+    EXPECT_FALSE(real.applyTvScale()) << "no TV mode stored: the desktop's scale stays";
+    EXPECT_EQ(QGuiApplication::primaryScreen()->devicePixelRatio(), 1.0);
     QWidget slot;
     ChannelHub hub;
     TolvekErrorHandler handler = nullptr;
@@ -257,6 +273,28 @@ TEST(RunnerStart, ShowsItsFirstWindowWithoutEnginesOrGraphicsDriver)
     const QStringList engines = engineLibraries(geladen);
     EXPECT_TRUE(engines.isEmpty()) << "loaded before the first window: " << qPrintable(engines.join(u' '));
 #endif
+}
+
+// The stored TV mode decides the scale before the first window: the screen becomes 540 logical pixels high.
+TEST(RunnerLoader, AStoredTvModeScalesTheScreenTo540LogicalPixels)
+{
+    test::TempAppRoot root;
+    // Where the loaded App keeps its settings: its own copy of the paths knows only the environment of the root.
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    ASSERT_TRUE(QDir().mkpath(dir));
+    QFile settings(dir + QStringLiteral("/settings.json"));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write(R"({"tvMode":true})");
+    settings.close();
+
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const qreal pixels = screen->geometry().height() * screen->devicePixelRatio();
+    AppLoader real(QStringLiteral(TOLVEK_REAL_APP));
+    ASSERT_TRUE(real.load()) << qPrintable(real.errorString());
+    EXPECT_TRUE(real.applyTvScale());
+    EXPECT_EQ(screen->geometry().height(), 540);
+    EXPECT_NEAR(screen->devicePixelRatio(), pixels / 540.0, 1e-9);
+    TvScale::apply(1.0);
 }
 
 } // namespace

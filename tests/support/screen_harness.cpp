@@ -1,14 +1,21 @@
 #include "support/screen_harness.h"
 
+#include "core/config/app_settings.h"
+#include "core/config/app_theme.h"
 #include "core/diagnostics/crash_log.h"
+#include "core/profiles/profile_manager.h"
 #include "features/shared/after_frame.h"
 #include "features/shared/focus_node.h"
+#include "features/shared/ok_key_rule.h"
 #include "features/shared/tv_focus_registry.h"
+#include "features/shared/tv_scale.h"
+#include "support/test_pictures.h"
 
 #include <QApplication>
 #include <QCoro/QCoroTask>
 #include <QFile>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -51,10 +58,20 @@ ScreenHarness::ScreenHarness(QSize size) : m_savedFont(QApplication::font())
     m_logOffset = QFile(CrashLog::path()).size();
     TvFocusRegistry::setMelder([](const QString &text) { CrashLog::note(text); });
     TvFocusRegistry::setScheduler(&m_scheduler);
+    OkKeyRule::install();
 
-    new QVBoxLayout(&m_window);
-    m_window.layout()->setContentsMargins(0, 0, 0, 0);
-    m_window.resize(size);
+    new QVBoxLayout(m_window.get());
+    m_window->layout()->setContentsMargins(0, 0, 0, 0);
+    m_window->resize(size);
+}
+
+ScreenHarness::ScreenHarness(Tv) : ScreenHarness(kTvWindow)
+{
+    m_tv = true;
+    AppSettings::instance().tvMode = true;
+    // The scale applies to windows made after it: windows of earlier tests still waiting for deletion go first.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    TvScale::apply(TvScale::factorFor(kTvScreen.height()));
 }
 
 ScreenHarness::~ScreenHarness()
@@ -67,15 +84,59 @@ ScreenHarness::~ScreenHarness()
     TvFocusRegistry::setScheduler(nullptr);
     activeSection().set(0);
     QApplication::setFont(m_savedFont);
+    if (m_savedPalette) {
+        qApp->setStyleSheet(m_savedStyleSheet);
+        QApplication::setPalette(*m_savedPalette);
+    }
+    if (m_tv) {
+        // The window goes before the scale does, so that no window sees the change.
+        m_window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        TvScale::apply(1.0);
+        AppSettings::instance().tvMode = false;
+    }
+}
+
+void ScreenHarness::useAppTheme()
+{
+    if (!m_savedPalette) {
+        m_savedPalette = QApplication::palette();
+        m_savedStyleSheet = qApp->styleSheet();
+    }
+    const AppTheme theme = AppAccent::byName(ProfileManager::instance().effectiveAccent()).theme();
+    QApplication::setPalette(theme.palette);
+    qApp->setStyleSheet(theme.styleSheet);
+}
+
+QImage ScreenHarness::picture()
+{
+    waitForFrames();
+    QPixmap bild = m_window->grab();
+    QPainter painter(&bild);
+    // Dialogs and menus are windows of their own over the window: each joins the picture where it lies, a window
+    // opened over another one after it.
+    for (QWidget *oben : m_window->findChildren<QWidget *>())
+        if (oben->isWindow() && oben->isVisible())
+            painter.drawPixmap(m_window->mapFromGlobal(oben->mapToGlobal(QPoint(0, 0))), oben->grab());
+    painter.end();
+    return bild.toImage();
+}
+
+QImage ScreenHarness::savePicture(const QString &name)
+{
+    const QImage bild = picture();
+    if (!test::savePicture(bild, name))
+        ADD_FAILURE() << "the picture " << name.toStdString() << " could not be written";
+    return bild;
 }
 
 void ScreenHarness::show(QWidget *screen)
 {
     if (screen)
-        m_window.layout()->addWidget(screen);
-    m_window.show();
-    QApplication::setActiveWindow(&m_window);
-    if (!QTest::qWaitForWindowActive(&m_window))
+        m_window->layout()->addWidget(screen);
+    m_window->show();
+    QApplication::setActiveWindow(m_window.get());
+    if (!QTest::qWaitForWindowActive(m_window.get()))
         ADD_FAILURE() << "the test window did not become active";
     waitForFrames();
 }
@@ -94,7 +155,7 @@ bool ScreenHarness::sendKey(QEvent::Type type, int key, bool repeat, Qt::Keyboar
 {
     QWidget *target = QApplication::focusWidget();
     if (!target)
-        target = &m_window;
+        target = m_window.get();
     const QString text = textOf(key, modifiers);
     // As with real input, a shortcut of the window gets a press first unless the focused widget claims the key.
     if (type == QEvent::KeyPress && qt_sendShortcutOverrideEvent(target, 0, key, modifiers, text, repeat)) {

@@ -1,10 +1,13 @@
+#include "core/config/app_settings.h"
 #include "core/diagnostics/crash_log.h"
 #include "features/shared/after_frame.h"
 #include "features/shared/tv_focus_registry.h"
 #include "support/screen_harness.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShortcut>
@@ -50,6 +53,47 @@ TEST(ScreenHarness, ShowsAnActiveTelevisionSizedWindowInAFixedFontAndScale)
         button->setFocus();
         EXPECT_EQ(h.focusLabel(), QStringLiteral("ok"));
     }
+}
+
+TEST(ScreenHarness, TheTelevisionIs960By540LogicalPixelsOnA1080pScreenInTvMode)
+{
+    {
+        ScreenHarness h(ScreenHarness::kTv);
+        auto *label = new QLabel(QStringLiteral("TV"));
+        h.show(label);
+        EXPECT_TRUE(h.isTv());
+        EXPECT_TRUE(AppSettings::instance().tvMode);
+        EXPECT_EQ(h.window()->size(), QSize(960, 540));
+        EXPECT_EQ(h.window()->devicePixelRatio(), 2.0);
+        EXPECT_EQ(h.picture().size(), QSize(1920, 1080)) << "pictures at device size";
+        EXPECT_EQ(QFontInfo(label->font()).pixelSize(), QFontInfo(QApplication::font()).pixelSize())
+            << "sizes stay logical: the scale draws them twice as large";
+    }
+    ScreenHarness h;
+    h.show();
+    EXPECT_EQ(h.window()->devicePixelRatio(), 1.0) << "the scale goes with the television";
+    EXPECT_FALSE(AppSettings::instance().tvMode);
+}
+
+TEST(ScreenHarness, APictureShowsTheDialogsOpenOverTheWindow)
+{
+    ScreenHarness h;
+    auto *screen = new QWidget;
+    screen->setAutoFillBackground(true);
+    QPalette blau = screen->palette();
+    blau.setColor(QPalette::Window, Qt::blue);
+    screen->setPalette(blau);
+    h.show(screen);
+    QDialog dialog(h.window(), Qt::Dialog | Qt::FramelessWindowHint);
+    dialog.setAutoFillBackground(true);
+    QPalette rot = dialog.palette();
+    rot.setColor(QPalette::Window, Qt::red);
+    dialog.setPalette(rot);
+    dialog.setGeometry(QRect(h.window()->mapToGlobal(QPoint(100, 100)), QSize(200, 100)));
+    dialog.show();
+    const QImage bild = h.picture();
+    EXPECT_EQ(bild.pixelColor(50, 50), QColor(Qt::blue));
+    EXPECT_EQ(bild.pixelColor(200, 150), QColor(Qt::red));
 }
 
 TEST(ScreenHarness, KeysGoToTheFocusAndTravelUpWithTheirRepeatFlag)

@@ -10,7 +10,7 @@ class ChannelRegistry;
 }
 
 /// Raised whenever the layout of TolvekHost or the meaning of the entry point changes.
-#define TOLVEK_HOST_API_VERSION 2
+#define TOLVEK_HOST_API_VERSION 3
 
 /// Receives an exception that escaped an event handler, with its text.
 extern "C" {
@@ -32,8 +32,12 @@ struct TolvekHost
 #define TOLVEK_APP_VERSION_SYMBOL "tolvek_app_api_version"
 /// Exported by App: starts the application inside the host; 0 on success.
 #define TOLVEK_APP_ENTRY_SYMBOL "tolvek_app_main_v1"
+/// Exported by App, called once before the runner makes its first window: in TV mode App sets the interface scale
+/// at which the screen is 540 logical pixels high and answers 1; otherwise 0, and the desktop's scale stays.
+#define TOLVEK_APP_TV_SCALE_SYMBOL "tolvek_app_tv_scale_v1"
 
 extern "C" {
 using TolvekAppVersionFn = int (*)();
 using TolvekAppEntryFn = int (*)(const TolvekHost *host);
+using TolvekAppTvScaleFn = int (*)();
 }

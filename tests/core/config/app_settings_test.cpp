@@ -151,6 +151,22 @@ TEST_F(AppSettingsTest, OnlyAStoredTvModeStopsTheDetection)
     EXPECT_TRUE(loaded()->tvModeGesetzt);
 }
 
+// Read before the store loads, for the scale of the first window: a damaged file falls back to its backup.
+TEST_F(AppSettingsTest, TheStoredTvModeIsReadAtOnceFromTheFileOrItsBackup)
+{
+    EXPECT_FALSE(AppSettings::storedTvMode()) << "no file";
+    put(R"({"radio":true,"tvMode":true})");
+    EXPECT_TRUE(AppSettings::storedTvMode());
+    put(R"({"tvMode":"ja"})");
+    EXPECT_FALSE(AppSettings::storedTvMode()) << "not a flag";
+    QFile backup(file() + QStringLiteral(".bak"));
+    ASSERT_TRUE(backup.open(QIODevice::WriteOnly));
+    backup.write(R"({"tvMode":true})");
+    backup.close();
+    put("{\"tvMode\":tr");
+    EXPECT_TRUE(AppSettings::storedTvMode()) << "a cut-off file: the backup counts";
+}
+
 TEST_F(AppSettingsTest, EffectiveBufferLimitsTheLearnedAndTheManualValue)
 {
     AppSettings settings(&m_clock);

@@ -3,8 +3,6 @@
 #include "features/shared/rand_frei.h"
 #include "support/screen_harness.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -346,12 +344,8 @@ TEST(BildRahmen, A1080pScreenWithAFullScreenVideoAndPageContent)
     a.rahmen->setRand({5, 2.5}, true);
     h.waitForFrames();
 
-    const QImage schirm = h.window()->grab().toImage();
+    const QImage schirm = h.savePicture(QStringLiteral("bild_rahmen_1080p"));
     ASSERT_EQ(schirm.size(), QSize(1920, 1080));
-    const QString ordner = qEnvironmentVariable("TOLVEK_TEST_ARTIFACTS",
-                                                QCoreApplication::applicationDirPath() + QStringLiteral("/artifacts"));
-    ASSERT_TRUE(QDir().mkpath(ordner));
-    EXPECT_TRUE(schirm.save(ordner + QStringLiteral("/bild_rahmen_1080p.png")));
 
     EXPECT_EQ(schirm.pixelColor(0, 0), kVideo) << "the video fills the band";
     EXPECT_EQ(schirm.pixelColor(1919, 1079), kVideo);

@@ -6,6 +6,8 @@
 #include "core/utils/detached_task.h"
 #include "core/utils/safe_file.h"
 
+#include <QFile>
+
 #include <algorithm>
 
 namespace tolvek {
@@ -35,6 +37,26 @@ AppSettings &AppSettings::instance()
 qint64 AppSettings::nowMs() const
 {
     return (m_clock ? *m_clock : Clock::system()).nowMs();
+}
+
+bool AppSettings::storedTvMode()
+{
+    const QString dir = AppPaths::supportDir();
+    if (dir.isEmpty())
+        return false;
+    const QString file = dir + QLatin1Char('/') + kFileName;
+    for (const QString &path : {file, file + QStringLiteral(".bak")}) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        const QString text = QString::fromUtf8(f.readAll());
+        if (!isSettingsObject(text))
+            continue;
+        AppSettings stored;
+        readSettingsKeys(stored, text);
+        return stored.tvMode;
+    }
+    return false;
 }
 
 QCoro::Task<void> AppSettings::load()

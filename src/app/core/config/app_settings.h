@@ -52,6 +52,10 @@ public:
 
     static AppSettings &instance();
 
+    /// The TV mode stored in the file (its backup when the file is unusable), read at once before the store is
+    /// loaded: the interface scale depends on it and is set before the first window. False without a file.
+    static bool storedTvMode();
+
     /// Reads the file; never fails. Without a usable file every setting keeps its default.
     QCoro::Task<void> load();
 
