@@ -3,6 +3,7 @@
 #include "core/player/engine_factory.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/method_channel.h"
+#include "features/shared/ok_key_rule.h"
 #include "features/shared/tv_scale.h"
 #include "host/host_api.h"
 #include "root/start_ablauf.h"
@@ -47,6 +48,7 @@ TOLVEK_EXPORT int tolvek_app_main_v1(const TolvekHost *host)
     // Before the start-up starts any worker thread.
     tolvek::EngineFactory::prepareProcess();
     tolvek::MethodChannel::setRegistry(host->channels);
+    tolvek::OkKeyRule::install();
 #ifdef TOLVEK_TRAILER_WEB
     tolvek::installiereTrailerWebModul();
 #endif

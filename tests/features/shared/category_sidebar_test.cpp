@@ -3,12 +3,15 @@
 #include "features/shared/category_sidebar.h"
 #include "features/shared/tv_content_area.h"
 #include "features/shared/tv_focus_registry.h"
+#include "features/shared/zeilen_kuerzen.h"
 #include "focus_test_widgets.h"
 #include "l10n/app_localizations.h"
 #include "support/screen_harness.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QListView>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -216,7 +219,8 @@ TEST_F(CategoryColumn, EnteringPicksTheActiveViewTheSelectionOrTheTop)
          },
          "cat-fav"},
         {"a selected category", [](CategorySidebarInputs &in) { in.selectedId = "2"; }, "cat-cat:2"},
-        {"neither, with resume", [this](CategorySidebarInputs &in) { in.resume = special("resume"); }, "category-resume"},
+        {"neither, with resume", [this](CategorySidebarInputs &in) { in.resume = special("resume"); },
+         "category-resume"},
         {"neither", [](CategorySidebarInputs &) {}, "category-all"},
     };
     for (const Case &c : cases) {
@@ -266,8 +270,10 @@ TEST_F(CategoryColumn, LogsEmptyPhasesCountsAndSlowSteps)
     lines.removeIf([](const QString &l) { return !l.startsWith("Kategorienleiste"); });
     ASSERT_EQ(lines.size(), 5);
     EXPECT_EQ(lines[0], "Kategorienleiste live: LEER");
-    EXPECT_THAT(lines[1].toStdString(), ContainsRegex("^Kategorienleiste live: 0 Kategorien, 1 Zeilen, Fenster [0-9]+px$"));
-    EXPECT_THAT(lines[2].toStdString(), ContainsRegex("^Kategorienleiste live: 40 Kategorien, 41 Zeilen, Fenster [0-9]+px$"));
+    EXPECT_THAT(lines[1].toStdString(),
+                ContainsRegex("^Kategorienleiste live: 0 Kategorien, 1 Zeilen, Fenster [0-9]+px$"));
+    EXPECT_THAT(lines[2].toStdString(),
+                ContainsRegex("^Kategorienleiste live: 40 Kategorien, 41 Zeilen, Fenster [0-9]+px$"));
     EXPECT_EQ(lines[3], "Kategorienleiste live: LEER") << "a new empty phase";
 
     column->setInputs(inputs(40));
@@ -277,6 +283,56 @@ TEST_F(CategoryColumn, LogsEmptyPhasesCountsAndSlowSteps)
     h.scheduler().clock.advanceMs(401);
     h.waitForFrames();
     EXPECT_THAT(h.logLines(), Contains("LEISTE live: Schritt 401ms (runter, 41 Eintraege)"));
+}
+
+// As a screen places it: in a layout, left of the content. The rows are as wide as the column from the first frame,
+// so that nothing scrolls sideways and the counts stay in view.
+TEST(CategoryColumnLayout, InALayoutItsRowsFitTheColumnAndTheCountsStayInView)
+{
+    ScreenHarness h(ScreenHarness::kTv);
+    auto *screen = new QWidget;
+    setLocalizationScope(screen, "en");
+    auto *reihe = new QHBoxLayout(screen);
+    reihe->setContentsMargins(0, 0, 0, 0);
+    CategorySidebarInputs in;
+    in.categories = {{QStringLiteral("1"), QStringLiteral("Nachrichten"), 1234},
+                     {QStringLiteral("2"), QStringLiteral("Dokumentationen aus aller Welt in voller Länge"), 87}};
+    in.onSelect = [](const std::optional<QString> &) {};
+    in.area = "live";
+    in.width = 230;
+    auto *column = new CategorySidebar(in, screen, &h.scheduler(), &h.scheduler().clock);
+    reihe->addWidget(column);
+    reihe->addWidget(new QWidget, 1);
+    h.show(screen);
+    QListView *list = column->list();
+    EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0) << "nothing to scroll sideways";
+    for (int row = 0; row < list->model()->rowCount(); ++row)
+        EXPECT_EQ(list->visualRect(list->model()->index(row, 0)).width(), list->viewport()->width()) << row;
+}
+
+// A long name shrinks to fit, but not below three quarters of its size; beyond that it is cut.
+TEST(CategoryColumnLayout, ANameShrinksToAFloorAndIsCutBeyondIt)
+{
+    QFont schrift(QStringLiteral("DejaVu Sans"));
+    schrift.setPixelSize(16);
+    const QString kurz = QStringLiteral("Sport");
+    QFont f = schrift;
+    EXPECT_EQ(shrinkOrElide(kurz, f, 200, 0.75), kurz);
+    EXPECT_EQ(f.pixelSize(), 16) << "a name that fits keeps its size";
+
+    const QString etwas = QStringLiteral("Nachrichten aus aller Welt");
+    f = schrift;
+    const int breite = QFontMetrics(schrift).horizontalAdvance(etwas) * 9 / 10;
+    EXPECT_EQ(shrinkOrElide(etwas, f, breite, 0.75), etwas) << "a little smaller, whole";
+    EXPECT_LT(f.pixelSize(), 16);
+    EXPECT_GE(f.pixelSize(), 12);
+
+    const QString lang = QStringLiteral("Dokumentationen und Reportagen aus aller Welt in voller Länge");
+    f = schrift;
+    const QString gezeigt = shrinkOrElide(lang, f, 120, 0.75);
+    EXPECT_EQ(f.pixelSize(), 12) << "never below the floor";
+    EXPECT_TRUE(gezeigt.endsWith(QChar(0x2026))) << gezeigt.toStdString();
+    EXPECT_LE(QFontMetrics(f).horizontalAdvance(gezeigt), 120);
 }
 
 TEST_F(CategoryColumn, NewRowFollowsTheTracker)

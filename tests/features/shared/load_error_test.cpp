@@ -228,7 +228,7 @@ TEST_F(LoadErrorTest, TheServerLineAndTheTextHideWhatTheCustomerMayNotSee)
     }
 }
 
-TEST_F(LoadErrorTest, RetryTakesTheFocusTwiceAndTheDetailsStayOutOfTheWay)
+TEST_F(LoadErrorTest, RetryTakesTheFocusTwiceAndTheRemoteOpensTheDetails)
 {
     auto *screen = new QWidget(h.window());
     auto *layout = new QVBoxLayout(screen);
@@ -245,19 +245,22 @@ TEST_F(LoadErrorTest, RetryTakesTheFocusTwiceAndTheDetailsStayOutOfTheWay)
     auto *retry = view->findChild<QPushButton *>(QStringLiteral("load-error-retry"));
     EXPECT_EQ(retry->text(), "Try again");
 
+    // The header of the details is a stop of the arrow keys, their text is not.
     auto *aufklappen = view->findChild<QToolButton *>(QStringLiteral("load-error-details"));
     auto *details = view->findChild<QLabel *>(QStringLiteral("load-error-details-text"));
     EXPECT_EQ(aufklappen->text(), "Technical details");
-    EXPECT_EQ(aufklappen->focusPolicy(), Qt::NoFocus);
     EXPECT_EQ(details->focusPolicy(), Qt::NoFocus);
     EXPECT_TRUE(details->textInteractionFlags() & Qt::TextSelectableByMouse);
     EXPECT_FALSE(details->isVisible());
-    aufklappen->click();
+    h.press(Qt::Key_Up);
+    EXPECT_EQ(h.focusLabel(), "load-error-details");
+    h.press(Qt::Key_Return);
     EXPECT_TRUE(details->isVisible());
     EXPECT_EQ(details->text(), "kaputt");
+    h.press(Qt::Key_Down);
+    EXPECT_EQ(h.focusLabel(), "load-error-retry") << "over the text to the button";
 
-    h.press(Qt::Key_Space);
-    h.release(Qt::Key_Space);
+    h.press(Qt::Key_Return);
     EXPECT_EQ(wiederholt, 1);
 }
 

@@ -66,8 +66,8 @@ public:
     void frage(bool confirm = false)
     {
         startDetached([](PinDialogTest *t, QPointer<QWidget> s, bool c) -> QCoro::Task<> {
-            std::optional<QString> pin = co_await promptPin(s, QStringLiteral("Neue PIN"), c, t->h.scheduler().clock,
-                                                            t->h.scheduler());
+            std::optional<QString> pin =
+                co_await promptPin(s, QStringLiteral("Neue PIN"), c, t->h.scheduler().clock, t->h.scheduler());
             t->pin = pin;
             t->fertig = true;
         }(this, screen, confirm));
@@ -227,6 +227,77 @@ TEST_F(PinDialogTest, TvKeyboardSubmitsAtOnceAndItsLettersAreRefused)
     EXPECT_EQ(feld("pin-feld")->text(), "12a4") << "the field takes the keyboard's text as it is";
     EXPECT_EQ(fehler(), "Please enter exactly 4 digits.");
     EXPECT_FALSE(fertig);
+}
+
+// A new PIN set from the sofa: the arrow keys reach every field and button, OK opens the keyboard and types.
+TEST(PinDialogTv, ANewPinIsSetWithArrowsAndOkOnly)
+{
+    ScreenHarness h(ScreenHarness::kTv);
+    setLocalizationScope(h.window(), QStringLiteral("en"));
+    auto *screen = new QWidget;
+    h.show(screen);
+    std::optional<std::optional<QString>> antwort;
+    startDetached([](QWidget *s, std::optional<std::optional<QString>> &a) -> QCoro::Task<> {
+        a = co_await promptPin(s, QStringLiteral("New PIN"), true);
+    }(screen, antwort));
+    h.waitForFrames();
+    const auto dialog = [&h](const char *name) -> QDialog * {
+        for (QDialog *d : h.window()->findChildren<QDialog *>(QString::fromLatin1(name)))
+            if (d->isVisible())
+                return d;
+        return nullptr;
+    };
+    const auto feld = [&](const char *name) { return dialog("pin-dialog")->findChild<TvTextField *>(name); };
+    const auto ok = [&h] {
+        h.press(Qt::Key_Return);
+        h.release(Qt::Key_Return);
+    };
+    // From "q", the first letter: up to the digits, along them, and round to the keyboard's OK key.
+    const auto tippe1234 = [&] {
+        ASSERT_NE(dialog("tastatur-dialog"), nullptr);
+        ASSERT_EQ(h.focusLabel(), "taste-q");
+        h.press(Qt::Key_Up);
+        for (const char *ziffer : {"1", "2", "3", "4"}) {
+            ASSERT_EQ(h.focusLabel(), QStringLiteral("taste-") + QString::fromLatin1(ziffer));
+            ok();
+            if (*ziffer != '4')
+                h.press(Qt::Key_Right);
+        }
+        h.press(Qt::Key_Up);
+        for (int i = 0; i < 2 && h.focusLabel() != "taste-ok"; ++i)
+            h.press(Qt::Key_Right);
+        ASSERT_EQ(h.focusLabel(), "taste-ok");
+        ok();
+    };
+
+    EXPECT_TRUE(feld("pin-feld")->focusStop()->hasFocus());
+    for (const char *unten : {"pin-wiederholung", "buttons"}) {
+        h.press(Qt::Key_Down);
+        if (QByteArray(unten) == "buttons")
+            EXPECT_TRUE(h.focusLabel() == "pin-ok" || h.focusLabel() == "pin-abbrechen")
+                << h.focusLabel().toStdString();
+        else
+            EXPECT_TRUE(feld(unten)->focusStop()->hasFocus());
+    }
+    h.press(Qt::Key_Right);
+    EXPECT_EQ(h.focusLabel(), "pin-ok");
+    h.press(Qt::Key_Left);
+    EXPECT_EQ(h.focusLabel(), "pin-abbrechen");
+    h.press(Qt::Key_Up);
+    h.press(Qt::Key_Up);
+    ASSERT_TRUE(feld("pin-feld")->focusStop()->hasFocus()) << "back up to the first field";
+
+    ok();
+    tippe1234();
+    EXPECT_EQ(dialog("pin-dialog")->findChild<QLabel *>("pin-fehler")->text(), "The entries do not match.");
+    ASSERT_TRUE(feld("pin-feld")->focusStop()->hasFocus()) << "the focus is back on the field";
+    h.press(Qt::Key_Down);
+    ok();
+    tippe1234();
+    h.waitForFrames();
+    ASSERT_TRUE(antwort.has_value());
+    EXPECT_EQ(*antwort, QStringLiteral("1234"));
+    EXPECT_EQ(dialog("pin-dialog"), nullptr);
 }
 
 TEST_F(PinDialogTest, ProfilePinWithoutPinPassesRightPinOpensWrongPinSaysSo)

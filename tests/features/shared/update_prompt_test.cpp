@@ -1,5 +1,6 @@
 #include "core/update/update_service.h"
 #include "core/utils/detached_task.h"
+#include "features/shared/bild_rahmen.h"
 #include "features/shared/scroll_text.h"
 #include "features/shared/update_prompt.h"
 #include "l10n/app_localizations.h"
@@ -12,6 +13,7 @@
 #include <QProgressBar>
 #include <QPromise>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -365,6 +367,87 @@ TEST_F(UpdatePromptTest, MandatoryDialogFollowsAttemptErrorAndPermission)
     dienst.pflichtAktiv.set(false);
     laufen();
     EXPECT_EQ(offen("update-pflicht"), nullptr);
+}
+
+// The offer and the mandatory dialog as a television and a desktop show them, for a look by eye.
+class UpdatePictures : public ::testing::TestWithParam<bool>
+{};
+
+TEST_P(UpdatePictures, OfferAndMandatoryUpdate)
+{
+    const std::unique_ptr<ScreenHarness> h =
+        GetParam() ? std::make_unique<ScreenHarness>(ScreenHarness::kTv) : std::make_unique<ScreenHarness>();
+    const QString fall = GetParam() ? QStringLiteral("_tv") : QStringLiteral("_720p");
+    setLocalizationScope(h->window(), QStringLiteral("en"));
+    h->useAppTheme();
+    auto *seite = new QWidget;
+    seite->setAutoFillBackground(true);
+    h->show(seite);
+    FakeUpdateService dienst;
+    dienst.testfassung = true;
+    startDetached([](QWidget *k, UpdateService &d) -> QCoro::Task<> {
+        co_await promptUpdateInstall(k,
+                                     eintrag(QStringLiteral("• New: sport calendar\n• Faster channel lists\n"
+                                                            "• Fixes for recordings")),
+                                     d);
+    }(seite, dienst));
+    h->waitForFrames();
+    EXPECT_EQ(h->savePicture(QStringLiteral("update_angebot") + fall).isNull(), false);
+    h->press(Qt::Key_Back);
+
+    dienst.available.set(eintrag(QStringLiteral("• Security fix for the sync\n• Recordings keep their names"), true));
+    dienst.pflichtAnlauf.set(2);
+    dienst.pflichtFehler.set(QStringLiteral("Download failed: the server did not answer."));
+    startDetached(
+        [](QWidget *k, UpdateService &d) -> QCoro::Task<> { co_await zeigePflichtUpdate(k, d); }(seite, dienst));
+    h->waitForFrames();
+    EXPECT_EQ(h->savePicture(QStringLiteral("update_pflicht") + fall).isNull(), false);
+    dienst.pflichtAktiv.set(false);
+    h->waitForFrames();
+}
+
+INSTANTIATE_TEST_SUITE_P(TvAndPointer, UpdatePictures, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool> &info) { return info.param ? "Tv" : "Pointer"; });
+
+// On a television with a border, everything the mandatory dialog says fits its panel, down to its last line.
+TEST(UpdatePromptTv, TheMandatoryDialogsLastLineLiesInsideItsPanel)
+{
+    ScreenHarness h(ScreenHarness::kTv);
+    setLocalizationScope(h.window(), QStringLiteral("en"));
+    auto *seite = new QWidget;
+    auto *rahmen = new BildRahmen(seite);
+    h.show(rahmen);
+    rahmen->setRand({5, 5}, true);
+    FakeUpdateService dienst;
+    QStringList zeilen;
+    for (int i = 1; i <= 30; ++i)
+        zeilen << QStringLiteral("• Korrektur %1").arg(i);
+    dienst.available.set(eintrag(zeilen.join(QLatin1Char('\n')), true));
+    dienst.pflichtAnlauf.set(3);
+    dienst.pflichtFehler.set(QStringLiteral("Download fehlgeschlagen: der Server antwortet nicht."));
+    dienst.erlaubnisFehlt.set(true);
+    startDetached(
+        [](QWidget *k, UpdateService &d) -> QCoro::Task<> { co_await zeigePflichtUpdate(k, d); }(seite, dienst));
+    h.waitForFrames();
+    QDialog *pflicht = nullptr;
+    for (QDialog *d : h.window()->findChildren<QDialog *>(QStringLiteral("update-pflicht")))
+        pflicht = d->isVisible() ? d : pflicht;
+    ASSERT_NE(pflicht, nullptr);
+    const auto global = [](const QWidget *w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); };
+    const QRect tafel = global(pflicht->findChild<QFrame *>(QStringLiteral("tafel")));
+    EXPECT_TRUE(
+        QRect(rahmen->mapToGlobal(rahmen->innenFlaeche().topLeft()), rahmen->innenFlaeche().size()).contains(tafel));
+    const QScrollArea *flaeche = pflicht->findChild<QScrollArea *>(QStringLiteral("tafel-flaeche"));
+    for (const char *name :
+         {"update-titel", "update-erlaubnis-text", "update-anlauf", "update-fehler", "update-erneut"}) {
+        const QRect zeile = global(pflicht->findChild<QLabel *>(QString::fromLatin1(name)));
+        EXPECT_TRUE(tafel.contains(zeile)) << name;
+        if (flaeche->isAncestorOf(pflicht->findChild<QLabel *>(QString::fromLatin1(name)))) {
+            EXPECT_TRUE(global(flaeche->viewport()).contains(zeile)) << name << ": shown, not scrolled away";
+        }
+    }
+    dienst.pflichtAktiv.set(false);
+    h.waitForFrames();
 }
 
 } // namespace

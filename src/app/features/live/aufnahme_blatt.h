@@ -18,14 +18,6 @@ public:
     static inline const QString kSendung = QStringLiteral("sendung");
 
     AufnahmeBlatt(QWidget *anfrager, const QString &kanal, const std::optional<EpgEntry> &laufend);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-
-private:
-    QWidget *m_tafel;
 };
 
 /// Asks whether a recording stopped within its first minute is deleted: answers "loeschen" or "behalten"; none
@@ -37,9 +29,6 @@ public:
     static inline const QString kBehalten = QStringLiteral("behalten");
 
     explicit KurzeAufnahmeDialog(QWidget *anfrager);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
 };
 
 } // namespace tolvek

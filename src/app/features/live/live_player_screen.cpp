@@ -98,7 +98,7 @@ private:
     std::function<void(QWheelEvent *)> m_rad;
 };
 
-// The scope of both bars: the arrow keys move among their controls, and Enter presses the focused one.
+// The scope of both bars: the arrow keys move among their controls.
 class LeistenBereich : public TvFocusScope
 {
 public:
@@ -109,12 +109,6 @@ protected:
     {
         if (const std::optional<FocusDirection> richtung = directionOfKey(event->key())) {
             event->setAccepted(moveFocusDirectional(this, *richtung));
-            return;
-        }
-        auto *knopf = qobject_cast<QAbstractButton *>(QApplication::focusWidget());
-        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && knopf && isAncestorOf(knopf) &&
-            !event->isAutoRepeat()) {
-            knopf->click();
             return;
         }
         event->ignore();
@@ -305,7 +299,7 @@ LivePlayerScreen::LivePlayerScreen(QList<LiveChannel> channels, int startIndex, 
     obenReihe->setContentsMargins(16, 8, 16, 8);
     obenReihe->setSpacing(12);
     m_zurueck = leistenKnopf("live-zurueck", 24, m_oben, obenReihe);
-    setSymbol(m_zurueck, QStringLiteral("go-previous"), QStyle::SP_ArrowBack);
+    setSymbol(m_zurueck, MaterialSymbol::arrowBack, Qt::white);
     m_zurueck->setToolTip(QCoreApplication::translate("QFileDialog", "Back"));
     connect(m_zurueck, &QToolButton::clicked, this, &LivePlayerScreen::back);
     m_logoPlatz = new QWidget;
@@ -337,15 +331,15 @@ LivePlayerScreen::LivePlayerScreen(QList<LiveChannel> channels, int startIndex, 
     m_pause = leistenKnopf("live-pause", 30, m_unten, untenReihe);
     connect(m_pause, &QToolButton::clicked, this, [this] { startDetached(m_state->togglePause()); });
     m_neustart = leistenKnopf("live-neustart", 28, m_unten, untenReihe);
-    setSymbol(m_neustart, QStringLiteral("view-refresh"), QStyle::SP_BrowserReload);
+    setSymbol(m_neustart, MaterialSymbol::replay, Qt::white);
     connect(m_neustart, &QToolButton::clicked, this, [this] { startDetached(restartProgramme()); });
     m_live = leistenKnopf("live-jetzt", 28, m_unten, untenReihe);
-    setSymbol(m_live, QStringLiteral("media-seek-forward"), QStyle::SP_MediaSeekForward);
+    setSymbol(m_live, MaterialSymbol::fastForward, AppAccent::errorColor());
     m_live->setStyleSheet(QStringLiteral("color: %1;").arg(AppAccent::errorColor().name()));
     connect(m_live, &QToolButton::clicked, this, [this] { startDetached(m_state->goLive()); });
     untenReihe->addWidget(new VolumeControl(player, m_unten));
     m_aufnahme = leistenKnopf("live-aufnahme", 30, m_unten, untenReihe);
-    setSymbol(m_aufnahme, QStringLiteral("media-record"), QStyle::SP_DialogNoButton);
+    setSymbol(m_aufnahme, MaterialSymbol::record, Qt::white);
     connect(m_aufnahme, &QToolButton::clicked, this, [this] { startDetached(onRecordPressed()); });
     m_badge = new QPushButton;
     m_badge->setObjectName(QStringLiteral("live-quality"));
@@ -478,14 +472,15 @@ void LivePlayerScreen::zeigen()
     m_live->parentWidget()->setVisible(s.timeshiftStart().has_value());
     m_live->setToolTip(t.liveBackToLive());
     if (s.paused())
-        setSymbol(m_pause, QStringLiteral("media-playback-start"), QStyle::SP_MediaPlay);
+        setSymbol(m_pause, MaterialSymbol::playArrow, Qt::white);
     else
-        setSymbol(m_pause, QStringLiteral("media-playback-pause"), QStyle::SP_MediaPause);
+        setSymbol(m_pause, MaterialSymbol::pause, Qt::white);
     m_pause->setToolTip(s.paused() ? t.liveContinue() : t.livePause());
     const bool nimmtAuf = m_recording && m_recording->running();
     m_aufnahme->setToolTip(nimmtAuf ? t.liveStopRecording() : t.liveRecordEllipsis());
     m_aufnahme->setStyleSheet(
         QStringLiteral("color: %1;").arg(nimmtAuf ? AppAccent::errorColor().name() : QStringLiteral("white")));
+    setSymbol(m_aufnahme, MaterialSymbol::record, nimmtAuf ? AppAccent::errorColor() : QColor(Qt::white));
     m_aufnahme->setProperty("nimmtAuf", nimmtAuf);
     if (nimmtAuf) {
         const double mb = double(m_recording->progress().bytes) / 1'048'576.0;

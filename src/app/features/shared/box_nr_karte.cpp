@@ -1,8 +1,11 @@
 #include "features/shared/box_nr_karte.h"
 
 #include "core/config/app_theme.h"
+#include "core/profiles/profile_manager.h"
 #include "core/support/fern_config_service.h"
+#include "features/shared/material_symbol.h"
 #include "features/shared/symbol_icon.h"
+#include "features/shared/text_label.h"
 #include "l10n/app_localizations.h"
 
 #include <QFontDatabase>
@@ -10,7 +13,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QStyle>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -43,7 +45,8 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(palette().color(QPalette::Highlight), 2, Qt::SolidLine, Qt::RoundCap));
+        painter.setPen(QPen(AppAccent::byName(ProfileManager::instance().effectiveAccent()).primary(), 2, Qt::SolidLine,
+                            Qt::RoundCap));
         const int winkel = m_animation->currentValue().toInt();
         painter.drawArc(QRectF(rect()).adjusted(1, 1, -1, -1), -winkel * 16, 270 * 16);
     }
@@ -65,19 +68,24 @@ BoxNrKarte::BoxNrKarte(FernConfigService &dienst, QWidget *parent)
     const L texte = L::of(this);
 
     auto *zeile = new QHBoxLayout(this);
+    zeile->setContentsMargins(16, 12, 16, 12);
+    zeile->setSpacing(16);
     auto *symbol = new QLabel(this);
-    symbol->setPixmap(QIcon::fromTheme(QStringLiteral("input-gaming"), style()->standardIcon(QStyle::SP_ComputerIcon))
-                          .pixmap(kSymbol, kSymbol));
+    symbol->setObjectName(QStringLiteral("box-nr-symbol"));
+    symbol->setPixmap(
+        materialPixmap(MaterialSymbol::settingsRemote, kSymbol, AppAccent::textColor(), devicePixelRatioF()));
     zeile->addWidget(symbol);
 
     auto *spalte = new QVBoxLayout;
-    auto *titel = new QLabel(texte.boxNrTitel(), this);
+    spalte->setSpacing(2);
+    auto *titel = textLabel(texte.boxNrTitel(), QStringLiteral("box-nr-titel"), TextStyle::heading, this);
     QFont titelSchrift = titel->font();
-    titelSchrift.setBold(true);
+    titelSchrift.setWeight(QFont::DemiBold);
     titel->setFont(titelSchrift);
     spalte->addWidget(titel);
     m_hinweis->setObjectName(QStringLiteral("box-nr-hinweis"));
     m_hinweis->setWordWrap(true);
+    m_hinweis->setFont(textFont(TextStyle::caption, m_hinweis->font()));
     spalte->addWidget(m_hinweis);
     zeile->addLayout(spalte, 1);
 
@@ -96,7 +104,8 @@ BoxNrKarte::BoxNrKarte(FernConfigService &dienst, QWidget *parent)
     m_erneut->setObjectName(QStringLiteral("box-nr-erneut"));
     m_erneut->setText(texte.boxNrErneut());
     m_erneut->setProperty(ThemeRole::kProperty, QString::fromLatin1(ThemeRole::outlinedButton));
-    setSymbol(m_erneut, QStringLiteral("view-refresh"), QStyle::SP_BrowserReload);
+    setSymbol(m_erneut, MaterialSymbol::refresh,
+              AppAccent::byName(ProfileManager::instance().effectiveAccent()).secondary());
     connect(m_erneut, &QPushButton::clicked, this, [this] { m_dienst.rundeJetzt(); });
     zeile->addWidget(m_erneut);
 

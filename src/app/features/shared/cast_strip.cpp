@@ -5,7 +5,6 @@
 #include "core/utils/detached_task.h"
 #include "core/utils/key_codes.h"
 #include "core/utils/mask.h"
-#include "core/utils/ok_tasten.h"
 #include "features/shared/focus_ring.h"
 #include "features/shared/plakat_bild.h"
 #include "features/shared/zeilen_kuerzen.h"
@@ -239,16 +238,6 @@ void CastKarte::paintEvent(QPaintEvent *)
     const int zeilenZahl = int(m_name.count(QLatin1Char('\n'))) + 1;
     p.drawText(QRect(0, namensBox.top() + zeilenZahl * name.lineSpacing(), kBreite, zeilen.height()),
                Qt::AlignLeft | Qt::AlignTop, m_rolle);
-}
-
-// A button takes only Space by itself; the remote's OK keys open the card as well.
-void CastKarte::keyPressEvent(QKeyEvent *event)
-{
-    if (!event->isAutoRepeat() && istOkTaste(logicalKeyFromQt(event->key()))) {
-        click();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
 }
 
 } // namespace tolvek

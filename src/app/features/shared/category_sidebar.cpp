@@ -1,16 +1,19 @@
 #include "features/shared/category_sidebar.h"
 
 #include "core/config/app_settings.h"
+#include "core/config/app_theme.h"
 #include "core/diagnostics/crash_log.h"
 #include "core/metadata/new_items_tracker.h"
+#include "core/profiles/profile_manager.h"
 #include "core/utils/clock.h"
-#include "core/utils/ok_tasten.h"
 #include "core/utils/scheduler.h"
 #include "features/shared/after_frame.h"
 #include "features/shared/category_rules.h"
 #include "features/shared/focus_ring.h"
 #include "features/shared/focus_traversal.h"
+#include "features/shared/material_symbol.h"
 #include "features/shared/tv_focus_registry.h"
+#include "features/shared/zeilen_kuerzen.h"
 #include "l10n/app_localizations.h"
 
 #include <QAbstractListModel>
@@ -41,32 +44,68 @@ QString focusLabelOf(const QString &key)
     return QStringLiteral("cat-") + key;
 }
 
-// Rows of one height; the name shrinks to fit the width instead of being cut, and the current row of the
-// focused list wears the square focus ring.
+// The smallest a category name shrinks to fit its row, as a share of the row's type size; beyond it the name is
+// cut with an ellipsis.
+constexpr double kSmallestName = 0.75;
+constexpr int kSymbolSize = 20;
+constexpr int kNewSymbolSize = 22;
+constexpr int kInset = 16;
+constexpr int kSymbolGap = 12;
+constexpr int kNameBoxHeight = 22;
+
+AppAccent accent()
+{
+    return AppAccent::byName(ProfileManager::instance().effectiveAccent());
+}
+
+// The leading symbol of a fixed row; none for the category rows.
+std::optional<MaterialSymbol> symbolOf(const QString &key)
+{
+    static const QHash<QString, MaterialSymbol> symbols{
+        {QStringLiteral("guide"), MaterialSymbol::calendarViewWeek},
+        {QStringLiteral("sport"), MaterialSymbol::sportsSoccer},
+        {QStringLiteral("fav"), MaterialSymbol::star},
+        {QStringLiteral("fav18"), MaterialSymbol::noAdultContent},
+        {QStringLiteral("resume"), MaterialSymbol::history},
+        {QStringLiteral("gemerkt"), MaterialSymbol::bookmarkBorder},
+        {QStringLiteral("alle"), MaterialSymbol::apps},
+        {QStringLiteral("neu"), MaterialSymbol::fiberNew},
+    };
+    const auto it = symbols.constFind(key);
+    return it == symbols.constEnd() ? std::nullopt : std::optional<MaterialSymbol>(*it);
+}
+
+// Rows of one height as wide as the list; a name too long for its row shrinks down to 75 % of the row's type size
+// and is cut with an ellipsis beyond that. The current row of the focused list wears the square focus ring.
 class RowDelegate : public QStyledItemDelegate
 {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const override
+    // No width of its own: the list makes every row as wide as itself, so that it never scrolls sideways.
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override
     {
-        return {option.rect.width(), CategoryRules::kRowHeight};
+        return {0, CategoryRules::kRowHeight};
     }
 
     void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         const QRect r = option.rect;
         p->save();
-        if (index.data(SelectedRole).toBool()) {
-            QColor c = option.palette.highlight().color();
-            c.setAlpha(90);
-            p->fillRect(r, c);
+        if (index.data(SelectedRole).toBool())
+            p->fillRect(r, accent().faintPrimary());
+        int left = r.left() + kInset;
+        const QString key = index.data(KeyRole).toString();
+        if (const std::optional<MaterialSymbol> symbol = symbolOf(key)) {
+            const int size = key == u"neu" ? kNewSymbolSize : kSymbolSize;
+            paintMaterialSymbol(*p, QRectF(left, r.center().y() - size / 2.0 + 0.5, size, size), *symbol,
+                                option.palette.text().color());
+            left += kSymbolSize + kSymbolGap;
         }
-        int right = r.right() - 16;
+        int right = r.right() + 1 - kInset;
         const QVariant count = index.data(CountRole);
         if (count.isValid()) {
-            QFont f = option.font;
-            f.setPointSizeF(f.pointSizeF() * 0.85);
+            QFont f = textFont(TextStyle::caption, option.font);
             const bool ofCategory = index.data(CategoryCountRole).toBool();
             if (!ofCategory)
                 f.setWeight(QFont::Bold);
@@ -77,15 +116,12 @@ public:
             p->drawText(QRect(right - w, r.top(), w, r.height()), Qt::AlignVCenter | Qt::AlignRight, text);
             right -= w + 8;
         }
-        const QString name = index.data(Qt::DisplayRole).toString();
-        QFont f = option.font;
-        const int avail = std::max(1, right - (r.left() + 16));
-        const int natural = QFontMetrics(f).horizontalAdvance(name);
-        if (natural > avail)
-            f.setPointSizeF(f.pointSizeF() * avail / natural);
+        const int avail = std::max(1, right - left);
+        QFont f = textFont(TextStyle::body, option.font);
+        const QString name = shrinkOrElide(index.data(Qt::DisplayRole).toString(), f, avail, kSmallestName);
         p->setFont(f);
         p->setPen(option.palette.text().color());
-        const QRect box(r.left() + 16, r.center().y() - 11, avail, 22);
+        const QRect box(left, r.center().y() - kNameBoxHeight / 2, avail, kNameBoxHeight);
         p->drawText(box, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, name);
         if (option.state.testFlag(QStyle::State_HasFocus))
             paintFocusRing(*p, QRectF(r), 0);
@@ -93,24 +129,14 @@ public:
     }
 };
 
-// The list leaves arrows and every other key to the column's scope; the confirming keys tap the current row.
+// The list leaves every key to the column's scope; the application's OK rule activates its current row.
 class RowList : public QListView
 {
-public:
-    std::function<void(int)> onTap;
-
 protected:
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        if ((istAktivierTaste(event->key()) || event->key() == Qt::Key_Return) && currentIndex().isValid()) {
-            if (!event->isAutoRepeat())
-                onTap(currentIndex().row());
-            event->accept();
-            return;
-        }
-        event->ignore();
-    }
+    void keyPressEvent(QKeyEvent *event) override { event->ignore(); }
     void keyReleaseEvent(QKeyEvent *event) override { event->ignore(); }
+    // A double click is two clicks, never an activation on top of them.
+    void mouseDoubleClickEvent(QMouseEvent *event) override { mousePressEvent(event); }
 };
 
 // The collapsed column: a narrow strip with a list sign that opens the column when tapped.
@@ -124,11 +150,8 @@ protected:
     {
         QPainter p(this);
         p.fillRect(rect(), palette().alternateBase());
-        p.setPen(QPen(palette().placeholderText().color(), 2));
-        const int x = width() / 2 - 10;
-        const int y = height() / 2 - 6;
-        for (int i = 0; i < 3; ++i)
-            p.drawLine(x, y + i * 6, x + 20, y + i * 6);
+        const QRectF box((width() - kSymbolSize) / 2.0, (height() - kSymbolSize) / 2.0, kSymbolSize, kSymbolSize);
+        paintMaterialSymbol(p, box, MaterialSymbol::list, palette().placeholderText().color());
     }
     void mouseReleaseEvent(QMouseEvent *) override { onTap(); }
 };
@@ -266,17 +289,19 @@ CategorySidebar::CategorySidebar(CategorySidebarInputs inputs, QWidget *parent, 
     auto *column = new QVBoxLayout(m_panel);
     column->setContentsMargins(0, 8, 0, 0);
     m_header = new QLabel;
-    m_header->setContentsMargins(16, 0, 0, 0);
+    m_header->setContentsMargins(kInset, 0, 0, 0);
+    QFont titel = textFont(TextStyle::heading, m_header->font());
+    titel.setWeight(QFont::DemiBold);
+    m_header->setFont(titel);
     column->addWidget(m_header);
-    auto *list = new RowList;
-    list->onTap = [this](int row) { tap(row); };
-    m_list = list;
+    m_list = new RowList;
     m_list->setModel(m_model);
     m_list->setItemDelegate(new RowDelegate(m_list));
     m_list->setUniformItemSizes(true);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setAutoScroll(false);
     m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setFocusPolicy(Qt::StrongFocus);
     column->addWidget(m_list, 1);
@@ -284,7 +309,10 @@ CategorySidebar::CategorySidebar(CategorySidebarInputs inputs, QWidget *parent, 
     if (m_in.width)
         setFixedWidth(qRound(*m_in.width));
 
-    connect(m_list, &QListView::clicked, this, [this](const QModelIndex &index) { tap(index.row()); });
+    // OK on the focused row (the application's OK rule) and a click tap the row.
+    connect(m_list, &QListView::activated, this, [this](const QModelIndex &index) { tap(index.row()); });
+    if (!m_list->style()->styleHint(QStyle::SH_ItemView_ActivateItemOnSingleClick, nullptr, m_list))
+        connect(m_list, &QListView::clicked, this, [this](const QModelIndex &index) { tap(index.row()); });
     connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex &now) {
         if (now.isValid() && m_list->hasFocus())
             rowFocused(now.row());
@@ -340,8 +368,8 @@ void CategorySidebar::rebuild()
                        {QStringLiteral("neu"), l.categoryNew24h()}});
     // A refill keeps the focused row without counting as the focus landing on it again.
     const bool hadFocus = m_list->hasFocus();
-    const QString focusedKey = m_list->currentIndex().isValid() ? m_model->keyAt(m_list->currentIndex().row())
-                                                                 : QString();
+    const QString focusedKey =
+        m_list->currentIndex().isValid() ? m_model->keyAt(m_list->currentIndex().row()) : QString();
     m_rebuilding = true;
     const int offset = m_list->verticalScrollBar()->value();
     m_model->rebuild();
@@ -369,7 +397,8 @@ void CategorySidebar::logCounts()
     m_loggedCount = n;
     const int rows = m_model->rowCount();
     afterFrame(this, [this, n, rows] {
-        const QString height = m_list->isVisible() ? QString::number(m_list->viewport()->height()) : QStringLiteral("?");
+        const QString height =
+            m_list->isVisible() ? QString::number(m_list->viewport()->height()) : QStringLiteral("?");
         CrashLog::note(QStringLiteral("Kategorienleiste %1: %2 Kategorien, %3 Zeilen, Fenster %4px%5")
                            .arg(m_area)
                            .arg(n)

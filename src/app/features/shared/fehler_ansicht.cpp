@@ -6,6 +6,8 @@
 #include "core/utils/mask.h"
 #include "features/shared/fokus_knopf.h"
 #include "features/shared/material_symbol.h"
+#include "features/shared/symbol_icon.h"
+#include "features/shared/text_label.h"
 #include "features/shared/zeilen_kuerzen.h"
 #include "l10n/app_localizations.h"
 
@@ -52,19 +54,6 @@ QVBoxLayout *mittelSpalte(QWidget *seite, int breite)
     return spalte;
 }
 
-QLabel *fehlerZeile(const QString &text, const QString &name, int pixel, Qt::Alignment ausrichtung, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    label->setAlignment(ausrichtung);
-    label->setWordWrap(true);
-    QFont schrift = label->font();
-    schrift.setPixelSize(pixel);
-    label->setFont(schrift);
-    return label;
-}
-
 std::function<void()> &FehlerAnsicht::aktion()
 {
     static std::function<void()> action;
@@ -100,13 +89,15 @@ FehlerAnsicht::FehlerAnsicht(const QString &fehlerText, QWidget *parent) : QWidg
         materialPixmap(MaterialSymbol::errorOutline, kSymbol, AppAccent::errorColor(), devicePixelRatioF()));
     symbol->setAlignment(Qt::AlignCenter);
     spalte->addWidget(symbol);
-    spalte->addWidget(fehlerZeile(titel, QStringLiteral("fehler-titel"), 22, Qt::AlignCenter, spalteFlaeche));
-    spalte->addWidget(fehlerZeile(text, QStringLiteral("fehler-erklaerung"), 14, Qt::AlignCenter, spalteFlaeche));
+    spalte->addWidget(
+        textLabel(titel, QStringLiteral("fehler-titel"), TextStyle::title, spalteFlaeche, Qt::AlignCenter));
+    spalte->addWidget(
+        textLabel(text, QStringLiteral("fehler-erklaerung"), TextStyle::body, spalteFlaeche, Qt::AlignCenter));
 
     auto *knopf = new QPushButton(knopfText, spalteFlaeche);
     knopf->setObjectName(QStringLiteral("fehler-knopf"));
     fuelle(knopf);
-    knopf->setIcon(materialIcon(MaterialSymbol::settings, knopf->palette().color(QPalette::ButtonText)));
+    setSymbol(knopf, MaterialSymbol::settings, akzent.onPrimary());
     connect(knopf, &QPushButton::clicked, this, [] {
         if (aktion())
             aktion()();
@@ -119,9 +110,7 @@ FehlerAnsicht::FehlerAnsicht(const QString &fehlerText, QWidget *parent) : QWidg
     auto *klein = new ZeilenLabel(fehlerTextFuerKunden(fehlerText), kFehlerZeilen, spalteFlaeche);
     klein->setObjectName(QStringLiteral("fehler-text"));
     klein->setAlignment(Qt::AlignCenter);
-    QFont kleineSchrift = klein->font();
-    kleineSchrift.setPixelSize(12);
-    klein->setFont(kleineSchrift);
+    klein->setFont(textFont(TextStyle::caption, klein->font()));
     const QColor farbe = AppAccent::textColor();
     QPalette halb = klein->palette();
     halb.setColor(QPalette::WindowText, QColor(farbe.red(), farbe.green(), farbe.blue(), 128));

@@ -3,7 +3,6 @@
 #include <QWidget>
 #include <functional>
 
-class QLabel;
 class QVBoxLayout;
 
 namespace tolvek {
@@ -15,9 +14,6 @@ QString fehlerTextFuerKunden(const QString &fehlerText);
 /// The centred column of the failure views: at most `breite` wide in the middle of `seite`, scrolled when it
 /// is taller than the page. Items go between the stretch it starts with and the one the caller ends it with.
 QVBoxLayout *mittelSpalte(QWidget *seite, int breite);
-
-/// A wrapped plain-text line of the failure views in `pixel` size.
-QLabel *fehlerZeile(const QString &text, const QString &name, int pixel, Qt::Alignment ausrichtung, QWidget *parent);
 
 /// The page shown in place of a screen that failed to build: what happened, a button that runs the action
 /// installed with `einsetzen`, and the error text in small print.

@@ -2,12 +2,16 @@
 
 #include "core/config/app_settings.h"
 #include "core/config/app_theme.h"
+#include "core/profiles/profile_manager.h"
 #include "core/vpn/vpn_service.h"
 #include "core/vpn/vpn_sperre.h"
 #include "features/shared/after_frame.h"
 #include "features/shared/fehler_ansicht.h"
+#include "features/shared/focus_wrap.h"
 #include "features/shared/fokus_knopf.h"
 #include "features/shared/material_symbol.h"
+#include "features/shared/symbol_icon.h"
+#include "features/shared/text_label.h"
 #include "l10n/app_localizations.h"
 
 #include <QLabel>
@@ -62,7 +66,12 @@ LoadError::LoadError(const LadeFehler &fehler, std::function<void()> retry, QWid
     const QString text = fehlerTextFuerKunden(fehler.text);
     m_art = ladeFehlerArt(fehler, text);
 
-    QVBoxLayout *spalte = mittelSpalte(this, kSpalte);
+    // The details' header and the retry button form an arrow-key group of their own.
+    auto *gruppe = new QWidget;
+    auto *aussen = new QVBoxLayout(this);
+    aussen->setContentsMargins(0, 0, 0, 0);
+    aussen->addWidget(new FocusWrap(gruppe, this));
+    QVBoxLayout *spalte = mittelSpalte(gruppe, kSpalte);
     QWidget *flaeche = spalte->parentWidget();
 
     MaterialSymbol symbol = MaterialSymbol::errorOutline;
@@ -92,17 +101,17 @@ LoadError::LoadError(const LadeFehler &fehler, std::function<void()> retry, QWid
     bild->setPixmap(materialPixmap(symbol, kSymbol, AppAccent::errorColor(), devicePixelRatioF()));
     bild->setAlignment(Qt::AlignCenter);
     spalte->addWidget(bild);
-    spalte->addWidget(fehlerZeile(titel, QStringLiteral("load-error-titel"), 22, Qt::AlignCenter, flaeche));
-    spalte->addWidget(
-        fehlerZeile(l.shServerLabel(serverText(l)), QStringLiteral("load-error-server"), 14, Qt::AlignCenter, flaeche));
+    spalte->addWidget(textLabel(titel, QStringLiteral("load-error-titel"), TextStyle::title, flaeche, Qt::AlignCenter));
+    spalte->addWidget(textLabel(l.shServerLabel(serverText(l)), QStringLiteral("load-error-server"), TextStyle::body,
+                                flaeche, Qt::AlignCenter));
     if (m_art == LadeFehlerArt::sonstiges)
-        spalte->addWidget(
-            fehlerZeile(erklaerung, QStringLiteral("load-error-erklaerung"), 12, Qt::AlignCenter, flaeche));
+        spalte->addWidget(textLabel(erklaerung, QStringLiteral("load-error-erklaerung"), TextStyle::caption, flaeche,
+                                    Qt::AlignCenter));
     else
-        spalte->addWidget(fehlerZeile(erklaerung, QStringLiteral("load-error-erklaerung"), 14,
-                                      Qt::AlignLeft | Qt::AlignVCenter, flaeche));
+        spalte->addWidget(textLabel(erklaerung, QStringLiteral("load-error-erklaerung"), TextStyle::body, flaeche));
 
-    // The details are for reading and copying; the arrow keys pass over them on their way to the button.
+    // The header is a focus stop, so that the remote opens the details too; the text itself is for reading and
+    // copying, and the arrow keys pass over it.
     auto *aufklappen = new QToolButton(flaeche);
     aufklappen->setObjectName(QStringLiteral("load-error-details"));
     aufklappen->setText(l.shTechnicalDetails());
@@ -110,9 +119,9 @@ LoadError::LoadError(const LadeFehler &fehler, std::function<void()> retry, QWid
     aufklappen->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     aufklappen->setArrowType(Qt::RightArrow);
     aufklappen->setAutoRaise(true);
-    aufklappen->setFocusPolicy(Qt::NoFocus);
-    auto *details =
-        fehlerZeile(text, QStringLiteral("load-error-details-text"), 12, Qt::AlignLeft | Qt::AlignTop, flaeche);
+    aufklappen->setFocusPolicy(Qt::StrongFocus);
+    auto *details = textLabel(text, QStringLiteral("load-error-details-text"), TextStyle::caption, flaeche,
+                              Qt::AlignLeft | Qt::AlignTop);
     details->setTextInteractionFlags(Qt::TextSelectableByMouse);
     details->setFocusPolicy(Qt::NoFocus);
     details->hide();
@@ -127,7 +136,8 @@ LoadError::LoadError(const LadeFehler &fehler, std::function<void()> retry, QWid
     m_retry->setObjectName(QStringLiteral("load-error-retry"));
     m_retry->setFocusPolicy(Qt::StrongFocus);
     fuelle(m_retry);
-    m_retry->setIcon(materialIcon(MaterialSymbol::refresh, m_retry->palette().color(QPalette::ButtonText)));
+    setSymbol(m_retry, MaterialSymbol::refresh,
+              AppAccent::byName(ProfileManager::instance().effectiveAccent()).onPrimary());
     connect(m_retry, &QPushButton::clicked, this, [retry = std::move(retry)] {
         if (retry)
             retry();

@@ -1,7 +1,9 @@
 #include "features/shared/pin_dialog.h"
 
+#include "core/config/app_theme.h"
 #include "features/shared/antwort_dialog.h"
 #include "features/shared/fokus_knopf.h"
+#include "features/shared/text_label.h"
 #include "features/shared/tv_text_field.h"
 #include "l10n/app_localizations.h"
 #include "root/messenger.h"
@@ -17,61 +19,44 @@ namespace tolvek {
 
 namespace {
 
+constexpr int kBreite = 320;
+
 class PinDialog final : public AntwortDialog
 {
 public:
     PinDialog(QWidget *context, const QString &title, bool confirm, Clock &clock, Scheduler &scheduler)
-        : AntwortDialog(context->window()), m_confirm(confirm)
+        : AntwortDialog(context, QStringLiteral("pin-dialog")), m_confirm(confirm)
     {
-        setObjectName(QStringLiteral("pin-dialog"));
-        setAttribute(Qt::WA_DeleteOnClose);
-        setModal(true);
         const L l = L::of(this);
-
-        auto *layout = new QVBoxLayout(this);
-        layout->setContentsMargins(24, 24, 24, 16);
-        auto *titel = new QLabel(title, this);
-        titel->setObjectName(QStringLiteral("pin-titel"));
-        QFont titelSchrift = titel->font();
-        titelSchrift.setPointSizeF(titelSchrift.pointSizeF() * 1.3);
-        titel->setFont(titelSchrift);
-        layout->addWidget(titel);
-        layout->addSpacing(16);
+        setTitel(title);
+        titel()->setObjectName(QStringLiteral("pin-titel"));
+        setContentWidth(kBreite);
 
         m_pin = pinFeld(l.shPin(), true, clock, scheduler);
         m_pin->setObjectName(QStringLiteral("pin-feld"));
-        layout->addWidget(m_pin);
+        inhalt()->addWidget(m_pin);
         if (confirm) {
-            layout->addSpacing(12);
+            inhalt()->addSpacing(12);
             m_wiederholung = pinFeld(l.shPinRepeat(), false, clock, scheduler);
             m_wiederholung->setObjectName(QStringLiteral("pin-wiederholung"));
-            layout->addWidget(m_wiederholung);
+            inhalt()->addWidget(m_wiederholung);
         }
-        m_fehler = new QLabel(this);
-        m_fehler->setObjectName(QStringLiteral("pin-fehler"));
-        m_fehler->setStyleSheet(QStringLiteral("color: #FF5252;"));
+        m_fehler = textLabel(QString(), QStringLiteral("pin-fehler"), TextStyle::body, tafel(),
+                             Qt::AlignLeft | Qt::AlignVCenter, AppAccent::errorColor());
         m_fehler->setContentsMargins(0, 8, 0, 0);
         m_fehler->hide();
-        layout->addWidget(m_fehler);
+        inhalt()->addWidget(m_fehler);
 
-        auto *knoepfe = new QHBoxLayout();
-        knoepfe->addStretch();
-        auto *abbrechen = new QPushButton(l.actionCancel(), this);
-        abbrechen->setObjectName(QStringLiteral("pin-abbrechen"));
-        abbrechen->setFlat(true);
-        abbrechen->setAutoDefault(false);
-        connect(abbrechen, &QPushButton::clicked, this, &QDialog::reject);
-        auto *ok = new QPushButton(l.actionOk(), this);
+        addTextButton(l.actionCancel(), QStringLiteral("pin-abbrechen"));
+        auto *ok = new QPushButton(l.actionOk(), tafel());
         ok->setObjectName(QStringLiteral("pin-ok"));
         ok->setAutoDefault(false);
         fuelle(ok);
         connect(ok, &QPushButton::clicked, this, [this] { submit(); });
-        knoepfe->addWidget(abbrechen);
-        knoepfe->addWidget(ok);
-        layout->addLayout(knoepfe);
+        aktionen()->addWidget(ok);
 
         // A caller that goes away takes its dialog along, unanswered.
-        connect(context, &QObject::destroyed, this, &QDialog::reject);
+        closeWith(context);
     }
 
 private:
@@ -108,8 +93,7 @@ private:
             zeigeFehler(l.shPinMismatch());
             return;
         }
-        antworte(pin);
-        accept();
+        waehle(pin);
     }
 
     void zeigeFehler(const QString &text)

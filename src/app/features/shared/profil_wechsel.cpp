@@ -3,19 +3,18 @@
 #include "core/config/app_theme.h"
 #include "core/profiles/profile_manager.h"
 #include "features/shared/after_frame.h"
+#include "features/shared/antwort_dialog.h"
 #include "features/shared/focus_ring.h"
 #include "features/shared/material_symbol.h"
 #include "features/shared/pin_dialog.h"
 #include "features/shared/profile_avatars.h"
-#include "features/shared/tafel_dialog.h"
+#include "features/shared/text_label.h"
 #include "l10n/app_localizations.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
-#include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -26,33 +25,20 @@ namespace {
 
 constexpr int kWaehlerBreite = 380;
 constexpr qreal kZeilenRadius = 12;
-constexpr qreal kKnopfRadius = 20;
 constexpr qreal kZeilenAvatar = 20;
 constexpr int kHaken = 24;
-// Room that the title, the notes and the button take besides the rows.
-constexpr int kRandUmZeilen = 300;
 constexpr QRgb kGruen = 0xFF66BB6A;
 
 QLabel *kleinerText(const QString &text, const QString &name, const QColor &farbe, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    QFont schrift = label->font();
-    schrift.setPixelSize(12);
-    label->setFont(schrift);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, farbe);
-    label->setPalette(palette);
-    return label;
+    return textLabel(text, name, TextStyle::caption, parent, Qt::AlignLeft | Qt::AlignVCenter, farbe);
 }
 
 /// One profile of the chooser: its picture, its name, its marks below and a check mark when it is active.
-class ProfilZeile final : public TafelKnopf
+class ProfilZeile final : public QAbstractButton
 {
 public:
-    ProfilZeile(const Profile &profil, bool aktiv, const L &l, QWidget *parent) : TafelKnopf(parent)
+    ProfilZeile(const Profile &profil, bool aktiv, const L &l, QWidget *parent) : QAbstractButton(parent)
     {
         setObjectName(QStringLiteral("profil-") + profil.id);
         setFocusPolicy(Qt::StrongFocus);
@@ -63,12 +49,8 @@ public:
 
         auto *spalte = new QVBoxLayout;
         spalte->setSpacing(2);
-        auto *name = new QLabel(profil.name, this);
-        name->setObjectName(QStringLiteral("profil-name"));
-        name->setTextFormat(Qt::PlainText);
-        QFont nameSchrift = name->font();
-        nameSchrift.setPixelSize(16);
-        name->setFont(nameSchrift);
+        auto *name = textLabel(profil.name, QStringLiteral("profil-name"), TextStyle::heading, this);
+        name->setWordWrap(false);
         spalte->addWidget(name);
         QStringList marken;
         if (aktiv)
@@ -99,19 +81,17 @@ protected:
     void leaveEvent(QEvent *) override { update(); }
 };
 
-TafelDialog *waehlerDialog(QWidget *context, const QList<Profile> &profile, const Profile &aktiv)
+AntwortDialog *waehlerDialog(QWidget *context, const QList<Profile> &profile, const Profile &aktiv)
 {
     const L l = L::of(context);
-    auto *dialog = new TafelDialog(context, QStringLiteral("profil-wechsel"), l.profilWechselTitel(), kWaehlerBreite);
+    auto *dialog = new AntwortDialog(context, QStringLiteral("profil-wechsel"));
+    dialog->setTitel(l.profilWechselTitel());
+    dialog->setContentWidth(kWaehlerBreite);
+    dialog->closeWith(context);
 
-    auto *flaeche = new QScrollArea(dialog->tafel());
-    flaeche->setObjectName(QStringLiteral("profil-liste"));
-    flaeche->setFrameShape(QFrame::NoFrame);
-    flaeche->setFocusPolicy(Qt::NoFocus);
-    flaeche->setWidgetResizable(true);
-    flaeche->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    flaeche->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    // The rows lie in the dialog's one scrolling area, which scrolls when there are more than the room holds.
     auto *liste = new QWidget;
+    liste->setObjectName(QStringLiteral("profil-liste"));
     auto *spalte = new QVBoxLayout(liste);
     spalte->setContentsMargins(0, 0, 0, 0);
     spalte->setSpacing(0);
@@ -138,17 +118,8 @@ TafelDialog *waehlerDialog(QWidget *context, const QList<Profile> &profile, cons
     spalte->addWidget(kleinerText(l.profilWechselHinweis(), QStringLiteral("profil-wechsel-hinweis"),
                                   QColor(gedaempft.red(), gedaempft.green(), gedaempft.blue(), 153), liste));
     spalte->addSpacing(8);
-    flaeche->setWidget(liste);
-    const int hoehe = liste->sizeHint().height();
-    flaeche->setFixedHeight(std::min(hoehe, std::max(120, context->window()->height() - kRandUmZeilen)));
-    dialog->inhalt()->addWidget(flaeche);
-
-    auto *abbrechen = new QPushButton(l.actionCancel(), dialog->tafel());
-    abbrechen->setObjectName(QStringLiteral("profil-wechsel-abbrechen"));
-    abbrechen->setFlat(true);
-    abbrechen->setAutoDefault(false);
-    QObject::connect(abbrechen, &QPushButton::clicked, dialog, &QDialog::reject);
-    dialog->aktionen()->addWidget(new FocusRing(abbrechen, dialog->tafel(), kKnopfRadius));
+    dialog->inhalt()->addWidget(liste);
+    dialog->addTextButton(l.actionCancel(), QStringLiteral("profil-wechsel-abbrechen"));
 
     if (fokus)
         afterFrame(fokus, [fokus] { fokus->setFocus(Qt::OtherFocusReason); });
@@ -165,7 +136,7 @@ QCoro::Task<std::optional<Profile>> profilWaehlen(QWidget *context, Clock &clock
         co_return std::nullopt;
     const QPointer<QWidget> screen = context;
     const Profile aktiv = manager.active();
-    TafelDialog *dialog = waehlerDialog(context, profile, aktiv);
+    AntwortDialog *dialog = waehlerDialog(context, profile, aktiv);
     const std::optional<QString> id = co_await AntwortDialog::oeffneUndWarte(dialog);
     if (!id || !screen || *id == manager.activeId())
         co_return std::nullopt;

@@ -3,8 +3,8 @@
 #include "core/config/app_theme.h"
 #include "core/profiles/profile_manager.h"
 #include "features/shared/after_frame.h"
+#include "features/shared/antwort_dialog.h"
 #include "features/shared/focus_ring.h"
-#include "features/shared/tafel_dialog.h"
 #include "l10n/app_localizations.h"
 
 #include <QAbstractButton>
@@ -49,10 +49,10 @@ constexpr qreal kPickerRingRadius = 28;
 constexpr qreal kMarkeBreite = 3;
 
 /// A round outlined button around one picture; the current picture's button wears a border inside its circle.
-class AvatarKnopf final : public TafelKnopf
+class AvatarKnopf final : public QAbstractButton
 {
 public:
-    AvatarKnopf(int index, bool aktuell, QWidget *parent) : TafelKnopf(parent), m_aktuell(aktuell)
+    AvatarKnopf(int index, bool aktuell, QWidget *parent) : QAbstractButton(parent), m_aktuell(aktuell)
     {
         setObjectName(QStringLiteral("avatar-%1").arg(index));
         setFocusPolicy(Qt::StrongFocus);
@@ -132,8 +132,10 @@ QCoro::Task<std::optional<int>> showAvatarPicker(QWidget *context, int current)
 {
     if (!context)
         co_return std::nullopt;
-    auto *dialog =
-        new TafelDialog(context, QStringLiteral("avatar-auswahl"), L::of(context).setbPickClipart(), kPickerBreite);
+    auto *dialog = new AntwortDialog(context, QStringLiteral("avatar-auswahl"));
+    dialog->setTitel(L::of(context).setbPickClipart());
+    dialog->setContentWidth(kPickerBreite);
+    dialog->closeWith(context);
     auto *gitter = new QGridLayout;
     gitter->setContentsMargins(0, 0, 0, 0);
     gitter->setHorizontalSpacing(kPickerAbstand);

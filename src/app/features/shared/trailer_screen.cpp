@@ -1,13 +1,15 @@
 #include "features/shared/trailer_screen.h"
 
 #include "core/config/app_settings.h"
+#include "core/config/app_theme.h"
 #include "core/config/build_values.h"
+#include "core/profiles/profile_manager.h"
 #include "core/utils/detached_task.h"
 #include "features/shared/after_frame.h"
 #include "features/shared/antwort_dialog.h"
-#include "features/shared/fenster_dialog.h"
 #include "features/shared/fokus_knopf.h"
 #include "features/shared/symbol_icon.h"
+#include "features/shared/text_label.h"
 #include "features/shared/trailer_view.h"
 #include "features/shared/vollbild_zurueck.h"
 #include "l10n/app_localizations.h"
@@ -20,7 +22,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPromise>
 #include <QPushButton>
@@ -38,54 +39,22 @@ constexpr int kTextBreite = 560;
 constexpr int kSymbolGroesse = 96;
 constexpr int kHinweisPixel = 18;
 
-/// The one-time question before the first trailer: a panel over the dimmed window. Only the main button answers
-/// yes; Cancel, Back, Escape and a click beside the panel leave it unanswered. It belongs to the window, not to
-/// the asking screen, so that an answer given after that screen went away still counts.
-class TrailerFrage final : public AntwortDialog
+/// The one-time question before the first trailer. Only the main button answers yes; Cancel, Back, Escape and a
+/// click beside the panel leave it unanswered. It belongs to the window, not to the asking screen, so that an answer
+/// given after that screen went away still counts.
+AntwortDialog *trailerFrage(QWidget *kontext)
 {
-public:
-    explicit TrailerFrage(QWidget *kontext)
-        : AntwortDialog(kontext->window(), Qt::Dialog | Qt::FramelessWindowHint), m_tafel(new QFrame(this))
-    {
-        setObjectName(QStringLiteral("trailer-frage"));
-        m_tafel->setObjectName(QStringLiteral("trailer-tafel"));
-        const L l = L::of(this);
-        QVBoxLayout *spalte = dialogTafel(this, m_tafel);
-        spalte->addWidget(dialogText(l.trailerOkTitel(), QStringLiteral("trailer-frage-titel"), 22, m_tafel));
-        spalte->addWidget(dialogText(l.trailerOkText(), QStringLiteral("trailer-frage-text"), 15, m_tafel));
-
-        auto *knoepfe = new QHBoxLayout;
-        knoepfe->addStretch();
-        auto *abbrechen = new QPushButton(l.actionCancel(), m_tafel);
-        abbrechen->setObjectName(QStringLiteral("trailer-frage-abbrechen"));
-        abbrechen->setFlat(true);
-        connect(abbrechen, &QPushButton::clicked, this, &QDialog::reject);
-        knoepfe->addWidget(abbrechen);
-        auto *ja = new FokusKnopf(
-            l.trailerOkJa(),
-            [this] {
-                antworte(QStringLiteral("ja"));
-                accept();
-            },
-            m_tafel);
-        ja->setObjectName(QStringLiteral("trailer-frage-ja"));
-        knoepfe->addWidget(ja);
-        spalte->addLayout(knoepfe);
-        legeUeberFenster(this);
-    }
-
-protected:
-    void mousePressEvent(QMouseEvent *event) override
-    {
-        if (!m_tafel->geometry().contains(event->position().toPoint()))
-            reject();
-    }
-
-    void paintEvent(QPaintEvent *) override { dimmeFenster(this); }
-
-private:
-    QFrame *m_tafel;
-};
+    auto *frage = new AntwortDialog(kontext, QStringLiteral("trailer-frage"));
+    const L l = L::of(frage);
+    frage->tafel()->setObjectName(QStringLiteral("trailer-tafel"));
+    frage->setTitel(l.trailerOkTitel());
+    frage->titel()->setObjectName(QStringLiteral("trailer-frage-titel"));
+    frage->inhalt()->addWidget(
+        textLabel(l.trailerOkText(), QStringLiteral("trailer-frage-text"), TextStyle::body, frage->tafel()));
+    frage->addTextButton(l.actionCancel(), QStringLiteral("trailer-frage-abbrechen"));
+    frage->addMainButton(l.trailerOkJa(), QStringLiteral("trailer-frage-ja"), QStringLiteral("ja"));
+    return frage;
+}
 
 /// Lays its one child into the largest 16:9 rectangle in its middle.
 class SechzehnNeuntel final : public QWidget
@@ -166,7 +135,7 @@ TrailerScreen::TrailerScreen(QString videoId, QString title, QWidget *parent)
     extern_->setFocusPolicy(Qt::StrongFocus);
     extern_->setAutoRaise(true);
     extern_->setToolTip(l.shOpenInYoutube());
-    setSymbol(extern_, QStringLiteral("window-new"), QStyle::SP_DialogOpenButton);
+    setSymbol(extern_, MaterialSymbol::openInNew, Qt::white);
     connect(extern_, &QToolButton::clicked, this, [this] { startDetached(external()); });
     leiste->layout()->addWidget(extern_);
     spalte->addWidget(leiste);
@@ -190,7 +159,8 @@ TrailerScreen::TrailerScreen(QString videoId, QString title, QWidget *parent)
     auto *ansehen = new FokusKnopf(
         l.vsWatchTrailer(), [this] { startDetached(external()); }, m_hinweis);
     ansehen->setObjectName(QStringLiteral("trailer-ansehen"));
-    setSymbol(ansehen, QStringLiteral("window-new"), QStyle::SP_DialogOpenButton);
+    setSymbol(ansehen, MaterialSymbol::openInNew,
+              AppAccent::byName(ProfileManager::instance().effectiveAccent()).onPrimary());
     hinweis->addWidget(ansehen, 0, Qt::AlignHCenter);
     m_hinweis->hide();
     spalte->addWidget(m_hinweis, 1);
@@ -275,7 +245,7 @@ QCoro::Task<bool> TrailerScreen::darfLaden(QWidget *context)
     AppSettings &settings = AppSettings::instance();
     if (settings.trailerYoutubeOk)
         co_return *settings.trailerYoutubeOk;
-    auto *frage = new TrailerFrage(context);
+    auto *frage = trailerFrage(context);
     const std::optional<QString> antwort = co_await AntwortDialog::oeffneUndWarte(frage);
     const bool ja = antwort.has_value();
     const std::optional<bool> wert = ja;

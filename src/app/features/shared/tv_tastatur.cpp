@@ -5,8 +5,8 @@
 #include "core/profiles/profile_manager.h"
 #include "core/utils/ok_tasten.h"
 #include "features/shared/antwort_dialog.h"
-#include "features/shared/fenster_dialog.h"
 #include "features/shared/focus_node.h"
+#include "features/shared/material_symbol.h"
 #include "l10n/app_localizations.h"
 
 #include <QApplication>
@@ -161,38 +161,6 @@ QString zweiZeilen(const QString &text, const QFont &font, int breite)
     return zeilen.join(QLatin1Char('\n'));
 }
 
-QIcon symbol(const std::function<void(QPainter &)> &zeichne, const QColor &farbe)
-{
-    QPixmap bild(40, 40);
-    bild.setDevicePixelRatio(2);
-    bild.fill(Qt::transparent);
-    QPainter painter(&bild);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(farbe, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    zeichne(painter);
-    return QIcon(bild);
-}
-
-QIcon loeschSymbol(const QColor &farbe)
-{
-    return symbol(
-        [](QPainter &p) {
-            p.drawPolygon(QPolygonF{QPointF(2, 10), QPointF(7, 4), QPointF(18, 4), QPointF(18, 16), QPointF(7, 16)});
-            p.drawLine(QPointF(10, 7.5), QPointF(15, 12.5));
-            p.drawLine(QPointF(15, 7.5), QPointF(10, 12.5));
-        },
-        farbe);
-}
-
-QIcon hakenSymbol(const QColor &farbe)
-{
-    return symbol(
-        [](QPainter &p) {
-            p.drawPolyline(QPolygonF{QPointF(4, 10.5), QPointF(8.5, 15), QPointF(16.5, 5.5)});
-        },
-        farbe);
-}
-
 } // namespace
 
 /// A letter key: typed on release of OK, in capitals when OK was held 500 ms or more; a tap types the letter,
@@ -315,8 +283,8 @@ private:
 
 namespace {
 
-/// Every other key: an outlined (or, for OK, filled) button that activates on the activation keys and leaves
-/// the arrow keys to the key area.
+/// Every other key: an outlined (or, for OK, filled) button; the remote's OK keys press it like any button, and
+/// its arrows go on to the key area.
 class TastenKnopf final : public QPushButton
 {
 public:
@@ -328,19 +296,6 @@ public:
         setAutoDefault(false);
         connect(this, &QPushButton::clicked, this, std::move(aktion));
     }
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        if (!istAktivierTaste(logicalKeyFromQt(event->key()))) {
-            event->ignore();
-            return;
-        }
-        event->accept();
-        click();
-    }
-
-    void keyReleaseEvent(QKeyEvent *event) override { event->ignore(); }
 };
 
 } // namespace
@@ -393,7 +348,7 @@ public:
         for (const QStringList &labels : buchstaben)
             m_zeilen.append(reihe(labels));
         auto *loeschen = new TastenKnopf(QStringLiteral("loeschen"), QString(), std::move(loesche), this);
-        loeschen->setIcon(loeschSymbol(AppAccent::textColor()));
+        loeschen->setIcon(materialIcon(MaterialSymbol::backspace, AppAccent::textColor()));
         loeschen->setIconSize(QSize(20, 20));
         loeschen->setAccessibleName(texte.actionDelete());
         m_zeilen.last().append({loeschen, kTastenBreite});
@@ -408,7 +363,7 @@ public:
         leerSchrift.setPixelSize(18);
         leer->setFont(leerSchrift);
         auto *okTaste = new TastenKnopf(QStringLiteral("ok"), QString(), std::move(ok), this);
-        okTaste->setIcon(hakenSymbol(accent.background()));
+        okTaste->setIcon(materialIcon(MaterialSymbol::check, accent.onPrimary()));
         okTaste->setIconSize(QSize(20, 20));
         okTaste->setAccessibleName(texte.actionOk());
         m_zeilen.append({{leer, kLeerBreite}, {okTaste, kOkBreite}});
@@ -485,69 +440,36 @@ private:
 
 namespace {
 
-/// The modal frame around the keyboard: it covers the window see-through, so that a click beside the
-/// keyboard dismisses it, and scrolls the keyboard when the window is too low for it.
+/// The keyboard's dialog: the keyboard is its content, sized to the room the frame leaves, and scrolls where the
+/// window is too low for it even so.
 class TastaturDialog final : public AntwortDialog
 {
 public:
     TastaturDialog(QWidget *parent, QString text, bool obscure, std::optional<QString> label, Clock &clock,
                    Scheduler &scheduler)
-        : AntwortDialog(parent->window(), Qt::Dialog | Qt::FramelessWindowHint),
+        : AntwortDialog(parent, QStringLiteral("tastatur-dialog")),
           // Made inside the dialog, so that the keys find the window's catalogue.
-          m_tastatur(new TvTastatur(std::move(text), obscure, std::move(label), clock, scheduler, this)),
-          m_flaeche(new QScrollArea(this))
+          m_tastatur(new TvTastatur(std::move(text), obscure, std::move(label), clock, scheduler, this))
     {
-        setObjectName(QStringLiteral("tastatur-dialog"));
-        setStyleSheet(QStringLiteral("QDialog#tastatur-dialog { background: transparent; border: none; }"
-                                     "QScrollArea#tastatur-flaeche, QScrollArea#tastatur-flaeche > QWidget > QWidget"
-                                     " { background: transparent; border: none; }"));
-        m_flaeche->setObjectName(QStringLiteral("tastatur-flaeche"));
-        m_flaeche->setFocusPolicy(Qt::NoFocus);
-        m_flaeche->setFrameShape(QFrame::NoFrame);
-        m_flaeche->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        m_flaeche->setWidget(m_tastatur);
-        connect(m_tastatur, &TvTastatur::bestaetigt, this, [this](const QString &text) {
-            antworte(text);
-            accept();
-        });
+        flaeche()->setObjectName(QStringLiteral("tastatur-flaeche"));
+        // The keyboard brings its own margins and title.
+        setPanelMargins({});
+        inhalt()->addWidget(m_tastatur);
+        connect(m_tastatur, &TvTastatur::bestaetigt, this, [this](const QString &text) { waehle(text); });
         // A caller that goes away takes its keyboard along, unanswered.
-        connect(parent, &QObject::destroyed, this, &QDialog::reject);
-        legeUeberFenster(this);
+        closeWith(parent);
     }
 
 protected:
-    void resizeEvent(QResizeEvent *event) override
+    void roomChanged(int height) override
     {
-        QDialog::resizeEvent(event);
-        anordnen();
+        m_tastatur->setFensterHoehe(height);
+        // A compact keyboard keeps less room around itself.
+        setOuterMargins(m_tastatur->kompakt() ? QMargins(40, 8, 40, 8) : kOuterMargins);
     }
-
-    void mousePressEvent(QMouseEvent *event) override
-    {
-        if (!m_flaeche->geometry().contains(event->position().toPoint()))
-            reject();
-    }
-
-    void paintEvent(QPaintEvent *) override { dimmeFenster(this); }
 
 private:
-    void anordnen()
-    {
-        m_tastatur->setFensterHoehe(height());
-        const Rand aussen = m_tastatur->kompakt() ? Rand{40, 8, 40, 8} : Rand{40, 24, 40, 24};
-        const QRect platz = rect().adjusted(aussen.links, aussen.oben, -aussen.rechts, -aussen.unten);
-        const QSize inhalt = m_tastatur->size();
-        int hoehe = std::min(inhalt.height(), platz.height());
-        int breite =
-            inhalt.width() + (hoehe < inhalt.height() ? m_flaeche->verticalScrollBar()->sizeHint().width() : 0);
-        breite = std::min(breite, platz.width());
-        hoehe = std::max(hoehe, 0);
-        m_flaeche->setGeometry(
-            QRect(platz.x() + (platz.width() - breite) / 2, platz.y() + (platz.height() - hoehe) / 2, breite, hoehe));
-    }
-
     TvTastatur *m_tastatur;
-    QScrollArea *m_flaeche;
 };
 
 } // namespace
@@ -630,18 +552,6 @@ void TvTastatur::showEvent(QShowEvent *event)
     // Only now: placing the keyboard into its dialog takes the focus from its keys.
     if (!std::exchange(m_gezeigt, true))
         m_tastenfeld->ersteBuchstabenTaste()->setFocus(Qt::OtherFocusReason);
-}
-
-void TvTastatur::paintEvent(QPaintEvent *)
-{
-    const AppAccent accent = AppAccent::byName(ProfileManager::instance().effectiveAccent());
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QColor rand = accent.primary();
-    rand.setAlphaF(0.45f);
-    painter.setPen(QPen(rand, 1));
-    painter.setBrush(accent.surfaceHigh());
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 18, 18);
 }
 
 void TvTastatur::tippe(const QString &zeichen)

@@ -4,7 +4,19 @@
 #include <QFontMetrics>
 #include <QTextLayout>
 
+#include <algorithm>
+#include <cmath>
+
 namespace tolvek {
+
+QString shrinkOrElide(const QString &text, QFont &font, int width, double smallest)
+{
+    const int full = font.pixelSize();
+    const int natural = QFontMetrics(font).horizontalAdvance(text);
+    if (full > 0 && natural > width)
+        font.setPixelSize(std::max(full * std::max(width, 0) / natural, int(std::ceil(full * smallest))));
+    return QFontMetrics(font).elidedText(text, Qt::ElideRight, width);
+}
 
 QString hoechstensZeilen(const QString &text, const QFont &schrift, int breite, int anzahl)
 {

@@ -11,6 +11,10 @@ namespace tolvek {
 /// last line with an ellipsis.
 QString hoechstensZeilen(const QString &text, const QFont &schrift, int breite, int anzahl);
 
+/// One line of `text` in `width`: `font` (sized in pixels) shrinks until the text fits, but not below the share
+/// `smallest` of its size; what still does not fit is cut with an ellipsis. `font` is left at the size it takes.
+QString shrinkOrElide(const QString &text, QFont &font, int width, double smallest);
+
 /// A plain-text label that shows at most a number of lines of its text at its current width.
 class ZeilenLabel : public QLabel
 {

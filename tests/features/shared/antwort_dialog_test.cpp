@@ -1,0 +1,137 @@
+#include "core/config/app_settings.h"
+#include "core/update/update_service.h"
+#include "core/utils/detached_task.h"
+#include "features/shared/antwort_dialog.h"
+#include "features/shared/bild_rahmen.h"
+#include "features/shared/pin_dialog.h"
+#include "features/shared/profile_avatars.h"
+#include "features/shared/trailer_screen.h"
+#include "features/shared/tv_tastatur.h"
+#include "features/shared/update_prompt.h"
+#include "l10n/app_localizations.h"
+#include "support/screen_harness.h"
+
+#include <QCoreApplication>
+#include <QCoro/QCoroTask>
+#include <QFrame>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace tolvek;
+using namespace tolvek::test;
+
+namespace {
+
+// The television with a border of 10 % on every side, as a set that cuts off much, and a page in its frame.
+class AntwortDialogTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        setLocalizationScope(h.window(), QStringLiteral("en"));
+        auto *routen = new QStackedWidget;
+        seite = new QWidget;
+        routen->addWidget(seite);
+        rahmen = new BildRahmen(routen);
+        h.show(rahmen);
+        rahmen->setRand({10, 10}, true);
+        h.waitForFrames();
+    }
+
+    AntwortDialog *offen()
+    {
+        for (AntwortDialog *dialog : h.window()->findChildren<AntwortDialog *>())
+            if (dialog->isVisible())
+                return dialog;
+        return nullptr;
+    }
+
+    static QRect global(const QWidget *widget, const QRect &rect)
+    {
+        return {widget->mapToGlobal(rect.topLeft()), rect.size()};
+    }
+
+    ScreenHarness h{ScreenHarness::kTv};
+    BildRahmen *rahmen = nullptr;
+    QWidget *seite = nullptr;
+};
+
+// No title, field or button may lie in the band a television cuts off.
+TEST_F(AntwortDialogTest, EveryDialogLiesInsideTheFramesInnerArea)
+{
+    UpdateService dienst(UpdateUmgebung{QStringLiteral("https://127.0.0.1:9")});
+    UpdateInfo eintrag;
+    eintrag.version = QStringLiteral("2.4.0");
+    eintrag.changelog = QStringLiteral("• Neu\n• Schneller\n• Stabiler");
+    const QList<std::pair<const char *, std::function<QCoro::Task<>()>>> dialoge = {
+        {"pin", [this]() -> QCoro::Task<> { co_await promptPin(seite, QStringLiteral("New PIN"), true); }},
+        {"keyboard",
+         [this]() -> QCoro::Task<> { co_await TvTastatur::zeigen(seite, QString(), false, QStringLiteral("Name")); }},
+        {"update offer",
+         [this, &dienst, eintrag]() -> QCoro::Task<> { co_await promptUpdateInstall(seite, eintrag, dienst); }},
+        {"avatar picker", [this]() -> QCoro::Task<> { co_await showAvatarPicker(seite, 0); }},
+        {"trailer question",
+         [this]() -> QCoro::Task<> {
+             co_await TrailerScreen::open(seite, QStringLiteral("Trailer"), QStringLiteral("aBcDeFgHiJk"));
+         }},
+    };
+    const QRect innen = global(rahmen, rahmen->innenFlaeche());
+    ASSERT_EQ(innen, QRect(h.window()->mapToGlobal(QPoint(96, 54)), QSize(768, 432)));
+    for (const auto &[name, oeffnen] : dialoge) {
+        AppSettings::instance().trailerYoutubeOk.reset();
+        startDetached(oeffnen());
+        h.waitForFrames();
+        AntwortDialog *dialog = offen();
+        ASSERT_NE(dialog, nullptr) << name;
+        EXPECT_EQ(global(dialog, dialog->rect()), global(h.window(), h.window()->rect()))
+            << name << ": the dialog dims the whole window";
+        const QRect tafel = global(dialog, dialog->tafel()->geometry());
+        EXPECT_TRUE(innen.contains(tafel)) << name;
+        h.press(Qt::Key_Back);
+        EXPECT_EQ(offen(), nullptr) << name << ": Back closes it";
+    }
+}
+
+// The border can change while a dialog is open (the picture-border settings): its panel follows.
+TEST_F(AntwortDialogTest, ThePanelFollowsTheBorder)
+{
+    startDetached([](QWidget *s) -> QCoro::Task<> { co_await showAvatarPicker(s, 0); }(seite));
+    h.waitForFrames();
+    rahmen->setRand({0, 0}, true);
+    h.waitForFrames();
+    const QRect mitte = offen()->tafel()->geometry();
+    rahmen->setRand({10, 2}, true);
+    h.waitForFrames();
+    EXPECT_EQ(offen()->tafel()->geometry(), mitte) << "still centred, and it fits";
+    EXPECT_TRUE(QRect(96, 11, 768, 518).contains(offen()->tafel()->geometry()));
+    h.press(Qt::Key_Escape);
+}
+
+// A dialog the user may not leave: only its own code ends it, unanswered.
+TEST_F(AntwortDialogTest, ADialogThatForbidsClosingIgnoresBackEscapeAndClicksBesideIt)
+{
+    auto *dialog = new AntwortDialog(seite, QStringLiteral("pflicht"), AntwortDialog::Closing::never);
+    dialog->setTitel(QStringLiteral("Bitte warten"));
+    std::optional<std::optional<QString>> antwort;
+    startDetached([](AntwortDialog *d, std::optional<std::optional<QString>> &a) -> QCoro::Task<> {
+        a = co_await AntwortDialog::oeffneUndWarte(d);
+    }(dialog, antwort));
+    h.waitForFrames();
+    h.press(Qt::Key_Back);
+    h.press(Qt::Key_Escape);
+    QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(3, 3));
+    dialog->close();
+    h.waitForFrames();
+    EXPECT_EQ(offen(), dialog);
+    EXPECT_FALSE(antwort.has_value());
+    dialog->closeNow();
+    h.waitForFrames();
+    ASSERT_TRUE(antwort.has_value()) << "answered when it closed";
+    EXPECT_EQ(*antwort, std::nullopt);
+}
+
+} // namespace
