@@ -91,6 +91,13 @@ TEST_F(AntwortDialogTest, EveryDialogLiesInsideTheFramesInnerArea)
             << name << ": the dialog dims the whole window";
         const QRect tafel = global(dialog, dialog->tafel()->geometry());
         EXPECT_TRUE(innen.contains(tafel)) << name;
+        // Content may scroll up and down, but no control is cut off at the side (a keyboard wider than text).
+        for (const QWidget *control : dialog->tafel()->findChildren<QWidget *>())
+            if (control->isVisible() && (control->focusPolicy() & Qt::TabFocus)) {
+                const QRect wo = global(control, control->rect());
+                EXPECT_TRUE(wo.left() >= tafel.left() && wo.right() <= tafel.right())
+                    << name << ": " << control->objectName().toStdString();
+            }
         h.press(Qt::Key_Back);
         EXPECT_EQ(offen(), nullptr) << name << ": Back closes it";
     }

@@ -67,9 +67,7 @@ AntwortDialog::AntwortDialog(QWidget *requester, const QString &name, Closing cl
     m_tafel->setObjectName(QStringLiteral("tafel"));
     m_flaeche->setObjectName(QStringLiteral("tafel-flaeche"));
     setStyleSheet(QStringLiteral("QDialog#%1 { background: transparent; border: none; }"
-                                 " QFrame#tafel { background-color: %2; border: 1px solid %3; border-radius: 18px; }"
-                                 " QScrollArea#tafel-flaeche, QScrollArea#tafel-flaeche > QWidget > QWidget"
-                                 " { background: transparent; border: none; }")
+                                 " QFrame#tafel { background-color: %2; border: 1px solid %3; border-radius: 18px; }")
                       .arg(name, accent.surfaceHigh().name(), rand.name(QColor::HexArgb)));
 
     auto *spalte = new QVBoxLayout(m_tafel);
@@ -95,6 +93,9 @@ AntwortDialog::AntwortDialog(QWidget *requester, const QString &name, Closing cl
     m_flaeche->setWidget(m_inhaltFlaeche);
     m_flaeche->setWidgetResizable(true);
     m_flaeche->setFrameShape(QFrame::NoFrame);
+    // The panel shows through the scrolling area, whatever name a dialog gives it.
+    m_flaeche->viewport()->setAutoFillBackground(false);
+    m_inhaltFlaeche->setAutoFillBackground(false);
     m_flaeche->setFocusPolicy(Qt::NoFocus);
     m_flaeche->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     koerperSpalte->addWidget(m_flaeche, 1);
@@ -368,8 +369,10 @@ QSize AntwortDialog::panelSize(const QSize &room) const
     const int neben = rand.left() + rand.right() + 2 * m_tafel->frameWidth();
     const int breitester = std::max(room.width() - neben, 0);
     const QSize aktionen = m_aktionenZeile->isHidden() ? QSize() : m_aktionenZeile->sizeHint();
+    // Text wraps at the panel's widest; content that cannot be narrower (a keyboard) keeps its own width.
     int breite = m_contentWidth.value_or(
-        std::min(std::max(m_inhaltFlaeche->sizeHint().width(), aktionen.width()), kMaxWidth - neben));
+        std::max(std::min(std::max(m_inhaltFlaeche->sizeHint().width(), aktionen.width()), kMaxWidth - neben),
+                 std::max(m_inhaltFlaeche->minimumSizeHint().width(), aktionen.width())));
     breite = std::min(breite, breitester);
 
     int hoehe = rand.top() + rand.bottom() + 2 * m_tafel->frameWidth();

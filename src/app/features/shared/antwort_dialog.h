@@ -44,7 +44,7 @@ public:
 
     /// Room kept between the frame's inner area and the panel.
     static constexpr QMargins kOuterMargins{40, 24, 40, 24};
-    /// The widest a panel grows by its content.
+    /// The widest a panel grows by content that can wrap; content that cannot be narrower keeps its width.
     static constexpr int kMaxWidth = 560;
 
     AntwortDialog(QWidget *requester, const QString &name, Closing closing = Closing::backOrOutside);

@@ -129,7 +129,7 @@ void BoxNrKarte::aktualisieren()
     const bool gesperrt = m_dienst.gesperrt.value();
     m_hinweis->setText(gesperrt ? texte.boxNrGesperrt() : nummer ? texte.boxNrHinweisOffen() : texte.boxNrNochKeine());
     QPalette farben = m_hinweis->palette();
-    farben.setColor(QPalette::WindowText, gesperrt ? AppAccent::errorColor() : palette().color(QPalette::WindowText));
+    farben.setColor(QPalette::WindowText, gesperrt ? AppAccent::errorColor() : AppAccent::textColor());
     m_hinweis->setPalette(farben);
 
     m_nummer->setVisible(nummer.has_value());
