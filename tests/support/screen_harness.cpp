@@ -9,7 +9,7 @@
 #include "features/shared/ok_key_rule.h"
 #include "features/shared/tv_focus_registry.h"
 #include "features/shared/tv_scale.h"
-#include "support/test_pictures.h"
+#include "support/test_artifacts.h"
 
 #include <QApplication>
 #include <QCoro/QCoroTask>
@@ -125,7 +125,7 @@ QImage ScreenHarness::picture()
 QImage ScreenHarness::savePicture(const QString &name)
 {
     const QImage bild = picture();
-    if (!test::savePicture(bild, name))
+    if (!saveArtifact(bild, name + QStringLiteral(".png")))
         ADD_FAILURE() << "the picture " << name.toStdString() << " could not be written";
     return bild;
 }

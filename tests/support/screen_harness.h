@@ -94,7 +94,7 @@ public:
 
     /// What the screen shows: the window with the dialogs and menus open over it, at device size.
     QImage picture();
-    /// Writes `picture()` as "<name>.png" into the test output folder (see test_pictures.h) and answers it.
+    /// Writes `picture()` as "<name>.png" into the test output folder (see test_artifacts.h) and answers it.
     QImage savePicture(const QString &name);
 
 private:

@@ -10,7 +10,6 @@
 #include "root/navigator.h"
 #include "support/fake_profiles.h"
 #include "support/screen_harness.h"
-#include "support/test_artifacts.h"
 
 #include <QApplication>
 #include <QCoro/QCoroSignal>
@@ -31,7 +30,9 @@ namespace {
 class PickerTest : public ::testing::Test
 {
 public:
-    explicit PickerTest(QSize groesse = ScreenHarness::k720p) : h(groesse)
+    explicit PickerTest(QSize groesse = ScreenHarness::k720p) : h(groesse) { einrichten(); }
+    explicit PickerTest(ScreenHarness::Tv tv) : h(tv) { einrichten(); }
+    void einrichten()
     {
         setLocalizationScope(h.window(), QStringLiteral("en"));
         ProfileManager::install(&store);
@@ -101,8 +102,7 @@ class ProfilePickerTest : public PickerTest
 class ProfilePickerTvTest : public PickerTest
 {
 public:
-    ProfilePickerTvTest() : PickerTest(QSize(960, 540)) { AppSettings::instance().tvMode = true; }
-    ~ProfilePickerTvTest() override { AppSettings::instance().tvMode = false; }
+    ProfilePickerTvTest() : PickerTest(ScreenHarness::kTv) {}
 };
 
 const QList<Profile> kDrei{testProfil("Anna", "4321", false, 0), testProfil("Ben", "", false, 6),
@@ -146,7 +146,7 @@ TEST_F(ProfilePickerTest, TilesShowPictureBadgesAndNameAndTheActiveOneHasTheFocu
     EXPECT_EQ(windowRect(picker()->kachel("ben")).left() - erste.right(), 28 + 2 * FocusRing::kInset)
         << "28 px between the tiles";
 
-    EXPECT_TRUE(saveArtifact(h.window()->grab().toImage(), QStringLiteral("profile_picker.png")));
+    EXPECT_FALSE(h.savePicture(QStringLiteral("profile_picker")).isNull());
 }
 
 TEST_F(ProfilePickerTvTest, TheSamePickerOnATelevision)
@@ -154,9 +154,8 @@ TEST_F(ProfilePickerTvTest, TheSamePickerOnATelevision)
     store.liste = kDrei;
     store.aktiv = "anna";
     zeigen();
-    const QImage bild = renderScaled(h.window(), 2);
-    ASSERT_EQ(bild.size(), QSize(1920, 1080));
-    EXPECT_TRUE(saveArtifact(bild, QStringLiteral("profile_picker_tv.png")));
+    EXPECT_EQ(h.window()->size(), ScreenHarness::kTvWindow);
+    EXPECT_EQ(h.savePicture(QStringLiteral("profile_picker_tv")).size(), ScreenHarness::kTvScreen);
     EXPECT_EQ(h.focusLabel(), "profil-anna");
 }
 

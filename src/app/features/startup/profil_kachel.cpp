@@ -2,8 +2,6 @@
 
 #include "core/config/app_theme.h"
 #include "core/profiles/profile_manager.h"
-#include "core/utils/key_codes.h"
-#include "core/utils/ok_tasten.h"
 #include "features/shared/focus_ring.h"
 #include "features/shared/focus_traversal.h"
 #include "features/shared/material_symbol.h"
@@ -104,12 +102,6 @@ void ProfilKachel::paintEvent(QPaintEvent *)
 
 void ProfilKachel::keyPressEvent(QKeyEvent *event)
 {
-    if (istOkTaste(logicalKeyFromQt(event->key()))) {
-        event->accept();
-        if (!event->isAutoRepeat())
-            click();
-        return;
-    }
     // Qt's buttons move the Tab focus on arrows; here the picker moves it by the tiles' places.
     if (directionOfKey(event->key())) {
         event->ignore();
