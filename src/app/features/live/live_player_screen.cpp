@@ -458,10 +458,14 @@ void LivePlayerScreen::zeigen()
     logoSetzen();
     const QStringList zeilen = s.buildEpgLines(t);
     auto *jetzt = static_cast<Einzeiler *>(m_epgJetzt);
-    if (s.programme().isEmpty())
-        schrift(jetzt, 13, false, QColor(255, 255, 255, 179));
-    else
-        schrift(jetzt, 15, true, Qt::white);
+    const bool mitEpg = !s.programme().isEmpty();
+    if (m_gezeigtMitEpg != mitEpg) {
+        m_gezeigtMitEpg = mitEpg;
+        if (mitEpg)
+            schrift(jetzt, 15, true, Qt::white);
+        else
+            schrift(jetzt, 13, false, QColor(255, 255, 255, 179));
+    }
     jetzt->setVollText(zeilen.value(0));
     static_cast<Einzeiler *>(m_epgDanach)->setVollText(zeilen.value(1));
     m_epgDanach->setVisible(zeilen.size() > 1);
@@ -471,19 +475,25 @@ void LivePlayerScreen::zeigen()
     m_neustart->setToolTip(t.liveRestartProgramme());
     m_live->parentWidget()->setVisible(s.timeshiftStart().has_value());
     m_live->setToolTip(t.liveBackToLive());
-    if (s.paused())
-        setSymbol(m_pause, MaterialSymbol::playArrow, Qt::white);
-    else
-        setSymbol(m_pause, MaterialSymbol::pause, Qt::white);
+    if (m_gezeigtPausiert != s.paused()) {
+        m_gezeigtPausiert = s.paused();
+        if (s.paused())
+            setSymbol(m_pause, MaterialSymbol::playArrow, Qt::white);
+        else
+            setSymbol(m_pause, MaterialSymbol::pause, Qt::white);
+    }
     m_pause->setToolTip(s.paused() ? t.liveContinue() : t.livePause());
-    const bool nimmtAuf = m_recording && m_recording->running();
+    const bool nimmtAuf = s.nimmtAuf();
     m_aufnahme->setToolTip(nimmtAuf ? t.liveStopRecording() : t.liveRecordEllipsis());
-    m_aufnahme->setStyleSheet(
-        QStringLiteral("color: %1;").arg(nimmtAuf ? AppAccent::errorColor().name() : QStringLiteral("white")));
-    setSymbol(m_aufnahme, MaterialSymbol::record, nimmtAuf ? AppAccent::errorColor() : QColor(Qt::white));
-    m_aufnahme->setProperty("nimmtAuf", nimmtAuf);
+    if (m_gezeigtNimmtAuf != nimmtAuf) {
+        m_gezeigtNimmtAuf = nimmtAuf;
+        m_aufnahme->setStyleSheet(
+            QStringLiteral("color: %1;").arg(nimmtAuf ? AppAccent::errorColor().name() : QStringLiteral("white")));
+        setSymbol(m_aufnahme, MaterialSymbol::record, nimmtAuf ? AppAccent::errorColor() : QColor(Qt::white));
+        m_aufnahme->setProperty("nimmtAuf", nimmtAuf);
+    }
     if (nimmtAuf) {
-        const double mb = double(m_recording->progress().bytes) / 1'048'576.0;
+        const double mb = double(s.recording()->progress().bytes) / 1'048'576.0;
         m_recText->setText(QStringLiteral("REC %1 MB").arg(std::llround(mb)));
     }
     m_recZeichen->setVisible(nimmtAuf);
@@ -594,28 +604,27 @@ void LivePlayerScreen::snack(const QString &text)
 QCoro::Task<> LivePlayerScreen::restartProgramme()
 {
     const L t = L::of(this);
-    const std::optional<LiveChannel> archiv = m_state->archiveVariant();
-    if (!archiv) {
-        snack(t.liveNoArchive());
-        co_return;
-    }
-    const std::optional<EpgEntry> eintrag = m_state->laufenderEintrag();
-    if (!eintrag) {
-        snack(t.liveNoEpgForRestart());
-        co_return;
-    }
     QPointer<LivePlayerScreen> self(this);
-    const QDateTime start = eintrag->start;
-    const int minuten = LivePlayerScreenState::neustartMinuten(*eintrag);
-    co_await m_state->openTimeshift(start, minuten, archiv->streamId());
-    if (self)
-        snack(t.liveRestartFrom(eintrag->title));
+    const LivePlayerScreenState::Neustart neustart = co_await m_state->restartProgramme();
+    if (!self)
+        co_return;
+    switch (neustart.art) {
+    case LivePlayerScreenState::Neustart::keinArchiv:
+        snack(t.liveNoArchive());
+        break;
+    case LivePlayerScreenState::Neustart::keineSendung:
+        snack(t.liveNoEpgForRestart());
+        break;
+    case LivePlayerScreenState::Neustart::gestartet:
+        snack(t.liveRestartFrom(neustart.titel));
+        break;
+    }
 }
 
 QCoro::Task<> LivePlayerScreen::onRecordPressed()
 {
     m_state->showOverlay();
-    if (m_recording && m_recording->running())
+    if (m_state->nimmtAuf())
         co_await aufnahmeBeenden();
     else
         co_await aufnahmeStarten();
@@ -624,76 +633,36 @@ QCoro::Task<> LivePlayerScreen::onRecordPressed()
 QCoro::Task<> LivePlayerScreen::aufnahmeStarten()
 {
     const L t = L::of(this);
-    const LiveChannel kanal = m_state->channel();
     const std::optional<EpgEntry> laufend = m_state->laufenderEintrag();
     QPointer<LivePlayerScreen> self(this);
-    auto *blatt = new AufnahmeBlatt(this, kanal.name(), laufend);
+    auto *blatt = new AufnahmeBlatt(this, m_state->channel().name(), laufend);
     const std::optional<QString> wahl = co_await AntwortDialog::oeffneUndWarte(blatt);
     if (!self || !wahl)
         co_return;
-    const QDateTime jetzt = m_state->clock().now();
-    const bool sendung = *wahl == AufnahmeBlatt::kSendung && laufend;
-    const QString titel = laufend ? laufend->title : t.liveRecordingDefaultTitle();
-    const QDateTime ende = sendung ? laufend->end : jetzt.addSecs(wahl->toInt() * 60);
-    RecordingTask *task = nullptr;
-    QString fehler;
-    try {
-        const QString name = kanal.name();
-        const QString adresse = kanal.url();
-        task = co_await ScheduledRecordingService::instance().schedule(name, kanal.streamId(), adresse, titel, jetzt,
-                                                                       ende);
-    } catch (const std::exception &e) {
-        fehler = QString::fromUtf8(e.what());
-    } catch (...) {
-        fehler = t.liveRecordingNotStartedReason();
-    }
+    const std::optional<int> minuten =
+        *wahl == AufnahmeBlatt::kSendung && laufend ? std::nullopt : std::optional(wahl->toInt());
+    const LivePlayerScreenState::AufnahmeStart start = co_await m_state->aufnahmeStarten(
+        laufend, minuten, t.liveRecordingDefaultTitle(), t.liveRecordingNotStartedReason());
     if (!self)
         co_return;
-    setRecording(task);
-    if (task) {
-        Messenger::instance().zeigen(t.liveRecordingRunsUntil(LivePlayerScreenState::hhmm(ende)));
-        co_return;
-    }
-    // Nothing records: the service answered none, or the end passed while the sheet was open.
-    if (fehler.isEmpty())
-        fehler = t.liveRecordingNotStartedReason();
-    // The reason may quote the stream address with the access data.
-    const QString maskiert = maskiereZugangsdaten(fehler, AppSettings::instance().adressenVerdeckt());
-    Messenger::instance().zeigen(t.liveRecordingStartFailed(maskiert));
+    if (start.fehler)
+        Messenger::instance().zeigen(t.liveRecordingStartFailed(*start.fehler));
+    else
+        Messenger::instance().zeigen(t.liveRecordingRunsUntil(LivePlayerScreenState::hhmm(start.ende)));
 }
 
 QCoro::Task<> LivePlayerScreen::aufnahmeBeenden()
 {
-    const QPointer<RecordingTask> task = m_recording;
-    if (task->start().secsTo(m_state->clock().now()) >= kKurzeAufnahmeSek) {
-        const QString pfad = task->path();
-        task->stop();
-        setRecording(nullptr);
-        Messenger::instance().zeigen(L::of(this).liveRecordingSaved(pfad));
+    if (const std::optional<QString> pfad = m_state->aufnahmeBeenden()) {
+        Messenger::instance().zeigen(L::of(this).liveRecordingSaved(*pfad));
         co_return;
     }
     QPointer<LivePlayerScreen> self(this);
     auto *dialog = new KurzeAufnahmeDialog(this);
     const std::optional<QString> antwort = co_await AntwortDialog::oeffneUndWarte(dialog);
-    if (!antwort)
+    if (!self || !antwort)
         co_return; // dismissed: the recording goes on
-    if (task) {
-        if (*antwort == KurzeAufnahmeDialog::kLoeschen)
-            task->stopAndDelete();
-        else
-            task->stop();
-    }
-    if (self)
-        setRecording(nullptr);
-}
-
-void LivePlayerScreen::setRecording(RecordingTask *task)
-{
-    disconnect(m_recVerbindung);
-    m_recording = task;
-    if (task)
-        m_recVerbindung = connect(task, &RecordingTask::progressChanged, this, &LivePlayerScreen::zeigen);
-    zeigen();
+    m_state->kurzeAufnahmeBeenden(*antwort == KurzeAufnahmeDialog::kLoeschen);
 }
 
 void LivePlayerScreen::showVariantPicker()

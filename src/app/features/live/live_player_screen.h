@@ -32,8 +32,6 @@ public:
     /// The top-left corner in which a left click leaves while the bars show.
     static constexpr int kEcke = 96;
     static constexpr qint64 kSnackMs = 2'000;
-    /// A recording stopped earlier asks whether to keep it.
-    static constexpr qint64 kKurzeAufnahmeSek = 60;
 
     LivePlayerScreen(QList<LiveChannel> channels, int startIndex, QList<LiveChannel> allChannels,
                      QWidget *parent = nullptr, LivePlayerUmgebung umgebung = {});
@@ -55,7 +53,7 @@ public:
     QToolButton *recordButton() const { return m_aufnahme; }
     /// "REC <megabytes> MB" while the screen's recording runs.
     QWidget *recordingBadge() const { return m_recZeichen; }
-    RecordingTask *recording() const { return m_recording; }
+    RecordingTask *recording() const { return m_state->recording(); }
 
     /// Opens the sheet of the channel's quality variants.
     void showVariantPicker();
@@ -79,7 +77,6 @@ private:
     QCoro::Task<> onRecordPressed();
     QCoro::Task<> aufnahmeStarten();
     QCoro::Task<> aufnahmeBeenden();
-    void setRecording(RecordingTask *task);
 
     LivePlayerScreenState *m_state;
     BildschirmWach *m_wach;
@@ -107,10 +104,12 @@ private:
     QPushButton *m_badge;
     QWidget *m_recZeichen;
     QLabel *m_recText;
-    QPointer<RecordingTask> m_recording;
-    QMetaObject::Connection m_recVerbindung;
     QPointer<QWidget> m_bild;
     bool m_verlassen = false;
+    /// What the last update showed, so that fonts, symbols and style sheets change only with it.
+    std::optional<bool> m_gezeigtPausiert;
+    std::optional<bool> m_gezeigtNimmtAuf;
+    std::optional<bool> m_gezeigtMitEpg;
 };
 
 } // namespace tolvek

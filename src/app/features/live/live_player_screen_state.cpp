@@ -10,19 +10,21 @@
 #include "core/playback/buffer_tuner.h"
 #include "core/playback/player_registry.h"
 #include "core/profiles/profile_manager.h"
+#include "core/recording/recording_task.h"
+#include "core/recording/scheduled_recording_service.h"
 #include "core/utils/clock.h"
 #include "core/utils/detached_task.h"
+#include "core/utils/mask.h"
 #include "core/utils/quality_variants.h"
 #include "core/utils/scheduler.h"
 #include "core/xtream/adress_wahl.h"
 #include "core/xtream/xtream_client.h"
 #include "features/live/adress_probe.h"
+#include "features/live/adress_pruefung.h"
+#include "features/live/variant_wahl.h"
 #include "l10n/app_localizations.h"
 #include "player/media_kit_player_controller.h"
 
-#include <QCoro/QCoroFuture>
-#include <QPointer>
-#include <QPromise>
 #include <algorithm>
 
 namespace tolvek {
@@ -52,19 +54,6 @@ QCoro::Task<std::optional<bool>> kontoFragen(Scheduler *scheduler)
 {
     const std::optional<bool> antwort = co_await frageAdresse(AppSettings::instance().xtreamConfig(), *scheduler);
     co_return antwort;
-}
-
-// Runs one probe into its promise; a probe that fails in an unforeseen way met a server that answered.
-QCoro::Task<> probeLaufen(std::function<QCoro::Task<std::optional<bool>>()> frage,
-                          std::shared_ptr<QPromise<std::optional<bool>>> ergebnis)
-{
-    std::optional<bool> antwort = true;
-    try {
-        antwort = co_await frage();
-    } catch (...) {
-    }
-    ergebnis->addResult(antwort);
-    ergebnis->finish();
 }
 
 QString automatikZeile(const QString &grund, const QString &von, const QString &nach, int vorrat)
@@ -111,7 +100,8 @@ LivePlayerScreenState::LivePlayerScreenState(QList<LiveChannel> channels, int st
             return XtreamClient(AppSettings::instance().xtreamConfig()).timeshiftUrl(streamId, start, minutes);
         };
     }
-    m_tuneMs = jetztMs();
+    m_stalls = StallUrteil(jetztMs());
+    m_adressPruefung = new AdressPruefung(*m_adressWahl, m_umgebung.frageAdresse, *m_clock, this);
     WorkloadGate::instance().playbackStarted();
     startDetached(start());
     adaptiveUhrStellen();
@@ -270,7 +260,7 @@ QString LivePlayerScreenState::baseKey() const
     return QualityVariants::baseKey(channel().name());
 }
 
-QList<LiveChannel> LivePlayerScreenState::variants() const
+QList<LiveChannel> LivePlayerScreenState::alleMitSchluessel(const QString &key) const
 {
     if (m_allKeys.size() != m_allChannels.size()) {
         m_allKeys.clear();
@@ -278,13 +268,16 @@ QList<LiveChannel> LivePlayerScreenState::variants() const
         for (const LiveChannel &c : m_allChannels)
             m_allKeys.append(QualityVariants::baseKey(c.name()));
     }
-    const QString key = baseKey();
     QList<LiveChannel> passend;
     for (qsizetype i = 0; i < m_allChannels.size(); ++i)
         if (m_allKeys.at(i) == key)
             passend.append(m_allChannels.at(i));
-    const QList<ChannelBundle> gruppen = QualityVariants::bundle(passend);
-    return gruppen.isEmpty() ? passend : gruppen.first().variants;
+    return passend;
+}
+
+QList<LiveChannel> LivePlayerScreenState::variants() const
+{
+    return VariantWahl::ausGruppe(alleMitSchluessel(baseKey()));
 }
 
 QList<LiveChannel> LivePlayerScreenState::automatikVarianten() const
@@ -435,23 +428,11 @@ void LivePlayerScreenState::armWatchdog()
 
 void LivePlayerScreenState::startVariante()
 {
-    const QString key = baseKey();
-    const QList<LiveChannel> alle = variants();
-    const QList<LiveChannel> automatisch = automatikVarianten();
-    const qint64 hand = VariantAuswahl::instance().handWahl(key);
-    if (automatisch.isEmpty() && hand != 0) {
-        for (const LiveChannel &v : alle) {
-            if (v.streamId() == hand) {
-                m_variantOverride = v;
-                return;
-            }
-        }
-    }
-    if (AppSettings::instance().bundleChannels && !m_variantOverride) {
-        const QList<LiveChannel> &wahl = automatisch.isEmpty() ? alle : automatisch;
-        if (!wahl.isEmpty())
-            m_variantOverride = wahl.at(wahl.size() / 2);
-    }
+    const qint64 hand = VariantAuswahl::instance().handWahl(baseKey());
+    if (std::optional<LiveChannel> wahl =
+            VariantWahl::start(variants(), automatikVarianten(), hand, AppSettings::instance().bundleChannels,
+                               m_variantOverride.has_value()))
+        m_variantOverride = std::move(wahl);
 }
 
 QCoro::Task<> LivePlayerScreenState::tune()
@@ -459,12 +440,9 @@ QCoro::Task<> LivePlayerScreenState::tune()
     if (m_channels.isEmpty())
         co_return;
     showOverlay();
-    m_tuneMs = jetztMs();
-    m_stallTimes.clear();
+    m_stalls.getunt(jetztMs());
     m_deinterlaceDone = false;
     m_variantLocked = false;
-    m_upgradeMs.reset();
-    m_upgradesBlockedUntilMs.reset();
     m_fallbackTried.clear();
     m_einmalAngehoben = false;
     adaptiveUhrStellen();
@@ -489,51 +467,14 @@ QCoro::Task<> LivePlayerScreenState::tune()
 
 QCoro::Task<bool> LivePlayerScreenState::adresseBelasten(bool istFehler)
 {
-    const QString u = m_currentAddress.value_or(QString());
-    // The stream still runs on a server that is no longer the selected one.
-    if (m_adressWahl->aufAktuell(u) != u)
-        co_return adressWechsel();
-    if (!m_adressWahl->hatErsatz())
-        co_return false;
     QPointer<LivePlayerScreenState> self(this);
-    const std::optional<bool> antwort = co_await adresseAntwortet();
-    if (!self)
+    const AdressPruefung::Ergebnis ergebnis =
+        co_await m_adressPruefung->belasten(m_currentAddress.value_or(QString()), istFehler, channel().name());
+    if (!self || !ergebnis.ersatz)
         co_return false;
-    if (antwort == false || (!antwort && istFehler))
-        co_return adressWechsel();
-    if (antwort)
-        CrashLog::note(QStringLiteral("ADRESSE antwortet — kein Ausfall der Adresse, nur dieser Sender: ") +
-                       channel().name());
-    // Another player may have moved the address meanwhile.
-    if (m_adressWahl->aufAktuell(u) != u)
-        co_return adressWechsel();
-    co_return false;
-}
-
-QCoro::Task<std::optional<bool>> LivePlayerScreenState::adresseAntwortet()
-{
-    // The no-picture check and the error handler of one opening share one request.
-    if (!m_probe || jetztMs() - m_probeStartMs >= kProbeTeilenMs) {
-        m_probeStartMs = jetztMs();
-        auto ergebnis = std::make_shared<QPromise<std::optional<bool>>>();
-        ergebnis->start();
-        m_probe = ergebnis->future();
-        startDetached(probeLaufen(m_umgebung.frageAdresse, ergebnis));
-    }
-    const QFuture<std::optional<bool>> probe = *m_probe;
-    const std::optional<bool> antwort = co_await probe;
-    co_return antwort;
-}
-
-bool LivePlayerScreenState::adressWechsel()
-{
-    const QString u = m_currentAddress.value_or(QString());
-    const std::optional<QString> ersatz = m_adressWahl->ersatzFuerStrom(u);
-    if (!ersatz)
-        return false;
     // The caller treats the stream as moved at once; the reopening runs on its own.
-    startDetached(aufErsatzOeffnen(*ersatz));
-    return true;
+    startDetached(aufErsatzOeffnen(*ergebnis.ersatz));
+    co_return true;
 }
 
 QCoro::Task<> LivePlayerScreenState::aufErsatzOeffnen(QString ersatz)
@@ -698,10 +639,8 @@ QCoro::Task<> LivePlayerScreenState::failover()
     if (automatisch.size() < 2)
         co_return;
     m_fallbackTried.insert(channel().streamId());
-    const auto naechste = std::find_if(automatisch.begin(), automatisch.end(), [this](const LiveChannel &v) {
-        return !m_fallbackTried.contains(v.streamId());
-    });
-    if (naechste == automatisch.end()) {
+    const std::optional<LiveChannel> naechste = VariantWahl::ausweichen(automatisch, m_fallbackTried);
+    if (!naechste) {
         m_fallbackTried.clear();
         m_errorText = AppTexte::texte().liveNoQualityAvailable();
         emit geaendert();
@@ -719,9 +658,7 @@ QCoro::Task<> LivePlayerScreenState::openVariant(LiveChannel variant)
 {
     m_variantOverride = variant;
     emit geaendert();
-    m_lastVariantSwitchMs = jetztMs();
-    m_tuneMs = jetztMs();
-    m_stallTimes.clear();
+    m_stalls.varianteGeoeffnet(jetztMs());
     m_deinterlaceDone = false;
     armWatchdog();
     tuner().started();
@@ -773,23 +710,15 @@ void LivePlayerScreenState::maybeUpgrade()
     if (m_timeshiftStart || m_variantLocked || automatikAus() || !AppSettings::instance().bundleChannels)
         return;
     const qint64 jetzt = jetztMs();
-    if (m_upgradesBlockedUntilMs && jetzt < *m_upgradesBlockedUntilMs)
-        return;
-    const auto zuFrisch = [jetzt](std::optional<qint64> seit) { return seit && jetzt - *seit < kUpgradeRuheMs; };
-    if (zuFrisch(m_tuneMs) || zuFrisch(m_lastVariantSwitchMs) || zuFrisch(m_lastStallMs))
+    if (!m_stalls.upgradeErlaubt(jetzt))
         return;
     const QList<LiveChannel> automatisch = automatikVarianten();
     if (automatisch.size() < 2)
         return;
-    const int jetzigerRang = QualityVariants::autoRank(channel().name(), channel().streamId());
-    std::optional<LiveChannel> hoeher;
-    // The last of the better ones is the lowest above the current: one step up.
-    for (const LiveChannel &v : automatisch)
-        if (QualityVariants::autoRank(v.name(), v.streamId()) > jetzigerRang)
-            hoeher = v;
+    const std::optional<LiveChannel> hoeher = VariantWahl::hoch(automatisch, channel());
     if (!hoeher)
         return;
-    m_upgradeMs = jetzt;
+    m_stalls.upgradeGemacht(jetzt);
     startDetached(switchVariant(*hoeher, QStringLiteral("hoch — 4 Minuten ohne Aussetzer")));
 }
 
@@ -835,7 +764,7 @@ void LivePlayerScreenState::armCalmTimer()
         if (m_timeshiftStart)
             return;
         m_stallTried.clear();
-        m_stallSeriesStartMs.reset();
+        m_stalls.ruhig();
         startDetached(VariantMemory::instance().remember(baseKey(), channel().streamId()));
     });
 }
@@ -883,31 +812,16 @@ void LivePlayerScreenState::onBufferEvent()
 {
     if (m_timeshiftStart)
         return;
-    const qint64 jetzt = jetztMs();
-    m_lastStallMs = jetzt;
-    if (jetzt - m_tuneMs < kStallIgnorierenMs)
+    const bool pufferWaechst = AppSettings::instance().bufferAuto && tuner().hasRoom();
+    switch (m_stalls.stall(jetztMs(), pufferWaechst)) {
+    case StallUrteil::Folge::nichts:
         return;
-    if (m_upgradeMs && jetzt - *m_upgradeMs < kUpgradeSchuldMs) {
-        // The stall is blamed on the upgrade.
-        m_upgradeMs.reset();
-        m_upgradesBlockedUntilMs = jetzt + kUpgradeSperreMs;
-        tryOtherVariant();
-        return;
+    case StallUrteil::Folge::runter:
+        m_deinterlaceDone = false;
+        break;
+    case StallUrteil::Folge::runterNachUpgrade:
+        break;
     }
-    m_stallTimes.append(jetzt);
-    m_stallTimes.removeIf([jetzt](qint64 t) { return jetzt - t > kStallFensterMs; });
-    if (m_stallTimes.size() < 3)
-        return;
-    if (!m_stallSeriesStartMs)
-        m_stallSeriesStartMs = m_stallTimes.first();
-    if (AppSettings::instance().bufferAuto && tuner().hasRoom() && jetzt - *m_stallSeriesStartMs < kStallSerieMs) {
-        // The growing buffer gets its chance; the series goes on.
-        m_stallTimes.clear();
-        return;
-    }
-    m_stallTimes.clear();
-    m_stallSeriesStartMs.reset();
-    m_deinterlaceDone = false;
     tryOtherVariant();
 }
 
@@ -918,22 +832,8 @@ void LivePlayerScreenState::tryOtherVariant()
     const QList<LiveChannel> automatisch = automatikVarianten();
     if (automatisch.size() < 2)
         return;
-    const qint64 jetzigeId = channel().streamId();
-    m_stallTried.insert(jetzigeId);
-    const int jetzigerRang = QualityVariants::autoRank(channel().name(), jetzigeId);
-    std::optional<LiveChannel> runter, hoch, roh;
-    for (const LiveChannel &v : automatisch) {
-        if (v.streamId() == jetzigeId || m_stallTried.contains(v.streamId()))
-            continue;
-        const int rang = QualityVariants::autoRank(v.name(), v.streamId());
-        if (rang >= 0 && rang < jetzigerRang && !runter)
-            runter = v;
-        if (rang > jetzigerRang)
-            hoch = v;
-        if (rang < 0 && !roh)
-            roh = v;
-    }
-    const std::optional<LiveChannel> wahl = runter ? runter : hoch ? hoch : roh;
+    m_stallTried.insert(channel().streamId());
+    const std::optional<LiveChannel> wahl = VariantWahl::runter(automatisch, channel(), m_stallTried);
     if (!wahl) {
         startDetached(VariantMemory::instance().forget(baseKey()));
         return;
@@ -998,6 +898,82 @@ QCoro::Task<> LivePlayerScreenState::spielerFehler(QString text)
         emit geaendert();
     }
     co_await failover();
+}
+
+QCoro::Task<LivePlayerScreenState::Neustart> LivePlayerScreenState::restartProgramme()
+{
+    const std::optional<LiveChannel> archiv = archiveVariant();
+    if (!archiv)
+        co_return Neustart{Neustart::keinArchiv, {}};
+    const std::optional<EpgEntry> eintrag = laufenderEintrag();
+    if (!eintrag)
+        co_return Neustart{Neustart::keineSendung, {}};
+    co_await openTimeshift(eintrag->start, neustartMinuten(*eintrag), archiv->streamId());
+    co_return Neustart{Neustart::gestartet, eintrag->title};
+}
+
+bool LivePlayerScreenState::nimmtAuf() const
+{
+    return m_recording && m_recording->running();
+}
+
+QCoro::Task<LivePlayerScreenState::AufnahmeStart>
+LivePlayerScreenState::aufnahmeStarten(std::optional<EpgEntry> laufend, std::optional<int> minuten,
+                                       QString standardTitel, QString ohneGrund)
+{
+    const LiveChannel kanal = channel();
+    const QDateTime jetzt = m_clock->now();
+    const QString titel = laufend ? laufend->title : standardTitel;
+    const QDateTime ende = minuten ? jetzt.addSecs(qint64(*minuten) * 60) : laufend ? laufend->end : jetzt;
+    QPointer<LivePlayerScreenState> self(this);
+    RecordingTask *task = nullptr;
+    QString fehler;
+    try {
+        task = co_await ScheduledRecordingService::instance().schedule(kanal.name(), kanal.streamId(), kanal.url(),
+                                                                       titel, jetzt, ende);
+    } catch (const std::exception &e) {
+        fehler = QString::fromUtf8(e.what());
+    } catch (...) {
+    }
+    if (!self)
+        co_return AufnahmeStart{ende, std::nullopt};
+    disconnect(m_recVerbindung);
+    m_recording = task;
+    if (task)
+        m_recVerbindung = connect(task, &RecordingTask::progressChanged, this, &LivePlayerScreenState::geaendert);
+    emit geaendert();
+    if (task)
+        co_return AufnahmeStart{ende, std::nullopt};
+    // Nothing records: the service answered none, or the end passed while the sheet was open. The reason may
+    // quote the stream address with the access data.
+    if (fehler.isEmpty())
+        fehler = ohneGrund;
+    co_return AufnahmeStart{ende, maskiereZugangsdaten(fehler, AppSettings::instance().adressenVerdeckt())};
+}
+
+std::optional<QString> LivePlayerScreenState::aufnahmeBeenden()
+{
+    if (!nimmtAuf() || m_recording->start().secsTo(m_clock->now()) < kKurzeAufnahmeSek)
+        return std::nullopt;
+    const QString pfad = m_recording->path();
+    m_recording->stop();
+    disconnect(m_recVerbindung);
+    m_recording = nullptr;
+    emit geaendert();
+    return pfad;
+}
+
+void LivePlayerScreenState::kurzeAufnahmeBeenden(bool loeschen)
+{
+    if (m_recording) {
+        if (loeschen)
+            m_recording->stopAndDelete();
+        else
+            m_recording->stop();
+    }
+    disconnect(m_recVerbindung);
+    m_recording = nullptr;
+    emit geaendert();
 }
 
 } // namespace tolvek

@@ -2,15 +2,17 @@
 
 #include "core/models/epg_entry.h"
 #include "core/models/live_channel.h"
+#include "core/recording/recording_task.h"
 #include "core/utils/single_shot.h"
+#include "features/live/stall_urteil.h"
 #include "root/lifecycle_observer.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
-#include <QFuture>
 #include <QList>
 #include <QMetaObject>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QStringList>
 #include <functional>
@@ -19,6 +21,7 @@
 
 namespace tolvek {
 
+class AdressPruefung;
 class AdressWahl;
 class BufferTuner;
 class Clock;
@@ -63,13 +66,6 @@ public:
     static constexpr qint64 kDeinterlaceRundeMs = 400;
     static constexpr int kDeinterlaceRunden = 6;
     static constexpr qint64 kUpgradeTaktMs = 30'000;
-    static constexpr qint64 kUpgradeRuheMs = 240'000;
-    static constexpr qint64 kStallIgnorierenMs = 12'000;
-    static constexpr qint64 kUpgradeSchuldMs = 90'000;
-    static constexpr qint64 kUpgradeSperreMs = 600'000;
-    static constexpr qint64 kStallFensterMs = 45'000;
-    static constexpr qint64 kStallSerieMs = 60'000;
-    static constexpr qint64 kProbeTeilenMs = 10'000;
     static constexpr int kEinmalPufferSecs = 8;
     static constexpr qint64 kOverlayMs = 5'000;
     static constexpr qint64 kZapMs = 180;
@@ -85,6 +81,8 @@ public:
     /// length is unknown).
     static constexpr int kPauseArchivMin = 180;
     static constexpr int kNeustartZugabeMin = 5;
+    /// A recording stopped earlier asks whether to keep it.
+    static constexpr qint64 kKurzeAufnahmeSek = 60;
 
     /// Starts playing `channels[startIndex]` at once.
     LivePlayerScreenState(QList<LiveChannel> channels, int startIndex, QList<LiveChannel> allChannels,
@@ -144,6 +142,37 @@ public:
     /// How many archive minutes a restart of `eintrag` asks for: its whole minutes plus 5, or 180 when it has none.
     static int neustartMinuten(const EpgEntry &eintrag);
 
+    /// What a restart of the running programme did.
+    struct Neustart
+    {
+        enum Art { keinArchiv, keineSendung, gestartet } art;
+        /// The programme that plays from its start.
+        QString titel;
+    };
+    /// Plays the running programme from its start out of the archive, unless the channel has no archive variant
+    /// or no programme runs.
+    QCoro::Task<Neustart> restartProgramme();
+
+    /// The recording started from this screen while it runs or until it is stopped here; it outlives the screen.
+    RecordingTask *recording() const { return m_recording; }
+    bool nimmtAuf() const;
+    /// How a recording start went: the end it records to, or the reason nothing records.
+    struct AufnahmeStart
+    {
+        QDateTime ende;
+        std::optional<QString> fehler;
+    };
+    /// Records the channel: the running programme `laufend` until its end when `minuten` is none, else `minuten`
+    /// from now under that programme's title (`standardTitel` without one). A start that records nothing gives
+    /// the service's reason with the access data masked, or `ohneGrund`.
+    QCoro::Task<AufnahmeStart> aufnahmeStarten(std::optional<EpgEntry> laufend, std::optional<int> minuten,
+                                               QString standardTitel, QString ohneGrund);
+    /// Stops a recording that ran a minute or longer and gives its file; a shorter one is left running for the
+    /// user to decide (`kurzeAufnahmeBeenden`).
+    std::optional<QString> aufnahmeBeenden();
+    /// Ends a recording shorter than a minute, deleting its file or keeping it.
+    void kurzeAufnahmeBeenden(bool loeschen);
+
     /// The quality variants of the channel among all live channels, best first.
     QList<LiveChannel> variants() const;
     /// The variants that take part in the automatic choice, in the same order.
@@ -189,14 +218,13 @@ private:
     void bildUhrStellen(qint64 ms);
     QCoro::Task<> keinBild();
     QCoro::Task<bool> adresseBelasten(bool istFehler);
-    QCoro::Task<std::optional<bool>> adresseAntwortet();
-    bool adressWechsel();
     QCoro::Task<> aufErsatzOeffnen(QString ersatz);
     QCoro::Task<> reconnect();
     QCoro::Task<> failover();
     QCoro::Task<> openVariant(LiveChannel variant);
     QCoro::Task<> switchVariant(LiveChannel variant, QString grund = QStringLiteral("?"));
     void startVariante();
+    QList<LiveChannel> alleMitSchluessel(const QString &key) const;
     void adaptiveUhrStellen();
     void maybeUpgrade();
     void onBufferEvent();
@@ -247,20 +275,12 @@ private:
     std::optional<qint64> m_lastReconnectMs;
     bool m_deinterlaceDone = false;
 
-    qint64 m_tuneMs = 0;
     bool m_variantLocked = false;
-    std::optional<qint64> m_lastVariantSwitchMs;
-    std::optional<qint64> m_upgradeMs;
-    std::optional<qint64> m_lastStallMs;
-    std::optional<qint64> m_upgradesBlockedUntilMs;
-    QList<qint64> m_stallTimes;
-    std::optional<qint64> m_stallSeriesStartMs;
+    StallUrteil m_stalls;
     /// Variants given up because of stalls, until 180 calm seconds.
     QSet<qint64> m_stallTried;
     bool m_einmalAngehoben = false;
-    /// The running or last account probe, shared for 10 seconds.
-    std::optional<QFuture<std::optional<bool>>> m_probe;
-    qint64 m_probeStartMs = 0;
+    AdressPruefung *m_adressPruefung;
 
     SingleShot m_bildUhr;
     SingleShot m_messUhr;
@@ -277,6 +297,8 @@ private:
     std::optional<qint64> m_letzterRadZap;
     bool m_paused = false;
     std::optional<QDateTime> m_pauseZeit;
+    QPointer<RecordingTask> m_recording;
+    QMetaObject::Connection m_recVerbindung;
 };
 
 } // namespace tolvek
