@@ -6,6 +6,7 @@
 #include "support/fixtures.h"
 #include "support/stalled_listener.h"
 
+#include <QTimeZone>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -318,6 +319,11 @@ TEST_F(XtreamClientTest, CatchUpAddressUsesTheConfiguredBaseForEveryKind)
         EXPECT_EQ(XtreamClient(c).timeshiftUrl(42, start, 0),
                   QStringLiteral("http://a.example:8080/timeshift/nutzer/geheim/1/2026-03-07:09-05/42.ts"));
     }
+    // A start given in another zone is written on the local clock.
+    const QDateTime fern(QDate(2026, 3, 7), QTime(9, 5), QTimeZone(14 * 3600));
+    const XtreamClient client(config(a));
+    EXPECT_EQ(client.timeshiftUrl(42, fern, 30), client.timeshiftUrl(42, fern.toLocalTime(), 30));
+    EXPECT_FALSE(client.timeshiftUrl(42, fern, 30).contains(u"2026-03-07:09-05"));
 }
 
 TEST_F(XtreamClientTest, FacadeMayBeDroppedWhileARequestRuns)

@@ -56,8 +56,10 @@ QString xtreamEpisodeUrl(const QString &baseUrl, const QString &username, const 
 QString xtreamTimeshiftUrl(const QString &baseUrl, const QString &username, const QString &password, qint64 streamId,
                            const QDateTime &start, int minutes)
 {
-    const QDate date = start.date();
-    const QTime time = start.time();
+    // The provider reads the start on the local clock, whatever zone it was given in.
+    const QDateTime local = start.toLocalTime();
+    const QDate date = local.date();
+    const QTime time = local.time();
     const QString when = QStringLiteral("%1-%2-%3:%4-%5")
                              .arg(date.year())
                              .arg(date.month(), 2, 10, QLatin1Char('0'))
