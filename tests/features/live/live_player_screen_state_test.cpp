@@ -9,6 +9,7 @@
 #include "core/xtream/adress_wahl.h"
 #include "core/xtream/xtream_urls.h"
 #include "features/live/live_player_screen_state.h"
+#include "features/live/programm_zeilen.h"
 #include "features/live/variant_auswahl_fake.h"
 #include "l10n/app_localizations.h"
 #include "support/fake_player_controller.h"
@@ -16,6 +17,7 @@
 #include "support/screen_harness.h"
 
 #include <QScopeGuard>
+#include <QTimeZone>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -904,9 +906,13 @@ TEST_F(LivePlayerStateTest, TheBarsHideFiveSecondsAfterTheLastActivity)
 TEST(LivePlayerClockTimes, HourAndMinuteHaveTwoDigitsEach)
 {
     const QDate tag(2026, 3, 1);
-    EXPECT_EQ(LivePlayerScreenState::hhmm(QDateTime(tag, QTime(9, 5))), u"09:05"_s);
-    EXPECT_EQ(LivePlayerScreenState::hhmm(QDateTime(tag, QTime(0, 0))), u"00:00"_s);
-    EXPECT_EQ(LivePlayerScreenState::hhmm(QDateTime(tag, QTime(23, 59, 59))), u"23:59"_s);
+    EXPECT_EQ(ProgrammZeilen::uhrzeit(QDateTime(tag, QTime(9, 5))), u"09:05"_s);
+    EXPECT_EQ(ProgrammZeilen::uhrzeit(QDateTime(tag, QTime(0, 0))), u"00:00"_s);
+    EXPECT_EQ(ProgrammZeilen::uhrzeit(QDateTime(tag, QTime(23, 59, 59))), u"23:59"_s);
+    // A guide may give its times in any zone; they are read on the local clock.
+    const QDateTime fern(tag, QTime(9, 5), QTimeZone(14 * 3600));
+    EXPECT_EQ(ProgrammZeilen::uhrzeit(fern), ProgrammZeilen::uhrzeit(fern.toLocalTime()));
+    EXPECT_NE(ProgrammZeilen::uhrzeit(fern), u"09:05"_s);
 }
 
 EpgEntry eintrag(const QString &titel, const QDateTime &start, int minuten)

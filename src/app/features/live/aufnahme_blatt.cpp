@@ -2,6 +2,7 @@
 
 #include "core/config/app_theme.h"
 #include "features/live/live_player_screen_state.h"
+#include "features/live/programm_zeilen.h"
 #include "features/shared/fokus_knopf.h"
 #include "features/shared/symbol_icon.h"
 #include "features/shared/text_label.h"
@@ -60,7 +61,7 @@ AufnahmeBlatt::AufnahmeBlatt(QWidget *anfrager, const QString &kanal, const std:
     if (laufend) {
         erste = zeile(QStringLiteral("aufnahme-sendung"),
                       t.liveCurrentProgramme(laufend->title) + u'\n' +
-                          t.liveUntilTime(LivePlayerScreenState::hhmm(laufend->end)),
+                          t.liveUntilTime(ProgrammZeilen::uhrzeit(laufend->end)),
                       MaterialSymbol::liveTv, tafel());
         connect(erste, &QPushButton::clicked, this, antwort(kSendung));
         inhalt()->addWidget(erste);

@@ -11,6 +11,7 @@
 #include "core/utils/quality_variants.h"
 #include "features/live/aufnahme_blatt.h"
 #include "features/live/epg_guide_screen.h"
+#include "features/live/programm_zeilen.h"
 #include "features/live/variant_sheet.h"
 #include "features/shared/after_frame.h"
 #include "features/shared/bildschirm_wach.h"
@@ -648,7 +649,7 @@ QCoro::Task<> LivePlayerScreen::aufnahmeStarten()
     if (start.fehler)
         Messenger::instance().zeigen(t.liveRecordingStartFailed(*start.fehler));
     else
-        Messenger::instance().zeigen(t.liveRecordingRunsUntil(LivePlayerScreenState::hhmm(start.ende)));
+        Messenger::instance().zeigen(t.liveRecordingRunsUntil(ProgrammZeilen::uhrzeit(start.ende)));
 }
 
 QCoro::Task<> LivePlayerScreen::aufnahmeBeenden()

@@ -21,6 +21,7 @@
 #include "core/xtream/xtream_client.h"
 #include "features/live/adress_probe.h"
 #include "features/live/adress_pruefung.h"
+#include "features/live/programm_zeilen.h"
 #include "features/live/variant_wahl.h"
 #include "l10n/app_localizations.h"
 #include "player/media_kit_player_controller.h"
@@ -195,30 +196,18 @@ QStringList LivePlayerScreenState::buildEpgLines(const L &texte) const
 {
     if (m_programme.isEmpty())
         return {texte.liveNoEpg()};
-    const auto laeuft =
-        std::find_if(m_programme.begin(), m_programme.end(), [this](const EpgEntry &e) { return e.isNow(*m_clock); });
-    const EpgEntry &jetzt = laeuft != m_programme.end() ? *laeuft : m_programme.first();
-    const auto spanne = [](const EpgEntry &e) { return hhmm(e.start) + u'–' + hhmm(e.end); };
-    QStringList zeilen{texte.liveEpgNowLine(spanne(jetzt), jetzt.title)};
+    const EpgEntry jetzt = laufenderEintrag().value_or(m_programme.first());
+    QStringList zeilen{texte.liveEpgNowLine(ProgrammZeilen::zeitspanne(jetzt), jetzt.title)};
     const auto danach = std::find_if(m_programme.begin(), m_programme.end(),
                                      [&jetzt](const EpgEntry &e) { return e.start > jetzt.start; });
     if (danach != m_programme.end())
-        zeilen << texte.liveEpgNextLine(spanne(*danach), danach->title);
+        zeilen << texte.liveEpgNextLine(ProgrammZeilen::zeitspanne(*danach), danach->title);
     return zeilen;
 }
 
 std::optional<EpgEntry> LivePlayerScreenState::laufenderEintrag() const
 {
-    for (const EpgEntry &e : m_programme)
-        if (e.isNow(*m_clock))
-            return e;
-    return std::nullopt;
-}
-
-QString LivePlayerScreenState::hhmm(const QDateTime &zeit)
-{
-    const QTime t = zeit.toLocalTime().time();
-    return QStringLiteral("%1:%2").arg(t.hour(), 2, 10, QLatin1Char('0')).arg(t.minute(), 2, 10, QLatin1Char('0'));
+    return ProgrammZeilen::laufend(m_programme, *m_clock);
 }
 
 LivePlayerScreenState::~LivePlayerScreenState()

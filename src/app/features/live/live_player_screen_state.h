@@ -130,8 +130,6 @@ public:
     QCoro::Task<> loadEpg();
     /// The now line and, when one follows, the next line; `liveNoEpg` alone without entries.
     QStringList buildEpgLines(const L &texte) const;
-    /// Hour and minute of the local time, two digits each.
-    static QString hhmm(const QDateTime &zeit);
     /// The first programme entry that runs now.
     std::optional<EpgEntry> laufenderEintrag() const;
 

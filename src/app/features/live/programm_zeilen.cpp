@@ -9,7 +9,7 @@ namespace tolvek::ProgrammZeilen {
 
 QString uhrzeit(const QDateTime &zeit)
 {
-    return zeit.toString(QStringLiteral("HH:mm"));
+    return zeit.toLocalTime().toString(QStringLiteral("HH:mm"));
 }
 
 QString zeitspanne(const EpgEntry &entry)

@@ -14,7 +14,7 @@ class MessageTexts;
 /// The programme texts the live list and its preview share.
 namespace ProgrammZeilen {
 
-/// "HH:MM" on the 24-hour clock.
+/// "HH:MM" of the local time on the 24-hour clock, whatever zone `zeit` is given in.
 QString uhrzeit(const QDateTime &zeit);
 /// "HH:MM–HH:MM" of the entry's start and end.
 QString zeitspanne(const EpgEntry &entry);
