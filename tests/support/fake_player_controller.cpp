@@ -20,9 +20,10 @@ void FakePlayerController::freigeben(const QString &operation)
 QStringList FakePlayerController::opened() const
 {
     QStringList adressen;
+    const QLatin1String angehalten(" (angehalten)");
     for (const QString &call : std::as_const(*calls))
         if (call.startsWith(QLatin1String("open ")))
-            adressen.append(call.mid(5));
+            adressen.append(call.endsWith(angehalten) ? call.mid(5).chopped(angehalten.size()) : call.mid(5));
     return adressen;
 }
 
@@ -42,6 +43,12 @@ QCoro::Task<> FakePlayerController::warten(QString operation)
     }
 }
 
+void FakePlayerController::brauchtEngine() const
+{
+    if (ohneEngine)
+        throw PlayerZustandsFehler();
+}
+
 void FakePlayerController::werfen(const QString &operation) const
 {
     if (fehler.contains(operation))
@@ -53,13 +60,20 @@ QCoro::Task<void> FakePlayerController::init()
     *calls << QStringLiteral("init");
     co_await warten(QStringLiteral("init"));
     werfen(QStringLiteral("init"));
+    if (ohneEngine) {
+        QMetaObject::invokeMethod(
+            this, [this, grund = *ohneEngine] { emit error(grund); }, Qt::QueuedConnection);
+    }
 }
 
-QCoro::Task<void> FakePlayerController::open(QString address, QMap<QString, QString>, bool, std::optional<Dauer>)
+QCoro::Task<void> FakePlayerController::open(QString address, QMap<QString, QString>, bool play, std::optional<Dauer>)
 {
-    *calls << QStringLiteral("open ") + address;
+    brauchtEngine();
+    *calls << QStringLiteral("open ") + address + (play ? QString() : QStringLiteral(" (angehalten)"));
     co_await warten(QStringLiteral("open"));
     werfen(QStringLiteral("open"));
+    if (ablehnen)
+        throw PlayerAdressFehler(ablehnen->toStdString());
 }
 
 QCoro::Task<void> FakePlayerController::play()
@@ -82,6 +96,7 @@ QCoro::Task<void> FakePlayerController::playOrPause()
 
 QCoro::Task<void> FakePlayerController::stop()
 {
+    brauchtEngine();
     *calls << QStringLiteral("stop");
     co_return;
 }
@@ -94,6 +109,7 @@ QCoro::Task<void> FakePlayerController::seek(Dauer position)
 
 QCoro::Task<void> FakePlayerController::setVolume(double volume)
 {
+    brauchtEngine();
     *calls << QStringLiteral("setVolume %1").arg(volume);
     co_return;
 }

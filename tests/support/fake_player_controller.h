@@ -7,7 +7,8 @@
 
 namespace tolvek::test {
 
-/// A player scripted by the test: it records every call as a line ("open <address>", "setBufferSecs 8"),
+/// A player scripted by the test: it records every call as a line ("open <address>", "open <address> (angehalten)"
+/// for an open that does not play at once, "setBufferSecs 8"),
 /// answers the questions with the values set here and sends the player's events on demand. `halten` makes
 /// the named operation ("init", "open", "videoInfo", "isInterlaced", "bildFormat") wait until `freigeben` of
 /// that name.
@@ -29,12 +30,17 @@ public:
 
     /// Operations ("init", "open") that raise `std::runtime_error` with the given text, after waiting if held.
     QMap<QString, QString> fehler;
+    /// `open` refuses every address with this reason (`PlayerAdressFehler`).
+    std::optional<QString> ablehnen;
+    /// `init` finds no engine: the reason comes on `error` on the next turn of the event loop, and every
+    /// operation that needs the engine raises `PlayerZustandsFehler`.
+    std::optional<QString> ohneEngine;
 
     /// Operations that wait for `freigeben`.
     void halten(const QString &operation) { m_gehalten.append(operation); }
     /// Lets every waiting call of `operation` go on, and later ones run at once.
     void freigeben(const QString &operation);
-    /// The addresses handed to `open`, in order.
+    /// The addresses handed to `open`, in order, whether played at once or not.
     QStringList opened() const;
 
     void sendPlaying(bool playing) { emit playingChanged(playing); }
@@ -73,6 +79,7 @@ signals:
 private:
     QCoro::Task<> warten(QString operation);
     void werfen(const QString &operation) const;
+    void brauchtEngine() const;
 
     bool m_live;
     QStringList m_gehalten;

@@ -5,6 +5,7 @@
 #include "core/metadata/variant_memory.h"
 #include "core/metadata/workload_gate.h"
 #include "core/profiles/profile_manager.h"
+#include "core/utils/mask.h"
 #include "core/utils/quality_variants.h"
 #include "core/xtream/adress_wahl.h"
 #include "core/xtream/xtream_urls.h"
@@ -741,10 +742,11 @@ TEST_F(LivePlayerStateTest, TheSheetsHandPickLocksTheVariantAndTicksChangeTheAut
     const QList<LiveChannel> alle = arteStufen({u"FHD"_s, u"HD"_s, u"SD"_s});
     auto &s = starte({alle[0]}, 0, alle);
     m_player->sendLiefert();
-    QCoro::waitFor(s.setzeAutomatik(alle[0], false));
-    QCoro::waitFor(s.setzeAutomatik(alle[0], true));
-    QCoro::waitFor(s.setzeAutomatik(alle[0], false));
-    QCoro::waitFor(s.waehleVonHand(alle[2]));
+    const QString key = s.baseKey();
+    QCoro::waitFor(s.setzeAutomatik(key, alle[0], false));
+    QCoro::waitFor(s.setzeAutomatik(key, alle[0], true));
+    QCoro::waitFor(s.setzeAutomatik(key, alle[0], false));
+    QCoro::waitFor(s.waehleVonHand(key, alle[2]));
     EXPECT_TRUE(s.variantLocked());
     EXPECT_EQ(s.channel().name(), u"Arte SD"_s);
     EXPECT_EQ(m_auswahl.aus, QSet<qint64>{1});
@@ -1019,6 +1021,165 @@ TEST(LivePlayerRestart, AsksForTheProgrammesMinutesPlusFiveOr180WhenItHasNone)
         EXPECT_EQ(LivePlayerScreenState::neustartMinuten(EpgEntry{u"Tatort"_s, start, start.addSecs(sekunden)}),
                   minuten)
             << sekunden;
+}
+
+// The server dies mid-play: the stream ends and opening it again fails, by an engine error or by the open itself.
+TEST_F(LivePlayerStateTest, AStreamWhoseServerDiesIsRetriedUntilTheAddressChoiceMovesAndThenFollowsIt)
+{
+    for (const bool oeffnenScheitert : {false, true}) {
+        SCOPED_TRACE(oeffnenScheitert ? "the open fails" : "the engine reports an error");
+        m_adressen = AdressWahl();
+        m_adressen.setClock(&h.scheduler().clock);
+        zweiServer();
+        m_probeAntwort = false; // the dead server does not answer
+        auto &s = starte({kanal(7, u"Arte"_s)});
+        m_player->sendLiefert();
+        h.advanceMs(60'000);
+        neueZeilen();
+        if (oeffnenScheitert)
+            m_player->fehler.insert(u"open"_s, u"Verbindung verweigert"_s);
+        m_player->sendCompleted();
+        if (!oeffnenScheitert)
+            m_player->sendError(u"Verbindung verweigert"_s);
+        m_player->fehler.clear();
+        h.waitForFrames();
+        EXPECT_EQ(s.errorText(), u"Verbindung verweigert"_s);
+        EXPECT_FALSE(s.buffering()) << "the failure ends the ring of the reopening";
+
+        h.advanceMs(24'999);
+        EXPECT_TRUE(m_player->opened().last().startsWith(u"http://127.0.0.1:8001/"_s));
+        h.advanceMs(1);
+        EXPECT_EQ(m_player->opened().last(), u"http://127.0.0.1:8002/live/u/p/7.ts"_s);
+        EXPECT_EQ(h.logLines().mid(m_ab).filter(u"ADRESSE gewechselt nach 25s"_s).size(), 1);
+        EXPECT_FALSE(s.errorText());
+        EXPECT_TRUE(s.buffering());
+        m_player->sendLiefert();
+        EXPECT_FALSE(s.buffering());
+        EXPECT_THAT(zeilen().filter(u"KEIN BILD"_s),
+                    ElementsAre(u"KEIN BILD — Neuversuch 1, wartet 10s: Arte"_s, u"KEIN BILD nach 10.0s — Arte"_s,
+                                u"KEIN BILD — Neuversuch 2, wartet 15s: Arte"_s, u"KEIN BILD nach 15.0s — Arte"_s));
+        h.advanceMs(60'000);
+        EXPECT_FALSE(s.errorText()) << "the stream plays on the other server";
+    }
+}
+
+TEST_F(LivePlayerStateTest, AZapEndsTheVerdictsReconnectsAndStartOfTheChannelLeft)
+{
+    const QStringList kanaele = {kanal(1, {}).url(), kanal(2, {}).url()};
+    {
+        SCOPED_TRACE("the clock of the channel left runs out within the zap's 180 ms");
+        auto &s = starte(dreiKanaele());
+        h.advanceMs(4'900);
+        s.zap(1);
+        h.advanceMs(180);
+        EXPECT_EQ(m_player->opened(), kanaele);
+        EXPECT_THAT(zeilen().filter(u"KEIN BILD"_s), IsEmpty());
+    }
+    {
+        SCOPED_TRACE("a reconnect waits out its 3 s");
+        neueZeilen();
+        auto &s = starte(dreiKanaele());
+        m_player->sendLiefert();
+        m_player->sendCompleted();
+        h.advanceMs(1'000);
+        m_player->sendCompleted();
+        h.advanceMs(500);
+        s.zap(1);
+        h.advanceMs(5'000);
+        EXPECT_EQ(m_player->opened(), (QStringList{kanaele[0], kanaele[0], kanaele[1]}));
+    }
+    {
+        SCOPED_TRACE("the start waits for the player");
+        auto &s = starte(dreiKanaele(), 0, {}, [](test::FakePlayerController &p) { p.halten(u"init"_s); });
+        s.zap(1);
+        h.advanceMs(180);
+        m_player->freigeben(u"init"_s);
+        h.waitForFrames();
+        EXPECT_THAT(*m_calls, ElementsAre(u"init"_s, u"setVolume 100"_s, u"open "_s + kanaele[1]));
+    }
+}
+
+TEST_F(LivePlayerStateTest, AfterAZapNeitherAnOldVerdictNorAnOldErrorPicksTheNewChannelsVariant)
+{
+    const QList<LiveChannel> alle = {kanal(1, u"Arte FHD"_s), kanal(2, u"Arte HD"_s), kanal(3, u"Arte SD"_s),
+                                     kanal(4, u"Kika FHD"_s), kanal(5, u"Kika HD"_s), kanal(6, u"Kika SD"_s)};
+    for (const bool fehler : {false, true}) {
+        SCOPED_TRACE(fehler ? "an error of the old stream" : "the old clock");
+        neueZeilen();
+        auto &s = starte({alle[1], alle[4]}, 0, alle);
+        if (fehler)
+            m_player->sendLiefert();
+        h.advanceMs(4'900);
+        s.zap(1);
+        if (fehler)
+            m_player->sendError(u"kaputt"_s);
+        h.advanceMs(180);
+        EXPECT_EQ(s.channel().name(), u"Kika HD"_s) << "every new channel starts on its middle variant";
+        EXPECT_EQ(m_player->opened(), (QStringList{alle[1].url(), alle[4].url()}));
+        EXPECT_THAT(zeilen().filter(u"AUTOMATIK"_s), IsEmpty());
+        EXPECT_FALSE(s.errorText());
+    }
+}
+
+TEST_F(LivePlayerStateTest, APickInTheSheetOfAChannelZappedAwayFromChangesOnlyWhatThatChannelRemembers)
+{
+    const QList<LiveChannel> alle = {kanal(1, u"Arte FHD"_s), kanal(2, u"Arte HD"_s), kanal(3, u"Arte SD"_s),
+                                     kanal(4, u"Kika FHD"_s), kanal(5, u"Kika HD"_s), kanal(6, u"Kika SD"_s)};
+    auto &s = starte({alle[1], alle[4]}, 0, alle);
+    const QString arte = s.baseKey();
+    s.zap(1);
+    h.advanceMs(180);
+    QCoro::waitFor(s.waehleVonHand(arte, alle[2]));
+    EXPECT_EQ(s.channel().name(), u"Kika HD"_s);
+    EXPECT_FALSE(s.variantLocked());
+    EXPECT_EQ(m_auswahl.handWahlen, QStringList{arte + u"=3"_s});
+    EXPECT_EQ(m_player->opened().last(), alle[4].url());
+}
+
+TEST_F(LivePlayerStateTest, APausedChannelIsNotUpgradedAndAReopeningKeepsThePause)
+{
+    const QList<LiveChannel> alle = arteStufen({u"FHD"_s, u"HD"_s, u"SD"_s});
+    m_memory.gut[QualityVariants::baseKey(u"Arte"_s)] = 3;
+    auto &s = starte({alle[0]}, 0, alle);
+    m_player->sendLiefert();
+    QCoro::waitFor(s.togglePause());
+    h.advanceMs(600'000);
+    EXPECT_EQ(s.channel().name(), u"Arte SD"_s);
+    EXPECT_EQ(m_player->opened().size(), 1);
+
+    m_player->sendCompleted();
+    EXPECT_EQ(m_calls->last(), u"open "_s + alle[2].url() + u" (angehalten)"_s);
+    EXPECT_TRUE(s.paused());
+    QCoro::waitFor(s.togglePause());
+    EXPECT_EQ(m_calls->last(), u"play"_s);
+    EXPECT_FALSE(s.paused());
+}
+
+TEST_F(LivePlayerStateTest, APlayerWithoutAnEngineSaysWhyAndARefusedAddressIsShownAtOnceAndNotRetried)
+{
+    {
+        auto &s = starte(dreiKanaele(), 0, {}, [](test::FakePlayerController &p) { p.ohneEngine = u"libmpv fehlt"_s; });
+        h.waitForFrames();
+        EXPECT_EQ(s.errorText(), u"libmpv fehlt"_s);
+        EXPECT_FALSE(s.buffering());
+        s.zap(1);
+        h.advanceMs(60'000);
+        EXPECT_THAT(m_player->opened(), IsEmpty());
+        EXPECT_EQ(s.errorText(), u"libmpv fehlt"_s);
+    }
+
+    setMaskSecrets({.user = u"kunde"_s, .password = u"geheim4711"_s, .host = {}, .adressen = {}});
+    neueZeilen();
+    auto &s = starte({kanal(7, u"Arte"_s)}, 0, {}, [](test::FakePlayerController &p) {
+        p.ablehnen = u"Adresse nicht erlaubt: rtmp://kunde:geheim4711@127.0.0.1/7"_s;
+    });
+    ASSERT_TRUE(s.errorText());
+    EXPECT_TRUE(s.errorText()->startsWith(u"Adresse nicht erlaubt: rtmp://"_s)) << qPrintable(*s.errorText());
+    EXPECT_FALSE(s.errorText()->contains(u"geheim4711"_s));
+    h.advanceMs(60'000);
+    EXPECT_EQ(m_player->opened().size(), 1);
+    EXPECT_THAT(zeilen().filter(u"KEIN BILD"_s), IsEmpty());
+    setMaskSecrets({});
 }
 
 } // namespace

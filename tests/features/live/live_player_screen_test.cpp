@@ -2,6 +2,7 @@
 #include "core/config/app_texte.h"
 #include "core/metadata/stream_quality_cache.h"
 #include "core/metadata/variant_auswahl.h"
+#include "core/player/engine_factory.h"
 #include "core/xtream/adress_wahl.h"
 #include "features/live/aufnahme_blatt.h"
 #include "features/live/epg_guide_screen.h"
@@ -120,6 +121,107 @@ TEST(LivePlayerScreen, PlaysALoopbackStreamOnTheRealEngine)
     QTest::qWait(200); // the player releases the engine after the screen
 }
 
+// The real engine, the player's own clock on the test's scheduler.
+LivePlayerUmgebung echteEngine(test::ScreenHarness &h, AdressWahl &adressen,
+                               std::shared_ptr<EngineFactory> engines = std::make_shared<test::StummeEngines>(true))
+{
+    LivePlayerUmgebung u;
+    u.controller = [engines] {
+        MediaKitPlayerOptionen optionen;
+        optionen.live = true;
+        optionen.services.engines = engines;
+        return std::make_unique<MediaKitPlayerController>(optionen);
+    };
+    u.clock = &h.scheduler().clock;
+    u.scheduler = &h.scheduler();
+    u.adressWahl = &adressen;
+    u.imHintergrund = [] { return false; };
+    u.kurzEpg = [](qint64, int) -> QCoro::Task<QList<EpgEntry>> { co_return QList<EpgEntry>{}; };
+    return u;
+}
+
+// The real engine on two loopback servers; the first dies while its stream plays.
+TEST(LivePlayerScreen, OnTheRealEngineAStreamWhoseServerDiesMovesToTheOtherServer)
+{
+    const std::optional<QByteArray> stream = test::makeTestTransportStream(2);
+    if (!stream)
+        GTEST_SKIP() << "ffmpeg with libx264 is not installed";
+    test::ScreenHarness h;
+    QCoro::waitFor(AppSettings::instance().load());
+    const test::HttpTestServer::Reply antwort{200, *stream, {{"Content-Type", "video/mp2t"}}, 0, false};
+    auto erster = std::make_unique<test::HttpTestServer>();
+    test::HttpTestServer zweiter;
+    ASSERT_TRUE(erster->start() && zweiter.start());
+    erster->on("/live/u/p/7.ts", antwort);
+    zweiter.on("/live/u/p/7.ts", antwort);
+    const QString a = erster->baseUrl();
+    const QString b = zweiter.baseUrl();
+    AdressWahl adressen;
+    adressen.setClock(&h.scheduler().clock);
+    adressen.uebernehmen({a, b}, {AdressModus::automatisch, AdressModus::automatisch});
+    LivePlayerUmgebung u = echteEngine(h, adressen);
+    u.frageAdresse = [&adressen, &erster, a]() -> QCoro::Task<std::optional<bool>> {
+        co_return adressen.aktuell() != a || erster != nullptr;
+    };
+    const LiveChannel arte({.streamId = 7, .name = u"Arte"_s, .url = a + u"/live/u/p/7.ts"_s});
+    {
+        LivePlayerScreenState state({arte}, 0, {arte}, u);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return state.pictureSeen(); }, 20'000));
+        erster.reset();
+        // The stream plays out and ends; opening it again fails.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return state.errorText().has_value(); }, 20'000))
+            << h.logLines().join(u'\n').toStdString();
+        EXPECT_FALSE(state.buffering()) << "the failure ends the ring";
+        for (int s = 0; s < 60 && !state.currentAddress()->startsWith(b); ++s) {
+            h.advanceMs(1'000);
+            QTest::qWait(20);
+        }
+        EXPECT_TRUE(state.currentAddress()->startsWith(b)) << h.logLines().join(u'\n').toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return state.pictureSeen() && !state.buffering(); }, 20'000));
+        EXPECT_FALSE(state.errorText());
+    }
+    QTest::qWait(200); // the player releases the engine after the screen
+}
+
+// Without a usable engine, and with an address the player refuses, the reason shows at once and stays.
+TEST(LivePlayerScreen, OnTheRealControllerAMissingEngineAndARefusedAddressShowTheirReasonWithoutRetries)
+{
+    struct OhneEngine final : EngineFactory
+    {
+        QCoro::Task<std::unique_ptr<PlayerEngine>> create() override { co_return std::unique_ptr<PlayerEngine>(); }
+        QString unavailableReason() override { return u"Die Medien-Engine fehlt (Test)"_s; }
+    };
+    const struct
+    {
+        const char *fall;
+        std::shared_ptr<EngineFactory> engines;
+        QString adresse;
+        QString grund;
+    } faelle[] = {
+        {"no engine", std::make_shared<OhneEngine>(), u"http://127.0.0.1:8001/live/u/p/7.ts"_s,
+         u"Die Medien-Engine fehlt (Test)"_s},
+        {"a local file for a network player", std::make_shared<test::StummeEngines>(), u"file:///tmp/live/7.ts"_s,
+         u"Adresse nicht erlaubt (file)"_s},
+    };
+    for (const auto &f : faelle) {
+        SCOPED_TRACE(f.fall);
+        test::ScreenHarness h;
+        QCoro::waitFor(AppSettings::instance().load());
+        AdressWahl adressen;
+        const LiveChannel arte({.streamId = 7, .name = u"Arte"_s, .url = f.adresse});
+        {
+            LivePlayerScreenState state({arte}, 0, {arte}, echteEngine(h, adressen, f.engines));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return state.errorText() == f.grund; }, 20'000))
+                << qPrintable(state.errorText().value_or(u"-"_s));
+            EXPECT_FALSE(state.buffering());
+            h.advanceMs(60'000);
+            EXPECT_EQ(state.errorText(), f.grund);
+            EXPECT_TRUE(h.logLines().filter(u"KEIN BILD"_s).isEmpty());
+        }
+        QTest::qWait(100);
+    }
+}
+
 struct Gemessen final : StreamQualityCache
 {
     QMap<qint64, StreamQuality> werte;
@@ -205,6 +307,60 @@ TEST(LivePlayerScreen, TheQualityBadgeOpensTheSheetWhoseTicksAndRowsChooseTheVar
 
     delete screen;
     StreamQualityCache::install(nullptr);
+    VariantAuswahl::install(nullptr);
+}
+
+// The wheel zaps while the quality sheet is open: the sheet belongs to the channel left and closes.
+TEST(LivePlayerScreen, TheQualitySheetClosesOnAZapAndItsChannelKeepsItsChoice)
+{
+    test::ScreenHarness h;
+    QCoro::waitFor(AppSettings::instance().load());
+    AppSettings::instance().bundleChannels = true;
+    test::VariantAuswahlFake haken;
+    VariantAuswahl::install(&haken);
+    test::FakePlayerController *player = nullptr;
+    AdressWahl adressen;
+    const auto kanal = [](qint64 id, const QString &name) {
+        return LiveChannel({.streamId = id, .name = name, .url = u"http://127.0.0.1:8001/live/u/p/%1.ts"_s.arg(id)});
+    };
+    const QList<LiveChannel> alle = {kanal(1, u"Arte FHD"_s), kanal(2, u"Arte HD"_s), kanal(3, u"Kika FHD"_s),
+                                     kanal(4, u"Kika HD"_s)};
+    auto *screen = new LivePlayerScreen({alle[0], alle[2]}, 0, alle, h.window(), umgebung(h, adressen, player));
+    h.show(screen);
+    h.waitForFrames();
+    screen->qualityBadge()->click();
+    h.waitForFrames();
+    QPointer<VariantSheet> sheet = screen->findChild<VariantSheet *>();
+    ASSERT_FALSE(sheet.isNull());
+
+    const QPoint oben(screen->width() / 2, screen->height() / 4);
+    QWheelEvent rad(QPointF(oben), QPointF(screen->mapToGlobal(oben)), {}, {0, -120}, Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&rad);
+    qApp->notify(h.window()->childAt(oben), &rad);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(sheet.isNull()) << "a zap closes the sheet at once";
+    h.advanceMs(180);
+    EXPECT_EQ(screen->state().channel().name(), u"Kika HD"_s);
+
+    // A sheet opened on the new channel picks for it, and the tune of the next zap closes that one too.
+    screen->showVariantPicker();
+    h.waitForFrames();
+    sheet = screen->findChild<VariantSheet *>();
+    ASSERT_FALSE(sheet.isNull());
+    EXPECT_EQ(sheet->schluessel(), screen->state().baseKey());
+    sheet->findChild<QPushButton *>(u"variante-3"_s)->click();
+    h.waitForFrames();
+    EXPECT_EQ(screen->state().channel().name(), u"Kika FHD"_s);
+    EXPECT_EQ(haken.handWahlen, QStringList{screen->state().baseKey() + u"=3"_s});
+    screen->showVariantPicker();
+    h.waitForFrames();
+    sheet = screen->findChild<VariantSheet *>();
+    QCoro::waitFor(screen->state().tune());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(sheet.isNull());
+
+    delete screen;
     VariantAuswahl::install(nullptr);
 }
 

@@ -7,7 +7,7 @@ namespace tolvek {
 
 namespace {
 
-constexpr qint64 kWechselNachUs = 20'000'000;
+constexpr qint64 kWechselNachUs = AdressWahl::kWechselNachMs * 1'000;
 
 QString ohneSchraegstriche(QString text)
 {
@@ -30,9 +30,12 @@ AdressModus adressModusVon(const QString &stored)
 QString adressModusName(AdressModus modus)
 {
     switch (modus) {
-    case AdressModus::aus: return QStringLiteral("aus");
-    case AdressModus::an: return QStringLiteral("an");
-    case AdressModus::automatisch: break;
+    case AdressModus::aus:
+        return QStringLiteral("aus");
+    case AdressModus::an:
+        return QStringLiteral("an");
+    case AdressModus::automatisch:
+        break;
     }
     return QStringLiteral("auto");
 }

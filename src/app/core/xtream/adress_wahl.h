@@ -21,6 +21,9 @@ QString adressModusName(AdressModus modus);
 class AdressWahl
 {
 public:
+    /// How long the current address must have been failing before the selection moves.
+    static constexpr qint64 kWechselNachMs = 20'000;
+
     static AdressWahl &instance();
 
     /// The current address; empty when none is configured.

@@ -670,9 +670,9 @@ void LivePlayerScreen::showVariantPicker()
 {
     auto *sheet = new VariantSheet(*m_state, this);
     QPointer<LivePlayerScreenState> state(m_state);
-    connect(sheet, &VariantSheet::gewaehlt, this, [state](const LiveChannel &variant) {
+    connect(sheet, &VariantSheet::gewaehlt, this, [state, key = sheet->schluessel()](const LiveChannel &variant) {
         if (state)
-            startDetached(state->waehleVonHand(variant));
+            startDetached(state->waehleVonHand(key, variant));
     });
 }
 

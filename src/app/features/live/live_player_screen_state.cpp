@@ -144,11 +144,16 @@ void LivePlayerScreenState::zap(int richtung)
         return;
     m_variantOverride.reset();
     m_index = ((m_index + richtung) % anzahl + anzahl) % anzahl;
+    // A zap wins over every verdict of the channel left: its clock stops now, not when the new one is tuned.
+    oeffnungBeenden();
+    emit kanalWechsel();
     emit geaendert();
     m_zapUhr.start(kZapMs, [this] {
         const qint64 id = m_channels.at(m_index).streamId();
         startDetached(ProfileManager::instance().saveLastLiveChannel(id));
-        startDetached(tune());
+        // Before the start has tuned, it tunes the channel shown by then.
+        if (m_bereit)
+            startDetached(tune());
     });
 }
 
@@ -336,17 +341,7 @@ qint64 LivePlayerScreenState::jetztMs() const
 QCoro::Task<> LivePlayerScreenState::start()
 {
     QPointer<LivePlayerScreenState> self(this);
-    co_await controller().init();
-    if (!self)
-        co_return;
-    const double volume = AppSettings::instance().playerVolume;
-    co_await controller().setVolume(volume);
-    if (!self)
-        co_return;
-    emit playerBereit();
-    if (m_channels.isEmpty())
-        co_return;
-
+    // Subscribed before `init`: a player without an engine says why on its error stream.
     PlayerController *c = &controller();
     m_subscriptions = {
         connect(c, &PlayerController::bufferingChanged, this, &LivePlayerScreenState::onBuffering),
@@ -359,6 +354,20 @@ QCoro::Task<> LivePlayerScreenState::start()
                         startDetached(reconnect());
                 }),
     };
+    co_await controller().init();
+    if (!self)
+        co_return;
+    const double volume = AppSettings::instance().playerVolume;
+    try {
+        co_await controller().setVolume(volume);
+    } catch (const PlayerZustandsFehler &) {
+        co_return; // no engine: nothing plays, and its reason is shown
+    }
+    if (!self)
+        co_return;
+    emit playerBereit();
+    if (m_channels.isEmpty())
+        co_return;
 
     co_await VariantMemory::instance().init();
     if (!self)
@@ -376,6 +385,7 @@ QCoro::Task<> LivePlayerScreenState::start()
             }
         }
     }
+    m_bereit = true;
     emit geaendert();
     co_await tune();
 }
@@ -384,20 +394,64 @@ QCoro::Task<> LivePlayerScreenState::oeffne(QString address)
 {
     const QString ziel = m_adressWahl->aufAktuell(address);
     m_currentAddress = ziel;
+    const int nr = m_oeffnung.nr;
     QPointer<LivePlayerScreenState> self(this);
+    std::optional<QString> fehler;
+    bool abgelehnt = false;
     try {
-        co_await controller().open(ziel);
-    } catch (...) {
-        // Closing the screen ends a running open with the player's state error; nobody waits for it then.
-        if (self)
-            throw;
+        // A reopening the user did not ask for keeps a pause.
+        co_await controller().open(ziel, {}, !m_paused);
+    } catch (const PlayerAdressFehler &e) {
+        fehler = QString::fromUtf8(e.what());
+        abgelehnt = true;
+    } catch (const PlayerZustandsFehler &) {
+        // Closing the screen ends a running open so; a player without an engine has said why already.
+    } catch (const std::exception &e) {
+        fehler = QString::fromUtf8(e.what());
     }
+    if (!self || !fehler || nr != m_oeffnung.nr)
+        co_return;
+    const QString text = maskiereZugangsdaten(*fehler);
+    if (!abgelehnt) {
+        co_await spielerFehler(text); // a failed open is the stream's failure like an engine error
+        co_return;
+    }
+    // An address the player refuses stays refused: no retry, and the reason at once.
+    m_bildUhr.cancel();
+    ++m_oeffnung.uhr;
+    m_oeffnung.aktiv = false;
+    m_wiederOeffnen = false;
+    m_errorText = text;
+    emit geaendert();
+}
+
+void LivePlayerScreenState::neueOeffnung()
+{
+    ++m_oeffnung.nr;
+    m_oeffnung.aktiv = true;
+    m_oeffnung.streamId = channel().streamId();
+    m_wiederOeffnen = false;
+    m_ruheUhr.cancel(); // the calm of the stream before; the first picture arms it again
+}
+
+void LivePlayerScreenState::oeffnungBeenden()
+{
+    ++m_oeffnung.nr;
+    m_oeffnung.aktiv = false;
+    m_bildUhr.cancel();
+    ++m_oeffnung.uhr;
+    m_ruheUhr.cancel();
+}
+
+bool LivePlayerScreenState::adresseKannNochWechseln() const
+{
+    return m_belastetSeitMs && m_adressWahl->hatErsatz() && jetztMs() - *m_belastetSeitMs < AdressWahl::kWechselNachMs;
 }
 
 void LivePlayerScreenState::bildUhrStellen(qint64 ms)
 {
     m_bildUhr.cancel();
-    ++m_clockGeneration;
+    ++m_oeffnung.uhr;
     m_pictureSeen = false;
     m_clockStartMs = jetztMs();
     m_bildUhr.start(ms, [this] {
@@ -428,6 +482,7 @@ QCoro::Task<> LivePlayerScreenState::tune()
 {
     if (m_channels.isEmpty())
         co_return;
+    emit kanalWechsel();
     showOverlay();
     m_stalls.getunt(jetztMs());
     m_deinterlaceDone = false;
@@ -438,6 +493,9 @@ QCoro::Task<> LivePlayerScreenState::tune()
     m_timeshiftStart.reset();
     m_paused = false;
     startVariante();
+    neueOeffnung();
+    m_lastFallbackMs.reset();
+    m_belastetSeitMs.reset();
     m_errorText.reset();
     m_programme.clear();
     emit geaendert();
@@ -456,27 +514,36 @@ QCoro::Task<> LivePlayerScreenState::tune()
 
 QCoro::Task<bool> LivePlayerScreenState::adresseBelasten(bool istFehler)
 {
+    const int nr = m_oeffnung.nr;
     QPointer<LivePlayerScreenState> self(this);
     const AdressPruefung::Ergebnis ergebnis =
         co_await m_adressPruefung->belasten(m_currentAddress.value_or(QString()), istFehler, channel().name());
-    if (!self || !ergebnis.ersatz)
+    // A newer opening has its own checks.
+    if (!self || nr != m_oeffnung.nr)
+        co_return false;
+    if (ergebnis.belastet && !m_belastetSeitMs)
+        m_belastetSeitMs = jetztMs();
+    if (!ergebnis.ersatz)
         co_return false;
     // The caller treats the stream as moved at once; the reopening runs on its own.
+    neueOeffnung();
+    m_belastetSeitMs.reset();
     startDetached(aufErsatzOeffnen(*ergebnis.ersatz));
     co_return true;
 }
 
 QCoro::Task<> LivePlayerScreenState::aufErsatzOeffnen(QString ersatz)
 {
+    const int nr = m_oeffnung.nr;
     QPointer<LivePlayerScreenState> self(this);
     try {
         co_await controller().stop();
     } catch (...) {
         // A player that cannot stop is opened anew all the same.
     }
-    if (!self)
+    if (!self || nr != m_oeffnung.nr)
         co_return;
-    m_buffering = true;
+    m_wiederOeffnen = true;
     m_errorText.reset();
     emit geaendert();
     bildUhrStellen(kErsteFristMs);
@@ -486,7 +553,7 @@ QCoro::Task<> LivePlayerScreenState::aufErsatzOeffnen(QString ersatz)
 
 QCoro::Task<> LivePlayerScreenState::keinBild()
 {
-    if (m_pictureSeen)
+    if (m_pictureSeen || !m_oeffnung.aktiv)
         co_return;
     const QString name = channel().name();
     if (m_umgebung.imHintergrund()) {
@@ -497,21 +564,32 @@ QCoro::Task<> LivePlayerScreenState::keinBild()
     const QString dauer = m_clockStartMs ? sekunden(jetztMs() - *m_clockStartMs) : QStringLiteral("?");
     CrashLog::note(QStringLiteral("KEIN BILD nach %1s — %2").arg(dauer, name));
 
-    const int generation = m_clockGeneration;
+    const int nr = m_oeffnung.nr;
+    const int uhr = m_oeffnung.uhr;
     QPointer<LivePlayerScreenState> self(this);
     const bool verschoben = co_await adresseBelasten(false);
-    if (!self || m_pictureSeen || generation != m_clockGeneration || verschoben)
+    if (!self || m_pictureSeen || nr != m_oeffnung.nr || uhr != m_oeffnung.uhr || verschoben)
         co_return;
 
     if (!m_timeshiftStart && !automatikAus() && automatikVarianten().size() >= 2) {
-        co_await failover();
+        co_await failover(true);
         co_return;
     }
+    co_await neuVersuchen();
+}
+
+QCoro::Task<> LivePlayerScreenState::neuVersuchen()
+{
+    const QString name = channel().name();
     std::optional<qint64> frist = fristFuerNeuversuch(m_retries);
     if (m_timeshiftStart && m_retries >= 1)
         frist.reset(); // the archive allows one retry
+    // Given up only once the address choice had its time to move away from a server that fails.
+    if (!frist && !m_timeshiftStart && adresseKannNochWechseln())
+        frist = fristFuerNeuversuch(1);
     if (!frist && !m_timeshiftStart) {
         CrashLog::note(QStringLiteral("KEIN BILD — aufgegeben nach %1 Neuversuchen: %2").arg(m_retries).arg(name));
+        m_wiederOeffnen = false;
         m_errorText = AppTexte::texte().liveNoQualityAvailable();
         emit geaendert();
         co_return;
@@ -519,7 +597,7 @@ QCoro::Task<> LivePlayerScreenState::keinBild()
     if (!frist) {
         CrashLog::note(
             QStringLiteral("KEIN BILD im Archiv — zurueck auf Live nach %1 Neuversuch: %2").arg(m_retries).arg(name));
-        co_await failover();
+        co_await failover(true);
         co_return;
     }
     ++m_retries;
@@ -533,15 +611,18 @@ QCoro::Task<> LivePlayerScreenState::keinBild()
 
 QCoro::Task<> LivePlayerScreenState::reconnect()
 {
+    if (!m_oeffnung.aktiv)
+        co_return;
+    const int nr = m_oeffnung.nr;
     QPointer<LivePlayerScreenState> self(this);
     if (m_lastReconnectMs && jetztMs() - *m_lastReconnectMs < kReconnectAbstandMs) {
         const SchedulerPause pause{*m_scheduler, kReconnectAbstandMs};
         co_await pause;
-        if (!self)
+        if (!self || nr != m_oeffnung.nr)
             co_return;
     }
     m_lastReconnectMs = jetztMs();
-    m_buffering = true;
+    m_wiederOeffnen = true;
     emit geaendert();
     tuner().started();
     const QString address = channel().url();
@@ -552,6 +633,8 @@ QCoro::Task<> LivePlayerScreenState::goLive()
 {
     m_timeshiftStart.reset();
     m_paused = false;
+    neueOeffnung();
+    m_belastetSeitMs.reset();
     m_errorText.reset();
     emit geaendert();
     armWatchdog();
@@ -567,6 +650,8 @@ QCoro::Task<> LivePlayerScreenState::openTimeshift(QDateTime start, int minutes,
 {
     m_timeshiftStart = start;
     m_paused = false;
+    neueOeffnung();
+    m_belastetSeitMs.reset();
     m_errorText.reset();
     emit geaendert();
     armWatchdog();
@@ -608,7 +693,7 @@ int LivePlayerScreenState::neustartMinuten(const EpgEntry &eintrag)
     return m > 0 ? int(m) + kNeustartZugabeMin : kPauseArchivMin;
 }
 
-QCoro::Task<> LivePlayerScreenState::failover()
+QCoro::Task<> LivePlayerScreenState::failover(bool ausUrteil)
 {
     // A no-picture verdict and an engine error of the same opening make one fallback.
     if (m_lastFallbackMs && jetztMs() - *m_lastFallbackMs < kFallbackAbstandMs)
@@ -621,16 +706,22 @@ QCoro::Task<> LivePlayerScreenState::failover()
     if (automatikAus()) {
         CrashLog::note(QStringLiteral("AUTOMATIK [aus — kein Wechsel] %1: neuer Versuch auf derselben Stufe")
                            .arg(channel().name()));
-        co_await reconnect();
+        co_await nichtsMehr();
         co_return;
     }
     const QList<LiveChannel> automatisch = automatikVarianten();
-    if (automatisch.size() < 2)
+    if (automatisch.size() < 2) {
+        co_await nichtsMehr();
         co_return;
+    }
     m_fallbackTried.insert(channel().streamId());
     const std::optional<LiveChannel> naechste = VariantWahl::ausweichen(automatisch, m_fallbackTried);
     if (!naechste) {
         m_fallbackTried.clear();
+        if (ausUrteil && adresseKannNochWechseln()) {
+            co_await neuVersuchen();
+            co_return;
+        }
         m_errorText = AppTexte::texte().liveNoQualityAvailable();
         emit geaendert();
         co_return;
@@ -643,9 +734,19 @@ QCoro::Task<> LivePlayerScreenState::failover()
     co_await openVariant(variante);
 }
 
+QCoro::Task<> LivePlayerScreenState::nichtsMehr()
+{
+    // A running clock's verdict decides; otherwise the stream is retried as without a picture, each verdict
+    // charging its server, until the address choice moves it or the waits run out.
+    if (m_bildUhr.isActive())
+        co_return;
+    co_await neuVersuchen();
+}
+
 QCoro::Task<> LivePlayerScreenState::openVariant(LiveChannel variant)
 {
     m_variantOverride = variant;
+    neueOeffnung();
     emit geaendert();
     m_stalls.varianteGeoeffnet(jetztMs());
     m_deinterlaceDone = false;
@@ -664,17 +765,18 @@ QCoro::Task<> LivePlayerScreenState::switchVariant(LiveChannel variant, QString 
     co_await openVariant(std::move(variant));
 }
 
-QCoro::Task<> LivePlayerScreenState::waehleVonHand(LiveChannel variant)
+QCoro::Task<> LivePlayerScreenState::waehleVonHand(QString key, LiveChannel variant)
 {
-    m_variantLocked = true;
-    const QString key = baseKey();
     startDetached(VariantAuswahl::instance().merkeHandWahl(key, variant.streamId()));
+    // A pick for a channel zapped away from changes only what that channel remembers.
+    if (key != baseKey())
+        co_return;
+    m_variantLocked = true;
     co_await switchVariant(std::move(variant));
 }
 
-QCoro::Task<> LivePlayerScreenState::setzeAutomatik(LiveChannel variant, bool ticked)
+QCoro::Task<> LivePlayerScreenState::setzeAutomatik(QString key, LiveChannel variant, bool ticked)
 {
-    const QString key = baseKey();
     QPointer<LivePlayerScreenState> self(this);
     co_await VariantAuswahl::instance().setzen(key, variant.streamId(), ticked);
     CrashLog::note(QStringLiteral("AUTOMATIK-AUSWAHL %1: %2")
@@ -696,7 +798,9 @@ void LivePlayerScreenState::adaptiveUhrStellen()
 
 void LivePlayerScreenState::maybeUpgrade()
 {
-    if (m_timeshiftStart || m_variantLocked || automatikAus() || !AppSettings::instance().bundleChannels)
+    // A paused channel stays paused: an upgrade would open the new variant playing.
+    if (!m_oeffnung.aktiv || m_paused || m_timeshiftStart || m_variantLocked || automatikAus() ||
+        !AppSettings::instance().bundleChannels)
         return;
     const qint64 jetzt = jetztMs();
     if (!m_stalls.upgradeErlaubt(jetzt))
@@ -731,6 +835,13 @@ void LivePlayerScreenState::didChangeAppLifecycleState(LebensPhase phase)
 
 void LivePlayerScreenState::bildIstDa()
 {
+    // Between a zap and its tune the stream is the old channel's.
+    if (!m_oeffnung.aktiv)
+        return;
+    if (m_wiederOeffnen) { // the reopened stream delivers, whether or not the engine reported buffering
+        m_wiederOeffnen = false;
+        emit geaendert();
+    }
     if (m_pictureSeen)
         return;
     if (m_clockStartMs)
@@ -764,7 +875,7 @@ void LivePlayerScreenState::onPlaying(bool playing)
         m_playing = playing;
         emit geaendert();
     }
-    if (!playing)
+    if (!playing || !m_oeffnung.aktiv)
         return;
     startDetached(applyDeinterlace());
     scheduleMeasure();
@@ -774,7 +885,7 @@ void LivePlayerScreenState::onPlaying(bool playing)
 
 void LivePlayerScreenState::onBuffering(bool buffering)
 {
-    if (buffering) {
+    if (buffering && m_oeffnung.aktiv) {
         if (controller().pictureIsBottleneck()) {
             CrashLog::note(QStringLiteral("PUFFER nicht erhoeht — Engpass ist das Bild, nicht die Leitung (Vorrat %1s)")
                                .arg(startBufferSecs()));
@@ -790,8 +901,10 @@ void LivePlayerScreenState::onBuffering(bool buffering)
         }
     }
     m_buffering = buffering;
+    if (!buffering)
+        m_wiederOeffnen = false;
     emit geaendert();
-    if (buffering) {
+    if (buffering && m_oeffnung.aktiv) {
         m_ruheUhr.cancel();
         onBufferEvent();
     }
@@ -837,16 +950,18 @@ void LivePlayerScreenState::scheduleMeasure()
 
 QCoro::Task<> LivePlayerScreenState::measureNow()
 {
+    if (!m_oeffnung.aktiv)
+        co_return;
     QPointer<LivePlayerScreenState> self(this);
-    const qint64 id = channel().streamId();
+    const int nr = m_oeffnung.nr;
+    const qint64 id = m_oeffnung.streamId;
     const std::optional<VideoInfo> info = co_await controller().videoInfo();
-    if (!self || !info)
+    // A zap or a switch of variant or address came first: the answer may be another stream's.
+    if (!self || !info || nr != m_oeffnung.nr)
         co_return;
     m_adressWahl->stromLaeuft(m_currentAddress.value_or(QString()));
-    if (channel().streamId() != id)
-        co_return; // a zap or a variant switch came first
     const std::optional<bool> interlaced = co_await controller().isInterlaced();
-    if (!self)
+    if (!self || nr != m_oeffnung.nr)
         co_return;
     const StreamQuality quality{info->width, info->height, info->kbps, interlaced, m_clock->nowMs()};
     co_await StreamQualityCache::instance().record(id, quality);
@@ -859,14 +974,15 @@ QCoro::Task<> LivePlayerScreenState::applyDeinterlace()
     if (m_deinterlaceDone)
         co_return;
     m_deinterlaceDone = true;
+    const int nr = m_oeffnung.nr;
     QPointer<LivePlayerScreenState> self(this);
     for (int runde = 0; runde < kDeinterlaceRunden; ++runde) {
         const SchedulerPause pause{*m_scheduler, kDeinterlaceRundeMs};
         co_await pause;
-        if (!self)
+        if (!self || nr != m_oeffnung.nr)
             co_return;
         const std::optional<bool> antwort = co_await controller().isInterlaced();
-        if (!self)
+        if (!self || nr != m_oeffnung.nr)
             co_return;
         if (antwort) {
             co_await controller().setDeinterlace(*antwort);
@@ -877,16 +993,26 @@ QCoro::Task<> LivePlayerScreenState::applyDeinterlace()
 
 QCoro::Task<> LivePlayerScreenState::spielerFehler(QString text)
 {
-    const int generation = m_clockGeneration;
+    if (!m_oeffnung.aktiv) {
+        // Before the first opening only the player itself fails: it has no engine. Between a zap and its tune
+        // the error is the old channel's.
+        if (!m_bereit) {
+            m_errorText = text;
+            emit geaendert();
+        }
+        co_return;
+    }
+    const int nr = m_oeffnung.nr;
+    const int uhr = m_oeffnung.uhr;
     QPointer<LivePlayerScreenState> self(this);
     const bool verschoben = co_await adresseBelasten(true);
-    if (!self || generation != m_clockGeneration || verschoben)
+    if (!self || nr != m_oeffnung.nr || uhr != m_oeffnung.uhr || verschoben)
         co_return;
-    if (!istSchwarzbild(text)) {
+    m_wiederOeffnen = false;
+    if (!istSchwarzbild(text))
         m_errorText = text;
-        emit geaendert();
-    }
-    co_await failover();
+    emit geaendert();
+    co_await failover(false);
 }
 
 QCoro::Task<LivePlayerScreenState::Neustart> LivePlayerScreenState::restartProgramme()

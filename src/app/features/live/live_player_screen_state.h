@@ -96,7 +96,8 @@ public:
     const LiveChannel &channel() const;
     int index() const { return m_index; }
     const std::optional<QString> &errorText() const { return m_errorText; }
-    bool buffering() const { return m_buffering; }
+    /// The engine buffers, or the stream is being opened again after it ended or moved.
+    bool buffering() const { return m_buffering || m_wiederOeffnen; }
     bool playing() const { return m_playing; }
     bool pictureSeen() const { return m_pictureSeen; }
     int retries() const { return m_retries; }
@@ -184,10 +185,11 @@ public:
     /// The group key of the channel's variants, under which the variant stores keep them.
     QString baseKey() const;
 
-    /// The user picked `variant` in the sheet: it plays and stays until the next tune.
-    QCoro::Task<> waehleVonHand(LiveChannel variant);
-    /// The user ticked (or unticked) `variant` for the automatic choice.
-    QCoro::Task<> setzeAutomatik(LiveChannel variant, bool ticked);
+    /// The user picked `variant` in the sheet of the channel with the group key `key`: it is remembered for that
+    /// channel, and while that channel plays it plays and stays until the next tune.
+    QCoro::Task<> waehleVonHand(QString key, LiveChannel variant);
+    /// The user ticked (or unticked) `variant` of the channel with the group key `key` for the automatic choice.
+    QCoro::Task<> setzeAutomatik(QString key, LiveChannel variant, bool ticked);
 
     /// The player; made on first use.
     PlayerController &controller();
@@ -208,17 +210,25 @@ signals:
     void geaendert();
     /// The player is initialised; video views may be built now.
     void playerBereit();
+    /// A zap or a tune: what was shown for the channel before (its quality sheet) is stale.
+    void kanalWechsel();
 
 private:
     QCoro::Task<> start();
     QCoro::Task<> oeffne(QString address);
+    void neueOeffnung();
+    void oeffnungBeenden();
     void armWatchdog();
     void bildUhrStellen(qint64 ms);
     QCoro::Task<> keinBild();
+    QCoro::Task<> neuVersuchen();
+    bool adresseKannNochWechseln() const;
     QCoro::Task<bool> adresseBelasten(bool istFehler);
     QCoro::Task<> aufErsatzOeffnen(QString ersatz);
     QCoro::Task<> reconnect();
-    QCoro::Task<> failover();
+    /// `ausUrteil`: called by a no-picture verdict, not by a failure of the stream.
+    QCoro::Task<> failover(bool ausUrteil);
+    QCoro::Task<> nichtsMehr();
     QCoro::Task<> openVariant(LiveChannel variant);
     QCoro::Task<> switchVariant(LiveChannel variant, QString grund = QStringLiteral("?"));
     void startVariante();
@@ -269,7 +279,27 @@ private:
     std::optional<QDateTime> m_timeshiftStart;
     std::optional<qint64> m_clockStartMs;
     int m_retries = 0;
-    int m_clockGeneration = 0;
+    /// One opening of a stream. Every tune, switch of variant or address, return to live and archive start makes
+    /// a new one, a zap ends it; late work (a verdict, an error's address check, a waiting reconnect, a
+    /// measurement) compares the number it began under with the current one and does nothing when they differ.
+    struct Oeffnung
+    {
+        int nr = 0;
+        /// The stream it opened.
+        qint64 streamId = 0;
+        /// Raised every time the no-picture clock is set.
+        int uhr = 0;
+        /// False before the first tune and between a zap and its tune.
+        bool aktiv = false;
+    };
+    Oeffnung m_oeffnung;
+    /// The start is through and may tune; a zap before waits for it.
+    bool m_bereit = false;
+    /// Shows the ring while the stream is opened again after it ended or moved, until it delivers or fails.
+    bool m_wiederOeffnen = false;
+    /// Since when the stream's server is charged with failures in this tune: until the address choice could have
+    /// moved, the stream is not given up.
+    std::optional<qint64> m_belastetSeitMs;
     std::optional<qint64> m_lastReconnectMs;
     bool m_deinterlaceDone = false;
 

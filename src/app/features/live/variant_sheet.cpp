@@ -46,7 +46,7 @@ QLabel *zeile(const QString &text, QWidget *parent, bool fett = false, qreal gro
 } // namespace
 
 VariantSheet::VariantSheet(LivePlayerScreenState &state, QWidget *parent)
-    : QFrame(parent), m_state(state), m_variants(state.variants())
+    : QFrame(parent), m_state(state), m_key(state.baseKey()), m_variants(state.variants())
 {
     setObjectName(QStringLiteral("variant-sheet"));
     setAutoFillBackground(true);
@@ -59,6 +59,10 @@ VariantSheet::VariantSheet(LivePlayerScreenState &state, QWidget *parent)
     aufbauen();
     parent->installEventFilter(this);
     connect(&m_state, &LivePlayerScreenState::geaendert, this, &VariantSheet::aufbauen);
+    connect(&m_state, &LivePlayerScreenState::kanalWechsel, this, [this] {
+        hide();
+        deleteLater();
+    });
     show();
     raise();
 }
@@ -96,7 +100,7 @@ void VariantSheet::aufbauen()
     }
 
     const L t = texteFuer(parentWidget());
-    const QString key = m_state.baseKey();
+    const QString &key = m_key;
     const VariantAuswahl &auswahl = VariantAuswahl::instance();
     bool irgendeinerDabei = false;
     for (const LiveChannel &v : std::as_const(m_variants))
@@ -156,7 +160,7 @@ void VariantSheet::aufbauen()
         haken->setObjectName(QStringLiteral("automatik-%1").arg(v.streamId()));
         haken->setChecked(auswahl.imAutomatik(key, v.streamId()));
         connect(haken, &QCheckBox::toggled, this,
-                [this, v](bool ticked) { startDetached(m_state.setzeAutomatik(v, ticked)); });
+                [this, v](bool ticked) { startDetached(m_state.setzeAutomatik(m_key, v, ticked)); });
         reiheZeilen->addWidget(new FocusRing(haken, reihe, kHakenRadius));
         zeilen->addWidget(reihe);
     }

@@ -14,7 +14,8 @@ class LivePlayerScreenState;
 
 /// The sheet of a channel's quality variants: one row per variant with its measured quality and a tick for
 /// the automatic choice. A tick changes the choice and leaves the sheet open; a row picks its variant and
-/// closes the sheet; Escape or Back closes it without a change.
+/// closes the sheet; Escape or Back closes it without a change, and so does every zap or tune: the sheet belongs
+/// to the channel it was opened for.
 class VariantSheet : public QFrame
 {
     Q_OBJECT
@@ -27,6 +28,8 @@ public:
     static QString zeichen(bool automatisch);
     /// The subtitle of a variant's row: its measured quality, or the "not measured" text.
     static QString qualitaetsZeile(qint64 streamId, const QString &nichtGemessen);
+    /// The group key of the channel the sheet was opened for.
+    const QString &schluessel() const { return m_key; }
 
 signals:
     /// A row was picked; the sheet closes.
@@ -41,6 +44,7 @@ private:
     void anpassen();
 
     LivePlayerScreenState &m_state;
+    const QString m_key;
     QList<LiveChannel> m_variants;
     QVBoxLayout *m_inhalt = nullptr;
 };
