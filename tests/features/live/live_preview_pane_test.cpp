@@ -8,13 +8,17 @@
 #include "features/live/live_preview_view.h"
 #include "features/live/programm_zeilen.h"
 #include "l10n/app_localizations.h"
+#include "player/media_kit_player_controller.h"
 #include "support/fake_player_controller.h"
 #include "support/gated_calls.h"
+#include "support/http_test_server.h"
 #include "support/screen_harness.h"
+#include "support/silent_engine.h"
 
 #include <QCoreApplication>
 #include <QLabel>
 #include <QStackedWidget>
+#include <QTest>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -226,6 +230,91 @@ TEST_F(LivePreviewTest, WithoutAPictureFor8sTheStreamClosesAndTheChannelIsNotTri
     EXPECT_EQ(vorschauZeilen().size(), 1);
     EXPECT_EQ(m_gemacht, 1);
     EXPECT_EQ(m_tor.running(), 1);
+}
+
+TEST_F(LivePreviewTest, AnErrorOfTheStreamEndsThePreviewAtOnceAndTheChannelIsNotTriedAgain)
+{
+    setMaskSecrets({.user = u"kunde"_s, .password = u"geheim4711"_s, .host = {}, .adressen = {}});
+    for (const bool waehrendOeffnen : {false, true}) {
+        SCOPED_TRACE(waehrendOeffnen ? "while the open runs" : "after the open");
+        m_vorStart = [waehrendOeffnen](test::FakePlayerController &f) {
+            if (waehrendOeffnen)
+                f.halten(u"open"_s);
+        };
+        auto &p = pane();
+        const qsizetype schon = vorschauZeilen().size();
+        const int gezaehlt = m_tor.gestartet;
+        waehle(1);
+        h.advanceMs(750);
+        m_player->sendError(u"HTTP 404 für http://127.0.0.1:8001/live/kunde/geheim4711/1.ts"_s);
+        if (waehrendOeffnen) {
+            m_player->freigeben(u"open"_s);
+            h.waitForFrames();
+        }
+        EXPECT_EQ(p.bild(), LivePreviewPane::Bild::NichtMoeglich);
+        EXPECT_TRUE(p.errorText());
+        EXPECT_EQ(m_tor.running(), 0);
+        EXPECT_EQ(m_tor.gestartet - gezaehlt, waehrendOeffnen ? 0 : 1);
+        EXPECT_TRUE(m_calls->contains(u"stop"_s)) << "the connection closes";
+        EXPECT_FALSE(m_calls->contains(u"dispose"_s)) << "the player is kept for the next channel";
+        const QStringList zeilen = vorschauZeilen().mid(schon);
+        ASSERT_EQ(zeilen.size(), 1);
+        EXPECT_TRUE(zeilen.first().startsWith(u"VORSCHAU FEHLER (FakePlayerController): HTTP 404 für "_s));
+        EXPECT_FALSE(zeilen.first().contains(u"geheim4711"_s));
+
+        h.advanceMs(LivePreviewPane::kKeinBildMs);
+        waehle(1, kanal(101));
+        h.advanceMs(750);
+        EXPECT_EQ(m_player->opened().size(), 1) << "the failed channel is not tried again";
+        EXPECT_EQ(vorschauZeilen().size(), schon + 1);
+        waehle(2);
+        h.advanceMs(750);
+        EXPECT_EQ(p.playingId(), 2);
+        EXPECT_EQ(p.bild(), LivePreviewPane::Bild::Video);
+        m_pane.reset();
+        h.waitForFrames();
+    }
+    setMaskSecrets({});
+
+    // The stream of a channel left fails while the next one waits: that one starts untouched.
+    m_vorStart = {};
+    auto &p = pane();
+    waehle(1);
+    h.advanceMs(750);
+    m_player->sendLiefert();
+    waehle(2);
+    m_player->sendError(u"kaputt"_s);
+    EXPECT_FALSE(p.errorText());
+    h.advanceMs(750);
+    EXPECT_EQ(p.playingId(), 2);
+    EXPECT_EQ(p.bild(), LivePreviewPane::Bild::Video);
+}
+
+// The real engine on a loopback server that has no such stream.
+TEST_F(LivePreviewTest, OnTheRealEngineADeadStreamFailsBeforeItsEightSeconds)
+{
+    test::HttpTestServer server;
+    ASSERT_TRUE(server.start());
+    LivePreviewUmgebung u = umgebung();
+    auto engines = std::make_shared<test::StummeEngines>(true);
+    u.controller = [engines] {
+        MediaKitPlayerOptionen optionen;
+        optionen.live = true;
+        optionen.services.engines = engines;
+        return std::make_shared<MediaKitPlayerController>(optionen);
+    };
+    m_pane = std::make_unique<LivePreviewPane>(u);
+    LivePreviewPane &p = *m_pane;
+    p.setInputs(LiveChannel({.streamId = 1, .name = u"Arte"_s, .url = server.baseUrl() + u"/live/u/p/1.ts"_s}),
+                std::nullopt, true);
+    h.advanceMs(750);
+    // The preview's own 8 seconds do not pass: only the player's error can end it.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return p.errorText().has_value(); }, 20'000));
+    EXPECT_EQ(p.bild(), LivePreviewPane::Bild::NichtMoeglich);
+    EXPECT_EQ(m_tor.running(), 0);
+    EXPECT_EQ(vorschauZeilen().filter(u"VORSCHAU FEHLER (MediaKitPlayerController): "_s).size(), 1);
+    m_pane.reset();
+    QTest::qWait(200); // the player releases the engine after the pane
 }
 
 TEST_F(LivePreviewTest, PerformanceLevelTwoStopsThePreviewAndEachLevelIsLoggedOnce)

@@ -69,6 +69,7 @@ LivePreviewPane::~LivePreviewPane()
     m_keinBildUhr.cancel();
     m_minutenUhr.cancel();
     disconnect(m_lieferung);
+    disconnect(m_fehler);
     if (m_player)
         startDetached(anhaltenUndEntsorgen(std::move(m_player)));
 }
@@ -181,13 +182,16 @@ QCoro::Task<> LivePreviewPane::start(Start wunsch)
             aufgegeben = !gueltig(player);
         }
         if (!aufgegeben) {
-            lieferungAbwarten(player.get());
+            lieferungAbwarten(player.get(), channel);
+            const int nr = ++m_oeffnungNr;
             const QString adresse =
                 m_adressWahl->aufAktuell(wunsch.playChannel ? wunsch.playChannel->url() : channel.url());
             co_await player->open(adresse);
             if (!gueltig(player)) {
                 co_await anhaltenUndEntsorgen(player);
                 aufgegeben = true;
+            } else if (m_gescheitertNr == nr) {
+                aufgegeben = true; // the player's error for this open ended the preview already
             }
         }
         if (!aufgegeben) {
@@ -206,6 +210,8 @@ QCoro::Task<> LivePreviewPane::start(Start wunsch)
     }
 
     if (fehler) {
+        if (self)
+            m_offenFuer.reset();
         if (self && m_generation == generation) {
             CrashLog::note(
                 QStringLiteral("VORSCHAU FEHLER (%1): %2").arg(typName(player.get()), maskiereZugangsdaten(*fehler)));
@@ -240,6 +246,7 @@ QCoro::Task<> LivePreviewPane::stop()
     m_player.reset();
     m_playingId.reset();
     m_shownId.reset();
+    m_offenFuer.reset();
     if (!player)
         co_return;
     QPointer<LivePreviewPane> self(this);
@@ -260,18 +267,39 @@ void LivePreviewPane::gateMelden(bool on)
         WorkloadGate::instance().playbackStopped();
 }
 
-void LivePreviewPane::lieferungAbwarten(PlayerController *player)
+void LivePreviewPane::lieferungAbwarten(PlayerController *player, const LiveChannel &channel)
 {
     m_keinBildUhr.cancel();
     m_delivered = false;
+    m_offenFuer = channel;
     if (m_abonniert && m_abonniert == player)
         return;
     disconnect(m_lieferung);
+    disconnect(m_fehler);
     m_abonniert = player;
     m_lieferung = connect(player, &PlayerController::liefert, this, [this] {
         m_delivered = true;
         m_keinBildUhr.cancel();
     });
+    m_fehler = connect(player, &PlayerController::error, this, &LivePreviewPane::spielerFehler);
+}
+
+void LivePreviewPane::spielerFehler(const QString &text)
+{
+    // An error of the stream of a channel the user has left: the start of the chosen one replaces it.
+    if (!m_offenFuer || !m_channel || m_offenFuer->streamId() != m_channel->streamId() || !m_player)
+        return;
+    const LiveChannel channel = *std::exchange(m_offenFuer, std::nullopt);
+    m_gescheitertNr = m_oeffnungNr;
+    CrashLog::note(QStringLiteral("VORSCHAU FEHLER (%1): %2").arg(typName(m_player.get()), maskiereZugangsdaten(text)));
+    // Like a missing picture, at once: the connection closes and the same channel is not tried again.
+    m_keinBildUhr.cancel();
+    gateMelden(false);
+    startDetached(anhalten(m_player));
+    m_playingId = channel.streamId();
+    m_shownId.reset();
+    m_errorText = text;
+    neuBauen();
 }
 
 void LivePreviewPane::keinBild(const LiveChannel &channel, PlayerController *player)
@@ -281,6 +309,7 @@ void LivePreviewPane::keinBild(const LiveChannel &channel, PlayerController *pla
     CrashLog::note(QStringLiteral("VORSCHAU KEIN BILD nach %1s \u2014 %2 (kein Neuversuch, Verbindung geschlossen)")
                        .arg(kKeinBildMs / 1000)
                        .arg(channel.name()));
+    m_offenFuer.reset();
     gateMelden(false);
     startDetached(anhalten(m_player));
     m_shownId.reset();

@@ -95,8 +95,9 @@ private:
     void startBeendet();
     QCoro::Task<> stop();
     void gateMelden(bool on);
-    void lieferungAbwarten(PlayerController *player);
+    void lieferungAbwarten(PlayerController *player, const LiveChannel &channel);
     void keinBild(const LiveChannel &channel, PlayerController *player);
+    void spielerFehler(const QString &text);
     bool imHintergrund() const;
     std::shared_ptr<PlayerController> neuerPlayer() const;
     void neuBauen();
@@ -124,7 +125,13 @@ private:
     int m_generation = 0;
     bool m_delivered = false;
     QMetaObject::Connection m_lieferung;
+    QMetaObject::Connection m_fehler;
     QPointer<PlayerController> m_abonniert;
+    /// The channel whose stream the player opens or plays now; its errors end the preview at once.
+    std::optional<LiveChannel> m_offenFuer;
+    /// Counts the opens; the number of the open an error ended.
+    int m_oeffnungNr = 0;
+    std::optional<int> m_gescheitertNr;
     std::optional<int> m_geloggteStufe;
 
     QList<EpgEntry> m_programm;
