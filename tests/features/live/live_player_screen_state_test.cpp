@@ -18,6 +18,7 @@
 #include "support/screen_harness.h"
 
 #include <QScopeGuard>
+#include <QTest>
 #include <QTimeZone>
 
 #include <gmock/gmock.h>
@@ -1180,6 +1181,19 @@ TEST_F(LivePlayerStateTest, APlayerWithoutAnEngineSaysWhyAndARefusedAddressIsSho
     EXPECT_EQ(m_player->opened().size(), 1);
     EXPECT_THAT(zeilen().filter(u"KEIN BILD"_s), IsEmpty());
     setMaskSecrets({});
+}
+
+TEST_F(LivePlayerStateTest, WithALongChannelListTheVariantsAreFoundOffTheInterfaceThreadBeforeTheFirstOpen)
+{
+    QList<LiveChannel> alle;
+    for (int i = 0; i < 10'000; ++i)
+        alle << kanal(100 + i, u"Sender %1"_s.arg(i));
+    alle << arteStufen({u"FHD"_s, u"HD"_s, u"SD"_s});
+    auto &s = starte({alle.last()}, 0, alle);
+    EXPECT_THAT(m_player->opened(), IsEmpty()) << "the screen is up before the list is indexed";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_player->opened().isEmpty(); }, 20'000));
+    EXPECT_EQ(s.channel().name(), u"Arte HD"_s);
+    EXPECT_EQ(s.variants().size(), 3);
 }
 
 } // namespace

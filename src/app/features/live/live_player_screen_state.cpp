@@ -23,6 +23,7 @@
 #include "features/live/adress_pruefung.h"
 #include "features/live/programm_zeilen.h"
 #include "features/live/variant_wahl.h"
+#include "features/live/varianten_index.h"
 #include "l10n/app_localizations.h"
 #include "player/media_kit_player_controller.h"
 
@@ -104,8 +105,8 @@ LivePlayerScreenState::LivePlayerScreenState(QList<LiveChannel> channels, int st
     m_stalls = StallUrteil(jetztMs());
     m_adressPruefung = new AdressPruefung(*m_adressWahl, m_umgebung.frageAdresse, *m_clock, this);
     WorkloadGate::instance().playbackStarted();
+    // The upgrade timer is armed by every tune, the first one included, once the variants are known.
     startDetached(start());
-    adaptiveUhrStellen();
 }
 
 QString LivePlayerScreenState::titel() const
@@ -254,24 +255,9 @@ QString LivePlayerScreenState::baseKey() const
     return QualityVariants::baseKey(channel().name());
 }
 
-QList<LiveChannel> LivePlayerScreenState::alleMitSchluessel(const QString &key) const
-{
-    if (m_allKeys.size() != m_allChannels.size()) {
-        m_allKeys.clear();
-        m_allKeys.reserve(m_allChannels.size());
-        for (const LiveChannel &c : m_allChannels)
-            m_allKeys.append(QualityVariants::baseKey(c.name()));
-    }
-    QList<LiveChannel> passend;
-    for (qsizetype i = 0; i < m_allChannels.size(); ++i)
-        if (m_allKeys.at(i) == key)
-            passend.append(m_allChannels.at(i));
-    return passend;
-}
-
 QList<LiveChannel> LivePlayerScreenState::variants() const
 {
-    return VariantWahl::ausGruppe(alleMitSchluessel(baseKey()));
+    return m_variantenIndex ? VariantWahl::ausGruppe(m_variantenIndex->mitSchluessel(baseKey())) : QList<LiveChannel>{};
 }
 
 QList<LiveChannel> LivePlayerScreenState::automatikVarianten() const
@@ -373,6 +359,9 @@ QCoro::Task<> LivePlayerScreenState::start()
     if (!self)
         co_return;
     co_await VariantAuswahl::instance().init();
+    if (!self)
+        co_return;
+    m_variantenIndex = co_await VariantenIndex::fuer(m_allChannels);
     if (!self)
         co_return;
 

@@ -24,6 +24,7 @@ namespace tolvek {
 class AdressPruefung;
 class AdressWahl;
 class BufferTuner;
+class VariantenIndex;
 class Clock;
 class L;
 class PlayerController;
@@ -232,7 +233,6 @@ private:
     QCoro::Task<> openVariant(LiveChannel variant);
     QCoro::Task<> switchVariant(LiveChannel variant, QString grund = QStringLiteral("?"));
     void startVariante();
-    QList<LiveChannel> alleMitSchluessel(const QString &key) const;
     void adaptiveUhrStellen();
     void maybeUpgrade();
     void onBufferEvent();
@@ -254,8 +254,8 @@ private:
 
     const QList<LiveChannel> m_channels;
     const QList<LiveChannel> m_allChannels;
-    /// The group keys of `m_allChannels`, made on first use.
-    mutable QStringList m_allKeys;
+    /// The group keys of `m_allChannels`; none until the start has it.
+    std::shared_ptr<const VariantenIndex> m_variantenIndex;
     LivePlayerUmgebung m_umgebung;
     Clock *m_clock;
     Scheduler *m_scheduler;

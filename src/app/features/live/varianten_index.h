@@ -1,0 +1,38 @@
+#pragma once
+
+#include "core/models/live_channel.h"
+
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <memory>
+
+namespace tolvek {
+
+/// The group keys of a list of live channels, by which the live player finds the quality variants of a channel.
+/// Made once per list: a list shared between screens (the same data, as Qt shares copies) gives the same index
+/// while one is alive; a long list is indexed on a worker thread, so that the interface goes on meanwhile.
+class VariantenIndex
+{
+public:
+    /// Lists up to this length are indexed at once.
+    static constexpr qsizetype kSofortBis = 2'000;
+
+    /// The index of `alle`.
+    static QCoro::Task<std::shared_ptr<const VariantenIndex>> fuer(QList<LiveChannel> alle);
+
+    /// The channels whose group key is `key`, in list order.
+    QList<LiveChannel> mitSchluessel(const QString &key) const;
+
+private:
+    explicit VariantenIndex(QList<LiveChannel> alle);
+    static std::shared_ptr<const VariantenIndex> bauen(QList<LiveChannel> alle);
+    static std::shared_ptr<const VariantenIndex> bekannt(const QList<LiveChannel> &alle);
+    static void merken(const std::shared_ptr<const VariantenIndex> &index);
+
+    QList<LiveChannel> m_alle;
+    QHash<QString, QList<qsizetype>> m_nachSchluessel;
+};
+
+} // namespace tolvek
