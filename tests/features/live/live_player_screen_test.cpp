@@ -34,12 +34,24 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The harness's clock and addresses, in the foreground, without a programme guide; the player is the caller's.
+LivePlayerUmgebung testUmgebung(test::ScreenHarness &h, AdressWahl &adressen)
+{
+    LivePlayerUmgebung u;
+    u.clock = &h.scheduler().clock;
+    u.scheduler = &h.scheduler();
+    u.adressWahl = &adressen;
+    u.imHintergrund = [] { return false; };
+    u.kurzEpg = [](qint64, int) -> QCoro::Task<QList<EpgEntry>> { co_return QList<EpgEntry>{}; };
+    return u;
+}
+
 // The screen on the harness (in English) with a scripted player, reported through `player`, in the foreground.
 LivePlayerUmgebung umgebung(test::ScreenHarness &h, AdressWahl &adressen, test::FakePlayerController *&player,
                             bool initHalten = false)
 {
     setLocalizationScope(h.window(), u"en"_s);
-    LivePlayerUmgebung u;
+    LivePlayerUmgebung u = testUmgebung(h, adressen);
     u.controller = [&player, initHalten] {
         auto fake = std::make_unique<test::FakePlayerController>();
         if (initHalten)
@@ -47,11 +59,6 @@ LivePlayerUmgebung umgebung(test::ScreenHarness &h, AdressWahl &adressen, test::
         player = fake.get();
         return fake;
     };
-    u.clock = &h.scheduler().clock;
-    u.scheduler = &h.scheduler();
-    u.adressWahl = &adressen;
-    u.imHintergrund = [] { return false; };
-    u.kurzEpg = [](qint64, int) -> QCoro::Task<QList<EpgEntry>> { co_return QList<EpgEntry>{}; };
     return u;
 }
 
@@ -125,18 +132,13 @@ TEST(LivePlayerScreen, PlaysALoopbackStreamOnTheRealEngine)
 LivePlayerUmgebung echteEngine(test::ScreenHarness &h, AdressWahl &adressen,
                                std::shared_ptr<EngineFactory> engines = std::make_shared<test::StummeEngines>(true))
 {
-    LivePlayerUmgebung u;
+    LivePlayerUmgebung u = testUmgebung(h, adressen);
     u.controller = [engines] {
         MediaKitPlayerOptionen optionen;
         optionen.live = true;
         optionen.services.engines = engines;
         return std::make_unique<MediaKitPlayerController>(optionen);
     };
-    u.clock = &h.scheduler().clock;
-    u.scheduler = &h.scheduler();
-    u.adressWahl = &adressen;
-    u.imHintergrund = [] { return false; };
-    u.kurzEpg = [](qint64, int) -> QCoro::Task<QList<EpgEntry>> { co_return QList<EpgEntry>{}; };
     return u;
 }
 
