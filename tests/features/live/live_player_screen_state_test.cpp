@@ -1064,6 +1064,30 @@ TEST_F(LivePlayerStateTest, AStreamWhoseServerDiesIsRetriedUntilTheAddressChoice
     }
 }
 
+// One server, no variants: its stream fails while the server is down for a few seconds.
+TEST_F(LivePlayerStateTest, AServerThatComesBackDuringTheRetriesIsPickedUp)
+{
+    auto &s = starte({kanal(7, u"Arte"_s)});
+    m_player->sendLiefert();
+    h.advanceMs(60'000);
+    neueZeilen();
+    m_player->sendCompleted();
+    m_player->sendError(u"Verbindung verweigert"_s);
+    h.waitForFrames();
+    EXPECT_EQ(s.errorText(), u"Verbindung verweigert"_s);
+    EXPECT_EQ(m_player->opened().size(), 3) << "the reconnect, then the first retry";
+    EXPECT_THAT(zeilen().filter(u"KEIN BILD"_s), ElementsAre(u"KEIN BILD — Neuversuch 1, wartet 10s: Arte"_s));
+
+    h.advanceMs(9'000);
+    m_player->sendLiefert();
+    EXPECT_FALSE(s.errorText());
+    EXPECT_FALSE(s.buffering());
+    EXPECT_EQ(s.retries(), 0);
+    h.advanceMs(60'000);
+    EXPECT_EQ(m_player->opened().size(), 3) << "the stream plays on";
+    EXPECT_FALSE(s.errorText());
+}
+
 TEST_F(LivePlayerStateTest, AZapEndsTheVerdictsReconnectsAndStartOfTheChannelLeft)
 {
     const QStringList kanaele = {kanal(1, {}).url(), kanal(2, {}).url()};

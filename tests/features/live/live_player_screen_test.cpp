@@ -694,10 +694,25 @@ TEST(LivePlayerScreen, TheRecordingSheetStartsARecordingWhoseBadgeFollowsItsProg
     EXPECT_EQ(text->text(), u"REC 0 MB"_s);
     EXPECT_EQ(zeichen->geometry().top(), 64);
     EXPECT_EQ(a.screen->videoNode()->width() - zeichen->geometry().right() - 1, 16);
+    // Progress changes the badge's text only: the button is not styled anew on every report.
+    struct Umgestaltet final : QObject
+    {
+        int mal = 0;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            mal += e->type() == QEvent::StyleChange;
+            return false;
+        }
+    } umgestaltet;
+    a.screen->recordButton()->installEventFilter(&umgestaltet);
+    a.aufnahmen.tasks.front()->melde(1'048'576);
     a.aufnahmen.tasks.front()->melde(5 * 1'048'576 + 600'000);
     EXPECT_EQ(text->text(), u"REC 6 MB"_s);
+    EXPECT_EQ(umgestaltet.mal, 0);
     a.aufnahmen.tasks.front()->melde(7 * 1'048'576, RecordingState::finished);
     EXPECT_FALSE(zeichen->isVisible()) << "a recording that ended by itself leaves no badge";
+    EXPECT_EQ(umgestaltet.mal, 1) << "the button's colour goes back once";
+    a.screen->recordButton()->removeEventFilter(&umgestaltet);
     EXPECT_EQ(a.screen->recordButton()->toolTip(), t.liveRecordEllipsis());
 
     // Nothing records: the failure is told with a reason, and no badge shows.
