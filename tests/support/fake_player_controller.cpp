@@ -20,10 +20,9 @@ void FakePlayerController::freigeben(const QString &operation)
 QStringList FakePlayerController::opened() const
 {
     QStringList adressen;
-    const QLatin1String angehalten(" (angehalten)");
     for (const QString &call : std::as_const(*calls))
         if (call.startsWith(QLatin1String("open ")))
-            adressen.append(call.endsWith(angehalten) ? call.mid(5).chopped(angehalten.size()) : call.mid(5));
+            adressen.append(call.mid(5));
     return adressen;
 }
 
@@ -69,7 +68,9 @@ QCoro::Task<void> FakePlayerController::init()
 QCoro::Task<void> FakePlayerController::open(QString address, QMap<QString, QString>, bool play, std::optional<Dauer>)
 {
     brauchtEngine();
-    *calls << QStringLiteral("open ") + address + (play ? QString() : QStringLiteral(" (angehalten)"));
+    *calls << QStringLiteral("open ") + address;
+    if (!play)
+        angehaltenGeoeffnet.append(address);
     co_await warten(QStringLiteral("open"));
     werfen(QStringLiteral("open"));
     if (ablehnen)

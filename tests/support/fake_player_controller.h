@@ -7,8 +7,7 @@
 
 namespace tolvek::test {
 
-/// A player scripted by the test: it records every call as a line ("open <address>", "open <address> (angehalten)"
-/// for an open that does not play at once, "setBufferSecs 8"),
+/// A player scripted by the test: it records every call as a line ("open <address>", "setBufferSecs 8"),
 /// answers the questions with the values set here and sends the player's events on demand. `halten` makes
 /// the named operation ("init", "open", "videoInfo", "isInterlaced", "bildFormat") wait until `freigeben` of
 /// that name.
@@ -40,8 +39,10 @@ public:
     void halten(const QString &operation) { m_gehalten.append(operation); }
     /// Lets every waiting call of `operation` go on, and later ones run at once.
     void freigeben(const QString &operation);
-    /// The addresses handed to `open`, in order, whether played at once or not.
+    /// The addresses handed to `open`, in order.
     QStringList opened() const;
+    /// The addresses of the opens that do not play at once, in order.
+    QStringList angehaltenGeoeffnet;
 
     void sendPlaying(bool playing) { emit playingChanged(playing); }
     void sendBuffering(bool buffering) { emit bufferingChanged(buffering); }

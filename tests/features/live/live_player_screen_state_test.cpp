@@ -1173,7 +1173,8 @@ TEST_F(LivePlayerStateTest, APausedChannelIsNotUpgradedAndAReopeningKeepsThePaus
     EXPECT_EQ(m_player->opened().size(), 1);
 
     m_player->sendCompleted();
-    EXPECT_EQ(m_calls->last(), u"open "_s + alle[2].url() + u" (angehalten)"_s);
+    EXPECT_EQ(m_calls->last(), u"open "_s + alle[2].url());
+    EXPECT_EQ(m_player->angehaltenGeoeffnet, QStringList{alle[2].url()});
     EXPECT_TRUE(s.paused());
     QCoro::waitFor(s.togglePause());
     EXPECT_EQ(m_calls->last(), u"play"_s);
