@@ -61,16 +61,16 @@ Json allKeys()
         "pufferAufFilmgroesse":true,"playlists":[{"id":"m1x2","name":"Wohnzimmer","host":"http://tv.example:8080",
         "user":"anna1234","pass":"pw-geheim","url":"","kind":"xtream","hidden":"1","dlmax":"7",
         "hosts":"http://tv.example:8080\nhttp://b.example","hostmode":"auto\naus","hostshow":"adresse\nname:Zweit"}],
-        "activePlaylistId":"m1x2","ohneZugang":true})");
+        "activePlaylistId":"m1x2","ohneZugang":true,"syncKonto":"abcd-1234 efgh"})");
 }
 
 TEST_F(AppSettingsTest, AFileWithEveryKeyIsWrittenBackInTheSameOrderWithCredentialsSealed)
 {
     const Json input = allKeys();
     const Json &playlist = input["playlists"][0];
-    ASSERT_EQ(input.size(), 61u);
+    ASSERT_EQ(input.size(), 62u);
     Json sealedInput = input;
-    for (const char *key : {"xtreamUsername", "xtreamPassword", "tmdbApiKey", "m3uUrl"})
+    for (const char *key : {"xtreamUsername", "xtreamPassword", "tmdbApiKey", "m3uUrl", "syncKonto"})
         sealedInput[key] = seal(QString::fromStdString(input[key].get<std::string>()));
     for (const char *key : {"user", "pass"})
         sealedInput["playlists"][0][key] = seal(QString::fromStdString(playlist[key].get<std::string>()));
@@ -79,6 +79,7 @@ TEST_F(AppSettingsTest, AFileWithEveryKeyIsWrittenBackInTheSameOrderWithCredenti
     auto settings = loaded();
     EXPECT_EQ(settings->xtreamPassword.text(), QStringLiteral("pw-geheim"));
     EXPECT_EQ(settings->playlists.value(0).value(QStringLiteral("pass")), QStringLiteral("pw-geheim"));
+    EXPECT_EQ(settings->syncKonto.text(), QStringLiteral("abcd-1234 efgh")) << "kept as entered";
     EXPECT_TRUE(settings->tvModeGesetzt);
     EXPECT_EQ(settings->bildRand.value(), (BildRand{2.5, 1.0}));
     removeFiles();
@@ -86,7 +87,7 @@ TEST_F(AppSettingsTest, AFileWithEveryKeyIsWrittenBackInTheSameOrderWithCredenti
 
     Json out = stored();
     ASSERT_TRUE(out.is_object());
-    for (const char *key : {"xtreamUsername", "xtreamPassword", "tmdbApiKey", "m3uUrl"}) {
+    for (const char *key : {"xtreamUsername", "xtreamPassword", "tmdbApiKey", "m3uUrl", "syncKonto"}) {
         ASSERT_TRUE(Geheimfach::istVerschlossen(QString::fromStdString(out[key].get<std::string>()))) << key;
         out[key] = open(out[key]).toStdString();
     }
@@ -131,7 +132,7 @@ TEST_F(AppSettingsTest, WronglyTypedKeysKeepTheirDefaultsAndDisturbNothingElse)
 
     ASSERT_TRUE(QCoro::waitFor(settings->saveAutoStart()));
     const Json out = stored();
-    EXPECT_EQ(out.size(), 61u);
+    EXPECT_EQ(out.size(), 62u);
     EXPECT_EQ(out["anzeigeName"], "Kino");
     EXPECT_EQ(out["bufferSecs"], 30);
     EXPECT_EQ(out["xtreamModi"], Json::parse(R"(["an","aus"])"));
@@ -219,17 +220,20 @@ TEST_F(AppSettingsTest, ARunWithoutTheKeyRingNeverBlanksStoredCredentials)
     file["xtreamUsername"] = seal(QStringLiteral("anna1234"));
     file["xtreamPassword"] = seal(QStringLiteral("pw-geheim"));
     file["m3uUrl"] = seal(QStringLiteral("http://list.example/a.m3u"));
+    file["syncKonto"] = seal(QStringLiteral("ABCD1234"));
     file["playlists"] = Json::array({Json{{"id", "a"}, {"pass", file["xtreamPassword"]}}});
     put(file.dump());
 
     lockKeyRing();
     auto settings = loaded();
     EXPECT_EQ(settings->xtreamPassword.text(), QString()) << "unreadable values count as empty";
+    EXPECT_EQ(settings->syncKonto.text(), QString());
     ASSERT_TRUE(QCoro::waitFor(settings->saveRadio(false)));
     Json out = stored();
     EXPECT_EQ(out["xtreamUsername"], file["xtreamUsername"]);
     EXPECT_EQ(out["xtreamPassword"], file["xtreamPassword"]);
     EXPECT_EQ(out["m3uUrl"], file["m3uUrl"]);
+    EXPECT_EQ(out["syncKonto"], file["syncKonto"]);
     EXPECT_EQ(out["playlists"][0]["pass"], file["xtreamPassword"]);
 
     settings->xtreamPassword = QStringLiteral("neu");
@@ -363,7 +367,7 @@ TEST_F(AppSettingsTest, AFreshInstallationGetsItsFileWithTheFirstSave)
     QCoro::waitFor(settings->saveTmdbKey(QStringLiteral("HIER_TMDB_KEY_EINTRAGEN")));
     EXPECT_FALSE(settings->tmdbKeyConfigured());
     const Json out = stored();
-    EXPECT_EQ(out.size(), 61u);
+    EXPECT_EQ(out.size(), 62u);
     EXPECT_EQ(out["recordingsPath"], nullptr);
     EXPECT_EQ(out["trailerYoutubeOk"], nullptr);
     EXPECT_EQ(out["playerVolume"], 100.0);

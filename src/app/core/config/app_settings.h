@@ -120,6 +120,8 @@ public:
     QList<PlaylistEintrag> playlists;
     QString activePlaylistId;
     bool ohneZugang = false;
+    /// The user's account key for the sync vault, as entered; empty until the access settings set one.
+    SealedValue syncKonto;
 
     // --- in memory only ---
     Observable<int> revision{0};

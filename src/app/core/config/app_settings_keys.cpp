@@ -64,7 +64,7 @@ struct Key
 
 using S = AppSettings;
 
-// The 61 keys in the order of the file.
+// The 62 keys in the order of the file.
 const Key kKeys[] = {
     {"xtreamHost", &S::xtreamHost, Kind::text},
     {"xtreamHosts", &S::xtreamHosts, Kind::textList, Rule::trimmedTexts},
@@ -127,6 +127,7 @@ const Key kKeys[] = {
     {"playlists", &S::playlists, Kind::playlists},
     {"activePlaylistId", &S::activePlaylistId, Kind::text},
     {"ohneZugang", &S::ohneZugang, Kind::flag},
+    {"syncKonto", &S::syncKonto, Kind::sealed},
 };
 
 // An older file's single learned rate, read only; its value now lives under "copy".
