@@ -1,0 +1,149 @@
+#include "core/sync/vault_client.h"
+
+#include "core/config/tolvek_dio.h"
+#include "core/utils/clock.h"
+
+#include <QCoro/QCoroFuture>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+
+namespace tolvek {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+const QString kPath = QStringLiteral("/sync.php");
+// The vault carries every profile file; the other answers are a few fields.
+constexpr qint64 kMaxVaultBytes = 64 * 1024 * 1024;
+constexpr qint64 kMaxAnswerBytes = 64 * 1024;
+
+// The server's answer as an object; anything else reads as an empty one.
+Json answerObject(const QByteArray &body)
+{
+    Json answer = Json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
+    return answer.is_object() ? answer : Json::object();
+}
+
+bool isTrue(const Json &answer, const char *key)
+{
+    const auto found = answer.find(key);
+    return found != answer.end() && found->is_boolean() && found->get<bool>();
+}
+
+// A number's integer value; none for anything else, also for a number no integer can hold.
+std::optional<qint64> integer(const Json &answer, const char *key)
+{
+    const auto found = answer.find(key);
+    if (found == answer.end())
+        return std::nullopt;
+    if (found->is_number_integer())
+        return found->get<qint64>();
+    if (!found->is_number_float())
+        return std::nullopt;
+    const double value = found->get<double>();
+    if (!std::isfinite(value) || std::abs(value) >= 9.2e18)
+        return std::nullopt;
+    return qint64(value);
+}
+
+HttpRequest syncRequest(QByteArray method, qint64 maxBodyBytes)
+{
+    HttpRequest request;
+    request.path = kPath;
+    request.method = std::move(method);
+    request.maxBodyBytes = maxBodyBytes;
+    return request;
+}
+
+// The fetch answer, read off the interface thread: a vault of many profiles takes a while to open and decode.
+VaultFetch readFetchAnswer(const QByteArray &key, const QByteArray &body)
+{
+    const Json object = answerObject(body);
+    if (!isTrue(object, "ok"))
+        return {};
+    VaultFetch fetched{false, integer(object, "rev").value_or(0), std::nullopt};
+    const auto blob = object.find("blob");
+    if (blob == object.end() || !blob->is_string() || blob->get_ref<const std::string &>().empty())
+        return fetched;
+    // A blob that does not open counts as an empty vault; a plain text that is not JSON is a failure.
+    if (const std::optional<QString> plain = SealedBlob::open(key, QString::fromStdString(blob->get<std::string>()))) {
+        VaultContent content = VaultDocument::read(*plain);
+        fetched.failed = !content.isJson;
+        fetched.files = std::move(content.files);
+    }
+    return fetched;
+}
+
+} // namespace
+
+VaultClient::VaultClient(QString server, Clock &clock, SealedBlob blob, std::chrono::milliseconds timeout)
+    : m_dio(tolvekDio(timeout, timeout)), m_clock(clock), m_blob(std::move(blob))
+{
+    m_dio.setBaseUrl(server);
+}
+
+VaultClient::VaultClient() : VaultClient(herstellerServer(), Clock::system()) {}
+
+QCoro::Task<HttpAntwort> VaultClient::post(VaultRef vault, SyncFiles files, qint64 rev)
+{
+    // One moment for both stamps: the document's in milliseconds, the request's in whole seconds.
+    const qint64 nowMs = m_clock.nowMs();
+    const std::optional<QString> blob = m_blob.seal(vault.key, VaultDocument::text(files, nowMs));
+    if (!blob)
+        co_return HttpAntwort::failed(HttpFehlerArt::sonstiges, QStringLiteral("vault blob could not be sealed"));
+    Json body = Json::object();
+    body["key"] = vault.id.toStdString();
+    body["blob"] = blob->toStdString();
+    body["updatedAt"] = nowMs / 1000;
+    body["rev"] = rev;
+    HttpRequest request = syncRequest("POST", kMaxAnswerBytes);
+    request.body = QByteArray::fromStdString(body.dump());
+    co_return co_await m_dio.senden(std::move(request));
+}
+
+QCoro::Task<VaultUpload> VaultClient::upload(VaultRef vault, SyncFiles files, qint64 rev)
+{
+    const HttpAntwort answer = co_await post(std::move(vault), std::move(files), rev);
+    if (!answer.ok())
+        co_return VaultUpload{true, false, std::nullopt};
+    const Json object = answerObject(answer.body);
+    if (isTrue(object, "stale"))
+        co_return VaultUpload{false, true, std::nullopt};
+    co_return VaultUpload{false, false, integer(object, "rev")};
+}
+
+QCoro::Task<bool> VaultClient::push(VaultRef vault, SyncFiles files)
+{
+    const HttpAntwort answer = co_await post(std::move(vault), std::move(files), 0);
+    co_return answer.ok();
+}
+
+QCoro::Task<VaultFetch> VaultClient::fetch(VaultRef vault)
+{
+    HttpRequest request = syncRequest("GET", kMaxVaultBytes);
+    request.query.addQueryItem(QStringLiteral("key"), vault.id);
+    const HttpAntwort answer = co_await m_dio.senden(std::move(request));
+    if (!answer.ok())
+        co_return VaultFetch{true, std::nullopt, std::nullopt};
+    co_return co_await QtConcurrent::run(readFetchAnswer, vault.key, answer.body);
+}
+
+QCoro::Task<std::optional<qint64>> VaultClient::revision(QString vaultId)
+{
+    HttpRequest request = syncRequest("GET", kMaxAnswerBytes);
+    request.query.addQueryItem(QStringLiteral("key"), vaultId);
+    request.query.addQueryItem(QStringLiteral("nur_rev"), QStringLiteral("1"));
+    const HttpAntwort answer = co_await m_dio.senden(std::move(request));
+    if (!answer.ok())
+        co_return std::nullopt;
+    const Json object = answerObject(answer.body);
+    if (!isTrue(object, "ok"))
+        co_return std::nullopt;
+    co_return integer(object, "rev").value_or(0);
+}
+
+} // namespace tolvek
