@@ -1,6 +1,7 @@
 #include "support/fake_maker_server.h"
 
 #include "core/config/build_values.h"
+#include "core/utils/json_values.h"
 
 #include <QUrlQuery>
 #include <gtest/gtest.h>
@@ -15,12 +16,6 @@ using Json = nlohmann::ordered_json;
 HttpTestServer::Reply answer(const Json &body, int status = 200)
 {
     return HttpTestServer::Reply{status, QByteArray::fromStdString(body.dump()), {}, 0, false};
-}
-
-QString text(const Json &object, const char *key)
-{
-    const auto found = object.find(key);
-    return found != object.end() && found->is_string() ? QString::fromStdString(found->get<std::string>()) : QString();
 }
 
 } // namespace
@@ -71,7 +66,7 @@ HttpTestServer::Reply FakeMakerServer::sync(const HttpTestServer::Request &reque
         return answer(Json::object(), 405);
 
     const Json body = Json::parse(request.body.toStdString(), nullptr, false);
-    const QString id = body.is_object() ? text(body, "key") : QString();
+    const QString id = jsonText(body, "key");
     if (id.isEmpty() || !body.contains("rev") || !body["rev"].is_number_integer() || !body.contains("updatedAt"))
         return answer(Json::object(), 400);
     if (stale != Stale::never) {
@@ -84,7 +79,7 @@ HttpTestServer::Reply FakeMakerServer::sync(const HttpTestServer::Request &reque
         return answer({{"stale", true}});
     Vault &vault = vaults[id];
     vault.rev += 1;
-    vault.blob = text(body, "blob");
+    vault.blob = jsonText(body, "blob");
     const auto updatedAt = body.find("updatedAt");
     vault.updatedAt = updatedAt->is_number_integer() ? updatedAt->get<qint64>() : -1;
     return answer({{"ok", true}, {"rev", vault.rev}});

@@ -2,13 +2,12 @@
 
 #include "core/config/tolvek_dio.h"
 #include "core/utils/clock.h"
+#include "core/utils/json_values.h"
 
 #include <QCoro/QCoroFuture>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <nlohmann/json.hpp>
-
-#include <cmath>
 
 namespace tolvek {
 
@@ -28,26 +27,11 @@ Json answerObject(const QByteArray &body)
     return answer.is_object() ? answer : Json::object();
 }
 
-bool isTrue(const Json &answer, const char *key)
+// The answer's "rev" when it is a number, as an integer.
+std::optional<qint64> revOf(const Json &answer)
 {
-    const auto found = answer.find(key);
-    return found != answer.end() && found->is_boolean() && found->get<bool>();
-}
-
-// A number's integer value; none for anything else, also for a number no integer can hold.
-std::optional<qint64> integer(const Json &answer, const char *key)
-{
-    const auto found = answer.find(key);
-    if (found == answer.end())
-        return std::nullopt;
-    if (found->is_number_integer())
-        return found->get<qint64>();
-    if (!found->is_number_float())
-        return std::nullopt;
-    const double value = found->get<double>();
-    if (!std::isfinite(value) || std::abs(value) >= 9.2e18)
-        return std::nullopt;
-    return qint64(value);
+    const auto found = answer.find("rev");
+    return found != answer.end() ? jsonTruncated(*found) : std::nullopt;
 }
 
 HttpRequest syncRequest(QByteArray method, qint64 maxBodyBytes)
@@ -63,9 +47,9 @@ HttpRequest syncRequest(QByteArray method, qint64 maxBodyBytes)
 VaultFetch readFetchAnswer(const QByteArray &key, const QByteArray &body)
 {
     const Json object = answerObject(body);
-    if (!isTrue(object, "ok"))
+    if (!jsonIsTrue(object, "ok"))
         return {};
-    VaultFetch fetched{false, integer(object, "rev").value_or(0), std::nullopt};
+    VaultFetch fetched{false, revOf(object).value_or(0), std::nullopt};
     const auto blob = object.find("blob");
     if (blob == object.end() || !blob->is_string() || blob->get_ref<const std::string &>().empty())
         return fetched;
@@ -111,9 +95,9 @@ QCoro::Task<VaultUpload> VaultClient::upload(VaultRef vault, SyncFiles files, qi
     if (!answer.ok())
         co_return VaultUpload{true, false, std::nullopt};
     const Json object = answerObject(answer.body);
-    if (isTrue(object, "stale"))
+    if (jsonIsTrue(object, "stale"))
         co_return VaultUpload{false, true, std::nullopt};
-    co_return VaultUpload{false, false, integer(object, "rev")};
+    co_return VaultUpload{false, false, revOf(object)};
 }
 
 QCoro::Task<bool> VaultClient::push(VaultRef vault, SyncFiles files)
@@ -141,9 +125,9 @@ QCoro::Task<std::optional<qint64>> VaultClient::revision(QString vaultId)
     if (!answer.ok())
         co_return std::nullopt;
     const Json object = answerObject(answer.body);
-    if (!isTrue(object, "ok"))
+    if (!jsonIsTrue(object, "ok"))
         co_return std::nullopt;
-    co_return integer(object, "rev").value_or(0);
+    co_return revOf(object).value_or(0);
 }
 
 } // namespace tolvek

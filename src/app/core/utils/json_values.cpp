@@ -54,4 +54,20 @@ std::optional<qint64> jsonTruncated(const nlohmann::ordered_json &value)
     return qint64(std::clamp(std::trunc(number), -9.0e18, 9.0e18));
 }
 
+QString jsonText(const nlohmann::ordered_json &object, const char *key)
+{
+    if (!object.is_object())
+        return {};
+    const auto found = object.find(key);
+    return found != object.end() && found->is_string() ? QString::fromStdString(found->get<std::string>()) : QString();
+}
+
+bool jsonIsTrue(const nlohmann::ordered_json &object, const char *key)
+{
+    if (!object.is_object())
+        return false;
+    const auto found = object.find(key);
+    return found != object.end() && found->is_boolean() && found->get<bool>();
+}
+
 } // namespace tolvek

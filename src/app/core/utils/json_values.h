@@ -19,5 +19,9 @@ nlohmann::ordered_json jsonTextList(const QStringList &texts);
 std::optional<qint64> jsonInteger(const nlohmann::ordered_json &value);
 /// Any finite JSON number truncated toward zero; nothing for any other value.
 std::optional<qint64> jsonTruncated(const nlohmann::ordered_json &value);
+/// The text under `key` of an object; empty when it is missing or not a text.
+QString jsonText(const nlohmann::ordered_json &object, const char *key);
+/// Whether the value under `key` of an object is the boolean true.
+bool jsonIsTrue(const nlohmann::ordered_json &object, const char *key);
 
 } // namespace tolvek
