@@ -17,7 +17,11 @@ using namespace std::chrono_literals;
 class VaultClientTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(maker.start()); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(maker.start());
+        client = std::make_unique<VaultClient>(maker.baseUrl(), clock);
+    }
 
     static SyncFiles files(std::initializer_list<std::pair<const char *, const char *>> entries)
     {
@@ -26,9 +30,9 @@ protected:
             out.insert(QString::fromUtf8(name), QString::fromUtf8(text));
         return out;
     }
-    VaultUpload upload(const SyncFiles &set, qint64 rev) { return QCoro::waitFor(client.upload(vault, set, rev)); }
-    VaultFetch fetch() { return QCoro::waitFor(client.fetch(vault)); }
-    std::optional<qint64> revision() { return QCoro::waitFor(client.revision(vault.id)); }
+    VaultUpload upload(const SyncFiles &set, qint64 rev) { return QCoro::waitFor(client->upload(vault, set, rev)); }
+    VaultFetch fetch() { return QCoro::waitFor(client->fetch(vault)); }
+    std::optional<qint64> revision() { return QCoro::waitFor(client->revision(vault.id)); }
     Json lastBody() const { return Json::parse(maker.requests().last().body.toStdString(), nullptr, false); }
     // Stores `plain` in the vault as another device would have sealed it.
     void storePlain(const QString &plain, qint64 rev = 4)
@@ -38,7 +42,7 @@ protected:
 
     FakeMakerServer maker;
     test::FakeClock clock{1'700'000'000'123'000};
-    VaultClient client{maker.baseUrl(), clock};
+    std::unique_ptr<VaultClient> client;
     VaultRef vault{QString::fromLatin1(crypto::sha256("id").toHex()), crypto::sha256("key")};
 };
 
@@ -92,12 +96,12 @@ TEST_F(VaultClientTest, APushWritesRevisionZero)
 {
     maker.vaults[vault.id] = {7, QStringLiteral("alt"), 0};
     maker.revZeroAlwaysWrites = true;
-    EXPECT_TRUE(QCoro::waitFor(client.push(vault, files({{"profile_x.json", "{}"}}))));
+    EXPECT_TRUE(QCoro::waitFor(client->push(vault, files({{"profile_x.json", "{}"}}))));
     EXPECT_EQ(lastBody()["rev"], 0);
     EXPECT_EQ(fetch().files, files({{"profile_x.json", "{}"}}));
 
     maker.status = 500;
-    EXPECT_FALSE(QCoro::waitFor(client.push(vault, files({{"profile_x.json", "{}"}}))));
+    EXPECT_FALSE(QCoro::waitFor(client->push(vault, files({{"profile_x.json", "{}"}}))));
 }
 
 TEST_F(VaultClientTest, TheRevisionQuestionAsksForTheRevisionOnly)
