@@ -60,6 +60,12 @@ enum class MaterialSymbol : char16_t {
     bookmarkBorder = 0xe867,
     apps = 0xe5c3,
     fiberNew = 0xe05e,
+    // the setup screen
+    arrowForward = 0xe5c8,
+    qrCode = 0xef6b,
+    visibility = 0xe8f4,
+    visibilityOff = 0xe8f5,
+    warning = 0xe002,
 };
 
 /// Paints the icon into the square `box` in `color`.

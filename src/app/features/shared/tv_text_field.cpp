@@ -11,8 +11,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QValidator>
 #include <QVBoxLayout>
+#include <QValidator>
 
 namespace tolvek {
 
@@ -25,8 +25,7 @@ class Eingabefilter final : public QValidator
 public:
     Eingabefilter(std::optional<QRegularExpression> zeichen, int maxLength, QObject *parent)
         : QValidator(parent), m_zeichen(std::move(zeichen)), m_maxLength(maxLength)
-    {
-    }
+    {}
 
     State validate(QString &input, int &) const override
     {
@@ -126,6 +125,21 @@ QString TvTextField::text() const
 void TvTextField::setText(const QString &text)
 {
     m_inner->setText(text);
+}
+
+void TvTextField::setLabel(const QString &label)
+{
+    m_optionen.label = label;
+    if (!m_label && !label.isEmpty() && m_outer) {
+        m_label = new QLabel(m_outer);
+        m_label->setObjectName(QStringLiteral("tv-field-label"));
+        if (auto *innen = qobject_cast<QVBoxLayout *>(m_outer->layout()))
+            innen->insertWidget(0, m_label);
+    }
+    if (m_label) {
+        m_label->setText(label);
+        m_label->setVisible(!label.isEmpty());
+    }
 }
 
 void TvTextField::showEvent(QShowEvent *event)

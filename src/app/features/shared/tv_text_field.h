@@ -63,6 +63,8 @@ public:
     /// Replaces the text as a whole, as the on-screen keyboard does: neither the filter nor the length limit
     /// applies.
     void setText(const QString &text);
+    /// Replaces the label above the text (a change of language); an empty label removes it.
+    void setLabel(const QString &label);
 
     QWidget *focusStop() const { return m_outer; }
     QLineEdit *editor() const { return m_inner; }

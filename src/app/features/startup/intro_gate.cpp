@@ -9,8 +9,7 @@ namespace tolvek {
 
 IntroGate::IntroGate(Scheduler *scheduler, QObject *parent)
     : QObject(parent), m_scheduler(scheduler ? scheduler : &Scheduler::system())
-{
-}
+{}
 
 IntroGate &IntroGate::instance()
 {

@@ -1,0 +1,431 @@
+#include "core/config/app_settings.h"
+#include "core/config/app_theme.h"
+#include "core/config/branding.h"
+#include "core/config/playlist_eintrag.h"
+#include "features/pairing/pair_receive_screen.h"
+#include "features/shared/tv_text_field.h"
+#include "features/startup/start_screens.h"
+#include "l10n/app_localizations.h"
+#include "root/messenger.h"
+#include "root/navigator.h"
+#include "support/fake_profiles.h"
+#include "support/http_test_server.h"
+#include "support/screen_harness.h"
+#include "support/test_artifacts.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+#include <QUrlQuery>
+
+#include <gtest/gtest.h>
+
+using namespace tolvek;
+using namespace tolvek::test;
+
+namespace {
+
+// Pairing that answers as the test says, and counts its openings.
+class FakePairing final : public PairReceiveScreen
+{
+public:
+    QCoro::Task<bool> empfangen(QWidget *, bool flag) override
+    {
+        ++aufrufe;
+        letzteFlagge = flag;
+        co_return antwort;
+    }
+    bool antwort = false;
+    int aufrufe = 0;
+    bool letzteFlagge = true;
+};
+
+// The part of the settings and of the brand the setup changes, put back after each test.
+struct Stand
+{
+    SourceKind art;
+    QString host;
+    QStringList hosts, modi, anzeige;
+    SealedValue user, password, m3u;
+    QList<PlaylistEintrag> linien;
+    QString aktiv;
+    bool ohneZugang;
+    Branding branding;
+
+    static Stand jetzt()
+    {
+        const AppSettings &s = AppSettings::instance();
+        return {s.sourceKind,    s.xtreamHost,       s.xtreamHosts,    s.xtreamModi,
+                s.xtreamAnzeige, s.xtreamUsername,   s.xtreamPassword, s.m3uUrl,
+                s.playlists,     s.activePlaylistId, s.ohneZugang,     Branding::instance()};
+    }
+    void zurueck() const
+    {
+        AppSettings &s = AppSettings::instance();
+        s.sourceKind = art;
+        s.xtreamHost = host;
+        s.xtreamHosts = hosts;
+        s.xtreamModi = modi;
+        s.xtreamAnzeige = anzeige;
+        s.xtreamUsername = user;
+        s.xtreamPassword = password;
+        s.m3uUrl = m3u;
+        s.playlists = linien;
+        s.activePlaylistId = aktiv;
+        s.ohneZugang = ohneZugang;
+        Branding::instance() = branding;
+    }
+};
+
+class SetupTest : public ::testing::Test
+{
+public:
+    explicit SetupTest(QSize groesse = ScreenHarness::k720p) : h(groesse)
+    {
+        setLocalizationScope(h.window(), QStringLiteral("en"));
+        store.liste = {testProfil("Anna"), testProfil("Ben")};
+        store.aktiv = "anna";
+        ProfileManager::install(&store);
+        PairReceiveScreen::install(&pairing);
+        Messenger::instance().attach(h.window(), &h.scheduler());
+        h.window()->layout()->addWidget(stack);
+        Navigator::instance().attach(stack, &h.scheduler(), &h.scheduler().clock);
+        const AppTheme theme = AppAccent().theme();
+        QApplication::setPalette(theme.palette);
+        qApp->setStyleSheet(theme.styleSheet);
+        AppSettings &s = AppSettings::instance();
+        s.sourceKind = SourceKind::xtream;
+        s.xtreamHost.clear();
+        s.xtreamHosts.clear();
+        s.xtreamUsername = QString();
+        s.xtreamPassword = QString();
+        s.m3uUrl = QString();
+        s.playlists.clear();
+        s.activePlaylistId.clear();
+        s.ohneZugang = false;
+        EXPECT_TRUE(server.start());
+    }
+    ~SetupTest() override
+    {
+        h.waitForFrames();
+        Navigator::instance().attach(nullptr);
+        Messenger::instance().attach(nullptr);
+        PairReceiveScreen::install(nullptr);
+        ProfileManager::install(nullptr);
+        qApp->setStyleSheet({});
+        QApplication::setPalette(QPalette());
+        vorher.zurueck();
+    }
+
+    void zeigen()
+    {
+        Navigator::instance().replaceAll([](QWidget *parent) { return new SetupScreen(parent); }, 0);
+        if (!stack->isVisible())
+            h.show();
+        h.waitForFrames();
+    }
+    QString oben() { return Navigator::instance().top()->objectName(); }
+    SetupScreen *setup() { return qobject_cast<SetupScreen *>(Navigator::instance().top()); }
+    template <class T = QWidget> T *teil(const char *name)
+    {
+        return setup()->findChild<T *>(QString::fromLatin1(name));
+    }
+    QString feldText(const char *stop) { return teil(stop)->findChild<QLineEdit *>()->text(); }
+    bool sichtbar(const char *name) { return teil(name) && teil(name)->isVisible(); }
+
+    // Walks the focus with the arrow key until it reaches `ziel`.
+    void hin(const char *ziel, int taste = Qt::Key_Down)
+    {
+        for (int i = 0; i < 30 && h.focusLabel() != QLatin1String(ziel); ++i)
+            h.press(taste);
+        ASSERT_EQ(h.focusLabel().toStdString(), ziel);
+    }
+    // OK on a field puts the caret in, the text is typed key by key, OK ends the input.
+    void tippen(const char *feld, const QString &text)
+    {
+        hin(feld);
+        h.press(Qt::Key_Return);
+        for (const QChar c : text) {
+            const bool gross = c.isUpper();
+            h.press(c.isLetter() ? c.toUpper().unicode() : c.unicode(), false,
+                    gross ? Qt::ShiftModifier : Qt::NoModifier);
+        }
+        h.press(Qt::Key_Return);
+    }
+    // Reaches the kind button `ziel`: along the column to the kind row, then along the row.
+    void zurArt(const char *ziel, int richtung = Qt::Key_Down)
+    {
+        for (int i = 0; i < 30 && !h.focusLabel().startsWith(QLatin1String("setup-art-")); ++i)
+            h.press(richtung);
+        for (int i = 0; i < 3; ++i)
+            h.press(Qt::Key_Left);
+        hin(ziel, Qt::Key_Right);
+    }
+    void weiter()
+    {
+        hin("setup-weiter");
+        h.press(Qt::Key_Return);
+    }
+    // Waits for the probe's loopback round trip; the screen stays or the picker comes.
+    void bisFertig()
+    {
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !setup() || !setup()->beschaeftigt(); }, 15000));
+        h.waitForFrames();
+    }
+    static void antwortet(HttpTestServer &s, const char *auth, int delayMs = 0)
+    {
+        s.fallback([auth, delayMs](const HttpTestServer::Request &) {
+            return HttpTestServer::Reply{
+                200, QByteArray("{\"user_info\":{\"auth\":") + auth + "}}", {}, delayMs, false};
+        });
+    }
+
+    Stand vorher = Stand::jetzt();
+    ScreenHarness h;
+    FakeProfiles store;
+    FakePairing pairing;
+    HttpTestServer server;
+    QStackedWidget *stack = new QStackedWidget;
+};
+
+class SetupTvTest : public SetupTest
+{
+public:
+    SetupTvTest() : SetupTest(QSize(960, 540)) { AppSettings::instance().tvMode = true; }
+    ~SetupTvTest() override { AppSettings::instance().tvMode = false; }
+};
+
+} // namespace
+
+// The screen opens on Xtream whatever kind is stored, with the stored portal in the Xtream fields, and no field
+// takes the focus until an arrow key picks the first control.
+TEST_F(SetupTest, OpensOnXtreamWithTheStoredValuesAndNothingFocused)
+{
+    AppSettings &s = AppSettings::instance();
+    s.sourceKind = SourceKind::stalker;
+    s.xtreamHost = QStringLiteral("http://portal.example");
+    s.xtreamUsername = QStringLiteral("00:1A:79:12:34:56");
+    zeigen();
+    EXPECT_EQ(oben(), "SetupScreen");
+    EXPECT_EQ(setup()->art(), SourceKind::xtream);
+    EXPECT_TRUE(teil<QPushButton>("setup-art-xtream")->isChecked());
+    EXPECT_FALSE(teil<QPushButton>("setup-art-mac")->isChecked());
+    EXPECT_EQ(feldText("setup-server"), "http://portal.example");
+    EXPECT_EQ(feldText("setup-user"), "00:1A:79:12:34:56");
+    EXPECT_TRUE(sichtbar("setup-http-warnung")) << "a plain http address warns";
+    EXPECT_EQ(teil<QLabel>("setup-titel")->text(), "Welcome to Tolvek");
+    EXPECT_FALSE(sichtbar("setup-m3u"));
+    EXPECT_FALSE(sichtbar("setup-mac"));
+    EXPECT_LE(teil("setup-spalte")->width(), SetupScreen::kSpalteMax);
+    EXPECT_FALSE(h.focusLabel().startsWith(QLatin1String("setup-"))) << h.focusLabel().toStdString();
+
+    EXPECT_TRUE(saveArtifact(h.window()->grab().toImage(), QStringLiteral("setup_screen.png")));
+    h.press(Qt::Key_Down);
+    EXPECT_FALSE(h.focusLabel().isEmpty());
+    EXPECT_NE(h.focusLabel(), "SetupScreen") << "the first control of the column";
+}
+
+TEST_F(SetupTvTest, TheSameScreenOnATelevision)
+{
+    zeigen();
+    const QImage bild = renderScaled(h.window(), 2);
+    ASSERT_EQ(bild.size(), QSize(1920, 1080));
+    EXPECT_TRUE(saveArtifact(bild, QStringLiteral("setup_screen_tv.png")));
+}
+
+// The kind buttons are reached and pressed by the remote; each kind shows its fields and keeps what was typed.
+TEST_F(SetupTest, KindsSwitchByKeysAndKeepWhatWasTyped)
+{
+    zeigen();
+    tippen("setup-server", QStringLiteral("https://tv.example"));
+    EXPECT_FALSE(sichtbar("setup-http-warnung"));
+    zurArt("setup-art-m3u", Qt::Key_Up);
+    h.press(Qt::Key_Return);
+    EXPECT_EQ(setup()->art(), SourceKind::m3u);
+    EXPECT_TRUE(sichtbar("setup-m3u"));
+    EXPECT_FALSE(sichtbar("setup-server"));
+    EXPECT_FALSE(sichtbar("setup-user"));
+
+    zurArt("setup-art-mac", Qt::Key_Up);
+    h.press(Qt::Key_Enter);
+    EXPECT_TRUE(sichtbar("setup-server"));
+    EXPECT_TRUE(sichtbar("setup-mac"));
+    EXPECT_FALSE(sichtbar("setup-passwort"));
+    EXPECT_EQ(feldText("setup-server"), "https://tv.example") << "the text typed for another kind stays";
+
+    // The warning follows the text as it changes.
+    teil("setup-server")->findChild<QLineEdit *>()->setText(QStringLiteral("  http://tv.example"));
+    EXPECT_TRUE(sichtbar("setup-http-warnung"));
+    weiter();
+    EXPECT_EQ(teil<QLabel>("setup-mac-fehler")->text(), "Sechs Zweiergruppen, z. B. 00:1A:79:12:34:56");
+    EXPECT_TRUE(server.requests().isEmpty());
+    EXPECT_EQ(oben(), "SetupScreen");
+}
+
+// Invalid input shows its message under its field and never reaches the network.
+TEST_F(SetupTest, InvalidInputStopsBeforeTheNetwork)
+{
+    zeigen();
+    tippen("setup-server", QStringLiteral("http://"));
+    weiter();
+    EXPECT_EQ(teil<QLabel>("setup-server-fehler")->text(), "This address cannot be read");
+    EXPECT_EQ(teil<QLabel>("setup-user-fehler")->text(), "Username missing");
+    EXPECT_EQ(teil<QLabel>("setup-passwort-fehler")->text(), "Password missing");
+    EXPECT_FALSE(setup()->beschaeftigt());
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
+// An address without scheme is not tried over https, is probed with "http://" and stored so; the user name and
+// password go trimmed to the probe and into the settings.
+TEST_F(SetupTest, AnAcceptedXtreamAccessIsStoredAndThePickerFollows)
+{
+    antwortet(server, "1");
+    zeigen();
+    tippen("setup-server", QStringLiteral("127.0.0.1:%1").arg(server.port()));
+    EXPECT_FALSE(sichtbar("setup-http-warnung"));
+    tippen("setup-user", QStringLiteral("Anna "));
+    tippen("setup-passwort", QStringLiteral("p+w"));
+    weiter();
+    bisFertig();
+    ASSERT_EQ(server.requests().size(), 1);
+    const QUrlQuery query(server.requests()[0].url());
+    EXPECT_EQ(server.requests()[0].url().path(), "/player_api.php");
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("username"), QUrl::FullyDecoded), "Anna");
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("password"), QUrl::FullyDecoded), "p+w");
+    const AppSettings &s = AppSettings::instance();
+    EXPECT_EQ(s.xtreamHost, server.baseUrl());
+    EXPECT_EQ(s.xtreamUsername.text(), "Anna");
+    EXPECT_EQ(s.xtreamPassword.text(), "p+w");
+    EXPECT_EQ(oben(), "ProfilePickerScreen");
+}
+
+// A refusal shows its notice for six seconds and stores nothing; during the probe a second Next, pairing and
+// skip do nothing.
+TEST_F(SetupTest, ARefusedAccessShowsItsNoticeAndStoresNothing)
+{
+    antwortet(server, "0", 300);
+    zeigen();
+    tippen("setup-server", server.baseUrl().mid(7));
+    tippen("setup-user", QStringLiteral("u"));
+    tippen("setup-passwort", QStringLiteral("p"));
+    weiter();
+    EXPECT_TRUE(setup()->beschaeftigt());
+    EXPECT_FALSE(teil<QPushButton>("setup-weiter")->isEnabled());
+    EXPECT_FALSE(teil<QPushButton>("setup-koppeln")->isEnabled());
+    EXPECT_FALSE(teil<QPushButton>("setup-ohne-zugang")->isEnabled());
+    teil<QPushButton>("setup-weiter")->click();
+    teil<QPushButton>("setup-ohne-zugang")->click();
+    bisFertig();
+    EXPECT_EQ(server.requests().size(), 1) << "one probe";
+    EXPECT_EQ(Messenger::instance().sichtbarerText(), "The server does not know this user or password");
+    EXPECT_FALSE(AppSettings::instance().ohneZugang);
+    EXPECT_TRUE(AppSettings::instance().xtreamHost.isEmpty());
+    EXPECT_EQ(oben(), "SetupScreen");
+    EXPECT_TRUE(teil<QPushButton>("setup-weiter")->isEnabled());
+    h.advanceMs(SetupScreen::kHinweisMs - 100);
+    EXPECT_FALSE(Messenger::instance().sichtbarerText().isEmpty());
+    h.advanceMs(200);
+    EXPECT_TRUE(Messenger::instance().sichtbarerText().isEmpty());
+}
+
+// A playlist is stored as typed; a portal's MAC in capitals with its dashes, its plain address kept when https
+// does not answer. Neither is probed.
+TEST_F(SetupTest, PlaylistAndPortalAreStoredWithoutProbe)
+{
+    zeigen();
+    zurArt("setup-art-m3u");
+    h.press(Qt::Key_Return);
+    tippen("setup-m3u", QStringLiteral("http://tv.example/liste.m3u"));
+    weiter();
+    bisFertig();
+    EXPECT_EQ(AppSettings::instance().sourceKind, SourceKind::m3u);
+    EXPECT_EQ(AppSettings::instance().m3uUrl.text(), "http://tv.example/liste.m3u");
+    EXPECT_EQ(oben(), "ProfilePickerScreen");
+
+    zeigen();
+    zurArt("setup-art-mac");
+    h.press(Qt::Key_Return);
+    const QString portal = QStringLiteral("http://127.0.0.1:%1").arg(HttpTestServer::closedPort());
+    tippen("setup-server", portal + QStringLiteral("/"));
+    tippen("setup-mac", QStringLiteral("00-1a-79-12-34-56"));
+    weiter();
+    bisFertig();
+    const AppSettings &s = AppSettings::instance();
+    EXPECT_EQ(s.sourceKind, SourceKind::stalker);
+    EXPECT_EQ(s.xtreamHost, portal);
+    EXPECT_EQ(s.xtreamUsername.text(), "00-1A-79-12-34-56");
+    EXPECT_EQ(oben(), "ProfilePickerScreen");
+}
+
+// Skipping stores the choice; pairing goes on only when access data came.
+TEST_F(SetupTest, SkipAndPairingLeadToThePicker)
+{
+    zeigen();
+    hin("setup-koppeln");
+    h.press(Qt::Key_Return);
+    EXPECT_EQ(pairing.aufrufe, 1);
+    EXPECT_FALSE(pairing.letzteFlagge);
+    EXPECT_EQ(oben(), "SetupScreen") << "nothing received";
+    pairing.antwort = true;
+    h.press(Qt::Key_Return);
+    EXPECT_EQ(oben(), "ProfilePickerScreen");
+
+    zeigen();
+    hin("setup-ohne-zugang");
+    h.press(Qt::Key_Return);
+    EXPECT_TRUE(AppSettings::instance().ohneZugang);
+    EXPECT_EQ(oben(), "ProfilePickerScreen");
+}
+
+// A brand with a fixed server: no kind, server or pairing; the probe goes to the brand's server and the brand's
+// addresses are stored with their display forms.
+TEST_F(SetupTest, AFixedServerIsProbedAndStoredWithTheBrandsAddresses)
+{
+    antwortet(server, "1");
+    Branding &b = Branding::instance();
+    b.lockDomain = true;
+    b.hiddenDomain = server.baseUrl();
+    b.hiddenDomains = {server.baseUrl(), QStringLiteral("http://zwei.example")};
+    b.domainShow = {QStringLiteral("versteckt"), QStringLiteral("adresse")};
+    zeigen();
+    EXPECT_FALSE(sichtbar("setup-art"));
+    EXPECT_FALSE(sichtbar("setup-server"));
+    EXPECT_FALSE(sichtbar("setup-koppeln"));
+    tippen("setup-user", QStringLiteral("u"));
+    tippen("setup-passwort", QStringLiteral("p"));
+    weiter();
+    bisFertig();
+    ASSERT_EQ(server.requests().size(), 1);
+    const AppSettings &s = AppSettings::instance();
+    EXPECT_EQ(s.xtreamHosts, b.hiddenDomains);
+    EXPECT_EQ(s.xtreamAnzeige.size(), 2);
+    EXPECT_EQ(oben(), "ProfilePickerScreen");
+}
+
+// A sealed line shows its note instead of the Xtream fields, prefills nothing and goes on without storing.
+TEST_F(SetupTest, ASealedLineGoesOnWithoutStoring)
+{
+    AppSettings &s = AppSettings::instance();
+    PlaylistEintrag linie;
+    linie.insert(QStringLiteral("id"), QStringLiteral("l1"));
+    linie.insert(QStringLiteral("hidden"), QStringLiteral("1"));
+    s.playlists = {linie};
+    s.activePlaylistId = QStringLiteral("l1");
+    s.xtreamHost = QStringLiteral("http://geheim.example");
+    zeigen();
+    EXPECT_TRUE(sichtbar("setup-versiegelt"));
+    EXPECT_FALSE(sichtbar("setup-server"));
+    EXPECT_FALSE(sichtbar("setup-user"));
+    zurArt("setup-art-mac");
+    h.press(Qt::Key_Return);
+    EXPECT_EQ(feldText("setup-server"), "") << "a sealed address never shows";
+    hin("setup-art-xtream", Qt::Key_Left);
+    h.press(Qt::Key_Return);
+    weiter();
+    EXPECT_EQ(s.xtreamHost, "http://geheim.example");
+    EXPECT_EQ(oben(), "ProfilePickerScreen");
+}
