@@ -11,7 +11,6 @@
 #include "support/fake_profiles.h"
 #include "support/http_test_server.h"
 #include "support/screen_harness.h"
-#include "support/test_artifacts.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -84,7 +83,9 @@ struct Stand
 class SetupTest : public ::testing::Test
 {
 public:
-    explicit SetupTest(QSize groesse = ScreenHarness::k720p) : h(groesse)
+    explicit SetupTest(QSize groesse = ScreenHarness::k720p) : h(groesse) { einrichten(); }
+    explicit SetupTest(ScreenHarness::Tv tv) : h(tv) { einrichten(); }
+    void einrichten()
     {
         setLocalizationScope(h.window(), QStringLiteral("en"));
         store.liste = {testProfil("Anna"), testProfil("Ben")};
@@ -195,8 +196,7 @@ public:
 class SetupTvTest : public SetupTest
 {
 public:
-    SetupTvTest() : SetupTest(QSize(960, 540)) { AppSettings::instance().tvMode = true; }
-    ~SetupTvTest() override { AppSettings::instance().tvMode = false; }
+    SetupTvTest() : SetupTest(ScreenHarness::kTv) {}
 };
 
 } // namespace
@@ -223,7 +223,7 @@ TEST_F(SetupTest, OpensOnXtreamWithTheStoredValuesAndNothingFocused)
     EXPECT_LE(teil("setup-spalte")->width(), SetupScreen::kSpalteMax);
     EXPECT_FALSE(h.focusLabel().startsWith(QLatin1String("setup-"))) << h.focusLabel().toStdString();
 
-    EXPECT_TRUE(saveArtifact(h.window()->grab().toImage(), QStringLiteral("setup_screen.png")));
+    EXPECT_EQ(h.savePicture(QStringLiteral("setup_screen")).size(), ScreenHarness::k720p);
     h.press(Qt::Key_Down);
     EXPECT_FALSE(h.focusLabel().isEmpty());
     EXPECT_NE(h.focusLabel(), "SetupScreen") << "the first control of the column";
@@ -232,9 +232,11 @@ TEST_F(SetupTest, OpensOnXtreamWithTheStoredValuesAndNothingFocused)
 TEST_F(SetupTvTest, TheSameScreenOnATelevision)
 {
     zeigen();
-    const QImage bild = renderScaled(h.window(), 2);
-    ASSERT_EQ(bild.size(), QSize(1920, 1080));
-    EXPECT_TRUE(saveArtifact(bild, QStringLiteral("setup_screen_tv.png")));
+    EXPECT_EQ(h.savePicture(QStringLiteral("setup_screen_tv")).size(), ScreenHarness::kTvScreen);
+    // The remote reaches every control of the column in order, the bottom ones by scrolling.
+    for (const char *ziel : {"setup-art-xtream", "setup-server", "setup-user", "setup-passwort", "setup-weiter",
+                             "setup-koppeln", "setup-ohne-zugang"})
+        hin(ziel);
 }
 
 // The kind buttons are reached and pressed by the remote; each kind shows its fields and keeps what was typed.

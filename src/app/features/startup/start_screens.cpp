@@ -373,8 +373,6 @@ void SplashScreen::retranslate()
 namespace {
 
 constexpr int kSetupTitel = 26;
-constexpr int kSetupText = 14;
-constexpr int kSetupKlein = 12;
 constexpr int kSetupAbstand = 16;
 constexpr int kFeldAbstand = 10;
 constexpr int kRingGroesse = 18;
@@ -391,7 +389,7 @@ QLabel *setupText(const QString &name, int pixel, qreal deckkraft, QWidget *pare
 // The message under a field; hidden while the field is fine.
 QLabel *fehlerZeile(const QString &name, QWidget *parent)
 {
-    QLabel *label = setupText(name, kSetupKlein, 1, parent);
+    QLabel *label = setupText(name, textPixelSize(TextStyle::caption), 1, parent);
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, AppAccent::errorColor());
     label->setPalette(palette);
@@ -507,9 +505,9 @@ SetupScreen::SetupScreen(QWidget *parent) : QWidget(parent), m_scroll(new QScrol
     m_titel->setFont(titelSchrift);
     spalte->addWidget(m_titel);
     spalte->addWidget(new BoxNrKarte(spalteWidget));
-    m_intro = setupText(QStringLiteral("setup-intro"), kSetupText, 0.85, spalteWidget);
+    m_intro = setupText(QStringLiteral("setup-intro"), textPixelSize(TextStyle::body), 0.85, spalteWidget);
     spalte->addWidget(m_intro);
-    m_quellen = setupText(QStringLiteral("setup-quellen-text"), kSetupKlein, 0.85, nullptr);
+    m_quellen = setupText(QStringLiteral("setup-quellen-text"), textPixelSize(TextStyle::caption), 0.85, nullptr);
     spalte->addWidget(rahmenNotiz(QStringLiteral("setup-quellen"), std::nullopt, m_quellen, spalteWidget));
 
     // The kind selector: checkable buttons managed here, so that the arrow keys move between them and on out of
@@ -553,13 +551,14 @@ SetupScreen::SetupScreen(QWidget *parent) : QWidget(parent), m_scroll(new QScrol
     feldSpalte->addWidget(m_m3u);
     feldSpalte->addWidget(m_m3uFehler);
 
-    m_versiegeltText = setupText(QStringLiteral("setup-versiegelt-text"), kSetupText, 1, nullptr);
+    m_versiegeltText = setupText(QStringLiteral("setup-versiegelt-text"), textPixelSize(TextStyle::body), 1, nullptr);
     m_versiegelt = rahmenNotiz(QStringLiteral("setup-versiegelt"), MaterialSymbol::lock, m_versiegeltText, felder);
     feldSpalte->addWidget(m_versiegelt);
 
     m_server = setupFeld(QStringLiteral("setup-server"), QStringLiteral("http://server.example:80"), felder);
     m_serverFehler = fehlerZeile(QStringLiteral("setup-server-fehler"), felder);
-    m_httpWarnText = setupText(QStringLiteral("setup-http-warnung-text"), kSetupKlein, 1, nullptr);
+    m_httpWarnText =
+        setupText(QStringLiteral("setup-http-warnung-text"), textPixelSize(TextStyle::caption), 1, nullptr);
     {
         QPalette palette = m_httpWarnText->palette();
         palette.setColor(QPalette::WindowText, AppAccent::errorColor());
@@ -634,8 +633,10 @@ SetupScreen::SetupScreen(QWidget *parent) : QWidget(parent), m_scroll(new QScrol
     m_ohneZugang->setFlat(true);
     connect(m_ohneZugang, &QPushButton::clicked, this, [this] { startDetached(ohneZugangWeiter()); });
     spalte->addWidget(m_ohneZugang);
-    m_ohneZugangHinweis = setupText(QStringLiteral("setup-ohne-zugang-hinweis"), kSetupKlein, 0.6, spalteWidget);
-    m_lokalHinweis = setupText(QStringLiteral("setup-lokal-hinweis"), kSetupKlein, 0.6, spalteWidget);
+    m_ohneZugangHinweis =
+        setupText(QStringLiteral("setup-ohne-zugang-hinweis"), textPixelSize(TextStyle::caption), 0.6, spalteWidget);
+    m_lokalHinweis =
+        setupText(QStringLiteral("setup-lokal-hinweis"), textPixelSize(TextStyle::caption), 0.6, spalteWidget);
     spalte->addSpacing(-kSetupAbstand / 2);
     spalte->addWidget(m_ohneZugangHinweis);
     spalte->addWidget(m_lokalHinweis);
