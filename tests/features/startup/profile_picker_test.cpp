@@ -40,9 +40,7 @@ public:
         // In the window from the start: screens find the message catalogue while they are built.
         h.window()->layout()->addWidget(stack);
         Navigator::instance().attach(stack, &h.scheduler(), &h.scheduler().clock);
-        const AppTheme theme = AppAccent().theme();
-        QApplication::setPalette(theme.palette);
-        qApp->setStyleSheet(theme.styleSheet);
+        h.useAppTheme();
     }
     ~PickerTest() override
     {
@@ -52,8 +50,6 @@ public:
         Navigator::instance().attach(nullptr);
         Messenger::instance().attach(nullptr);
         ProfileManager::install(nullptr);
-        qApp->setStyleSheet({});
-        QApplication::setPalette(QPalette());
     }
 
     void zeigen()

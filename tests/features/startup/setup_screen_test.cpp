@@ -95,9 +95,7 @@ public:
         Messenger::instance().attach(h.window(), &h.scheduler());
         h.window()->layout()->addWidget(stack);
         Navigator::instance().attach(stack, &h.scheduler(), &h.scheduler().clock);
-        const AppTheme theme = AppAccent().theme();
-        QApplication::setPalette(theme.palette);
-        qApp->setStyleSheet(theme.styleSheet);
+        h.useAppTheme();
         AppSettings &s = AppSettings::instance();
         s.sourceKind = SourceKind::xtream;
         s.xtreamHost.clear();
@@ -117,8 +115,6 @@ public:
         Messenger::instance().attach(nullptr);
         PairReceiveScreen::install(nullptr);
         ProfileManager::install(nullptr);
-        qApp->setStyleSheet({});
-        QApplication::setPalette(QPalette());
         vorher.zurueck();
     }
 
@@ -221,7 +217,7 @@ TEST_F(SetupTest, OpensOnXtreamWithTheStoredValuesAndNothingFocused)
     EXPECT_FALSE(sichtbar("setup-m3u"));
     EXPECT_FALSE(sichtbar("setup-mac"));
     EXPECT_LE(teil("setup-spalte")->width(), SetupScreen::kSpalteMax);
-    EXPECT_FALSE(h.focusLabel().startsWith(QLatin1String("setup-"))) << h.focusLabel().toStdString();
+    EXPECT_EQ(h.focusLabel(), "SetupScreen") << "no control has the focus before the first arrow key";
 
     EXPECT_EQ(h.savePicture(QStringLiteral("setup_screen")).size(), ScreenHarness::k720p);
     h.press(Qt::Key_Down);

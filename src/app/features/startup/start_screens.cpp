@@ -874,13 +874,10 @@ void SetupScreen::keyPressEvent(QKeyEvent *event)
 void SetupScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    // The screen itself takes the keys until the first arrow: no field opens by itself.
+    // The screen itself takes the keys until the first arrow: no control is picked for the user, also not the one
+    // the window's activation hands the focus to.
     if (!std::exchange(m_gezeigt, true))
-        afterFrame(this, [this] {
-            QWidget *fokus = QApplication::focusWidget();
-            if (!fokus || !isAncestorOf(fokus))
-                setFocus(Qt::OtherFocusReason);
-        });
+        afterFrame(this, [this] { setFocus(Qt::OtherFocusReason); });
 }
 
 void SetupScreen::changeEvent(QEvent *event)
