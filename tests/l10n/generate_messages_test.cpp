@@ -3,8 +3,11 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <unicode/locid.h>
+#include <unicode/plurrule.h>
 
 #include <map>
+#include <memory>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -42,7 +45,7 @@ std::map<QString, QByteArray> catalogue(const std::vector<std::map<QString, QByt
         for (const auto &[name, content] : areas[i])
             files[u"texts/"_s + area + u'/' + name] = QByteArray(content).replace("\"x", "\"" + area.toUtf8());
     }
-    files[u"texts/catalogue.json"_s] = R"({"languages": ["de", "en", "ru"], "complete": ["en", "de"],
+    files[u"texts/catalogue.json"_s] = R"({"languages": ["de", "en", "fr", "pl", "ru"], "complete": ["en", "de"],
         "fallback": "en", "areas": [)" +
                                        names.join(u',').toUtf8() + "]}";
     return files;
@@ -129,6 +132,13 @@ TEST(GenerateMessages, FaultyTablesStopTheBuildNamingFileAndKey)
         {u"schema.json"_s, R"({"keys": [{"key": "xTitle", "params": [{"name": "n", "kind": "int"},
             {"name": "n", "kind": "text"}]}]})",
          u"$/schema.json: $Title: parameter n appears twice"_s},
+        // Counts are whole numbers: each category that a whole count reaches needs its form ("2 plików").
+        {u"pl.json"_s, R"({"xFound": {"one": "{count} plik w {where}", "other": "{count} plików w {where}"}})",
+         u"$/pl.json: $Found: plural form \"few\" is missing: pl uses it for 2, 3, 4, 22, …"_s},
+        // French puts 0 with 1, so its one form serves two counts and must show which.
+        {u"fr.json"_s, R"({"xFound": {"one": "Un élément dans {where}", "many": "{count} d’éléments dans {where}",
+            "other": "{count} éléments dans {where}"}})",
+         u"$/fr.json: $Found: missing placeholder {count} in form one (it serves 0, 1)"_s},
     };
     std::vector<std::map<QString, QByteArray>> areas;
     for (const Case &c : cases) {
@@ -143,6 +153,51 @@ TEST(GenerateMessages, FaultyTablesStopTheBuildNamingFileAndKey)
         const QString error = QString(cases[i].error).replace(u"$"_s, area);
         EXPECT_TRUE(run.errors.contains(error)) << error.toStdString() << "\n" << run.errors.toStdString();
     }
+}
+
+// The checks above rest on the generator's own rules for whole counts; they must be ICU's, with European
+// Portuguese for "pt".
+TEST(GenerateMessages, RulesForWholeCountsAreIcus)
+{
+    const QStringList languages = {u"ar"_s, u"cs"_s, u"da"_s, u"de"_s, u"el"_s, u"en"_s, u"es"_s, u"fi"_s,
+                                   u"fr"_s, u"hi"_s, u"hu"_s, u"it"_s, u"ja"_s, u"ko"_s, u"nb"_s, u"nl"_s,
+                                   u"pl"_s, u"pt"_s, u"ro"_s, u"ru"_s, u"sv"_s, u"tr"_s, u"uk"_s, u"zh"_s};
+    QList<qint64> counts;
+    for (qint64 n = 0; n < 2000; ++n)
+        counts.append(n);
+    counts << 999999 << 1000000 << 1000001 << 2000000 << 10000000 << 123000000;
+    QByteArray input;
+    for (qint64 n : counts)
+        input += QByteArray::number(n) + '\n';
+
+    QProcess process;
+    process.start(u"python3"_s, QStringList{QStringLiteral(TOLVEK_SOURCE_DIR "/src/app/l10n/generate_messages.py"),
+                                            u"--plural-categories"_s} +
+                                    languages);
+    process.write(input);
+    process.closeWriteChannel();
+    ASSERT_TRUE(process.waitForFinished(60000));
+    const QList<QByteArray> lines = process.readAllStandardOutput().split('\n');
+
+    std::map<QString, std::unique_ptr<icu::PluralRules>> rules;
+    for (const QString &language : languages) {
+        UErrorCode status = U_ZERO_ERROR;
+        const QByteArray locale = language == u"pt" ? "pt_PT" : language.toLatin1();
+        rules[language].reset(icu::PluralRules::forLocale(icu::Locale(locale.constData()), status));
+        ASSERT_TRUE(U_SUCCESS(status)) << locale.constData();
+    }
+    qsizetype compared = 0;
+    for (const QByteArray &line : lines) {
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() != 3)
+            continue;
+        const QString language = QString::fromLatin1(fields[0]);
+        std::string icuCategory;
+        rules.at(language)->select(fields[1].toDouble()).toUTF8String(icuCategory);
+        EXPECT_EQ(fields[2].toStdString(), icuCategory) << fields[0].constData() << " " << fields[1].constData();
+        ++compared;
+    }
+    EXPECT_EQ(compared, languages.size() * counts.size());
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "l10n/app_localizations.h"
+#include "l10n/message_samples.h"
 #include "l10n/message_values.h"
 
 #include <QRegularExpression>
@@ -90,7 +91,7 @@ TEST(LanguageTemplates, DownloadNoticesKeepLabelCountWordAndTheArrowOfTheirScrip
         {u"hu"_s, season, u"2. évad letöltése (2 epizód) → Felvételek"_s},
         {u"tr"_s, season, u"2. sezon indiriliyor (2 bölüm) → Kayıtlar"_s},
         {u"zh"_s, season, u"正在下载 第 2 季（2 集）→ 录制"_s},
-        {u"ar"_s, season, u"جارٍ تنزيل الموسم 2 (2 حلقات) ← التسجيلات"_s},
+        {u"ar"_s, season, u"جارٍ تنزيل الموسم 2 (حلقتان) ← التسجيلات"_s},
         {u"en"_s, [](const L &l) { return l.vsDownloadStarted(u"/home/ana/Видео/Mein Film.mkv"_s); },
          u"Download started → /home/ana/Видео/Mein Film.mkv\nTo stop: tap the record icon again."_s},
         {u"ar"_s, [](const L &l) { return l.vsDownloadStarted(u"/x"_s).section(u'\n', 0, 0); }, u"بدأ التنزيل ← /x"_s},
@@ -361,7 +362,7 @@ TEST(LanguageTemplates, CollectionProgressAndDailyLimitKeepPlainDigitsInTheirOrd
         {u"en"_s, [](const L &l) { return l.dlLimitReached(1000); },
          u"This account can download 1000 items per day. Today's are used up — it continues tomorrow."_s},
         {u"ar"_s, [](const L &l) { return l.dlLimitReached(-3).section(u'.', 0, 0); },
-         u"يمكن لهذا الحساب تنزيل -3 عنصر يوميًا"_s},
+         u"يمكن لهذا الحساب تنزيل -3 عناصر يوميًا"_s},
         {u"hi"_s, [](const L &l) { return l.dlLimitReached(1000).section(u'।', 0, 0); },
          u"इस खाते से रोज़ 1000 आइटम डाउनलोड किए जा सकते हैं"_s},
     });
@@ -568,7 +569,7 @@ TEST(LanguageTemplates, AreaExpiryAndLoadErrorEndWithTheirValueAsHanded)
     });
 }
 
-TEST(LanguageTemplates, SelectionAndMissingDataCountsUseOnePatternForEveryCount)
+TEST(LanguageTemplates, SelectionCountsUseOnePatternAndMissingDataPutsTheCountFirst)
 {
     const QSet<QString> wordFirst{u"cs"_s, u"pl"_s, u"ru"_s, u"uk"_s, u"zh"_s};
     for (const L &l : allLanguages()) {
@@ -577,7 +578,10 @@ TEST(LanguageTemplates, SelectionAndMissingDataCountsUseOnePatternForEveryCount)
         for (const qint64 count : {0, 2, 3, 5, 21, 1500}) {
             const QString number = QString::number(count);
             EXPECT_EQ(l.setStartSomeCategories(count), QString(selectedOne).replace(u"1"_s, number));
-            EXPECT_EQ(l.setMetaMissing(count), QString(missingOne).replace(u"1"_s, number));
+            // English and German keep one wording for every count; other languages agree with the count.
+            if (l.localeName() == u"en"_s || l.localeName() == u"de"_s) {
+                EXPECT_EQ(l.setMetaMissing(count), QString(missingOne).replace(u"1"_s, number));
+            }
         }
         const QString missing = l.setMetaMissing(1500);
         EXPECT_TRUE(missing.startsWith(u"1500"_s) && !missing.at(4).isDigit()) << missing.toStdString();
@@ -618,7 +622,8 @@ TEST(LanguageTemplates, ProbeResultCountsByEachLanguagesPluralRules)
         {u"ru"_s, found(5), u"Соединение установлено — в папке найдено 5 медиафайлов."_s},
         {u"ru"_s, found(21), u"Соединение установлено — в папке найден 21 медиафайл."_s},
         {u"fr"_s, found(0), u"Connexion établie — 0 fichier multimédia trouvé dans le dossier."_s},
-        {u"pt"_s, found(0), u"Ligação estabelecida — 0 ficheiro multimédia encontrado na pasta."_s},
+        // European Portuguese puts 0 with the other counts.
+        {u"pt"_s, found(0), u"Ligação estabelecida — 0 ficheiros multimédia encontrados na pasta."_s},
         {u"cs"_s, found(3), u"Připojení funguje — ve složce byly nalezeny 3 mediální soubory."_s},
         {u"pl"_s, found(12), u"Połączenie działa — w folderze znaleziono 12 plików multimedialnych."_s},
         {u"ro"_s, found(20), u"Conexiunea funcționează — 20 de fișiere media găsite în folder."_s},
@@ -693,7 +698,7 @@ TEST(LanguageTemplates, MandatoryUpdateTitleAndAttemptKeepTheirLanguagesOrder)
     });
 }
 
-TEST(LanguageTemplates, SportDayLabelsAndSelectionCountsJoinWithoutPluralForms)
+TEST(LanguageTemplates, SportDayLabelsJoinAndSelectionCountsComeFirst)
 {
     for (const L &l : allLanguages()) {
         const std::string name = l.localeName().toStdString();
@@ -704,10 +709,12 @@ TEST(LanguageTemplates, SportDayLabelsAndSelectionCountsJoinWithoutPluralForms)
         EXPECT_EQ(l.sportHeute(u"20:15"_s), l.sportHeute(QString()) + u"20:15"_s) << name;
         EXPECT_EQ(l.sportMorgen(u"20:15"_s), l.sportMorgen(QString()) + u"20:15"_s) << name;
         for (const auto &counted : {&L::sportAuswahlGanzesLand, &L::sportAuswahlLigenGewaehlt}) {
-            const QString one = (l.*counted)(1);
-            const QString many = (l.*counted)(7);
-            EXPECT_TRUE(one.startsWith(u'1') && !one.at(1).isDigit()) << name << " " << one.toStdString();
-            EXPECT_EQ(one.mid(1), many.mid(1)) << name;
+            const QString seven = (l.*counted)(7);
+            EXPECT_TRUE(seven.startsWith(u'7') && !seven.at(1).isDigit()) << name << " " << seven.toStdString();
+            // English and German keep one wording for every count ("1 leagues selected").
+            if (name == "en" || name == "de") {
+                EXPECT_EQ((l.*counted)(1).mid(1), seven.mid(1)) << name;
+            }
         }
     }
     expectAll({
@@ -1063,6 +1070,71 @@ TEST(LanguageTemplates, SettingsLinesInsertTheHandedValuesUnchanged)
         {u"ru"_s, profiles, u"Активен: Anna • профилей: 1"_s},
         {u"uk"_s, profiles, u"Активний: Anna • профілів: 1"_s},
     });
+TEST(LanguageTemplates, CountedWordsAgreeWithTheirCount)
+{
+    const auto expires = [](qint64 days) { return [=](const L &l) { return l.notifyExpiresInDays(days); }; };
+    const auto episodes = [](qint64 count) {
+        return [=](const L &l) { return l.vsDownloadingWhat(u"S1"_s, count, l.vsEpisodePlural()); };
+    };
+    const auto stations = [](qint64 count) { return [=](const L &l) { return l.radioStationCount(count); }; };
+    const auto library = [](qint64 found) { return [=](const L &l) { return l.vsMoviesInLibrary(found, 50); }; };
+    const auto movies = [](qint64 loaded) { return [=](const L &l) { return l.vsMovieCount(1, loaded); }; };
+    const auto fixtures = [](qint64 count) { return [=](const L &l) { return l.sportAuswahlSpiele(count); }; };
+    expectAll({
+        // English and German keep one wording for every count.
+        {u"en"_s, expires(1), u"Your IPTV access expires in 1 days."_s},
+        {u"de"_s, expires(1), u"Dein IPTV-Zugang läuft in 1 Tagen ab."_s},
+        {u"cs"_s, expires(1), u"Tvůj přístup k IPTV vyprší za 1 den."_s},
+        {u"cs"_s, expires(4), u"Tvůj přístup k IPTV vyprší za 4 dny."_s},
+        {u"cs"_s, expires(7), u"Tvůj přístup k IPTV vyprší za 7 dní."_s},
+        {u"uk"_s, expires(3), u"Твій доступ до IPTV закінчується через 3 дні."_s},
+        {u"pl"_s, expires(1), u"Twój dostęp IPTV wygaśnie za 1 dzień."_s},
+        {u"ro"_s, expires(1), u"Accesul tău IPTV expiră în 1 zi."_s},
+        {u"ar"_s, expires(2), u"تنتهي صلاحية اشتراك IPTV بعد يومين."_s},
+        {u"ar"_s, expires(5), u"تنتهي صلاحية اشتراك IPTV بعد 5 أيام."_s},
+        {u"fr"_s, [](const L &l) { return l.notifyExpiresInDaysOn(1, u"05.03.2026"_s); },
+         u"Ton accès IPTV expire dans 1 jour (05.03.2026)."_s},
+        {u"ja"_s, [](const L &l) { return l.notifyExpiresInDaysOn(3, u"05.03.2026"_s); },
+         u"IPTV アカウントはあと 3 日で期限切れになります（05.03.2026）。"_s},
+        {u"cs"_s, episodes(2), u"Stahuje se S1 (2 epizody) → Nahrávky"_s},
+        {u"pl"_s, episodes(2), u"Pobieranie: S1 (2 odcinki) → Nagrania"_s},
+        {u"pl"_s, episodes(5), u"Pobieranie: S1 (5 odcinków) → Nagrania"_s},
+        {u"ru"_s, episodes(2), u"Скачивается: S1 (2 серии) → Записи"_s},
+        {u"uk"_s, episodes(22), u"Завантаження: S1 (22 епізоди) → Записи"_s},
+        {u"en"_s, [](const L &l) { return l.vsDownloadingWhat(u"S1"_s, 1, l.vsEpisodeSingular()); },
+         u"Downloading S1 (1 episode) → Recordings"_s},
+        {u"cs"_s, library(3), u"3 filmy ve tvé knihovně (z 50 na TMDB)"_s},
+        {u"cs"_s, library(5), u"5 filmů ve tvé knihovně (z 50 na TMDB)"_s},
+        {u"ar"_s, stations(3), u"3 محطات"_s},
+        {u"ar"_s, stations(10), u"10 محطات"_s},
+        {u"ar"_s, stations(11), u"11 محطة"_s},
+        {u"ro"_s, stations(20), u"20 de posturi"_s},
+        {u"ru"_s, movies(21), u"1 из 21 фильма"_s},
+        {u"ru"_s, movies(25), u"1 из 25 фильмов"_s},
+        {u"ro"_s, fixtures(19), u"19 meciuri"_s},
+        {u"ro"_s, fixtures(101), u"101 meciuri"_s},
+        {u"fr"_s, fixtures(1000000), u"1000000 de matchs"_s},
+        {u"pt"_s, [](const L &l) { return l.setMetaMissing(0); },
+         u"0 títulos ainda aguardam dados adicionais (data, classificação etária, género)."_s},
+    });
+}
+
+TEST(LanguageTemplates, RadioImportAddsAndFrenchWritesItsOwnApostropheAndBox)
+{
+    expectAll({
+        {u"pl"_s, [](const L &l) { return l.radioTakeOver(); }, u"Dodaj"_s},
+        {u"cs"_s, [](const L &l) { return l.radioTakeAll(); }, u"Přidat vše"_s},
+        {u"ro"_s, [](const L &l) { return l.radioTakeAllTitle(1); }, u"Adaugi 1 post?"_s},
+        {u"fr"_s, [](const L &l) { return l.boxNrGesperrt().section(u' ', 0, 1); }, u"Ce boîtier"_s},
+        {u"fr"_s, [](const L &l) { return l.liveUntilTime(u"20:15"_s); }, u"jusqu’à 20:15"_s},
+    });
+    const QList<message_samples::Sample> english = message_samples::answerAll(LEn());
+    const QList<message_samples::Sample> french = message_samples::answerAll(LFr());
+    for (qsizetype i = 0; i < french.size(); ++i) {
+        if (french[i].text != english[i].text) { // not yet translated: the English text stands in
+            EXPECT_FALSE(french[i].text.contains(u'\'')) << french[i].key.toStdString();
+        }
+    }
 }
 
 } // namespace

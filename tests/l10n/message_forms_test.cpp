@@ -1,7 +1,13 @@
 #include "l10n/app_localizations.h"
 #include "l10n/message_forms.h"
+#include "l10n/message_plural_samples.h"
 
 #include <gtest/gtest.h>
+#include <unicode/locid.h>
+#include <unicode/plurrule.h>
+
+#include <memory>
+#include <string>
 
 using namespace tolvek;
 using namespace Qt::Literals::StringLiterals;
@@ -50,7 +56,8 @@ TEST(PluralChoice, ExactFormsFirstThenTheCldrCategoryOfTheLanguage)
         {Language::Cs, PluralForm::One | PluralForm::Few | PluralForm::Other, 3, PluralForm::Few},
         {Language::Fr, kOneOther, 0, PluralForm::One},
         {Language::Fr, kOneOther, 2, PluralForm::Other},
-        {Language::Pt, kOneOther, 0, PluralForm::One},
+        // European Portuguese: 0 goes with the other counts, not with 1.
+        {Language::Pt, kOneOther, 0, PluralForm::Other},
         {Language::Zh, kOneOther, 1, PluralForm::One},
         {Language::Zh, kOneOther, 0, PluralForm::Other},
         {Language::En, PluralForm::Zero | PluralForm::Two | kOneOther, 0, PluralForm::Zero},
@@ -62,9 +69,43 @@ TEST(PluralChoice, ExactFormsFirstThenTheCldrCategoryOfTheLanguage)
     }
 }
 
+// Every message that chooses its wording by a count, in every language: the count takes the form of its category
+// under ICU's rule for the language (exactly 0, 1 and 2 first), and that form exists.
+TEST(PluralChoice, EveryCountMessageTakesTheFormOfItsCountsCategory)
+{
+    const qint64 counts[] = {0, 1, 2, 3, 5, 11, 21, 22, 101, 1000000};
+    for (size_t i = 0; i < kLanguageCount; ++i) {
+        const Language language = static_cast<Language>(i);
+        const QString code = languageCode(language);
+        UErrorCode status = U_ZERO_ERROR;
+        const QByteArray locale = language == Language::Pt ? "pt_PT" : code.toLatin1();
+        const std::unique_ptr<icu::PluralRules> rules(icu::PluralRules::forLocale(locale.constData(), status));
+        ASSERT_TRUE(U_SUCCESS(status));
+        const L table = lookupL(code);
+        for (const message_samples::PluralSample &key : message_samples::pluralKeys()) {
+            const QHash<QString, QString> forms = key.forms.value(code);
+            for (qint64 count : counts) {
+                std::string category;
+                rules->select(static_cast<double>(count)).toUTF8String(category);
+                QString form = QString::fromStdString(category);
+                if (count == 0 && forms.contains(u"zero"_s))
+                    form = u"zero"_s;
+                else if (count == 1)
+                    form = u"one"_s;
+                const std::string where =
+                    code.toStdString() + " " + key.key.toStdString() + " " + std::to_string(count);
+                ASSERT_TRUE(forms.contains(form)) << where << " lacks its form " << form.toStdString();
+                const QString expected =
+                    QString(forms.value(form)).replace(u'{' + key.count + u'}', QString::number(count));
+                EXPECT_EQ(key.answer(table, count).toStdString(), expected.toStdString()) << where;
+            }
+        }
+    }
+}
+
 TEST(MessageForms, IntegersArePlainAsciiDigitsInEveryLanguage)
 {
-    EXPECT_EQ(LAr().sportAuswahlSpiele(-3), u"-3 مباراة"_s);
+    EXPECT_EQ(LAr().sportAuswahlSpiele(-3), u"-3 مباريات"_s);
     EXPECT_EQ(LHi().sportAuswahlSpiele(12345), u"12345 मुक़ाबले"_s);
     EXPECT_EQ(LKo().sportAuswahlSpiele(0), u"0경기"_s);
     EXPECT_EQ(LEn().sportAuswahlSpiele(1), u"1 fixtures"_s);
@@ -95,7 +136,7 @@ TEST(MessageForms, PluralKeysChooseByTheTablesLanguage)
     EXPECT_TRUE(LRu().sportNichtsInAuswahl(21, sport).startsWith(u"S: в ближайшие 8 дней запланировано 21 событие,"));
     EXPECT_TRUE(LUk().sportNichtsInAuswahl(3, sport).startsWith(u"S: найближчі 8 днів заплановано 3 події,"));
     EXPECT_TRUE(LPl().sportNichtsInAuswahl(3, sport).startsWith(u"S: liczba terminów w ciągu najbliższych 8 dni: 3,"));
-    EXPECT_TRUE(LFr().sportNichtsInAuswahl(0, sport).startsWith(u"S : un événement est prévu"));
+    EXPECT_TRUE(LFr().sportNichtsInAuswahl(0, sport).startsWith(u"S : 0 événement est prévu"));
     EXPECT_TRUE(LZh().sportNichtsInAuswahl(1, sport).startsWith(u"S：未来 8 天有 1 项安排，但不在"));
     EXPECT_TRUE(LZh().sportNichtsInAuswahl(2, sport).startsWith(u"S：未来 8 天有 2 项安排，但都不在"));
 }

@@ -73,7 +73,7 @@ const Quoted kQuoted[] = {
     {u"vsDownloadStarted"_s, u"Download started → <path>\nTo stop: tap the record icon again."_s, u"Download gestartet → <path>\nStoppen: erneut auf das Aufnahme-Symbol tippen."_s},
     {u"vsDownloadThisSeason"_s, u"Download this season"_s, u"Diese Staffel herunterladen"_s},
     {u"vsDownloadWholeSeries"_s, u"Download complete series"_s, u"Komplette Serie herunterladen"_s},
-    {u"vsDownloadingWhat"_s, u"Downloading <label> (1 <word>) → Recordings"_s, u"<label> wird heruntergeladen (1 <word>) → Aufnahmen"_s},
+    {u"vsDownloadingWhat"_s, u"Downloading <label> (1 episode) → Recordings"_s, u"<label> wird heruntergeladen (1 Folge) → Aufnahmen"_s},
     {u"vsEpisodePlural"_s, u"episodes"_s, u"Folgen"_s},
     {u"vsSeasonNumber"_s, u"Season 1"_s, u"Staffel 1"_s},
     {u"supStayLoggedIn"_s, u"Stay signed in"_s, u"Angemeldet bleiben"_s},

@@ -2,6 +2,10 @@
 """Checks the message tables in l10n/texts and writes the C++ sources of the catalogue.
 
 Usage: generate_messages.py <texts folder> <output folder>
+       generate_messages.py --plural-categories <language> ...   (counts on stdin, one per line)
+
+The second form prints "<language> <count> <category>" for each count by the rules the checks use, so that tests
+can hold them against ICU.
 
 Every fault in the tables is reported as "<file>: <key>: <what>" and ends the run with status 1, so the
 build stops before a broken text can reach a screen. Only the standard library is used.
@@ -13,24 +17,80 @@ import sys
 from pathlib import Path
 
 PLURAL_FORMS = ("zero", "one", "two", "few", "many", "other")
-# The categories the CLDR cardinal rules can give each language. Zero, one and two forms are allowed everywhere
-# because a count of exactly 0, 1 or 2 takes them before any rule is asked.
-CLDR_CATEGORIES = {
-    "ar": {"zero", "one", "two", "few", "many", "other"},
-    "cs": {"one", "few", "many", "other"},
-    "es": {"one", "many", "other"},
-    "fr": {"one", "many", "other"},
-    "it": {"one", "many", "other"},
-    "ja": {"other"},
-    "ko": {"other"},
-    "pl": {"one", "few", "many", "other"},
-    "pt": {"one", "many", "other"},
-    "ro": {"one", "few", "other"},
-    "ru": {"one", "few", "many", "other"},
-    "uk": {"one", "few", "many", "other"},
-    "zh": {"other"},
+
+
+def _one_other(n):
+    return "one" if n == 1 else "other"
+
+
+def _east_slavic(n):
+    if n % 10 == 1 and n % 100 != 11:
+        return "one"
+    if 2 <= n % 10 <= 4 and not 12 <= n % 100 <= 14:
+        return "few"
+    return "many"
+
+
+def _romance(one):
+    """One for the counts in `one`, many for whole millions ("1000000 de fichiers"), other for the rest."""
+    return lambda n: "one" if n in one else "many" if n != 0 and n % 1000000 == 0 else "other"
+
+
+# The CLDR cardinal rule of each language for whole counts, as ICU gives it (tests compare the two). Counts are
+# integers, so a category that only fractions reach (Czech "many", the "other" of Polish, Russian and Ukrainian)
+# never matters. Portuguese is European Portuguese (pt_PT), where 0 takes "other".
+INTEGER_RULES = {
+    "ar": lambda n: ("zero" if n == 0 else "one" if n == 1 else "two" if n == 2 else "few" if 3 <= n % 100 <= 10
+                     else "many" if 11 <= n % 100 <= 99 else "other"),
+    "cs": lambda n: "one" if n == 1 else "few" if 2 <= n <= 4 else "other",
+    "es": _romance({1}),
+    "fr": _romance({0, 1}),
+    "hi": lambda n: "one" if n in (0, 1) else "other",
+    "it": _romance({1}),
+    "ja": lambda n: "other",
+    "ko": lambda n: "other",
+    "pl": lambda n: ("one" if n == 1 else "few" if 2 <= n % 10 <= 4 and not 12 <= n % 100 <= 14 else "many"),
+    "pt": _romance({1}),
+    "ro": lambda n: "one" if n == 1 else "few" if n == 0 or 1 <= n % 100 <= 19 else "other",
+    "ru": _east_slavic,
+    "uk": _east_slavic,
+    "zh": lambda n: "other",
 }
-DEFAULT_CATEGORIES = {"one", "other"}
+# The rules repeat every 100 counts, apart from the whole millions.
+RULE_SAMPLE = list(range(0, 1000)) + [1000000, 2000000]
+
+
+def integer_category(language, count):
+    return INTEGER_RULES.get(language, _one_other)(count)
+
+
+def chosen_form(language, count, given):
+    """The form a count takes: exactly 0, 1 and 2 first, then the category (two falls back to few), else other."""
+    if count == 0 and "zero" in given:
+        return "zero"
+    if count == 1:
+        return "one"
+    if count == 2 and "two" in given:
+        return "two"
+    category = integer_category(language, count)
+    if category in given:
+        return category
+    if category == "two" and "few" in given:
+        return "few"
+    return "other"
+
+
+def counts_by_category(language):
+    result = {}
+    for n in RULE_SAMPLE:
+        result.setdefault(integer_category(language, n), []).append(n)
+    return result
+
+
+def listed_counts(counts):
+    return ", ".join(str(n) for n in counts[:4]) + (", …" if len(counts) > 4 else "")
+
+
 FIXED_TEXT_AROUND_FORM = ("before", "after")
 
 # Parameter kind: C++ parameter type, and how the value becomes text (None: inserted as it is).
@@ -198,7 +258,9 @@ def read_plural(key, language, value, where, problems):
     if not isinstance(value, dict):
         problems.add(where, key.name, 'expected an object of plural forms ("one", "other", ...)')
         return None
-    allowed = CLDR_CATEGORIES.get(language, DEFAULT_CATEGORIES) | {"zero", "one", "two"}
+    by_category = counts_by_category(language)
+    # Zero, one and two forms are allowed everywhere because a count of exactly 0, 1 or 2 takes them first.
+    allowed = set(by_category) | {"zero", "one", "two", "other"}
     params = dict(key.params)
     parsed = {}
     ok = True
@@ -207,7 +269,7 @@ def read_plural(key, language, value, where, problems):
             problems.add(where, key.name, f"bad plural category {form!r} (one of {', '.join(PLURAL_FORMS)})")
             ok = False
         elif form in PLURAL_FORMS and form not in allowed:
-            problems.add(where, key.name, f"plural category {form!r} never applies in {language}")
+            problems.add(where, key.name, f"plural category {form!r} never applies in {language} to a whole count")
             ok = False
         elif not isinstance(text, str):
             problems.add(where, key.name, f"{form}: expected a text")
@@ -218,20 +280,30 @@ def read_plural(key, language, value, where, problems):
             parsed[form] = pieces
     if not ok:
         return None
-    for required in ("one", "other"):
-        if required not in parsed:
-            problems.add(where, key.name, f'plural form "{required}" is missing')
+    # Every category that the language's rule gives some count must have its form, or that count would read
+    # in the wrong number ("2 plików").
+    required = ["one", "other"] + [c for c in PLURAL_FORMS if c in by_category and c not in ("one", "other")]
+    for category in required:
+        if category not in parsed:
+            counts = by_category.get(category)
+            why = f": {language} uses it for {listed_counts(counts)}" if counts else ""
+            problems.add(where, key.name, f'plural form "{category}" is missing{why}')
             ok = False
     if not ok:
         return None
     around = used_params(parsed.get("before", [])) | used_params(parsed.get("after", []))
     forms = {f: p for f, p in parsed.items() if f in PLURAL_FORMS}
+    served = {}
+    for n in RULE_SAMPLE:
+        served.setdefault(chosen_form(language, n, forms), []).append(n)
     for pname in (n for n, _ in key.params if n not in key.unused):
-        # The one form may name the single item in words, so the count need only appear in the other form.
-        needed_in = ["other"] if pname == key.plural else list(forms)
+        # A form that serves a single count may name it in words ("one fixture"); any other must show it.
+        needed_in = [f for f in forms if len(served.get(f, [])) != 1] if pname == key.plural else list(forms)
         lacking = [f for f in needed_in if pname not in used_params(forms[f]) and pname not in around]
-        if lacking:
-            problems.add(where, key.name, f"missing placeholder {{{pname}}} in form {', '.join(lacking)}")
+        for form in lacking:
+            counts = served.get(form, [])
+            why = f" (it serves {listed_counts(counts)})" if pname == key.plural and counts else ""
+            problems.add(where, key.name, f"missing placeholder {{{pname}}} in form {form}{why}")
             ok = False
     if not ok:
         return None
@@ -444,6 +516,21 @@ def write_source(catalogue):
     return "\n".join(lines)
 
 
+def sample_text(key, pieces, language):
+    """A form's text with the sample values in place and the count left as its placeholder."""
+    parts = []
+    for kind, value in merged(pieces):
+        if kind == "text":
+            parts.append(cpp_string(value))
+        elif value == key.plural:
+            parts.append(cpp_string("{" + value + "}"))
+        else:
+            param_kind = dict(key.params)[value]
+            parts.append({"int": 'u"1"', "text": cpp_string(f"<{value}>"), "any": cpp_string(f"<{value}>"),
+                          "decimal": f"formatDecimal({cpp_language(language)}, 3.0)"}[param_kind])
+    return "QString()" if not parts else "joinPieces({" + ", ".join(parts) + "})"
+
+
 def write_samples(catalogue):
     lines = [HEADER_NOTE, "#pragma once", "", '#include "l10n/app_localizations.h"', "", "#include <QList>",
              "#include <QStringList>", "#include <QVariant>", "",
@@ -461,13 +548,51 @@ def write_samples(catalogue):
     return "\n".join(lines)
 
 
+def write_plural_samples(catalogue):
+    lines = [HEADER_NOTE, "#pragma once", "", '#include "l10n/app_localizations.h"',
+             '#include "l10n/message_forms.h"', "", "#include <QHash>", "#include <QList>", "#include <QVariant>", "",
+             "#include <functional>", "",
+             "// For tests: every key that chooses its wording by a count, answered for any count (the other values",
+             "// as in message_samples.h), and per language the text of each form it gives, the count still written",
+             "// as its placeholder.",
+             "namespace tolvek::message_samples {", "", "using namespace Qt::Literals::StringLiterals;", "",
+             "struct PluralSample", "{", "    QString key;", "    QString count;",
+             "    std::function<QString(const L &, qint64)> answer;",
+             "    QHash<QString, QHash<QString, QString>> forms;", "};", "",
+             "inline QList<PluralSample> pluralKeys()", "{", "    return {"]
+    for key in (k for k in catalogue["keys"] if k.plural):
+        args = ", ".join("count" if name == key.plural else SAMPLE_ARGUMENTS[kind].format(name=name)
+                         for name, kind in key.params)
+        lines.append(f'        {{u"{key.name}"_s, u"{key.plural}"_s,')
+        lines.append(f"         [](const L &l, qint64 count) {{ return l.{key.name}({args}); }},")
+        lines.append("         {")
+        for language in catalogue["languages"]:
+            if language not in key.texts:
+                continue
+            forms = ", ".join(f'{{u"{form}"_s, {sample_text(key, pieces, language)}}}'
+                              for form, pieces in key.texts[language].items())
+            lines.append(f'             {{u"{language}"_s, {{{forms}}}}},')
+        lines.append("         }},")
+    lines += ["    };", "}", "", "} // namespace tolvek::message_samples", ""]
+    return "\n".join(lines)
+
+
 def write_if_changed(path, text):
     if path.exists() and path.read_text(encoding="utf-8") == text:
         return
     path.write_text(text, encoding="utf-8")
 
 
+def print_plural_categories(languages, counts):
+    for language in languages:
+        for count in counts:
+            print(language, count, integer_category(language, count))
+
+
 def main(argv):
+    if len(argv) >= 2 and argv[1] == "--plural-categories":
+        print_plural_categories(argv[2:], [int(line) for line in sys.stdin if line.strip()])
+        return 0
     if len(argv) != 3:
         print(__doc__, file=sys.stderr)
         return 2
@@ -482,6 +607,7 @@ def main(argv):
     write_if_changed(out_dir / "message_texts.h", write_header(catalogue))
     write_if_changed(out_dir / "message_texts.cpp", write_source(catalogue))
     write_if_changed(out_dir / "message_samples.h", write_samples(catalogue))
+    write_if_changed(out_dir / "message_plural_samples.h", write_plural_samples(catalogue))
     return 0
 
 

@@ -1,5 +1,7 @@
 #include "l10n/message_forms.h"
 
+#include <QByteArray>
+
 #include <unicode/decimfmt.h>
 #include <unicode/locid.h>
 #include <unicode/numberformatter.h>
@@ -17,6 +19,13 @@ QString fromIcu(const icu::UnicodeString &text)
     return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
 }
 
+// The CLDR locale of a catalogue language. The catalogue's Portuguese is European Portuguese, whose plural rule
+// differs from the Brazilian one that plain "pt" names: there 0 takes "other" ("0 ficheiros").
+QByteArray cldrLocale(Language language)
+{
+    return language == Language::Pt ? QByteArrayLiteral("pt_PT") : languageCode(language).toLatin1();
+}
+
 // The ICU objects of one language. Made once and only read afterwards; ICU allows concurrent reads.
 struct LanguageRules
 {
@@ -29,7 +38,7 @@ std::array<LanguageRules, kLanguageCount> makeRules()
 {
     std::array<LanguageRules, kLanguageCount> all;
     for (size_t i = 0; i < all.size(); ++i) {
-        const icu::Locale locale(languageCode(static_cast<Language>(i)).toLatin1().constData());
+        const icu::Locale locale(cldrLocale(static_cast<Language>(i)).constData());
         LanguageRules &rules = all[i];
         UErrorCode status = U_ZERO_ERROR;
         rules.plural.reset(icu::PluralRules::forLocale(locale, status));
