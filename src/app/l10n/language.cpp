@@ -23,6 +23,11 @@ QString languageCode(Language language)
     return kCodes[static_cast<size_t>(language)].toString();
 }
 
+Qt::LayoutDirection layoutDirection(Language language)
+{
+    return language == Language::Ar ? Qt::RightToLeft : Qt::LeftToRight;
+}
+
 QString normalizedLanguageCode(QStringView localeTag)
 {
     localeTag = localeTag.trimmed();

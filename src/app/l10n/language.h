@@ -39,6 +39,9 @@ inline constexpr size_t kLanguageCount = 24;
 // The two-letter code of a catalogue language ("ar" ... "zh").
 QString languageCode(Language language);
 
+// The direction the interface is laid out in for a language: right to left for Arabic.
+Qt::LayoutDirection layoutDirection(Language language);
+
 // The language subtag of a locale tag ("fr-CA", "de_DE", "zh-Hant-TW"), lower case, with a deprecated
 // subtag replaced by its preferred value ("mo" -> "ro", "iw" -> "he"). Anything else stays as it is; in
 // particular "no" is not turned into "nb".

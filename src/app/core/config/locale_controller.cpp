@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 
+#include <QGuiApplication>
 #include <QLocale>
 #include <QMutexLocker>
 #include <QWidget>
@@ -154,8 +155,15 @@ QString LocaleController::tmdbVideoLanguages() const
 
 void LocaleController::keepScopeCurrent(QWidget *root)
 {
-    setLocalizationScope(root, effective());
-    connect(this, &LocaleController::changed, root, [this, root] { setLocalizationScope(root, effective()); });
+    const auto apply = [this, root] {
+        const QString code = effective();
+        // The direction comes first, so that screens re-reading their texts lay them out the new way. It is the
+        // application's: dialogs are windows of their own and take it from there, not from the root.
+        QGuiApplication::setLayoutDirection(layoutDirection(*catalogueLanguage(code)));
+        setLocalizationScope(root, code);
+    };
+    apply();
+    connect(this, &LocaleController::changed, root, apply);
 }
 
 } // namespace tolvek

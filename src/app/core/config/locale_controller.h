@@ -71,7 +71,8 @@ public:
     // The video languages asked of the film-metadata service: "en,null" or "<code>,en,null".
     QString tmdbVideoLanguages() const;
 
-    // Keeps `root` a localisation scope of the language in force, so open screens follow every change.
+    // Keeps `root` a localisation scope of the language in force, so open screens follow every change, and the
+    // application's layout direction that of the language (right to left for Arabic).
     void keepScopeCurrent(QWidget *root);
 
 signals:

@@ -18,6 +18,11 @@ namespace tolvek {
 
 namespace {
 
+// The inputs that hold addresses and numbers: their own direction is left to right.
+constexpr Qt::InputMethodHints kLeftToRightInput = Qt::ImhUrlCharactersOnly | Qt::ImhEmailCharactersOnly |
+                                                   Qt::ImhDigitsOnly | Qt::ImhFormattedNumbersOnly |
+                                                   Qt::ImhDialableCharactersOnly;
+
 // What typing may give: the length limit and the per-character filter. Text set as a whole passes unchecked,
 // as a line edit never validates `setText`.
 class Eingabefilter final : public QValidator
@@ -82,6 +87,9 @@ TvTextField::TvTextField(Optionen optionen, QWidget *parent, Clock &clock, Sched
     m_inner->setPlaceholderText(m_optionen.hint);
     m_inner->setEchoMode(m_optionen.obscureText ? QLineEdit::Password : QLineEdit::Normal);
     m_inner->setInputMethodHints(m_optionen.keyboardType);
+    // Addresses and numbers read left to right also where the interface runs right to left (Arabic).
+    if (m_optionen.keyboardType & kLeftToRightInput)
+        m_inner->setLayoutDirection(Qt::LeftToRight);
     m_inner->setAlignment(m_optionen.textAlign);
     if (m_optionen.style)
         m_inner->setFont(*m_optionen.style);
