@@ -1137,4 +1137,50 @@ TEST(LanguageTemplates, RadioImportAddsAndFrenchWritesItsOwnApostropheAndBox)
     }
 }
 
+TEST(LanguageTemplates, ChannelListSearchAndShellTextsKeepTheirLanguagesOrderAndMarks)
+{
+    const auto channels = [](qint64 shown, qint64 total) {
+        return [=](const L &l) { return l.liveChannelCount(shown, total); };
+    };
+    const auto more = [](qint64 count) { return [=](const L &l) { return l.searchMoreHits(count, u"Filme"_s); }; };
+    const auto where = [](const L &l) { return l.searchWhere(u"A, B"_s); };
+    const auto nothing = [](const L &l) { return l.searchNothingFound(u"{query}"_s); };
+    const auto expires = [](qint64 days) { return [=](const L &l) { return l.liveAccessExpiresInDays(days); }; };
+    expectAll({
+        {u"ar"_s, channels(12345, 20000), u"12345 من 20000 قناة"_s},
+        {u"hi"_s, channels(12345, 20000), u"20000 में से 12345 चैनल"_s},
+        {u"ja"_s, channels(12345, 20000), u"20000件中12345件のチャンネル"_s},
+        {u"ko"_s, channels(12345, 20000), u"채널 20000개 중 12345개"_s},
+        {u"ru"_s, channels(3, 21), u"3 из 21 канала"_s},
+        {u"ar"_s, channels(3, 7), u"3 من 7 قنوات"_s},
+        {u"ja"_s, more(7), u"… Filme にさらに7件あります — 検索語をもっと具体的に入力してください。"_s},
+        {u"ko"_s, more(7), u"… Filme에 7개 더 있어요 — 검색어를 더 구체적으로 입력하세요."_s},
+        {u"tr"_s, more(7), u"… ve Filme içinde 7 sonuç daha — daha kesin bir arama sözcüğü gir."_s},
+        {u"cs"_s, more(1), u"… a 1 další v sekci Filme — zadej přesnější hledaný výraz."_s},
+        {u"cs"_s, more(5), u"… a 5 dalších v sekci Filme — zadej přesnější hledaný výraz."_s},
+        {u"ja"_s, where, u"検索先：A, B"_s},
+        {u"ko"_s, where, u"검색 범위: A, B"_s},
+        {u"en"_s, where, u"Searching in: A, B."_s},
+        {u"en"_s, nothing, u"Nothing found for “{query}”."_s},
+        {u"de"_s, nothing, u"Nichts gefunden zu „{query}“."_s},
+        {u"fr"_s, nothing, u"Rien trouvé pour « {query} »."_s},
+        {u"ru"_s, nothing, u"По запросу «{query}» ничего не найдено."_s},
+        {u"ja"_s, nothing, u"「{query}」は見つかりませんでした。"_s},
+        {u"en"_s, expires(1), u"Your IPTV access expires in 1 days."_s},
+        {u"de"_s, expires(1), u"Dein IPTV-Zugang läuft in 1 Tagen ab."_s},
+        {u"cs"_s, expires(1), u"Tvůj přístup k IPTV vyprší za 1 den."_s},
+        {u"pl"_s, expires(3), u"Twój dostęp IPTV wygaśnie za 3 dni."_s},
+        {u"ru"_s, expires(1), u"Твой доступ IPTV истекает через 1 дн."_s},
+        {u"en"_s, [](const L &l) { return l.favWechselText(5, 0).section(u". "_s, 1, 1); },
+         u"Of your 5 channel favourites, 0 exist in this playlist"_s},
+    });
+    for (const L &l : allLanguages()) {
+        const std::string name = l.localeName().toStdString();
+        EXPECT_EQ(l.libplannedTitle(3, u"x"_s), u"3 — x"_s) << name;
+        const QString none = l.liveNoCategoriesAllowed();
+        EXPECT_EQ(none.count(u'\n'), 1) << name;
+        EXPECT_TRUE(none.contains(u"—\n"_s)) << name << " breaks after the dash";
+    }
+}
+
 } // namespace
