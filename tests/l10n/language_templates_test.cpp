@@ -1183,4 +1183,48 @@ TEST(LanguageTemplates, ChannelListSearchAndShellTextsKeepTheirLanguagesOrderAnd
     }
 }
 
+TEST(LanguageTemplates, LibraryCountsAgreeAndTheNetworkPathKeepsItsBackslashes)
+{
+    const auto sources = [](qint64 count) { return [=](const L &l) { return l.libsourceCount(count); }; };
+    const auto episodes = [](qint64 count) { return [=](const L &l) { return l.libepisodeCount(count); }; };
+    expectAll({
+        // A category without sources: 0 goes with the other counts, in French with 1.
+        {u"en"_s, sources(0), u"0 sources"_s},
+        {u"de"_s, sources(0), u"0 Quellen"_s},
+        {u"cs"_s, sources(0), u"0 zdrojů"_s},
+        {u"fr"_s, sources(0), u"0 source"_s},
+        {u"pt"_s, sources(0), u"0 fontes"_s},
+        {u"cs"_s, sources(4), u"4 zdroje"_s},
+        {u"cs"_s, sources(22), u"22 zdrojů"_s},
+        {u"uk"_s, sources(21), u"21 джерело"_s},
+        {u"uk"_s, sources(22), u"22 джерела"_s},
+        {u"uk"_s, sources(11), u"11 джерел"_s},
+        {u"ru"_s, sources(21), u"21 источник"_s},
+        {u"ru"_s, sources(2), u"2 источника"_s},
+        {u"pl"_s, sources(3), u"3 źródła"_s},
+        {u"pl"_s, sources(12), u"12 źródeł"_s},
+        {u"ar"_s, sources(2), u"مصدران"_s},
+        {u"ar"_s, sources(3), u"3 مصادر"_s},
+        {u"ro"_s, episodes(19), u"19 episoade"_s},
+        {u"ro"_s, episodes(20), u"20 de episoade"_s},
+        {u"fr"_s, episodes(1000000), u"1000000 d’épisodes"_s},
+        {u"ru"_s, episodes(5), u"5 серий"_s},
+        {u"de"_s, [](const L &l) { return l.libdeleteCategoryBody(u"{name} %1"_s); },
+         u"„{name} %1\" wird aus der Bibliothek entfernt. Deine Dateien bleiben unangetastet."_s},
+        {u"ja"_s, [](const L &l) { return l.libsourcesOf(u"Urlaub"_s); }, u"ソース：Urlaub"_s},
+    });
+    // Languages whose noun does not change with the count repeat one text.
+    for (const L &l : allLanguages()) {
+        const std::string code = l.localeName().toStdString();
+        if (QSet<QString>{u"hi"_s, u"hu"_s, u"ja"_s, u"ko"_s, u"tr"_s, u"zh"_s}.contains(l.localeName())) {
+            EXPECT_EQ(l.libsourceCount(1), l.libsourceCount(7).replace(u'7', u'1')) << code;
+            EXPECT_EQ(l.libepisodeCount(1), l.libepisodeCount(7).replace(u'7', u'1')) << code;
+        }
+        const QString tip = l.libnasTip();
+        EXPECT_EQ(tip.count(u"\\\\SERVER\\share"_s), 1) << code;
+        EXPECT_EQ(tip.count(u'\\'), 3) << code;
+        EXPECT_TRUE(tip.contains(u"smb://"_s)) << code;
+    }
+}
+
 } // namespace
