@@ -327,7 +327,7 @@ TEST(LanguageTemplates, ProfileNamesAreQuotedInTheirLanguagesMarksAndOrder)
         {u"ja"_s, newPin(u"Say \"hi\""_s), u"「Say \"hi\"」の新しいPIN"_s},
         {u"hu"_s, newPin(u"Ana"_s), u"Új PIN a „Ana” profilhoz"_s},
         {u"de"_s, maxAge(u"Ana"_s), u"Maximale FSK für \"Ana\""_s},
-        {u"fr"_s, maxAge(u"Ana"_s), u"Classification d'âge maximale pour « Ana »"_s},
+        {u"fr"_s, maxAge(u"Ana"_s), u"Classification d’âge maximale pour « Ana »"_s},
         {u"tr"_s, maxAge(QString()), u"\"\" için en yüksek yaş sınırı"_s},
     });
 }
