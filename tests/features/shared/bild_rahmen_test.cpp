@@ -2,7 +2,6 @@
 #include "features/shared/rahmen_marken.h"
 #include "features/shared/rand_frei.h"
 #include "support/screen_harness.h"
-#include "support/test_artifacts.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -347,7 +346,6 @@ TEST(BildRahmen, A1080pScreenWithAFullScreenVideoAndPageContent)
 
     const QImage schirm = h.savePicture(QStringLiteral("bild_rahmen_1080p"));
     ASSERT_EQ(schirm.size(), QSize(1920, 1080));
-    EXPECT_TRUE(saveArtifact(schirm, QStringLiteral("bild_rahmen_1080p.png")));
 
     EXPECT_EQ(schirm.pixelColor(0, 0), kVideo) << "the video fills the band";
     EXPECT_EQ(schirm.pixelColor(1919, 1079), kVideo);
