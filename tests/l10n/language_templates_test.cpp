@@ -1070,6 +1070,8 @@ TEST(LanguageTemplates, SettingsLinesInsertTheHandedValuesUnchanged)
         {u"ru"_s, profiles, u"Активен: Anna • профилей: 1"_s},
         {u"uk"_s, profiles, u"Активний: Anna • профілів: 1"_s},
     });
+}
+
 TEST(LanguageTemplates, CountedWordsAgreeWithTheirCount)
 {
     const auto expires = [](qint64 days) { return [=](const L &l) { return l.notifyExpiresInDays(days); }; };

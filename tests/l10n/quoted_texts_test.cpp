@@ -963,7 +963,7 @@ const QSet<QString> kQuotedAreas{u"vod"_s,
                                  u"settings_tree"_s,
                                  u"area_order"_s,
                                  u"extra_content"_s,
-                                 u"film_data_settings"_s};
+                                 u"film_data_settings"_s,
                                  u"channel_list"_s,
                                  u"guide"_s,
                                  u"search"_s,
