@@ -56,6 +56,7 @@ struct GeneratorRun
     int exitCode = -1;
     QString errors;
     bool wroteSources = false;
+    QString source;
 };
 
 GeneratorRun generate(const std::map<QString, QByteArray> &files)
@@ -71,8 +72,10 @@ GeneratorRun generate(const std::map<QString, QByteArray> &files)
     process.start(u"python3"_s, {QStringLiteral(TOLVEK_SOURCE_DIR "/src/app/l10n/generate_messages.py"),
                                  dir.filePath(u"texts"_s), dir.filePath(u"out"_s)});
     process.waitForFinished(60000);
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardError()),
-            QFile::exists(dir.filePath(u"out/message_texts.cpp"_s))};
+    QFile source(dir.filePath(u"out/message_texts.cpp"_s));
+    const bool wrote = source.open(QIODevice::ReadOnly);
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardError()), wrote,
+            wrote ? QString::fromUtf8(source.readAll()) : QString()};
 }
 
 TEST(GenerateMessages, AcceptsValidTables)
@@ -80,6 +83,24 @@ TEST(GenerateMessages, AcceptsValidTables)
     const GeneratorRun run = generate(catalogue({validArea(), validArea()}));
     EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
     EXPECT_TRUE(run.wroteSources);
+}
+
+// A language still without a text shows English, counted by English rules: French puts 0 with 1, which
+// would turn "0 items" into "One item".
+TEST(GenerateMessages, MissingTextsAnswerInTheFallbackLanguageWithItsOwnCounting)
+{
+    auto area = validArea();
+    area[u"fr.json"_s] = R"({"xTitle": "Titre"})";
+    const GeneratorRun run = generate(catalogue({area}));
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    const qsizetype start = run.source.indexOf(u"QString MessageTexts::a0Found("_s);
+    ASSERT_GE(start, 0);
+    const QString found = run.source.mid(start, run.source.indexOf(u"\n}\n"_s, start) - start);
+    EXPECT_TRUE(found.contains(u"case Language::De:"_s)) << found.toStdString();
+    EXPECT_FALSE(found.contains(u"case Language::Fr:"_s)) << found.toStdString();
+    EXPECT_TRUE(found.contains(u"choosePluralForm(Language::En, count"_s)) << found.toStdString();
+    const qsizetype title = run.source.indexOf(u"QString MessageTexts::a0Title("_s);
+    EXPECT_TRUE(run.source.mid(title, 400).contains(u"case Language::Fr:"_s));
 }
 
 TEST(GenerateMessages, FaultyTablesStopTheBuildNamingFileAndKey)

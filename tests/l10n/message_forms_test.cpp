@@ -141,11 +141,4 @@ TEST(MessageForms, PluralKeysChooseByTheTablesLanguage)
     EXPECT_TRUE(LZh().sportNichtsInAuswahl(2, sport).startsWith(u"S：未来 8 天有 2 项安排，但都不在"));
 }
 
-TEST(MessageForms, LanguagesWithoutATextYetAnswerTheEnglishOne)
-{
-    EXPECT_EQ(LFr().sportAuswahlKeineVereine(), LEn().sportAuswahlKeineVereine());
-    EXPECT_EQ(LDe().sportAuswahlKeineVereine(),
-              u"In deiner Auswahl spielt gerade niemand — erst Land und Liga wählen."_s);
-}
-
 } // namespace
