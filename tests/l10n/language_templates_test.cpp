@@ -959,7 +959,7 @@ TEST(LanguageTemplates, VpnLinesKeepTheHandedAddressAndCountProfilesAgainstTheLi
         {u"ja"_s, accounts(3), u"VPNアカウント（3/3）"_s},
         {u"zh"_s, [](const L &l) { return l.setbVpnAussen(u"203.0.113.7"_s); }, u"对外地址：203.0.113.7"_s},
         {u"fr"_s, [](const L &l) { return l.setbVpnAussenUnbekannt(); },
-         u"Adresse vers l'extérieur : pas encore mesurée"_s},
+         u"Adresse vers l’extérieur : pas encore mesurée"_s},
         {u"es"_s, differs, u"Distinta de la dirección sin VPN (203.0.113.7): el tráfico pasa por el túnel."_s},
         {u"ko"_s, differs, u"VPN 없이 쓰던 주소(203.0.113.7)와 다릅니다. 통신이 터널을 지나고 있습니다."_s},
     });
