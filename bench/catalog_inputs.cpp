@@ -1,6 +1,9 @@
 #include "catalog_inputs.h"
 
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 namespace tolvek::bench {
 
@@ -39,6 +42,35 @@ QByteArray vodReply(int count)
                R"~(],"container_extension":"mkv","custom_sid":null,"direct_source":""})~";
     }
     out += "]";
+    return out;
+}
+
+QByteArray prettyPrinted(QByteArray reply)
+{
+    return reply.replace("},{", "\n  },\n  {").replace(",\"", ",\n    \"").replace("\":", "\": ");
+}
+
+QList<PlainChannel> liveWithPlainQt(const QByteArray &reply, const QString &addressPrefix)
+{
+    QList<PlainChannel> out;
+    const QJsonArray array = QJsonDocument::fromJson(reply).array();
+    out.reserve(array.size());
+    for (const QJsonValue &element : array) {
+        const QJsonObject object = element.toObject();
+        const QJsonValue id = object.value(QLatin1String("stream_id"));
+        PlainChannel channel;
+        channel.streamId = id.isString() ? id.toString().toLongLong() : id.toInteger();
+        channel.name = object.value(QLatin1String("name")).toString().trimmed();
+        if (channel.streamId == 0 || channel.name.isEmpty())
+            continue;
+        channel.address = addressPrefix + QString::number(channel.streamId) + QStringLiteral(".ts");
+        channel.logo = object.value(QLatin1String("stream_icon")).toString();
+        const QJsonValue category = object.value(QLatin1String("category_id"));
+        channel.categoryId = category.isString() ? category.toString() : QString::number(category.toInteger());
+        const QJsonValue archive = object.value(QLatin1String("tv_archive"));
+        channel.archive = archive.isString() ? archive.toString() == QLatin1String("1") : archive.toInteger() == 1;
+        out.append(channel);
+    }
     return out;
 }
 

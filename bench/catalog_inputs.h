@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
+#include <QString>
 
 namespace tolvek::bench {
 
@@ -11,7 +13,20 @@ namespace tolvek::bench {
 QByteArray liveReply(int count);
 /// A film list reply of a panel.
 QByteArray vodReply(int count);
+/// The reply pretty-printed as some panels send it: each element and field on a line of its own.
+QByteArray prettyPrinted(QByteArray reply);
 /// An m3u_plus playlist as panels write it: 60 % live channels, 25 % films, 15 % episodes.
 QByteArray playlist(int entries);
+
+/// A live channel as a plain program keeps it: a QString for each text.
+struct PlainChannel
+{
+    qint64 streamId = 0;
+    QString name, address, logo, categoryId;
+    bool archive = false;
+};
+
+/// The live list read the plain way, for comparison: Qt's JSON document into plain records.
+QList<PlainChannel> liveWithPlainQt(const QByteArray &reply, const QString &addressPrefix);
 
 } // namespace tolvek::bench

@@ -13,8 +13,11 @@
 // the page faults of fresh memory, which repeated runs in one process no longer pay), the process's memory
 // at its peak and the bytes its lists keep per item. bench/first_use.sh runs it for each case.
 //
-//   tolvek_first_use generate live|vod|m3u <count> <file>
-//   tolvek_first_use parse live|vod|m3u <file>
+// "live-qt" reads the live list the plain way (Qt's JSON document into records of QStrings) for comparison;
+// "live-pretty" generates the live list pretty-printed.
+//
+//   tolvek_first_use generate live|live-pretty|live-qt|vod|m3u <count> <file>
+//   tolvek_first_use parse live|live-pretty|live-qt|vod|m3u <file>
 
 namespace {
 
@@ -24,8 +27,10 @@ using namespace tolvek::bench;
 int generate(const char *kind, int count, const char *path)
 {
     QByteArray text;
-    if (!std::strcmp(kind, "live"))
+    if (!std::strcmp(kind, "live") || !std::strcmp(kind, "live-qt"))
         text = liveReply(count);
+    else if (!std::strcmp(kind, "live-pretty"))
+        text = prettyPrinted(liveReply(count));
     else if (!std::strcmp(kind, "vod"))
         text = vodReply(count);
     else if (!std::strcmp(kind, "m3u"))
@@ -69,7 +74,12 @@ int parseFile(const char *kind, const char *path)
     const ParseJob job{input, QStringLiteral("http://panel.example-iptv.net:8080"), QStringLiteral("nutzer"),
                        QStringLiteral("geheim")};
     // The lists are kept until the figures are taken.
-    if (!std::strcmp(kind, "live")) {
+    if (!std::strcmp(kind, "live-qt")) {
+        QList<PlainChannel> list;
+        const QString prefix = job.baseUrl + QStringLiteral("/live/nutzer/geheim/");
+        return measure(kind, input, startKb, [&] { return (list = liveWithPlainQt(input, prefix)).size(); });
+    }
+    if (!std::strcmp(kind, "live") || !std::strcmp(kind, "live-pretty")) {
         std::optional<QList<LiveChannel>> list;
         return measure(kind, input, startKb, [&] { return (list = parseLiveList(job))->size(); });
     }
@@ -98,6 +108,9 @@ int main(int argc, char **argv)
         return generate(argv[2], std::atoi(argv[3]), argv[4]);
     if (argc == 4 && !std::strcmp(argv[1], "parse"))
         return parseFile(argv[2], argv[3]);
-    std::fprintf(stderr, "usage: %s generate live|vod|m3u <count> <file> | parse live|vod|m3u <file>\n", argv[0]);
+    std::fprintf(stderr,
+                 "usage: %s generate <kind> <count> <file> | parse <kind> <file>\n"
+                 "  kinds: live live-pretty live-qt vod m3u\n",
+                 argv[0]);
     return 2;
 }

@@ -1,13 +1,15 @@
 #!/bin/sh
 # First use in fresh processes: generates each input once, then parses it RUNS times, each time in a new
-# process, and prints every run and the median of the times.
-#   bench/first_use.sh [path/to/tolvek_first_use]   (RUNS=5, SIZES="100000 1000000", KINDS="live vod m3u")
+# process, and prints every run and the median of the times. "live-qt" reads the same file as "live" the
+# plain way (Qt's JSON document into records of QStrings); when both ran, the last line compares them.
+#   bench/first_use.sh [path/to/tolvek_first_use]
+#   (RUNS=5, SIZES="100000 1000000", KINDS="live live-qt live-pretty vod m3u")
 set -eu
 bin=${1:-build/bench/tolvek_first_use}
 runs=${RUNS:-5}
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
-for kind in ${KINDS:-live vod m3u}; do
+for kind in ${KINDS:-live live-qt live-pretty vod m3u}; do
     for count in ${SIZES:-100000 1000000}; do
         "$bin" generate "$kind" "$count" "$dir/input"
         i=0
@@ -16,6 +18,12 @@ for kind in ${KINDS:-live vod m3u}; do
             i=$((i + 1))
         done | tee "$dir/runs"
         sed -n 's/.*first_ms=\([0-9.]*\).*/\1/p' "$dir/runs" | sort -n |
-            awk -v kind="$kind" -v count="$count" '{ t[NR] = $1 } END { printf "%s %s: median first_ms=%s\n", kind, count, t[int((NR + 1) / 2)] }'
+            awk -v kind="$kind" -v count="$count" '{ t[NR] = $1 } END { printf "%s %s: median first_ms=%s\n", kind, count, t[int((NR + 1) / 2)] }' |
+            tee -a "$dir/medians"
     done
 done
+# "live N: ..." against "live-qt N: ...", for each size that both have.
+awk '{ sub(":", "", $2); split($3, v, "="); m[$1 " " $2] = v[2]; n[$2] = 1 }
+     END { for (c in n) if (("live " c) in m && ("live-qt " c) in m && m["live " c] > 0)
+               printf "live %s: first use %.1fx faster than plain Qt JSON\n", c, m["live-qt " c] / m["live " c] }' \
+    "$dir/medians"

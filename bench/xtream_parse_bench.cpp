@@ -9,8 +9,10 @@
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <simdjson.h>
 
 #include <functional>
+#include <vector>
 
 // Parsing the big player-API lists from reply bytes to models, against the same work done with Qt's JSON
 // reader. Peak memory is the growth of the resident set while one parse runs, taken from the kernel's
@@ -149,15 +151,37 @@ static void BM_XtreamLiveList(benchmark::State &state)
 }
 BENCHMARK(BM_XtreamLiveList)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond);
 
-// Pretty-printed replies do not split into pieces and are read whole.
+// Pretty-printed replies split into pieces as compact ones do; they only have more white space to skip.
 static void BM_XtreamLiveListPretty(benchmark::State &state)
 {
-    QByteArray pretty = bench::liveReply(int(state.range(0)));
-    pretty.replace("},{", "\n  },\n  {").replace(",\"", ",\n    \"").replace("\":", "\": ");
-    const QByteArray input = asReceived(pretty);
+    const QByteArray input = asReceived(bench::prettyPrinted(bench::liveReply(int(state.range(0)))));
     runParse<LiveChannel>(state, input, [&] { return parseLiveList(jobFor(input)).value_or(QList<LiveChannel>()); });
 }
 BENCHMARK(BM_XtreamLiveListPretty)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The warm parse with each kernel of the JSON reader that this processor runs, as the active one (the label
+// names it); argument 0 is the portable kernel. Kernels the processor lacks are skipped.
+static void BM_XtreamLiveListPerKernel(benchmark::State &state)
+{
+    std::vector<const simdjson::implementation *> supported;
+    for (const simdjson::implementation *implementation : simdjson::get_available_implementations()) {
+        if (implementation->supported_by_runtime_system())
+            supported.insert(implementation->name() == "fallback" ? supported.begin() : supported.end(),
+                             implementation);
+    }
+    if (size_t(state.range(0)) >= supported.size()) {
+        state.SkipWithError("this processor has fewer kernels");
+        return;
+    }
+    const simdjson::implementation *kernel = supported[size_t(state.range(0))];
+    const simdjson::implementation *saved = simdjson::get_active_implementation();
+    simdjson::get_active_implementation() = kernel;
+    state.SetLabel(kernel->name());
+    const QByteArray input = asReceived(bench::liveReply(100000));
+    runParse<LiveChannel>(state, input, [&] { return parseLiveList(jobFor(input)).value_or(QList<LiveChannel>()); });
+    simdjson::get_active_implementation() = saved;
+}
+BENCHMARK(BM_XtreamLiveListPerKernel)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 static void BM_XtreamLiveListQtJson(benchmark::State &state)
 {

@@ -1,6 +1,6 @@
 #include "core/models/catalog_arena_builder.h"
 #include "core/models/title_year.h"
-#include "core/utils/scalar_text.h"
+#include "core/xtream/list_kernel.h"
 #include "core/xtream/xtream_parsers.h"
 #include "core/xtream/xtream_urls.h"
 #include "core/xtream/xtream_values.h"
@@ -9,177 +9,27 @@
 #include <simdjson.h>
 
 #include <algorithm>
-#include <cstring>
+#include <string>
+#include <vector>
 
-// The big lists are read in one forward pass with simdjson's on-demand reader: no document tree is built,
-// and texts go from the reply into the list's arena as UTF-8, with no QString in between.
+// The big lists are read in one forward pass by the JSON walk of the processor's kernel (list_kernel.h), which
+// hands over each element's fields as views into the reply; here they become items, their texts going into the
+// list's arena as UTF-8, with no QString in between.
 
 namespace tolvek {
 
 namespace {
 
-namespace od = simdjson::ondemand;
 using namespace xtream_values;
-
-enum class Outcome { keep, skip, broken };
-
-/// What a field holds, read as text.
-enum class TextKind { missing, text, other };
-
-/// simdjson reads a little past the end of the text; a reply buffer usually has that room already, else it
-/// grows in place.
-bool ensurePadding(QByteArray &text)
-{
-    if (qsizetype(text.data_ptr().freeSpaceAtEnd()) < qsizetype(simdjson::SIMDJSON_PADDING))
-        text.reserve(text.size() + qsizetype(simdjson::SIMDJSON_PADDING));
-    return qsizetype(text.data_ptr().freeSpaceAtEnd()) >= qsizetype(simdjson::SIMDJSON_PADDING);
-}
+using list_kernel::ArrayRead;
+using list_kernel::LiveFields;
+using list_kernel::Piece;
+using list_kernel::SeriesFields;
+using list_kernel::VodFields;
 
 bool isBlank(char c)
 {
     return c == ' ' || c == '\n' || c == '\r' || c == '\t';
-}
-
-/// The value's own text in the reply. The reader's raw token runs on to the next token, so in a
-/// pretty-printed reply it ends in white space, which is no part of the value.
-std::string_view tokenOf(od::value &value)
-{
-    std::string_view token = value.raw_json_token();
-    while (!token.empty() && isBlank(token.back()))
-        token.remove_suffix(1);
-    return token;
-}
-
-/// The text of a string value: straight from the reply when it holds no escapes, else unescaped by the reader.
-/// Either way the view lasts as long as the document that is being read.
-bool viewString(od::value &value, std::string_view &out)
-{
-    const std::string_view token = tokenOf(value);
-    if (token.size() >= 2 && token.front() == '"' && token.back() == '"') {
-        const std::string_view inner = token.substr(1, token.size() - 2);
-        if (!std::memchr(inner.data(), '\\', inner.size())) {
-            out = inner;
-            return true;
-        }
-    }
-    return !value.get_string().get(out);
-}
-
-od::json_type typeOf(od::value &value, bool &ok)
-{
-    od::json_type type = od::json_type::null;
-    ok = !value.type().get(type);
-    return type;
-}
-
-/// A text field: text, or missing (absent or null), or another kind. `out` changes only for a text.
-TextKind viewText(od::value &value, std::string_view &out)
-{
-    bool ok = false;
-    switch (typeOf(value, ok)) {
-    case od::json_type::string:
-        return ok && viewString(value, out) ? TextKind::text : TextKind::other;
-    case od::json_type::null:
-        return ok ? TextKind::missing : TextKind::other;
-    default:
-        return TextKind::other;
-    }
-}
-
-JsonKind onDemandKindOf(od::json_type type)
-{
-    switch (type) {
-    case od::json_type::string:
-        return JsonKind::string;
-    case od::json_type::number:
-        return JsonKind::number;
-    case od::json_type::boolean:
-        return JsonKind::literal;
-    case od::json_type::null:
-        return JsonKind::null;
-    case od::json_type::array:
-    case od::json_type::object:
-        break;
-    }
-    return JsonKind::container;
-}
-
-/// The value in its text form (`hasTextForm`): strings as they are, numbers and literals as written.
-TextKind viewTextForm(od::value &value, std::string_view &out)
-{
-    bool ok = false;
-    const od::json_type type = typeOf(value, ok);
-    if (!ok)
-        return TextKind::other;
-    const JsonKind kind = onDemandKindOf(type);
-    if (kind == JsonKind::null)
-        return TextKind::missing;
-    if (!hasTextForm(kind))
-        return TextKind::other;
-    if (kind == JsonKind::string)
-        return viewString(value, out) ? TextKind::text : TextKind::other;
-    out = tokenOf(value);
-    return TextKind::text;
-}
-
-/// A number as the reader holds it (`Raw`), or a text that `fromText` reads as one.
-template <typename Raw, typename T>
-std::optional<T> readNumber(od::value &value, std::optional<T> (*fromText)(std::string_view))
-{
-    bool ok = false;
-    switch (typeOf(value, ok)) {
-    case od::json_type::number: {
-        Raw number{};
-        if (ok && !value.get<Raw>().get(number))
-            return T(number);
-        return std::nullopt;
-    }
-    case od::json_type::string: {
-        std::string_view text;
-        if (ok && !value.get_string().get(text))
-            return fromText(text);
-        return std::nullopt;
-    }
-    default:
-        return std::nullopt;
-    }
-}
-
-/// An integer, or a text of decimal digits.
-std::optional<qint64> readInt(od::value &value)
-{
-    return readNumber<int64_t>(value, &decimalInt);
-}
-
-/// A number, or a text holding one.
-std::optional<double> readReal(od::value &value)
-{
-    return readNumber<double>(value, &decimalReal);
-}
-
-/// True when the value's text form is "1".
-bool readFlag(od::value &value)
-{
-    std::string_view text;
-    return viewTextForm(value, text) == TextKind::text && text == "1";
-}
-
-/// An optional field read with `view`: set when it holds a text, kept as it is when missing (so that a later
-/// null does not undo an earlier text); false for another kind, which makes the element skipped.
-bool readOptional(od::value &value, std::optional<std::string_view> &out,
-                  TextKind (*view)(od::value &, std::string_view &))
-{
-    std::string_view text;
-    switch (view(value, text)) {
-    case TextKind::text:
-        out = text;
-        return true;
-    case TextKind::missing:
-        return true;
-    case TextKind::other:
-        break;
-    }
-    return false;
 }
 
 bool isAsciiSpace(char c)
@@ -268,332 +118,257 @@ struct Context
     ArenaText defaultExtension;
 };
 
-bool is(const simdjson::ondemand::raw_json_string &key, std::string_view name)
+/// Builds the items of one list from the fields the kernel read.
+template <typename Item, typename Fields> class ItemSink final : public list_kernel::Sink<Fields>
 {
-    return key.unsafe_is_equal(name);
-}
+public:
+    using Build = bool (*)(const Fields &, Context &, Item &);
 
-Outcome readLive(od::object &object, Context &context, LiveChannel &channel)
-{
-    std::optional<qint64> id;
-    std::string_view name;
-    std::optional<std::string_view> logo, category;
-    bool archive = false;
-    for (auto member : object) {
-        od::field field;
-        if (std::move(member).get(field))
-            return Outcome::broken;
-        const od::raw_json_string key = field.key();
-        od::value &value = field.value();
-        switch (*key.raw()) {
-        case 's':
-            if (is(key, "stream_id")) {
-                id = readInt(value);
-            } else if (is(key, "stream_icon") && !readOptional(value, logo, viewText)) {
-                return Outcome::skip;
-            }
-            break;
-        case 'n':
-            if (is(key, "name") && viewText(value, name) == TextKind::other)
-                return Outcome::skip;
-            break;
-        case 'c':
-            if (is(key, "category_id") && !readOptional(value, category, viewTextForm))
-                return Outcome::skip;
-            break;
-        case 'e':
-            if (is(key, "epg_channel_id")) {
-                std::string_view ignored;
-                if (viewText(value, ignored) == TextKind::other)
-                    return Outcome::skip;
-            }
-            break;
-        case 't':
-            if (is(key, "tv_archive"))
-                archive = readFlag(value);
-            break;
-        default:
-            break;
-        }
+    ItemSink(Context &context, Build build, double share) : m_context(context), m_build(build), m_share(share) {}
+
+    void expect(size_t elements) override
+    {
+        // Room for the whole list, judged by the first piece.
+        m_items.reserve(m_share >= 1.0 ? qsizetype(elements) : qsizetype(double(elements) / m_share * 1.02) + 16);
     }
-    if (!id)
-        return Outcome::skip;
+
+    void take(const Fields &fields) override
+    {
+        Item item;
+        if (m_build(fields, m_context, item))
+            m_items.append(std::move(item));
+    }
+
+    QList<Item> take() { return std::move(m_items); }
+
+private:
+    Context &m_context;
+    Build m_build;
+    double m_share;
+    QList<Item> m_items;
+};
+
+bool buildLive(const LiveFields &fields, Context &context, LiveChannel &channel)
+{
     CatalogArenaBuilder &builder = context.builder;
-    const ArenaText trimmedName = trimmedText(builder, name);
+    const ArenaText trimmedName = trimmedText(builder, fields.name);
     if (trimmedName.utf8().empty())
-        return Outcome::skip;
-    channel = LiveChannel(builder, {.streamId = *id,
+        return false;
+    channel = LiveChannel(builder, {.streamId = fields.id,
                                     .name = trimmedName,
                                     .address = context.liveExtension,
-                                    .logo = context.text(logo),
-                                    .categoryId = context.category(category),
-                                    .archive = archive});
-    return Outcome::keep;
+                                    .logo = context.text(fields.logo),
+                                    .categoryId = context.category(fields.category),
+                                    .archive = fields.archive});
+    return true;
 }
 
-Outcome readVod(od::object &object, Context &context, VodItem &item)
+bool buildVod(const VodFields &fields, Context &context, VodItem &item)
 {
-    std::optional<qint64> id, tmdb, tmdbAlt, year, added;
-    std::optional<double> rating;
-    std::string_view name;
-    std::optional<std::string_view> icon, category, extension;
-    bool adult = false;
-    for (auto member : object) {
-        od::field field;
-        if (std::move(member).get(field))
-            return Outcome::broken;
-        const od::raw_json_string key = field.key();
-        od::value &value = field.value();
-        switch (*key.raw()) {
-        case 's':
-            if (is(key, "stream_id")) {
-                id = readInt(value);
-            } else if (is(key, "stream_icon") && !readOptional(value, icon, viewText)) {
-                return Outcome::skip;
-            }
-            break;
-        case 'n':
-            if (is(key, "name") && viewText(value, name) == TextKind::other)
-                return Outcome::skip;
-            break;
-        case 'c':
-            if (is(key, "category_id")) {
-                if (!readOptional(value, category, viewTextForm))
-                    return Outcome::skip;
-            } else if (is(key, "container_extension") && !readOptional(value, extension, viewText)) {
-                return Outcome::skip;
-            }
-            break;
-        case 'a':
-            if (is(key, "added"))
-                added = readInt(value);
-            break;
-        case 'y':
-            if (is(key, "year"))
-                year = readInt(value);
-            break;
-        case 't':
-            if (is(key, "tmdb"))
-                tmdb = readInt(value);
-            else if (is(key, "tmdb_id"))
-                tmdbAlt = readInt(value);
-            break;
-        case 'r':
-            if (is(key, "rating"))
-                rating = readReal(value);
-            break;
-        case 'i':
-            if (is(key, "is_adult"))
-                adult = readInt(value) == 1;
-            break;
-        default:
-            break;
-        }
-    }
-    if (!id)
-        return Outcome::skip;
     CatalogArenaBuilder &builder = context.builder;
-    VodItem::Parts parts{.streamId = *id};
+    VodItem::Parts parts{.streamId = fields.id};
     std::optional<int> nameYear;
-    if (!titleAndYear(builder, name, parts.title, nameYear))
-        return Outcome::skip;
-    parts.address = context.extension(extension);
-    parts.icon = context.text(icon);
+    if (!titleAndYear(builder, fields.name, parts.title, nameYear))
+        return false;
+    parts.address = context.extension(fields.extension);
+    parts.icon = context.text(fields.icon);
     // A local conversion checks the time-zone file once per film, which costs more than the rest of the
     // parse; the moment is the same, and the record hands it out in UTC form.
-    if (added && timeFromSecs(*added, Qt::UTC))
-        parts.addedSecs = *added;
-    if (rating)
-        parts.rating = *rating;
-    parts.year = year ? toInt(year) : nameYear;
-    parts.tmdbId = toInt(tmdb ? tmdb : tmdbAlt);
-    parts.categoryId = context.category(category);
-    parts.adult = adult;
+    if (fields.added && timeFromSecs(*fields.added, Qt::UTC))
+        parts.addedSecs = *fields.added;
+    if (fields.rating)
+        parts.rating = *fields.rating;
+    parts.year = fields.year ? toInt(fields.year) : nameYear;
+    parts.tmdbId = toInt(fields.tmdb ? fields.tmdb : fields.tmdbAlt);
+    parts.categoryId = context.category(fields.category);
+    parts.adult = fields.adult;
     item = VodItem(builder, parts);
-    return Outcome::keep;
+    return true;
 }
 
-Outcome readSeries(od::object &object, Context &context, SeriesItem &series)
+bool buildSeries(const SeriesFields &fields, Context &context, SeriesItem &series)
 {
-    std::optional<qint64> id, year;
-    std::optional<double> rating;
-    std::string_view name, lastModified;
-    std::optional<std::string_view> cover, plot, category;
-    for (auto member : object) {
-        od::field field;
-        if (std::move(member).get(field))
-            return Outcome::broken;
-        const od::raw_json_string key = field.key();
-        od::value &value = field.value();
-        switch (*key.raw()) {
-        case 's':
-            if (is(key, "series_id"))
-                id = readInt(value);
-            break;
-        case 'n':
-            if (is(key, "name") && viewText(value, name) == TextKind::other)
-                return Outcome::skip;
-            break;
-        case 'c':
-            if (is(key, "cover")) {
-                if (!readOptional(value, cover, viewText))
-                    return Outcome::skip;
-            } else if (is(key, "category_id") && !readOptional(value, category, viewTextForm)) {
-                return Outcome::skip;
-            }
-            break;
-        case 'r':
-            if (is(key, "rating"))
-                rating = readReal(value);
-            break;
-        case 'y':
-            if (is(key, "year"))
-                year = readInt(value);
-            break;
-        case 'p':
-            if (is(key, "plot") && !readOptional(value, plot, viewText))
-                return Outcome::skip;
-            break;
-        case 'l':
-            if (is(key, "last_modified"))
-                viewTextForm(value, lastModified);
-            break;
-        default:
-            break;
-        }
-    }
-    if (!id)
-        return Outcome::skip;
     CatalogArenaBuilder &builder = context.builder;
-    SeriesItem::Parts parts{.seriesId = *id};
+    SeriesItem::Parts parts{.seriesId = fields.id};
     std::optional<int> nameYear;
-    if (!titleAndYear(builder, name, parts.title, nameYear))
-        return Outcome::skip;
-    parts.cover = context.text(cover);
-    parts.plot = context.text(plot);
-    parts.lastModified = builder.text(lastModified);
-    if (rating)
-        parts.rating = *rating;
-    parts.year = year ? toInt(year) : nameYear;
-    parts.categoryId = context.category(category);
+    if (!titleAndYear(builder, fields.name, parts.title, nameYear))
+        return false;
+    parts.cover = context.text(fields.cover);
+    parts.plot = context.text(fields.plot);
+    parts.lastModified = builder.text(fields.lastModified);
+    if (fields.rating)
+        parts.rating = *fields.rating;
+    parts.year = fields.year ? toInt(fields.year) : nameYear;
+    parts.categoryId = context.category(fields.category);
     series = SeriesItem(builder, parts);
-    return Outcome::keep;
+    return true;
 }
 
-enum class ArrayRead { ok, notAnArray, broken };
-
-/// Reads every element of the array in `data` (which has `capacity` readable bytes) and appends the kept
-/// ones to `items`. `notAnArray` when the text does not begin like an array (it may still be valid JSON of
-/// another shape); `broken` when the array is not valid to its end.
-template <typename Item, typename Reader>
-ArrayRead readArray(od::parser &parser, const char *data, size_t size, size_t capacity, Context &context, Reader read,
-                    QList<Item> &items)
+/// The whole reply as one piece.
+class WholeText final : public list_kernel::Pieces
 {
-    od::document document;
-    if (parser.iterate(data, size, capacity).get(document))
-        return ArrayRead::broken;
-    od::array array;
-    if (const simdjson::error_code error = document.get_array().get(array))
-        return error == simdjson::INCORRECT_TYPE ? ArrayRead::notAnArray : ArrayRead::broken;
-    if (items.isEmpty()) {
-        size_t count = 0;
-        if (array.count_elements().get(count))
-            return ArrayRead::broken;
-        items.reserve(qsizetype(count));
+public:
+    explicit WholeText(QByteArray &text)
+        : m_piece{text.constData(), size_t(text.size()), size_t(text.size()) + size_t(text.data_ptr().freeSpaceAtEnd())}
+    {}
+
+    bool next(Piece &piece) override
+    {
+        if (m_done)
+            return false;
+        piece = m_piece;
+        m_done = true;
+        return true;
     }
-    for (auto element : array) {
-        od::value value;
-        if (std::move(element).get(value))
-            return ArrayRead::broken;
-        bool ok = false;
-        const od::json_type type = typeOf(value, ok);
-        if (!ok)
-            return ArrayRead::broken;
-        if (type != od::json_type::object)
-            continue;
-        od::object object;
-        if (value.get_object().get(object))
-            return ArrayRead::broken;
-        Item item;
-        switch (read(object, context, item)) {
-        case Outcome::keep:
-            items.append(std::move(item));
-            break;
-        case Outcome::skip:
-            break;
-        case Outcome::broken:
-            return ArrayRead::broken;
-        }
-    }
-    // Anything after the list makes the reply invalid.
-    return document.current_location().error() != simdjson::SUCCESS ? ArrayRead::ok : ArrayRead::broken;
-}
+
+    size_t largest() const override { return m_piece.size; }
+
+private:
+    Piece m_piece;
+    bool m_done = false;
+};
 
 constexpr size_t kPieceBytes = 1 << 20;
 
-/// Reads a big list in pieces of about a megabyte, so that the parser's index stays small however large the
-/// reply is. A piece ends where one element ends and the next begins with the first element's first key,
-/// and is read as an array of its own. None when the reply does not split that way or a piece does not
-/// read cleanly (a cut inside a text or a nested list): the caller then reads the whole reply at once.
-template <typename Item, typename Reader>
-std::optional<QList<Item>> readInPieces(const QByteArray &text, Context &context, Reader read)
+/// The index just past the `}` that ends an element when the element after it begins at `keyAt` with
+/// the first key (`"key"`, blanks and a colon; a `{`, a comma and the `}` before it, with blanks between).
+/// npos when the text there has another shape.
+size_t elementEndBefore(std::string_view text, size_t keyAt, size_t keySize)
 {
-    std::string_view rest(text.constData(), size_t(text.size()));
-    while (!rest.empty() && isBlank(rest.front()))
-        rest.remove_prefix(1);
-    while (!rest.empty() && isBlank(rest.back()))
-        rest.remove_suffix(1);
-    if (rest.size() < 2 * kPieceBytes || rest.front() != '[' || rest.back() != ']')
-        return std::nullopt;
-    rest = rest.substr(1, rest.size() - 2);
-    const size_t keyEnd = rest.find('"', 2);
-    if (!rest.starts_with("{\"") || keyEnd == std::string_view::npos)
-        return std::nullopt;
-    // "},{" and the first key, as in `},{"num":`.
-    const std::string boundary = "}," + std::string(rest.substr(0, keyEnd + 1)) + ":";
-    const size_t total = rest.size();
-
-    od::parser parser;
-    if (parser.allocate(2 * kPieceBytes))
-        return std::nullopt;
-    std::string piece;
-    QList<Item> items;
-    while (!rest.empty()) {
-        size_t cut = rest.size();
-        if (rest.size() > 2 * kPieceBytes) {
-            const size_t found = rest.find(boundary, kPieceBytes);
-            if (found == std::string_view::npos)
-                return std::nullopt;
-            cut = found + 1;
-        }
-        piece.reserve(cut + 2 + simdjson::SIMDJSON_PADDING);
-        piece.assign(1, '[');
-        piece.append(rest.data(), cut);
-        piece.push_back(']');
-        if (readArray(parser, piece.data(), piece.size(), piece.capacity(), context, read, items) != ArrayRead::ok)
-            return std::nullopt;
-        if (rest.size() == total && cut < total) // room for the whole list, judged by the first piece
-            items.reserve(qsizetype(double(items.size()) * double(total) / double(cut) * 1.02) + 16);
-        rest.remove_prefix(std::min(rest.size(), cut + 1));
+    size_t after = keyAt + keySize;
+    while (after < text.size() && isBlank(text[after]))
+        ++after;
+    if (after == text.size() || text[after] != ':')
+        return std::string_view::npos;
+    size_t at = keyAt;
+    for (const char expected : {'{', ',', '}'}) {
+        while (at > 0 && isBlank(text[at - 1]))
+            --at;
+        if (at == 0 || text[at - 1] != expected)
+            return std::string_view::npos;
+        --at;
     }
-    return items;
+    return at + 1;
 }
 
-/// The list in the reply; none when the reply is not valid JSON. Valid JSON of another shape gives an empty list.
-template <typename Item, typename Reader>
-std::optional<QList<Item>> parseArray(ParseJob &job, QStringView kind, Reader read)
+/// A big list in pieces of about a megabyte, so that the reader's index stays small however large the reply
+/// is. A piece ends where one element ends and the next begins with the first element's first key, compact or
+/// pretty-printed, and is read as an array of its own. None when the reply does not split that way: the
+/// caller then reads it whole. A cut inside a text or a nested list leaves a piece that does not read cleanly,
+/// which fails the read, and the caller reads the whole reply then too.
+class SplitText final : public list_kernel::Pieces
 {
-    Context context(StreamUrlBuilder(job.baseUrl, kind, job.username, job.password).prefix());
-    if (std::optional<QList<Item>> items = readInPieces<Item>(job.text, context, read))
-        return items;
+public:
+    static std::optional<SplitText> of(const QByteArray &text)
+    {
+        std::string_view rest(text.constData(), size_t(text.size()));
+        while (!rest.empty() && isBlank(rest.front()))
+            rest.remove_prefix(1);
+        while (!rest.empty() && isBlank(rest.back()))
+            rest.remove_suffix(1);
+        if (rest.size() < 2 * kPieceBytes || rest.front() != '[' || rest.back() != ']')
+            return std::nullopt;
+        rest = rest.substr(1, rest.size() - 2);
+        size_t keyAt = 0;
+        while (keyAt < rest.size() && isBlank(rest[keyAt]))
+            ++keyAt;
+        if (keyAt == rest.size() || rest[keyAt] != '{')
+            return std::nullopt;
+        ++keyAt;
+        while (keyAt < rest.size() && isBlank(rest[keyAt]))
+            ++keyAt;
+        const size_t keyEnd = rest.find('"', keyAt + 1);
+        if (keyAt == rest.size() || rest[keyAt] != '"' || keyEnd == std::string_view::npos)
+            return std::nullopt;
+        const std::string_view key = rest.substr(keyAt, keyEnd + 1 - keyAt);
+
+        SplitText split;
+        while (!rest.empty()) {
+            size_t end = rest.size();
+            size_t next = rest.size();
+            if (rest.size() > 2 * kPieceBytes) {
+                end = std::string_view::npos;
+                for (size_t found = rest.find(key, kPieceBytes);
+                     found != std::string_view::npos && end == std::string_view::npos;
+                     found = rest.find(key, found + 1))
+                    end = elementEndBefore(rest, found, key.size());
+                if (end == std::string_view::npos)
+                    return std::nullopt;
+                next = rest.find(',', end) + 1;
+            }
+            split.m_cuts.push_back(rest.substr(0, end));
+            split.m_largest = std::max(split.m_largest, end + 2);
+            rest.remove_prefix(next);
+        }
+        return split;
+    }
+
+    bool next(Piece &piece) override
+    {
+        if (m_next == m_cuts.size())
+            return false;
+        const std::string_view cut = m_cuts[m_next++];
+        m_buffer.reserve(m_largest + simdjson::SIMDJSON_PADDING);
+        m_buffer.assign(1, '[');
+        m_buffer.append(cut.data(), cut.size());
+        m_buffer.push_back(']');
+        piece = Piece{m_buffer.data(), m_buffer.size(), m_buffer.capacity()};
+        return true;
+    }
+
+    size_t largest() const override { return m_largest; }
+
+    /// The first piece's share of the list.
+    double firstShare() const
+    {
+        size_t total = 0;
+        for (const std::string_view cut : m_cuts)
+            total += cut.size();
+        return total ? double(m_cuts.front().size()) / double(total) : 1.0;
+    }
+
+private:
+    SplitText() = default;
+
+    std::vector<std::string_view> m_cuts;
+    size_t m_next = 0;
+    size_t m_largest = 0;
+    std::string m_buffer;
+};
+
+/// simdjson reads a little past the end of the text; a reply buffer usually has that room already, else it
+/// grows in place.
+bool ensurePadding(QByteArray &text)
+{
+    if (qsizetype(text.data_ptr().freeSpaceAtEnd()) < qsizetype(simdjson::SIMDJSON_PADDING))
+        text.reserve(text.size() + qsizetype(simdjson::SIMDJSON_PADDING));
+    return qsizetype(text.data_ptr().freeSpaceAtEnd()) >= qsizetype(simdjson::SIMDJSON_PADDING);
+}
+
+template <typename Fields>
+using KernelRead = ArrayRead (*list_kernel::Kernel::*)(list_kernel::Pieces &, list_kernel::Sink<Fields> &);
+
+/// The list in the reply; none when the reply is not valid JSON. Valid JSON of another shape gives an empty list.
+template <typename Item, typename Fields>
+std::optional<QList<Item>> parseArray(ParseJob &job, QStringView kind, KernelRead<Fields> read,
+                                      typename ItemSink<Item, Fields>::Build build)
+{
+    const list_kernel::Kernel &kernel = list_kernel::activeKernel();
+    const QString prefix = StreamUrlBuilder(job.baseUrl, kind, job.username, job.password).prefix();
+    if (std::optional<SplitText> pieces = SplitText::of(job.text)) {
+        Context context(prefix);
+        ItemSink<Item, Fields> sink(context, build, pieces->firstShare());
+        if ((kernel.*read)(*pieces, sink) == ArrayRead::ok)
+            return sink.take();
+    }
     if (!ensurePadding(job.text))
         return std::nullopt;
-    od::parser parser;
-    QList<Item> items;
-    const size_t capacity = size_t(job.text.size()) + size_t(job.text.data_ptr().freeSpaceAtEnd());
-    switch (readArray(parser, job.text.constData(), size_t(job.text.size()), capacity, context, read, items)) {
+    Context context(prefix);
+    ItemSink<Item, Fields> sink(context, build, 1.0);
+    WholeText whole(job.text);
+    switch ((kernel.*read)(whole, sink)) {
     case ArrayRead::ok:
-        return items;
+        return sink.take();
     case ArrayRead::notAnArray:
         // Rare (an error object instead of the list): worth a full check of the text.
         if (nlohmann::json::accept(job.text.cbegin(), job.text.cend()))
@@ -609,17 +384,17 @@ std::optional<QList<Item>> parseArray(ParseJob &job, QStringView kind, Reader re
 
 std::optional<QList<LiveChannel>> parseLiveList(ParseJob job)
 {
-    return parseArray<LiveChannel>(job, u"live", readLive);
+    return parseArray<LiveChannel, LiveFields>(job, u"live", &list_kernel::Kernel::readLive, buildLive);
 }
 
 std::optional<QList<VodItem>> parseVodList(ParseJob job)
 {
-    return parseArray<VodItem>(job, u"movie", readVod);
+    return parseArray<VodItem, VodFields>(job, u"movie", &list_kernel::Kernel::readVod, buildVod);
 }
 
 std::optional<QList<SeriesItem>> parseSeriesList(ParseJob job)
 {
-    return parseArray<SeriesItem>(job, u"series", readSeries);
+    return parseArray<SeriesItem, SeriesFields>(job, u"series", &list_kernel::Kernel::readSeries, buildSeries);
 }
 
 } // namespace tolvek

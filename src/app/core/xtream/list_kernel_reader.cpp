@@ -1,0 +1,436 @@
+#include "core/utils/scalar_text.h"
+#include "core/xtream/list_kernel.h"
+#include "core/xtream/xtream_values.h"
+
+#include <simdjson.h>
+
+#include <cstring>
+
+// The JSON walk of the big lists with simdjson's on-demand reader: no document tree is built, and texts stay
+// views into the reply. This file is built once for each kernel (TOLVEK_LIST_KERNEL names it, and the build
+// sets SIMDJSON_BUILTIN_IMPLEMENTATION and the instruction set to match); without those it is the portable
+// kernel of the baseline target. Everything here stays in the kernel's own namespace.
+
+#ifndef TOLVEK_LIST_KERNEL
+#define TOLVEK_LIST_KERNEL builtin
+#endif
+
+namespace tolvek::list_kernel::TOLVEK_LIST_KERNEL {
+
+namespace {
+
+namespace od = simdjson::ondemand;
+using xtream_values::decimalInt;
+using xtream_values::decimalReal;
+
+enum class Outcome { keep, skip, broken };
+
+/// What a field holds, read as text.
+enum class TextKind { missing, text, other };
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+}
+
+/// The value's own text in the reply. The reader's raw token runs on to the next token, so in a
+/// pretty-printed reply it ends in white space, which is no part of the value.
+std::string_view tokenOf(od::value &value)
+{
+    std::string_view token = value.raw_json_token();
+    while (!token.empty() && isBlank(token.back()))
+        token.remove_suffix(1);
+    return token;
+}
+
+/// The text of a string value: straight from the reply when it holds no escapes, else unescaped by the reader.
+/// Either way the view lasts as long as the document that is being read.
+bool viewString(od::value &value, std::string_view &out)
+{
+    const std::string_view token = tokenOf(value);
+    if (token.size() >= 2 && token.front() == '"' && token.back() == '"') {
+        const std::string_view inner = token.substr(1, token.size() - 2);
+        if (!std::memchr(inner.data(), '\\', inner.size())) {
+            out = inner;
+            return true;
+        }
+    }
+    return !value.get_string().get(out);
+}
+
+od::json_type typeOf(od::value &value, bool &ok)
+{
+    od::json_type type = od::json_type::null;
+    ok = !value.type().get(type);
+    return type;
+}
+
+/// A text field: text, or missing (absent or null), or another kind. `out` changes only for a text.
+TextKind viewText(od::value &value, std::string_view &out)
+{
+    bool ok = false;
+    switch (typeOf(value, ok)) {
+    case od::json_type::string:
+        return ok && viewString(value, out) ? TextKind::text : TextKind::other;
+    case od::json_type::null:
+        return ok ? TextKind::missing : TextKind::other;
+    default:
+        return TextKind::other;
+    }
+}
+
+JsonKind onDemandKindOf(od::json_type type)
+{
+    switch (type) {
+    case od::json_type::string:
+        return JsonKind::string;
+    case od::json_type::number:
+        return JsonKind::number;
+    case od::json_type::boolean:
+        return JsonKind::literal;
+    case od::json_type::null:
+        return JsonKind::null;
+    case od::json_type::array:
+    case od::json_type::object:
+        break;
+    }
+    return JsonKind::container;
+}
+
+/// The value in its text form (`hasTextForm`): strings as they are, numbers and literals as written.
+TextKind viewTextForm(od::value &value, std::string_view &out)
+{
+    bool ok = false;
+    const od::json_type type = typeOf(value, ok);
+    if (!ok)
+        return TextKind::other;
+    const JsonKind kind = onDemandKindOf(type);
+    if (kind == JsonKind::null)
+        return TextKind::missing;
+    if (!hasTextForm(kind))
+        return TextKind::other;
+    if (kind == JsonKind::string)
+        return viewString(value, out) ? TextKind::text : TextKind::other;
+    out = tokenOf(value);
+    return TextKind::text;
+}
+
+/// An integer, or a text of decimal digits.
+std::optional<qint64> readInt(od::value &value)
+{
+    bool ok = false;
+    switch (typeOf(value, ok)) {
+    case od::json_type::number: {
+        int64_t number = 0;
+        if (ok && !value.get_int64().get(number))
+            return qint64(number);
+        return std::nullopt;
+    }
+    case od::json_type::string: {
+        std::string_view text;
+        if (ok && !value.get_string().get(text))
+            return decimalInt(text);
+        return std::nullopt;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+/// A number, or a text holding one.
+std::optional<double> readReal(od::value &value)
+{
+    bool ok = false;
+    switch (typeOf(value, ok)) {
+    case od::json_type::number: {
+        double number = 0;
+        if (ok && !value.get_double().get(number))
+            return number;
+        return std::nullopt;
+    }
+    case od::json_type::string: {
+        std::string_view text;
+        if (ok && !value.get_string().get(text))
+            return decimalReal(text);
+        return std::nullopt;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+/// True when the value's text form is "1".
+bool readFlag(od::value &value)
+{
+    std::string_view text;
+    return viewTextForm(value, text) == TextKind::text && text == "1";
+}
+
+/// An optional field read with `view`: set when it holds a text, kept as it is when missing (so that a later
+/// null does not undo an earlier text); false for another kind, which makes the element skipped.
+bool readOptional(od::value &value, std::optional<std::string_view> &out,
+                  TextKind (*view)(od::value &, std::string_view &))
+{
+    std::string_view text;
+    switch (view(value, text)) {
+    case TextKind::text:
+        out = text;
+        return true;
+    case TextKind::missing:
+        return true;
+    case TextKind::other:
+        break;
+    }
+    return false;
+}
+
+bool is(const od::raw_json_string &key, std::string_view name)
+{
+    return key.unsafe_is_equal(name);
+}
+
+/// The id of an element, which keeps it only when it was read.
+Outcome withId(const std::optional<qint64> &id, qint64 &out)
+{
+    if (!id)
+        return Outcome::skip;
+    out = *id;
+    return Outcome::keep;
+}
+
+Outcome readLive(od::object &object, LiveFields &fields)
+{
+    std::optional<qint64> id;
+    for (auto member : object) {
+        od::field field;
+        if (std::move(member).get(field))
+            return Outcome::broken;
+        const od::raw_json_string key = field.key();
+        od::value &value = field.value();
+        switch (*key.raw()) {
+        case 's':
+            if (is(key, "stream_id")) {
+                id = readInt(value);
+            } else if (is(key, "stream_icon") && !readOptional(value, fields.logo, viewText)) {
+                return Outcome::skip;
+            }
+            break;
+        case 'n':
+            if (is(key, "name") && viewText(value, fields.name) == TextKind::other)
+                return Outcome::skip;
+            break;
+        case 'c':
+            if (is(key, "category_id") && !readOptional(value, fields.category, viewTextForm))
+                return Outcome::skip;
+            break;
+        case 'e':
+            if (is(key, "epg_channel_id")) {
+                std::string_view ignored;
+                if (viewText(value, ignored) == TextKind::other)
+                    return Outcome::skip;
+            }
+            break;
+        case 't':
+            if (is(key, "tv_archive"))
+                fields.archive = readFlag(value);
+            break;
+        default:
+            break;
+        }
+    }
+    return withId(id, fields.id);
+}
+
+Outcome readVod(od::object &object, VodFields &fields)
+{
+    std::optional<qint64> id;
+    for (auto member : object) {
+        od::field field;
+        if (std::move(member).get(field))
+            return Outcome::broken;
+        const od::raw_json_string key = field.key();
+        od::value &value = field.value();
+        switch (*key.raw()) {
+        case 's':
+            if (is(key, "stream_id")) {
+                id = readInt(value);
+            } else if (is(key, "stream_icon") && !readOptional(value, fields.icon, viewText)) {
+                return Outcome::skip;
+            }
+            break;
+        case 'n':
+            if (is(key, "name") && viewText(value, fields.name) == TextKind::other)
+                return Outcome::skip;
+            break;
+        case 'c':
+            if (is(key, "category_id")) {
+                if (!readOptional(value, fields.category, viewTextForm))
+                    return Outcome::skip;
+            } else if (is(key, "container_extension") && !readOptional(value, fields.extension, viewText)) {
+                return Outcome::skip;
+            }
+            break;
+        case 'a':
+            if (is(key, "added"))
+                fields.added = readInt(value);
+            break;
+        case 'y':
+            if (is(key, "year"))
+                fields.year = readInt(value);
+            break;
+        case 't':
+            if (is(key, "tmdb"))
+                fields.tmdb = readInt(value);
+            else if (is(key, "tmdb_id"))
+                fields.tmdbAlt = readInt(value);
+            break;
+        case 'r':
+            if (is(key, "rating"))
+                fields.rating = readReal(value);
+            break;
+        case 'i':
+            if (is(key, "is_adult"))
+                fields.adult = readInt(value) == 1;
+            break;
+        default:
+            break;
+        }
+    }
+    return withId(id, fields.id);
+}
+
+Outcome readSeries(od::object &object, SeriesFields &fields)
+{
+    std::optional<qint64> id;
+    for (auto member : object) {
+        od::field field;
+        if (std::move(member).get(field))
+            return Outcome::broken;
+        const od::raw_json_string key = field.key();
+        od::value &value = field.value();
+        switch (*key.raw()) {
+        case 's':
+            if (is(key, "series_id"))
+                id = readInt(value);
+            break;
+        case 'n':
+            if (is(key, "name") && viewText(value, fields.name) == TextKind::other)
+                return Outcome::skip;
+            break;
+        case 'c':
+            if (is(key, "cover")) {
+                if (!readOptional(value, fields.cover, viewText))
+                    return Outcome::skip;
+            } else if (is(key, "category_id") && !readOptional(value, fields.category, viewTextForm)) {
+                return Outcome::skip;
+            }
+            break;
+        case 'r':
+            if (is(key, "rating"))
+                fields.rating = readReal(value);
+            break;
+        case 'y':
+            if (is(key, "year"))
+                fields.year = readInt(value);
+            break;
+        case 'p':
+            if (is(key, "plot") && !readOptional(value, fields.plot, viewText))
+                return Outcome::skip;
+            break;
+        case 'l':
+            if (is(key, "last_modified"))
+                viewTextForm(value, fields.lastModified);
+            break;
+        default:
+            break;
+        }
+    }
+    return withId(id, fields.id);
+}
+
+/// Reads every element of one piece and hands the whole ones to `sink`.
+template <typename Fields>
+ArrayRead readPiece(od::parser &parser, const Piece &piece, bool first, Outcome (*read)(od::object &, Fields &),
+                    Sink<Fields> &sink)
+{
+    od::document document;
+    if (parser.iterate(piece.data, piece.size, piece.capacity).get(document))
+        return ArrayRead::broken;
+    od::array array;
+    if (const simdjson::error_code error = document.get_array().get(array))
+        return first && error == simdjson::INCORRECT_TYPE ? ArrayRead::notAnArray : ArrayRead::broken;
+    if (first) {
+        size_t count = 0;
+        if (array.count_elements().get(count))
+            return ArrayRead::broken;
+        sink.expect(count);
+    }
+    for (auto element : array) {
+        od::value value;
+        if (std::move(element).get(value))
+            return ArrayRead::broken;
+        bool ok = false;
+        const od::json_type type = typeOf(value, ok);
+        if (!ok)
+            return ArrayRead::broken;
+        if (type != od::json_type::object)
+            continue;
+        od::object object;
+        if (value.get_object().get(object))
+            return ArrayRead::broken;
+        Fields fields;
+        switch (read(object, fields)) {
+        case Outcome::keep:
+            sink.take(fields);
+            break;
+        case Outcome::skip:
+            break;
+        case Outcome::broken:
+            return ArrayRead::broken;
+        }
+    }
+    // Anything after the list makes the reply invalid.
+    return document.current_location().error() != simdjson::SUCCESS ? ArrayRead::ok : ArrayRead::broken;
+}
+
+template <typename Fields>
+ArrayRead readPieces(Pieces &pieces, Outcome (*read)(od::object &, Fields &), Sink<Fields> &sink)
+{
+    od::parser parser;
+    if (parser.allocate(pieces.largest()))
+        return ArrayRead::broken;
+    Piece piece;
+    bool first = true;
+    while (pieces.next(piece)) {
+        if (const ArrayRead outcome = readPiece(parser, piece, first, read, sink); outcome != ArrayRead::ok)
+            return outcome;
+        first = false;
+    }
+    return ArrayRead::ok;
+}
+
+ArrayRead readLiveList(Pieces &pieces, Sink<LiveFields> &sink)
+{
+    return readPieces(pieces, readLive, sink);
+}
+
+ArrayRead readVodList(Pieces &pieces, Sink<VodFields> &sink)
+{
+    return readPieces(pieces, readVod, sink);
+}
+
+ArrayRead readSeriesList(Pieces &pieces, Sink<SeriesFields> &sink)
+{
+    return readPieces(pieces, readSeries, sink);
+}
+
+} // namespace
+
+const Kernel &kernel()
+{
+    static constexpr Kernel kKernel{SIMDJSON_STRINGIFY(SIMDJSON_BUILTIN_IMPLEMENTATION), readLiveList, readVodList,
+                                    readSeriesList};
+    return kKernel;
+}
+
+} // namespace tolvek::list_kernel::TOLVEK_LIST_KERNEL

@@ -1,0 +1,310 @@
+#include "core/source/stalker_replies.h"
+#include "core/xtream/list_kernel.h"
+#include "core/xtream/xtream_parsers.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <simdjson.h>
+
+#include <functional>
+
+// The list readers are built once for each processor kernel of the JSON reader. Every kernel this processor
+// runs must read every reply exactly as the portable one does.
+
+using namespace tolvek;
+
+namespace {
+
+/// Makes `implementation` the JSON reader's active one while it lives, as the processor check would.
+class ActiveImplementation
+{
+public:
+    explicit ActiveImplementation(const simdjson::implementation *implementation)
+        : m_saved(simdjson::get_active_implementation())
+    {
+        simdjson::get_active_implementation() = implementation;
+    }
+    ~ActiveImplementation() { simdjson::get_active_implementation() = m_saved; }
+    ActiveImplementation(const ActiveImplementation &) = delete;
+    ActiveImplementation &operator=(const ActiveImplementation &) = delete;
+
+private:
+    const simdjson::implementation *m_saved;
+};
+
+std::vector<const simdjson::implementation *> supportedImplementations()
+{
+    std::vector<const simdjson::implementation *> supported;
+    for (const simdjson::implementation *implementation : simdjson::get_available_implementations()) {
+        if (implementation->supported_by_runtime_system())
+            supported.push_back(implementation);
+    }
+    return supported;
+}
+
+const simdjson::implementation *portable()
+{
+    return simdjson::get_available_implementations()["fallback"];
+}
+
+QString optional(const std::optional<QString> &text)
+{
+    return text ? QLatin1Char('"') + *text + QLatin1Char('"') : QStringLiteral("none");
+}
+
+template <typename T> QString optionalNumber(const std::optional<T> &value)
+{
+    return value ? QString::number(double(*value), 'g', 17) : QStringLiteral("none");
+}
+
+QString describe(const LiveChannel &channel)
+{
+    return QStringList{QString::number(channel.streamId()),
+                       channel.name(),
+                       channel.url(),
+                       optional(channel.logo()),
+                       optional(channel.categoryId()),
+                       channel.archive() ? QStringLiteral("archive") : QString()}
+        .join(QLatin1Char('|'));
+}
+
+QString describe(const VodItem &item)
+{
+    const std::optional<QDateTime> added = item.added();
+    return QStringList{QString::number(item.streamId()),
+                       item.title(),
+                       item.url(),
+                       optional(item.icon()),
+                       optional(item.categoryId()),
+                       added ? QString::number(added->toSecsSinceEpoch()) : QStringLiteral("none"),
+                       optionalNumber(item.rating()),
+                       optionalNumber(item.year()),
+                       optionalNumber(item.tmdbId()),
+                       item.adult() ? QStringLiteral("adult") : QString()}
+        .join(QLatin1Char('|'));
+}
+
+QString describe(const SeriesItem &series)
+{
+    return QStringList{QString::number(series.seriesId()), series.title(),
+                       optional(series.cover()),           optional(series.plot()),
+                       optional(series.categoryId()),      series.lastModified(),
+                       optionalNumber(series.rating()),    optionalNumber(series.year())}
+        .join(QLatin1Char('|'));
+}
+
+template <typename Item> QStringList describe(const std::optional<QList<Item>> &list)
+{
+    if (!list)
+        return {QStringLiteral("not JSON")};
+    QStringList lines;
+    for (const Item &item : *list)
+        lines.append(describe(item));
+    return lines;
+}
+
+using Reader = std::function<QStringList(const QByteArray &)>;
+
+ParseJob job(QByteArray text)
+{
+    return ParseJob{std::move(text), QStringLiteral("http://panel.example:8080"), QStringLiteral("user"),
+                    QStringLiteral("pw")};
+}
+
+const std::vector<std::pair<const char *, Reader>> &readers()
+{
+    static const std::vector<std::pair<const char *, Reader>> all{
+        {"live", [](const QByteArray &text) { return describe(parseLiveList(job(text))); }},
+        {"films", [](const QByteArray &text) { return describe(parseVodList(job(text))); }},
+        {"series", [](const QByteArray &text) { return describe(parseSeriesList(job(text))); }},
+        {"stalker channels", [](const QByteArray &text) {
+             const std::optional<stalker::Bounded<LiveChannel>> page =
+                 stalker::readChannels(text, QStringLiteral("http://portal.example"), 1000);
+             return page ? describe(std::optional<QList<LiveChannel>>(page->items)) : QStringList{"not JSON"};
+         }}};
+    return all;
+}
+
+/// Fields that every reader picks from, with texts whose escapes, non-Latin letters and blanks land on every
+/// position of the reader's 64-byte blocks as `pad` grows.
+nlohmann::json nastyElement(int index, int pad)
+{
+    const std::string filler(size_t(pad), 'x');
+    const std::string names[] = {
+        filler + "\\\"Erste\\\" \\\\ Kanal",
+        filler + "\\u00d6\\u00e4 \\ud83d\\ude00 \\u2605 Sender",
+        " " + filler + " \u041f\u0435\u0440\u0432\u044b\u0439 \u043a\u0430\u043d\u0430\u043b ",
+        "\u3000" + filler + "\u65b0\u95fb (2019)",
+        filler + " \u0627\u0644\u062c\u0632\u064a\u0631\u0629\u00a0",
+        filler + "\\/\\b\\f\\n\\r\\t end \\u0000",
+    };
+    const std::string name = names[size_t(index) % std::size(names)];
+    nlohmann::json element = nlohmann::json::object();
+    element["num"] = index;
+    // Kept raw: nlohmann would escape the backslashes again.
+    element["name"] = name;
+    element["stream_id"] = index % 3 == 0 ? nlohmann::json(std::to_string(index + 1)) : nlohmann::json(index + 1);
+    element["series_id"] = index + 1;
+    element["stream_icon"] = index % 4 == 0 ? nlohmann::json() : nlohmann::json("http://logo.example/" + filler);
+    element["cover"] = "https://c.example/\u00fc/" + std::to_string(pad);
+    element["category_id"] = index % 2 ? nlohmann::json(std::to_string(pad)) : nlohmann::json(pad);
+    element["tv_archive"] = index % 5 == 0 ? nlohmann::json("1") : nlohmann::json(index % 2);
+    element["container_extension"] = index % 3 ? nlohmann::json("mkv") : nlohmann::json(" M P4 ");
+    element["rating"] = index % 3 == 0 ? nlohmann::json("7.25") : nlohmann::json(double(pad) / 8.0);
+    element["added"] = std::to_string(1600000000 + index);
+    element["year"] = index % 2 ? nlohmann::json(1990 + pad) : nlohmann::json();
+    element["tmdb"] = index % 7 == 0 ? nlohmann::json("12a") : nlohmann::json(std::to_string(pad * 11));
+    element["plot"] = filler + "\u00e9t\u00e9";
+    element["last_modified"] = 1700000000 + pad;
+    element["is_adult"] = index % 9 == 0 ? "1" : "0";
+    // Stalker's fields.
+    element["id"] = std::to_string(index + 1);
+    element["cmd"] = "ffrt http://s.example/ch/" + std::to_string(index);
+    element["tv_genre_id"] = std::to_string(pad % 4);
+    return element;
+}
+
+/// The list text with the names' escapes kept as written: nlohmann writes a placeholder, which is then
+/// swapped for the raw name.
+std::string listText(const std::vector<nlohmann::json> &elements, int indent)
+{
+    nlohmann::json list = nlohmann::json::array();
+    std::vector<std::string> raw;
+    for (const nlohmann::json &element : elements) {
+        nlohmann::json copy = element;
+        const std::string name = element["name"];
+        if (name.find('\\') != std::string::npos) {
+            copy["name"] = "@@" + std::to_string(raw.size()) + "@@";
+            raw.push_back(name);
+        }
+        list.push_back(copy);
+    }
+    const std::string written = list.dump(indent);
+    std::string text;
+    text.reserve(written.size());
+    size_t from = 0;
+    for (size_t i = 0; i < raw.size(); ++i) {
+        const std::string placeholder = "@@" + std::to_string(i) + "@@";
+        const size_t at = written.find(placeholder, from);
+        text.append(written, from, at - from).append(raw[i]);
+        from = at + placeholder.size();
+    }
+    return text.append(written, from);
+}
+
+QByteArray bytes(const std::string &text)
+{
+    return QByteArray(text.data(), qsizetype(text.size()));
+}
+
+/// Reads `text` with every reader under every kernel this processor runs and expects the portable kernel's
+/// items, in order, from each.
+void expectSameUnderEveryKernel(const QByteArray &text, const std::string &what)
+{
+    for (const auto &[kind, read] : readers()) {
+        QStringList expected;
+        {
+            ActiveImplementation scalar(portable());
+            expected = read(text);
+        }
+        for (const simdjson::implementation *implementation : supportedImplementations()) {
+            ActiveImplementation active(implementation);
+            EXPECT_EQ(read(text), expected) << kind << " under " << implementation->name() << ": " << what;
+        }
+    }
+}
+
+TEST(ListKernelTest, EachSupportedImplementationRunsItsOwnKernel)
+{
+    std::string names;
+    for (const simdjson::implementation *implementation : supportedImplementations()) {
+        ActiveImplementation active(implementation);
+#if defined(__x86_64__)
+        EXPECT_EQ(list_kernel::activeKernel().name, implementation->name());
+#endif
+        names += implementation->name() + " ";
+    }
+    RecordProperty("kernels", names);
+    ASSERT_NE(portable(), nullptr);
+    EXPECT_TRUE(portable()->supported_by_runtime_system());
+}
+
+TEST(ListKernelTest, EveryKernelReadsEscapesAndNonLatinTextsAcrossBlockBordersAsThePortableOne)
+{
+    std::vector<nlohmann::json> elements;
+    for (int pad = 0; pad < 70; ++pad)
+        elements.push_back(nastyElement(pad, pad));
+    for (const int indent : {-1, 2}) {
+        const QByteArray text = bytes(listText(elements, indent));
+        expectSameUnderEveryKernel(text, indent < 0 ? "compact" : "pretty");
+        expectSameUnderEveryKernel("{\"js\":{\"data\":" + text + "}}", "stalker page");
+    }
+    // The readers did read them: one of each name form survives.
+    ActiveImplementation scalar(portable());
+    const QStringList live = describe(parseLiveList(job(bytes(listText(elements, -1)))));
+    ASSERT_EQ(live.size(), 70);
+    EXPECT_TRUE(live[0].startsWith(QStringLiteral("1|\"Erste\" \\ Kanal|")));
+    EXPECT_TRUE(live[1].startsWith(QString::fromUtf8("2|x\u00d6\u00e4 \U0001F600 \u2605 Sender|")));
+    EXPECT_TRUE(live[3].startsWith(QString::fromUtf8("4|xxx\u65b0\u95fb (2019)|")));
+}
+
+TEST(ListKernelTest, EveryKernelTreatsCutOffRepliesAsThePortableOne)
+{
+    std::vector<nlohmann::json> elements;
+    for (int i = 0; i < 12; ++i)
+        elements.push_back(nastyElement(i, i * 5));
+    const std::string text = listText(elements, -1);
+    // Every cut of the first elements, then a sample of the rest; a cut list is no list, never a shorter one.
+    for (size_t cut = 0; cut < text.size(); cut += cut < 400 ? 1 : 37) {
+        const QByteArray piece = bytes(text.substr(0, cut));
+        expectSameUnderEveryKernel(piece, "cut at " + std::to_string(cut));
+        ActiveImplementation scalar(portable());
+        EXPECT_FALSE(parseLiveList(job(piece))) << "cut at " << cut;
+    }
+}
+
+/// A list big enough to be read in pieces, element `i` being `nastyElement(i, i % 70)`.
+std::vector<nlohmann::json> bigList(int count, bool nestedFirstKey)
+{
+    std::vector<nlohmann::json> elements;
+    elements.reserve(size_t(count));
+    for (int i = 0; i < count; ++i) {
+        nlohmann::json element = nastyElement(i, i % 70);
+        // An inner list that looks like the outer one where a piece would end ("added" is the first key).
+        if (nestedFirstKey)
+            element["category_ids"] = nlohmann::json::parse(R"([{"added":1},{"added":2}])");
+        elements.push_back(std::move(element));
+    }
+    return elements;
+}
+
+TEST(ListKernelTest, BigListsReadInPiecesGiveWhatTheirPartsGiveWholeUnderEveryKernel)
+{
+    constexpr int kCount = 9000;
+    constexpr int kPart = 1500;
+    for (const bool nested : {false, true}) {
+        const std::vector<nlohmann::json> elements = bigList(kCount, nested);
+        // The parts are small enough to be read whole.
+        QStringList expected;
+        {
+            ActiveImplementation scalar(portable());
+            for (int from = 0; from < kCount; from += kPart) {
+                const std::vector<nlohmann::json> part(elements.begin() + from, elements.begin() + from + kPart);
+                expected += describe(parseVodList(job(bytes(listText(part, -1)))));
+            }
+        }
+        ASSERT_EQ(expected.size(), kCount);
+        for (const int indent : {-1, 4}) {
+            const QByteArray text = bytes(listText(elements, indent));
+            ASSERT_GT(text.size(), 2 << 20);
+            for (const simdjson::implementation *implementation : supportedImplementations()) {
+                ActiveImplementation active(implementation);
+                EXPECT_EQ(describe(parseVodList(job(text))), expected)
+                    << implementation->name() << (nested ? " nested" : "") << " indent " << indent;
+            }
+        }
+    }
+}
+
+} // namespace
