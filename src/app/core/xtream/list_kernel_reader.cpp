@@ -189,45 +189,48 @@ bool is(const od::raw_json_string &key, std::string_view name)
     return key.unsafe_is_equal(name);
 }
 
-/// The id of an element, which keeps it only when it was read.
-Outcome withId(const std::optional<qint64> &id, qint64 &out)
+/// Hands each field of the element to `read` (key, value), which answers false for a field of the wrong kind;
+/// the element is kept when its id was read.
+template <typename Read> Outcome readFields(od::object &object, qint64 &id, Read read)
 {
-    if (!id)
+    std::optional<qint64> readId;
+    for (auto member : object) {
+        od::field field;
+        if (std::move(member).get(field))
+            return Outcome::broken;
+        if (!read(field.key(), field.value(), readId))
+            return Outcome::skip;
+    }
+    if (!readId)
         return Outcome::skip;
-    out = *id;
+    id = *readId;
     return Outcome::keep;
 }
 
 Outcome readLive(od::object &object, LiveFields &fields)
 {
-    std::optional<qint64> id;
-    for (auto member : object) {
-        od::field field;
-        if (std::move(member).get(field))
-            return Outcome::broken;
-        const od::raw_json_string key = field.key();
-        od::value &value = field.value();
+    const auto read = [&](const od::raw_json_string &key, od::value &value, std::optional<qint64> &id) {
         switch (*key.raw()) {
         case 's':
             if (is(key, "stream_id")) {
                 id = readInt(value);
             } else if (is(key, "stream_icon") && !readOptional(value, fields.logo, viewText)) {
-                return Outcome::skip;
+                return false;
             }
             break;
         case 'n':
             if (is(key, "name") && viewText(value, fields.name) == TextKind::other)
-                return Outcome::skip;
+                return false;
             break;
         case 'c':
             if (is(key, "category_id") && !readOptional(value, fields.category, viewTextForm))
-                return Outcome::skip;
+                return false;
             break;
         case 'e':
             if (is(key, "epg_channel_id")) {
                 std::string_view ignored;
                 if (viewText(value, ignored) == TextKind::other)
-                    return Outcome::skip;
+                    return false;
             }
             break;
         case 't':
@@ -237,37 +240,32 @@ Outcome readLive(od::object &object, LiveFields &fields)
         default:
             break;
         }
-    }
-    return withId(id, fields.id);
+        return true;
+    };
+    return readFields(object, fields.id, read);
 }
 
 Outcome readVod(od::object &object, VodFields &fields)
 {
-    std::optional<qint64> id;
-    for (auto member : object) {
-        od::field field;
-        if (std::move(member).get(field))
-            return Outcome::broken;
-        const od::raw_json_string key = field.key();
-        od::value &value = field.value();
+    const auto read = [&](const od::raw_json_string &key, od::value &value, std::optional<qint64> &id) {
         switch (*key.raw()) {
         case 's':
             if (is(key, "stream_id")) {
                 id = readInt(value);
             } else if (is(key, "stream_icon") && !readOptional(value, fields.icon, viewText)) {
-                return Outcome::skip;
+                return false;
             }
             break;
         case 'n':
             if (is(key, "name") && viewText(value, fields.name) == TextKind::other)
-                return Outcome::skip;
+                return false;
             break;
         case 'c':
             if (is(key, "category_id")) {
                 if (!readOptional(value, fields.category, viewTextForm))
-                    return Outcome::skip;
+                    return false;
             } else if (is(key, "container_extension") && !readOptional(value, fields.extension, viewText)) {
-                return Outcome::skip;
+                return false;
             }
             break;
         case 'a':
@@ -295,19 +293,14 @@ Outcome readVod(od::object &object, VodFields &fields)
         default:
             break;
         }
-    }
-    return withId(id, fields.id);
+        return true;
+    };
+    return readFields(object, fields.id, read);
 }
 
 Outcome readSeries(od::object &object, SeriesFields &fields)
 {
-    std::optional<qint64> id;
-    for (auto member : object) {
-        od::field field;
-        if (std::move(member).get(field))
-            return Outcome::broken;
-        const od::raw_json_string key = field.key();
-        od::value &value = field.value();
+    const auto read = [&](const od::raw_json_string &key, od::value &value, std::optional<qint64> &id) {
         switch (*key.raw()) {
         case 's':
             if (is(key, "series_id"))
@@ -315,14 +308,14 @@ Outcome readSeries(od::object &object, SeriesFields &fields)
             break;
         case 'n':
             if (is(key, "name") && viewText(value, fields.name) == TextKind::other)
-                return Outcome::skip;
+                return false;
             break;
         case 'c':
             if (is(key, "cover")) {
                 if (!readOptional(value, fields.cover, viewText))
-                    return Outcome::skip;
+                    return false;
             } else if (is(key, "category_id") && !readOptional(value, fields.category, viewTextForm)) {
-                return Outcome::skip;
+                return false;
             }
             break;
         case 'r':
@@ -335,7 +328,7 @@ Outcome readSeries(od::object &object, SeriesFields &fields)
             break;
         case 'p':
             if (is(key, "plot") && !readOptional(value, fields.plot, viewText))
-                return Outcome::skip;
+                return false;
             break;
         case 'l':
             if (is(key, "last_modified"))
@@ -344,8 +337,9 @@ Outcome readSeries(od::object &object, SeriesFields &fields)
         default:
             break;
         }
-    }
-    return withId(id, fields.id);
+        return true;
+    };
+    return readFields(object, fields.id, read);
 }
 
 /// Reads every element of one piece and hands the whole ones to `sink`.
