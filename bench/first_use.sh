@@ -23,7 +23,7 @@ for kind in ${KINDS:-live live-qt live-pretty vod m3u}; do
     done
 done
 # "live N: ..." against "live-qt N: ...", for each size that both have.
-awk '{ sub(":", "", $2); split($3, v, "="); m[$1 " " $2] = v[2]; n[$2] = 1 }
+awk '{ sub(":", "", $2); split($4, v, "="); m[$1 " " $2] = v[2]; n[$2] = 1 }
      END { for (c in n) if (("live " c) in m && ("live-qt " c) in m && m["live " c] > 0)
                printf "live %s: first use %.1fx faster than plain Qt JSON\n", c, m["live-qt " c] / m["live " c] }' \
     "$dir/medians"
