@@ -3,11 +3,13 @@
 #include "core/utils/observable.h"
 #include "core/utils/seam.h"
 
+#include <QtGlobal>
+
 namespace tolvek {
 
-/// Seam for the tracker of films and series first seen in the last 24 hours. The plain default never
-/// changes; the tracker's own implementation raises `changes` after every change of its first-seen data,
-/// so that views showing its counts rebuild.
+/// Seam for the tracker of films, series and live channels first seen lately. The plain default knows
+/// nothing new and never changes; the tracker's own implementation raises `changes` after every change of
+/// its first-seen data, so that views showing its counts rebuild.
 class NewItemsTracker
 {
 public:
@@ -16,6 +18,13 @@ public:
     static NewItemsTracker &instance() { return Seam<NewItemsTracker>::instance(); }
 
     Observable<int> &changes() { return m_changes; }
+
+    /// Whether the live channel was first seen within the last 28 days.
+    virtual bool istSenderNeu(qint64 streamId) const
+    {
+        Q_UNUSED(streamId);
+        return false;
+    }
 
 private:
     Observable<int> m_changes{0};

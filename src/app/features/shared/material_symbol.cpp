@@ -80,6 +80,22 @@ void paintMaterialSymbol(QPainter &painter, const QRectF &box, MaterialSymbol sy
     painter.restore();
 }
 
+void paintMaterialSymbolOutline(QPainter &painter, const QRectF &box, MaterialSymbol symbol, const QColor &color,
+                                qreal lineWidth)
+{
+    const QPainterPath pfad = umriss(symbol);
+    if (pfad.isEmpty() || box.width() <= 0)
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(box.topLeft());
+    painter.scale(box.width() / kEinheit, box.height() / kEinheit);
+    QPen stift(color, lineWidth * kEinheit / box.width());
+    stift.setJoinStyle(Qt::RoundJoin);
+    painter.strokePath(pfad, stift);
+    painter.restore();
+}
+
 QPixmap materialPixmap(MaterialSymbol symbol, int size, const QColor &color, qreal devicePixelRatio)
 {
     QPixmap bild(QSize(size, size) * devicePixelRatio);

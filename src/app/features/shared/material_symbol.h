@@ -71,6 +71,11 @@ enum class MaterialSymbol : char16_t {
 /// Paints the icon into the square `box` in `color`.
 void paintMaterialSymbol(QPainter &painter, const QRectF &box, MaterialSymbol symbol, const QColor &color);
 
+/// Strokes the icon's outline in `color`, `lineWidth` logical pixels wide: the outlined form of a filled icon
+/// (an empty star beside a filled one).
+void paintMaterialSymbolOutline(QPainter &painter, const QRectF &box, MaterialSymbol symbol, const QColor &color,
+                                qreal lineWidth);
+
 /// The icon as a square picture of `size` logical pixels for a display with `devicePixelRatio`.
 QPixmap materialPixmap(MaterialSymbol symbol, int size, const QColor &color, qreal devicePixelRatio = 1.0);
 

@@ -1,0 +1,102 @@
+#include "core/epg/epg_repository.h"
+#include "core/epg/epg_vorrat.h"
+#include "features/live/live_channel_list.h"
+#include "offscreen_application.h"
+#include "support/fake_scheduler.h"
+#include "support/temp_app_root.h"
+
+#include <QCoreApplication>
+#include <QScrollBar>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using Guide = tolvek::ProviderResult<QList<tolvek::EpgEntry>>;
+
+// A provider's catalogue: channels in two or three qualities, spread over 400 categories, some adult ones.
+QList<tolvek::LiveChannel> katalog(int count)
+{
+    static const char *const qualitaeten[] = {" HD", " FHD", "", " SD"};
+    QList<tolvek::LiveChannel> out;
+    out.reserve(count);
+    for (int i = 0; i < count; ++i)
+        out.append(
+            tolvek::LiveChannel({.streamId = i + 1,
+                                 .name = QStringLiteral("DE: Sender %1").arg(i / 3) + QLatin1String(qualitaeten[i % 4]),
+                                 .url = QStringLiteral("http://127.0.0.1:9/live/u/p/%1.ts").arg(i + 1),
+                                 .categoryId = QString::number(i % 400)}));
+    return out;
+}
+
+tolvek::LiveFilter filter()
+{
+    tolvek::LiveFilter f;
+    f.hidden = {QStringLiteral("7"), QStringLiteral("8")};
+    f.adultCategoryIds = {QStringLiteral("399")};
+    for (qint64 id = 1; id <= 100'000; id += 97)
+        f.favoriten.insert(id);
+    return f;
+}
+
+// The changes a user makes one after another: a query typed, a category, the favourites view, back to all.
+void wechsel(benchmark::State &state, bool buendel)
+{
+    tolvek::LiveRows rows;
+    rows.neu(katalog(int(state.range(0))));
+    QList<tolvek::LiveFilter> folge(4, filter());
+    folge[0].query = QStringLiteral("sender 12");
+    folge[1].kategorie = QStringLiteral("17");
+    folge[2].favArt = tolvek::FavArt::normal;
+    // The bundles of both base sets are built once per load, before the first change.
+    for (const tolvek::LiveFilter &f : folge)
+        rows.rows(f, buendel);
+    qsizetype i = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(rows.rows(folge[i++ % folge.size()], buendel));
+}
+
+QCoro::Task<Guide> leer(qint64)
+{
+    co_return Guide{QList<tolvek::EpgEntry>{}};
+}
+
+} // namespace
+
+// One change of query, category or favourites view over 10^5 channels; target: under 30 ms.
+static void BM_LiveRowsPlain(benchmark::State &state)
+{
+    wechsel(state, false);
+}
+BENCHMARK(BM_LiveRowsPlain)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+static void BM_LiveRowsBundled(benchmark::State &state)
+{
+    wechsel(state, true);
+}
+BENCHMARK(BM_LiveRowsBundled)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The list of 10^5 rows paged one screen on and painted by its delegate; target: a screenful within one frame.
+static void BM_LiveListPage(benchmark::State &state)
+{
+    tolvek::bench::ensureApplication();
+    tolvek::test::TempAppRoot root;
+    tolvek::test::FakeScheduler scheduler;
+    tolvek::Observable<int> revision{0};
+    tolvek::EpgVorrat vorrat{&scheduler.clock, &scheduler};
+    tolvek::EpgRepository epg{vorrat, revision, &scheduler.clock, [](qint64 id) { return leer(id); }};
+    tolvek::LiveRows rows;
+    rows.neu(katalog(int(state.range(0))));
+    tolvek::LiveChannelList list(epg, scheduler, scheduler.clock);
+    list.channels()->setRows(rows.rows(filter(), true));
+    list.resize(520, 1080);
+    list.show();
+    QCoreApplication::processEvents();
+    QScrollBar *leiste = list.verticalScrollBar();
+    for (auto _ : state) {
+        const int naechste = leiste->value() + leiste->pageStep();
+        leiste->setValue(naechste > leiste->maximum() ? 0 : naechste);
+        list.viewport()->repaint();
+    }
+    state.SetItemsProcessed(state.iterations() * (1080 / tolvek::LiveChannelDelegate::kZeilenHoehe));
+}
+BENCHMARK(BM_LiveListPage)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,330 @@
+#include "features/live/live_channel_list.h"
+
+#include "core/config/app_theme.h"
+#include "core/profiles/profile_manager.h"
+#include "core/utils/clock.h"
+#include "features/live/now_next_line.h"
+#include "features/shared/focus_ring.h"
+#include "features/shared/focus_traversal.h"
+#include "features/shared/material_symbol.h"
+#include "features/shared/plakat_bild.h"
+#include "l10n/app_localizations.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+namespace tolvek {
+
+namespace {
+
+QColor amber()
+{
+    return QColor(0xFF, 0xC1, 0x07);
+}
+constexpr int kSternIcon = 24;
+constexpr int kLuecke = 16;
+
+bool istOk(int key)
+{
+    return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Select || key == Qt::Key_Space;
+}
+
+QColor mitAlpha(QColor farbe, qreal alpha)
+{
+    farbe.setAlphaF(float(alpha));
+    return farbe;
+}
+
+// Qt 6.4 cannot ask the font for tabular figures, so each digit gets a cell of the widest digit's advance:
+// positions stay aligned down the list whatever the font.
+void tabellarisch(QPainter &painter, const QRect &box, const QString &zahl)
+{
+    const QFontMetrics masse(painter.font());
+    int zelle = 0;
+    for (char c = '0'; c <= '9'; ++c)
+        zelle = std::max(zelle, masse.horizontalAdvance(QLatin1Char(c)));
+    int x = box.right() + 1 - zelle * int(zahl.size());
+    for (const QChar c : zahl) {
+        painter.drawText(QRect(x, box.top(), zelle, box.height()), Qt::AlignCenter, QString(c));
+        x += zelle;
+    }
+}
+
+QFont inPunkten(QFont font, qreal punkte)
+{
+    font.setPointSizeF(punkte);
+    return font;
+}
+
+} // namespace
+
+LiveChannelDelegate::LiveChannelDelegate(const LiveChannelModel &model, NowNextZeilen &zeilen, PlakatAbruf &logos,
+                                         Clock &clock, QObject *parent)
+    : QStyledItemDelegate(parent), m_model(model), m_zeilen(zeilen), m_logos(logos), m_clock(clock)
+{}
+
+QSize LiveChannelDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
+{
+    return {std::max(option.rect.width(), 320), kZeilenHoehe};
+}
+
+QRect LiveChannelDelegate::sternRect(const QRect &zeile)
+{
+    return {zeile.right() + 1 - kRand / 2 - kSternBreite, zeile.top() + (zeile.height() - kSternBreite) / 2,
+            kSternBreite, kSternBreite};
+}
+
+void LiveChannelDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const LiveRow &row = m_model.row(index.row());
+    const QRect r = option.rect;
+    const QColor text = option.palette.color(QPalette::Text);
+    const QColor gedaempft = mitAlpha(text, 0.6);
+    const QColor primaer = AppAccent::byName(ProfileManager::instance().effectiveAccent()).primary();
+    const auto *view = qobject_cast<const QWidget *>(option.widget);
+    const L t = (view ? L::tryOf(view) : std::nullopt).value_or(LEn());
+
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    if (index.data(LiveChannelModel::VorschauRolle).toBool()) {
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(AppAccent::byName(ProfileManager::instance().effectiveAccent()).faintPrimary());
+        painter->drawRoundedRect(QRectF(r).adjusted(2, 2, -2, -2), 10, 10);
+    }
+
+    // The lead block: the position, right-aligned, then the logo or the live-TV icon.
+    const int mitte = r.top() + r.height() / 2;
+    painter->setFont(textFont(TextStyle::caption, option.font));
+    painter->setPen(gedaempft);
+    tabellarisch(*painter, QRect(r.left() + kRand, mitte - kLogo / 2, kNummerBreite, kLogo),
+                 QString::number(index.row() + 1));
+    const QRectF logo(r.left() + kRand + kNummerBreite + 4, mitte - kLogo / 2, kLogo, kLogo);
+    const QString adresse = row.channel.logo().value_or(QString());
+    if (adresse.isEmpty() || m_logos.malen(*painter, logo, adresse, kLogoDecode) != PlakatBild::Stand::gezeigt)
+        paintMaterialSymbol(*painter, logo.adjusted(6, 6, -6, -6), MaterialSymbol::liveTv, gedaempft);
+
+    // The text column between the lead block and the star.
+    const int links = r.left() + kRand + kLeadBreite + kLuecke;
+    const int breite = sternRect(r).left() - 4 - links;
+    const QFont titelSchrift = textFont(TextStyle::heading, option.font);
+    const QFontMetrics titelMasse(titelSchrift);
+    const QFont zeilenSchrift = inPunkten(option.font, 10.5);
+    const QFont summenSchrift = [&] {
+        QFont f = inPunkten(option.font, 10);
+        f.setBold(true);
+        return f;
+    }();
+    const QString summe = index.data(LiveChannelModel::QualitaetRolle).toString();
+    const NowNextLine &jetzt =
+        m_zeilen.zeile(index, row.channel, row.bundle ? std::optional(row.bundle->lowest()) : std::nullopt);
+    const bool mitJetzt = jetzt.text(t, m_clock).has_value();
+    const int jetztHoehe = mitJetzt ? QFontMetrics(inPunkten(zeilenSchrift, 10.5 * 0.85)).height() + 1 +
+                                          QFontMetrics(zeilenSchrift).height()
+                                    : 0;
+    const int summenHoehe = summe.isEmpty() ? 0 : QFontMetrics(summenSchrift).height();
+    int y = mitte - (titelMasse.height() + jetztHoehe + summenHoehe) / 2;
+    painter->setFont(titelSchrift);
+    painter->setPen(text);
+    painter->drawText(QRect(links, y, breite, titelMasse.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                      titelMasse.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, breite));
+    y += titelMasse.height();
+    if (mitJetzt) {
+        jetzt.malen(*painter, QRect(links, y, breite, jetztHoehe), zeilenSchrift, text, t, m_clock);
+        y += jetztHoehe;
+    }
+    if (!summe.isEmpty()) {
+        painter->setFont(summenSchrift);
+        painter->setPen(primaer);
+        painter->drawText(QRect(links, y, breite, summenHoehe), Qt::AlignLeft | Qt::AlignVCenter,
+                          QFontMetrics(summenSchrift).elidedText(summe, Qt::ElideRight, breite));
+    }
+
+    // The star: filled amber for a favourite, else outlined.
+    const QRect stern = sternRect(r);
+    const QRectF icon(stern.center().x() - kSternIcon / 2.0 + 0.5, stern.center().y() - kSternIcon / 2.0 + 0.5,
+                      kSternIcon, kSternIcon);
+    if (index.data(LiveChannelModel::FavoritRolle).toBool())
+        paintMaterialSymbol(*painter, icon, MaterialSymbol::star, amber());
+    else
+        paintMaterialSymbolOutline(*painter, icon, MaterialSymbol::star, gedaempft, 1.6);
+    painter->restore();
+
+    if (m_sternFokus == index.row())
+        paintFocusRing(*painter, QRectF(stern), kSternBreite / 2.0);
+    else if (option.state & QStyle::State_HasFocus)
+        paintFocusRing(*painter, QRectF(r), FocusRing::kDefaultRadius);
+}
+
+/// The star of the current row as a focus stop of its own; the delegate draws it and its ring.
+class LiveChannelList::Stern : public QWidget
+{
+public:
+    explicit Stern(LiveChannelList *list) : QWidget(list->viewport()), m_list(list)
+    {
+        setObjectName(QStringLiteral("live-stern"));
+        setFocusPolicy(Qt::StrongFocus);
+        // Only the row's arrow-right lands here, never the arrow-key search of the groups around.
+        setSkipTraversal(this);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const int key = event->key();
+        if (istOk(key)) {
+            if (!event->isAutoRepeat() && m_list->currentIndex().isValid())
+                m_list->toggle(m_list->currentIndex().row());
+        } else if (key == Qt::Key_Left) {
+            m_list->setFocus(Qt::OtherFocusReason);
+        } else if (key == Qt::Key_Right) {
+            if (m_list->m_weiter)
+                m_list->m_weiter();
+        } else if (key == Qt::Key_Up || key == Qt::Key_Down) {
+            // Up and down move between rows, as from the row itself.
+            m_list->setFocus(Qt::OtherFocusReason);
+            QKeyEvent weiter(event->type(), key, event->modifiers(), event->text(), event->isAutoRepeat());
+            QCoreApplication::sendEvent(m_list, &weiter);
+        } else {
+            event->ignore();
+            return;
+        }
+        event->accept();
+    }
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (rect().contains(event->position().toPoint()) && m_list->currentIndex().isValid())
+            m_list->toggle(m_list->currentIndex().row());
+    }
+    void focusInEvent(QFocusEvent *) override { m_list->sternFokus(true); }
+    void focusOutEvent(QFocusEvent *) override { m_list->sternFokus(false); }
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::ToolTip || event->type() == QEvent::LanguageChange) {
+            if (const std::optional<L> texte = L::tryOf(this))
+                setToolTip(texte->liveFavorite());
+        }
+        return QWidget::event(event);
+    }
+
+private:
+    LiveChannelList *m_list;
+};
+
+LiveChannelList::LiveChannelList(EpgRepository &epg, Scheduler &scheduler, Clock &clock, QWidget *parent)
+    : QListView(parent), m_model(new LiveChannelModel(this)), m_zeilen(new NowNextZeilen(this, epg, scheduler)),
+      m_logos(new PlakatAbruf(this))
+{
+    setObjectName(QStringLiteral("live-liste"));
+    // Before the model: setting it already reports a current row.
+    m_stern = new Stern(this);
+    m_stern->hide();
+    setModel(m_model);
+    m_delegate = new LiveChannelDelegate(*m_model, *m_zeilen, *m_logos, clock, this);
+    setItemDelegate(m_delegate);
+    setUniformItemSizes(true);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setFrameShape(QFrame::NoFrame);
+    setMouseTracking(true);
+    viewport()->setAutoFillBackground(false);
+    connect(m_logos, &PlakatAbruf::geaendert, viewport(), qOverload<>(&QWidget::update));
+    connect(this, &QAbstractItemView::activated, this,
+            [this](const QModelIndex &index) { emit gewaehlt(index.row()); });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        if (m_model->rowCount() > 0 && !currentIndex().isValid())
+            setCurrentIndex(m_model->index(0));
+        sternSetzen();
+    });
+}
+
+void LiveChannelList::rechterRand()
+{
+    if (hasFocus() && currentIndex().isValid()) {
+        sternSetzen();
+        m_stern->setFocus(Qt::OtherFocusReason);
+    } else if (m_weiter) {
+        m_weiter();
+    }
+}
+
+void LiveChannelList::toggle(int row)
+{
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    const LiveRow &r = m_model->row(row);
+    toggleBundleFavorite(r.channel, r.bundle);
+    m_model->favoritenGeaendert();
+    emit favoritGeaendert(row);
+}
+
+void LiveChannelList::sternSetzen()
+{
+    const QModelIndex current = currentIndex();
+    if (!current.isValid()) {
+        if (m_stern->hasFocus())
+            setFocus(Qt::OtherFocusReason);
+        m_stern->hide();
+        return;
+    }
+    m_stern->setGeometry(LiveChannelDelegate::sternRect(visualRect(current)));
+    m_stern->show();
+}
+
+void LiveChannelList::sternFokus(bool fokus)
+{
+    if (!m_delegate)
+        return;
+    m_delegate->setSternFokus(fokus && currentIndex().isValid() ? currentIndex().row() : -1);
+    viewport()->update();
+}
+
+void LiveChannelList::keyPressEvent(QKeyEvent *event)
+{
+    // Without an arrow-key group around it the list takes its own arrow-right; arrow-left is the screen's.
+    if (event->key() == Qt::Key_Right) {
+        rechterRand();
+        event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_Left) {
+        event->ignore();
+        return;
+    }
+    QListView::keyPressEvent(event);
+}
+
+void LiveChannelList::mouseReleaseEvent(QMouseEvent *event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    QListView::mouseReleaseEvent(event);
+    if (!index.isValid() || event->button() != Qt::LeftButton)
+        return;
+    if (LiveChannelDelegate::sternRect(visualRect(index)).contains(event->position().toPoint()))
+        toggle(index.row());
+    else
+        emit gewaehlt(index.row());
+}
+
+void LiveChannelList::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QListView::currentChanged(current, previous);
+    sternSetzen();
+}
+
+void LiveChannelList::resizeEvent(QResizeEvent *event)
+{
+    QListView::resizeEvent(event);
+    sternSetzen();
+}
+
+void LiveChannelList::scrollContentsBy(int dx, int dy)
+{
+    QListView::scrollContentsBy(dx, dy);
+    sternSetzen();
+}
+
+} // namespace tolvek

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "features/live/live_channel_model.h"
+
+#include <QListView>
+#include <QStyledItemDelegate>
+
+#include <functional>
+
+namespace tolvek {
+
+class Clock;
+class EpgRepository;
+class NowNextZeilen;
+class PlakatAbruf;
+class Scheduler;
+
+/// Paints one channel row: the position and the logo in the lead block, the title, the programme running now,
+/// the quality summary of a bundle and the favourite star.
+class LiveChannelDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    static constexpr int kZeilenHoehe = 76;
+    static constexpr int kRand = 12;
+    static constexpr int kLeadBreite = 78;
+    static constexpr int kNummerBreite = 34;
+    static constexpr int kLogo = 40;
+    static constexpr int kLogoDecode = 96;
+    static constexpr int kSternBreite = 48;
+
+    LiveChannelDelegate(const LiveChannelModel &model, NowNextZeilen &zeilen, PlakatAbruf &logos, Clock &clock,
+                        QObject *parent = nullptr);
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+    /// Where a row's star sits inside the row's rectangle.
+    static QRect sternRect(const QRect &zeile);
+    /// The row's star holds the focus (the row itself then shows no ring).
+    void setSternFokus(int row) { m_sternFokus = row; }
+
+private:
+    const LiveChannelModel &m_model;
+    NowNextZeilen &m_zeilen;
+    PlakatAbruf &m_logos;
+    Clock &m_clock;
+    int m_sternFokus = -1;
+};
+
+/// The live channel list: the rows of `LiveChannelModel` painted by `LiveChannelDelegate`, built only as far as
+/// they are seen. Each row has a second focus stop, its favourite star ("live-stern"): arrow-right moves from the
+/// row to its star and from there to what lies right of the list, arrow-left goes back; OK on the star, or a tap
+/// on it, toggles the favourite. OK or a tap elsewhere on a row picks it.
+class LiveChannelList : public QListView
+{
+    Q_OBJECT
+public:
+    LiveChannelList(EpgRepository &epg, Scheduler &scheduler, Clock &clock, QWidget *parent = nullptr);
+
+    LiveChannelModel *channels() const { return m_model; }
+    /// The star of the current row, a focus stop of its own.
+    QWidget *stern() const { return m_stern; }
+
+    /// What arrow-right does on a star: the screen's move beyond the list.
+    void setRechterRand(std::function<void()> weiter) { m_weiter = std::move(weiter); }
+    /// For the arrow-key group around the list: arrow-right on a row moves to its star, on the star beyond.
+    void rechterRand();
+
+signals:
+    /// OK or a tap on a row.
+    void gewaehlt(int row);
+    /// A star toggled the favourites.
+    void favoritGeaendert(int row);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    class Stern;
+
+    void toggle(int row);
+    void sternSetzen();
+    void sternFokus(bool fokus);
+
+    LiveChannelModel *m_model;
+    NowNextZeilen *m_zeilen;
+    PlakatAbruf *m_logos;
+    LiveChannelDelegate *m_delegate = nullptr;
+    QWidget *m_stern = nullptr;
+    std::function<void()> m_weiter;
+};
+
+} // namespace tolvek

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "core/models/live_channel.h"
+#include "core/utils/quality_variants.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace tolvek {
+
+/// The two favourites views of the channel list: favourite channels that are not adult, and adult ones.
+enum class FavArt { normal, ab18 };
+
+/// One row of the channel list: the channel it shows and, in bundle mode, the quality variants it stands for.
+struct LiveRow
+{
+    LiveChannel channel{};
+    std::optional<ChannelBundle> bundle{};
+};
+
+/// Everything besides the loaded channels that decides which rows the channel list shows.
+struct LiveFilter
+{
+    /// The live categories a kids profile may see; none for any other profile.
+    std::optional<QSet<QString>> kidsAllowed{};
+    /// The selected category; none is the all-channels view.
+    std::optional<QString> kategorie{};
+    std::optional<FavArt> favArt{};
+    /// Trimmed.
+    QString query{};
+    /// The categories the profile hid.
+    QSet<QString> hidden{};
+    QSet<QString> adultCategoryIds{};
+    /// The live favourites by stream id.
+    QSet<qint64> favoriten{};
+
+    /// The category whose channels show: the selected one, unless a favourites view is open over it.
+    std::optional<QString> current() const { return favArt ? std::nullopt : kategorie; }
+};
+
+/// The id of the pseudo-category of channels first seen lately.
+inline const QString kNeueSenderId = QStringLiteral("__neu__");
+
+/// Whether a channel counts as adult: by its name or by its category.
+bool istAb18(const LiveChannel &channel, const QSet<QString> &adultCategoryIds);
+
+/// The favourite channels of one favourites view among all loaded channels, whatever category, hidden or kids
+/// rule applies: its count in the category column counts channels, not bundles.
+QList<LiveChannel> favoriten(const QList<LiveChannel> &all, FavArt art, const QSet<qint64> &favoriten,
+                             const QSet<QString> &adultCategoryIds);
+
+/// The shown channels in plain mode: the kids rule, the category (or the hidden categories in the all view),
+/// the query, then the favourites view.
+QList<LiveChannel> applyFilters(const QList<LiveChannel> &all, const LiveFilter &filter);
+
+/// What bundle mode groups: the channels past the kids rule and, only in the all view without a favourites view,
+/// past the hidden categories.
+QList<LiveChannel> baseChannels(const QList<LiveChannel> &all, const LiveFilter &filter);
+
+/// Whether a bundle passes the category, query and favourites view, each by any of its variants; `cleanName` is
+/// the clean name of its first variant, which the query also matches.
+bool bundleMatches(const ChannelBundle &bundle, const QString &cleanName, const LiveFilter &filter);
+
+/// The shown rows of one load, recomputed on every change of the view. In bundle mode the bundles of the two
+/// possible base sets (with and without the hidden step) are built once per load, so that typing, changing the
+/// category or the favourites view only filters.
+class LiveRows
+{
+public:
+    /// Starts over with the channels of a new load.
+    void neu(QList<LiveChannel> all);
+    const QList<LiveChannel> &all() const { return m_all; }
+
+    QList<LiveRow> rows(const LiveFilter &filter, bool bundleMode);
+
+private:
+    struct Buendel
+    {
+        QList<ChannelBundle> bundles;
+        QStringList cleanNames;
+        std::optional<QSet<QString>> kidsAllowed;
+        QSet<QString> hidden;
+    };
+    const Buendel &buendel(const LiveFilter &filter);
+
+    QList<LiveChannel> m_all;
+    /// Index 1 with the hidden step, 0 without.
+    std::optional<Buendel> m_buendel[2];
+};
+
+} // namespace tolvek

@@ -1,0 +1,214 @@
+#include "core/metadata/new_items_tracker.h"
+#include "core/profiles/profile_manager.h"
+#include "features/live/live_channel_model.h"
+#include "features/live/live_filter.h"
+#include "support/fake_scheduler.h"
+
+#include <gtest/gtest.h>
+
+using namespace tolvek;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+LiveChannel kanal(qint64 id, const QString &name, std::optional<QString> kategorie)
+{
+    return LiveChannel(
+        {.streamId = id, .name = name, .url = u"http://127.0.0.1:9/%1"_s.arg(id), .categoryId = kategorie});
+}
+
+QList<qint64> ids(const QList<LiveChannel> &channels)
+{
+    QList<qint64> out;
+    for (const LiveChannel &c : channels)
+        out.append(c.streamId());
+    return out;
+}
+
+QList<qint64> ids(const QList<LiveRow> &rows)
+{
+    QList<qint64> out;
+    for (const LiveRow &r : rows)
+        out.append(r.channel.streamId());
+    return out;
+}
+
+class NeueSender final : public NewItemsTracker
+{
+public:
+    bool istSenderNeu(qint64 streamId) const override { return neu.contains(streamId); }
+    QSet<qint64> neu;
+};
+
+class LiveFilterTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Seam<NewItemsTracker>::install(&m_tracker);
+        ProfileManager::install(&m_profiles);
+    }
+    void TearDown() override
+    {
+        Seam<NewItemsTracker>::install(nullptr);
+        ProfileManager::install(nullptr);
+    }
+
+    LiveFilter basis() const
+    {
+        LiveFilter f;
+        f.hidden = {u"hid"_s};
+        f.adultCategoryIds = {u"adult"_s};
+        f.favoriten = {1, 3, 4};
+        return f;
+    }
+
+    // An ordinary channel, an adult name, an adult category, one without category and one of a hidden category.
+    const QList<LiveChannel> m_plain{kanal(1, u"Das Erste HD"_s, u"de"_s), kanal(2, u"ZDF"_s, u"de"_s),
+                                     kanal(3, u"Hot XXX"_s, u"de"_s),      kanal(4, u"Night"_s, u"adult"_s),
+                                     kanal(5, u"Kika"_s, std::nullopt),    kanal(6, u"Hidden One"_s, u"hid"_s)};
+    NeueSender m_tracker;
+    test::FakeScheduler m_scheduler;
+    ProfileManager m_profiles{m_scheduler.clock, m_scheduler};
+};
+
+TEST_F(LiveFilterTest, PlainModeFiltersInItsOrder)
+{
+    m_tracker.neu = {2, 5};
+    struct Fall
+    {
+        const char *name;
+        std::function<void(LiveFilter &)> setzen;
+        QList<qint64> erwartet;
+    };
+    const QList<Fall> faelle{
+        {"the all view drops hidden categories only", [](LiveFilter &) {}, {1, 2, 3, 4, 5}},
+        {"a chosen hidden category shows", [](LiveFilter &f) { f.kategorie = u"hid"_s; }, {6}},
+        {"a favourites view keeps hidden ones",
+         [](LiveFilter &f) {
+             f.favoriten << 6;
+             f.favArt = FavArt::normal;
+         },
+         {1, 6}},
+        {"adult favourites by name or category",
+         [](LiveFilter &f) {
+             f.kategorie = u"de"_s;
+             f.favArt = FavArt::ab18;
+         },
+         {3, 4}},
+        {"query ignores case", [](LiveFilter &f) { f.query = u"ERSTE"_s; }, {1}},
+        {"kids keep allowed categories, drop adult names and channels without category",
+         [](LiveFilter &f) { f.kidsAllowed = QSet<QString>{u"de"_s}; },
+         {1, 2}},
+        {"an empty kids set shows nothing", [](LiveFilter &f) { f.kidsAllowed = QSet<QString>{}; }, {}},
+        {"new channels ask the tracker", [](LiveFilter &f) { f.kategorie = kNeueSenderId; }, {2, 5}},
+    };
+    for (const Fall &fall : faelle) {
+        LiveFilter f = basis();
+        fall.setzen(f);
+        EXPECT_EQ(ids(applyFilters(m_plain, f)), fall.erwartet) << fall.name;
+        LiveRows rows;
+        rows.neu(m_plain);
+        EXPECT_EQ(ids(rows.rows(f, false)), fall.erwartet) << fall.name;
+    }
+}
+
+TEST_F(LiveFilterTest, FavouriteCountsSeeAllChannelsAndSplitByTheAdultTest)
+{
+    const QSet<QString> adult{u"adult"_s};
+    EXPECT_EQ(ids(favoriten(m_plain, FavArt::normal, {1, 3, 4, 6}, adult)), (QList<qint64>{1, 6}));
+    EXPECT_EQ(ids(favoriten(m_plain, FavArt::ab18, {1, 3, 4, 6}, adult)), (QList<qint64>{3, 4}));
+    EXPECT_TRUE(istAb18(m_plain[2], {}));
+    EXPECT_FALSE(istAb18(m_plain[3], {}));
+    EXPECT_TRUE(istAb18(m_plain[3], adult));
+}
+
+TEST_F(LiveFilterTest, BundleModeMatchesAnyVariantAndShowsTheBest)
+{
+    const QList<LiveChannel> channels{kanal(10, u"Sport HD"_s, u"s"_s),  kanal(11, u"Sport FHD"_s, u"s"_s),
+                                      kanal(12, u"Sport SD"_s, u"x"_s),  kanal(13, u"News"_s, u"n"_s),
+                                      kanal(14, u"Kino 4K"_s, u"hid"_s), kanal(15, u"Kino HD"_s, u"n"_s)};
+    m_tracker.neu = {12};
+    struct Fall
+    {
+        const char *name;
+        std::function<void(LiveFilter &)> setzen;
+        QList<qint64> erwartet;
+    };
+    const QList<Fall> faelle{
+        {"all view: the best variant, a bundle with a hidden variant loses only that variant",
+         [](LiveFilter &) {},
+         {11, 13, 15}},
+        {"a category of any variant", [](LiveFilter &f) { f.kategorie = u"x"_s; }, {11}},
+        {"a chosen hidden category groups again with all variants",
+         [](LiveFilter &f) { f.kategorie = u"hid"_s; },
+         {14}},
+        {"query on the clean name", [](LiveFilter &f) { f.query = u"sport"_s; }, {11}},
+        {"query on a variant's own name", [](LiveFilter &f) { f.query = u"sport sd"_s; }, {11}},
+        {"favourite by any variant",
+         [](LiveFilter &f) {
+             f.favoriten = {12};
+             f.favArt = FavArt::normal;
+         },
+         {11}},
+        {"new by any variant", [](LiveFilter &f) { f.kategorie = kNeueSenderId; }, {11}},
+        {"kids: only allowed variants group", [](LiveFilter &f) { f.kidsAllowed = QSet<QString>{u"x"_s}; }, {12}},
+    };
+    LiveRows rows;
+    rows.neu(channels);
+    for (const Fall &fall : faelle) {
+        LiveFilter f = basis();
+        fall.setzen(f);
+        const QList<LiveRow> shown = rows.rows(f, true);
+        EXPECT_EQ(ids(shown), fall.erwartet) << fall.name;
+        for (const LiveRow &row : shown)
+            ASSERT_TRUE(row.bundle && row.bundle->variants.first().streamId() == row.channel.streamId()) << fall.name;
+    }
+    // The hidden step cut "Kino 4K" off its bundle in the all view; a chosen category shows both again.
+    LiveFilter f = basis();
+    f.kategorie = u"n"_s;
+    const QList<LiveRow> kino = rows.rows(f, true);
+    ASSERT_EQ(ids(kino), (QList<qint64>{13, 14}));
+    EXPECT_EQ(kino[1].bundle->variants.size(), 2);
+}
+
+TEST_F(LiveFilterTest, TheModelShowsPositionsSummariesAndTheFavouriteState)
+{
+    const QList<LiveChannel> channels{kanal(20, u"Arte HD"_s, u"a"_s), kanal(21, u"Arte FHD"_s, u"a"_s),
+                                      kanal(22, u"Phoenix"_s, u"a"_s)};
+    LiveRows rows;
+    rows.neu(channels);
+    LiveFilter f;
+    f.kategorie = u"a"_s;
+    LiveChannelModel model;
+    model.setRows(rows.rows(f, true));
+    ASSERT_EQ(model.rowCount(), 2);
+    EXPECT_EQ(model.index(0).data().toString(), u"Arte"_s);
+    EXPECT_EQ(model.index(0).data(LiveChannelModel::QualitaetRolle).toString(), u"FHD · HD"_s);
+    EXPECT_EQ(model.index(1).data(LiveChannelModel::QualitaetRolle).toString(), QString()) << "a bundle of one";
+    EXPECT_EQ(model.index(1).data(LiveChannelModel::PositionRolle).toInt(), 2) << "rows of the view, not ids";
+
+    m_profiles.toggleFavorite(20);
+    EXPECT_TRUE(model.index(0).data(LiveChannelModel::FavoritRolle).toBool()) << "any variant makes the bundle one";
+    model.setVorschau(20, true);
+    EXPECT_FALSE(model.index(0).data(LiveChannelModel::VorschauRolle).toBool()) << "the row shows the best variant";
+    model.setVorschau(21, true);
+    EXPECT_TRUE(model.index(0).data(LiveChannelModel::VorschauRolle).toBool());
+    model.setVorschau(21, false);
+    EXPECT_FALSE(model.index(0).data(LiveChannelModel::VorschauRolle).toBool());
+}
+
+TEST_F(LiveFilterTest, TheStarEmptiesAWholeBundleAndThenAddsOnlyTheBest)
+{
+    const ChannelBundle bundle{{kanal(31, u"Sat HD"_s, {}), kanal(32, u"Sat SD"_s, {}), kanal(33, u"Sat RAW"_s, {})}};
+    m_profiles.toggleFavorite(31);
+    m_profiles.toggleFavorite(33);
+    toggleBundleFavorite(bundle.variants.first(), bundle);
+    EXPECT_TRUE(m_profiles.favoritesFor().isEmpty());
+    toggleBundleFavorite(bundle.variants.first(), bundle);
+    EXPECT_EQ(m_profiles.favoritesFor(), (QList<qint64>{31}));
+    toggleBundleFavorite(bundle.variants[1], std::nullopt);
+    EXPECT_EQ(m_profiles.favoritesFor(), (QList<qint64>{31, 32})) << "plain mode toggles the row's channel";
+}
+
+} // namespace
