@@ -3,6 +3,9 @@
 #include "core/utils/observable.h"
 #include "core/utils/seam.h"
 
+#include <QCoro/QCoroTask>
+#include <QSet>
+#include <QString>
 #include <QtGlobal>
 
 namespace tolvek {
@@ -19,6 +22,16 @@ public:
 
     Observable<int> &changes() { return m_changes; }
 
+    /// Records which of the loaded channels (`streamIds`) of the access `accountKey` ("<host>|<user>") are seen
+    /// for the first time.
+    virtual QCoro::Task<> syncLive(QSet<qint64> streamIds, QString accountKey)
+    {
+        Q_UNUSED(streamIds);
+        Q_UNUSED(accountKey);
+        co_return;
+    }
+    /// How many live channels count as new, as the tracker knows now.
+    virtual int neueSenderAnzahl() const { return 0; }
     /// Whether the live channel was first seen within the last 28 days.
     virtual bool istSenderNeu(qint64 streamId) const
     {

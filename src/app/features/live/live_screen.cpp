@@ -1,0 +1,294 @@
+#include "features/live/live_screen.h"
+
+#include "core/config/app_theme.h"
+#include "core/epg/epg_repository.h"
+#include "core/utils/clock.h"
+#include "core/utils/detached_task.h"
+#include "core/utils/scheduler.h"
+#include "features/live/live_channel_list.h"
+#include "features/shared/category_sidebar.h"
+#include "features/shared/focus_ring.h"
+#include "features/shared/focus_wrap.h"
+#include "features/shared/lade_ring.h"
+#include "features/shared/material_symbol.h"
+#include "features/shared/tv_content_area.h"
+#include "features/shared/tv_focus_registry.h"
+#include "features/shared/tv_reach_top_bar.h"
+#include "features/shared/tv_text_field.h"
+#include "l10n/app_localizations.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace tolvek {
+
+namespace {
+
+const QString kBereich = QStringLiteral("live");
+constexpr int kSpalteBreite = 230;
+
+QWidget *trenner(QWidget *parent, bool senkrecht)
+{
+    auto *linie = new QWidget(parent);
+    linie->setObjectName(QStringLiteral("live-trenner"));
+    if (senkrecht)
+        linie->setFixedWidth(1);
+    else
+        linie->setFixedHeight(1);
+    linie->setAutoFillBackground(true);
+    QPalette p = linie->palette();
+    QColor farbe = AppAccent::textColor();
+    farbe.setAlphaF(0.12f);
+    p.setColor(QPalette::Window, farbe);
+    linie->setPalette(p);
+    return linie;
+}
+
+std::optional<L> katalog(const QWidget *widget)
+{
+    return L::tryOf(widget);
+}
+
+} // namespace
+
+LiveScreen::LiveScreen(QWidget *parent)
+    : LiveScreen(LiveQuelle::vomAnbieter(), EpgRepository::instance(), Scheduler::system(), Clock::system(), parent)
+{}
+
+LiveScreen::LiveScreen(LiveQuelle quelle, EpgRepository &epg, Scheduler &scheduler, Clock &clock, QWidget *parent)
+    : QWidget(parent), m_state(new LiveScreenState(std::move(quelle), this)), m_scheduler(scheduler)
+{
+    setObjectName(QStringLiteral("live-screen"));
+    auto *spalte = new QVBoxLayout(this);
+    spalte->setContentsMargins(0, 0, 0, 0);
+    spalte->setSpacing(0);
+
+    // The toolbar: the title, the programme guide and the reload.
+    auto *leiste = new QWidget(this);
+    auto *leistenZeile = new QHBoxLayout(leiste);
+    leistenZeile->setContentsMargins(16, 8, 8, 8);
+    m_titel = new QLabel(leiste);
+    m_titel->setFont(textFont(TextStyle::title, font()));
+    leistenZeile->addWidget(m_titel, 1);
+    m_guide = new QPushButton(leiste);
+    m_guide->setObjectName(QStringLiteral("live-appbar"));
+    m_guide->setIcon(materialIcon(MaterialSymbol::calendarViewWeek, AppAccent::textColor()));
+    m_guide->setFlat(true);
+    m_guide->setProperty(kFocusRingProperty, true);
+    connect(m_guide, &QPushButton::clicked, m_state, &LiveScreenState::openGuide);
+    leistenZeile->addWidget(new FocusRing(m_guide, leiste));
+    m_reload = new QPushButton(leiste);
+    m_reload->setObjectName(QStringLiteral("live-reload"));
+    m_reload->setIcon(materialIcon(MaterialSymbol::refresh, AppAccent::textColor()));
+    m_reload->setFlat(true);
+    m_reload->setProperty(kFocusRingProperty, true);
+    connect(m_reload, &QPushButton::clicked, m_state, &LiveScreenState::reload);
+    leistenZeile->addWidget(new FocusRing(m_reload, leiste));
+    spalte->addWidget(leiste);
+
+    // The body: a progress ring, the error view, or the loaded page.
+    m_koerper = new QStackedWidget;
+    spalte->addWidget(new TvReachTopBar(kBereich, m_koerper, this), 1);
+    m_laedt = new QWidget(m_koerper);
+    auto *ringMitte = new QVBoxLayout(m_laedt);
+    ringMitte->addWidget(new LadeRing(m_laedt), 0, Qt::AlignCenter);
+    m_koerper->addWidget(m_laedt);
+
+    m_seite = new QWidget(m_koerper);
+    auto *seitenZeile = new QHBoxLayout(m_seite);
+    seitenZeile->setContentsMargins(0, 0, 0, 0);
+    seitenZeile->setSpacing(0);
+    CategorySidebarInputs leer;
+    leer.area = kBereich;
+    m_sidebar = new CategorySidebar(std::move(leer), m_seite, &scheduler, &clock);
+    m_sidebar->setFixedWidth(kSpalteBreite);
+    seitenZeile->addWidget(m_sidebar);
+    seitenZeile->addWidget(trenner(m_seite, true));
+
+    auto *listenSpalte = new QWidget(m_seite);
+    auto *listenLayout = new QVBoxLayout(listenSpalte);
+    listenLayout->setContentsMargins(12, 8, 12, 0);
+    listenLayout->setSpacing(6);
+    TvTextField::Optionen such;
+    such.outlineRadius = 12;
+    m_suche = new TvTextField(std::move(such), listenSpalte, clock, scheduler);
+    m_suche->focusStop()->setObjectName(QStringLiteral("live-suche"));
+    m_suche->editor()->setClearButtonEnabled(true);
+    // Every change, typed or from the on-screen keyboard, filters at once and stops the preview.
+    connect(m_suche->editor(), &QLineEdit::textChanged, m_state, &LiveScreenState::setQuery);
+    listenLayout->addWidget(m_suche);
+    m_zaehler = new QLabel(listenSpalte);
+    m_zaehler->setObjectName(QStringLiteral("live-anzahl"));
+    m_zaehler->setFont(textFont(TextStyle::caption, font()));
+    listenLayout->addWidget(m_zaehler);
+
+    m_listenStapel = new QStackedWidget(listenSpalte);
+    m_list = new LiveChannelList(epg, scheduler, clock);
+    auto *wrap = new FocusWrap(m_list, nullptr, clock);
+    wrap->setScrollArea(m_list);
+    wrap->setLeaveUpwards(true);
+    wrap->setRightEdge([list = m_list] { list->rechterRand(); });
+    m_listenStapel->addWidget(new TvContentArea(kBereich, wrap, m_listenStapel));
+    m_meldung = new QLabel(m_listenStapel);
+    m_meldung->setObjectName(QStringLiteral("live-meldung"));
+    m_meldung->setAlignment(Qt::AlignCenter);
+    m_meldung->setWordWrap(true);
+    m_meldung->setFont(textFont(TextStyle::body, font()));
+    m_listenStapel->addWidget(m_meldung);
+    listenLayout->addWidget(m_listenStapel, 1);
+    seitenZeile->addWidget(listenSpalte, 1);
+    m_koerper->addWidget(m_seite);
+
+    connect(m_list, &LiveChannelList::favoritGeaendert, m_state, &LiveScreenState::favoritenGeaendert);
+    connect(m_state, &LiveScreenState::geaendert, this, &LiveScreen::aufbauen);
+    connect(m_state, &LiveScreenState::nachOben, m_list, &QAbstractItemView::scrollToTop);
+
+    TvFocusRegistry::registerAppBar(kBereich, m_guide);
+    TvFocusRegistry::registerSearch(kBereich, m_suche->focusStop());
+    texteSetzen();
+    aufbauen();
+    ersteLadung();
+}
+
+LiveScreen::~LiveScreen()
+{
+    // Only this screen's own entries: a newer screen of the area may have registered its own meanwhile.
+    TvFocusRegistry::unregisterAppBar(kBereich, m_guide);
+    TvFocusRegistry::unregisterSearch(kBereich, m_suche->focusStop());
+    disconnect(m_state, nullptr, this, nullptr);
+}
+
+void LiveScreen::ersteLadung()
+{
+    // The load names the new channels' category in the screen's language, so it waits for the catalogue.
+    const std::optional<L> texte = katalog(this);
+    if (!m_ersteLadungOffen || !texte)
+        return;
+    m_ersteLadungOffen = false;
+    startDetached(m_state->load(texte->liveNewChannels()));
+}
+
+void LiveScreen::keyPressEvent(QKeyEvent *event)
+{
+    // Down from the search field enters the list, as up from the list's top row reaches the field.
+    QWidget *fokus = QApplication::focusWidget();
+    if (event->key() == Qt::Key_Down && fokus && m_suche->isAncestorOf(fokus) &&
+        TvFocusRegistry::enterContentArea(kBereich)) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+}
+
+void LiveScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    ersteLadung();
+}
+
+void LiveScreen::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::ParentChange) {
+        texteSetzen();
+        aufbauen();
+        if (event->type() == QEvent::ParentChange)
+            ersteLadung();
+    }
+}
+
+void LiveScreen::texteSetzen()
+{
+    const std::optional<L> texte = katalog(this);
+    if (!texte)
+        return;
+    m_titel->setText(texte->navLive());
+    m_guide->setText(texte->liveTvGuide());
+    m_reload->setToolTip(texte->liveReload());
+    m_suche->editor()->setPlaceholderText(texte->liveSearchChannels());
+}
+
+void LiveScreen::aufbauen()
+{
+    switch (m_state->stand()) {
+    case LiveScreenState::Stand::laedt:
+        m_koerper->setCurrentWidget(m_laedt);
+        return;
+    case LiveScreenState::Stand::fehler:
+        if (m_fehler)
+            m_fehler->deleteLater();
+        m_fehler = new LoadError(
+            m_state->fehler(),
+            [state = QPointer<LiveScreenState>(m_state)] {
+                if (state)
+                    state->reload();
+            },
+            m_koerper);
+        m_koerper->addWidget(m_fehler);
+        m_koerper->setCurrentWidget(m_fehler);
+        return;
+    case LiveScreenState::Stand::geladen:
+        break;
+    }
+    if (m_fehler)
+        m_fehler->deleteLater();
+    m_koerper->setCurrentWidget(m_seite);
+
+    LiveScreenState *state = m_state;
+    CategorySidebarInputs in;
+    in.area = kBereich;
+    in.itemCount = int(state->rows().size());
+    in.categories = state->spalte();
+    in.selectedId = state->favArt() ? std::nullopt : state->kategorie();
+    in.onSelect = [state](const std::optional<QString> &id) { state->setCategory(id); };
+    in.onGuide = [state] { state->openGuide(); };
+    in.onSport = [state] { startDetached(state->openSport()); };
+    in.fav = {[state] { state->waehleFavoriten(FavArt::normal); },
+              [state] { return std::optional(state->favoritenAnzahl(FavArt::normal)); },
+              state->favArt() == FavArt::normal};
+    if (!state->kidsAllowed())
+        in.fav18 = {[state] { state->waehleFavoriten(FavArt::ab18); },
+                    [state] { return std::optional(state->favoritenAnzahl(FavArt::ab18)); },
+                    state->favArt() == FavArt::ab18};
+    m_sidebar->setInputs(std::move(in));
+
+    zeilenSetzen();
+    const std::optional<L> texte = katalog(this);
+    if (!texte)
+        return;
+    m_zaehler->setText(texte->liveChannelCount(int(state->rows().size()), int(state->allChannels().size())));
+    if (state->rows().isEmpty()) {
+        const bool keineErlaubt = state->kidsAllowed() && state->kidsAllowed()->isEmpty();
+        m_meldung->setText(keineErlaubt ? texte->liveNoCategoriesAllowed() : texte->liveNoMatches());
+        m_listenStapel->setCurrentWidget(m_meldung);
+    } else {
+        m_listenStapel->setCurrentIndex(0);
+    }
+}
+
+void LiveScreen::zeilenSetzen()
+{
+    LiveChannelModel *model = m_list->channels();
+    const QList<LiveRow> &neu = m_state->rows();
+    const QList<LiveRow> &alt = model->rows();
+    const bool gleich = neu.size() == alt.size() &&
+                        std::equal(neu.cbegin(), neu.cend(), alt.cbegin(), [](const LiveRow &a, const LiveRow &b) {
+                            return a.channel.streamId() == b.channel.streamId();
+                        });
+    // The same rows keep the list's position and current row; a star only repaints.
+    if (gleich)
+        model->favoritenGeaendert();
+    else
+        model->setRows(neu);
+    const std::optional<LiveChannel> vorschau = m_state->vorschauKanal();
+    model->setVorschau(vorschau ? std::optional(vorschau->streamId()) : std::nullopt, m_state->vorschauAktiv());
+}
+
+} // namespace tolvek

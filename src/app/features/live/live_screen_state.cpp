@@ -1,0 +1,295 @@
+#include "features/live/live_screen_state.h"
+
+#include "core/config/app_settings.h"
+#include "core/config/category_order_store.h"
+#include "core/diagnostics/memory_janitor.h"
+#include "core/metadata/new_items_tracker.h"
+#include "core/profiles/adult_filter.h"
+#include "core/profiles/profile_manager.h"
+#include "core/utils/detached_task.h"
+#include "core/xtream/xtream_client.h"
+#include "features/live/epg_guide_screen.h"
+#include "features/live/sport_guide_screen.h"
+#include "features/shared/start_ansicht.h"
+#include "root/navigator.h"
+
+#include <QCoro/QCoroSignal>
+#include <QPointer>
+
+namespace tolvek {
+
+namespace {
+
+const QString kBereich = QStringLiteral("live");
+
+bool istKind()
+{
+    return ProfileManager::instance().active().isKids;
+}
+
+bool inSpalte(const QList<VodCategory> &spalte, const QString &id)
+{
+    return std::any_of(spalte.cbegin(), spalte.cend(), [&id](const VodCategory &c) { return c.id == id; });
+}
+
+} // namespace
+
+LiveQuelle LiveQuelle::vomAnbieter()
+{
+    auto client = std::make_shared<XtreamClient>(AppSettings::instance().xtreamConfig());
+    return {[client] { return client->getLiveStreams(); }, [client] { return client->getLiveCategories(); }};
+}
+
+LiveScreenState::LiveScreenState(LiveQuelle quelle, QObject *parent) : QObject(parent), m_quelle(std::move(quelle))
+{
+    connect(&StartAnsicht::signal(), &ObservableSignal::changed, this, &LiveScreenState::wieBeimStart);
+}
+
+LiveScreenState::~LiveScreenState() = default;
+
+QHash<QString, LiveAnsicht> &LiveScreenState::sitzung()
+{
+    static QHash<QString, LiveAnsicht> ansichten;
+    return ansichten;
+}
+
+QString LiveScreenState::sitzungsSchluessel()
+{
+    return ProfileManager::instance().active().id + QLatin1Char('|') + AppSettings::instance().activePlaylistId;
+}
+
+QCoro::Task<> LiveScreenState::load(QString neueSenderName)
+{
+    const quint64 nr = ++m_ladungen;
+    m_neueSenderName = neueSenderName;
+    m_stand = Stand::laedt;
+    emit geaendert();
+    QPointer<LiveScreenState> self(this);
+    // Both requests run at once; the channels are awaited first.
+    QCoro::Task<ProviderResult<QList<LiveChannel>>> kanaeleHolen = m_quelle.channels();
+    QCoro::Task<ProviderResult<QList<VodCategory>>> kategorienHolen = m_quelle.categories();
+    const ProviderResult<QList<LiveChannel>> kanaele = co_await std::move(kanaeleHolen);
+    if (!self || nr != m_ladungen)
+        co_return;
+    std::optional<ProviderError> fehler = kanaele.error;
+    ProviderResult<QList<VodCategory>> kategorien;
+    if (!fehler) {
+        kategorien = co_await std::move(kategorienHolen);
+        if (!self || nr != m_ladungen)
+            co_return;
+        fehler = kategorien.error;
+    }
+    if (fehler) {
+        // Nothing else changes: the last view stays for a later reload.
+        m_stand = Stand::fehler;
+        m_fehler = LadeFehler{fehler->message};
+        emit geaendert();
+        emit ladungFertig();
+        co_return;
+    }
+
+    m_spalte = CategoryOrderStore::instance().apply(kBereich, kategorien.value);
+    QSet<qint64> ids;
+    ids.reserve(kanaele.value.size());
+    for (const LiveChannel &channel : kanaele.value)
+        ids.insert(channel.streamId());
+    const AppSettings &settings = AppSettings::instance();
+    NewItemsTracker &tracker = NewItemsTracker::instance();
+    startDetached(
+        tracker.syncLive(std::move(ids), settings.xtreamHost + QLatin1Char('|') + settings.xtreamUsername.text()));
+    const QStringList adult = AdultFilter::adultCategoryIds(kategorien.value);
+    m_adultIds = QSet<QString>(adult.cbegin(), adult.cend());
+    m_rows.neu(kanaele.value);
+    const Profile profil = ProfileManager::instance().active();
+    if (profil.isKids) {
+        m_kidsAllowed = profil.allowedFor(kBereich);
+        m_spalte.removeIf(
+            [this](const VodCategory &c) { return !m_kidsAllowed->contains(c.id) || AdultFilter::isAdultCategory(c); });
+    } else {
+        m_kidsAllowed.reset();
+    }
+    // What the tracker knew before this load's sync.
+    const int neu = tracker.neueSenderAnzahl();
+    if (neu > 0 && !profil.isKids)
+        m_spalte.prepend(VodCategory{kNeueSenderId, neueSenderName, neu, false});
+    if (!m_ansichtWiederhergestellt) {
+        if (!ansichtWiederherstellen())
+            startAnsicht();
+        ansichtMerken();
+        m_ansichtWiederhergestellt = true;
+    }
+    m_stand = Stand::geladen;
+    neuBerechnen();
+    emit geaendert();
+    emit ladungFertig();
+}
+
+void LiveScreenState::reload()
+{
+    startDetached(load(m_neueSenderName));
+}
+
+bool LiveScreenState::ansichtWiederherstellen()
+{
+    const auto it = sitzung().constFind(sitzungsSchluessel());
+    if (it == sitzung().cend())
+        return false;
+    const LiveAnsicht ansicht = *it;
+    if (ansicht.favArt == FavArt::ab18 && istKind())
+        return false;
+    const bool gefunden = !ansicht.kategorie || inSpalte(m_spalte, *ansicht.kategorie);
+    if (!ansicht.favArt) {
+        if (!gefunden)
+            return false;
+        m_kategorie = ansicht.kategorie;
+        m_favArt.reset();
+        return true;
+    }
+    m_favArt = ansicht.favArt;
+    if (gefunden)
+        m_kategorie = ansicht.kategorie;
+    else
+        startKategorie();
+    return true;
+}
+
+void LiveScreenState::startAnsicht()
+{
+    if (!istKind() && !ProfileManager::instance().favoritesFor().isEmpty())
+        m_favArt = FavArt::normal;
+    startKategorie();
+}
+
+void LiveScreenState::startKategorie()
+{
+    const std::optional<QString> letzte = ProfileManager::instance().lastCategoryFor(kBereich);
+    if (letzte && *letzte != kNeueSenderId && inSpalte(m_spalte, *letzte)) {
+        m_kategorie = letzte;
+        return;
+    }
+    for (const VodCategory &c : std::as_const(m_spalte)) {
+        if (c.id != kNeueSenderId) {
+            m_kategorie = c.id;
+            return;
+        }
+    }
+}
+
+void LiveScreenState::ansichtMerken()
+{
+    sitzung().insert(sitzungsSchluessel(), LiveAnsicht{m_favArt, m_kategorie});
+}
+
+void LiveScreenState::setCategory(std::optional<QString> id)
+{
+    emit nachOben();
+    m_kategorie = std::move(id);
+    m_favArt.reset();
+    vorschauAus();
+    neuBerechnen();
+    emit geaendert();
+    MemoryJanitor::instance().entlaste(QStringLiteral("Kategoriewechsel Live-TV"));
+    ProfileManager::instance().saveLastCategory(kBereich, m_kategorie);
+    ansichtMerken();
+}
+
+void LiveScreenState::waehleFavoriten(FavArt art)
+{
+    emit nachOben();
+    m_favArt = art;
+    vorschauAus();
+    neuBerechnen();
+    emit geaendert();
+    ansichtMerken();
+}
+
+void LiveScreenState::setQuery(const QString &text)
+{
+    m_query = text.trimmed();
+    vorschauAus();
+    neuBerechnen();
+    emit geaendert();
+}
+
+void LiveScreenState::favoritenGeaendert()
+{
+    neuBerechnen();
+    emit geaendert();
+}
+
+void LiveScreenState::openGuide()
+{
+    if (m_shown.isEmpty())
+        return;
+    QList<LiveChannel> channels;
+    channels.reserve(m_shown.size());
+    for (const LiveRow &row : std::as_const(m_shown))
+        channels.append(row.channel);
+    Navigator::instance().push(
+        [channels](QWidget *parent) { return new EpgGuideScreen(channels, std::nullopt, parent); });
+}
+
+QCoro::Task<> LiveScreenState::openSport()
+{
+    QPointer<LiveScreenState> self(this);
+    if (m_stand == Stand::laedt) {
+        co_await qCoro(this, &LiveScreenState::ladungFertig);
+        if (!self)
+            co_return;
+    }
+    if (m_stand != Stand::geladen)
+        co_return;
+    Navigator::instance().push(
+        [channels = allChannels()](QWidget *parent) { return new SportGuideScreen(channels, parent); });
+}
+
+void LiveScreenState::wieBeimStart()
+{
+    if (!m_ansichtWiederhergestellt || istKind() || ProfileManager::instance().favoritesFor().isEmpty() ||
+        m_favArt == FavArt::normal)
+        return;
+    waehleFavoriten(FavArt::normal);
+}
+
+int LiveScreenState::favoritenAnzahl(FavArt art) const
+{
+    const QList<qint64> favs = ProfileManager::instance().favoritesFor();
+    return int(favoriten(allChannels(), art, QSet<qint64>(favs.cbegin(), favs.cend()), m_adultIds).size());
+}
+
+void LiveScreenState::setVorschau(std::optional<LiveChannel> kanal, std::optional<LiveChannel> variante, bool aktiv)
+{
+    m_vorschauKanal = std::move(kanal);
+    m_vorschauVariante = std::move(variante);
+    m_vorschauAktiv = aktiv;
+    emit geaendert();
+}
+
+void LiveScreenState::vorschauAus()
+{
+    m_vorschauAktiv = false;
+    m_vorschauKanal.reset();
+    m_vorschauVariante.reset();
+}
+
+LiveFilter LiveScreenState::filter() const
+{
+    LiveFilter f;
+    f.kidsAllowed = m_kidsAllowed;
+    f.kategorie = m_kategorie;
+    f.favArt = m_favArt;
+    f.query = m_query;
+    f.hidden = CategoryOrderStore::instance().hiddenFor(kBereich);
+    f.adultCategoryIds = m_adultIds;
+    const QList<qint64> favs = ProfileManager::instance().favoritesFor();
+    f.favoriten = QSet<qint64>(favs.cbegin(), favs.cend());
+    return f;
+}
+
+void LiveScreenState::neuBerechnen()
+{
+    m_shown =
+        m_stand == Stand::geladen ? m_rows.rows(filter(), AppSettings::instance().bundleChannels) : QList<LiveRow>{};
+}
+
+} // namespace tolvek

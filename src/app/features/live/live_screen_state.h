@@ -1,0 +1,133 @@
+#pragma once
+
+#include "core/models/live_channel.h"
+#include "core/models/vod_category.h"
+#include "core/xtream/provider_result.h"
+#include "features/live/live_filter.h"
+#include "features/shared/load_error.h"
+
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QObject>
+#include <QSet>
+
+#include <functional>
+#include <optional>
+
+namespace tolvek {
+
+/// Where the live channel screen takes its lists from. The program's own asks the provider facade made from the
+/// access data when the screen state is created; tests hand in their own.
+struct LiveQuelle
+{
+    std::function<QCoro::Task<ProviderResult<QList<LiveChannel>>>()> channels;
+    std::function<QCoro::Task<ProviderResult<QList<VodCategory>>>()> categories;
+
+    static LiveQuelle vomAnbieter();
+};
+
+/// The view the channel screen shows: a favourites view, over a remembered category (none: all channels).
+struct LiveAnsicht
+{
+    std::optional<FavArt> favArt{};
+    std::optional<QString> kategorie{};
+};
+
+/// The state of one live channel screen, without a window: the load of channels and categories, the column's
+/// categories, the view (category, favourites view, query) and its memory across screen states, and the rows the
+/// list shows. The screen rebuilds on `geaendert`.
+class LiveScreenState : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Stand { laedt, fehler, geladen };
+
+    explicit LiveScreenState(LiveQuelle quelle = LiveQuelle::vomAnbieter(), QObject *parent = nullptr);
+    ~LiveScreenState() override;
+
+    /// The view memory of the process: one view per profile and playlist, shared by all screen states, never
+    /// stored.
+    static QHash<QString, LiveAnsicht> &sitzung();
+    /// "<active profile id>|<activePlaylistId>".
+    static QString sitzungsSchluessel();
+
+    /// Loads channels and categories; `neueSenderName` names the pseudo-category of new channels. The first
+    /// successful load of a state restores the view; later ones keep it. A load overtaken by a newer one, or
+    /// outlived by its state, changes nothing.
+    QCoro::Task<> load(QString neueSenderName);
+    /// A new load that keeps category, favourites view and query.
+    void reload();
+
+    /// A category (none: all channels); closes the favourites view and the preview, and remembers the choice.
+    void setCategory(std::optional<QString> id);
+    /// Opens a favourites view over the selected category; closes the preview.
+    void waehleFavoriten(FavArt art);
+    /// The search field's text.
+    void setQuery(const QString &text);
+    /// A star changed the favourites: the counts and a favourites view follow.
+    void favoritenGeaendert();
+    /// The programme guide with the shown rows, when there are any.
+    void openGuide();
+    /// The sport guide with all loaded channels, as a page of its own, once the running load is done.
+    QCoro::Task<> openSport();
+    /// Back to the start view after a long pause: the favourites view, when there are favourites.
+    void wieBeimStart();
+
+    bool ansichtWiederherstellen();
+    void startAnsicht();
+    void startKategorie();
+    void ansichtMerken();
+
+    Stand stand() const { return m_stand; }
+    const LadeFehler &fehler() const { return m_fehler; }
+    const QList<VodCategory> &spalte() const { return m_spalte; }
+    const std::optional<QSet<QString>> &kidsAllowed() const { return m_kidsAllowed; }
+    const QList<LiveChannel> &allChannels() const { return m_rows.all(); }
+    std::optional<QString> kategorie() const { return m_kategorie; }
+    std::optional<FavArt> favArt() const { return m_favArt; }
+    const QString &query() const { return m_query; }
+    bool ansichtWiederhergestellt() const { return m_ansichtWiederhergestellt; }
+    /// The shown rows of the current view.
+    const QList<LiveRow> &rows() const { return m_shown; }
+    /// Favourite channels of a view among all loaded ones.
+    int favoritenAnzahl(FavArt art) const;
+
+    bool vorschauAktiv() const { return m_vorschauAktiv; }
+    std::optional<LiveChannel> vorschauKanal() const { return m_vorschauKanal; }
+    /// Set by the picking of a channel; a change of view or query stops it.
+    void setVorschau(std::optional<LiveChannel> kanal, std::optional<LiveChannel> variante, bool aktiv);
+
+signals:
+    /// Rebuild: the load's state, the view or the rows changed.
+    void geaendert();
+    /// The list goes back to its first row.
+    void nachOben();
+    /// A load came to an end, well or not.
+    void ladungFertig();
+
+private:
+    void vorschauAus();
+    void neuBerechnen();
+    LiveFilter filter() const;
+
+    LiveQuelle m_quelle;
+    QString m_neueSenderName;
+    quint64 m_ladungen = 0;
+    Stand m_stand = Stand::laedt;
+    LadeFehler m_fehler;
+    QList<VodCategory> m_spalte;
+    std::optional<QSet<QString>> m_kidsAllowed;
+    QSet<QString> m_adultIds;
+    LiveRows m_rows;
+    QList<LiveRow> m_shown;
+    std::optional<QString> m_kategorie;
+    std::optional<FavArt> m_favArt;
+    QString m_query;
+    std::optional<LiveChannel> m_vorschauKanal;
+    std::optional<LiveChannel> m_vorschauVariante;
+    bool m_vorschauAktiv = false;
+    bool m_ansichtWiederhergestellt = false;
+    int m_startSignal = 0;
+};
+
+} // namespace tolvek

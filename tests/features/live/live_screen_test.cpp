@@ -1,0 +1,326 @@
+#include "core/config/app_settings.h"
+#include "core/diagnostics/memory_janitor.h"
+#include "core/epg/epg_repository.h"
+#include "core/epg/epg_vorrat.h"
+#include "core/metadata/new_items_tracker.h"
+#include "features/live/epg_guide_screen.h"
+#include "features/live/live_channel_list.h"
+#include "features/live/live_screen.h"
+#include "features/live/sport_guide_screen.h"
+#include "features/shared/category_sidebar.h"
+#include "features/shared/load_error.h"
+#include "features/shared/tv_focus_registry.h"
+#include "features/shared/tv_text_field.h"
+#include "l10n/app_localizations.h"
+#include "root/navigator.h"
+#include "support/fake_profiles.h"
+#include "support/gated_calls.h"
+#include "support/screen_harness.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QStackedWidget>
+#include <gtest/gtest.h>
+
+using namespace tolvek;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using Kanaele = ProviderResult<QList<LiveChannel>>;
+using Kategorien = ProviderResult<QList<VodCategory>>;
+using Guide = ProviderResult<QList<EpgEntry>>;
+
+LiveChannel kanal(qint64 id, const QString &name, const QString &kategorie)
+{
+    return LiveChannel({.streamId = id,
+                        .name = name,
+                        .url = u"http://127.0.0.1:9/%1"_s.arg(id),
+                        .logo = std::nullopt,
+                        .categoryId = kategorie});
+}
+
+class NeueSender final : public NewItemsTracker
+{
+public:
+    QCoro::Task<> syncLive(QSet<qint64> ids, QString accountKey) override
+    {
+        gesehen = ids.size();
+        konto = accountKey;
+        co_return;
+    }
+    int neueSenderAnzahl() const override { return int(neu.size()); }
+    bool istSenderNeu(qint64 streamId) const override { return neu.contains(streamId); }
+    QSet<qint64> neu;
+    qsizetype gesehen = -1;
+    QString konto;
+};
+
+class Hausmeister final : public MemoryJanitor
+{
+public:
+    void entlaste(const QString &reason) override { gruende << reason; }
+    QStringList gruende;
+};
+
+// The provider: answers at once unless a test holds its channel requests.
+struct Anbieter
+{
+    QList<LiveChannel> kanaele;
+    QList<VodCategory> kategorien;
+    std::optional<QString> kategorienFehler;
+    bool halten = false;
+    int anfragen = 0;
+    test::GatedCalls<int, Kanaele> gehalten;
+
+    LiveQuelle quelle()
+    {
+        return {[this]() -> QCoro::Task<Kanaele> {
+                    ++anfragen;
+                    return halten ? gehalten.fn()(anfragen) : sofort(Kanaele{kanaele});
+                },
+                [this]() -> QCoro::Task<Kategorien> {
+                    if (kategorienFehler)
+                        return sofort(Kategorien::failed(ProviderError{*kategorienFehler}));
+                    return sofort(Kategorien{kategorien});
+                }};
+    }
+    template <typename T> static QCoro::Task<T> sofort(T wert) { co_return wert; }
+};
+
+class LiveScreenTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        setLocalizationScope(h.window(), u"en"_s);
+        LiveScreenState::sitzung().clear();
+        m_profiles.liste = {test::testProfil(u"Anna"_s)};
+        m_profiles.aktiv = u"anna"_s;
+        ProfileManager::install(&m_profiles);
+        Seam<NewItemsTracker>::install(&m_tracker);
+        MemoryJanitor::install(&m_janitor);
+        AppSettings::instance().bundleChannels = true;
+        m_anbieter.kategorien = {
+            {u"c1"_s, u"Nachrichten"_s, 3, false}, {u"c2"_s, u"Sport"_s, 3, false}, {u"xx"_s, u"XXX Adult"_s, 1, true}};
+        m_anbieter.kanaele = {kanal(1, u"Das Erste HD"_s, u"c1"_s),
+                              kanal(2, u"Das Erste SD"_s, u"c1"_s),
+                              kanal(3, u"ZDF"_s, u"c1"_s),
+                              kanal(4, u"Eurosport 1 FHD"_s, u"c2"_s),
+                              kanal(5, u"Eurosport 1 HD"_s, u"c2"_s),
+                              kanal(6, u"Sky Sport News"_s, u"c2"_s),
+                              kanal(7, u"Night Club"_s, u"xx"_s)};
+    }
+    void TearDown() override
+    {
+        delete m_screen;
+        m_anbieter.gehalten.answerOpen(Kanaele{});
+        m_fetch.answerOpen(Guide{});
+        ProfileManager::install(nullptr);
+        Seam<NewItemsTracker>::install(nullptr);
+        MemoryJanitor::install(nullptr);
+        LiveScreenState::sitzung().clear();
+    }
+
+    // A fresh screen state, as the shell makes one after a change of revision.
+    LiveScreen *oeffnen()
+    {
+        delete m_screen;
+        m_screen = new LiveScreen(m_anbieter.quelle(), m_epg, h.scheduler(), h.scheduler().clock, h.window());
+        h.show(m_screen);
+        h.waitForFrames();
+        return m_screen;
+    }
+    LiveScreenState &state() { return *m_screen->state(); }
+    QList<qint64> zeilen()
+    {
+        QList<qint64> ids;
+        for (const LiveRow &row : state().rows())
+            ids << row.channel.streamId();
+        return ids;
+    }
+    void kind(const QStringList &erlaubt)
+    {
+        Profile p = test::testProfil(u"Kim"_s, {}, true);
+        p.allowed.insert(u"live"_s, erlaubt);
+        m_profiles.liste << p;
+        m_profiles.aktiv = u"kim"_s;
+    }
+
+    test::ScreenHarness h;
+    Observable<int> m_revision{0};
+    EpgVorrat m_vorrat{&h.scheduler().clock, &h.scheduler()};
+    test::GatedCalls<qint64, Guide> m_fetch;
+    EpgRepository m_epg{m_vorrat, m_revision, &h.scheduler().clock, m_fetch.fn()};
+    test::FakeProfiles m_profiles;
+    NeueSender m_tracker;
+    Hausmeister m_janitor;
+    Anbieter m_anbieter;
+    QPointer<LiveScreen> m_screen;
+};
+
+TEST_F(LiveScreenTest, TheFirstStartOpensTheFirstCategoryWithNewChannelsAtTheTopOfTheColumn)
+{
+    m_tracker.neu = {6};
+    h.useAppTheme();
+    oeffnen();
+    ASSERT_EQ(state().stand(), LiveScreenState::Stand::geladen);
+    EXPECT_EQ(state().kategorie(), u"c1"_s) << "not the new channels, not all";
+    EXPECT_FALSE(state().favArt());
+    EXPECT_EQ(zeilen(), (QList<qint64>{1, 3})) << "one row per bundle";
+    EXPECT_EQ(m_screen->countLine()->text(), u"2 of 7 channels"_s);
+    const QStringList keys = m_screen->sidebar()->rowKeys();
+    EXPECT_EQ(keys.mid(keys.indexOf(u"alle"_s) + 1, 2), (QStringList{u"cat:__neu__"_s, u"cat:c1"_s}));
+    EXPECT_TRUE(keys.contains(u"fav18"_s));
+    EXPECT_EQ(m_tracker.gesehen, 7);
+    EXPECT_EQ(m_tracker.konto, AppSettings::instance().xtreamHost + u"|"_s);
+
+    ASSERT_TRUE(TvFocusRegistry::enterContentArea(u"live"_s));
+    EXPECT_EQ(h.focusLabel(), u"1"_s);
+    h.press(Qt::Key_Right);
+    EXPECT_EQ(h.focusLabel(), u"live-stern"_s);
+    h.press(Qt::Key_Left);
+    h.press(Qt::Key_Up);
+    EXPECT_EQ(h.focusLabel(), u"live-suche"_s) << "up from the top row leaves the list for the search field";
+    h.press(Qt::Key_Up);
+    EXPECT_EQ(h.focusLabel(), u"live-appbar"_s);
+    ASSERT_TRUE(TvFocusRegistry::enterContentArea(u"live"_s));
+    h.press(Qt::Key_Up);
+    h.press(Qt::Key_Down);
+    EXPECT_EQ(h.focusLabel(), u"1"_s) << "down from the search field into the list";
+    h.press(Qt::Key_Left);
+    EXPECT_TRUE(h.focusLabel().startsWith(u"cat-"_s)) << "left from a row to the category column";
+    h.press(Qt::Key_Right);
+    h.press(Qt::Key_Down);
+    EXPECT_EQ(h.focusLabel(), u"3"_s);
+    h.savePicture(u"live_screen"_s);
+}
+
+TEST_F(LiveScreenTest, WithFavouritesTheFavouritesViewOpensOverTheFirstCategory)
+{
+    m_profiles.toggleFavorite(5);
+    m_profiles.toggleFavorite(7);
+    oeffnen();
+    EXPECT_EQ(state().favArt(), FavArt::normal);
+    EXPECT_EQ(state().kategorie(), u"c1"_s) << "remembered underneath";
+    EXPECT_EQ(zeilen(), (QList<qint64>{4})) << "the bundle of a favourite variant, shown by its best one";
+    EXPECT_EQ(state().favoritenAnzahl(FavArt::normal), 1);
+    EXPECT_EQ(state().favoritenAnzahl(FavArt::ab18), 1) << "an adult favourite counts only there";
+}
+
+TEST_F(LiveScreenTest, AKidsProfileWithoutAllowedCategoriesSeesTheHintAndNoAdultRows)
+{
+    m_tracker.neu = {6};
+    kind({});
+    oeffnen();
+    EXPECT_TRUE(state().rows().isEmpty());
+    EXPECT_EQ(m_screen->message()->text(), LEn().liveNoCategoriesAllowed());
+    EXPECT_TRUE(m_screen->message()->isVisible());
+    const QStringList keys = m_screen->sidebar()->rowKeys();
+    EXPECT_FALSE(keys.contains(u"fav18"_s));
+    EXPECT_FALSE(keys.contains(u"cat:__neu__"_s));
+    EXPECT_EQ(m_screen->countLine()->text(), u"0 of 7 channels"_s);
+}
+
+TEST_F(LiveScreenTest, TheViewMemoryLastsForTheProcessOnly)
+{
+    m_tracker.neu = {6};
+    oeffnen();
+    state().setCategory(kNeueSenderId);
+    oeffnen();
+    EXPECT_EQ(state().kategorie(), kNeueSenderId) << "a new screen state restores it";
+    EXPECT_EQ(zeilen(), (QList<qint64>{6}));
+    LiveScreenState::sitzung().clear();
+    oeffnen();
+    EXPECT_EQ(state().kategorie(), u"c1"_s) << "after a restart the first other category";
+
+    state().setCategory(std::nullopt);
+    EXPECT_EQ(m_profiles.lastCategoryFor(u"live"_s), std::nullopt) << "all is stored empty";
+    LiveScreenState::sitzung().clear();
+    oeffnen();
+    EXPECT_EQ(state().kategorie(), u"c1"_s);
+
+    state().setCategory(u"c2"_s);
+    state().waehleFavoriten(FavArt::ab18);
+    oeffnen();
+    EXPECT_EQ(state().favArt(), FavArt::ab18);
+    EXPECT_EQ(state().kategorie(), u"c2"_s);
+    EXPECT_EQ(m_janitor.gruende, (QStringList(3, u"Kategoriewechsel Live-TV"_s)));
+
+    // The same memory under a kids profile's key: its adult view is never restored.
+    kind({u"c1"_s, u"c2"_s});
+    LiveScreenState::sitzung().insert(LiveScreenState::sitzungsSchluessel(), {FavArt::ab18, u"c2"_s});
+    oeffnen();
+    EXPECT_FALSE(state().favArt());
+    EXPECT_EQ(state().kategorie(), u"c2"_s) << "the start view: the last category";
+}
+
+TEST_F(LiveScreenTest, AFailedLoadShowsTheErrorAndItsRetryLoads)
+{
+    m_anbieter.kategorienFehler = u"Kategorien konnten nicht geladen werden (get_live_categories)."_s;
+    oeffnen();
+    EXPECT_EQ(state().stand(), LiveScreenState::Stand::fehler);
+    auto *fehler = m_screen->findChild<LoadError *>();
+    ASSERT_TRUE(fehler);
+    EXPECT_TRUE(fehler->isVisible());
+    EXPECT_EQ(h.focusLabel(), u"load-error-retry"_s);
+    m_anbieter.kategorienFehler.reset();
+    h.press(Qt::Key_Select);
+    EXPECT_EQ(state().stand(), LiveScreenState::Stand::geladen);
+    EXPECT_EQ(m_anbieter.anfragen, 2);
+    EXPECT_EQ(state().kategorie(), u"c1"_s);
+}
+
+TEST_F(LiveScreenTest, AReloadKeepsCategoryViewAndQueryAndTypingStopsThePreview)
+{
+    oeffnen();
+    state().setCategory(u"c2"_s);
+    m_profiles.toggleFavorite(4);
+    state().waehleFavoriten(FavArt::normal);
+    state().setVorschau(m_anbieter.kanaele[3], m_anbieter.kanaele[4], true);
+    m_screen->findChild<TvTextField *>()->editor()->setText(u" euro "_s);
+    EXPECT_FALSE(state().vorschauAktiv()) << "the search stops the preview";
+    EXPECT_EQ(state().query(), u"euro"_s);
+    state().reload();
+    EXPECT_EQ(m_anbieter.anfragen, 2);
+    EXPECT_EQ(state().kategorie(), u"c2"_s);
+    EXPECT_EQ(state().favArt(), FavArt::normal);
+    EXPECT_EQ(state().query(), u"euro"_s);
+    EXPECT_EQ(zeilen(), (QList<qint64>{4}));
+}
+
+TEST_F(LiveScreenTest, TheScreenDeletedWhileItsLoadAwaitsChangesNothing)
+{
+    m_anbieter.halten = true;
+    oeffnen();
+    EXPECT_EQ(state().stand(), LiveScreenState::Stand::laedt);
+    delete m_screen;
+    m_anbieter.gehalten.answer(0, Kanaele{m_anbieter.kanaele});
+    h.waitForFrames();
+    EXPECT_TRUE(LiveScreenState::sitzung().isEmpty());
+    EXPECT_EQ(m_tracker.gesehen, -1);
+}
+
+TEST_F(LiveScreenTest, TheGuidesOpenAsPagesOfTheirOwn)
+{
+    auto *stapel = new QStackedWidget(h.window());
+    Navigator::instance().attach(stapel);
+    m_anbieter.halten = true;
+    oeffnen();
+    QCoro::Task<> sport = state().openSport();
+    EXPECT_EQ(Navigator::instance().depth(), 0) << "the sport guide waits for the load";
+    m_anbieter.gehalten.answer(0, Kanaele{m_anbieter.kanaele});
+    h.waitForFrames();
+    auto *seite = qobject_cast<SportGuideScreen *>(Navigator::instance().top());
+    ASSERT_TRUE(seite);
+    EXPECT_EQ(seite->channels().size(), 7);
+
+    state().openGuide();
+    auto *guide = qobject_cast<EpgGuideScreen *>(Navigator::instance().top());
+    ASSERT_TRUE(guide);
+    EXPECT_EQ(guide->channels().size(), 2) << "the shown rows";
+    delete stapel;
+}
+
+} // namespace
