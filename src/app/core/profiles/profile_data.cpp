@@ -52,117 +52,34 @@ std::optional<qint64> idAusText(const std::string &text)
     return value;
 }
 
-// Reads the number fields of a record that are there and not null; false when one holds something else.
-bool zahlen(const Json &record, std::initializer_list<std::pair<const char *, qint64 *>> felder)
-{
-    for (const auto &[key, field] : felder) {
-        const auto it = record.find(key);
-        if (it == record.end() || it->is_null())
-            continue;
-        const std::optional<qint64> n = jsonTruncated(*it);
-        if (!n)
-            return false;
-        *field = *n;
-    }
-    return true;
-}
-
-bool wahr(const Json &record, const char *key)
-{
-    const auto it = record.find(key);
-    return it != record.end() && it->is_boolean() && it->get<bool>();
-}
-
 int alsInt(qint64 value)
 {
     return int(std::clamp<qint64>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
-// A record needs its first field; a field of the wrong type drops the record.
-std::optional<MediaProgress> progressAus(const Json &value)
-{
-    if (!value.is_object() || !value.contains("pos"))
-        return std::nullopt;
-    MediaProgress p;
-    if (!zahlen(value, {{"pos", &p.pos}, {"dur", &p.dur}, {"at", &p.at}}) || value["pos"].is_null())
-        return std::nullopt;
-    p.del = wahr(value, "del");
-    return p;
-}
-
-Json progressJson(const MediaProgress &p)
-{
-    Json o = Json::object();
-    o["pos"] = p.pos;
-    o["dur"] = p.dur;
-    o["at"] = p.at;
-    if (p.del)
-        o["del"] = true;
-    return o;
-}
-
-std::optional<SeriesResume> resumeAus(const Json &value)
-{
-    if (!value.is_object() || !value.contains("episodeId") || value["episodeId"].is_null())
-        return std::nullopt;
-    SeriesResume r;
-    qint64 season = r.season, nummer = r.episodeNum;
-    if (!zahlen(value, {{"episodeId", &r.episodeId},
-                        {"season", &season},
-                        {"episodeNum", &nummer},
-                        {"pos", &r.pos},
-                        {"dur", &r.dur},
-                        {"at", &r.at}}))
-        return std::nullopt;
-    r.season = alsInt(season);
-    r.episodeNum = alsInt(nummer);
-    if (const auto title = value.find("title"); title != value.end() && !title->is_null()) {
-        if (!title->is_string())
-            return std::nullopt;
-        r.title = qtext(title->get<std::string>());
-    }
-    r.del = wahr(value, "del");
-    return r;
-}
-
-Json resumeJson(const SeriesResume &r)
-{
-    Json o = Json::object();
-    if (r.del)
-        o["del"] = true;
-    o["episodeId"] = r.episodeId;
-    o["season"] = r.season;
-    o["episodeNum"] = r.episodeNum;
-    o["title"] = utf8(r.title);
-    o["pos"] = r.pos;
-    o["dur"] = r.dur;
-    o["at"] = r.at;
-    return o;
-}
-
-template <typename V, typename Aus> void progressLesen(const Json &object, LinkedHash<qint64, V> &map, Aus aus)
+template <typename V> void progressLesen(const Json &object, LinkedHash<qint64, V> &map)
 {
     for (const auto &[key, value] : object.items())
         if (const std::optional<qint64> id = idAusText(key))
-            if (std::optional<V> record = aus(value))
+            if (std::optional<V> record = V::fromJson(value))
                 map.insert(*id, std::move(*record));
 }
 
-template <typename V, typename Aus> void progressLesen(const Json &object, LinkedHash<QString, V> &map, Aus aus)
+template <typename V> void progressLesen(const Json &object, LinkedHash<QString, V> &map)
 {
     for (const auto &[key, value] : object.items())
-        if (std::optional<V> record = aus(value))
+        if (std::optional<V> record = V::fromJson(value))
             map.insert(qtext(key), std::move(*record));
 }
 
-template <typename K, typename V, typename Zu> Json progressObjekt(const LinkedHash<K, V> &map, Zu zu)
+template <typename K, typename V> Json progressObjekt(const LinkedHash<K, V> &map)
 {
     Json o = Json::object();
     for (const auto &[key, value] : map) {
         if constexpr (std::is_same_v<K, QString>)
-            o[utf8(key)] = zu(value);
+            o[utf8(key)] = value.toJson();
         else
-            o[std::to_string(key)] = zu(value);
+            o[std::to_string(key)] = value.toJson();
     }
     return o;
 }
@@ -356,15 +273,15 @@ ProfileData ProfileData::lesen(const Json &root)
         d.radioFavorites = jsonTexts(*list, false);
 
     if (const Json *o = r.objekt("movies"))
-        progressLesen(*o, d.movies, progressAus);
+        progressLesen(*o, d.movies);
     if (const Json *o = r.objekt("moviesByTitle"))
-        progressLesen(*o, d.moviesByTitle, progressAus);
+        progressLesen(*o, d.moviesByTitle);
     if (const Json *o = r.objekt("episodes"))
-        progressLesen(*o, d.episodes, progressAus);
+        progressLesen(*o, d.episodes);
     if (const Json *o = r.objekt("series"))
-        progressLesen(*o, d.series, resumeAus);
+        progressLesen(*o, d.series);
     if (const Json *o = r.objekt("seriesByTitle"))
-        progressLesen(*o, d.seriesByTitle, resumeAus);
+        progressLesen(*o, d.seriesByTitle);
 
     for (const auto &[key, value] : root.items())
         if (!bekannt(key))
@@ -419,11 +336,11 @@ QString ProfileData::text() const
     feld("favoritesAt", [&](Json &v) { v = stempelObjekt(favoritesAt); });
     feld("gemerktAt", [&](Json &v) { v = stempelObjekt(gemerktAt); });
     feld("radioFavorites", [&](Json &v) { v = jsonTextList(radioFavorites); });
-    feld("movies", [&](Json &v) { v = progressObjekt(movies, progressJson); });
-    feld("moviesByTitle", [&](Json &v) { v = progressObjekt(moviesByTitle, progressJson); });
-    feld("episodes", [&](Json &v) { v = progressObjekt(episodes, progressJson); });
-    feld("series", [&](Json &v) { v = progressObjekt(series, resumeJson); });
-    feld("seriesByTitle", [&](Json &v) { v = progressObjekt(seriesByTitle, resumeJson); });
+    feld("movies", [&](Json &v) { v = progressObjekt(movies); });
+    feld("moviesByTitle", [&](Json &v) { v = progressObjekt(moviesByTitle); });
+    feld("episodes", [&](Json &v) { v = progressObjekt(episodes); });
+    feld("series", [&](Json &v) { v = progressObjekt(series); });
+    feld("seriesByTitle", [&](Json &v) { v = progressObjekt(seriesByTitle); });
     for (const auto &[key, raw] : roh)
         if (!bekannt(utf8(key)))
             o[utf8(key)] = Json::parse(raw.toStdString());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/profiles/media_progress.h"
 #include "core/sport/sport_ligen.h"
 #include "core/utils/linked_hash.h"
 #include "core/utils/ordered_map.h"
@@ -34,33 +35,6 @@ private:
 
 /// Item id to the time in ms of its last toggle; an id stamped but absent from its set was removed then.
 using IdStamps = LinkedHash<qint64, qint64>;
-
-/// How far a film or an episode was watched.
-struct MediaProgress
-{
-    qint64 pos = 0;
-    /// 0 when unknown.
-    qint64 dur = 0;
-    qint64 at = 0;
-    bool del = false;
-
-    bool operator==(const MediaProgress &) const = default;
-};
-
-/// The episode at which a series continues.
-struct SeriesResume
-{
-    qint64 episodeId = 0;
-    int season = 1;
-    int episodeNum = 0;
-    QString title;
-    qint64 pos = 0;
-    qint64 dur = 0;
-    qint64 at = 0;
-    bool del = false;
-
-    bool operator==(const SeriesResume &) const = default;
-};
 
 /// The data of one profile as its data file "profile_<id>.json" holds it: list preferences, last positions in
 /// the interface, favourites and watch list with their stamps, radio favourites, sport picks, rail order and watch

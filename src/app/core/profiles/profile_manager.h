@@ -1,10 +1,12 @@
 #pragma once
 
 #include "core/config/optik.h"
+#include "core/profiles/media_progress.h"
 #include "core/profiles/profile.h"
 #include "core/profiles/profile_files.h"
 #include "core/sport/sport_ligen.h"
 #include "core/utils/async_mutex.h"
+#include "core/utils/linked_hash.h"
 #include "core/utils/observable.h"
 #include "core/utils/seam.h"
 
@@ -15,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -23,6 +26,7 @@ class QObject;
 namespace tolvek {
 
 class Clock;
+class Episode;
 class Scheduler;
 struct ProfileData;
 
@@ -195,6 +199,36 @@ public:
     virtual qint64 lastLiveChannel() const;
     /// Stores `streamId` as the active profile's last live channel.
     virtual QCoro::Task<> saveLastLiveChannel(qint64 streamId);
+
+    // --- watch progress of the active profile ---
+    // Records are kept under the provider's id and under `titleKey(title, year)`, so that they are found again
+    // when the provider gives a title a new id. Clearing writes deleted records, which the sync spreads.
+
+    /// Stores where a film was left.
+    QCoro::Task<> saveMovieProgress(qint64 movieId, std::chrono::milliseconds position,
+                                    std::chrono::milliseconds duration, QString title, std::optional<int> year);
+    /// The progress to resume a film from: the id's entry when there is one, else the title's; none when finished.
+    std::optional<MediaProgress> movieProgressFor(qint64 movieId, const QString &title, std::optional<int> year) const;
+    QCoro::Task<> clearMovieProgress(qint64 movieId, QString title, std::optional<int> year);
+    /// The films to continue, by id: not finished and watched for more than 30 s.
+    LinkedHash<qint64, MediaProgress> unfinishedMovies() const;
+
+    /// Stores where an episode was left and makes it the series' resume point.
+    QCoro::Task<> saveEpisodeProgress(qint64 seriesId, Episode episode, std::chrono::milliseconds position,
+                                      std::chrono::milliseconds duration, QString title, std::optional<int> year);
+    /// The unfinished progress of an episode.
+    std::optional<MediaProgress> episodeProgressFor(qint64 episodeId) const;
+    bool episodeFinished(qint64 episodeId) const;
+    /// The episode was played to its end: the series continues with `nextEpisode` at its start, or, after the
+    /// last one, has no resume point (a deleted record).
+    QCoro::Task<> completeEpisode(qint64 seriesId, Episode episode, std::chrono::milliseconds duration,
+                                  std::optional<Episode> nextEpisode, QString title, std::optional<int> year);
+    /// Where a series continues: the id's entry when there is one, else the title's; none when deleted.
+    std::optional<SeriesResume> seriesResumeFor(qint64 seriesId, const QString &title, std::optional<int> year) const;
+    /// The series to continue, by id.
+    LinkedHash<qint64, SeriesResume> allSeriesResume() const;
+    /// Forgets where a series continues; the episode it pointed to loses its progress too.
+    QCoro::Task<> clearSeriesResume(qint64 seriesId, QString title, std::optional<int> year);
 
 private:
     QCoro::Task<> load();
