@@ -7,16 +7,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-/// A sync whose data merge joins two data files by listing both texts.
-class MergingSync : public RecordingSync
-{
-public:
-    std::optional<QString> mergeProfileData(const QString &local, const QString &other) const override
-    {
-        return u"{\"local\":%1,\"other\":%2}"_s.arg(local, other);
-    }
-};
-
 class ProfileCleanupTest : public ProfileStoreTest
 {
 protected:
@@ -31,15 +21,14 @@ protected:
 
 TEST_F(ProfileCleanupTest, ProfilesOfOneNameBecomeTheOneWithTheSmallestIdWithTheNewerFieldsAndBothDataFiles)
 {
-    MergingSync sync;
     put(u"profiles.json"_s,
         store({profil("k2", "Kinder",
                       R"(,"isKids":true,"pin":"1234","avatarIndex":3,"maxFsk":6,"at":20,)"
                       R"("allowed":{"live":["7"]},"accent":"ember")"),
                profil("a", "Anna"), profil("k1", " kinder ", R"(,"at":10,"accent":"nova","fAt":{"accent":10})")},
               "k2"));
-    put(u"profile_k1.json"_s, R"({"eins":1})");
-    put(u"profile_k2.json"_s, R"({"zwei":2})");
+    put(u"profile_k1.json"_s, R"({"movies":{"1":{"pos":1,"at":5}}})");
+    put(u"profile_k2.json"_s, R"({"favorites":{"live":[3]},"movies":{"2":{"pos":2,"at":6}}})");
     put(u"category_order_k2.json"_s, "{}");
     init();
     EXPECT_EQ(ids(), (QStringList{"a", "k1"}));
@@ -56,33 +45,39 @@ TEST_F(ProfileCleanupTest, ProfilesOfOneNameBecomeTheOneWithTheSmallestIdWithThe
     ASSERT_EQ(m_store.tombstones().size(), 1);
     EXPECT_EQ(m_store.tombstones().first().id, u"k2"_s);
     EXPECT_EQ(m_store.tombstones().first().updatedAtMs, now());
-    EXPECT_EQ(get(u"profile_k1.json"_s), R"({"local":{"eins":1},"other":{"zwei":2}})");
+    EXPECT_EQ(get(u"profile_k1.json"_s),
+              R"({"favorites":{"live":[3]},"movies":{"1":{"pos":1,"at":5},"2":{"pos":2,"at":6}}})")
+        << "the data of both";
     EXPECT_FALSE(exists(u"profile_k2.json"_s));
     EXPECT_FALSE(exists(u"category_order_k2.json"_s));
     EXPECT_EQ(json(u"profiles.json"_s)["profiles"].size(), 3U);
 }
 
-TEST_F(ProfileCleanupTest, WithoutTheDataMergeAMemberWaitsWhileTheSurvivorHasDataOfItsOwn)
+TEST_F(ProfileCleanupTest, AMembersDataJoinsTheSurvivorsOrMovesWhenItHasNone)
 {
     const QByteArray text = store({profil("b", "Ben", R"(,"at":5)"), profil("a", "ben")}, "b");
     const struct
     {
         const char *fall;
-        bool survivorData;
-        bool merged;
-    } faelle[] = {{"survivor has data", true, false}, {"survivor has none: the member's file moves", false, true}};
+        QByteArray survivor; // empty: no data file
+        QByteArray joined;
+    } faelle[] = {
+        {"survivor has data: both are joined", R"({"lastTab":1,"movies":{"7":{"pos":1,"at":4}}})",
+         R"({"lastTab":1,"movies":{"7":{"pos":1,"at":4},"8":{"pos":2,"at":3}}})"},
+        {"survivor has none: the member's file moves", {}, R"({"lastTab":2,"movies":{"8":{"pos":2,"at":3}}})"},
+    };
     for (const auto &f : faelle) {
         SCOPED_TRACE(f.fall);
         put(u"profiles.json"_s, text);
         QFile::remove(file(u"profile_a.json"_s));
-        if (f.survivorData)
-            put(u"profile_a.json"_s, R"({"a":1})");
-        put(u"profile_b.json"_s, R"({"b":2})");
+        if (!f.survivor.isEmpty())
+            put(u"profile_a.json"_s, f.survivor);
+        put(u"profile_b.json"_s, R"({"lastTab":2,"movies":{"8":{"pos":2,"at":3}}})");
         QCoro::waitFor(m_store.reload());
-        EXPECT_EQ(ids(), f.merged ? QStringList{"a"} : (QStringList{"b", "a"}));
-        EXPECT_EQ(exists(u"profile_b.json"_s), !f.merged);
-        EXPECT_EQ(get(u"profile_a.json"_s), f.merged ? QByteArray(R"({"b":2})") : QByteArray(R"({"a":1})"));
-        EXPECT_EQ(m_store.activeId(), f.merged ? u"a"_s : u"b"_s);
+        EXPECT_EQ(ids(), QStringList{"a"});
+        EXPECT_FALSE(exists(u"profile_b.json"_s));
+        EXPECT_EQ(get(u"profile_a.json"_s), f.joined);
+        EXPECT_EQ(m_store.activeId(), u"a"_s);
     }
 }
 

@@ -3,7 +3,7 @@
 #include "core/config/category_order_store.h"
 #include "core/diagnostics/crash_log.h"
 #include "core/profiles/pin_hash.h"
-#include "core/sync/sync_service.h"
+#include "core/sync/sync_merge.h"
 #include "core/utils/clock.h"
 
 #include <QHash>
@@ -142,10 +142,7 @@ QCoro::Task<bool> ProfileManager::absorbData(QString member, QString survivor)
     const SafeRead bleibt = co_await m_files.readData(survivor);
     QString text;
     if (bleibt.content) {
-        const std::optional<QString> vereint = SyncService::instance().mergeProfileData(*bleibt.content, *geht.content);
-        if (!vereint)
-            co_return false;
-        text = *vereint;
+        text = SyncMerge::mergeProfileData(*bleibt.content, *geht.content);
     } else if (bleibt.fresh) {
         text = *geht.content;
     } else {

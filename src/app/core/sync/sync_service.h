@@ -5,8 +5,6 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 
-#include <optional>
-
 namespace tolvek {
 
 /// Encrypted synchronisation of profiles, favourites and progress between devices. Plain default until the sync
@@ -23,14 +21,6 @@ public:
     virtual void scheduleUpload() {}
     /// The profile list changed: an upload starts at once, without waiting for it.
     virtual void pushNow() {}
-    /// The join of two texts of one profile's data file, `local` winning where their stamps are equal. Nothing
-    /// until the sync's merge exists: callers then keep both files as they are.
-    virtual std::optional<QString> mergeProfileData(const QString &local, const QString &other) const
-    {
-        Q_UNUSED(local);
-        Q_UNUSED(other);
-        return std::nullopt;
-    }
 };
 
 } // namespace tolvek
