@@ -2,7 +2,9 @@
 #include "core/diagnostics/crash_log.h"
 #include "core/profiles/profile_manager.h"
 #include "core/sport/sport_kalender.h"
+#include "core/utils/safe_file.h"
 #include "support/fake_clock.h"
+#include "support/fake_scheduler.h"
 #include "support/http_test_server.h"
 #include "support/maker_server_loopback.h"
 #include "support/temp_app_root.h"
@@ -420,6 +422,35 @@ TEST_F(SportKalenderTest, MigratesTheActiveProfilesLeagueChoiceOnce)
     QCoro::waitFor(kalender->umziehen());
     EXPECT_EQ(profile.gespeichert.size(), 1) << "a choice of valid keys is neither stored nor logged again";
     EXPECT_EQ(logText().count("SPORTUMZUG"), 1);
+}
+
+TEST_F(SportKalenderTest, AMigratedLeagueChoiceReachesTheProfilesDataFile)
+{
+    const auto schreiben = [this](const QString &name, const QByteArray &text) {
+        QFile f(root.supportFile(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    };
+    schreiben("profiles.json", R"({"profiles":[{"id":"a","name":"Anna"}],"active":"a"})");
+    schreiben("profile_a.json", R"({"sportLigen":{"de":["bl2"]},"settingsAt":{"sportVereine":7}})");
+    test::FakeScheduler scheduler;
+    ProfileManager profile(scheduler.clock, scheduler);
+    ProfileManager::install(&profile);
+    QCoro::waitFor(profile.init());
+    antwort(
+        "filter.json", 200,
+        R"({"sportarten": {"fussball": {"laender": {"de": {"ligen": {"2bl": {}}}}}}, "umzug": {"de|bl2": ["de|2bl"]}})");
+
+    QCoro::waitFor(make(&SportUmzug::aus)->umziehen());
+    scheduler.advanceMs(3'000);
+    (void)QCoro::waitFor(readSafe(root.supportFile("nichts"), {}, QString()));
+    ProfileManager::install(nullptr);
+
+    QFile f(root.supportFile("profile_a.json"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const nlohmann::ordered_json daten = nlohmann::ordered_json::parse(f.readAll().toStdString());
+    EXPECT_EQ(daten["sportLigen"].dump(), R"({"de":["2bl"]})");
+    EXPECT_EQ(daten["settingsAt"].dump(), R"({"sportVereine":7,"sportLigen":1})") << "a missing stamp becomes 1";
 }
 
 } // namespace

@@ -194,6 +194,22 @@ public:
     /// passes all its leagues (empty list) or the listed ones, and an event held for another country
     /// (`austragung`) passes when that whole country is chosen.
     bool sportPasst(const QString &land, const QString &liga, const QString &austragung = {}) const;
+    /// The active profile's followed sports, by their value names.
+    QStringList sportSportarten() const;
+    /// Whether the active profile's ticker also reports goals.
+    bool sportTickerTore() const;
+    /// The active profile's ticker mode; none leaves the choice to the ticker.
+    std::optional<QString> sportTickerModus() const;
+    /// The active profile's rail order; empty for the default order.
+    QList<int> bereichsleiste() const;
+    /// Stores the active profile's sport picks, all stamped with one time; without a mode the stored mode and its
+    /// stamp stay. Raises `sportRevision`.
+    QCoro::Task<> saveSportAuswahl(QStringList sportarten, SportLigen ligen, QStringList vereine, bool tore,
+                                   std::optional<QString> modus = std::nullopt);
+    /// Stores the active profile's rail order. Raises `leisteRevision`.
+    QCoro::Task<> saveBereichsleiste(QList<int> leiste);
+    /// The clock of the change stamps, for the editors that stamp a data file of their own.
+    Clock &stempelUhr() const { return m_clock; }
 
     /// The active profile's last live channel; 0 for none.
     virtual qint64 lastLiveChannel() const;
