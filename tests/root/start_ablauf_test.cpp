@@ -373,7 +373,11 @@ struct TracingVpnStore final : VpnStore
 struct TracingVpn final : VpnService
 {
     QCoro::Task<> init() override { return noted("VpnService.init"); }
-    void connectAuto() override { trace() << u"VpnService.connectAuto"_s; }
+    QCoro::Task<> connectAuto() override
+    {
+        trace() << u"VpnService.connectAuto"_s;
+        co_return;
+    }
 };
 struct TracingCodecs final : CodecInventar
 {

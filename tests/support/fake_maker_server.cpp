@@ -29,6 +29,10 @@ bool FakeMakerServer::start()
         reply.delayMs = delayMs;
         return reply;
     });
+    m_loopback.server.on("/meineip.php", [this](const HttpTestServer::Request &request) {
+        EXPECT_FALSE(request.headers.contains("x-app-token")) << "the address check carries the application token";
+        return HttpTestServer::Reply{meineIpStatus, meineIp, {}, delayMs, false};
+    });
     return true;
 }
 

@@ -11,6 +11,7 @@ namespace tolvek::test {
 /// requests pass the real trust check of the maker's clients. It keeps one record per vault id and stores an
 /// upload only when its "rev" is the stored one. Every request must carry the application token and the JSON
 /// content type; one without them fails the test and is answered 403. The knobs change the answers.
+/// "/meineip.php" answers the public-address check, which must come without the application token.
 class FakeMakerServer
 {
 public:
@@ -27,6 +28,8 @@ public:
     bool start();
     /// "https://127.0.0.1:<port>", the address to give the clients.
     QString baseUrl() const { return m_loopback.front.baseUrl(); }
+    /// The test root that certifies the server.
+    const QSslCertificate &ca() const { return m_loopback.certs.ca; }
     const QList<HttpTestServer::Request> &requests() const { return m_loopback.server.requests(); }
     /// Requests to `path` (without query) with `method`.
     QList<HttpTestServer::Request> requestsTo(const QByteArray &path, const QByteArray &method) const;
@@ -45,6 +48,11 @@ public:
     bool notJson = false;
     /// An upload with "rev" 0 is stored whatever the stored revision.
     bool revZeroAlwaysWrites = false;
+
+    // --- knobs of "/meineip.php" ---
+    /// The status and body of the address answer.
+    int meineIpStatus = 200;
+    QByteArray meineIp = R"({"ip":"203.0.113.7"})";
 
 private:
     HttpTestServer::Reply sync(const HttpTestServer::Request &request);

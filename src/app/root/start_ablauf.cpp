@@ -256,7 +256,7 @@ QCoro::Task<> StartAblauf::ausfuehren()
     schritt("SupportService.checkUnread", [] { startDetached(SupportService::instance().checkUnread()); });
     schritt("VPN", [] {
         if (VpnStore::instance().enabled() && VpnStore::instance().autoConnect())
-            VpnService::instance().connectAuto();
+            startDetached(VpnService::instance().connectAuto());
     });
     schritt("SyncService.startPeriodic", [] { SyncService::instance().startPeriodic(); });
     schritt("PlayerRegistry.beiFilmStopp", [] {
