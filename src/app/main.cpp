@@ -1,8 +1,11 @@
 #include "core/config/app_settings.h"
 #include "core/diagnostics/crash_log.h"
 #include "core/player/engine_factory.h"
+#include "core/utils/app_paths.h"
 #include "core/utils/detached_task.h"
+#include "core/utils/instance_lock.h"
 #include "core/utils/method_channel.h"
+#include "core/utils/safe_file.h"
 #include "features/shared/ok_key_rule.h"
 #include "features/shared/tv_scale.h"
 #include "host/host_api.h"
@@ -43,6 +46,18 @@ TOLVEK_EXPORT int tolvek_app_main_v1(const TolvekHost *host)
 {
     if (!host || host->apiVersion != TOLVEK_HOST_API_VERSION || !host->contentSlot)
         return 1;
+    // Before anything writes: a second start of the program would race the first one's saves.
+    static auto *instanz = new tolvek::InstanceLock(tolvek::AppPaths::supportDir());
+    if (!instanz->claim())
+        return instanz->askHolderToShow() ? TOLVEK_APP_ALREADY_RUNNING : TOLVEK_APP_ALREADY_RUNNING_UNREACHABLE;
+    QObject::connect(instanz, &tolvek::InstanceLock::showRequested, host->contentSlot, [slot = host->contentSlot] {
+        QWidget *fenster = slot->window();
+        fenster->setWindowState((fenster->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+        fenster->show();
+        fenster->raise();
+        fenster->activateWindow();
+    });
+    tolvek::removeLeftoverTemporaries(tolvek::AppPaths::supportDir());
     if (host->errorHandler)
         *host->errorHandler = &ausnahmeImEreignis;
     // Before the start-up starts any worker thread.

@@ -28,9 +28,17 @@ int main(int argc, char *argv[])
     registerGeneratedPlugins(registry);
 
     const TolvekHost host{TOLVEK_HOST_API_VERSION, window.contentSlot(), &channels, &app.errorHandler};
-    const QString failure = !loaded                   ? loader.errorString()
-                            : loader.start(host) != 0 ? QStringLiteral("Die Anwendung konnte nicht gestartet werden.")
-                                                      : QString();
+    const int started = loaded ? loader.start(host) : -1;
+    if (started == TOLVEK_APP_ALREADY_RUNNING) {
+        fprintf(stderr, "Tolvek läuft bereits; sein Fenster ist jetzt vorn.\n");
+        return 0;
+    }
+    const QString failure =
+        !loaded ? loader.errorString()
+        : started == TOLVEK_APP_ALREADY_RUNNING_UNREACHABLE
+            ? QStringLiteral("Tolvek läuft bereits, antwortet aber nicht. Beende es, bevor du es neu startest.")
+        : started != 0 ? QStringLiteral("Die Anwendung konnte nicht gestartet werden.")
+                       : QString();
     if (!failure.isEmpty()) {
         fprintf(stderr, "%s\n", qPrintable(failure));
         QMessageBox::critical(nullptr, QStringLiteral("Tolvek"), failure);

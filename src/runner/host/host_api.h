@@ -32,6 +32,10 @@ struct TolvekHost
 #define TOLVEK_APP_VERSION_SYMBOL "tolvek_app_api_version"
 /// Exported by App: starts the application inside the host; 0 on success.
 #define TOLVEK_APP_ENTRY_SYMBOL "tolvek_app_main_v1"
+/// Answers of the entry point when another start of the program holds the application folder: its window was
+/// brought to the front, or that start could not be reached. Nothing was written either way.
+#define TOLVEK_APP_ALREADY_RUNNING 3
+#define TOLVEK_APP_ALREADY_RUNNING_UNREACHABLE 4
 /// Exported by App, called once before the runner makes its first window: in TV mode App sets the interface scale
 /// at which the screen is 540 logical pixels high and answers 1; otherwise 0, and the desktop's scale stays.
 #define TOLVEK_APP_TV_SCALE_SYMBOL "tolvek_app_tv_scale_v1"

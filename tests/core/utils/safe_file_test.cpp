@@ -1,14 +1,42 @@
 #include "core/utils/safe_file.h"
+#include "core/utils/seam.h"
 #include "support/temp_app_root.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 using namespace tolvek;
 
 namespace {
+
+// Records the renames and folder syncs of the writes in order, and makes the renames onto one file fail.
+class WatchedCalls : public SafeFileCalls
+{
+public:
+    WatchedCalls() { Seam<SafeFileCalls>::install(this); }
+    ~WatchedCalls() override { Seam<SafeFileCalls>::install(nullptr); }
+
+    bool renameOver(const QString &from, const QString &to) override
+    {
+        const QString target = QFileInfo(to).fileName();
+        log << QStringLiteral("rename %1 -> %2").arg(QFileInfo(from).fileName().section(u'-', 0, 0), target);
+        return target != failingTarget && SafeFileCalls::renameOver(from, to);
+    }
+    bool syncFolder(const QString &folder) override
+    {
+        log << QStringLiteral("sync %1").arg(QFileInfo(folder).fileName());
+        return SafeFileCalls::syncFolder(folder);
+    }
+
+    QStringList log;
+    QString failingTarget;
+};
 
 class SafeFileTest : public ::testing::Test
 {
@@ -32,6 +60,8 @@ protected:
             readSafe(path(), [](const QString &text) { return QJsonDocument::fromJson(text.toUtf8()).isObject(); }));
     }
 
+    QStringList folderEntries() const { return QDir(QFileInfo(path()).absolutePath()).entryList(QDir::Files); }
+
     test::TempAppRoot m_root;
 };
 
@@ -41,7 +71,7 @@ TEST_F(SafeFileTest, WritesMainAndBackupOwnerOnlyAndLeavesNoTemporaryFile)
     ASSERT_TRUE(QCoro::waitFor(writeSafe(path(), text)));
     EXPECT_EQ(get(path()), text.toUtf8());
     EXPECT_EQ(get(path(QStringLiteral(".bak"))), text.toUtf8());
-    EXPECT_FALSE(QFile::exists(path(QStringLiteral(".tmp"))));
+    EXPECT_EQ(folderEntries(), QStringList({"data.json", "data.json.bak"})) << "no temporary file is left";
     for (const QString &file : {path(), path(QStringLiteral(".bak"))})
         EXPECT_EQ(QFile::permissions(file) & 0x0077, 0) << file.toStdString();
 
@@ -49,12 +79,88 @@ TEST_F(SafeFileTest, WritesMainAndBackupOwnerOnlyAndLeavesNoTemporaryFile)
     EXPECT_EQ(get(path()), QByteArray("{}"));
 }
 
-TEST_F(SafeFileTest, AFailedWriteIsReportedAndKeepsTheOldContent)
+// Each rename is made durable by syncing the folder before the save counts as done; the backup goes the same way.
+TEST_F(SafeFileTest, EachRenameIsFollowedByASyncOfTheFolder)
+{
+    WatchedCalls calls;
+    ASSERT_TRUE(QCoro::waitFor(writeSafe(path(), QStringLiteral("{\"a\":1}"))));
+    const QString folder = QFileInfo(path()).absoluteDir().dirName();
+    EXPECT_EQ(calls.log, QStringList({"rename data.json.tmp -> data.json", "sync " + folder,
+                                      "rename data.json.bak.tmp -> data.json.bak", "sync " + folder}));
+}
+
+TEST_F(SafeFileTest, AFailedWriteIsReportedAndKeepsTheOldFiles)
 {
     ASSERT_TRUE(QCoro::waitFor(writeSafe(path(), QStringLiteral("{\"a\":1}"))));
-    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral(".tmp")))); // the temporary file cannot be created
-    EXPECT_FALSE(QCoro::waitFor(writeSafe(path(), QStringLiteral("{\"a\":2}"))));
-    EXPECT_EQ(get(path()), QByteArray("{\"a\":1}"));
+    {
+        SCOPED_TRACE("the rename fails");
+        WatchedCalls calls;
+        calls.failingTarget = QStringLiteral("data.json");
+        EXPECT_FALSE(QCoro::waitFor(writeSafe(path(), QStringLiteral("{\"a\":2}"))));
+        EXPECT_EQ(get(path()), QByteArray("{\"a\":1}"));
+        EXPECT_EQ(get(path(QStringLiteral(".bak"))), QByteArray("{\"a\":1}")) << "no backup of a failed save";
+        EXPECT_EQ(folderEntries(), QStringList({"data.json", "data.json.bak"}));
+    }
+    {
+        SCOPED_TRACE("only the backup's rename fails");
+        WatchedCalls calls;
+        calls.failingTarget = QStringLiteral("data.json.bak");
+        EXPECT_TRUE(QCoro::waitFor(writeSafe(path(), QStringLiteral("{\"a\":3}"))));
+        EXPECT_EQ(get(path()), QByteArray("{\"a\":3}"));
+        EXPECT_EQ(get(path(QStringLiteral(".bak"))), QByteArray("{\"a\":1}")) << "the old backup stays whole";
+        EXPECT_EQ(folderEntries(), QStringList({"data.json", "data.json.bak"}));
+    }
+    const QString missing = m_root.supportFile(QStringLiteral("gone/data.json"));
+    EXPECT_FALSE(QCoro::waitFor(writeSafe(missing, QStringLiteral("{}")))) << "no temporary file can be made";
+}
+
+// Two writers of one file (a second copy of the program, say) while a third reads: every read finds the one or
+// the other whole text, never a torn, empty or missing file.
+TEST_F(SafeFileTest, TwoWritersAtOnceNeverTearEmptyOrRemoveTheFile)
+{
+    const QByteArray texts[] = {"{\"writer\":1}", "{\"writer\":2,\"pad\":\"" + QByteArray(3000, 'x') + "\"}"};
+    ASSERT_TRUE(writeSafeBlocking(path(), texts[0]));
+    std::atomic<int> running = 2;
+    std::atomic<int> failedWrites = 0;
+    const auto writer = [&](const QByteArray &text) {
+        for (int i = 0; i < 150; ++i)
+            if (!writeSafeBlocking(path(), text))
+                ++failedWrites;
+        --running;
+    };
+    std::thread one(writer, texts[0]), two(writer, texts[1]);
+    int reads = 0, bad = 0;
+    QByteArray sample;
+    while (running > 0 || reads == 0) {
+        const QByteArray seen = get(path());
+        ++reads;
+        if (seen != texts[0] && seen != texts[1]) {
+            ++bad;
+            sample = seen.left(40);
+        }
+    }
+    one.join();
+    two.join();
+    EXPECT_EQ(bad, 0) << "of " << reads << " reads, e.g. \"" << sample.toStdString() << '"';
+    EXPECT_EQ(failedWrites, 0);
+    for (const QString &file : {path(), path(QStringLiteral(".bak"))})
+        EXPECT_TRUE(get(file) == texts[0] || get(file) == texts[1]) << file.toStdString();
+    EXPECT_EQ(folderEntries(), QStringList({"data.json", "data.json.bak"}));
+}
+
+TEST_F(SafeFileTest, LeftoverTemporaryFilesAreRemovedAtStartAndOthersKept)
+{
+    const QStringList leftovers = {"data.json.tmp-Ab12Cd", "data.json.bak.tmp-000000", ".hidden.tmp-zzzzzz"};
+    const QStringList kept = {"data.json", "notes.tmp-1", "crash.log", "plakat.teil"};
+    for (const QString &name : leftovers + kept)
+        put(m_root.supportFile(name), "{}");
+    removeLeftoverTemporaries(QFileInfo(path()).absolutePath());
+    ASSERT_TRUE(QCoro::waitFor(writeSafe(path(), QStringLiteral("{\"a\":1}"))));
+    QStringList expected = kept + QStringList{"data.json.bak"};
+    expected.sort();
+    QStringList found = QDir(QFileInfo(path()).absolutePath()).entryList(QDir::Files | QDir::Hidden);
+    found.sort();
+    EXPECT_EQ(found, expected);
 }
 
 TEST_F(SafeFileTest, ReadsWhatIsThereAndTellsFreshFromDamaged)

@@ -1,13 +1,18 @@
 #include "core/utils/safe_file.h"
 
+#include "core/utils/seam.h"
+
 #include <QCoro/QCoroFuture>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,9 +22,12 @@ namespace tolvek {
 namespace {
 
 constexpr mode_t kOwnerOnly = S_IRUSR | S_IWUSR;
+// A temporary file is "<file>.tmp-" and six characters that make it unique (mkostemp creates it owner-only).
+const QString kTempInfix = QStringLiteral(".tmp-");
+constexpr qsizetype kTempSuffixLength = 6;
 
-// One thread for all file work: jobs run one at a time in the order they were queued, so two writes of one
-// file never share its temporary file, and a read sees every write queued before it. The pool waits for
+// One thread for all file work: jobs run one at a time in the order they were queued, so the writes of one file
+// land in call order and a read sees every write queued before it. The pool waits for
 // queued jobs when the process ends, so a save started just before quitting still lands.
 class FileWorker : public QThreadPool
 {
@@ -33,6 +41,21 @@ QThreadPool *fileWorker()
     return theFileWorker();
 }
 
+// Writes all of `bytes` to `fd` and syncs them to disk.
+bool writeAllSynced(int fd, const QByteArray &bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return ::fsync(fd) == 0;
+}
+
 // Replaces the file's content and syncs it; the file is created owner-only and an older one is narrowed too.
 bool writeSynced(const QString &path, const QByteArray &bytes)
 {
@@ -40,27 +63,36 @@ bool writeSynced(const QString &path, const QByteArray &bytes)
     const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kOwnerOnly);
     if (fd < 0)
         return false;
-    bool ok = ::fchmod(fd, kOwnerOnly) == 0;
-    qsizetype done = 0;
-    while (ok && done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        if (ok)
-            done += n;
-    }
-    ok = ok && ::fsync(fd) == 0;
+    const bool ok = ::fchmod(fd, kOwnerOnly) == 0 && writeAllSynced(fd, bytes);
     return ::close(fd) == 0 && ok;
 }
 
-bool renameOver(const QString &from, const QString &to)
+SafeFileCalls &calls()
 {
-    const QByteArray source = QFile::encodeName(from), target = QFile::encodeName(to);
-    if (std::rename(source.constData(), target.constData()) == 0)
-        return true;
-    QFile::remove(to);
-    return std::rename(source.constData(), target.constData()) == 0;
+    return Seam<SafeFileCalls>::instance();
+}
+
+// Replaces `path` in one rename from a temporary file that no other writer shares, then makes the rename durable.
+// Whatever fails, `path` keeps its previous content and the temporary file is gone.
+bool replaceDurably(const QString &path, const QByteArray &bytes)
+{
+    QByteArray pattern = QFile::encodeName(path + kTempInfix) + "XXXXXX";
+    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const QString temp = QFile::decodeName(pattern);
+    const bool written = writeAllSynced(fd, bytes);
+    if (::close(fd) != 0 || !written || !calls().renameOver(temp, path)) {
+        ::unlink(pattern.constData());
+        return false;
+    }
+    return calls().syncFolder(QFileInfo(path).absolutePath());
+}
+
+bool isLeftoverTemporary(const QString &name)
+{
+    const qsizetype at = name.lastIndexOf(kTempInfix);
+    return at > 0 && name.size() - at - kTempInfix.size() == kTempSuffixLength;
 }
 
 std::optional<QString> readCandidate(const QString &path, const std::function<bool(const QString &)> &validator)
@@ -92,11 +124,10 @@ QString backupOf(const QString &path, const std::optional<QString> &backupPath)
 // An empty `backup` makes no copy.
 bool writeNow(const QString &path, const QByteArray &bytes, const QString &backup)
 {
-    const QString tmp = path + QStringLiteral(".tmp");
-    if (!writeSynced(tmp, bytes) || !renameOver(tmp, path))
+    if (!replaceDurably(path, bytes))
         return false;
     if (!backup.isEmpty())
-        writeSynced(backup, bytes);
+        (void)replaceDurably(backup, bytes);
     return true;
 }
 
@@ -152,9 +183,45 @@ QCoro::Task<bool> removeSafe(QString path)
                                      [path = std::move(path)] { return !QFile::exists(path) || QFile::remove(path); }));
 }
 
+bool writeSafeBlocking(const QString &path, const QByteArray &bytes, const std::optional<QString> &backupPath)
+{
+    return writeNow(path, bytes, backupOf(path, backupPath));
+}
+
+void removeLeftoverTemporaries(QString folder)
+{
+    // Nobody waits for it: later jobs of the worker run after it all the same.
+    (void)QtConcurrent::run(fileWorker(), [folder = std::move(folder)] {
+        if (folder.isEmpty())
+            return;
+        const QDir dir(folder);
+        for (const QString &name : dir.entryList({QStringLiteral("*") + kTempInfix + QStringLiteral("*")},
+                                                 QDir::Files | QDir::Hidden | QDir::System))
+            if (isLeftoverTemporary(name))
+                QFile::remove(dir.filePath(name));
+    });
+}
+
+bool SafeFileCalls::renameOver(const QString &from, const QString &to)
+{
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+bool SafeFileCalls::syncFolder(const QString &folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    // A file system that cannot sync folders (EINVAL) makes its renames durable by itself.
+    const bool synced = ::fsync(fd) == 0 || errno == EINVAL;
+    ::close(fd);
+    return synced;
+}
+
 bool writeViaPartial(const QString &path, const QString &partial, const QByteArray &bytes)
 {
-    return writeSynced(partial, bytes) && renameOver(partial, path);
+    return writeSynced(partial, bytes) &&
+           std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(path).constData()) == 0;
 }
 
 } // namespace tolvek

@@ -17,13 +17,37 @@ struct SafeRead
     std::optional<QString> content;
 };
 
-/// Writes `text` (UTF-8) to "<path>.tmp", flushes it to disk and renames it over `path`, then copies it to
-/// `backupPath` ("<path>.bak" when not given, no copy when given empty). False when the main file could not be
-/// replaced; it then keeps its previous content. A failed backup copy is ignored. The files are owner-only because
-/// several of them hold credentials.
+/// Writes `text` (UTF-8) to a temporary file of its own beside `path` ("<path>.tmp-" and six characters), flushes it
+/// to disk, renames it over `path` and syncs the folder, so that a save reported done survives a power cut; then
+/// writes `backupPath` ("<path>.bak" when not given, no copy when given empty) the same way. False when the main
+/// file could not be replaced; it then keeps its previous content. A failed backup is ignored. The files are
+/// owner-only because several of them hold credentials.
 /// The file work runs on one worker thread, queued when this is called: calls run one after another in call
 /// order, so the last call for a path leaves its text in the file.
 [[nodiscard]] QCoro::Task<bool> writeSafe(QString path, QString text, std::optional<QString> backupPath = {});
+
+/// The same write as `writeSafe`, blocking and not queued behind it: for work that already runs on a worker thread.
+/// Writers that meet on one file (threads, or processes) never tear, empty or remove it: each has its own
+/// temporary file, and the last rename wins.
+[[nodiscard]] bool writeSafeBlocking(const QString &path, const QByteArray &bytes,
+                                     const std::optional<QString> &backupPath = {});
+
+/// Removes, on the worker of `writeSafe` and before any write queued after this call, the temporary files that
+/// writes into `folder` left behind when the process ended in their middle. Call it once at start, when no other
+/// process writes into the folder.
+void removeLeftoverTemporaries(QString folder);
+
+/// The file-system calls of the crash-safe writes that tests watch or make fail (installed through
+/// `Seam<SafeFileCalls>`); the plain default makes the system calls.
+class SafeFileCalls
+{
+public:
+    virtual ~SafeFileCalls() = default;
+    /// Renames `from` over `to` in one step.
+    virtual bool renameOver(const QString &from, const QString &to);
+    /// Flushes the folder's entries to disk, so that a rename in it survives a power cut.
+    virtual bool syncFolder(const QString &folder);
+};
 
 /// Reads `path`, falling back to `backupPath` ("<path>.bak" when not given, none when given empty) and repairing
 /// the main file from it, when the main file is missing, blank, not UTF-8 or refused by `validator`. Never fails.
