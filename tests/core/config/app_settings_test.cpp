@@ -302,7 +302,9 @@ TEST_F(AppSettingsTest, TheRevisionGrowsForExactlyTheCatalogueRelevantSaves)
 TEST_F(AppSettingsTest, AFailedWriteReachesTheCallerAndStillRaisesTheRevision)
 {
     auto settings = loaded();
-    QDir().mkpath(file() + QStringLiteral(".tmp")); // the temporary file cannot be created
+    // A folder in the file's place cannot be replaced by a rename.
+    QFile::remove(file());
+    ASSERT_TRUE(QDir().mkpath(file()));
     EXPECT_FALSE(QCoro::waitFor(settings->saveRadio(false)));
     EXPECT_FALSE(settings->radio);
     EXPECT_EQ(settings->revision.value(), 1) << "the catalogue must not keep what belonged to the old value";
