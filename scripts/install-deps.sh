@@ -13,6 +13,9 @@ PACKAGES=(
     qt6-webengine-dev qt6-webchannel-dev
     # tests and benchmarks
     googletest libgtest-dev libgmock-dev libbenchmark-dev ffmpeg xvfb xauth libgl1-mesa-dri fonts-dejavu-core
+    # the Debian package: file finds the programs whose libraries become its dependencies; appstream checks its
+    # metainfo
+    file appstream
 )
 
 missing=()
