@@ -291,6 +291,8 @@ QCoro::Task<> StartAblauf::ausfuehren()
         m_lebenslauf = new SyncLifecycleObserver(m_umgebung.clock, m_app);
         QObject::connect(m_lebenslauf, &SyncLifecycleObserver::phaseGeaendert, &PlayerRegistry::instance(),
                          &PlayerRegistry::didChangeAppLifecycleState);
+        QObject::connect(m_lebenslauf, &SyncLifecycleObserver::phaseGeaendert, &MemoryJanitor::instance(),
+                         &MemoryJanitor::didChangeAppLifecycleState);
         m_lebenslauf->beobachte(m_umgebung.inhalt ? m_umgebung.inhalt->window() : m_app.data());
     });
     schritt("Ungelesen-Zeitgeber", [this] { ungelesenPeriodisch(); });

@@ -48,4 +48,34 @@ TEST(BildCacheTest, TheBytesAreLimitedToo)
     EXPECT_FALSE(cache.find(QStringLiteral("b")).isNull()) << "lower limits apply at once, oldest first";
 }
 
+TEST(BildCacheTest, LivePicturesAreFoundUntilTheirLastHolderLetsGoOrAHardClear)
+{
+    BildCache cache(1'000'000, 1);
+    const quint64 a1 = cache.lebendHalten(QStringLiteral("a"), bild());
+    const quint64 a2 = cache.lebendHalten(QStringLiteral("a"), bild());
+    cache.lebendHalten(QStringLiteral("b"), bild());
+    EXPECT_EQ(cache.lebend(), 2);
+    EXPECT_FALSE(cache.find(QStringLiteral("a")).isNull()) << "a poster shows it, though the cache never held it";
+
+    cache.lebendLoslassen(QStringLiteral("a"), a1);
+    EXPECT_EQ(cache.lebend(), 2);
+    cache.lebendLoslassen(QStringLiteral("a"), a2);
+    EXPECT_EQ(cache.lebend(), 1);
+    EXPECT_TRUE(cache.find(QStringLiteral("a")).isNull());
+
+    cache.insert(QStringLiteral("c"), bild());
+    cache.clear();
+    EXPECT_EQ(cache.count(), 0);
+    EXPECT_EQ(cache.lebend(), 1) << "an ordinary clear keeps the live pictures";
+
+    const quint64 alt = cache.lebendHalten(QStringLiteral("d"), bild());
+    cache.clearLiveImages();
+    EXPECT_EQ(cache.lebend(), 0);
+    const quint64 neu = cache.lebendHalten(QStringLiteral("d"), bild());
+    cache.lebendLoslassen(QStringLiteral("d"), alt);
+    EXPECT_EQ(cache.lebend(), 1) << "a holder from before the hard clear cannot release a later one";
+    cache.lebendLoslassen(QStringLiteral("d"), neu);
+    EXPECT_EQ(cache.lebend(), 0);
+}
+
 } // namespace

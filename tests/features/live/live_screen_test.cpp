@@ -60,7 +60,7 @@ public:
 class Hausmeister final : public MemoryJanitor
 {
 public:
-    void entlaste(const QString &reason) override { gruende << reason; }
+    void entlaste(QString grund, bool, bool) override { gruende << grund; }
     QStringList gruende;
 };
 

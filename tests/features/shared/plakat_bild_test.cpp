@@ -159,6 +159,23 @@ TEST_F(PlakatBildTest, TwoPostersOfOneAddressMakeOneDownloadAndShowNothingUntilT
     EXPECT_EQ(spaeter.stand(), PlakatBild::Stand::gezeigt);
 }
 
+TEST_F(PlakatBildTest, PostersKeepTheCountsOfLivePicturesAndPendingDecodesTrue)
+{
+    auto a = std::make_unique<PlakatBild>(adresse("/poster.png"), 100, PlakatOptionen{}, nullptr, lader);
+    EXPECT_EQ(cache.ausstehend(), 1);
+    EXPECT_EQ(cache.lebend(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fertig(*a); }, 10000));
+    EXPECT_EQ(cache.ausstehend(), 0);
+    EXPECT_EQ(cache.lebend(), 1);
+
+    auto b = std::make_unique<PlakatBild>(adresse("/poster.png"), 100, PlakatOptionen{}, nullptr, lader);
+    EXPECT_EQ(cache.lebend(), 1) << "one picture, two holders";
+    a.reset();
+    EXPECT_EQ(cache.lebend(), 1);
+    b.reset();
+    EXPECT_EQ(cache.lebend(), 0);
+}
+
 TEST_F(PlakatBildTest, AnyFailureShowsTheErrorBuilderOrNothingAndIsNotRetried)
 {
     server.on("/404.png", antwort(404, "nein"));

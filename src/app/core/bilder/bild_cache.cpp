@@ -20,8 +20,10 @@ void BildCache::setLimits(qint64 maxBytes, int maxBilder)
 QImage BildCache::find(const QString &key)
 {
     const auto it = m_index.constFind(key);
-    if (it == m_index.cend())
-        return {};
+    if (it == m_index.cend()) {
+        const auto lebend = m_lebend.constFind(key);
+        return lebend == m_lebend.cend() ? QImage() : lebend->bild;
+    }
     m_reihe.splice(m_reihe.begin(), m_reihe, *it);
     return (*it)->second;
 }
@@ -52,6 +54,30 @@ void BildCache::clear()
     m_reihe.clear();
     m_index.clear();
     m_bytes = 0;
+}
+
+void BildCache::clearLiveImages()
+{
+    clear();
+    m_lebend.clear();
+    ++m_lebendRunde;
+}
+
+quint64 BildCache::lebendHalten(const QString &key, const QImage &bild)
+{
+    Lebend &eintrag = m_lebend[key];
+    eintrag.bild = bild;
+    ++eintrag.halter;
+    return m_lebendRunde;
+}
+
+void BildCache::lebendLoslassen(const QString &key, quint64 token)
+{
+    if (token != m_lebendRunde)
+        return;
+    const auto it = m_lebend.find(key);
+    if (it != m_lebend.end() && --it->halter <= 0)
+        m_lebend.erase(it);
 }
 
 void BildCache::kuerzen()

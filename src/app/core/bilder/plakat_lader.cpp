@@ -36,7 +36,9 @@ QCoro::Task<BildErgebnis> PlakatLader::holen(QString adresse, int pixelBreite, B
         co_return BildErgebnis{std::move(bild), {}};
     const Plakat plakat(adresse);
     Plakat::Decoder decoder = Plakat::decoder(pixelBreite);
+    cache->decodeBegonnen();
     BildErgebnis ergebnis = co_await plakat.loadImage(std::move(decoder), speicher);
+    cache->decodeBeendet();
     if (ergebnis.ok())
         cache->insert(key, ergebnis.bild);
     co_return ergebnis;

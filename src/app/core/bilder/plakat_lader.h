@@ -21,6 +21,9 @@ public:
     /// The key of a picture in the memory cache: its address and the width it was decoded at.
     static QString schluessel(const QString &adresse, int pixelBreite);
 
+    /// The memory cache of decoded pictures this loader fills.
+    BildCache &cache() const { return m_cache; }
+
     /// The decoded picture when the memory cache holds it, else a null image.
     QImage imSpeicher(const QString &adresse, int pixelBreite);
     /// The picture of the address decoded at `pixelBreite` (0: at its own size), loaded through `Plakat`.

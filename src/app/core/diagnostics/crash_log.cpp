@@ -1,5 +1,6 @@
 #include "core/diagnostics/crash_log.h"
 
+#include "core/diagnostics/resident_memory.h"
 #include "core/utils/app_paths.h"
 #include "core/utils/clock.h"
 #include "core/utils/mask.h"
@@ -68,16 +69,8 @@ Clock &clock()
 
 QString memoryText()
 {
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return QStringLiteral("?");
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    bool ok = false;
-    const qint64 pages = fields.size() > 1 ? fields[1].toLongLong(&ok) : 0;
-    const long pageSize = sysconf(_SC_PAGESIZE);
-    if (!ok || pageSize <= 0)
-        return QStringLiteral("?");
-    return QString::number(pages * pageSize / 1048576) + QStringLiteral("MB");
+    const qint64 mb = residentMb();
+    return mb < 0 ? QStringLiteral("?") : QString::number(mb) + QStringLiteral("MB");
 }
 
 QString noteLine(const Entry &e, const QString &memory)

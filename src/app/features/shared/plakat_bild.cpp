@@ -26,12 +26,25 @@ PlakatBild::PlakatBild(const QString &adresse, int decodeBreite, PlakatOptionen 
         setFixedHeight(qRound(*m_optionen.hoehe));
     // The density of the screen the widget will be shown on; the parent's window knows it before this one is shown.
     const int breite = pixelBreite(decodeBreite, devicePixelRatioF());
-    m_bild = m_lader.imSpeicher(adresse, breite);
-    if (!m_bild.isNull()) {
-        m_stand = Stand::gezeigt;
+    m_schluessel = PlakatLader::schluessel(adresse, breite);
+    if (QImage bild = m_lader.imSpeicher(adresse, breite); !bild.isNull()) {
+        zeigen(std::move(bild));
         return;
     }
     startDetached(laden(adresse, breite));
+}
+
+PlakatBild::~PlakatBild()
+{
+    if (m_lebendToken)
+        m_lader.cache().lebendLoslassen(m_schluessel, *m_lebendToken);
+}
+
+void PlakatBild::zeigen(QImage bild)
+{
+    m_bild = std::move(bild);
+    m_stand = Stand::gezeigt;
+    m_lebendToken = m_lader.cache().lebendHalten(m_schluessel, m_bild);
 }
 
 int PlakatBild::pixelBreite(int decodeBreite, qreal pixelDichte)
@@ -50,8 +63,7 @@ QCoro::Task<> PlakatBild::laden(QString adresse, int pixelBreite)
         fehlgeschlagen();
         co_return;
     }
-    m_bild = std::move(ergebnis.bild);
-    m_stand = Stand::gezeigt;
+    zeigen(std::move(ergebnis.bild));
     update();
     emit standChanged(m_stand);
 }

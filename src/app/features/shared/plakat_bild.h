@@ -38,6 +38,7 @@ public:
 
     PlakatBild(const QString &adresse, int decodeBreite, PlakatOptionen optionen = {}, QWidget *parent = nullptr);
     PlakatBild(const QString &adresse, int decodeBreite, PlakatOptionen optionen, QWidget *parent, PlakatLader &lader);
+    ~PlakatBild() override;
 
     Stand stand() const { return m_stand; }
     /// What the error builder made, once loading failed.
@@ -58,9 +59,12 @@ protected:
 private:
     QCoro::Task<> laden(QString adresse, int pixelBreite);
     void fehlgeschlagen();
+    void zeigen(QImage bild);
 
     PlakatLader &m_lader;
     PlakatOptionen m_optionen;
+    QString m_schluessel;
+    std::optional<quint64> m_lebendToken;
     QImage m_bild;
     Stand m_stand = Stand::laedt;
     QPointer<QWidget> m_fehlerAnsicht;
