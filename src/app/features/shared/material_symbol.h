@@ -66,6 +66,8 @@ enum class MaterialSymbol : char16_t {
     visibility = 0xe8f4,
     visibilityOff = 0xe8f5,
     warning = 0xe002,
+    // the programme guide
+    search = 0xe8b6,
 };
 
 /// Paints the icon into the square `box` in `color`.
