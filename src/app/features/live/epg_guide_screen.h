@@ -1,33 +1,74 @@
 #pragma once
 
+#include "core/models/epg_entry.h"
 #include "core/models/live_channel.h"
+#include "features/live/epg_guide_layout.h"
+#include "features/live/live_player_screen_state.h"
 
+#include <QCoro/QCoroTask>
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
 
+class QLabel;
+class QToolButton;
+
 namespace tolvek {
 
-/// The programme-guide grid of the live channels. Placeholder until the grid is built: an empty page that
-/// Escape and Back leave.
+class Clock;
+class EpgGuideGrid;
+class EpgRepository;
+
+/// What the guide works with; empty fields take the program's own.
+struct EpgGuideUmgebung
+{
+    Clock *clock = nullptr;
+    EpgRepository *epg = nullptr;
+    /// Handed to the live player the guide opens.
+    LivePlayerUmgebung player;
+};
+
+/// The programme-guide grid of the live channels: one row per channel from the hour before the current one for
+/// 27 hours, a red line at the time it was opened, the details of a programme with watching and recording, and a
+/// search over the programme titles of all channels. Back leaves it.
 class EpgGuideScreen : public QWidget
 {
     Q_OBJECT
 public:
-    /// `streamId` names the channel to select; the full-screen player passes its own.
+    /// The rows start with the channel of `streamId` (the player passes its own), then follow the list round.
     explicit EpgGuideScreen(QList<LiveChannel> channels, std::optional<qint64> streamId = std::nullopt,
-                            QWidget *parent = nullptr);
+                            QWidget *parent = nullptr, EpgGuideUmgebung umgebung = {});
 
+    /// The rows' channels in order.
     const QList<LiveChannel> &channels() const { return m_channels; }
     std::optional<qint64> streamId() const { return m_streamId; }
+    EpgGuideGrid *grid() const { return m_grid; }
+    QToolButton *searchButton() const { return m_search; }
+
+    /// The details sheet of a programme of row `row`.
+    QCoro::Task<> openProgramme(int row, EpgEntry entry);
+    /// Asks for a title and searches the guide for it.
+    QCoro::Task<> searchProgrammes();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    void retranslate();
+    QCoro::Task<> record(QPointer<QWidget> sheet, int row, EpgEntry entry);
+    void jumpTo(int row, const EpgEntry &entry);
+
     QList<LiveChannel> m_channels;
     std::optional<qint64> m_streamId;
+    EpgGuideUmgebung m_umgebung;
+    Clock *m_clock;
+    EpgRepository *m_epg;
+    QLabel *m_title;
+    QToolButton *m_search;
+    EpgGuideGrid *m_grid;
 };
 
 } // namespace tolvek

@@ -1,0 +1,523 @@
+#include "features/live/epg_guide_grid.h"
+
+#include "core/config/app_settings.h"
+#include "core/config/app_theme.h"
+#include "core/epg/epg_repository.h"
+#include "core/profiles/profile_manager.h"
+#include "core/utils/clock.h"
+#include "core/utils/detached_task.h"
+#include "core/utils/ok_tasten.h"
+#include "features/live/programm_zeilen.h"
+#include "features/shared/focus_ring.h"
+#include "features/shared/focus_traversal.h"
+#include "features/shared/material_symbol.h"
+#include "features/shared/plakat_bild.h"
+#include "l10n/app_localizations.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <limits>
+
+namespace tolvek {
+
+namespace {
+
+using W = EpgGuideWindow;
+
+// Left edge of the time axis in the viewport: the names column and its divider.
+constexpr int kAxisLeft = W::kNamesWidth + 1;
+constexpr int kBlockInset = 3;
+constexpr qreal kRadius = 6;
+constexpr int kLogo = 30;
+constexpr int kLogoDecode = 64;
+// How far an up or down move looks for a row with programmes before it gives up.
+constexpr int kRowSearch = 40;
+// Pages of rows above and below the view whose blocks stay laid out.
+constexpr int kKeptPages = 3;
+// How much of a block the view must show before the cursor on it scrolls nothing sideways.
+constexpr int kEnoughSeen = 120;
+
+QColor mix(const QColor &top, const QColor &below, qreal share)
+{
+    return QColor::fromRgbF(float(top.redF() * share + below.redF() * (1 - share)),
+                            float(top.greenF() * share + below.greenF() * (1 - share)),
+                            float(top.blueF() * share + below.blueF() * (1 - share)));
+}
+
+struct Colours
+{
+    QColor background, surfaceHigh, current, text, outline, divider, mark;
+
+    static Colours now()
+    {
+        const AppAccent accent = AppAccent::byName(ProfileManager::instance().effectiveAccent());
+        QColor outline = AppAccent::textColor();
+        outline.setAlphaF(0.62f);
+        QColor divider = AppAccent::textColor();
+        divider.setAlphaF(0.14f);
+        return {accent.background(),
+                accent.surfaceHigh(),
+                mix(accent.primary(), accent.surface(), 0.38),
+                AppAccent::textColor(),
+                outline,
+                divider,
+                AppAccent::errorColor()};
+    }
+};
+
+QFont sized(const QFont &base, int pixels, QFont::Weight weight = QFont::Normal)
+{
+    QFont font = base;
+    font.setPixelSize(pixels);
+    font.setWeight(weight);
+    return font;
+}
+
+// Draws `text` in up to `lines` lines into `box`, vertically centred, the last line cut with an ellipsis.
+void drawWrapped(QPainter &painter, const QRectF &box, const QString &text, int lines)
+{
+    const QFontMetricsF metrics(painter.font());
+    QTextLayout layout(text, painter.font());
+    layout.beginLayout();
+    QStringList shown;
+    while (shown.size() < lines) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(box.width());
+        if (shown.size() == lines - 1) {
+            shown << metrics.elidedText(text.mid(line.textStart()), Qt::ElideRight, box.width());
+            break;
+        }
+        shown << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    const qreal height = metrics.height() * qreal(shown.size());
+    qreal y = box.center().y() - height / 2;
+    for (const QString &line : std::as_const(shown)) {
+        painter.drawText(QRectF(box.left(), y, box.width(), metrics.height()), Qt::AlignLeft | Qt::AlignVCenter, line);
+        y += metrics.height();
+    }
+}
+
+} // namespace
+
+EpgGuideGrid::EpgGuideGrid(QList<LiveChannel> channels, EpgGuideWindow window, EpgRepository &epg, const Clock &clock,
+                           QWidget *parent)
+    : QAbstractScrollArea(parent), m_channels(std::move(channels)), m_window(std::move(window)), m_epg(&epg),
+      m_clock(&clock), m_nowOffset(m_window.offsetFor(clock.now())), m_rows(size_t(m_channels.size())),
+      m_logos(new PlakatAbruf(this))
+{
+    setObjectName(QStringLiteral("epg-grid"));
+    setFocusPolicy(Qt::StrongFocus);
+    m_cursorShown = AppSettings::instance().tvMode;
+    setFrameShape(QFrame::NoFrame);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    connect(m_logos, &PlakatAbruf::geaendert, viewport(), qOverload<>(&QWidget::update));
+    updateScrollBars();
+}
+
+EpgGuideGrid::~EpgGuideGrid() = default;
+
+QRect EpgGuideGrid::rowsArea() const
+{
+    const QRect all = viewport()->rect();
+    return QRect(kAxisLeft, W::kHeaderHeight, std::max(0, all.width() - kAxisLeft),
+                 std::max(0, all.height() - W::kHeaderHeight));
+}
+
+void EpgGuideGrid::updateScrollBars()
+{
+    const QRect area = rowsArea();
+    horizontalScrollBar()->setRange(0, std::max(0, W::kWidth - area.width()));
+    horizontalScrollBar()->setPageStep(std::max(1, area.width()));
+    horizontalScrollBar()->setSingleStep(W::kHourWidth / 4);
+    verticalScrollBar()->setRange(0, std::max(0, int(m_channels.size()) * W::kRowHeight - area.height()));
+    verticalScrollBar()->setPageStep(std::max(1, area.height()));
+    verticalScrollBar()->setSingleStep(W::kRowHeight);
+}
+
+void EpgGuideGrid::resizeEvent(QResizeEvent *event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    updateScrollBars();
+    askVisibleRows();
+}
+
+void EpgGuideGrid::scrollContentsBy(int, int)
+{
+    askVisibleRows();
+    viewport()->update();
+}
+
+void EpgGuideGrid::showEvent(QShowEvent *event)
+{
+    QAbstractScrollArea::showEvent(event);
+    askVisibleRows();
+}
+
+void EpgGuideGrid::askVisibleRows()
+{
+    if (!isVisible() || m_channels.isEmpty())
+        return;
+    const int top = verticalScrollBar()->value();
+    const int page = std::max(1, rowsArea().height() / W::kRowHeight + 1);
+    const int first = std::max(0, top / W::kRowHeight);
+    const int last = std::min(int(m_channels.size()) - 1, (top + rowsArea().height()) / W::kRowHeight);
+    for (int row = first; row <= last; ++row) {
+        Row &r = m_rows[size_t(row)];
+        if (r.asked)
+            continue;
+        r.asked = true;
+        m_held.push_back(row);
+        // What the store holds fresh is laid out at once, so that scrolling back shows no placeholder.
+        if (const std::optional<QList<EpgEntry>> fresh = m_epg->bereitsDa(m_channels.at(row).streamId()))
+            r.blocks = layoutGuideRow(*fresh, m_window);
+        else
+            startDetached(load(row));
+    }
+    // Rows far out of view let go of their blocks; the store still has their guides.
+    const int keepFrom = first - kKeptPages * page;
+    const int keepTo = last + kKeptPages * page;
+    std::erase_if(m_held, [&](int row) {
+        if ((row >= keepFrom && row <= keepTo) || (m_cursor && m_cursor->row == row))
+            return false;
+        m_rows[size_t(row)] = Row{};
+        return true;
+    });
+}
+
+QCoro::Task<> EpgGuideGrid::load(int row)
+{
+    QPointer<EpgGuideGrid> self(this);
+    const QList<EpgEntry> entries = co_await m_epg->get(m_channels.at(row).streamId());
+    if (!self || !m_rows[size_t(row)].asked)
+        co_return;
+    m_rows[size_t(row)].blocks = layoutGuideRow(entries, m_window);
+    if (hasFocus())
+        placeCursorIfNone();
+    viewport()->update();
+}
+
+QRect EpgGuideGrid::blockRect(Cell cell) const
+{
+    const EpgBlock &block = m_rows.at(size_t(cell.row)).blocks->at(cell.index);
+    return QRect(kAxisLeft + block.x - horizontalScrollBar()->value(),
+                 W::kHeaderHeight + cell.row * W::kRowHeight - verticalScrollBar()->value(), block.width,
+                 W::kRowHeight);
+}
+
+std::optional<EpgGuideGrid::Cell> EpgGuideGrid::cellAt(QPoint pos) const
+{
+    if (!rowsArea().contains(pos))
+        return std::nullopt;
+    const int row = (pos.y() - W::kHeaderHeight + verticalScrollBar()->value()) / W::kRowHeight;
+    if (row < 0 || row >= int(m_rows.size()) || !m_rows[size_t(row)].blocks)
+        return std::nullopt;
+    const int x = pos.x() - kAxisLeft + horizontalScrollBar()->value();
+    const QList<EpgBlock> &blocks = *m_rows[size_t(row)].blocks;
+    for (int i = 0; i < blocks.size(); ++i) {
+        if (x >= blocks[i].x && x < blocks[i].x + blocks[i].width)
+            return Cell{row, i};
+    }
+    return std::nullopt;
+}
+
+void EpgGuideGrid::setCursor(Cell cell)
+{
+    if (cell.row < 0 || cell.row >= int(m_rows.size()) || !m_rows[size_t(cell.row)].blocks || cell.index < 0 ||
+        cell.index >= m_rows[size_t(cell.row)].blocks->size())
+        return;
+    m_cursor = cell;
+    ensureVisible(cell);
+    viewport()->update();
+}
+
+void EpgGuideGrid::ensureVisible(Cell cell)
+{
+    const EpgBlock &block = m_rows.at(size_t(cell.row)).blocks->at(cell.index);
+    const QRect area = rowsArea();
+    QScrollBar *v = verticalScrollBar();
+    const int top = cell.row * W::kRowHeight;
+    if (top < v->value())
+        v->setValue(top);
+    else if (top + W::kRowHeight > v->value() + area.height())
+        v->setValue(top + W::kRowHeight - area.height());
+    // Sideways the view moves only for a block it shows too little of, and then so that its start shows where
+    // the block fits.
+    QScrollBar *h = horizontalScrollBar();
+    const int right = std::min(block.x + block.width, W::kWidth);
+    const int seen = std::min(right, h->value() + area.width()) - std::max(block.x, h->value());
+    if (seen >= std::min(right - block.x, kEnoughSeen))
+        return;
+    if (block.x < h->value())
+        h->setValue(std::max(block.x, right - area.width()));
+    else
+        h->setValue(std::min(block.x, right - area.width()));
+}
+
+void EpgGuideGrid::placeCursorIfNone()
+{
+    if (m_cursor || m_channels.isEmpty())
+        return;
+    const QRect area = rowsArea();
+    const int left = horizontalScrollBar()->value();
+    const int first = verticalScrollBar()->value() / W::kRowHeight;
+    const int last = std::min(int(m_rows.size()) - 1, (verticalScrollBar()->value() + area.height()) / W::kRowHeight);
+    // The programme under the red line when it is in view, else the first one the view shows.
+    const int target = m_nowOffset >= left && m_nowOffset < left + area.width() ? m_nowOffset : left;
+    for (int row = first; row <= last; ++row) {
+        const std::optional<QList<EpgBlock>> &blocks = m_rows[size_t(row)].blocks;
+        if (!blocks || blocks->isEmpty())
+            continue;
+        int best = -1;
+        for (int i = 0; i < blocks->size() && best < 0; ++i) {
+            if (blocks->at(i).x + blocks->at(i).width > target)
+                best = i;
+        }
+        setCursor({row, best < 0 ? int(blocks->size()) - 1 : best});
+        return;
+    }
+}
+
+bool EpgGuideGrid::moveCursor(int key)
+{
+    if (!m_cursor)
+        return false;
+    const Cell at = *m_cursor;
+    const QList<EpgBlock> &row = *m_rows[size_t(at.row)].blocks;
+    if (key == Qt::Key_Left || key == Qt::Key_Right) {
+        const int next = at.index + (key == Qt::Key_Left ? -1 : 1);
+        if (next >= 0 && next < row.size())
+            setCursor({at.row, next});
+        return true; // the names column and the end of the axis take no focus
+    }
+    // Up and down keep the time the cursor stands at: the start of its block, or the left edge of the view
+    // where the block began before it. The target row's block at that time wins, else the nearest one.
+    const int step = key == Qt::Key_Up ? -1 : 1;
+    const EpgBlock &from = row.at(at.index);
+    const int anchor = std::clamp(horizontalScrollBar()->value(), from.x, from.x + from.width - 1);
+    for (int r = at.row + step, n = 0; r >= 0 && r < int(m_rows.size()) && n < kRowSearch; r += step, ++n) {
+        const std::optional<QList<EpgBlock>> &blocks = m_rows[size_t(r)].blocks;
+        if (!blocks || blocks->isEmpty())
+            continue;
+        int best = 0;
+        int bestDistance = std::numeric_limits<int>::max();
+        for (int i = 0; i < blocks->size(); ++i) {
+            const EpgBlock &b = blocks->at(i);
+            const int distance = anchor < b.x              ? b.x - anchor
+                                 : anchor >= b.x + b.width ? anchor - (b.x + b.width) + 1
+                                                           : 0;
+            if (distance < bestDistance) {
+                best = i;
+                bestDistance = distance;
+            }
+        }
+        setCursor({r, best});
+        return true;
+    }
+    return step > 0; // above the first row lies the search button
+}
+
+void EpgGuideGrid::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    if (!m_cursorShown && (istOkTaste(key) || directionOfKey(key))) {
+        m_cursorShown = true;
+        viewport()->update();
+    }
+    if (istOkTaste(key)) {
+        if (m_cursor)
+            emit opened(m_cursor->row, m_rows[size_t(m_cursor->row)].blocks->at(m_cursor->index).entry);
+        event->accept();
+        return;
+    }
+    if (directionOfKey(key)) {
+        placeCursorIfNone();
+        event->setAccepted(moveCursor(key));
+        return;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
+}
+
+void EpgGuideGrid::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mousePressEvent(event);
+        return;
+    }
+    if (const std::optional<Cell> cell = cellAt(event->position().toPoint())) {
+        m_cursor = cell;
+        viewport()->update();
+        emit opened(cell->row, m_rows[size_t(cell->row)].blocks->at(cell->index).entry);
+    }
+    event->accept();
+}
+
+void EpgGuideGrid::focusInEvent(QFocusEvent *event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    placeCursorIfNone();
+    viewport()->update();
+}
+
+void EpgGuideGrid::focusOutEvent(QFocusEvent *event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    viewport()->update();
+}
+
+void EpgGuideGrid::paintEvent(QPaintEvent *)
+{
+    QPainter painter(viewport());
+    painter.setRenderHint(QPainter::Antialiasing);
+    const Colours c = Colours::now();
+    painter.fillRect(viewport()->rect(), c.background);
+
+    const QRect area = rowsArea();
+    const int top = verticalScrollBar()->value();
+    const int firstRow = top / W::kRowHeight;
+    const int lastRow = std::min(int(m_rows.size()) - 1, (top + area.height()) / W::kRowHeight);
+
+    painter.save();
+    painter.setClipRect(area);
+    for (int row = firstRow; row <= lastRow; ++row)
+        paintRow(painter, row);
+    painter.restore();
+
+    paintHeader(painter);
+    paintNames(painter, firstRow, lastRow);
+
+    // The line of the time the guide was opened, over the hours and the rows.
+    const int x = kAxisLeft + m_nowOffset - horizontalScrollBar()->value();
+    if (x >= kAxisLeft - 1 && x < viewport()->width()) {
+        painter.setClipRect(QRect(kAxisLeft, 0, area.width(), viewport()->height()));
+        painter.fillRect(QRect(x - 1, 0, 2, W::kHeaderHeight + (lastRow + 1) * W::kRowHeight - top), c.mark);
+        painter.setClipping(false);
+    }
+    painter.fillRect(QRect(W::kNamesWidth, 0, 1, viewport()->height()), c.divider);
+}
+
+void EpgGuideGrid::paintHeader(QPainter &painter)
+{
+    const Colours c = Colours::now();
+    const QRect band(kAxisLeft, 0, rowsArea().width(), W::kHeaderHeight);
+    painter.save();
+    painter.setClipRect(band);
+    painter.fillRect(band, c.background);
+    painter.setFont(sized(font(), 12));
+    painter.setPen(c.outline);
+    const int left = horizontalScrollBar()->value();
+    for (const EpgGuideWindow::Label &label : m_window.headerLabels()) {
+        const int x = kAxisLeft + label.x - left;
+        if (x + W::kHourWidth < kAxisLeft || x > band.right())
+            continue;
+        painter.fillRect(QRect(x, W::kHeaderHeight - 6, 1, 6), c.divider);
+        painter.drawText(QRect(x + 4, 6, W::kHourWidth - 8, W::kHeaderHeight - 6), Qt::AlignLeft | Qt::AlignTop,
+                         label.text);
+    }
+    painter.fillRect(QRect(band.left(), W::kHeaderHeight - 1, band.width(), 1), c.divider);
+    painter.restore();
+}
+
+void EpgGuideGrid::paintNames(QPainter &painter, int firstRow, int lastRow)
+{
+    const Colours c = Colours::now();
+    const QRect column(0, W::kHeaderHeight, W::kNamesWidth, rowsArea().height());
+    painter.save();
+    painter.fillRect(QRect(0, 0, W::kNamesWidth, viewport()->height()), c.background);
+    painter.setClipRect(column);
+    painter.setFont(sized(font(), 12));
+    const int top = verticalScrollBar()->value();
+    for (int row = firstRow; row <= lastRow; ++row) {
+        const LiveChannel &channel = m_channels.at(row);
+        const QRect cell(0, W::kHeaderHeight + row * W::kRowHeight - top, W::kNamesWidth, W::kRowHeight);
+        const QRectF logo(8, cell.top() + (W::kRowHeight - kLogo) / 2.0, kLogo, kLogo);
+        const std::optional<QString> address = channel.logo();
+        const bool shown = address && !address->isEmpty() &&
+                           m_logos->malen(painter, logo, *address, kLogoDecode) == PlakatBild::Stand::gezeigt;
+        if (!shown) {
+            const qreal icon = 20;
+            paintMaterialSymbol(painter, QRectF(logo.center() - QPointF(icon / 2, icon / 2), QSizeF(icon, icon)),
+                                MaterialSymbol::liveTv, c.outline);
+        }
+        painter.setPen(c.text);
+        drawWrapped(painter, QRectF(8 + kLogo + 6, cell.top(), W::kNamesWidth - 8 - kLogo - 6 - 8, cell.height()),
+                    channel.name(), 2);
+        painter.fillRect(QRectF(0, cell.bottom() + 0.5, W::kNamesWidth, 0.5), c.divider);
+    }
+    painter.restore();
+}
+
+void EpgGuideGrid::paintRow(QPainter &painter, int row)
+{
+    const Colours c = Colours::now();
+    const L t = L::of(this);
+    const int left = horizontalScrollBar()->value();
+    const int y = W::kHeaderHeight + row * W::kRowHeight - verticalScrollBar()->value();
+    const QRect area = rowsArea();
+    const QRect line(area.left(), y, area.width(), W::kRowHeight);
+    painter.fillRect(QRectF(line.left(), y + W::kRowHeight - 0.5, line.width(), 0.5), c.divider);
+    const std::optional<QList<EpgBlock>> &blocks = m_rows[size_t(row)].blocks;
+    painter.setFont(sized(font(), 12));
+    if (!blocks) {
+        const QRectF box = QRectF(line).adjusted(6, 6, -6, -6);
+        QPainterPath path;
+        path.addRoundedRect(box, kRadius, kRadius);
+        painter.fillPath(path, c.surfaceHigh);
+        painter.setPen(c.outline);
+        painter.drawText(box.adjusted(12, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, t.liveLoadingShort());
+        return;
+    }
+    if (blocks->isEmpty()) {
+        painter.setPen(c.outline);
+        painter.drawText(line, Qt::AlignCenter, t.liveNoEpg());
+        return;
+    }
+    const QFont title = sized(font(), 12, QFont::DemiBold);
+    const QFont time = sized(font(), 10);
+    const QFontMetricsF titleMetrics(title);
+    const QFontMetricsF timeMetrics(time);
+    const bool focused = hasFocus() && m_cursorShown;
+    for (int i = 0; i < blocks->size(); ++i) {
+        const EpgBlock &block = blocks->at(i);
+        const int x = kAxisLeft + block.x - left;
+        if (x + block.width < area.left() || x > area.right())
+            continue;
+        const QRectF face =
+            QRectF(x, y, block.width, W::kRowHeight).adjusted(kBlockInset, kBlockInset, -kBlockInset, -kBlockInset);
+        QPainterPath path;
+        path.addRoundedRect(face, kRadius, kRadius);
+        painter.fillPath(path, block.entry.isNow(*m_clock) ? c.current : c.surfaceHigh);
+        // The texts stay readable at the left edge of the view while their block runs on beyond it.
+        const qreal textLeft = std::max(face.left() + 8, qreal(area.left()) + 8);
+        const qreal textWidth = face.right() - 8 - textLeft;
+        if (textWidth > 4) {
+            const qreal height = titleMetrics.height() + timeMetrics.height();
+            const qreal top = face.center().y() - height / 2;
+            painter.save();
+            painter.setClipRect(face, Qt::IntersectClip);
+            painter.setFont(title);
+            painter.setPen(c.text);
+            painter.drawText(QRectF(textLeft, top, textWidth, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                             titleMetrics.elidedText(block.entry.title, Qt::ElideRight, textWidth));
+            painter.setFont(time);
+            painter.setPen(c.outline);
+            painter.drawText(
+                QRectF(textLeft, top + titleMetrics.height(), textWidth, timeMetrics.height()),
+                Qt::AlignLeft | Qt::AlignVCenter,
+                timeMetrics.elidedText(ProgrammZeilen::zeitspanne(block.entry), Qt::ElideRight, textWidth));
+            painter.restore();
+        }
+        if (focused && m_cursor == Cell{row, i})
+            paintFocusRing(painter, face, kRadius + 2);
+    }
+}
+
+} // namespace tolvek

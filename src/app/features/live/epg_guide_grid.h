@@ -1,0 +1,100 @@
+#pragma once
+
+#include "features/live/epg_guide_layout.h"
+
+#include <QAbstractScrollArea>
+#include <QCoro/QCoroTask>
+#include <QList>
+
+#include <optional>
+#include <vector>
+
+namespace tolvek {
+
+class Clock;
+class EpgRepository;
+class PlakatAbruf;
+
+/// The programme guide's grid, painted without a widget per programme: the channel names on the left, which
+/// follow the rows but do not scroll sideways, the hours along the top, which follow the time axis, the rows of
+/// programme blocks and the red line of the time the guide was opened. Each row asks the store for its channel's
+/// guide once it comes into view. The grid is one focus stop: the arrow keys move a cursor among the blocks by
+/// their places on the screen, the view following it, and OK or a click opens the block.
+class EpgGuideGrid : public QAbstractScrollArea
+{
+    Q_OBJECT
+public:
+    /// A block of the guide: its row and its place in the row.
+    struct Cell
+    {
+        int row = 0;
+        int index = 0;
+        bool operator==(const Cell &) const = default;
+    };
+
+    EpgGuideGrid(QList<LiveChannel> channels, EpgGuideWindow window, EpgRepository &epg, const Clock &clock,
+                 QWidget *parent = nullptr);
+    ~EpgGuideGrid() override;
+
+    const EpgGuideWindow &window() const { return m_window; }
+    /// Where the red line stands: the time of creation on the time axis.
+    int nowOffset() const { return m_nowOffset; }
+
+    /// The blocks of a row; none while its guide has not arrived (or was not asked for).
+    const std::optional<QList<EpgBlock>> &blocks(int row) const { return m_rows.at(size_t(row)).blocks; }
+    std::optional<Cell> cursor() const { return m_cursor; }
+    /// Puts the cursor on a block and brings it into view.
+    void setCursor(Cell cell);
+
+    /// Where a block lies in the viewport's coordinates.
+    QRect blockRect(Cell cell) const;
+    /// The room of the programme rows inside the viewport (right of the names, below the hours).
+    QRect rowsArea() const;
+
+signals:
+    /// A block was chosen with OK or a click.
+    void opened(int row, const tolvek::EpgEntry &entry);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    struct Row
+    {
+        bool asked = false;
+        std::optional<QList<EpgBlock>> blocks;
+    };
+
+    void updateScrollBars();
+    void askVisibleRows();
+    QCoro::Task<> load(int row);
+    void placeCursorIfNone();
+    bool moveCursor(int key);
+    void ensureVisible(Cell cell);
+    std::optional<Cell> cellAt(QPoint pos) const;
+    void paintNames(QPainter &painter, int firstRow, int lastRow);
+    void paintHeader(QPainter &painter);
+    void paintRow(QPainter &painter, int row);
+
+    QList<LiveChannel> m_channels;
+    EpgGuideWindow m_window;
+    EpgRepository *m_epg;
+    const Clock *m_clock;
+    int m_nowOffset;
+    std::vector<Row> m_rows;
+    /// The rows that were asked for, in the order they were.
+    std::vector<int> m_held;
+    std::optional<Cell> m_cursor;
+    /// The cursor's ring shows on a television, and with a mouse once the keys are used.
+    bool m_cursorShown = false;
+    PlakatAbruf *m_logos;
+};
+
+} // namespace tolvek

@@ -1,0 +1,601 @@
+#include "core/config/app_settings.h"
+#include "core/config/app_texte.h"
+#include "core/epg/epg_repository.h"
+#include "core/epg/epg_vorrat.h"
+#include "core/utils/detached_task.h"
+#include "features/live/epg_guide_grid.h"
+#include "features/live/epg_guide_layout.h"
+#include "features/live/epg_guide_screen.h"
+#include "features/live/epg_programme_search.h"
+#include "features/live/epg_programme_sheet.h"
+#include "features/live/epg_search_dialogs.h"
+#include "features/live/live_player_screen.h"
+#include "features/shared/tv_text_field.h"
+#include "l10n/app_localizations.h"
+#include "root/messenger.h"
+#include "root/navigator.h"
+#include "support/fake_player_controller.h"
+#include "support/fake_recordings.h"
+#include "support/gated_calls.h"
+#include "support/screen_harness.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <map>
+
+using namespace tolvek;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using Guide = ProviderResult<QList<EpgEntry>>;
+
+// The guides are opened on a Tuesday at 14:37 local time.
+const QDateTime kNow(QDate(2026, 3, 10), QTime(14, 37));
+
+QDateTime at(int hour, int minute, int dayOffset = 0)
+{
+    return QDateTime(kNow.date().addDays(dayOffset), QTime(hour, minute));
+}
+
+EpgEntry programme(const QString &title, const QDateTime &start, const QDateTime &end,
+                   std::optional<QString> description = std::nullopt)
+{
+    return EpgEntry{title, start, end, std::move(description)};
+}
+
+// A day of programmes for a channel, from 11:00 to the next afternoon, in lengths that differ from channel to
+// channel so that the blocks do not line up.
+QList<EpgEntry> day(int channel)
+{
+    static const QStringList titles = {u"Morning Magazine"_s,
+                                       u"News"_s,
+                                       u"Alpine Rivers"_s,
+                                       u"Quiz Night"_s,
+                                       u"Weather"_s,
+                                       u"Crime Scene Berlin"_s,
+                                       u"Football: Highlights"_s,
+                                       u"The Long Way Home"_s,
+                                       u"Evening News"_s,
+                                       u"Late Show"_s,
+                                       u"Cooking with Ana"_s,
+                                       u"Documentary: Oceans"_s};
+    static const int lengths[] = {30, 45, 90, 15, 60, 120, 25, 50, 35};
+    QList<EpgEntry> entries;
+    QDateTime start = at(11, 0).addSecs(qint64(channel % 4) * 600);
+    for (int i = 0; start < at(18, 0, 1); ++i) {
+        const int length = lengths[(i + channel) % std::size(lengths)];
+        const QString title = titles.at((i * 5 + channel * 3) % titles.size());
+        entries.append(programme(title, start, start.addSecs(qint64(length) * 60),
+                                 u"%1 on channel %2: an hour of good television."_s.arg(title).arg(channel)));
+        start = start.addSecs(qint64(length) * 60);
+    }
+    return entries;
+}
+
+QList<LiveChannel> channels(int count)
+{
+    static const QStringList names = {
+        u"Das Erste HD"_s, u"ZDF HD"_s,     u"arte"_s,   u"3sat"_s,         u"Phoenix"_s,
+        u"KiKA"_s,         u"ONE HD"_s,     u"ZDFneo"_s, u"tagesschau24"_s, u"BR Fernsehen Süd HD"_s,
+        u"WDR Köln"_s,     u"NDR Hamburg"_s};
+    QList<LiveChannel> list;
+    for (int i = 0; i < count; ++i)
+        list.append(LiveChannel({.streamId = i + 1,
+                                 .name = i < names.size() ? names.at(i) : u"Channel %1"_s.arg(i + 1),
+                                 .url = u"http://127.0.0.1:9/live/u/p/%1.ts"_s.arg(i + 1)}));
+    return list;
+}
+
+// The store of the guide with a provider scripted per stream id: a list answers at once, a missing id waits
+// for the test (`gated`).
+struct Store
+{
+    explicit Store(test::ScreenHarness &h) : clock(h.scheduler().clock), vorrat(&clock, &h.scheduler())
+    {
+        clock.setMicros(kNow.toMSecsSinceEpoch() * 1000);
+    }
+    ~Store() { gated.answerOpen(Guide{}); }
+
+    test::FakeClock &clock;
+    std::map<qint64, QList<EpgEntry>> guides;
+    test::GatedCalls<qint64, Guide> gated;
+    Observable<int> revision{0};
+    EpgVorrat vorrat;
+    EpgRepository epg{vorrat, revision, &clock, [this](qint64 id) -> QCoro::Task<Guide> {
+                          if (const auto found = guides.find(id); found != guides.end())
+                              return [](QList<EpgEntry> list) -> QCoro::Task<Guide> {
+                                  co_return Guide{list};
+                              }(found->second);
+                          return gated.fn()(id);
+                      }};
+};
+
+EpgGuideUmgebung umgebung(Store &store, test::FakePlayerController **player = nullptr)
+{
+    EpgGuideUmgebung u;
+    u.clock = &store.clock;
+    u.epg = &store.epg;
+    u.player.clock = &store.clock;
+    u.player.imHintergrund = [] { return false; };
+    u.player.kurzEpg = [](qint64, int) -> QCoro::Task<QList<EpgEntry>> { co_return QList<EpgEntry>{}; };
+    u.player.controller = [player] {
+        auto fake = std::make_unique<test::FakePlayerController>();
+        if (player)
+            *player = fake.get();
+        return fake;
+    };
+    return u;
+}
+
+// The route stack of the window with the guide on top of a first page.
+struct Routes
+{
+    explicit Routes(test::ScreenHarness &h) : stack(new QStackedWidget(h.window()))
+    {
+        Navigator::instance().attach(stack);
+        Navigator::instance().push([](QWidget *parent) { return new QWidget(parent); });
+        Messenger::instance().attach(h.window(), &h.scheduler());
+        ScheduledRecordingService::install(&recordings);
+    }
+    ~Routes()
+    {
+        ScheduledRecordingService::install(nullptr);
+        Messenger::instance().attach(nullptr);
+        Navigator::instance().attach(nullptr);
+        delete stack;
+    }
+
+    EpgGuideScreen *showGuide(test::ScreenHarness &h, const QList<LiveChannel> &list, std::optional<qint64> start,
+                              EpgGuideUmgebung u)
+    {
+        setLocalizationScope(h.window(), u"en"_s);
+        Navigator::instance().push([&](QWidget *parent) { return new EpgGuideScreen(list, start, parent, u); });
+        h.show(stack);
+        h.waitForFrames();
+        return qobject_cast<EpgGuideScreen *>(Navigator::instance().top());
+    }
+
+    QStackedWidget *stack;
+    test::FakeScheduledRecordings recordings;
+};
+
+// The dialog of that name on screen, of the given kind.
+template <typename T> T *openDialog(const QString &name)
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        QList<QDialog *> dialogs = w->findChildren<QDialog *>(name);
+        if (auto *d = qobject_cast<QDialog *>(w); d && d->objectName() == name)
+            dialogs.append(d);
+        for (QDialog *d : std::as_const(dialogs)) {
+            if (d->isVisible())
+                return dynamic_cast<T *>(d);
+        }
+    }
+    return nullptr;
+}
+
+QString labelText(QWidget *in, const QString &name)
+{
+    auto *label = in ? in->findChild<QLabel *>(name) : nullptr;
+    return label ? label->text() : QString();
+}
+
+} // namespace
+
+TEST(EpgGuideLayout, OpenedAt1437TheAxisRunsFrom13To15OfTheNextDayWith1413AtTheLeftEdge)
+{
+    const EpgGuideWindow window = EpgGuideWindow::at(kNow);
+    EXPECT_EQ(window.start, at(13, 0));
+    EXPECT_EQ(window.end, at(16, 0, 1));
+    EXPECT_EQ(EpgGuideWindow::kWidth, 8100);
+
+    const QList<EpgGuideWindow::Label> labels = window.headerLabels();
+    ASSERT_EQ(labels.size(), 27);
+    EXPECT_EQ(labels.first().text, u"13:00"_s);
+    EXPECT_EQ(labels.at(10).text, u"23:00"_s);
+    EXPECT_EQ(labels.at(11).text, u"11.03. 00:00"_s);
+    EXPECT_EQ(labels.at(12).text, u"01:00"_s);
+    EXPECT_EQ(labels.last().text, u"15:00"_s);
+    EXPECT_EQ(labels.at(11).x, 11 * 300);
+
+    EXPECT_EQ(window.offsetFor(kNow) - 120, window.offsetFor(at(14, 13)));
+    EXPECT_EQ(window.offsetFor(at(13, 0).addSecs(59)), 0) << "whole minutes, cut";
+    EXPECT_EQ(window.offsetFor(at(12, 59, 0).addSecs(1)), 0) << "cut towards zero";
+}
+
+TEST(EpgGuideLayout, RowsClipAtBothEdgesDropWhatIsShorterThanAMinuteAndPushOverlapsRight)
+{
+    const EpgGuideWindow window = EpgGuideWindow::at(kNow);
+    struct Case
+    {
+        const char *what;
+        QList<EpgEntry> entries;
+        QList<std::pair<int, int>> blocks; // x, width
+    };
+    const Case cases[] = {
+        {"started before the window: clipped at the left edge",
+         {programme(u"A"_s, at(12, 30), at(13, 40))},
+         {{0, 200}}},
+        {"ends after the window: clipped at the right edge",
+         {programme(u"B"_s, at(15, 30, 1), at(17, 0, 1))},
+         {{8100 - 150, 150}}},
+        {"a gap becomes space; a 40-s programme is dropped with the space before it, and the cursor stays",
+         {programme(u"C"_s, at(13, 10), at(13, 10).addSecs(40)), programme(u"D"_s, at(13, 20), at(13, 50))},
+         {{100, 150}}},
+        {"unsorted input is sorted; outside the window is left out",
+         {programme(u"F"_s, at(14, 0), at(14, 30)), programme(u"E"_s, at(13, 0), at(14, 0)),
+          programme(u"old"_s, at(10, 0), at(13, 0)), programme(u"late"_s, at(16, 0, 1), at(17, 0, 1))},
+         {{0, 300}, {300, 150}}},
+        {"an overlap follows the block before, and the rest of the row shifts right",
+         {programme(u"G"_s, at(13, 0), at(14, 0)), programme(u"H"_s, at(13, 30), at(14, 30)),
+          programme(u"I"_s, at(15, 0), at(15, 30))},
+         {{0, 300}, {300, 300}, {600 + 150, 150}}},
+    };
+    for (const Case &c : cases) {
+        const QList<EpgBlock> blocks = layoutGuideRow(c.entries, window);
+        QList<std::pair<int, int>> got;
+        for (const EpgBlock &b : blocks)
+            got.append({b.x, b.width});
+        EXPECT_EQ(got, c.blocks) << c.what;
+    }
+}
+
+TEST(EpgGuideLayout, TheStartChannelComesFirstAndTheListFollowsRound)
+{
+    const QList<LiveChannel> list = channels(5);
+    const auto ids = [](const QList<LiveChannel> &l) {
+        QList<qint64> out;
+        for (const LiveChannel &c : l)
+            out.append(c.streamId());
+        return out;
+    };
+    EXPECT_EQ(ids(rotateToStart(list, 3)), (QList<qint64>{3, 4, 5, 1, 2}));
+    EXPECT_EQ(ids(rotateToStart(list, 1)), (QList<qint64>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(ids(rotateToStart(list, 99)), (QList<qint64>{1, 2, 3, 4, 5})) << "no such channel";
+    EXPECT_EQ(ids(rotateToStart(list, std::nullopt)), (QList<qint64>{1, 2, 3, 4, 5}));
+}
+
+TEST(EpgProgrammeSearch, ATrimmedLowerCasedQueryFindsComingProgrammesBeyondTheWindowButNoneEnded)
+{
+    EXPECT_EQ(EpgProgrammeSearch::normalise(u"  NeWs "_s), u"news"_s);
+    EXPECT_FALSE(EpgProgrammeSearch::normalise(u" n "_s)) << "one letter does nothing";
+    EXPECT_FALSE(EpgProgrammeSearch::normalise(QString()));
+
+    test::ScreenHarness h;
+    Store store(h);
+    const QList<LiveChannel> list = channels(20);
+    for (int i = 1; i <= 20; ++i)
+        store.guides[i] = {};
+    store.guides[3] = {programme(u"Morning News"_s, at(8, 0), at(8, 30)), // ended
+                       programme(u"Evening NEWS"_s, at(19, 0), at(19, 30))};
+    store.guides[17] = {programme(u"News"_s, at(14, 30), at(14, 45)),         // runs now
+                        programme(u"Newsroom"_s, at(20, 0, 2), at(21, 0, 2)), // beyond the window
+                        programme(u"Weather"_s, at(15, 0), at(15, 5))};
+
+    EpgProgrammeSearch search(list, store.epg, store.clock);
+    QList<std::pair<int, int>> steps;
+    QObject::connect(&search, &EpgProgrammeSearch::progress, [&](int done, int total) { steps.append({done, total}); });
+    const std::optional<QList<EpgSearchHit>> hits = QCoro::waitFor(search.run(u"news"_s));
+    ASSERT_TRUE(hits);
+    QStringList found;
+    for (const EpgSearchHit &hit : *hits)
+        found << u"%1@%2"_s.arg(hit.entry.title).arg(hit.row);
+    EXPECT_EQ(found, (QStringList{u"News@16"_s, u"Evening NEWS@2"_s, u"Newsroom@16"_s})) << "by start";
+    EXPECT_EQ(steps, (QList<std::pair<int, int>>{{8, 20}, {16, 20}, {20, 20}}));
+}
+
+TEST(EpgGuideScreen, OnATelevisionTheCursorWalksTheBlocksAndUpFromTheTopReachesTheSearchButton)
+{
+    test::ScreenHarness h(test::ScreenHarness::kTv);
+    h.useAppTheme();
+    QCoro::waitFor(AppSettings::instance().load());
+    AppSettings::instance().tvMode = true; // the harness's, which loading replaced
+    Store store(h);
+    const QList<LiveChannel> list = channels(12);
+    for (int i = 1; i <= 12; ++i) {
+        if (i != 7 && i != 10)
+            store.guides[i] = day(i);
+    }
+    store.guides[10] = {}; // no programme guide; channel 7 is still loading
+    Routes routes(h);
+    EpgGuideScreen *guide = routes.showGuide(h, list, 3, umgebung(store));
+    ASSERT_NE(guide, nullptr);
+    EpgGuideGrid *grid = guide->grid();
+
+    EXPECT_EQ(h.focusLabel(), u"epg-grid"_s);
+    EXPECT_EQ(guide->channels().first().name(), u"arte"_s) << "the start channel comes first";
+    EXPECT_EQ(grid->horizontalScrollBar()->value(), grid->window().offsetFor(at(14, 13)));
+    ASSERT_TRUE(grid->cursor());
+    const auto cursorEntry = [&] {
+        const EpgGuideGrid::Cell c = *grid->cursor();
+        return std::pair(c.row, grid->blocks(c.row)->at(c.index).entry);
+    };
+    EXPECT_EQ(cursorEntry().first, 0);
+    EXPECT_TRUE(cursorEntry().second.isNow(store.clock)) << "the cursor starts on the running programme";
+    EXPECT_FALSE(grid->blocks(4)) << "channel 7 is loading";
+    EXPECT_TRUE(grid->blocks(7)->isEmpty()) << "channel 10 has no guide";
+
+    h.press(Qt::Key_Right);
+    const EpgEntry next = cursorEntry().second;
+    EXPECT_GT(next.start, kNow);
+    h.press(Qt::Key_Down);
+    EXPECT_EQ(cursorEntry().first, 1);
+    const EpgEntry below = cursorEntry().second;
+    EXPECT_TRUE(below.start < next.end && below.end > next.start) << "down lands on a block at the same time";
+    for (int i = 0; i < 3; ++i)
+        h.press(Qt::Key_Down);
+    EXPECT_EQ(cursorEntry().first, 5) << "the loading row is passed over";
+    h.savePicture(u"epg_guide_tv"_s);
+
+    for (int i = 0; i < 5; ++i)
+        h.press(Qt::Key_Up);
+    EXPECT_EQ(h.focusLabel(), u"epg-search-button"_s) << "above the first row lies the search button";
+    h.press(Qt::Key_Down);
+    EXPECT_EQ(h.focusLabel(), u"epg-grid"_s);
+    EXPECT_EQ(cursorEntry().first, 0);
+
+    h.press(Qt::Key_Return);
+    auto *sheet = openDialog<EpgProgrammeSheet>(u"epg-programme"_s);
+    ASSERT_NE(sheet, nullptr);
+    const EpgEntry &shown = cursorEntry().second;
+    EXPECT_EQ(labelText(sheet, u"epg-programme-title"_s), shown.title);
+    EXPECT_EQ(labelText(sheet, u"epg-programme-time"_s),
+              u"arte • %1–%2"_s.arg(shown.start.toString(u"HH:mm"_s), shown.end.toString(u"HH:mm"_s)));
+    EXPECT_EQ(labelText(sheet, u"epg-programme-text"_s), *shown.description);
+    EXPECT_EQ(h.focusLabel(), u"epg-watch"_s);
+    h.press(Qt::Key_Escape);
+    EXPECT_EQ(openDialog<EpgProgrammeSheet>(u"epg-programme"_s), nullptr);
+    h.press(Qt::Key_Escape);
+    EXPECT_EQ(Navigator::instance().depth(), 1) << "Back leaves the guide";
+}
+
+TEST(EpgGuideScreen, WatchingAProgrammeOfRowFourStartsThePlayerAtIndexOneOfTheRotatedList)
+{
+    test::ScreenHarness h;
+    QCoro::waitFor(AppSettings::instance().load());
+    Store store(h);
+    const QList<LiveChannel> list = channels(6);
+    for (int i = 1; i <= 6; ++i)
+        store.guides[i] = day(i);
+    Routes routes(h);
+    test::FakePlayerController *player = nullptr;
+    EpgGuideScreen *guide = routes.showGuide(h, list, 3, umgebung(store, &player));
+    ASSERT_NE(guide, nullptr);
+
+    const EpgEntry entry = guide->grid()->blocks(1)->first().entry;
+    startDetached(guide->openProgramme(1, entry));
+    h.waitForFrames();
+    auto *sheet = openDialog<EpgProgrammeSheet>(u"epg-programme"_s);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(labelText(sheet, u"epg-programme-time"_s).section(u" • "_s, 0, 0), u"3sat"_s);
+    sheet->findChild<QPushButton *>(u"epg-watch"_s)->click();
+    h.waitForFrames();
+
+    auto *screen = qobject_cast<LivePlayerScreen *>(Navigator::instance().top());
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->state().index(), 1);
+    ASSERT_EQ(screen->state().channels().size(), 6);
+    EXPECT_EQ(screen->state().channels().at(1).name(), u"3sat"_s);
+    EXPECT_EQ(screen->state().channels().first().name(), u"arte"_s);
+    EXPECT_EQ(openDialog<EpgProgrammeSheet>(u"epg-programme"_s), nullptr) << "the sheet closed";
+}
+
+TEST(EpgGuideScreen, TheRecordButtonSchedulesOrRecordsNowAndReportsOnlyWhileTheSheetIsOpen)
+{
+    test::ScreenHarness h;
+    QCoro::waitFor(AppSettings::instance().load());
+    const L t = AppTexte::texte();
+    Store store(h);
+    const QList<LiveChannel> list = channels(2);
+    store.guides[1] = {};
+    store.guides[2] = {};
+    Routes routes(h);
+    EpgGuideScreen *guide = routes.showGuide(h, list, std::nullopt, umgebung(store));
+    ASSERT_NE(guide, nullptr);
+
+    struct Case
+    {
+        const char *what;
+        EpgEntry entry;
+        bool starts;
+        QString button;
+        QString notice;
+    };
+    const EpgEntry ended = programme(u"Breakfast"_s, at(8, 0), at(9, 0));
+    const EpgEntry running = programme(u"Afternoon Film"_s, at(14, 0), at(15, 50));
+    const EpgEntry coming = programme(u"Quiz Night"_s, at(20, 15), at(21, 0));
+    const Case cases[] = {
+        {"ended: no button", ended, true, QString(), QString()},
+        {"running: records until its end", running, true, u"Record now (until 15:50)"_s, t.liveRecordingStarted()},
+        {"coming: scheduled for its start", coming, false, u"Schedule recording (20:15)"_s,
+         t.liveRecordingScheduled(u"Quiz Night"_s, u"20:15"_s)},
+        {"running, not started by the service: said so", running, false, u"Record now (until 15:50)"_s,
+         t.liveRecordingStartFailed(t.liveRecordingNotStartedReason())},
+    };
+    for (const Case &c : cases) {
+        routes.recordings.auftraege.clear();
+        routes.recordings.starten = c.starts;
+        startDetached(guide->openProgramme(1, c.entry));
+        h.waitForFrames();
+        auto *sheet = openDialog<EpgProgrammeSheet>(u"epg-programme"_s);
+        ASSERT_NE(sheet, nullptr) << c.what;
+        QPushButton *record = sheet->recordButton();
+        if (c.button.isEmpty()) {
+            EXPECT_EQ(record, nullptr) << c.what;
+            sheet->closeNow();
+            h.waitForFrames();
+            continue;
+        }
+        ASSERT_NE(record, nullptr) << c.what;
+        EXPECT_EQ(record->text(), c.button) << c.what;
+        record->click();
+        h.waitForFrames();
+        ASSERT_EQ(routes.recordings.auftraege.size(), 1) << c.what;
+        const auto &job = routes.recordings.auftraege.first();
+        EXPECT_EQ(job.channelName, u"ZDF HD"_s);
+        EXPECT_EQ(job.streamId, 2);
+        EXPECT_EQ(job.streamUrl, u"http://127.0.0.1:9/live/u/p/2.ts"_s);
+        EXPECT_EQ(job.title, c.entry.title);
+        EXPECT_EQ(job.start, c.entry.start);
+        EXPECT_EQ(job.end, c.entry.end);
+        EXPECT_EQ(openDialog<EpgProgrammeSheet>(u"epg-programme"_s), nullptr) << c.what;
+        EXPECT_EQ(Messenger::instance().sichtbarerText(), c.notice) << c.what;
+        h.advanceMs(Messenger::kAnzeigeMs);
+    }
+
+    // A sheet closed while the service is asked shows nothing afterwards.
+    struct Slow final : ScheduledRecordingService
+    {
+        test::GatedCalls<int, RecordingTask *> gate;
+        QCoro::Task<RecordingTask *> schedule(QString, qint64, QString, QString, QDateTime, QDateTime) override
+        {
+            return gate.fn()(0);
+        }
+    } slow;
+    ScheduledRecordingService::install(&slow);
+    startDetached(guide->openProgramme(0, coming));
+    h.waitForFrames();
+    auto *sheet = openDialog<EpgProgrammeSheet>(u"epg-programme"_s);
+    ASSERT_NE(sheet, nullptr);
+    sheet->recordButton()->click();
+    EXPECT_FALSE(sheet->recordButton()->isEnabled()) << "one press, one recording";
+    h.press(Qt::Key_Escape);
+    slow.gate.answer(0, nullptr);
+    h.waitForFrames();
+    EXPECT_EQ(Messenger::instance().sichtbarerText(), QString());
+    ScheduledRecordingService::install(&routes.recordings);
+}
+
+TEST(EpgGuideScreen, ASearchHitJumpsToItsRowGlidesToItsStartAndOpensItsDetails)
+{
+    test::ScreenHarness h;
+    h.useAppTheme();
+    QCoro::waitFor(AppSettings::instance().load());
+    Store store(h);
+    const QList<LiveChannel> list = channels(40);
+    for (int i = 1; i <= 40; ++i)
+        store.guides[i] = day(i);
+    store.guides[2] = {};
+    store.guides[30] = {programme(u"Breaking News Special"_s, at(22, 0), at(23, 0))};
+    Routes routes(h);
+    EpgGuideScreen *guide = routes.showGuide(h, list, std::nullopt, umgebung(store));
+    ASSERT_NE(guide, nullptr);
+    h.savePicture(u"epg_guide"_s);
+
+    guide->searchButton()->click();
+    h.waitForFrames();
+    auto *dialog = openDialog<EpgSearchDialog>(u"epg-search"_s);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(h.focusLabel(), dialog->field()->focusStop()->objectName());
+    dialog->field()->setText(u" BREAKING "_s);
+    dialog->findChild<QPushButton *>(u"epg-search-go"_s)->click();
+    h.waitForFrames();
+
+    auto *hits = openDialog<EpgSearchHitsSheet>(u"epg-search-hits"_s);
+    ASSERT_NE(hits, nullptr);
+    ASSERT_NE(hits->list(), nullptr);
+    ASSERT_EQ(hits->list()->count(), 1);
+    EXPECT_EQ(hits->list()->item(0)->text(), u"Breaking News Special\nChannel 30 • 22:00–23:00"_s);
+    EXPECT_EQ(openDialog<EpgSearchProgress>(u"epg-search-progress"_s), nullptr) << "progress closed";
+    EXPECT_EQ(h.focusLabel(), u"0"_s) << "the first hit is current";
+    h.press(Qt::Key_Return);
+    EXPECT_EQ(openDialog<EpgSearchHitsSheet>(u"epg-search-hits"_s), nullptr);
+
+    EpgGuideGrid *grid = guide->grid();
+    EXPECT_EQ(grid->verticalScrollBar()->value(), std::min(29 * 56, grid->verticalScrollBar()->maximum()));
+    auto *glide = grid->horizontalScrollBar()->findChild<QPropertyAnimation *>();
+    ASSERT_NE(glide, nullptr);
+    EXPECT_EQ(glide->endValue().toInt(), grid->window().offsetFor(at(22, 0)) - 60);
+    EXPECT_EQ(glide->duration(), 400);
+    EXPECT_EQ(glide->easingCurve().type(), QEasingCurve::OutCubic);
+    auto *sheet = openDialog<EpgProgrammeSheet>(u"epg-programme"_s);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(labelText(sheet, u"epg-programme-title"_s), u"Breaking News Special"_s);
+    sheet->closeNow();
+    h.waitForFrames();
+
+    // Nothing found: the sheet says so; too short a query asks nothing.
+    const qsizetype asked = store.gated.asked.size();
+    for (const QString &query : {u"zzz"_s, u"z"_s}) {
+        guide->searchButton()->click();
+        h.waitForFrames();
+        dialog = openDialog<EpgSearchDialog>(u"epg-search"_s);
+        ASSERT_NE(dialog, nullptr);
+        dialog->field()->setText(query);
+        dialog->findChild<QPushButton *>(u"epg-search-go"_s)->click();
+        h.waitForFrames();
+        hits = openDialog<EpgSearchHitsSheet>(u"epg-search-hits"_s);
+        if (query.size() < 2) {
+            EXPECT_EQ(hits, nullptr);
+            continue;
+        }
+        ASSERT_NE(hits, nullptr);
+        EXPECT_EQ(hits->list(), nullptr);
+        EXPECT_EQ(labelText(hits, u"epg-search-none"_s), u"No matches."_s);
+        hits->closeNow();
+        h.waitForFrames();
+    }
+    EXPECT_EQ(store.gated.asked.size(), asked);
+}
+
+TEST(EpgGuideScreen, ACancelledSearchClosesAtOnceAndShowsNothingAndAClosedGuideStopsIt)
+{
+    test::ScreenHarness h;
+    QCoro::waitFor(AppSettings::instance().load());
+    Store store(h);
+    const QList<LiveChannel> list = channels(20);
+    for (int i = 1; i <= 8; ++i)
+        store.guides[i] = {programme(u"News"_s, at(15, 0), at(15, 30))};
+    Routes routes(h); // the other guides wait for the test
+    EpgGuideScreen *guide = routes.showGuide(h, list, std::nullopt, umgebung(store));
+    ASSERT_NE(guide, nullptr);
+
+    const auto search = [&] {
+        guide->searchButton()->click();
+        h.waitForFrames();
+        auto *dialog = openDialog<EpgSearchDialog>(u"epg-search"_s);
+        dialog->field()->setText(u"news"_s);
+        dialog->findChild<QPushButton *>(u"epg-search-go"_s)->click();
+        h.waitForFrames();
+    };
+    search();
+    auto *progress = openDialog<EpgSearchProgress>(u"epg-search-progress"_s);
+    ASSERT_NE(progress, nullptr) << "the second batch waits";
+    EXPECT_EQ(labelText(progress, u"epg-search-progress-text"_s), u"Loading guide: 8 / 20"_s);
+    progress->findChild<QPushButton *>(u"epg-search-stop"_s)->click();
+    h.waitForFrames();
+    EXPECT_EQ(openDialog<EpgSearchProgress>(u"epg-search-progress"_s), nullptr) << "closed at once";
+    const auto answerAll = [&] {
+        // The store lets four requests run at once: each answer starts the next waiting one.
+        for (int i = 0; i < 3; ++i) {
+            store.gated.answerOpen(Guide{});
+            h.waitForFrames();
+        }
+    };
+    answerAll();
+    EXPECT_EQ(openDialog<EpgSearchHitsSheet>(u"epg-search-hits"_s), nullptr);
+    EXPECT_TRUE(store.gated.asked.contains(16)) << "the running batch ended";
+    EXPECT_FALSE(store.gated.asked.contains(17)) << "no further batch started";
+
+    store.epg.clear();
+    search();
+    ASSERT_NE(openDialog<EpgSearchProgress>(u"epg-search-progress"_s), nullptr);
+    Navigator::instance().pop();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    h.waitForFrames();
+    EXPECT_EQ(openDialog<EpgSearchProgress>(u"epg-search-progress"_s), nullptr) << "it went with the guide";
+    answerAll();
+    EXPECT_EQ(openDialog<EpgSearchHitsSheet>(u"epg-search-hits"_s), nullptr);
+    EXPECT_EQ(Navigator::instance().depth(), 1);
+}
