@@ -1,7 +1,13 @@
+#include "core/utils/detached_task.h"
 #include "root/navigator.h"
 #include "support/screen_harness.h"
 
 #include <QStackedWidget>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -48,6 +54,57 @@ TEST(Navigator, AScreenThatReplacesAllFadesInOverAStillOfTheOneBefore)
     navigator.replaceAll([](QWidget *parent) { return flaeche(parent, Qt::green); }, 0);
     EXPECT_EQ(navigator.blende(), nullptr) << "no fade when none is asked for";
     navigator.attach(nullptr);
+}
+
+QCoro::Task<> merke(std::shared_ptr<std::optional<bool>> ergebnis, Navigator::Route route)
+{
+    *ergebnis = co_await Navigator::instance().pushUndWarten(std::move(route));
+}
+
+TEST(Navigator, APushedPageAnswersWhatItClosedWithAndFalseWhenItWentOtherwise)
+{
+    ScreenHarness h;
+    auto *stack = new QStackedWidget;
+    Navigator &navigator = Navigator::instance();
+    navigator.attach(stack, &h.scheduler(), &h.scheduler().clock);
+    navigator.replaceAll([](QWidget *parent) { return flaeche(parent, Qt::red); });
+    h.show(stack);
+
+    const struct
+    {
+        const char *fall;
+        std::function<void(QWidget *page)> schluss;
+        bool erwartet;
+    } faelle[] = {
+        {"closed with true", [&](QWidget *page) { navigator.schliessen(page, true); }, true},
+        {"closed with false", [&](QWidget *page) { navigator.schliessen(page, false); }, false},
+        {"popped", [&](QWidget *) { navigator.pop(); }, false},
+        {"all popped", [&](QWidget *) { navigator.popToFirst(); }, false},
+        {"replaced", [&](QWidget *) { navigator.replaceAll([](QWidget *p) { return flaeche(p, Qt::red); }, 0); },
+         false},
+        {"destroyed", [](QWidget *page) { delete page; }, false},
+    };
+    for (const auto &f : faelle) {
+        SCOPED_TRACE(f.fall);
+        auto ergebnis = std::make_shared<std::optional<bool>>();
+        startDetached(merke(ergebnis, [](QWidget *parent) { return flaeche(parent, Qt::blue); }));
+        QWidget *page = navigator.top();
+        ASSERT_EQ(navigator.depth(), 2);
+        navigator.schliessen(stack->widget(0), true);
+        h.waitForFrames();
+        EXPECT_EQ(navigator.depth(), 2) << "only the top page closes";
+        EXPECT_FALSE(ergebnis->has_value());
+        f.schluss(page);
+        EXPECT_FALSE(ergebnis->has_value()) << "the awaiter goes on from the event loop";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ergebnis->has_value(); }));
+        EXPECT_EQ(*ergebnis, f.erwartet);
+        EXPECT_EQ(navigator.depth(), 1);
+    }
+
+    navigator.attach(nullptr);
+    auto ohne = std::make_shared<std::optional<bool>>();
+    startDetached(merke(ohne, [](QWidget *parent) { return flaeche(parent, Qt::blue); }));
+    EXPECT_EQ(*ohne, false) << "nothing to push onto";
 }
 
 } // namespace

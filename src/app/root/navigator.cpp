@@ -6,8 +6,10 @@
 #include "features/shared/fehler_ansicht.h"
 #include "features/shared/timeline.h"
 
+#include <QCoro/QCoroFuture>
 #include <QEvent>
 #include <QPainter>
+#include <QPromise>
 #include <QStackedWidget>
 
 namespace tolvek {
@@ -101,6 +103,34 @@ void Navigator::push(const Route &route)
     Q_EMIT changed();
 }
 
+QCoro::Task<bool> Navigator::pushUndWarten(Route route)
+{
+    if (!m_stack)
+        co_return false;
+    QWidget *screen = build(route);
+    auto antwort = std::make_shared<QPromise<bool>>();
+    antwort->start();
+    QFuture<bool> ergebnis = antwort->future();
+    m_erwartet.insert(screen, std::move(antwort));
+    // A page destroyed with the stack never leaves it through the navigator.
+    connect(screen, &QObject::destroyed, this, [this, screen] { gegangen({screen}); });
+    m_stack->addWidget(screen);
+    m_stack->setCurrentWidget(screen);
+    blendeOben();
+    Q_EMIT changed();
+    // The awaiter goes on from the event loop, never inside the navigation that closed the page.
+    co_return co_await ergebnis;
+}
+
+void Navigator::schliessen(QWidget *page, bool ergebnis)
+{
+    if (!page || page != top() || m_stack->count() <= 1)
+        return;
+    if (m_erwartet.contains(page))
+        m_ergebnisse.insert(page, ergebnis);
+    pop();
+}
+
 void Navigator::pop()
 {
     if (!m_stack || m_stack->count() <= 1)
@@ -110,19 +140,23 @@ void Navigator::pop()
     screen->deleteLater();
     blendeOben();
     Q_EMIT changed();
+    gegangen({screen});
 }
 
 void Navigator::popToFirst()
 {
     if (!m_stack)
         return;
+    QList<QWidget *> weg;
     while (m_stack->count() > 1) {
         QWidget *screen = m_stack->widget(m_stack->count() - 1);
         m_stack->removeWidget(screen);
         screen->deleteLater();
+        weg << screen;
     }
     blendeOben();
     Q_EMIT changed();
+    gegangen(weg);
 }
 
 void Navigator::replaceAll(const Route &route, int fadeMs)
@@ -133,10 +167,12 @@ void Navigator::replaceAll(const Route &route, int fadeMs)
     delete m_blende;
     QWidget *shown = m_stack->currentWidget();
     const QPixmap still = shown && shown->isVisible() && fadeMs > 0 ? shown->grab() : QPixmap();
+    QList<QWidget *> weg;
     while (m_stack->count() > 0) {
         QWidget *old = m_stack->widget(0);
         m_stack->removeWidget(old);
         old->deleteLater();
+        weg << old;
     }
     m_stack->addWidget(screen);
     m_stack->setCurrentWidget(screen);
@@ -144,6 +180,18 @@ void Navigator::replaceAll(const Route &route, int fadeMs)
         m_blende = new Blende(still, m_stack, fadeMs, m_scheduler ? *m_scheduler : Scheduler::system(),
                               m_clock ? *m_clock : Clock::system());
     Q_EMIT changed();
+    gegangen(weg);
+}
+
+void Navigator::gegangen(const QList<QWidget *> &pages)
+{
+    for (QWidget *page : pages) {
+        const std::shared_ptr<QPromise<bool>> antwort = m_erwartet.take(page);
+        if (!antwort)
+            continue;
+        antwort->addResult(m_ergebnisse.take(page));
+        antwort->finish();
+    }
 }
 
 void Navigator::blendeOben()

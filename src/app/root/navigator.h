@@ -1,8 +1,13 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <functional>
+#include <memory>
+
+template <typename T> class QPromise;
 
 class QStackedWidget;
 class QWidget;
@@ -33,6 +38,11 @@ public:
     bool exists() const { return !m_stack.isNull(); }
 
     void push(const Route &route);
+    /// Pushes a page and waits until it is gone: the result it closed with through `schliessen`, false when it
+    /// went any other way (popped, replaced, destroyed) or could not be pushed.
+    QCoro::Task<bool> pushUndWarten(Route route);
+    /// Closes `page` with `ergebnis` for whoever awaits it; only the top page, nothing otherwise.
+    void schliessen(QWidget *page, bool ergebnis);
     /// Removes the top screen; the first one stays.
     void pop();
     void popToFirst();
@@ -51,11 +61,16 @@ Q_SIGNALS:
 private:
     QWidget *build(const Route &route);
     void blendeOben();
+    /// Tells whoever awaits one of `pages` that it is gone; after the stack is consistent again.
+    void gegangen(const QList<QWidget *> &pages);
 
     QPointer<QStackedWidget> m_stack;
     QPointer<QWidget> m_blende;
     Scheduler *m_scheduler = nullptr;
     Clock *m_clock = nullptr;
+    /// The answers of awaited pages, by address only: a page may be destroyed before its answer is given.
+    QHash<QWidget *, std::shared_ptr<QPromise<bool>>> m_erwartet;
+    QHash<QWidget *, bool> m_ergebnisse;
 };
 
 } // namespace tolvek
