@@ -1,7 +1,6 @@
 #include "core/config/app_settings.h"
 #include "core/config/branding.h"
 #include "features/shared/tolvek_zeichen.h"
-#include "features/startup/bild_rand_frage.h"
 #include "features/startup/intro_bild.h"
 #include "features/startup/intro_gate.h"
 #include "features/startup/start_screens.h"
@@ -33,10 +32,8 @@ using namespace tolvek::test;
 namespace {
 
 // Counts how often the start went on past the intro, in place of the overscan question.
-class ZaehlendeFrage final : public BildRandFrage
+struct ZaehlendeFrage
 {
-public:
-    void vorschalten(QWidget *) override { ++aufrufe; }
     int aufrufe = 0;
 };
 
@@ -56,12 +53,10 @@ public:
         // In the window from the start: screens find the message catalogue while they are built.
         h.window()->layout()->addWidget(stack);
         Navigator::instance().attach(stack, &h.scheduler(), &h.scheduler().clock);
-        BildRandFrage::install(&frage);
     }
     ~SplashTest() override
     {
         Navigator::instance().attach(nullptr);
-        BildRandFrage::install(nullptr);
         Branding::instance() = m_branding;
         AppSettings::instance().introAus = m_settings;
     }
@@ -82,6 +77,8 @@ public:
         u.scheduler = &h.scheduler();
         u.clock = &h.scheduler().clock;
         u.gate = &gate;
+        if (!echteFolge)
+            u.weiter = [this] { ++frage.aufrufe; };
         Navigator::instance().replaceAll([u](QWidget *parent) { return new SplashScreen(parent, u); });
         if (!stack->isVisible())
             h.show();
@@ -103,6 +100,8 @@ public:
     QStackedWidget *stack = new QStackedWidget;
     IntroGate gate{&h.scheduler()};
     ZaehlendeFrage frage;
+    // The real way on after the intro in place of the counter.
+    bool echteFolge = false;
     std::shared_ptr<QStringList> calls = std::make_shared<QStringList>();
     std::function<void(FakePlayerController &)> einrichten;
     QPointer<FakePlayerController> player;
@@ -306,7 +305,7 @@ TEST_F(SplashTest, ClosingTheSplashReleasesTheGateAndEndsAPlayerStillStarting)
 // The chain's end: without access and without the choice to go without, the setup; else the profile picker.
 TEST_F(SplashTest, AfterTheIntroComesTheSetupOrTheProfilePicker)
 {
-    BildRandFrage::install(nullptr);
+    echteFolge = true;
     // Two profiles: the picker waits for a choice.
     FakeProfiles profile;
     profile.liste = {testProfil("Anna"), testProfil("Ben")};
@@ -368,6 +367,7 @@ TEST_F(SplashTest, TheEnginePlaysTheIntroFileToItsEnd)
     };
     u.vorspann = datei;
     u.gate = &gate;
+    u.weiter = [this] { ++frage.aufrufe; };
     Navigator::instance().replaceAll([u](QWidget *parent) { return new SplashScreen(parent, u); });
     h.show();
     EXPECT_TRUE(QTest::qWaitFor([this] { return frage.aufrufe > 0; }, 20'000));

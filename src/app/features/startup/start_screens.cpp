@@ -312,7 +312,10 @@ void SplashScreen::goOn()
         return;
     m_weiter = true;
     m_gate.freigeben();
-    BildRandFrage::instance().vorschalten(this);
+    if (m_umgebung.weiter)
+        m_umgebung.weiter();
+    else
+        BildRandFrage::vorschalten(&m_scheduler);
 }
 
 void SplashScreen::videoZeigen()

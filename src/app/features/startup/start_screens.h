@@ -41,6 +41,8 @@ struct SplashUmgebung
     Scheduler *scheduler = nullptr;
     Clock *clock = nullptr;
     IntroGate *gate = nullptr;
+    /// What follows the intro; empty: the overscan question when it is due, else the rest of the start.
+    std::function<void()> weiter;
 };
 
 /// The first screen of every start. The own brand plays the intro video (unless the intro is switched off, when
