@@ -26,14 +26,21 @@ QWidget *flaeche(QWidget *parent, Qt::GlobalColor farbe)
     return screen;
 }
 
+// The navigator on a shown stack whose first screen is red.
+QStackedWidget *roterStapel(ScreenHarness &h)
+{
+    auto *stack = new QStackedWidget;
+    Navigator::instance().attach(stack, &h.scheduler(), &h.scheduler().clock);
+    Navigator::instance().replaceAll([](QWidget *parent) { return flaeche(parent, Qt::red); });
+    h.show(stack);
+    return stack;
+}
+
 TEST(Navigator, AScreenThatReplacesAllFadesInOverAStillOfTheOneBefore)
 {
     ScreenHarness h;
-    auto *stack = new QStackedWidget;
     Navigator &navigator = Navigator::instance();
-    navigator.attach(stack, &h.scheduler(), &h.scheduler().clock);
-    navigator.replaceAll([](QWidget *parent) { return flaeche(parent, Qt::red); });
-    h.show(stack);
+    QStackedWidget *stack = roterStapel(h);
     EXPECT_EQ(navigator.blende(), nullptr) << "the first screen has nothing to fade from";
 
     navigator.replaceAll([](QWidget *parent) { return flaeche(parent, Qt::blue); });
@@ -64,11 +71,8 @@ QCoro::Task<> merke(std::shared_ptr<std::optional<bool>> ergebnis, Navigator::Ro
 TEST(Navigator, APushedPageAnswersWhatItClosedWithAndFalseWhenItWentOtherwise)
 {
     ScreenHarness h;
-    auto *stack = new QStackedWidget;
     Navigator &navigator = Navigator::instance();
-    navigator.attach(stack, &h.scheduler(), &h.scheduler().clock);
-    navigator.replaceAll([](QWidget *parent) { return flaeche(parent, Qt::red); });
-    h.show(stack);
+    QStackedWidget *stack = roterStapel(h);
 
     const struct
     {

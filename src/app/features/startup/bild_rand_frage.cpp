@@ -38,13 +38,6 @@ constexpr int kKnopfHoehe = 44;
 constexpr int kKnopfBreite = 200;
 constexpr int kAbstand = 16;
 
-QColor gedimmt(qreal deckkraft)
-{
-    QColor farbe = AppAccent::textColor();
-    farbe.setAlphaF(float(deckkraft));
-    return farbe;
-}
-
 } // namespace
 
 bool BildRandFrage::faellig()
@@ -69,7 +62,11 @@ BildRandFrage::BildRandFrage(QWidget *parent, Scheduler *scheduler)
                                 AppAccent::byName(ProfileManager::instance().effectiveAccent()).primary(), this)),
       m_titel(textLabel({}, QStringLiteral("bildrand-frage-titel"), TextStyle::title, this, Qt::AlignCenter)),
       m_text(textLabel({}, QStringLiteral("bildrand-frage-text"), TextStyle::heading, this, Qt::AlignCenter,
-                       gedimmt(0.75))),
+                       [] {
+                           QColor leiser = AppAccent::textColor();
+                           leiser.setAlphaF(0.75f);
+                           return leiser;
+                       }())),
       m_knoepfe(new TvFocusScope(this)), m_passtSo(new QPushButton(m_knoepfe)), m_einstellen(new QPushButton(m_knoepfe))
 {
     setObjectName(QStringLiteral("BildRandFrage"));
