@@ -2,6 +2,7 @@
 #include "core/player/engine_module.h"
 #include "support/engine_module_path.h"
 #include "support/fake_secret_store.h"
+#include "support/quiet_sync.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -22,5 +23,7 @@ int main(int argc, char **argv)
     tolvek::Geheimfach::instance().setStore(std::make_shared<tolvek::test::FakeSecretStore>());
     tolvek::EngineModule::setProcessPath(tolvek::test::engineModulePath());
     ::testing::InitGoogleTest(&argc, argv);
+    // Before every test, so that a test that restored the plain default leaves no real sync to the next.
+    ::testing::UnitTest::GetInstance()->listeners().Append(new tolvek::test::QuietSyncPerTest);
     return RUN_ALL_TESTS();
 }

@@ -136,6 +136,7 @@ TEST_F(VaultClientTest, WhatTheVaultHoldsDecidesWhatAFetchGives)
             maker.vaults[vault.id] = {4, *SealedBlob().seal(crypto::sha256("other"), QStringLiteral("{}")), 0};
         const VaultFetch fetched = fetch();
         EXPECT_EQ(fetched.failed, c.failed) << c.what;
+        EXPECT_EQ(fetched.unreadable, !c.plain) << c.what;
         EXPECT_EQ(fetched.rev, 4) << c.what << ": the revision is taken in any case";
         EXPECT_EQ(fetched.files, c.files) << c.what;
     }
@@ -144,6 +145,7 @@ TEST_F(VaultClientTest, WhatTheVaultHoldsDecidesWhatAFetchGives)
     EXPECT_FALSE(empty.failed);
     EXPECT_EQ(empty.rev, 3);
     EXPECT_FALSE(empty.files) << "an empty vault";
+    EXPECT_FALSE(empty.unreadable);
 }
 
 TEST_F(VaultClientTest, FailuresAndStrangeAnswersNeverLookLikeSuccess)

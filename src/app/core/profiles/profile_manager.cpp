@@ -147,6 +147,7 @@ QCoro::Task<> ProfileManager::load()
     co_await CategoryOrderStore::instance().initFor(m_activeId);
 
     m_initLaeuft = false;
+    geladen.set(true);
     if (m_pushOffen) {
         m_pushOffen = false;
         SyncService::instance().pushNow();

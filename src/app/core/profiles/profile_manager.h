@@ -125,6 +125,9 @@ public:
     /// each sorted by id, the groups in the order in which their names first occur.
     static QList<QList<Profile>> dedupeGroups(const QList<Profile> &profiles);
 
+    /// Set once the first load has finished; the sync uploads nothing before, since the load may still find the
+    /// store unreadable.
+    Observable<bool> geladen{false};
     /// Raised on every profile switch and every save of the rail order.
     Observable<int> leisteRevision{0};
     /// Raised on every save of the sport picks.
@@ -177,6 +180,8 @@ public:
     std::optional<QString> lastCategoryFor(const QString &section) const;
     /// Sets the given list preferences, stamping only their keys.
     void saveUiPrefs(UiPrefs prefs);
+    /// Writes pending data at once, without asking the sync for anything: a pull waits for it before it reads.
+    QCoro::Task<> writePendingData();
     /// Writes pending data at once, then asks the sync for an upload. Before a pull and when the application
     /// goes to the background.
     QCoro::Task<> jetztSichern();
@@ -265,7 +270,6 @@ private:
     void persistData();
     void armWriteTimer();
     QCoro::Task<bool> writeDataNow();
-    QCoro::Task<> writePendingData();
     QCoro::Task<> loadData();
 
     Clock &m_clock;

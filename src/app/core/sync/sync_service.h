@@ -1,26 +1,140 @@
 #pragma once
 
+#include "core/sync/vault_document.h"
 #include "core/utils/seam.h"
 
 #include <QCoro/QCoroTask>
+#include <QMetaObject>
 #include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QObject;
 
 namespace tolvek {
 
-/// Encrypted synchronisation of profiles, favourites and progress between devices. Plain default until the sync
-/// subsystem exists: nothing to pull or upload.
+class AppSettings;
+class Clock;
+class ProfileManager;
+class Scheduler;
+class VaultClient;
+class VpnStore;
+
+enum class UploadEntscheidung { sofort, verschieben };
+
+/// When a burst of local changes goes to the vault: 20 s after its last change, but no later than at the first
+/// change that comes 120 s or more after the burst began.
+struct UploadTakt
+{
+    static constexpr qint64 kDebounceMs = 20'000;
+    static constexpr qint64 kSpaetestensMicros = 120'000'000;
+
+    static UploadEntscheidung entscheide(std::optional<qint64> firstChangeMicros, qint64 nowMicros);
+};
+
+/// Keeps the profile files of this installation in step with the user's other devices through one encrypted
+/// vault on the maker's server: uploads the whole synchronised file set after local changes (paced, never while
+/// a film plays), and pulls, merges and takes over a newer vault. Everything runs on the interface thread; an
+/// upload and a pull may overlap, two uploads or two pulls never do. No operation throws or shows anything.
+/// Test doubles derive from it and replace what they need (`install`).
 class SyncService : public Seam<SyncService>
 {
 public:
-    virtual ~SyncService() = default;
-    virtual QCoro::Task<> pullAndMerge() { co_return; }
-    virtual void startPeriodic() {}
-    virtual QCoro::Task<> flush() { co_return; }
-    virtual QCoro::Task<> holenWennNeuer() { co_return; }
-    /// Local sync data changed: an upload is due.
-    virtual void scheduleUpload() {}
+    /// What the service works with; anything left empty is the program's own (the process's clock and timers,
+    /// the maker's server, the store instances, the player registry, the application-support folder).
+    struct Dependencies
+    {
+        Clock *clock = nullptr;
+        Scheduler *scheduler = nullptr;
+        VaultClient *vault = nullptr;
+        ProfileManager *profiles = nullptr;
+        VpnStore *vpn = nullptr;
+        AppSettings *settings = nullptr;
+        std::function<bool()> filmLaeuft;
+        std::function<QString()> supportDir;
+    };
+
+    SyncService();
+    explicit SyncService(Dependencies dependencies);
+    SyncService(const SyncService &) = delete;
+    SyncService &operator=(const SyncService &) = delete;
+    virtual ~SyncService();
+
+    /// Local sync data changed: marks it pending and arms or fires the paced upload.
+    virtual void scheduleUpload();
     /// The profile list changed: an upload starts at once, without waiting for it.
-    virtual void pushNow() {}
+    virtual void pushNow();
+    /// Uploads the local file set to the current vault; a refusal as out of date pulls and tries once more.
+    /// Failures leave the changes pending for the next trigger.
+    virtual QCoro::Task<> uploadNow(bool retryOnStale = true);
+    /// Cancels the upload timer and uploads pending changes.
+    virtual QCoro::Task<> flush();
+    /// Downloads the current vault, merges it into the local files, writes what changed and takes it over.
+    virtual QCoro::Task<> pullAndMerge();
+    /// `pullAndMerge`, then the profiles are reloaded in any case: after the access data changed.
+    virtual QCoro::Task<> pullAfterSetup();
+    /// Asks the server for the vault's revision, at most once in 15 s; a newer one is pulled.
+    virtual QCoro::Task<> holenWennNeuer();
+    /// Nothing of its own: newer vault contents are fetched only through `holenWennNeuer`.
+    virtual void startPeriodic() {}
+
+    /// Whether a "profiles.json" text holds at least two live profiles; a text that does not decode counts as
+    /// set up, so that a damaged store is never treated as a fresh one.
+    static bool istEingerichtet(const std::optional<QString> &profilesJson);
+    /// Whether a file name takes part in the sync: "profiles.json", "vpn.json", and "profile_<id>.json" and
+    /// "category_order_<id>.json" of ids that are safe as file-name parts.
+    static bool isSyncedName(const QString &name);
+
+    /// How often pulled files were taken over.
+    int applyCount() const { return m_applyCount; }
+    /// The last known revision of the current vault; 0 when unknown.
+    qint64 rev() const { return m_rev; }
+    /// An upload or a pull is running.
+    bool busy() const { return m_uploading || m_pulling; }
+
+private:
+    enum class UploadEnde { done, failed, stopped };
+
+    Clock &clock() const;
+    Scheduler &scheduler() const;
+    VaultClient &vault();
+    ProfileManager &profiles() const;
+    VpnStore &vpn() const;
+    AppSettings &settings() const;
+    bool filmLaeuft() const;
+    QString supportDir() const;
+    bool enabled() const;
+
+    void cancelDebounce();
+    void armDebounce();
+    void uploadWhenStoreLoaded();
+    QCoro::Task<UploadEnde> uploadOnce(bool retryOnStale);
+    QCoro::Task<> pullSteps();
+    QCoro::Task<> uebernehmenWennNoetig();
+    QCoro::Task<SyncFiles> readLocalFiles() const;
+    std::optional<QString> readLocal(const QString &name) const;
+    QCoro::Task<> writeLocalFiles(SyncFiles merged, SyncFiles local);
+    QString markerFile() const;
+
+    Dependencies m_deps;
+    std::unique_ptr<VaultClient> m_ownVault;
+    /// Context of the timers and the wait for the profile store; gone with the service.
+    std::unique_ptr<QObject> m_context;
+    QMetaObject::Connection m_storeWait;
+
+    /// The armed upload timer; a timer that fires with another number was cancelled.
+    std::optional<quint64> m_debounce;
+    quint64 m_timerCount = 0;
+    bool m_uploading = false;
+    bool m_dirty = false;
+    qint64 m_rev = 0;
+    bool m_pulling = false;
+    bool m_applied = false;
+    int m_applyCount = 0;
+    std::optional<qint64> m_lastPollMicros;
+    std::optional<qint64> m_firstPendingMicros;
 };
 
 } // namespace tolvek

@@ -49,7 +49,7 @@ VaultFetch readFetchAnswer(const QByteArray &key, const QByteArray &body)
     const Json object = answerObject(body);
     if (!jsonIsTrue(object, "ok"))
         return {};
-    VaultFetch fetched{false, revOf(object).value_or(0), std::nullopt};
+    VaultFetch fetched{false, revOf(object).value_or(0), std::nullopt, false};
     const auto blob = object.find("blob");
     if (blob == object.end() || !blob->is_string() || blob->get_ref<const std::string &>().empty())
         return fetched;
@@ -58,6 +58,8 @@ VaultFetch readFetchAnswer(const QByteArray &key, const QByteArray &body)
         VaultContent content = VaultDocument::read(*plain);
         fetched.failed = !content.isJson;
         fetched.files = std::move(content.files);
+    } else {
+        fetched.unreadable = true;
     }
     return fetched;
 }
@@ -112,7 +114,7 @@ QCoro::Task<VaultFetch> VaultClient::fetch(VaultRef vault)
     request.query.addQueryItem(QStringLiteral("key"), vault.id);
     const HttpAntwort answer = co_await m_dio.senden(std::move(request));
     if (!answer.ok())
-        co_return VaultFetch{true, std::nullopt, std::nullopt};
+        co_return VaultFetch{true, std::nullopt, std::nullopt, false};
     co_return co_await QtConcurrent::run(readFetchAnswer, vault.key, answer.body);
 }
 

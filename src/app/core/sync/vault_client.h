@@ -32,6 +32,8 @@ struct VaultFetch
     std::optional<qint64> rev;
     /// The vault's files; none for an empty vault, a blob that does not open, or a document without "files".
     std::optional<SyncFiles> files;
+    /// The vault held a blob that did not open under the key (another key, or damaged).
+    bool unreadable = false;
 };
 
 /// The requests of the sync vault on the maker's server ("/sync.php"). Blobs are sealed and opened here; the

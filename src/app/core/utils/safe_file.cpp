@@ -183,6 +183,11 @@ QCoro::Task<bool> removeSafe(QString path)
                                      [path = std::move(path)] { return !QFile::exists(path) || QFile::remove(path); }));
 }
 
+QCoro::Task<> queuedFileWorkDone()
+{
+    co_await QtConcurrent::run(fileWorker(), [] {});
+}
+
 bool writeSafeBlocking(const QString &path, const QByteArray &bytes, const std::optional<QString> &backupPath)
 {
     return writeNow(path, bytes, backupOf(path, backupPath));

@@ -26,6 +26,10 @@ struct SafeRead
 /// order, so the last call for a path leaves its text in the file.
 [[nodiscard]] QCoro::Task<bool> writeSafe(QString path, QString text, std::optional<QString> backupPath = {});
 
+/// Resolves once every file job queued before this call has run, so that a reader of the files sees every write
+/// queued so far.
+QCoro::Task<> queuedFileWorkDone();
+
 /// The same write as `writeSafe`, blocking and not queued behind it: for work that already runs on a worker thread.
 /// Writers that meet on one file (threads, or processes) never tear, empty or remove it: each has its own
 /// temporary file, and the last rename wins.
