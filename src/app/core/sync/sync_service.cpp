@@ -379,7 +379,7 @@ QCoro::Task<> SyncService::pullSteps()
     if (fetched.files && !fetched.files->isEmpty())
         merged = SyncMerge::mergeAll(local, *fetched.files);
     if (!gleich(merged, local)) {
-        co_await writeLocalFiles(merged, local);
+        (void)co_await writeLocalFiles(merged, local);
         m_applied = true;
     }
 
@@ -475,11 +475,11 @@ QCoro::Task<SyncFiles> SyncService::readLocalFiles() const
     co_return files;
 }
 
-QCoro::Task<> SyncService::writeLocalFiles(SyncFiles merged, SyncFiles local)
+QCoro::Task<bool> SyncService::writeLocalFiles(SyncFiles merged, SyncFiles local)
 {
     const QString dir = supportDir();
     if (dir.isEmpty())
-        co_return;
+        co_return false;
     const ProfileFiles profileFiles(dir);
     // Every write is queued before the first wait, in this order, each in its owner's queue.
     std::vector<QCoro::Task<bool>> writes;
@@ -507,10 +507,12 @@ QCoro::Task<> SyncService::writeLocalFiles(SyncFiles merged, SyncFiles local)
             writes.push_back(writeSafe(QDir(dir).filePath(name), text));
         }
     }
+    bool allWritten = true;
     for (QCoro::Task<bool> &write : writes)
-        (void)co_await std::move(write);
+        allWritten = co_await std::move(write) && allWritten;
     if (vpnWritten)
         co_await vpn().neuLaden();
+    co_return allWritten;
 }
 
 } // namespace tolvek

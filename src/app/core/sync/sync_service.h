@@ -1,9 +1,11 @@
 #pragma once
 
+#include "core/profiles/profile.h"
 #include "core/sync/vault_document.h"
 #include "core/utils/seam.h"
 
 #include <QCoro/QCoroTask>
+#include <QList>
 #include <QMetaObject>
 #include <QString>
 
@@ -32,6 +34,18 @@ struct UploadTakt
     static constexpr qint64 kSpaetestensMicros = 120'000'000;
 
     static UploadEntscheidung entscheide(std::optional<qint64> firstChangeMicros, qint64 nowMicros);
+};
+
+/// A profile found in one of the user's vaults, offered for import.
+struct FoundProfile
+{
+    Profile profile;
+    /// The label of the vault it was found in.
+    QString label;
+    /// The whole file set of that vault.
+    SyncFiles files;
+    /// A profile of the same id exists on this device.
+    bool existsHere = false;
 };
 
 /// Keeps the profile files of this installation in step with the user's other devices through one encrypted
@@ -77,6 +91,23 @@ public:
     virtual QCoro::Task<> pullAfterSetup();
     /// Asks the server for the vault's revision, at most once in 15 s; a newer one is pulled.
     virtual QCoro::Task<> holenWennNeuer();
+    // --- profiles in the user's other vaults ---
+
+    /// The vault labels the import shows: the current vault when an account key is set, the line vault (also
+    /// the current one without an account key), the vault of older versions.
+    static inline const QString kLabelKonto = QStringLiteral("Konto");
+    static inline const QString kLabelWiedergabeliste = QStringLiteral("Wiedergabeliste");
+    static inline const QString kLabelAlteFassung = QStringLiteral("alte Fassung");
+
+    /// The live profiles of the current, line and legacy vaults that were not deleted here, the newest copy of
+    /// each: new ones first, then by name. A vault that cannot be reached or read is skipped.
+    virtual QCoro::Task<QList<FoundProfile>> findProfiles();
+    /// Merges the chosen profiles with their data files into the local files by their stamps, reloads the
+    /// profiles and uploads; the number chosen. Throws when the files could not be written.
+    virtual QCoro::Task<int> importProfiles(QList<FoundProfile> chosen);
+    /// Deletes a profile in the current vault as well, so that no other device brings it back.
+    virtual QCoro::Task<> purgeProfile(QString id);
+
     /// Nothing of its own: newer vault contents are fetched only through `holenWennNeuer`.
     virtual void startPeriodic() {}
 
@@ -115,7 +146,8 @@ private:
     QCoro::Task<> uebernehmenWennNoetig();
     QCoro::Task<SyncFiles> readLocalFiles() const;
     std::optional<QString> readLocal(const QString &name) const;
-    QCoro::Task<> writeLocalFiles(SyncFiles merged, SyncFiles local);
+    /// False when a file could not be written or deleted.
+    QCoro::Task<bool> writeLocalFiles(SyncFiles merged, SyncFiles local);
     QString markerFile() const;
 
     Dependencies m_deps;
