@@ -103,8 +103,8 @@ public:
     /// each: new ones first, then by name. A vault that cannot be reached or read is skipped.
     virtual QCoro::Task<QList<FoundProfile>> findProfiles();
     /// Merges the chosen profiles with their data files into the local files by their stamps, reloads the
-    /// profiles and uploads; the number chosen. Throws when the files could not be written.
-    virtual QCoro::Task<int> importProfiles(QList<FoundProfile> chosen);
+    /// profiles and uploads; the number chosen, none when the files could not be written.
+    virtual QCoro::Task<std::optional<int>> importProfiles(QList<FoundProfile> chosen);
     /// Deletes a profile in the current vault as well, so that no other device brings it back.
     virtual QCoro::Task<> purgeProfile(QString id);
 

@@ -150,7 +150,7 @@ QCoro::Task<QList<FoundProfile>> SyncService::findProfiles()
     co_return found;
 }
 
-QCoro::Task<int> SyncService::importProfiles(QList<FoundProfile> chosen)
+QCoro::Task<std::optional<int>> SyncService::importProfiles(QList<FoundProfile> chosen)
 {
     if (!enabled() || chosen.isEmpty())
         co_return 0;
@@ -184,7 +184,7 @@ QCoro::Task<int> SyncService::importProfiles(QList<FoundProfile> chosen)
         merged = SyncMerge::mergeAll(merged, set);
     }
     if (!co_await writeLocalFiles(merged, local))
-        throw std::runtime_error("imported profiles could not be written");
+        co_return std::nullopt;
     co_await profiles().reload();
     co_await uploadNow();
     co_return int(chosen.size());
