@@ -40,8 +40,8 @@ protected:
         m_list->channels()->setRows({LiveRow{kanal(1, u"Das Erste"_s), std::nullopt},
                                      LiveRow{arte.variants.first(), arte}, LiveRow{kanal(3, u"ZDF"_s), std::nullopt}});
         h.show(page);
-        m_list->setFocus();
-        h.waitForFrames();
+        // Into the page as a keyboard enters it: the list is its first stop.
+        h.press(Qt::Key_Tab);
     }
     void TearDown() override
     {

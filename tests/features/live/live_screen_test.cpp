@@ -5,22 +5,32 @@
 #include "core/metadata/new_items_tracker.h"
 #include "features/live/epg_guide_screen.h"
 #include "features/live/live_channel_list.h"
+#include "features/live/live_layout.h"
+#include "features/live/live_preview_view.h"
 #include "features/live/live_screen.h"
 #include "features/live/sport_guide_screen.h"
+#include "features/shared/antwort_dialog.h"
 #include "features/shared/category_sidebar.h"
 #include "features/shared/load_error.h"
+#include "features/shared/side_drawer.h"
+#include "features/shared/start_ansicht.h"
 #include "features/shared/tv_focus_registry.h"
 #include "features/shared/tv_text_field.h"
 #include "l10n/app_localizations.h"
 #include "root/navigator.h"
+#include "support/fake_player_controller.h"
 #include "support/fake_profiles.h"
 #include "support/gated_calls.h"
 #include "support/screen_harness.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPointer>
+#include <QPushButton>
 #include <QStackedWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace tolvek;
@@ -92,6 +102,9 @@ struct Anbieter
 class LiveScreenTest : public ::testing::Test
 {
 protected:
+    LiveScreenTest() = default;
+    explicit LiveScreenTest(test::ScreenHarness::Tv tv) : h(tv) {}
+
     void SetUp() override
     {
         setLocalizationScope(h.window(), u"en"_s);
@@ -102,6 +115,8 @@ protected:
         Seam<NewItemsTracker>::install(&m_tracker);
         MemoryJanitor::install(&m_janitor);
         AppSettings::instance().bundleChannels = true;
+        AppSettings::instance().favoritenHinweisFuer.clear();
+        AppSettings::instance().activePlaylistId = u"p2"_s;
         m_anbieter.kategorien = {
             {u"c1"_s, u"Nachrichten"_s, 3, false}, {u"c2"_s, u"Sport"_s, 3, false}, {u"xx"_s, u"XXX Adult"_s, 1, true}};
         m_anbieter.kanaele = {kanal(1, u"Das Erste HD"_s, u"c1"_s),
@@ -121,13 +136,23 @@ protected:
         Seam<NewItemsTracker>::install(nullptr);
         MemoryJanitor::install(nullptr);
         LiveScreenState::sitzung().clear();
+        AppSettings::instance().favoritenHinweisFuer.clear();
+        AppSettings::instance().activePlaylistId.clear();
     }
 
     // A fresh screen state, as the shell makes one after a change of revision.
     LiveScreen *oeffnen()
     {
         delete m_screen;
-        m_screen = new LiveScreen(m_anbieter.quelle(), m_epg, h.scheduler(), h.scheduler().clock, h.window());
+        LivePreviewUmgebung vorschau;
+        vorschau.controller = [this] {
+            auto player = std::make_shared<test::FakePlayerController>();
+            m_player = player.get();
+            return player;
+        };
+        vorschau.imHintergrund = [] { return false; };
+        m_screen = new LiveScreen(m_anbieter.quelle(), m_epg, h.scheduler(), h.scheduler().clock, h.window(),
+                                  std::move(vorschau));
         h.show(m_screen);
         h.waitForFrames();
         return m_screen;
@@ -148,7 +173,40 @@ protected:
         m_profiles.aktiv = u"kim"_s;
     }
 
+    // The question after a playlist switch, while it is open.
+    AntwortDialog *frage() { return h.window()->findChild<AntwortDialog *>(u"fav-wechsel"_s); }
+    QWidget *vorschauBox() { return m_screen->vorschau()->parentWidget(); }
+    // Moves through the category column until the row labelled `ziel` has the focus.
+    void zurZeile(int taste, const QString &ziel)
+    {
+        for (int i = 0; i < 12 && h.focusLabel() != ziel; ++i) {
+            h.press(taste);
+            h.advanceMs(200);
+        }
+        ASSERT_EQ(h.focusLabel(), ziel);
+    }
+    // A left-button drag on the screen from `von` to `nach`, as a finger or a mouse makes it.
+    void wischen(QPoint von, QPoint nach)
+    {
+        QWidget *ziel = m_screen->childAt(von);
+        ASSERT_TRUE(ziel);
+        const auto senden = [](QWidget *w, QEvent::Type typ, QPoint global, Qt::MouseButton knopf,
+                               Qt::MouseButtons gedrueckt) {
+            QMouseEvent e(typ, w->mapFromGlobal(global), w->mapFromGlobal(global), global, knopf, gedrueckt,
+                          Qt::NoModifier);
+            QApplication::sendEvent(w, &e);
+        };
+        const QPoint start = m_screen->mapToGlobal(von);
+        const QPoint ende = m_screen->mapToGlobal(nach);
+        senden(ziel, QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
+        senden(ziel, QEvent::MouseMove, (start + ende) / 2, Qt::NoButton, Qt::LeftButton);
+        senden(ziel, QEvent::MouseMove, ende, Qt::NoButton, Qt::LeftButton);
+        senden(ziel, QEvent::MouseButtonRelease, ende, Qt::LeftButton, Qt::NoButton);
+        h.waitForFrames();
+    }
+
     test::ScreenHarness h;
+    test::FakePlayerController *m_player = nullptr;
     Observable<int> m_revision{0};
     EpgVorrat m_vorrat{&h.scheduler().clock, &h.scheduler()};
     test::GatedCalls<qint64, Guide> m_fetch;
@@ -189,12 +247,8 @@ TEST_F(LiveScreenTest, TheFirstStartOpensTheFirstCategoryWithNewChannelsAtTheTop
     h.press(Qt::Key_Up);
     h.press(Qt::Key_Down);
     EXPECT_EQ(h.focusLabel(), u"1"_s) << "down from the search field into the list";
-    h.press(Qt::Key_Left);
-    EXPECT_TRUE(h.focusLabel().startsWith(u"cat-"_s)) << "left from a row to the category column";
-    h.press(Qt::Key_Right);
     h.press(Qt::Key_Down);
     EXPECT_EQ(h.focusLabel(), u"3"_s);
-    h.savePicture(u"live_screen"_s);
 }
 
 TEST_F(LiveScreenTest, WithFavouritesTheFavouritesViewOpensOverTheFirstCategory)
@@ -321,6 +375,258 @@ TEST_F(LiveScreenTest, TheGuidesOpenAsPagesOfTheirOwn)
     ASSERT_TRUE(guide);
     EXPECT_EQ(guide->channels().size(), 2) << "the shown rows";
     delete stapel;
+}
+
+TEST(LiveLayoutTest, TheClassFollowsTheFullScreenSize)
+{
+    struct Fall
+    {
+        QSizeF schirm;
+        LiveLayout erwartet;
+    };
+    const Fall faelle[] = {
+        {{900, 500}, LiveLayout::breit},     {{1280, 720}, LiveLayout::breit},   {{960, 540}, LiveLayout::breit},
+        {{899, 1000}, LiveLayout::hochkant}, {{600, 601}, LiveLayout::hochkant}, {{600, 600}, LiveLayout::schmal},
+        {{599, 1000}, LiveLayout::schmal},   {{899, 800}, LiveLayout::schmal},
+    };
+    for (const Fall &f : faelle)
+        EXPECT_EQ(liveLayoutFuer(f.schirm), f.erwartet) << f.schirm.width() << " x " << f.schirm.height();
+}
+
+TEST_F(LiveScreenTest, AResizeDecidesTheLayoutAgainAndANarrowScreenStopsThePreview)
+{
+    oeffnen();
+    state().setVorschau(m_anbieter.kanaele[0], m_anbieter.kanaele[1], true);
+    ASSERT_EQ(m_screen->layoutClass(), LiveLayout::breit);
+    const QWidget *box = vorschauBox();
+    const QWidget *inhalt = box->parentWidget();
+    EXPECT_EQ(box->x(), std::clamp(inhalt->width() / 3, 320, 520) + 1) << "the list column, then the divider";
+    EXPECT_EQ(box->x() + box->width(), inhalt->width());
+    EXPECT_DOUBLE_EQ(m_screen->vorschau()->videoFraction(), 0.5);
+    EXPECT_EQ(m_screen->vorschau()->pane().channel()->streamId(), 1);
+    EXPECT_EQ(m_screen->vorschau()->pane().active(), true);
+
+    h.window()->resize(899, 1000);
+    h.waitForFrames();
+    EXPECT_EQ(m_screen->layoutClass(), LiveLayout::hochkant);
+    EXPECT_EQ(box->geometry(), QRect(0, 0, inhalt->width(), qRound(inhalt->height() * 0.55)));
+    EXPECT_DOUBLE_EQ(m_screen->vorschau()->videoFraction(), 0.7);
+
+    h.window()->resize(599, 1000);
+    h.waitForFrames();
+    EXPECT_EQ(m_screen->layoutClass(), LiveLayout::schmal);
+    EXPECT_FALSE(box->isVisible());
+    EXPECT_FALSE(m_screen->vorschau()->pane().active()) << "no pane, no playback";
+
+    h.window()->resize(900, 500);
+    h.waitForFrames();
+    EXPECT_EQ(m_screen->layoutClass(), LiveLayout::breit);
+    EXPECT_EQ(box->x(), 320 + 1) << "the list column is at least 320 wide";
+    EXPECT_TRUE(m_screen->vorschau()->pane().active());
+}
+
+TEST_F(LiveScreenTest, InPointerModeTheColumnLivesInADrawerThatEveryActionCloses)
+{
+    m_anbieter.halten = true;
+    h.useAppTheme();
+    oeffnen();
+    SideDrawer *drawer = m_screen->schublade();
+    ASSERT_TRUE(drawer);
+    EXPECT_FALSE(m_screen->sidebar()->isVisible());
+
+    // Only a swipe that starts within 60 pixels of the left edge opens it, also while the list loads.
+    const int y = m_screen->height() / 2;
+    wischen({61, y}, {260, y});
+    EXPECT_FALSE(drawer->isOpen());
+    wischen({59, y}, {260, y});
+    ASSERT_TRUE(drawer->isOpen());
+    EXPECT_TRUE(m_screen->sidebar()->isVisible());
+    EXPECT_FALSE(m_screen->sidebar()->rowKeys().contains(u"cat:c1"_s)) << "no categories yet";
+    h.press(Qt::Key_Escape);
+    EXPECT_FALSE(drawer->isOpen());
+
+    m_anbieter.gehalten.answer(0, Kanaele{m_anbieter.kanaele});
+    h.waitForFrames();
+    auto *menue = m_screen->findChild<QPushButton *>(u"live-menue"_s);
+    ASSERT_TRUE(menue);
+    QTest::mouseClick(menue, Qt::LeftButton);
+    h.waitForFrames();
+    ASSERT_TRUE(drawer->isOpen());
+    const QStringList keys = m_screen->sidebar()->rowKeys();
+    ASSERT_TRUE(keys.contains(u"cat:c2"_s));
+    h.savePicture(u"live_screen_drawer"_s);
+
+    // Down to the row of the second category, then OK: the category changes and the drawer closes.
+    EXPECT_EQ(h.focusLabel(), u"cat-guide"_s) << "the drawer takes the focus";
+    zurZeile(Qt::Key_Down, u"cat-cat:c2"_s);
+    h.press(Qt::Key_Select);
+    EXPECT_EQ(state().kategorie(), u"c2"_s);
+    EXPECT_FALSE(drawer->isOpen());
+
+    QTest::mouseClick(menue, Qt::LeftButton);
+    h.waitForFrames();
+    m_profiles.toggleFavorite(4);
+    zurZeile(Qt::Key_Down, u"cat-fav"_s);
+    h.press(Qt::Key_Select);
+    EXPECT_EQ(state().favArt(), FavArt::normal);
+    EXPECT_FALSE(drawer->isOpen());
+}
+
+TEST_F(LiveScreenTest, AWidePointerScreenPreviewsThePickedChannelBesideTheList)
+{
+    h.useAppTheme();
+    oeffnen();
+    state().setVorschau(m_anbieter.kanaele[0], m_anbieter.kanaele[1], true);
+    h.advanceMs(LivePreviewPane::kRuheMs);
+    ASSERT_TRUE(m_player);
+    EXPECT_EQ(m_screen->vorschau()->pane().playingId(), 1);
+    EXPECT_TRUE(vorschauBox()->isVisible());
+    h.savePicture(u"live_screen"_s);
+}
+
+TEST_F(LiveScreenTest, AfterAPlaylistSwitchKeepingTheFavouritesAsksOnlyOnce)
+{
+    for (qint64 id : {101, 102, 103})
+        m_profiles.toggleFavorite(id);
+    AppSettings::instance().favoritenHinweisFuer = u"p2"_s;
+    h.useAppTheme();
+    oeffnen();
+    AntwortDialog *dialog = frage();
+    ASSERT_TRUE(dialog);
+    auto *text = dialog->findChild<QLabel *>(u"fav-wechsel-text"_s);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->text(), LEn().favWechselText(3, 0));
+    EXPECT_EQ(h.focusLabel(), u"fav-wechsel-leeren"_s);
+    h.savePicture(u"live_screen_fav_wechsel"_s);
+
+    h.press(Qt::Key_Left);
+    ASSERT_EQ(h.focusLabel(), u"fav-wechsel-behalten"_s);
+    h.press(Qt::Key_Select);
+    EXPECT_FALSE(frage());
+    EXPECT_EQ(m_profiles.favoritesFor(), (QList<qint64>{101, 102, 103}));
+    EXPECT_TRUE(AppSettings::instance().favoritenHinweisFuer.isEmpty());
+
+    state().reload();
+    h.waitForFrames();
+    EXPECT_FALSE(frage()) << "answered once, asked once";
+}
+
+TEST_F(LiveScreenTest, ClearingTheOldFavouritesEmptiesThemAndRebuilds)
+{
+    m_profiles.toggleFavorite(4);
+    m_profiles.toggleFavorite(99);
+    AppSettings::instance().favoritenHinweisFuer = u"p2"_s;
+    oeffnen();
+    ASSERT_TRUE(frage());
+    EXPECT_EQ(frage()->findChild<QLabel *>(u"fav-wechsel-text"_s)->text(), LEn().favWechselText(2, 1));
+    EXPECT_EQ(state().favoritenAnzahl(FavArt::normal), 1);
+    h.press(Qt::Key_Select);
+    EXPECT_FALSE(frage());
+    EXPECT_TRUE(m_profiles.favoritesFor().isEmpty());
+    EXPECT_EQ(state().favoritenAnzahl(FavArt::normal), 0);
+    EXPECT_TRUE(state().rows().isEmpty()) << "the open favourites view follows at once";
+    EXPECT_TRUE(AppSettings::instance().favoritenHinweisFuer.isEmpty());
+}
+
+TEST_F(LiveScreenTest, TheHintAsksNothingWithoutFavouritesOrForAnotherPlaylist)
+{
+    struct Fall
+    {
+        const char *name;
+        QString hinweisFuer;
+        bool favoriten;
+        QString danach;
+    };
+    const Fall faelle[] = {
+        {"no favourites: only the mark goes", u"p2"_s, false, QString()},
+        {"the mark of another playlist stays", u"p1"_s, true, u"p1"_s},
+        {"no mark", QString(), true, QString()},
+    };
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(f.name);
+        if (f.favoriten != !m_profiles.favoritesFor().isEmpty())
+            m_profiles.toggleFavorite(4);
+        AppSettings::instance().favoritenHinweisFuer = f.hinweisFuer;
+        oeffnen();
+        EXPECT_FALSE(frage());
+        EXPECT_EQ(AppSettings::instance().favoritenHinweisFuer, f.danach);
+    }
+}
+
+TEST_F(LiveScreenTest, ClosingTheScreenDuringTheQuestionLeavesEverythingAsItWas)
+{
+    m_profiles.toggleFavorite(4);
+    AppSettings::instance().favoritenHinweisFuer = u"p2"_s;
+    oeffnen();
+    QPointer<AntwortDialog> dialog = frage();
+    ASSERT_TRUE(dialog);
+    delete m_screen;
+    h.waitForFrames();
+    EXPECT_FALSE(dialog) << "the question goes with its screen";
+    EXPECT_EQ(m_profiles.favoritesFor(), (QList<qint64>{4}));
+    EXPECT_EQ(AppSettings::instance().favoritenHinweisFuer, u"p2"_s) << "asked again next time";
+}
+
+TEST_F(LiveScreenTest, BackAfterALongPauseOpensTheFavouritesExceptForAKidsProfile)
+{
+    for (const bool kids : {false, true}) {
+        SCOPED_TRACE(kids ? "kids" : "grown-up");
+        if (kids)
+            kind({u"c1"_s, u"c2"_s});
+        if (m_profiles.favoritesFor().isEmpty())
+            m_profiles.toggleFavorite(4);
+        oeffnen();
+        state().setCategory(u"c2"_s);
+        ASSERT_FALSE(state().favArt());
+        StartAnsicht::signal().set(StartAnsicht::signal().value() + 1);
+        EXPECT_EQ(state().favArt(), kids ? std::nullopt : std::optional(FavArt::normal));
+        EXPECT_EQ(state().kategorie(), u"c2"_s) << "the category stays underneath";
+    }
+}
+
+class LiveScreenTvTest : public LiveScreenTest
+{
+protected:
+    LiveScreenTvTest() : LiveScreenTest(test::ScreenHarness::kTv) {}
+};
+
+TEST_F(LiveScreenTvTest, TheRemoteReachesEveryRegionOfTheScreen)
+{
+    h.useAppTheme();
+    oeffnen();
+    EXPECT_FALSE(m_screen->schublade()) << "the column stands beside the list";
+    EXPECT_TRUE(m_screen->sidebar()->isVisible());
+    EXPECT_EQ(m_screen->sidebar()->width(), 230);
+    EXPECT_EQ(m_screen->layoutClass(), LiveLayout::breit);
+    state().setVorschau(m_anbieter.kanaele[0], std::nullopt, true);
+    h.advanceMs(LivePreviewPane::kRuheMs);
+
+    ASSERT_TRUE(TvFocusRegistry::enterContentArea(u"live"_s));
+    EXPECT_EQ(h.focusLabel(), u"1"_s);
+    h.press(Qt::Key_Down);
+    EXPECT_EQ(h.focusLabel(), u"3"_s);
+    h.advanceMs(120);
+    h.press(Qt::Key_Down);
+    EXPECT_EQ(h.focusLabel(), u"1"_s) << "down from the last row wraps to the first";
+
+    h.press(Qt::Key_Right);
+    EXPECT_EQ(h.focusLabel(), u"live-stern"_s);
+    h.press(Qt::Key_Right);
+    EXPECT_EQ(h.focusLabel(), u"live-vorschau"_s) << "from the star on to the pane";
+    h.press(Qt::Key_Left, true);
+    EXPECT_EQ(h.focusLabel(), u"1"_s) << "a held arrow-left goes back to the list";
+    h.press(Qt::Key_Left);
+    EXPECT_TRUE(h.focusLabel().startsWith(u"cat-"_s)) << "from a row to the category column";
+
+    ASSERT_TRUE(TvFocusRegistry::enterContentArea(u"live"_s));
+    h.press(Qt::Key_Up);
+    EXPECT_EQ(h.focusLabel(), u"live-suche"_s) << "the top row leaves upwards";
+    h.press(Qt::Key_Up);
+    EXPECT_EQ(h.focusLabel(), u"live-appbar"_s);
+    ASSERT_TRUE(TvFocusRegistry::enterContentArea(u"live"_s));
+    h.press(Qt::Key_Right);
+    h.press(Qt::Key_Right);
+    h.savePicture(u"live_screen_tv"_s);
 }
 
 } // namespace

@@ -16,6 +16,9 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+
 namespace tolvek {
 
 namespace {
@@ -124,6 +127,15 @@ LivePreviewView::LivePreviewView(QWidget *parent, LivePreviewUmgebung umgebung) 
     m_pane = new LivePreviewPane(std::move(umgebung), this);
     connect(m_pane, &LivePreviewPane::geaendert, this, &LivePreviewView::zeigen);
     zeigen();
+}
+
+void LivePreviewView::setVideoFraction(double fraction)
+{
+    m_videoFraction = std::clamp(fraction, 0.0, 1.0);
+    auto *aussen = static_cast<QVBoxLayout *>(layout());
+    const int bild = int(std::lround(m_videoFraction * 100));
+    aussen->setStretch(0, bild);
+    aussen->setStretch(1, 100 - bild);
 }
 
 QWidget *LivePreviewView::bildSeite() const

@@ -27,6 +27,9 @@ public:
     QWidget *bildSeite() const;
     /// The programme column, scrolled by the pane's keys.
     QScrollArea *spalte() const { return m_spalte; }
+    /// The largest share of the pane's height the picture takes; the programme column has the rest.
+    void setVideoFraction(double fraction);
+    double videoFraction() const { return m_videoFraction; }
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -41,6 +44,7 @@ private:
     void logoZeigen();
 
     LivePreviewPane *m_pane;
+    double m_videoFraction = 0.5;
     QStackedWidget *m_bild;
     QWidget *m_videoSeite;
     QLabel *m_nichtMoeglich;

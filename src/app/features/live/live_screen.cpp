@@ -1,16 +1,25 @@
 #include "features/live/live_screen.h"
 
+#include "core/config/app_settings.h"
 #include "core/config/app_theme.h"
+#include "core/config/bild_rand_info.h"
 #include "core/epg/epg_repository.h"
 #include "core/utils/clock.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/scheduler.h"
 #include "features/live/live_channel_list.h"
+#include "features/live/live_preview_view.h"
+#include "features/shared/after_frame.h"
+#include "features/shared/antwort_dialog.h"
 #include "features/shared/category_sidebar.h"
+#include "features/shared/focus_node.h"
 #include "features/shared/focus_ring.h"
+#include "features/shared/focus_traversal.h"
 #include "features/shared/focus_wrap.h"
 #include "features/shared/lade_ring.h"
 #include "features/shared/material_symbol.h"
+#include "features/shared/side_drawer.h"
+#include "features/shared/text_label.h"
 #include "features/shared/tv_content_area.h"
 #include "features/shared/tv_focus_registry.h"
 #include "features/shared/tv_reach_top_bar.h"
@@ -32,24 +41,34 @@ namespace tolvek {
 namespace {
 
 const QString kBereich = QStringLiteral("live");
+const QString kLeeren = QStringLiteral("leeren");
 constexpr int kSpalteBreite = 230;
 
-QWidget *trenner(QWidget *parent, bool senkrecht)
+/// Holds the preview pane without taking the focus: arrow-left from the pane goes back to the list, and counts
+/// as handled only when that moved the focus.
+class VorschauTasten final : public QWidget
 {
-    auto *linie = new QWidget(parent);
-    linie->setObjectName(QStringLiteral("live-trenner"));
-    if (senkrecht)
-        linie->setFixedWidth(1);
-    else
-        linie->setFixedHeight(1);
-    linie->setAutoFillBackground(true);
-    QPalette p = linie->palette();
-    QColor farbe = AppAccent::textColor();
-    farbe.setAlphaF(0.12f);
-    p.setColor(QPalette::Window, farbe);
-    linie->setPalette(p);
-    return linie;
-}
+public:
+    explicit VorschauTasten(QWidget *pane)
+    {
+        setObjectName(QStringLiteral("live-vorschau-tasten"));
+        setFocusPolicy(Qt::NoFocus);
+        setSkipTraversal(this);
+        auto *lage = new QVBoxLayout(this);
+        lage->setContentsMargins(0, 0, 0, 0);
+        lage->addWidget(pane);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() == Qt::Key_Left && TvFocusRegistry::enterContentArea(kBereich)) {
+            event->accept();
+            return;
+        }
+        event->ignore();
+    }
+};
 
 std::optional<L> katalog(const QWidget *widget)
 {
@@ -62,8 +81,10 @@ LiveScreen::LiveScreen(QWidget *parent)
     : LiveScreen(LiveQuelle::vomAnbieter(), EpgRepository::instance(), Scheduler::system(), Clock::system(), parent)
 {}
 
-LiveScreen::LiveScreen(LiveQuelle quelle, EpgRepository &epg, Scheduler &scheduler, Clock &clock, QWidget *parent)
-    : QWidget(parent), m_state(new LiveScreenState(std::move(quelle), this)), m_scheduler(scheduler)
+LiveScreen::LiveScreen(LiveQuelle quelle, EpgRepository &epg, Scheduler &scheduler, Clock &clock, QWidget *parent,
+                       LivePreviewUmgebung vorschau)
+    : QWidget(parent), m_state(new LiveScreenState(std::move(quelle), this)), m_scheduler(scheduler),
+      m_tv(AppSettings::instance().tvMode)
 {
     setObjectName(QStringLiteral("live-screen"));
     auto *spalte = new QVBoxLayout(this);
@@ -74,6 +95,14 @@ LiveScreen::LiveScreen(LiveQuelle quelle, EpgRepository &epg, Scheduler &schedul
     auto *leiste = new QWidget(this);
     auto *leistenZeile = new QHBoxLayout(leiste);
     leistenZeile->setContentsMargins(16, 8, 8, 8);
+    if (!m_tv) {
+        m_menue = new QPushButton(leiste);
+        m_menue->setObjectName(QStringLiteral("live-menue"));
+        m_menue->setIcon(materialIcon(MaterialSymbol::list, AppAccent::textColor()));
+        m_menue->setFlat(true);
+        m_menue->setProperty(kFocusRingProperty, true);
+        leistenZeile->addWidget(new FocusRing(m_menue, leiste));
+    }
     m_titel = new QLabel(leiste);
     m_titel->setFont(textFont(TextStyle::title, font()));
     leistenZeile->addWidget(m_titel, 1);
@@ -108,11 +137,15 @@ LiveScreen::LiveScreen(LiveQuelle quelle, EpgRepository &epg, Scheduler &schedul
     CategorySidebarInputs leer;
     leer.area = kBereich;
     m_sidebar = new CategorySidebar(std::move(leer), m_seite, &scheduler, &clock);
-    m_sidebar->setFixedWidth(kSpalteBreite);
-    seitenZeile->addWidget(m_sidebar);
-    seitenZeile->addWidget(trenner(m_seite, true));
+    if (m_tv) {
+        m_sidebar->setFixedWidth(kSpalteBreite);
+        seitenZeile->addWidget(m_sidebar);
+        QWidget *linie = liveTrenner(m_seite);
+        linie->setFixedWidth(1);
+        seitenZeile->addWidget(linie);
+    }
 
-    auto *listenSpalte = new QWidget(m_seite);
+    auto *listenSpalte = new QWidget;
     auto *listenLayout = new QVBoxLayout(listenSpalte);
     listenLayout->setContentsMargins(12, 8, 12, 0);
     listenLayout->setSpacing(6);
@@ -143,16 +176,38 @@ LiveScreen::LiveScreen(LiveQuelle quelle, EpgRepository &epg, Scheduler &schedul
     m_meldung->setFont(textFont(TextStyle::body, font()));
     m_listenStapel->addWidget(m_meldung);
     listenLayout->addWidget(m_listenStapel, 1);
-    seitenZeile->addWidget(listenSpalte, 1);
+
+    if (!vorschau.epg)
+        vorschau.epg = &epg;
+    if (!vorschau.scheduler)
+        vorschau.scheduler = &scheduler;
+    if (!vorschau.clock)
+        vorschau.clock = &clock;
+    m_vorschau = new LivePreviewView(nullptr, std::move(vorschau));
+    m_vorschau->setObjectName(QStringLiteral("live-vorschau"));
+    m_vorschau->setFocusPolicy(Qt::NoFocus);
+    m_inhalt = new LiveLayoutBox(listenSpalte, new VorschauTasten(m_vorschau), m_seite);
+    seitenZeile->addWidget(m_inhalt, 1);
     m_koerper->addWidget(m_seite);
 
+    if (!m_tv) {
+        // The drawer lies over the whole screen, toolbar included, and can open while the list still loads.
+        m_schublade = new SideDrawer(m_sidebar, this);
+        connect(m_menue, &QPushButton::clicked, m_schublade, &SideDrawer::oeffnen);
+    }
+
+    m_list->setRechterRand([this] { zurVorschau(); });
     connect(m_list, &LiveChannelList::favoritGeaendert, m_state, &LiveScreenState::favoritenGeaendert);
+    connect(m_state, &LiveScreenState::favoritenHinweis, this, [this](int total, int present) {
+        afterFrame(this, [this, total, present] { startDetached(favoritenHinweisZeigen(total, present)); });
+    });
     connect(m_state, &LiveScreenState::geaendert, this, &LiveScreen::aufbauen);
     connect(m_state, &LiveScreenState::nachOben, m_list, &QAbstractItemView::scrollToTop);
 
     TvFocusRegistry::registerAppBar(kBereich, m_guide);
     TvFocusRegistry::registerSearch(kBereich, m_suche->focusStop());
     texteSetzen();
+    layoutPruefen();
     aufbauen();
     ersteLadung();
 }
@@ -187,6 +242,27 @@ void LiveScreen::keyPressEvent(QKeyEvent *event)
     event->ignore();
 }
 
+void LiveScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    layoutPruefen();
+}
+
+LiveLayout LiveScreen::layoutClass() const
+{
+    return m_inhalt->layoutClass();
+}
+
+void LiveScreen::layoutPruefen()
+{
+    const LiveLayout neu = liveLayoutFuer(BildRandInfo::schirmVon(this));
+    if (neu == m_inhalt->layoutClass())
+        return;
+    m_inhalt->setLayoutClass(neu);
+    m_vorschau->setVideoFraction(videoFractionFuer(neu));
+    vorschauSetzen();
+}
+
 void LiveScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
@@ -217,6 +293,8 @@ void LiveScreen::texteSetzen()
 
 void LiveScreen::aufbauen()
 {
+    spalteSetzen();
+    vorschauSetzen();
     switch (m_state->stand()) {
     case LiveScreenState::Stand::laedt:
         m_koerper->setCurrentWidget(m_laedt);
@@ -242,23 +320,6 @@ void LiveScreen::aufbauen()
     m_koerper->setCurrentWidget(m_seite);
 
     LiveScreenState *state = m_state;
-    CategorySidebarInputs in;
-    in.area = kBereich;
-    in.itemCount = int(state->rows().size());
-    in.categories = state->spalte();
-    in.selectedId = state->favArt() ? std::nullopt : state->kategorie();
-    in.onSelect = [state](const std::optional<QString> &id) { state->setCategory(id); };
-    in.onGuide = [state] { state->openGuide(); };
-    in.onSport = [state] { startDetached(state->openSport()); };
-    in.fav = {[state] { state->waehleFavoriten(FavArt::normal); },
-              [state] { return std::optional(state->favoritenAnzahl(FavArt::normal)); },
-              state->favArt() == FavArt::normal};
-    if (!state->kidsAllowed())
-        in.fav18 = {[state] { state->waehleFavoriten(FavArt::ab18); },
-                    [state] { return std::optional(state->favoritenAnzahl(FavArt::ab18)); },
-                    state->favArt() == FavArt::ab18};
-    m_sidebar->setInputs(std::move(in));
-
     zeilenSetzen();
     const std::optional<L> texte = katalog(this);
     if (!texte)
@@ -271,6 +332,80 @@ void LiveScreen::aufbauen()
     } else {
         m_listenStapel->setCurrentIndex(0);
     }
+}
+
+void LiveScreen::spalteSetzen()
+{
+    LiveScreenState *state = m_state;
+    const bool geladen = state->stand() == LiveScreenState::Stand::geladen;
+    // Every action of the drawer closes it first.
+    const auto schliessend = [drawer = QPointer<SideDrawer>(m_schublade)](std::function<void()> fn) {
+        return [drawer, fn = std::move(fn)] {
+            if (drawer)
+                drawer->schliessen();
+            fn();
+        };
+    };
+    CategorySidebarInputs in;
+    in.area = kBereich;
+    in.itemCount = int(state->rows().size());
+    if (geladen)
+        in.categories = state->spalte();
+    in.selectedId = state->favArt() ? std::nullopt : state->kategorie();
+    in.onSelect = [state, drawer = QPointer<SideDrawer>(m_schublade)](const std::optional<QString> &id) {
+        if (drawer)
+            drawer->schliessen();
+        state->setCategory(id);
+    };
+    in.onGuide = schliessend([state] { state->openGuide(); });
+    in.onSport = schliessend([state] { startDetached(state->openSport()); });
+    in.fav = {schliessend([state] { state->waehleFavoriten(FavArt::normal); }),
+              [state] { return std::optional(state->favoritenAnzahl(FavArt::normal)); },
+              state->favArt() == FavArt::normal};
+    if (!state->kidsAllowed())
+        in.fav18 = {schliessend([state] { state->waehleFavoriten(FavArt::ab18); }),
+                    [state] { return std::optional(state->favoritenAnzahl(FavArt::ab18)); },
+                    state->favArt() == FavArt::ab18};
+    m_sidebar->setInputs(std::move(in));
+}
+
+void LiveScreen::vorschauSetzen()
+{
+    // A narrow layout has no pane: whatever was picked for it stops playing.
+    const bool da = mitVorschau(m_inhalt->layoutClass());
+    const std::optional<LiveChannel> kanal = m_state->vorschauKanal();
+    m_vorschau->pane().setInputs(kanal, m_state->vorschauVariante(), da && m_state->vorschauAktiv());
+    const bool fokussierbar = da && kanal.has_value();
+    if (!fokussierbar && m_vorschau->hasFocus())
+        TvFocusRegistry::enterContentArea(kBereich);
+    m_vorschau->setFocusPolicy(fokussierbar ? Qt::StrongFocus : Qt::NoFocus);
+}
+
+void LiveScreen::zurVorschau()
+{
+    FocusNode(m_vorschau).requestFocus();
+}
+
+QCoro::Task<> LiveScreen::favoritenHinweisZeigen(int total, int present)
+{
+    // A reload while the question is open asks nothing twice.
+    if (m_hinweisOffen)
+        co_return;
+    m_hinweisOffen = true;
+    QPointer<LiveScreen> self(this);
+    auto *dialog = new AntwortDialog(this, QStringLiteral("fav-wechsel"));
+    const L l = L::of(dialog);
+    dialog->setTitel(l.favWechselTitel());
+    dialog->inhalt()->addWidget(textLabel(l.favWechselText(total, present), QStringLiteral("fav-wechsel-text"),
+                                          TextStyle::body, dialog->tafel()));
+    dialog->addTextButton(l.favWechselBehalten(), QStringLiteral("fav-wechsel-behalten"));
+    dialog->addMainButton(l.favWechselLeeren(), QStringLiteral("fav-wechsel-leeren"), kLeeren);
+    dialog->closeWith(this);
+    const std::optional<QString> antwort = co_await AntwortDialog::oeffneUndWarte(dialog);
+    if (!self)
+        co_return;
+    m_hinweisOffen = false;
+    m_state->favoritenHinweisBeantwortet(antwort == kLeeren);
 }
 
 void LiveScreen::zeilenSetzen()

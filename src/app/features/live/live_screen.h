@@ -1,6 +1,10 @@
 #pragma once
 
+#include "features/live/live_layout.h"
+#include "features/live/live_preview_pane.h"
 #include "features/live/live_screen_state.h"
+
+#include <QCoro/QCoroTask>
 
 #include <QPointer>
 #include <QWidget>
@@ -15,20 +19,25 @@ class CategorySidebar;
 class Clock;
 class EpgRepository;
 class LiveChannelList;
+class LivePreviewView;
 class Scheduler;
+class SideDrawer;
 class TvTextField;
 
 /// The live area of the home shell: a toolbar with the programme guide and a reload, the category column, the
-/// search field, the count line and the channel list, over the state of one screen (`LiveScreenState`). It loads
-/// as soon as it finds its message catalogue; while loading a progress ring shows, after a failure the error view
-/// with a retry.
+/// search field, the count line, the channel list and the preview pane, over the state of one screen
+/// (`LiveScreenState`). It loads as soon as it finds its message catalogue; while loading a progress ring shows,
+/// after a failure the error view with a retry. In TV mode the category column stands left of the list once
+/// loaded; in pointer mode it lives in a side drawer. The layout class follows the full screen on every resize.
 class LiveScreen : public QWidget
 {
     Q_OBJECT
 public:
     explicit LiveScreen(QWidget *parent = nullptr);
-    /// For tests: the lists' source, the programme-guide store and the timers.
-    LiveScreen(LiveQuelle quelle, EpgRepository &epg, Scheduler &scheduler, Clock &clock, QWidget *parent = nullptr);
+    /// For tests: the lists' source, the programme-guide store, the timers and the preview's player; the
+    /// preview takes the screen's store and timers where `vorschau` names none.
+    LiveScreen(LiveQuelle quelle, EpgRepository &epg, Scheduler &scheduler, Clock &clock, QWidget *parent = nullptr,
+               LivePreviewUmgebung vorschau = {});
     ~LiveScreen() override;
 
     LiveScreenState *state() const { return m_state; }
@@ -37,9 +46,14 @@ public:
     QLabel *countLine() const { return m_zaehler; }
     /// The centred text shown instead of an empty list.
     QLabel *message() const { return m_meldung; }
+    LivePreviewView *vorschau() const { return m_vorschau; }
+    LiveLayout layoutClass() const;
+    /// The pointer mode's drawer around the category column; null in TV mode.
+    SideDrawer *schublade() const { return m_schublade; }
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
 
@@ -48,10 +62,19 @@ private:
     void aufbauen();
     void texteSetzen();
     void zeilenSetzen();
+    void spalteSetzen();
+    void vorschauSetzen();
+    void layoutPruefen();
+    void zurVorschau();
+    /// The question after a playlist switch, over the window, after the frame.
+    QCoro::Task<> favoritenHinweisZeigen(int total, int present);
 
     LiveScreenState *m_state;
     Scheduler &m_scheduler;
+    const bool m_tv;
     bool m_ersteLadungOffen = true;
+    bool m_hinweisOffen = false;
+    QPushButton *m_menue = nullptr;
     QLabel *m_titel;
     QPushButton *m_guide;
     QPushButton *m_reload;
@@ -65,6 +88,9 @@ private:
     QStackedWidget *m_listenStapel;
     LiveChannelList *m_list;
     QLabel *m_meldung;
+    LivePreviewView *m_vorschau;
+    LiveLayoutBox *m_inhalt;
+    SideDrawer *m_schublade = nullptr;
 };
 
 } // namespace tolvek

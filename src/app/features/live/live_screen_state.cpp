@@ -27,6 +27,11 @@ bool istKind()
     return ProfileManager::instance().active().isKids;
 }
 
+QCoro::Task<> hinweisErledigen()
+{
+    co_await AppSettings::instance().favoritenHinweisErledigt();
+}
+
 bool inSpalte(const QList<VodCategory> &spalte, const QString &id)
 {
     return std::any_of(spalte.cbegin(), spalte.cend(), [&id](const VodCategory &c) { return c.id == id; });
@@ -118,6 +123,7 @@ QCoro::Task<> LiveScreenState::load(QString neueSenderName)
         ansichtMerken();
         m_ansichtWiederhergestellt = true;
     }
+    favoritenHinweisPruefen(kanaele.value);
     m_stand = Stand::geladen;
     neuBerechnen();
     emit geaendert();
@@ -249,6 +255,33 @@ void LiveScreenState::wieBeimStart()
         m_favArt == FavArt::normal)
         return;
     waehleFavoriten(FavArt::normal);
+}
+
+void LiveScreenState::favoritenHinweisPruefen(const QList<LiveChannel> &channels)
+{
+    AppSettings &settings = AppSettings::instance();
+    if (settings.favoritenHinweisFuer.isEmpty() || settings.favoritenHinweisFuer != settings.activePlaylistId)
+        return;
+    const QList<qint64> favs = ProfileManager::instance().favoritesFor();
+    if (favs.isEmpty()) {
+        startDetached(hinweisErledigen());
+        return;
+    }
+    QSet<qint64> ids;
+    ids.reserve(channels.size());
+    for (const LiveChannel &channel : channels)
+        ids.insert(channel.streamId());
+    const auto present = std::count_if(favs.cbegin(), favs.cend(), [&ids](qint64 id) { return ids.contains(id); });
+    emit favoritenHinweis(int(favs.size()), int(present));
+}
+
+void LiveScreenState::favoritenHinweisBeantwortet(bool leeren)
+{
+    startDetached(hinweisErledigen());
+    if (!leeren)
+        return;
+    ProfileManager::instance().senderFavoritenLeeren();
+    favoritenGeaendert();
 }
 
 int LiveScreenState::favoritenAnzahl(FavArt art) const

@@ -72,6 +72,11 @@ public:
     QCoro::Task<> openSport();
     /// Back to the start view after a long pause: the favourites view, when there are favourites.
     void wieBeimStart();
+    /// After a playlist switch (`AppSettings::favoritenHinweisFuer` is the active playlist): without live
+    /// favourites the mark is only cleared; with some, `favoritenHinweis` asks the screen to show the question.
+    void favoritenHinweisPruefen(const QList<LiveChannel> &channels);
+    /// However the question closed the mark is cleared; `leeren` empties the live favourites and rebuilds.
+    void favoritenHinweisBeantwortet(bool leeren);
 
     bool ansichtWiederherstellen();
     void startAnsicht();
@@ -94,6 +99,8 @@ public:
 
     bool vorschauAktiv() const { return m_vorschauAktiv; }
     std::optional<LiveChannel> vorschauKanal() const { return m_vorschauKanal; }
+    /// The variant the preview plays; none: the channel itself.
+    std::optional<LiveChannel> vorschauVariante() const { return m_vorschauVariante; }
     /// Set by the picking of a channel; a change of view or query stops it.
     void setVorschau(std::optional<LiveChannel> kanal, std::optional<LiveChannel> variante, bool aktiv);
 
@@ -104,6 +111,8 @@ signals:
     void nachOben();
     /// A load came to an end, well or not.
     void ladungFertig();
+    /// The live favourites belong to the old playlist: `present` of their `total` are channels of this one.
+    void favoritenHinweis(int total, int present);
 
 private:
     void vorschauAus();
