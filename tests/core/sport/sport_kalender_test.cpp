@@ -453,4 +453,53 @@ TEST_F(SportKalenderTest, AMigratedLeagueChoiceReachesTheProfilesDataFile)
     EXPECT_EQ(daten["settingsAt"].dump(), R"({"sportVereine":7,"sportLigen":1})") << "a missing stamp becomes 1";
 }
 
+TEST_F(SportKalenderTest, GeladenGivesWhatTheLastFetchLeftWithoutAsking)
+{
+    auto kalender = make();
+    EXPECT_TRUE(kalender->geladen(Sportart::fussball).isEmpty()) << "nothing fetched yet";
+    antwort("fussball.json", 200, kFussball);
+    QCoro::waitFor(kalender->holen(Sportart::fussball));
+    EXPECT_EQ(titel(kalender->geladen(Sportart::fussball)),
+              QStringList({QStringLiteral("Hertha"), QStringLiteral("Finale")}));
+    EXPECT_TRUE(kalender->geladen(Sportart::darts).isEmpty());
+    EXPECT_EQ(anfragen("fussball.json").size(), 1);
+}
+
+TEST(SportKalenderLeiste, FuerLeisteTakesThePickedSportsOfTheBaseOrAllOfIt)
+{
+    using S = Sportart;
+    struct Fall
+    {
+        const char *name;
+        QStringList gewaehlt;
+        std::optional<QList<S>> basis;
+        QList<S> erwartet;
+    };
+    const QList<S> alle{S::fussball, S::handball, S::darts, S::basketball, S::formel1, S::eishockey};
+    const QList<Fall> faelle{
+        {"no catalogue, nothing picked: all six", {}, std::nullopt, alle},
+        {"no catalogue: the picked ones in index order",
+         {"eishockey", "fussball"},
+         std::nullopt,
+         {S::fussball, S::eishockey}},
+        {"picked ones the catalogue holds", {"darts", "handball"}, QList<S>{S::fussball, S::darts}, {S::darts}},
+        {"none of the picked ones there: the whole catalogue",
+         {"formel1"},
+         QList<S>{S::fussball, S::darts},
+         {S::fussball, S::darts}},
+        {"unknown names count for nothing", {"tennis"}, QList<S>{S::handball}, {S::handball}},
+    };
+    for (const Fall &f : faelle)
+        EXPECT_EQ(SportKalender::fuerLeiste(f.gewaehlt, f.basis), f.erwartet) << f.name;
+}
+
+TEST(SportKalenderLeiste, ImKatalogListsItsSportsInIndexOrderOrNone)
+{
+    SportFilterKatalog katalog;
+    EXPECT_FALSE(SportKalender::imKatalog(katalog));
+    katalog.insert(Sportart::eishockey, {});
+    katalog.insert(Sportart::fussball, {});
+    EXPECT_EQ(SportKalender::imKatalog(katalog), (QList<Sportart>{Sportart::fussball, Sportart::eishockey}));
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 #include "core/profiles/profile_manager.h"
 #include "core/sport/sport_kalender.h"
 #include "core/sport/sport_partien.h"
+#include "support/fake_clock.h"
 #include "support/fake_scheduler.h"
 #include "support/gated_calls.h"
 #include "support/http_test_server.h"
@@ -249,6 +250,16 @@ TEST(SportPartienTest, ImFensterTakesTheNextEightDaysAndWhatIsStillRunning)
         e.ende = um(f.endeS);
         EXPECT_EQ(SportPartien::imFenster(e, jetzt), f.erwartet) << f.startS << " " << f.endeS;
     }
+}
+
+TEST(SportPartienTest, AnzahlImFensterCountsTheEventsOfTheNextEightDays)
+{
+    test::FakeClock clock;
+    clock.setMicros(kJetztS * 1'000'000);
+    QList<KalenderEreignis> ereignisse{spiel("Laeuft", "Noch", -kStundeS), spiel("Vorbei", "Schon", -3 * kStundeS),
+                                       spiel("Am", "Rand", 8 * kTagS), spiel("Zu", "Spaet", 8 * kTagS + 1)};
+    EXPECT_EQ(SportPartien::anzahlImFenster(ereignisse, clock), 2);
+    EXPECT_EQ(SportPartien::anzahlImFenster({}, clock), 0);
 }
 
 TEST(SportPartienTest, MitStaendenAttachesTheFirstFittingScoreToRunningMatchesOnly)

@@ -150,6 +150,32 @@ QCoro::Task<QList<KalenderEreignis>> SportKalender::holen(Sportart sport)
                                    &m_ereignisse[std::size_t(sport)]);
 }
 
+QList<KalenderEreignis> SportKalender::geladen(Sportart sport) const
+{
+    return m_ereignisse[std::size_t(sport)].wert.value_or(QList<KalenderEreignis>());
+}
+
+QList<Sportart> SportKalender::fuerLeiste(const QStringList &gewaehlt, const std::optional<QList<Sportart>> &basis)
+{
+    const QList<Sportart> liste = basis ? *basis : QList<Sportart>(kAlleSportarten.cbegin(), kAlleSportarten.cend());
+    QList<Sportart> out;
+    for (const Sportart sport : liste)
+        if (gewaehlt.contains(sportartName(sport)))
+            out.append(sport);
+    return out.isEmpty() ? liste : out;
+}
+
+std::optional<QList<Sportart>> SportKalender::imKatalog(const SportFilterKatalog &katalog)
+{
+    QList<Sportart> out;
+    for (const Sportart sport : kAlleSportarten)
+        if (katalog.find(sport))
+            out.append(sport);
+    if (out.isEmpty())
+        return std::nullopt;
+    return out;
+}
+
 QCoro::Task<QList<DaznSendung>> SportKalender::dazn()
 {
     return lesen<DaznSendung>(Datei{QStringLiteral("dazn.json"),

@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QList>
+#include <QStringList>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -44,12 +45,20 @@ public:
 
     /// The events of `sport`, in file order (fresh for an hour).
     QCoro::Task<QList<KalenderEreignis>> holen(Sportart sport);
+    /// The events of `sport` that the last fetch left in memory, without a request; empty when there are none.
+    QList<KalenderEreignis> geladen(Sportart sport) const;
     /// The DAZN programme, in file order (fresh for 30 minutes). Its failures neither start nor end the pause.
     QCoro::Task<QList<DaznSendung>> dazn();
     /// The live scores, in file order (fresh for 2 minutes).
     QCoro::Task<QList<LiveStand>> live();
     /// The filter catalogue, possibly empty (fresh for an hour). Overlapping callers share one request.
     QCoro::Task<SportFilterKatalog> filter();
+
+    /// The sports of the sport bar: those of `basis` (all six, in index order, when none) whose value name is
+    /// among `gewaehlt`, in the order of `basis`; the whole base list when that leaves none.
+    static QList<Sportart> fuerLeiste(const QStringList &gewaehlt, const std::optional<QList<Sportart>> &basis);
+    /// The sports of the catalogue, in index order; none when it holds none.
+    static std::optional<QList<Sportart>> imKatalog(const SportFilterKatalog &katalog);
 
     /// The migration rules of the last filter file that held valid ones.
     const std::optional<SportUmzug> &umzug() const { return m_umzug; }

@@ -518,6 +518,13 @@ bool SportPartien::imFenster(const KalenderEreignis &event, const QDateTime &now
     return event.ende > now && event.start <= now.addSecs(kFensterS);
 }
 
+int SportPartien::anzahlImFenster(const QList<KalenderEreignis> &events, const Clock &clock)
+{
+    const QDateTime now = clock.now();
+    return int(
+        std::count_if(events.cbegin(), events.cend(), [&now](const KalenderEreignis &e) { return imFenster(e, now); }));
+}
+
 QList<SportPartie> SportPartien::mitStaenden(const QList<SportPartie> &matches, const QList<LiveStand> &scores,
                                              const Clock &clock)
 {

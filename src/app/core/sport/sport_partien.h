@@ -96,6 +96,8 @@ public:
     static QList<LiveChannel> jeSender(const QList<LiveChannel> &channels);
     /// The event ends after `now` and starts within eight days of it.
     static bool imFenster(const KalenderEreignis &event, const QDateTime &now);
+    /// How many of `events` lie in the eight-day window at the clock's time.
+    static int anzahlImFenster(const QList<KalenderEreignis> &events, const Clock &clock = Clock::system());
     /// The matches with the first fitting live score of `scores`; an empty score list leaves them as they are.
     static QList<SportPartie> mitStaenden(const QList<SportPartie> &matches, const QList<LiveStand> &scores,
                                           const Clock &clock = Clock::system());
