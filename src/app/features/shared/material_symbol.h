@@ -68,6 +68,14 @@ enum class MaterialSymbol : char16_t {
     warning = 0xe002,
     // the programme guide
     search = 0xe8b6,
+    // the sport guide
+    sportsHandball = 0xea33,
+    sportsBasketball = 0xea26,
+    sportsMotorsports = 0xea2d,
+    sportsHockey = 0xea2b,
+    adjust = 0xe39e,
+    filterAlt = 0xef4f,
+    eventBusy = 0xe615,
 };
 
 /// Paints the icon into the square `box` in `color`.
