@@ -1,27 +1,113 @@
 #pragma once
 
 #include "core/models/live_channel.h"
+#include "core/sport/sportart.h"
+#include "features/live/sport_guide_state.h"
 
+#include <QCoro/QCoroTask>
 #include <QList>
 #include <QWidget>
 
+#include <array>
+
+class QLabel;
+class QStackedLayout;
+class QToolButton;
+
 namespace tolvek {
 
-/// The sport guide as a page of its own, opened from the live channel list with the loaded channels.
-/// Placeholder until the guide is built: an empty page that Escape and Back leave.
+class FocusRing;
+class SportChip;
+class SportLeistenEintrag;
+class SportListe;
+class SportPartienModel;
+class SportPartieDelegate;
+class TvContentArea;
+class TvFocusScope;
+
+/// The sport guide: the matches of the next eight days of one sport on the user's channels, with live scores,
+/// a bar (on a narrow layout a row of chips) to switch between the sports and a filter by country and league.
+/// It sits in the home shell's sport area behind `SportGuideLader` (`fromHome`) or on a page of its own that
+/// the live channel screen pushes, which Back leaves.
 class SportGuideScreen : public QWidget
 {
     Q_OBJECT
 public:
-    explicit SportGuideScreen(QList<LiveChannel> channels, QWidget *parent = nullptr);
+    /// Below this width (logical pixels) the narrow layout: chips over cards.
+    static constexpr int kSchmalBis = 600;
+    static constexpr int kLeistenBreite = 190;
 
-    const QList<LiveChannel> &channels() const { return m_channels; }
+    /// A page of its own with the channels the live screen loaded.
+    explicit SportGuideScreen(QList<LiveChannel> channels, QWidget *parent = nullptr);
+    SportGuideScreen(QList<LiveChannel> channels, bool fromHome, QWidget *parent = nullptr,
+                     SportGuideDienste dienste = {});
+    ~SportGuideScreen() override;
+
+    const QList<LiveChannel> &channels() const { return m_state->channels(); }
+    bool fromHome() const { return m_fromHome; }
+    SportGuideState &state() const { return *m_state; }
+
+    /// The narrow layout.
+    bool schmal() const { return width() < kSchmalBis; }
+    QLabel *titel() const { return m_titel; }
+    QLabel *filterZeile() const { return m_filterZeile; }
+    QLabel *leerText() const { return m_leerText; }
+    QLabel *ladeText() const { return m_ladeText; }
+    QToolButton *filterKnopf() const { return m_filterKnopf; }
+    SportListe *liste() const { return m_liste; }
+    TvFocusScope *leiste() const { return m_leiste; }
+    SportChip *chip(Sportart sport) const { return m_chips[std::size_t(sport)]; }
+    SportLeistenEintrag *leistenEintrag(Sportart sport) const { return m_eintraege[std::size_t(sport)]; }
+
+    /// The country and league dialog; returns when it is closed.
+    QCoro::Task<> filterWaehlen();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
-    QList<LiveChannel> m_channels;
+    void aufbauen();
+    void listeFuellen();
+    void nachLaden();
+    QWidget *sportKnoten(Sportart sport) const;
+    bool leisteGezeigt() const;
+
+    bool listeTaste(QKeyEvent *event);
+    bool leisteTaste(QKeyEvent *event);
+    bool knopfTaste(QKeyEvent *event);
+    bool inBereichsleiste();
+    bool hinein();
+    bool aufEingrenzen();
+
+    bool m_fromHome;
+    SportGuideState *m_state;
+    TvContentArea *m_inhalt = nullptr;
+    QWidget *m_zurueck = nullptr;
+    QLabel *m_titel = nullptr;
+    QLabel *m_filterZeile = nullptr;
+    QWidget *m_filterHuelle = nullptr;
+    QToolButton *m_filterKnopf = nullptr;
+    QWidget *m_chipZeile = nullptr;
+    QWidget *m_chipLinie = nullptr;
+    TvFocusScope *m_leiste = nullptr;
+    QWidget *m_leistenLinie = nullptr;
+    TvFocusScope *m_listeScope = nullptr;
+    QStackedLayout *m_seiten = nullptr;
+    QWidget *m_ladeSeite = nullptr;
+    QLabel *m_ladeText = nullptr;
+    QWidget *m_leerSeite = nullptr;
+    QLabel *m_leerText = nullptr;
+    SportListe *m_liste = nullptr;
+    SportPartienModel *m_model = nullptr;
+    SportPartieDelegate *m_delegate = nullptr;
+    std::array<SportChip *, 6> m_chips{};
+    std::array<SportLeistenEintrag *, 6> m_eintraege{};
+    bool m_warSchmal = false;
+    bool m_karteFokussiert = false;
+    bool m_begonnen = false;
 };
 
 } // namespace tolvek
