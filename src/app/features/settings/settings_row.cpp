@@ -1,0 +1,146 @@
+#include "features/settings/settings_row.h"
+
+#include "core/config/app_theme.h"
+#include "core/profiles/profile_manager.h"
+#include "features/shared/focus_ring.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace tolvek {
+
+namespace {
+
+constexpr int kRand = 16;
+constexpr int kSymbol = 24;
+constexpr int kLuecke = 16;
+constexpr qreal kSchalterBreite = 40;
+constexpr qreal kSchalterHoehe = 22;
+
+QColor mitDeckkraft(QColor farbe, qreal deckkraft)
+{
+    farbe.setAlphaF(float(farbe.alphaF() * deckkraft));
+    return farbe;
+}
+
+} // namespace
+
+SettingsRow::SettingsRow(Art art, const QString &name, QWidget *parent, std::optional<MaterialSymbol> symbol)
+    : QAbstractButton(parent), m_art(art), m_symbol(symbol)
+{
+    setObjectName(name);
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setAttribute(Qt::WA_Hover);
+}
+
+void SettingsRow::setAn(bool an)
+{
+    if (an == m_an)
+        return;
+    m_an = an;
+    update();
+}
+
+void SettingsRow::setZeile(const QString &zeile)
+{
+    if (zeile == m_zeile)
+        return;
+    const bool hoeheAndert = zeile.isEmpty() != m_zeile.isEmpty();
+    m_zeile = zeile;
+    if (hoeheAndert)
+        updateGeometry();
+    update();
+}
+
+QSize SettingsRow::sizeHint() const
+{
+    return {320, m_zeile.isEmpty() ? kHoehe : kHoeheMitZeile};
+}
+
+QSize SettingsRow::minimumSizeHint() const
+{
+    return {160, sizeHint().height()};
+}
+
+void SettingsRow::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    paintHover(this, FocusRing::kDefaultRadius);
+    const qreal deckkraft = isEnabled() ? 1.0 : 0.38;
+    const QColor text = mitDeckkraft(AppAccent::textColor(), deckkraft);
+    const QColor akzent =
+        mitDeckkraft(AppAccent::byName(ProfileManager::instance().effectiveAccent()).primary(), deckkraft);
+    const QRectF r = rect();
+    qreal links = kRand;
+    qreal rechts = r.width() - kRand;
+    const qreal mitte = r.height() / 2;
+
+    const QRectF anfang(links, mitte - kSymbol / 2.0, kSymbol, kSymbol);
+    if (m_art == Art::radio) {
+        const QRectF kreis = anfang.adjusted(2, 2, -2, -2);
+        painter.setPen(QPen(m_an ? akzent : mitDeckkraft(text, 0.7), 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(kreis);
+        if (m_an) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(akzent);
+            painter.drawEllipse(kreis.adjusted(5, 5, -5, -5));
+        }
+        links += kSymbol + kLuecke;
+    } else if (m_symbol) {
+        paintMaterialSymbol(painter, anfang, *m_symbol, mitDeckkraft(text, 0.85));
+        links += kSymbol + kLuecke;
+    }
+
+    if (m_art == Art::schalter) {
+        const QRectF bahn(rechts - kSchalterBreite, mitte - kSchalterHoehe / 2, kSchalterBreite, kSchalterHoehe);
+        painter.setPen(m_an ? Qt::NoPen : QPen(mitDeckkraft(text, 0.6), 1.5));
+        painter.setBrush(m_an ? akzent : QColor(Qt::transparent));
+        painter.drawRoundedRect(bahn, kSchalterHoehe / 2, kSchalterHoehe / 2);
+        const qreal d = m_an ? kSchalterHoehe - 6 : kSchalterHoehe - 10;
+        const qreal x = m_an ? bahn.right() - 3 - d : bahn.left() + 5;
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_an ? mitDeckkraft(QColor(Qt::white), deckkraft) : mitDeckkraft(text, 0.6));
+        painter.drawEllipse(QRectF(x, mitte - d / 2, d, d));
+        rechts -= kSchalterBreite + kLuecke;
+    } else if (m_art == Art::weiter) {
+        paintMaterialSymbol(painter, QRectF(rechts - 20, mitte - 10, 20, 20), MaterialSymbol::arrowForward,
+                            mitDeckkraft(text, 0.6));
+        rechts -= 20 + kLuecke;
+    }
+
+    const QRectF textFeld(links, 0, std::max<qreal>(0, rechts - links), r.height());
+    QFont titelSchrift = textFont(TextStyle::heading, font());
+    painter.setFont(titelSchrift);
+    painter.setPen(text);
+    const QFontMetricsF titelMass(titelSchrift);
+    if (m_zeile.isEmpty()) {
+        painter.drawText(textFeld, Qt::AlignLeft | Qt::AlignVCenter,
+                         titelMass.elidedText(this->text(), Qt::ElideRight, textFeld.width()));
+        return;
+    }
+    const QFont zeilenSchrift = textFont(TextStyle::body, font());
+    const QFontMetricsF zeilenMass(zeilenSchrift);
+    const qreal hoehe = titelMass.height() + 2 + zeilenMass.height();
+    const qreal oben = mitte - hoehe / 2;
+    painter.drawText(QRectF(links, oben, textFeld.width(), titelMass.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                     titelMass.elidedText(this->text(), Qt::ElideRight, textFeld.width()));
+    painter.setFont(zeilenSchrift);
+    painter.setPen(mitDeckkraft(text, 0.65));
+    painter.drawText(QRectF(links, oben + titelMass.height() + 2, textFeld.width(), zeilenMass.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter,
+                     zeilenMass.elidedText(m_zeile, Qt::ElideRight, textFeld.width()));
+}
+
+QWidget *settingsDivider(QWidget *parent)
+{
+    auto *linie = new QWidget(parent);
+    linie->setFixedHeight(1);
+    linie->setAttribute(Qt::WA_StyledBackground);
+    linie->setStyleSheet(QStringLiteral("background-color: rgba(255, 255, 255, 28);"));
+    return linie;
+}
+
+} // namespace tolvek

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "features/shared/material_symbol.h"
+
+#include <QAbstractButton>
+#include <optional>
+
+namespace tolvek {
+
+/// One row of a settings page, pressed by OK or a click: a title, an optional line below it, an optional symbol
+/// at the start and the mark of its kind. The page decides what a press does and sets the mark's state.
+class SettingsRow : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    enum class Art {
+        radio,    ///< a radio mark at the start, filled in the accent while `an`
+        schalter, ///< a switch at the end, on while `an`
+        weiter,   ///< an arrow at the end: the row opens a page
+    };
+
+    static constexpr int kHoehe = 56;
+    static constexpr int kHoeheMitZeile = 68;
+
+    SettingsRow(Art art, const QString &name, QWidget *parent = nullptr,
+                std::optional<MaterialSymbol> symbol = std::nullopt);
+
+    Art art() const { return m_art; }
+    void setAn(bool an);
+    bool an() const { return m_an; }
+    /// The line below the title; empty for none.
+    void setZeile(const QString &zeile);
+    QString zeile() const { return m_zeile; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    Art m_art;
+    std::optional<MaterialSymbol> m_symbol;
+    QString m_zeile;
+    bool m_an = false;
+};
+
+/// A thin line between blocks of rows.
+QWidget *settingsDivider(QWidget *parent);
+
+} // namespace tolvek
