@@ -1,6 +1,7 @@
 #include "features/settings/kategorien_ansicht.h"
 
 #include "core/config/app_theme.h"
+#include "features/settings/settings_page.h"
 #include "features/settings/zeilen_liste.h"
 #include "features/shared/lade_ring.h"
 #include "features/shared/text_label.h"
@@ -9,6 +10,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace tolvek {
 
@@ -32,7 +35,7 @@ KategorienAnsicht::KategorienAnsicht(const QString &name, ZeilenListe *liste, QW
     fehlerSpalte->addWidget(m_fehler, 0, Qt::AlignCenter);
     addWidget(fehler);
 
-    auto *inhalt = new QWidget(this);
+    auto *inhalt = m_inhalt = new QWidget(this);
     auto *spalte = new QVBoxLayout(inhalt);
     spalte->setContentsMargins(0, 12, 0, 0);
     spalte->setSpacing(8);
@@ -47,6 +50,14 @@ KategorienAnsicht::KategorienAnsicht(const QString &name, ZeilenListe *liste, QW
     liste->setParent(inhalt);
     spalte->addWidget(liste, 1);
     addWidget(inhalt);
+}
+
+void KategorienAnsicht::resizeEvent(QResizeEvent *event)
+{
+    QStackedWidget::resizeEvent(event);
+    // On wide windows the rows keep the width of the settings column, in the middle.
+    const int rand = std::max(0, (width() - SettingsPage::kColumnMax) / 2);
+    m_inhalt->layout()->setContentsMargins(rand, 12, rand, 0);
 }
 
 void KategorienAnsicht::zeigeFehler()

@@ -24,7 +24,11 @@ public:
     /// `seite` meanwhile.
     void zeigeListe(QWidget *seite);
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    QWidget *m_inhalt;
     ZeilenListe *m_liste;
     QLabel *m_hinweis;
     QLabel *m_fehler;
