@@ -22,9 +22,23 @@ QCoro::Task<> fernConfigRunde()
     co_await FernConfigService::instance().runde();
 }
 
+QPointer<SyncLifecycleObserver> &aktiverBeobachter()
+{
+    static QPointer<SyncLifecycleObserver> beobachter;
+    return beobachter;
+}
+
 } // namespace
 
-SyncLifecycleObserver::SyncLifecycleObserver(Clock *clock, QObject *parent) : QObject(parent), m_clock(clock) {}
+SyncLifecycleObserver::SyncLifecycleObserver(Clock *clock, QObject *parent) : QObject(parent), m_clock(clock)
+{
+    aktiverBeobachter() = this;
+}
+
+SyncLifecycleObserver *SyncLifecycleObserver::aktiv()
+{
+    return aktiverBeobachter();
+}
 
 Clock &SyncLifecycleObserver::clock() const
 {

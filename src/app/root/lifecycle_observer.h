@@ -25,6 +25,9 @@ public:
 
     explicit SyncLifecycleObserver(Clock *clock = nullptr, QObject *parent = nullptr);
 
+    /// The program's observer, which screens follow: the one made last while it lives, else null.
+    static SyncLifecycleObserver *aktiv();
+
     /// Derives the phases from Qt's application state, the window's minimised state and the end of the
     /// event loop.
     void beobachte(QWidget *window);

@@ -1,15 +1,136 @@
 #pragma once
 
-#include <QLabel>
+#include <QPointer>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <optional>
+
+class QStackedWidget;
 
 namespace tolvek {
 
-/// The home shell with its rail and areas. Plain default until the shell exists: the product name.
-class HomeShell : public QLabel
+class Clock;
+class Scheduler;
+class SyncLifecycleObserver;
+class UntereLeiste;
+class UpdateService;
+struct BereichsRueckrufe;
+enum class LebensPhase;
+
+/// The screen behind the profile picker from which every area is reached. It keeps the twelve areas in one stack:
+/// an area's screen is built on its first visit (through `HomeScreens`) and then kept, except that a change of the
+/// settings' revision replaces the screens that depend on the access (start, live, films, series, recordings). It
+/// publishes the shown area in `activeSection`, shows the navigation (a rail on a television, a bottom bar with a
+/// pointer), runs the back key with its exit question and follows the application's lifecycle.
+class HomeShell : public QWidget
 {
     Q_OBJECT
 public:
+    /// What the shell works with; every part left empty takes the program's own.
+    struct Umgebung
+    {
+        Scheduler *scheduler = nullptr;
+        Clock *clock = nullptr;
+        /// Whose lifecycle the shell follows; null: the program's observer.
+        SyncLifecycleObserver *lebenslauf = nullptr;
+        UpdateService *update = nullptr;
+        /// Ends the application; empty: Qt's request to quit.
+        std::function<void()> beenden;
+    };
+
+    /// A second back within this time ends the application.
+    static constexpr qint64 kFrageUs = 2'000'000;
+    static constexpr qint64 kHinweisMs = 2000;
+
     explicit HomeShell(QWidget *parent = nullptr);
+    explicit HomeShell(Umgebung umgebung, QWidget *parent = nullptr);
+    ~HomeShell() override;
+
+    /// Shows `bereich`: the stored last main area, the published area, the sync poll and the stored last tab (both
+    /// only with `remember`), the performance probe's line and a memory release; on a television the focus moves
+    /// into the area when it was lost.
+    void select(int bereich, bool remember = true);
+    /// `select`, then on a television the focus goes into the area.
+    void selectFromRail(int bereich);
+    /// Leaves the showcase start page for good and shows live.
+    void leaveStart();
+
+    int current() const { return m_current; }
+    int letzterHauptbereich() const { return m_letzterHaupt; }
+    bool besucht(int bereich) const;
+    /// The screen in an area's slot; null while the area was never visited, and always for area 4.
+    QWidget *bildschirm(int bereich) const;
+    /// The areas in the navigation, in order.
+    QList<int> shownSections() const;
+    /// The areas the More page offers.
+    QList<int> weitere() const;
+    /// Whether the navigation (rail or bottom bar) is laid out now.
+    bool navigationDa() const;
+    UntereLeiste *untereLeiste() const { return m_untereLeiste; }
+
+signals:
+    /// The application came back to the foreground.
+    void wiederVorne();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    struct Platz
+    {
+        QPointer<QWidget> bildschirm;
+        QString schluessel;
+    };
+
+    bool tv() const;
+    bool kachelOptik() const;
+    bool startErlaubt() const;
+    bool ohneStart() const;
+    bool istOben() const;
+    QString schluesselFuer(int bereich) const;
+    BereichsRueckrufe rueckrufe();
+
+    void aufbauen();
+    void plaetzeBauen();
+    void navigationBauen();
+    void onSettingsChanged();
+    void leisteNeu();
+    void startBeruehrt();
+    void handleBack();
+    void beendenFragen();
+    void lebenszyklus(LebensPhase phase);
+    void profilOeffnen();
+
+    void showAndFocusRail(bool oben = false);
+    void enterContentSoon(int bereich);
+    bool enterContent(int bereich);
+    bool fokusIstTot() const;
+    void fokusSichern();
+    bool railHatFokus() const;
+
+    Umgebung m_umgebung;
+    Scheduler &m_scheduler;
+    Clock &m_clock;
+
+    int m_current = 1;
+    int m_letzterHaupt = 0;
+    std::array<bool, 12> m_besucht{};
+    std::array<Platz, 12> m_plaetze{};
+    QList<int> m_leiste;
+    bool m_railVisible = true;
+    bool m_startTouched = false;
+    bool m_startLeft = false;
+    bool m_gezeigt = false;
+    std::optional<qint64> m_frageZeitUs;
+
+    QStackedWidget *m_stack;
+    QWidget *m_railHuelle;
+    QWidget *m_trenner;
+    QWidget *m_inhalt;
+    UntereLeiste *m_untereLeiste;
 };
 
 } // namespace tolvek

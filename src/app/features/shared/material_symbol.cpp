@@ -6,6 +6,8 @@
 #include <QPainterPath>
 #include <QRawFont>
 
+#include <optional>
+
 namespace tolvek {
 
 namespace {
@@ -37,16 +39,23 @@ QPainterPath umriss(MaterialSymbol symbol)
 class SymbolEngine final : public QIconEngine
 {
 public:
-    SymbolEngine(MaterialSymbol symbol, QColor color) : m_symbol(symbol), m_color(color) {}
+    /// With `outlineOff`, the icon is stroked in `offColor` while off and filled in `color` while on.
+    SymbolEngine(MaterialSymbol symbol, QColor color, std::optional<QColor> offColor = std::nullopt)
+        : m_symbol(symbol), m_color(color), m_offColor(offColor)
+    {}
 
-    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
     {
-        QColor farbe = m_color;
+        const bool outline = m_offColor && state == QIcon::Off;
+        QColor farbe = outline ? *m_offColor : m_color;
         if (mode == QIcon::Disabled)
             farbe.setAlphaF(farbe.alphaF() * 0.38);
         const qreal seite = std::min(rect.width(), rect.height());
         const QRectF box(rect.x() + (rect.width() - seite) / 2, rect.y() + (rect.height() - seite) / 2, seite, seite);
-        paintMaterialSymbol(*painter, box, m_symbol, farbe);
+        if (outline)
+            paintMaterialSymbolOutline(*painter, box, m_symbol, farbe, std::max(1.0, seite / 18));
+        else
+            paintMaterialSymbol(*painter, box, m_symbol, farbe);
     }
 
     QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
@@ -58,11 +67,12 @@ public:
         return bild;
     }
 
-    QIconEngine *clone() const override { return new SymbolEngine(m_symbol, m_color); }
+    QIconEngine *clone() const override { return new SymbolEngine(m_symbol, m_color, m_offColor); }
 
 private:
     MaterialSymbol m_symbol;
     QColor m_color;
+    std::optional<QColor> m_offColor;
 };
 
 } // namespace
@@ -109,6 +119,11 @@ QPixmap materialPixmap(MaterialSymbol symbol, int size, const QColor &color, qre
 QIcon materialIcon(MaterialSymbol symbol, const QColor &color)
 {
     return QIcon(new SymbolEngine(symbol, color));
+}
+
+QIcon materialToggleIcon(MaterialSymbol symbol, const QColor &offColor, const QColor &onColor)
+{
+    return QIcon(new SymbolEngine(symbol, onColor, offColor));
 }
 
 } // namespace tolvek

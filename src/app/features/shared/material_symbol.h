@@ -76,6 +76,14 @@ enum class MaterialSymbol : char16_t {
     adjust = 0xe39e,
     filterAlt = 0xef4f,
     eventBusy = 0xe615,
+    // the areas of the home shell
+    home = 0xe88a,
+    tv = 0xe333,
+    videoLibrary = 0xe04a,
+    globe = 0xe80b,
+    folderSpecial = 0xe617,
+    radio = 0xe03e,
+    chevronRight = 0xe5cc,
 };
 
 /// Paints the icon into the square `box` in `color`.
@@ -91,5 +99,8 @@ QPixmap materialPixmap(MaterialSymbol symbol, int size, const QColor &color, qre
 
 /// The icon for buttons, drawn in `color` at whatever size the button asks for.
 QIcon materialIcon(MaterialSymbol symbol, const QColor &color);
+
+/// The icon for checkable buttons: outlined in `offColor` while the button is off, filled in `onColor` while on.
+QIcon materialToggleIcon(MaterialSymbol symbol, const QColor &offColor, const QColor &onColor);
 
 } // namespace tolvek

@@ -1,0 +1,46 @@
+#include "features/home/home_screens.h"
+
+#include "core/config/app_theme.h"
+#include "features/home/rail_order.h"
+#include "features/live/live_screen.h"
+#include "features/settings/settings_screen.h"
+#include "l10n/app_localizations.h"
+
+#include <QEvent>
+
+namespace tolvek {
+
+QWidget *HomeScreens::bauen(int bereich, bool, const BereichsRueckrufe &, QWidget *parent)
+{
+    switch (bereich) {
+    case Bereich::live:
+        return new LiveScreen(parent);
+    case Bereich::settings:
+        return new SettingsScreen(parent);
+    default:
+        return new BereichsPlatzhalter(bereich, parent);
+    }
+}
+
+BereichsPlatzhalter::BereichsPlatzhalter(int bereich, QWidget *parent) : QLabel(parent), m_bereich(bereich)
+{
+    setObjectName(QStringLiteral("platzhalter-") + bereichsSchluessel(bereich));
+    setAlignment(Qt::AlignCenter);
+    setFont(textFont(TextStyle::title, font()));
+    retranslate();
+}
+
+void BereichsPlatzhalter::changeEvent(QEvent *event)
+{
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::ParentChange)
+        retranslate();
+}
+
+void BereichsPlatzhalter::retranslate()
+{
+    if (const std::optional<L> l = L::tryOf(this))
+        setText(bereichsName(*l, m_bereich));
+}
+
+} // namespace tolvek

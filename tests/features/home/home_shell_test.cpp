@@ -1,0 +1,515 @@
+#include "core/config/app_settings.h"
+#include "core/diagnostics/memory_janitor.h"
+#include "core/diagnostics/perf_probe.h"
+#include "core/epg/epg_repository.h"
+#include "core/epg/epg_vorrat.h"
+#include "core/profiles/profile_manager.h"
+#include "core/sync/sync_service.h"
+#include "core/update/update_service.h"
+#include "features/home/home_screens.h"
+#include "features/home/home_shell.h"
+#include "features/home/untere_leiste.h"
+#include "features/live/live_screen.h"
+#include "features/live/live_screen_state.h"
+#include "features/shared/start_ansicht.h"
+#include "features/shared/tv_focus_registry.h"
+#include "l10n/app_localizations.h"
+#include "root/lifecycle_observer.h"
+#include "root/messenger.h"
+#include "support/fake_profiles.h"
+#include "support/gated_calls.h"
+#include "support/http_test_server.h"
+#include "support/screen_harness.h"
+
+#include <QLabel>
+#include <QLayout>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace tolvek;
+using namespace tolvek::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A profile store whose list, look and start page the test sets; the rail order is the store's own.
+class ShellProfiles final : public ProfileManager
+{
+public:
+    ShellProfiles(Clock &clock, Scheduler &scheduler) : ProfileManager(clock, scheduler) {}
+    QList<Profile> profiles() const override { return liste; }
+    QString activeId() const override { return aktiv; }
+    Profile active() const override
+    {
+        for (const Profile &p : liste)
+            if (p.id == aktiv)
+                return p;
+        return {};
+    }
+    Optik effectiveOptik() const override { return kacheln ? Optik::kacheln : Optik::klassisch; }
+    // What a switch does to the shell: the new profile's rail order, a new revision, then the rail signal.
+    void wechseln(const QString &id, QList<int> leiste)
+    {
+        aktiv = id;
+        AppSettings::instance().revision.set(AppSettings::instance().revision.value() + 1);
+        QCoro::waitFor(saveBereichsleiste(std::move(leiste)));
+    }
+
+    QList<Profile> liste;
+    QString aktiv;
+    bool kacheln = false;
+};
+
+// Every area a labelled page that counts how often it was built and keeps the callbacks it was given.
+class Bildschirme final : public HomeScreens
+{
+public:
+    QWidget *bauen(int bereich, bool kacheln, const BereichsRueckrufe &r, QWidget *parent) override
+    {
+        ++gebaut[bereich];
+        rueckrufe[bereich] = r;
+        auto *seite = new QLabel(u"Bereich %1"_s.arg(bereich), parent);
+        seite->setObjectName(kacheln && bereich == 0 ? u"kacheln"_s : u"seite-%1"_s.arg(bereich));
+        return seite;
+    }
+    bool hatStartseite() const override { return true; }
+    QHash<int, int> gebaut;
+    QHash<int, BereichsRueckrufe> rueckrufe;
+};
+
+struct ZaehlSync final : SyncService
+{
+    QCoro::Task<> holenWennNeuer() override
+    {
+        ++holen;
+        co_return;
+    }
+    void pushNow() override { ++pushes; }
+    int holen = 0;
+    int pushes = 0;
+};
+
+class Hausmeister final : public MemoryJanitor
+{
+public:
+    void entlaste(QString grund, bool, bool) override { gruende << grund; }
+    QStringList gruende;
+};
+
+class HomeShellTest : public ::testing::Test
+{
+public:
+    explicit HomeShellTest(QSize groesse = ScreenHarness::k720p) : h(groesse) { einrichten(); }
+    explicit HomeShellTest(ScreenHarness::Tv tv) : h(tv) { einrichten(); }
+    void einrichten()
+    {
+        setLocalizationScope(h.window(), u"en"_s);
+        Profile anna = testProfil(u"Anna"_s);
+        anna.startseite = false;
+        store.liste = {anna};
+        store.aktiv = u"anna"_s;
+        ProfileManager::install(&store);
+        HomeScreens::install(&bildschirme);
+        SyncService::install(&sync);
+        MemoryJanitor::install(&hausmeister);
+        Messenger::instance().attach(h.window(), &h.scheduler());
+        AppSettings::instance().radio = true;
+    }
+    ~HomeShellTest() override
+    {
+        delete shell;
+        h.waitForFrames();
+        Messenger::instance().attach(nullptr);
+        MemoryJanitor::install(nullptr);
+        SyncService::install(nullptr);
+        HomeScreens::install(nullptr);
+        ProfileManager::install(nullptr);
+    }
+
+    HomeShell *zeigen()
+    {
+        HomeShell::Umgebung u;
+        u.scheduler = &h.scheduler();
+        u.clock = &h.scheduler().clock;
+        u.lebenslauf = &lebenslauf;
+        u.update = update.get();
+        u.beenden = [this] { ++beendet; };
+        shell = new HomeShell(u, h.window());
+        h.show(shell);
+        h.waitForFrames();
+        return shell;
+    }
+    QString seite() const { return shell->findChild<QStackedWidget *>()->currentWidget()->objectName(); }
+    QList<int> leiste() const { return shell->untereLeiste()->bereiche(); }
+    QToolButton *ziel(const QString &name) const { return shell->findChild<QToolButton *>(name); }
+    void startseiteAn(bool an) { store.liste[0].startseite = an; }
+
+    ScreenHarness h;
+    ShellProfiles store{h.scheduler().clock, h.scheduler()};
+    Bildschirme bildschirme;
+    ZaehlSync sync;
+    Hausmeister hausmeister;
+    SyncLifecycleObserver lebenslauf{&h.scheduler().clock};
+    std::unique_ptr<UpdateService> update;
+    QPointer<HomeShell> shell;
+    int beendet = 0;
+};
+
+class HomeShellTvTest : public HomeShellTest
+{
+public:
+    HomeShellTvTest() : HomeShellTest(ScreenHarness::kTv) {}
+};
+
+} // namespace
+
+// Without the start page the shell opens on live with the navigation; with it, on the start page without one.
+TEST_F(HomeShellTest, TheFirstAreaFollowsTheStartPageAndTheLook)
+{
+    const struct
+    {
+        const char *fall;
+        bool startseite;
+        bool kacheln;
+        int bereich;
+        bool navigation;
+        QList<int> leiste;
+    } faelle[] = {
+        {"start page off", false, false, 1, true, {8, 1, 2, 3, 9, 7}},
+        {"start page on", true, false, 0, false, {0, 8, 1, 2, 3, 9, 7}},
+        {"tile look", false, true, 0, false, {8, 1, 2, 3, 9, 7}},
+    };
+    for (const auto &f : faelle) {
+        SCOPED_TRACE(f.fall);
+        startseiteAn(f.startseite);
+        store.kacheln = f.kacheln;
+        bildschirme.gebaut.clear();
+        delete shell;
+        zeigen();
+        EXPECT_EQ(shell->current(), f.bereich);
+        EXPECT_EQ(activeSection().value(), f.bereich);
+        EXPECT_EQ(shell->navigationDa(), f.navigation);
+        EXPECT_EQ(shell->shownSections(), f.leiste);
+        EXPECT_EQ(bildschirme.gebaut, (QHash<int, int>{{f.bereich, 1}})) << "only the first area is built";
+    }
+    EXPECT_EQ(seite(), "kacheln");
+}
+
+// Selecting from the bottom bar: the area is built once and kept, and each selection runs its steps.
+TEST_F(HomeShellTest, SelectingBuildsAnAreaOnceAndRunsItsSteps)
+{
+    zeigen();
+    QWidget *live = shell->bildschirm(1);
+    ASSERT_NE(live, nullptr);
+    EXPECT_TRUE(ziel(u"nav-live"_s)->isChecked());
+    EXPECT_EQ(ziel(u"nav-live"_s)->text(), "Live TV");
+    EXPECT_EQ(ziel(u"nav-live"_s)->toolButtonStyle(), Qt::ToolButtonTextUnderIcon) << "labels from 600 px on";
+    EXPECT_EQ(shell->findChild<QToolButton *>(u"nav-profil"_s), nullptr) << "one profile: no profile button";
+
+    ziel(u"nav-vod"_s)->click();
+    EXPECT_EQ(shell->current(), 2);
+    EXPECT_EQ(seite(), "seite-2");
+    EXPECT_TRUE(ziel(u"nav-vod"_s)->isChecked());
+    EXPECT_EQ(activeSection().value(), 2);
+    EXPECT_EQ(sync.holen, 1);
+    EXPECT_EQ(store.lastTab(), 2);
+    EXPECT_EQ(PerfProbe::instance().lage, "vod");
+    EXPECT_EQ(hausmeister.gruende, QStringList{u"Bereichswechsel \u2192 vod"_s});
+
+    ziel(u"nav-live"_s)->click();
+    EXPECT_EQ(shell->bildschirm(1), live) << "kept, not built again";
+    EXPECT_EQ(bildschirme.gebaut[1], 1);
+
+    shell->select(4);
+    EXPECT_EQ(shell->bildschirm(4), nullptr);
+    EXPECT_EQ(seite(), "leer") << "area 4 is an empty page";
+    EXPECT_EQ(store.lastTab(), 1) << "only areas 0 to 3 are stored";
+    EXPECT_TRUE(ziel(u"nav-weitere"_s)->isChecked()) << "an area off the bar stands there as More";
+
+    shell->resize(560, 700);
+    EXPECT_EQ(ziel(u"nav-live"_s)->toolButtonStyle(), Qt::ToolButtonIconOnly);
+}
+
+TEST_F(HomeShellTest, SettingsBackReturnsToTheLastMainArea)
+{
+    zeigen();
+    shell->select(7);
+    bildschirme.rueckrufe[7].zurueck();
+    EXPECT_EQ(shell->current(), 0) << "before any choice the last main area is 0";
+
+    shell->select(8);
+    shell->select(6);
+    shell->select(7);
+    bildschirme.rueckrufe[7].zurueck();
+    EXPECT_EQ(shell->current(), 8) << "recordings and settings are no main areas";
+}
+
+// A new revision replaces the screens that depend on the access and keeps the others.
+TEST_F(HomeShellTest, ARevisionReplacesTheKeyedScreensOnly)
+{
+    zeigen();
+    for (const int b : {8, 7, 2, 1})
+        shell->select(b);
+    const QPointer<QWidget> live = shell->bildschirm(1), vod = shell->bildschirm(2);
+    QWidget *suche = shell->bildschirm(8);
+    QWidget *einstellungen = shell->bildschirm(7);
+
+    AppSettings::instance().revision.set(AppSettings::instance().revision.value() + 1);
+    h.waitForFrames();
+    EXPECT_NE(shell->bildschirm(1), live.data());
+    EXPECT_NE(shell->bildschirm(2), vod.data());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(live.isNull()) << "the old screen goes";
+    EXPECT_TRUE(vod.isNull());
+    EXPECT_EQ(bildschirme.gebaut[1], 2);
+    EXPECT_EQ(bildschirme.gebaut[2], 2);
+    EXPECT_EQ(shell->bildschirm(8), suche);
+    EXPECT_EQ(shell->bildschirm(7), einstellungen);
+    EXPECT_FALSE(bildschirme.gebaut.contains(3)) << "an area never visited stays unbuilt";
+    EXPECT_EQ(seite(), "seite-1");
+}
+
+// A switch to a profile whose rail lacks the current area moves to More; area, flags and visits stay otherwise.
+TEST_F(HomeShellTest, AProfileSwitchKeepsTheShellAndFollowsTheNewRail)
+{
+    Profile ben = testProfil(u"Ben"_s, {}, false, 5);
+    ben.startseite = false;
+    store.liste << ben;
+    zeigen();
+    QToolButton *profil = ziel(u"nav-profil"_s);
+    ASSERT_NE(profil, nullptr);
+    EXPECT_EQ(profil->toolTip(), "Switch profile \u00B7 Anna");
+    shell->select(8);
+    QWidget *suche = shell->bildschirm(8);
+    shell->select(2);
+
+    store.wechseln(u"ben"_s, {3, 8});
+    EXPECT_EQ(shell->current(), 9) << "films are not on Ben's rail";
+    EXPECT_EQ(activeSection().value(), 9);
+    EXPECT_EQ(PerfProbe::instance().lage, "weitere");
+    EXPECT_EQ(leiste(), (QList<int>{3, 8, 9, 7}));
+    EXPECT_TRUE(ziel(u"nav-weitere"_s)->isChecked());
+    EXPECT_EQ(ziel(u"nav-profil"_s)->toolTip(), "Switch profile \u00B7 Ben");
+    EXPECT_TRUE(shell->besucht(1) && shell->besucht(2) && shell->besucht(8));
+    EXPECT_EQ(shell->bildschirm(8), suche);
+
+    store.wechseln(u"anna"_s, {});
+    EXPECT_EQ(shell->current(), 9) << "a rail that shows the area again does not move back";
+    EXPECT_EQ(leiste(), (QList<int>{8, 1, 2, 3, 9, 7}));
+}
+
+// The first back on the showcase start page leaves it for good: live without the sync poll or a stored tab.
+TEST_F(HomeShellTest, BackOnTheStartPageLeavesItForGood)
+{
+    startseiteAn(true);
+    zeigen();
+    EXPECT_FALSE(shell->navigationDa());
+    bildschirme.rueckrufe[0].startBeruehrt();
+    EXPECT_TRUE(shell->navigationDa()) << "a used start page shows the navigation";
+    EXPECT_EQ(leiste().first(), 0);
+
+    h.press(Qt::Key_Escape);
+    EXPECT_EQ(shell->current(), 1);
+    EXPECT_EQ(activeSection().value(), 1);
+    EXPECT_EQ(sync.holen, 0);
+    EXPECT_EQ(store.lastTab(), 0);
+    EXPECT_EQ(leiste(), (QList<int>{8, 1, 2, 3, 9, 7})) << "area 0 leaves the navigation";
+    EXPECT_FALSE(shell->weitere().contains(0));
+    EXPECT_EQ(shell->weitere(), (QList<int>{10, 5, 6, 11}));
+}
+
+// Back from an area under More goes to More; in the tile look any area goes back to the tiles.
+TEST_F(HomeShellTest, BackReturnsToMoreOrToTheTiles)
+{
+    zeigen();
+    shell->select(10);
+    h.press(Qt::Key_Escape);
+    EXPECT_EQ(shell->current(), 9);
+    EXPECT_EQ(beendet, 0);
+    EXPECT_TRUE(Messenger::instance().sichtbarerText().isEmpty());
+
+    delete shell;
+    store.kacheln = true;
+    zeigen();
+    EXPECT_EQ(shell->weitere(), (QList<int>{8, 10, 5, 6, 11}));
+    AppSettings::instance().radio = false;
+    EXPECT_EQ(shell->weitere(), (QList<int>{8, 5, 6, 11}));
+    shell->select(3);
+    h.press(Qt::Key_Escape);
+    EXPECT_EQ(shell->current(), 0);
+}
+
+// Back on a main area asks; a second back within 2 s quits, one 2 s later asks again.
+TEST_F(HomeShellTest, BackTwiceWithinTwoSecondsQuits)
+{
+    zeigen();
+    Messenger::instance().zeigen(u"Eine andere Meldung"_s);
+    h.press(Qt::Key_Escape);
+    EXPECT_EQ(Messenger::instance().sichtbarerText(), "Press \"Back\" again to exit");
+    h.press(Qt::Key_Escape, true);
+    EXPECT_EQ(beendet, 0) << "a held key does not answer";
+    h.advanceMs(HomeShell::kHinweisMs);
+    EXPECT_TRUE(Messenger::instance().sichtbarerText().isEmpty()) << "the hint shows for 2 s";
+    h.press(Qt::Key_Escape);
+    EXPECT_EQ(beendet, 0) << "2 s apart: asked again";
+    EXPECT_FALSE(Messenger::instance().sichtbarerText().isEmpty());
+    h.advanceMs(1999);
+    h.press(Qt::Key_Escape);
+    EXPECT_EQ(beendet, 1);
+    EXPECT_EQ(shell->current(), 1);
+}
+
+TEST_F(HomeShellTest, TheBackgroundUnpublishesTheAreaAndTheReturnRestoresIt)
+{
+    HttpTestServer hersteller;
+    ASSERT_TRUE(hersteller.start());
+    hersteller.on("/version.json", HttpTestServer::Reply{200, "{}", {}, 0, false});
+    update =
+        std::make_unique<UpdateService>(UpdateUmgebung{hersteller.baseUrl(), &h.scheduler().clock, &h.scheduler()});
+    zeigen();
+    shell->select(3);
+    QSignalSpy vorne(shell.data(), &HomeShell::wiederVorne);
+    const int vorher = StartAnsicht::signal().value();
+
+    emit lebenslauf.phaseGeaendert(LebensPhase::paused);
+    EXPECT_EQ(activeSection().value(), -1);
+    EXPECT_EQ(sync.pushes, 1) << "pending profile data go out at once";
+    h.advanceMs(StartAnsicht::kAbwesenheitMs + 1000);
+    emit lebenslauf.phaseGeaendert(LebensPhase::inactive);
+    EXPECT_EQ(activeSection().value(), -1);
+    emit lebenslauf.phaseGeaendert(LebensPhase::resumed);
+    EXPECT_EQ(activeSection().value(), 3);
+    EXPECT_EQ(StartAnsicht::signal().value(), vorher + 1) << "after 5 minutes the lists return to their start";
+    EXPECT_EQ(vorne.count(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return hersteller.requests().size() == 1; })) << "the update check runs";
+}
+
+// On a television the rail hooks belong to the shell while it is built in TV mode, and go with it.
+TEST_F(HomeShellTvTest, TheRailHooksFollowTheModeAndTheTilesHaveNoRail)
+{
+    zeigen();
+    EXPECT_TRUE(shell->navigationDa());
+    EXPECT_FALSE(shell->untereLeiste()->isVisible());
+    ASSERT_TRUE(TvFocusRegistry::showAndFocusRail());
+    ASSERT_TRUE(TvFocusRegistry::showAndFocusRailTop());
+
+    AppSettings::instance().tvMode = false;
+    AppSettings::instance().revision.set(AppSettings::instance().revision.value() + 1);
+    EXPECT_FALSE(TvFocusRegistry::showAndFocusRail()) << "a pointer build clears them";
+    EXPECT_TRUE(shell->untereLeiste()->isVisible());
+    AppSettings::instance().tvMode = true;
+    AppSettings::instance().revision.set(AppSettings::instance().revision.value() + 1);
+    EXPECT_TRUE(TvFocusRegistry::showAndFocusRail());
+
+    delete shell;
+    EXPECT_FALSE(TvFocusRegistry::showAndFocusRail()) << "a gone shell leaves no hook behind";
+    EXPECT_FALSE(TvFocusRegistry::showAndFocusRailTop());
+
+    store.kacheln = true;
+    zeigen();
+    shell->select(2);
+    EXPECT_FALSE(shell->navigationDa()) << "the tile look has no rail";
+}
+
+namespace {
+
+using Kanaele = ProviderResult<QList<LiveChannel>>;
+using Kategorien = ProviderResult<QList<VodCategory>>;
+using Guide = ProviderResult<QList<EpgEntry>>;
+
+template <typename T> QCoro::Task<T> sofort(T wert)
+{
+    co_return wert;
+}
+
+LiveChannel sender(qint64 id, const QString &name, const QString &kategorie)
+{
+    return LiveChannel({.streamId = id,
+                        .name = name,
+                        .url = u"http://127.0.0.1:9/%1"_s.arg(id),
+                        .logo = std::nullopt,
+                        .categoryId = kategorie});
+}
+
+// The program's own screens, with a channel list of the test's in the live area.
+class MitLive final : public HomeScreens
+{
+public:
+    MitLive(EpgRepository &epg, FakeScheduler &scheduler) : m_epg(epg), m_scheduler(scheduler) {}
+    QWidget *bauen(int bereich, bool kacheln, const BereichsRueckrufe &r, QWidget *parent) override
+    {
+        if (bereich != 1)
+            return HomeScreens::bauen(bereich, kacheln, r, parent);
+        LiveQuelle quelle{
+            [] {
+                return sofort(Kanaele{{sender(1, u"Das Erste HD"_s, u"c1"_s), sender(2, u"ZDF HD"_s, u"c1"_s),
+                                       sender(3, u"arte"_s, u"c1"_s), sender(4, u"Eurosport 1"_s, u"c2"_s)}});
+            },
+            [] {
+                return sofort(Kategorien{{{u"c1"_s, u"Nachrichten"_s, 3, false}, {u"c2"_s, u"Sport"_s, 1, false}}});
+            }};
+        return new LiveScreen(std::move(quelle), m_epg, m_scheduler, m_scheduler.clock, parent);
+    }
+
+private:
+    EpgRepository &m_epg;
+    FakeScheduler &m_scheduler;
+};
+
+class HomeShellBild : public HomeShellTest
+{
+public:
+    explicit HomeShellBild(QSize groesse = ScreenHarness::k720p) : HomeShellTest(groesse) { vorbereiten(); }
+    explicit HomeShellBild(ScreenHarness::Tv tv) : HomeShellTest(tv) { vorbereiten(); }
+    void vorbereiten()
+    {
+        HomeScreens::install(&mitLive);
+        LiveScreenState::sitzung().clear();
+        store.liste << testProfil(u"Ben"_s, {}, false, 4);
+        h.useAppTheme();
+    }
+    ~HomeShellBild() override
+    {
+        delete shell;
+        m_fetch.answerOpen(Guide{});
+        LiveScreenState::sitzung().clear();
+    }
+
+    Observable<int> m_revision{0};
+    EpgVorrat m_vorrat{&h.scheduler().clock, &h.scheduler()};
+    GatedCalls<qint64, Guide> m_fetch;
+    EpgRepository m_epg{m_vorrat, m_revision, &h.scheduler().clock, m_fetch.fn()};
+    MitLive mitLive{m_epg, h.scheduler()};
+};
+
+class HomeShellTvBild : public HomeShellBild
+{
+public:
+    HomeShellTvBild() : HomeShellBild(ScreenHarness::kTv) {}
+};
+
+} // namespace
+
+TEST_F(HomeShellBild, LiveWithTheBottomBar)
+{
+    zeigen();
+    EXPECT_NE(qobject_cast<LiveScreen *>(shell->bildschirm(1)), nullptr);
+    EXPECT_TRUE(shell->untereLeiste()->isVisible());
+    shell->select(2);
+    EXPECT_EQ(shell->bildschirm(2)->objectName(), "platzhalter-vod") << "an area not built yet names itself";
+    EXPECT_EQ(qobject_cast<QLabel *>(shell->bildschirm(2))->text(), "Movies");
+    shell->select(1);
+    h.savePicture(u"home_shell"_s);
+}
+
+TEST_F(HomeShellTvBild, LiveOnATelevision)
+{
+    zeigen();
+    EXPECT_FALSE(shell->untereLeiste()->isVisible());
+    h.savePicture(u"home_shell_tv"_s);
+}
