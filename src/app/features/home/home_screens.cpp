@@ -2,6 +2,7 @@
 
 #include "core/config/app_theme.h"
 #include "features/home/rail_order.h"
+#include "features/home/weitere_screen.h"
 #include "features/live/live_screen.h"
 #include "features/settings/settings_screen.h"
 #include "l10n/app_localizations.h"
@@ -10,9 +11,11 @@
 
 namespace tolvek {
 
-QWidget *HomeScreens::bauen(int bereich, bool, const BereichsRueckrufe &, QWidget *parent)
+QWidget *HomeScreens::bauen(int bereich, bool, const BereichsRueckrufe &rueckrufe, QWidget *parent)
 {
     switch (bereich) {
+    case Bereich::weitere:
+        return new WeitereScreen(rueckrufe.weitere, rueckrufe.waehlen, parent);
     case Bereich::live:
         return new LiveScreen(parent);
     case Bereich::settings:

@@ -21,6 +21,8 @@ struct BereichsRueckrufe
     std::function<void()> startVerlassen;
     /// The settings' back button: back to the last main area.
     std::function<void()> zurueck;
+    /// The areas the More page offers when it is built; the shell hands later lists on itself.
+    QList<int> weitere;
 };
 
 /// Builds the screens of the home shell's areas (never area 4, which stays an empty page). The plain default gives

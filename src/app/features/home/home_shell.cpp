@@ -1,7 +1,6 @@
 #include "features/home/home_shell.h"
 
 #include "core/config/app_settings.h"
-#include "core/config/app_theme.h"
 #include "core/diagnostics/crash_log.h"
 #include "core/diagnostics/memory_janitor.h"
 #include "core/diagnostics/perf_probe.h"
@@ -12,13 +11,17 @@
 #include "core/utils/clock.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/scheduler.h"
+#include "features/home/bereichs_leiste.h"
+#include "features/home/betreten_ziele.h"
 #include "features/home/home_screens.h"
 #include "features/home/rail_order.h"
 #include "features/home/untere_leiste.h"
+#include "features/home/weitere_screen.h"
 #include "features/shared/after_frame.h"
 #include "features/shared/focus_traversal.h"
 #include "features/shared/profil_wechsel.h"
 #include "features/shared/start_ansicht.h"
+#include "features/shared/trenn_linie.h"
 #include "features/shared/tv_focus_registry.h"
 #include "features/shared/tv_focus_scope.h"
 #include "l10n/app_localizations.h"
@@ -29,6 +32,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -74,7 +78,8 @@ HomeShell::HomeShell(Umgebung umgebung, QWidget *parent)
     : QWidget(parent), m_umgebung(std::move(umgebung)),
       m_scheduler(m_umgebung.scheduler ? *m_umgebung.scheduler : Scheduler::system()),
       m_clock(m_umgebung.clock ? *m_umgebung.clock : Clock::system()), m_stack(new QStackedWidget),
-      m_railHuelle(new QWidget), m_trenner(new QWidget), m_inhalt(new QWidget), m_untereLeiste(new UntereLeiste)
+      m_railHuelle(new QWidget), m_rail(new BereichsLeiste), m_trenner(trennLinie(Qt::Vertical)), m_inhalt(new QWidget),
+      m_untereLeiste(new UntereLeiste)
 {
     setObjectName(QStringLiteral("HomeShell"));
     // With a pointer the shell holds the focus while no control of an area does; arrows never land here.
@@ -91,14 +96,8 @@ HomeShell::HomeShell(Umgebung umgebung, QWidget *parent)
     m_railHuelle->setFocusPolicy(Qt::NoFocus);
     auto *railSpalte = new QVBoxLayout(m_railHuelle);
     railSpalte->setContentsMargins(0, 0, 0, 0);
+    railSpalte->addWidget(m_rail);
     m_trenner->setObjectName(QStringLiteral("rail-trenner"));
-    m_trenner->setFixedWidth(1);
-    m_trenner->setAutoFillBackground(true);
-    QPalette trennFarbe = m_trenner->palette();
-    QColor linie = AppAccent::textColor();
-    linie.setAlphaF(0.12f);
-    trennFarbe.setColor(QPalette::Window, linie);
-    m_trenner->setPalette(trennFarbe);
     m_inhalt->setObjectName(QStringLiteral("inhalt"));
     m_inhalt->setFocusPolicy(Qt::NoFocus);
     setSkipTraversal(m_inhalt);
@@ -130,6 +129,14 @@ HomeShell::HomeShell(Umgebung umgebung, QWidget *parent)
 
     connect(m_untereLeiste, &UntereLeiste::bereichGewaehlt, this, [this](int bereich) { select(bereich); });
     connect(m_untereLeiste, &UntereLeiste::profilGedrueckt, this, &HomeShell::profilOeffnen);
+    connect(m_rail, &BereichsLeiste::profilGedrueckt, this, &HomeShell::profilOeffnen);
+    connect(m_rail, &BereichsLeiste::gewaehlt, this, [this](int bereich) {
+        if (bereich == m_current)
+            enterContentSoon(bereich);
+        else
+            selectFromRail(bereich);
+    });
+    connect(qApp, &QApplication::focusChanged, this, &HomeShell::fokusGewechselt);
     connect(&AppSettings::instance().revision, &ObservableSignal::changed, this, &HomeShell::onSettingsChanged);
     connect(&profile.leisteRevision, &ObservableSignal::changed, this, &HomeShell::leisteNeu);
     if (m_umgebung.lebenslauf)
@@ -249,6 +256,7 @@ BereichsRueckrufe HomeShell::rueckrufe()
         if (self)
             self->select(self->m_letzterHaupt);
     };
+    r.weitere = weitere();
     return r;
 }
 
@@ -257,6 +265,8 @@ BereichsRueckrufe HomeShell::rueckrufe()
 void HomeShell::aufbauen()
 {
     plaetzeBauen();
+    if (auto *seite = qobject_cast<WeitereScreen *>(bildschirm(Bereich::weitere)))
+        seite->setBereiche(weitere());
     m_stack->setCurrentIndex(m_current);
     navigationBauen();
 }
@@ -298,9 +308,9 @@ void HomeShell::navigationBauen()
     const bool aufStart = m_current == Bereich::start && !m_startTouched;
     const QList<int> shown = shownSections();
     if (tv()) {
-        const bool railDa = m_railVisible && !aufStart && !kachelOptik();
-        m_railHuelle->setVisible(railDa);
-        m_trenner->setVisible(railDa);
+        m_rail->setzen(shown, railEintragFuer(m_current, shown), profilKnopfFuer());
+        m_railHuelle->setVisible(railDa());
+        m_trenner->setVisible(railDa());
         m_untereLeiste->hide();
         const QPointer<HomeShell> self(this);
         TvFocusRegistry::setShowAndFocusRail([self](bool oben) {
@@ -320,11 +330,21 @@ void HomeShell::navigationBauen()
     TvFocusRegistry::setShowAndFocusRailTop({});
     hakenHalter() = this;
     m_untereLeiste->setVisible(!aufStart);
-    const QList<Profile> profile = ProfileManager::instance().profiles();
     const qsizetype gewaehlt = shown.indexOf(railEintragFuer(m_current, shown));
-    m_untereLeiste->setzen(shown, int(std::max<qsizetype>(gewaehlt, 0)),
-                           profile.size() >= 2 ? std::optional<Profile>(ProfileManager::instance().active())
-                                               : std::nullopt);
+    m_untereLeiste->setzen(shown, int(std::max<qsizetype>(gewaehlt, 0)), profilKnopfFuer());
+}
+
+std::optional<Profile> HomeShell::profilKnopfFuer() const
+{
+    if (ProfileManager::instance().profiles().size() < 2)
+        return std::nullopt;
+    return ProfileManager::instance().active();
+}
+
+bool HomeShell::railDa() const
+{
+    const bool aufStart = m_current == Bereich::start && !m_startTouched;
+    return m_railVisible && !aufStart && !kachelOptik();
 }
 
 void HomeShell::onSettingsChanged()
@@ -334,6 +354,7 @@ void HomeShell::onSettingsChanged()
 
 void HomeShell::leisteNeu()
 {
+    const std::optional<int> railFokus = focusedRailIndex();
     m_leiste = railOrderFuer(ProfileManager::instance().bereichsleiste());
     const QList<int> shown = shownSections();
     if (!shown.contains(m_current)) {
@@ -344,6 +365,8 @@ void HomeShell::leisteNeu()
         PerfProbe::instance().lage = bereichsSchluessel(m_current);
     }
     aufbauen();
+    if (railFokus && !shown.contains(*railFokus))
+        showAndFocusRail();
 }
 
 // --- selecting ---
@@ -383,8 +406,17 @@ void HomeShell::fokusSichern()
 void HomeShell::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (!std::exchange(m_gezeigt, true))
-        afterFrame(this, [this] { fokusSichern(); });
+    if (std::exchange(m_gezeigt, true))
+        return;
+    afterFrame(this, [this] {
+        // On a television the focus starts on the current area's rail entry, where the rail is laid out.
+        if (tv() && railDa() && istOben())
+            if (QWidget *eintrag = m_rail->eintrag(railEintragFuer(m_current, shownSections()))) {
+                eintrag->setFocus(Qt::OtherFocusReason);
+                return;
+            }
+        fokusSichern();
+    });
 }
 
 void HomeShell::selectFromRail(int bereich)
@@ -411,6 +443,11 @@ void HomeShell::leaveStart()
     m_railVisible = true;
     aufbauen();
     select(Bereich::live, false);
+    if (tv())
+        afterFrame(this, [this] {
+            if (QWidget *eintrag = m_rail->eintrag(Bereich::live))
+                eintrag->setFocus(Qt::OtherFocusReason);
+        });
 }
 
 // --- back and exit ---
@@ -418,6 +455,13 @@ void HomeShell::leaveStart()
 void HomeShell::keyPressEvent(QKeyEvent *event)
 {
     const int taste = event->key();
+    QWidget *fokus = QApplication::focusWidget();
+    if (tv() && fokus &&
+        ((m_railHuelle->isAncestorOf(fokus) && railKey(event)) ||
+         (m_inhalt->isAncestorOf(fokus) && contentKey(event)))) {
+        event->accept();
+        return;
+    }
     if (taste != Qt::Key_Escape && taste != Qt::Key_Back) {
         QWidget::keyPressEvent(event);
         return;
@@ -503,19 +547,130 @@ void HomeShell::profilOeffnen()
 
 // --- television focus ---
 
-void HomeShell::showAndFocusRail(bool)
+void HomeShell::showAndFocusRail(bool oben)
 {
     if (!m_railVisible) {
         m_railVisible = true;
         aufbauen();
     }
+    const quint64 generation = ++m_railGeneration;
+    afterFrame(this, [this, generation, oben] { railVersuch(generation, oben, kRailVersuche); });
+}
+
+void HomeShell::railVersuch(quint64 generation, bool oben, int uebrig)
+{
+    if (generation != m_railGeneration || !istOben())
+        return;
+    const QList<int> shown = shownSections();
+    const int ziel = oben && !shown.isEmpty() ? shown.first() : railEintragFuer(m_current, shown);
+    QWidget *eintrag = m_rail->eintrag(ziel);
+    if (!eintrag || !FocusNode(eintrag).isAttached()) {
+        railNochmal(generation, oben, uebrig, QStringLiteral("Eintrag %1 noch nicht im Baum").arg(ziel));
+        return;
+    }
+    eintrag->setFocus(Qt::OtherFocusReason);
+    afterFrame(this, [this, generation, oben, uebrig] {
+        if (generation != m_railGeneration)
+            return;
+        // Done when an entry holds the focus, or when something else took it.
+        if (focusedRailIndex() || !fokusIstTot())
+            return;
+        railNochmal(generation, oben, uebrig, QStringLiteral("Anforderung verpufft"));
+    });
+}
+
+void HomeShell::railNochmal(quint64 generation, bool oben, int uebrig, const QString &grund)
+{
+    if (uebrig <= 1) {
+        CrashLog::note(QStringLiteral("NAVIGATION: Leiste liess sich nicht besetzen (%1)").arg(grund));
+        return;
+    }
+    m_scheduler.nachMs(kRailAbstandMs, this, [this, generation, oben, uebrig] {
+        if (generation != m_railGeneration)
+            return;
+        afterFrame(this, [this, generation, oben, uebrig] { railVersuch(generation, oben, uebrig - 1); });
+    });
 }
 
 void HomeShell::enterContentSoon(int bereich)
 {
-    afterFrame(this, [this, bereich] {
-        if (m_current == bereich && istOben())
-            enterContent(bereich);
+    if (!tv())
+        return;
+    const quint64 generation = ++m_inhaltGeneration;
+    afterFrame(this, [this, bereich, generation] { inhaltVersuch(bereich, generation, kInhaltVersuche); });
+}
+
+void HomeShell::inhaltVersuch(int bereich, quint64 generation, int uebrig)
+{
+    if (generation != m_inhaltGeneration || m_current != bereich || !istOben())
+        return;
+    const QString schluessel = bereichsSchluessel(bereich);
+    const bool weitere = uebrig > 1;
+    for (const Ziel ziel : zieleBeimBetreten(weitere, schluessel, uebrig)) {
+        switch (ziel) {
+        case Ziel::kategorien:
+            if (TvFocusRegistry::enterCategory(schluessel)) {
+                inhaltPruefen(bereich, generation, uebrig);
+                return;
+            }
+            break;
+        case Ziel::inhalt:
+            if (TvFocusRegistry::enterContentArea(schluessel)) {
+                inhaltPruefen(bereich, generation, uebrig);
+                return;
+            }
+            break;
+        case Ziel::symbolleiste: {
+            const FocusNode leiste = TvFocusRegistry::appBarFor(schluessel);
+            if (!leiste.isNull() && leiste.isAttached() && leiste.canFocus() && leiste.requestFocus()) {
+                inhaltPruefen(bereich, generation, uebrig);
+                return;
+            }
+            break;
+        }
+        case Ziel::richtungssuche: {
+            CrashLog::note(QStringLiteral("NAVIGATION: %1 liess sich nicht betreten \u2014 weder Kategorien noch "
+                                          "Inhalt noch Symbolleiste")
+                               .arg(schluessel));
+            QWidget *vorher = QApplication::focusWidget();
+            if (vorher)
+                moveFocusDirectional(nullptr, FocusDirection::right);
+            afterFrame(this, [this, vorher] {
+                if (!fokusIstTot() && QApplication::focusWidget() != vorher)
+                    return;
+                CrashLog::note(QStringLiteral("NAVIGATION: Fokus zurueck in die Leiste"));
+                showAndFocusRail();
+            });
+            return;
+        }
+        }
+    }
+    if (weitere)
+        inhaltNochmal(bereich, generation, uebrig);
+}
+
+void HomeShell::inhaltPruefen(int bereich, quint64 generation, int uebrig)
+{
+    afterFrame(this, [this, bereich, generation, uebrig] {
+        if (generation != m_inhaltGeneration || m_current != bereich)
+            return;
+        if (focusedRailIndex() != bereich)
+            return;
+        CrashLog::note(QStringLiteral("NAVIGATION: %1 meldete Erfolg, Fokus blieb in der Leiste \u2014 neuer Anlauf "
+                                      "(%2 uebrig)")
+                           .arg(bereichsSchluessel(bereich))
+                           .arg(uebrig));
+        if (uebrig > 1)
+            inhaltNochmal(bereich, generation, uebrig);
+    });
+}
+
+void HomeShell::inhaltNochmal(int bereich, quint64 generation, int uebrig)
+{
+    m_scheduler.nachMs(kInhaltAbstandMs, this, [this, bereich, generation, uebrig] {
+        if (generation != m_inhaltGeneration)
+            return;
+        afterFrame(this, [this, bereich, generation, uebrig] { inhaltVersuch(bereich, generation, uebrig - 1); });
     });
 }
 
@@ -540,6 +695,109 @@ bool HomeShell::railHatFokus() const
 {
     QWidget *fokus = QApplication::focusWidget();
     return fokus && m_railHuelle->isAncestorOf(fokus);
+}
+
+std::optional<int> HomeShell::focusedRailIndex() const
+{
+    return m_rail->bereichVon(QApplication::focusWidget());
+}
+
+void HomeShell::fokusGewechselt(QWidget *alt, QWidget *neu)
+{
+    // The rail goes as soon as the focus leaves it for the content; the rail's operations bring it back.
+    if (!neu || !tv() || !m_railVisible || m_railHuelle->isAncestorOf(neu))
+        return;
+    if (alt && m_railHuelle->isAncestorOf(alt)) {
+        m_railVisible = false;
+        aufbauen();
+    }
+}
+
+bool HomeShell::railKey(QKeyEvent *event)
+{
+    QWidget *fokus = QApplication::focusWidget();
+    if (fokus && fokus == m_rail->profilKnopf())
+        return profilTaste(event);
+    const std::optional<int> bereich = m_rail->bereichVon(fokus);
+    if (!bereich)
+        return false;
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down: {
+        if (event->isAutoRepeat()) {
+            const qint64 jetzt = m_clock.nowMs();
+            if (m_wiederholtMs && jetzt - *m_wiederholtMs < kWiederholMs)
+                return true;
+            m_wiederholtMs = jetzt;
+        }
+        const bool hoch = event->key() == Qt::Key_Up;
+        if (const std::optional<int> nachbar = railStep(shownSections(), *bereich, hoch ? -1 : 1)) {
+            if (QWidget *eintrag = m_rail->eintrag(*nachbar))
+                eintrag->setFocus(Qt::OtherFocusReason);
+        } else if (hoch && m_rail->profilKnopf() && FocusNode(m_rail->profilKnopf()).isAttached()) {
+            m_rail->profilKnopf()->setFocus(Qt::OtherFocusReason);
+        }
+        return true;
+    }
+    default:
+        return okOderLinks(event, [this, b = *bereich] {
+            if (b == m_current)
+                enterContentSoon(b);
+            else
+                selectFromRail(b);
+        });
+    }
+}
+
+bool HomeShell::okOderLinks(QKeyEvent *event, const std::function<void()> &ok)
+{
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Select:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // Repeats of a held key do nothing; left asks the exit question.
+        if (event->isAutoRepeat())
+            return true;
+        if (event->key() == Qt::Key_Left)
+            beendenFragen();
+        else
+            ok();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool HomeShell::profilTaste(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Down: {
+        const QList<int> shown = shownSections();
+        if (QWidget *eintrag = shown.isEmpty() ? nullptr : m_rail->eintrag(shown.first()))
+            eintrag->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    case Qt::Key_Up:
+        return true;
+    default:
+        return okOderLinks(event, [this] { profilOeffnen(); });
+    }
+}
+
+bool HomeShell::contentKey(QKeyEvent *event)
+{
+    if (event->key() != Qt::Key_Left || event->isAutoRepeat() || railDa())
+        return false;
+    QWidget *fokus = QApplication::focusWidget();
+    if (qobject_cast<QLineEdit *>(fokus))
+        return false;
+    if (moveFocusDirectional(nullptr, FocusDirection::left))
+        return true;
+    if (!TvFocusRegistry::enterCategory(bereichsSchluessel(m_current)))
+        showAndFocusRail();
+    return true;
 }
 
 } // namespace tolvek

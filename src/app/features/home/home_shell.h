@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/profiles/profile.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -11,6 +13,7 @@ class QStackedWidget;
 
 namespace tolvek {
 
+class BereichsLeiste;
 class Clock;
 class Scheduler;
 class SyncLifecycleObserver;
@@ -69,6 +72,15 @@ public:
     /// Whether the navigation (rail or bottom bar) is laid out now.
     bool navigationDa() const;
     UntereLeiste *untereLeiste() const { return m_untereLeiste; }
+    BereichsLeiste *rail() const { return m_rail; }
+
+    /// The waits between the attempts to focus the rail and to enter an area.
+    static constexpr qint64 kRailAbstandMs = 200;
+    static constexpr qint64 kInhaltAbstandMs = 250;
+    static constexpr int kRailVersuche = 12;
+    static constexpr int kInhaltVersuche = 16;
+    /// Held up or down moves the rail's focus at most once in this time.
+    static constexpr qint64 kWiederholMs = 100;
 
 signals:
     /// The application came back to the foreground.
@@ -105,11 +117,24 @@ private:
     void profilOeffnen();
 
     void showAndFocusRail(bool oben = false);
+    void railVersuch(quint64 generation, bool oben, int uebrig);
+    void railNochmal(quint64 generation, bool oben, int uebrig, const QString &grund);
     void enterContentSoon(int bereich);
+    void inhaltVersuch(int bereich, quint64 generation, int uebrig);
+    void inhaltPruefen(int bereich, quint64 generation, int uebrig);
+    void inhaltNochmal(int bereich, quint64 generation, int uebrig);
     bool enterContent(int bereich);
     bool fokusIstTot() const;
     void fokusSichern();
     bool railHatFokus() const;
+    bool railDa() const;
+    std::optional<int> focusedRailIndex() const;
+    void fokusGewechselt(QWidget *alt, QWidget *neu);
+    bool railKey(QKeyEvent *event);
+    bool profilTaste(QKeyEvent *event);
+    bool okOderLinks(QKeyEvent *event, const std::function<void()> &ok);
+    bool contentKey(QKeyEvent *event);
+    std::optional<Profile> profilKnopfFuer() const;
 
     Umgebung m_umgebung;
     Scheduler &m_scheduler;
@@ -125,9 +150,13 @@ private:
     bool m_startLeft = false;
     bool m_gezeigt = false;
     std::optional<qint64> m_frageZeitUs;
+    std::optional<qint64> m_wiederholtMs;
+    quint64 m_railGeneration = 0;
+    quint64 m_inhaltGeneration = 0;
 
     QStackedWidget *m_stack;
     QWidget *m_railHuelle;
+    BereichsLeiste *m_rail;
     QWidget *m_trenner;
     QWidget *m_inhalt;
     UntereLeiste *m_untereLeiste;

@@ -1,0 +1,25 @@
+#include "features/shared/trenn_linie.h"
+
+#include "core/config/app_theme.h"
+
+#include <QWidget>
+
+namespace tolvek {
+
+QWidget *trennLinie(Qt::Orientation richtung, QWidget *parent)
+{
+    auto *linie = new QWidget(parent);
+    if (richtung == Qt::Vertical)
+        linie->setFixedWidth(1);
+    else
+        linie->setFixedHeight(1);
+    linie->setAutoFillBackground(true);
+    QPalette farben = linie->palette();
+    QColor farbe = AppAccent::textColor();
+    farbe.setAlphaF(0.12f);
+    farben.setColor(QPalette::Window, farbe);
+    linie->setPalette(farben);
+    return linie;
+}
+
+} // namespace tolvek
