@@ -7,6 +7,7 @@
 #include "features/home/home_screens.h"
 #include "features/home/home_shell.h"
 #include "features/home/rail_order.h"
+#include "features/home/shell_fakes.h"
 #include "features/home/weitere_screen.h"
 #include "features/shared/tv_focus_registry.h"
 #include "l10n/app_localizations.h"
@@ -61,22 +62,6 @@ public:
 
 private:
     FakeScheduler &m_scheduler;
-};
-
-struct ZaehlSync final : SyncService
-{
-    QCoro::Task<> holenWennNeuer() override
-    {
-        ++holen;
-        co_return;
-    }
-    int holen = 0;
-};
-
-class Hausmeister final : public MemoryJanitor
-{
-public:
-    void entlaste(QString, bool, bool) override {}
 };
 
 class RailTest : public ::testing::Test

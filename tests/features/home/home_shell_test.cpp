@@ -8,6 +8,7 @@
 #include "core/update/update_service.h"
 #include "features/home/home_screens.h"
 #include "features/home/home_shell.h"
+#include "features/home/shell_fakes.h"
 #include "features/home/untere_leiste.h"
 #include "features/live/live_screen.h"
 #include "features/live/live_screen_state.h"
@@ -80,25 +81,6 @@ public:
     bool hatStartseite() const override { return true; }
     QHash<int, int> gebaut;
     QHash<int, BereichsRueckrufe> rueckrufe;
-};
-
-struct ZaehlSync final : SyncService
-{
-    QCoro::Task<> holenWennNeuer() override
-    {
-        ++holen;
-        co_return;
-    }
-    void pushNow() override { ++pushes; }
-    int holen = 0;
-    int pushes = 0;
-};
-
-class Hausmeister final : public MemoryJanitor
-{
-public:
-    void entlaste(QString grund, bool, bool) override { gruende << grund; }
-    QStringList gruende;
 };
 
 class HomeShellTest : public ::testing::Test
