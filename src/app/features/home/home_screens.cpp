@@ -4,6 +4,8 @@
 #include "features/home/rail_order.h"
 #include "features/home/weitere_screen.h"
 #include "features/live/live_screen.h"
+#include "features/live/sport_guide_lader.h"
+#include "features/live/sport_guide_screen.h"
 #include "features/settings/settings_screen.h"
 #include "l10n/app_localizations.h"
 
@@ -18,6 +20,8 @@ QWidget *HomeScreens::bauen(int bereich, bool, const BereichsRueckrufe &rueckruf
         return new WeitereScreen(rueckrufe.weitere, rueckrufe.waehlen, parent);
     case Bereich::live:
         return new LiveScreen(parent);
+    case Bereich::sport:
+        return new SportGuideLader(parent);
     case Bereich::settings:
         return new SettingsScreen(parent);
     default:
