@@ -358,7 +358,9 @@ TEST_F(LiveScreenTest, TheScreenDeletedWhileItsLoadAwaitsChangesNothing)
 
 TEST_F(LiveScreenTest, TheGuidesOpenAsPagesOfTheirOwn)
 {
+    // The pages are only looked at, never shown: a shown sport guide would ask the maker's server.
     auto *stapel = new QStackedWidget(h.window());
+    stapel->hide();
     Navigator::instance().attach(stapel);
     m_anbieter.halten = true;
     oeffnen();
