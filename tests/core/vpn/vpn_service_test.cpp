@@ -296,7 +296,7 @@ TEST_F(VpnServiceTest, MeasuresLoopbackConnectionsAndGivesMinusOneForTheUnreacha
     const std::string port = std::to_string(offen.serverPort());
     zugaenge(Json::array({zugang("offen", ("remote 127.0.0.1 " + port).c_str()),
                           zugang("zu", ("remote 127.0.0.1 " + std::to_string(geschlossen)).c_str()),
-                          zugang("ungueltig", "remote invalid. 1194"), zugang("ohne", "dev tun")}));
+                          zugang("ungueltig", "remote 127.0.0.1 0"), zugang("ohne", "dev tun")}));
     auto service = dienst({{}, {}, 2'000, nullptr});
     QCoro::waitFor(service->measureAll());
     const QMap<QString, qint64> werte = service->measurements.value();
