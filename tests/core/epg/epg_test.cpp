@@ -191,6 +191,17 @@ TEST_F(EpgTest, ForBundleFallsBackOnlyToAnotherChannel)
     EXPECT_EQ(fetch.asked.size(), 2);
 }
 
+TEST_F(EpgTest, ABundleWhoseRepositoryIsDeletedWhileItWaitsStillAsksForTheFallback)
+{
+    auto eigenes = std::make_unique<EpgRepository>(vorrat, revision, &scheduler.clock, fetch.fn());
+    auto bundle = eigenes->forBundle(7, 9);
+    eigenes.reset();
+    fetch.answer(0, Result{});
+    settle([&] { return fetch.asked.size() == 2; });
+    fetch.answer(1, guide(QStringLiteral("Neun")));
+    EXPECT_EQ(QCoro::waitFor(std::move(bundle)).first().title, QStringLiteral("Neun"));
+}
+
 TEST_F(EpgFileTest, StoredGuidesAreUsedOnlyWhileRecentAndReachingAhead)
 {
     const qint64 t = now();

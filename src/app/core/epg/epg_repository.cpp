@@ -132,6 +132,35 @@ QCoro::Task<QList<EpgEntry>> holenLauf(std::shared_ptr<EpgRepository::State> s, 
     co_return copy;
 }
 
+// The look-ups below hold the state, never the repository: a repository deleted while a fetch runs leaves them
+// working on the state, which lives as long as they need it.
+std::optional<QList<EpgEntry>> frischIn(const EpgRepository::State &s, qint64 streamId)
+{
+    const auto at = s.fetched.constFind(streamId);
+    if (at == s.fetched.constEnd() || s.clock->nowMs() - at.value() >= kFrischMs)
+        return std::nullopt;
+    return s.entries.value(streamId);
+}
+
+QCoro::Task<QList<EpgEntry>> holenAus(std::shared_ptr<EpgRepository::State> state, qint64 streamId)
+{
+    state->aufraeumen();
+    if (std::optional<QList<EpgEntry>> fresh = frischIn(*state, streamId)) {
+        auto copy = *fresh;
+        co_return copy;
+    }
+    PendingResults<qint64, QList<EpgEntry>>::Start start = [state, streamId] { return holenLauf(state, streamId); };
+    co_return co_await state->pending.share(streamId, std::move(start));
+}
+
+QCoro::Task<QList<EpgEntry>> buendelAus(std::shared_ptr<EpgRepository::State> state, qint64 primary, qint64 fallback)
+{
+    QList<EpgEntry> first = co_await holenAus(state, primary);
+    if (!first.isEmpty() || primary == fallback)
+        co_return first;
+    co_return co_await holenAus(state, fallback);
+}
+
 } // namespace
 
 EpgRepository::EpgRepository(EpgVorrat &vorrat, Observable<int> &revision, Clock *clock, Holen holen)
@@ -156,22 +185,12 @@ EpgRepository &EpgRepository::instance()
 
 QCoro::Task<QList<EpgEntry>> EpgRepository::get(qint64 streamId)
 {
-    const std::shared_ptr<State> state = m_state;
-    state->aufraeumen();
-    if (std::optional<QList<EpgEntry>> fresh = bereitsDa(streamId)) {
-        auto copy = *fresh;
-        co_return copy;
-    }
-    PendingResults<qint64, QList<EpgEntry>>::Start start = [state, streamId] { return holenLauf(state, streamId); };
-    co_return co_await state->pending.share(streamId, std::move(start));
+    return holenAus(m_state, streamId);
 }
 
 std::optional<QList<EpgEntry>> EpgRepository::bereitsDa(qint64 streamId) const
 {
-    const auto at = m_state->fetched.constFind(streamId);
-    if (at == m_state->fetched.constEnd() || m_state->clock->nowMs() - at.value() >= kFrischMs)
-        return std::nullopt;
-    return m_state->entries.value(streamId);
+    return frischIn(*m_state, streamId);
 }
 
 std::optional<QList<EpgEntry>> EpgRepository::bereitsDaFuerBuendel(qint64 primary, qint64 fallback) const
@@ -184,10 +203,7 @@ std::optional<QList<EpgEntry>> EpgRepository::bereitsDaFuerBuendel(qint64 primar
 
 QCoro::Task<QList<EpgEntry>> EpgRepository::forBundle(qint64 primary, qint64 fallback)
 {
-    QList<EpgEntry> first = co_await get(primary);
-    if (!first.isEmpty() || primary == fallback)
-        co_return first;
-    co_return co_await get(fallback);
+    return buendelAus(m_state, primary, fallback);
 }
 
 void EpgRepository::clear()
