@@ -17,6 +17,7 @@
 #include "features/shared/focus_ring.h"
 #include "features/shared/focus_traversal.h"
 #include "features/shared/scroll_into_view.h"
+#include "features/shared/seiten_tasten.h"
 #include "features/shared/symbol_icon.h"
 #include "features/shared/text_label.h"
 #include "l10n/app_localizations.h"
@@ -130,16 +131,8 @@ void EpgGuideScreen::changeEvent(QEvent *event)
 
 void EpgGuideScreen::keyPressEvent(QKeyEvent *event)
 {
-    if (const std::optional<FocusDirection> direction = directionOfKey(event->key())) {
-        event->setAccepted(moveFocusDirectional(this, *direction));
-        return;
-    }
-    if (event->key() != Qt::Key_Escape && event->key() != Qt::Key_Back) {
+    if (!seitenTaste(this, event))
         QWidget::keyPressEvent(event);
-        return;
-    }
-    if (Navigator::instance().top() == this)
-        Navigator::instance().pop();
 }
 
 QCoro::Task<> EpgGuideScreen::openProgramme(int row, EpgEntry entry)

@@ -1,8 +1,6 @@
 #include "features/live/live_layout.h"
 
-#include "core/config/app_theme.h"
-
-#include <QPalette>
+#include "features/shared/trenn_linie.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,21 +28,8 @@ double videoFractionFuer(LiveLayout layout)
     return layout == LiveLayout::hochkant ? 0.7 : 0.5;
 }
 
-QWidget *liveTrenner(QWidget *parent)
-{
-    auto *linie = new QWidget(parent);
-    linie->setObjectName(QStringLiteral("live-trenner"));
-    linie->setAutoFillBackground(true);
-    QPalette p = linie->palette();
-    QColor farbe = AppAccent::textColor();
-    farbe.setAlphaF(0.12f);
-    p.setColor(QPalette::Window, farbe);
-    linie->setPalette(p);
-    return linie;
-}
-
 LiveLayoutBox::LiveLayoutBox(QWidget *liste, QWidget *vorschau, QWidget *parent)
-    : QWidget(parent), m_liste(liste), m_vorschau(vorschau), m_trenner(liveTrenner(this))
+    : QWidget(parent), m_liste(liste), m_vorschau(vorschau), m_trenner(trennFlaeche(this))
 {
     liste->setParent(this);
     vorschau->setParent(this);

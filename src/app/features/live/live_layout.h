@@ -19,8 +19,6 @@ inline bool mitVorschau(LiveLayout layout)
 }
 /// The largest share of the pane's height its picture may take.
 double videoFractionFuer(LiveLayout layout);
-/// The screen's one-pixel divider line; its caller gives it its width or height.
-QWidget *liveTrenner(QWidget *parent);
 
 /// Lays out the list column and the preview pane by a layout class: wide, the list column clamp(width / 3, 320,
 /// 520) wide, a 1-pixel divider and the pane filling the rest; tall, the pane at 0.55 of the height above a

@@ -20,6 +20,7 @@
 #include "features/shared/material_symbol.h"
 #include "features/shared/side_drawer.h"
 #include "features/shared/text_label.h"
+#include "features/shared/trenn_linie.h"
 #include "features/shared/tv_content_area.h"
 #include "features/shared/tv_focus_registry.h"
 #include "features/shared/tv_reach_top_bar.h"
@@ -140,9 +141,7 @@ LiveScreen::LiveScreen(LiveQuelle quelle, EpgRepository &epg, Scheduler &schedul
     if (m_tv) {
         m_sidebar->setFixedWidth(kSpalteBreite);
         seitenZeile->addWidget(m_sidebar);
-        QWidget *linie = liveTrenner(m_seite);
-        linie->setFixedWidth(1);
-        seitenZeile->addWidget(linie);
+        seitenZeile->addWidget(trennLinie(Qt::Vertical, m_seite));
     }
 
     auto *listenSpalte = new QWidget;

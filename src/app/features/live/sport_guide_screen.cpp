@@ -14,6 +14,7 @@
 #include "features/shared/lade_ring.h"
 #include "features/shared/symbol_icon.h"
 #include "features/shared/text_label.h"
+#include "features/shared/trenn_linie.h"
 #include "features/shared/tv_content_area.h"
 #include "features/shared/tv_focus_registry.h"
 #include "features/shared/tv_focus_scope.h"
@@ -74,20 +75,6 @@ protected:
             event->ignore();
     }
 };
-
-QWidget *linie(Qt::Orientation richtung, QWidget *parent)
-{
-    auto *w = new QWidget(parent);
-    QColor farbe = AppAccent::textColor();
-    farbe.setAlpha(36);
-    w->setStyleSheet(QStringLiteral("background: %1;").arg(farbe.name(QColor::HexArgb)));
-    w->setAttribute(Qt::WA_StyledBackground);
-    if (richtung == Qt::Horizontal)
-        w->setFixedHeight(1);
-    else
-        w->setFixedWidth(1);
-    return w;
-}
 
 // The funnel of the filter button: outlined while no filter is set, filled with one.
 QIcon trichter(bool gefuellt)
@@ -203,7 +190,7 @@ SportGuideScreen::SportGuideScreen(QList<LiveChannel> channels, bool fromHome, Q
         fluss->addWidget(new FocusRing(chip, m_chipZeile, 11));
     }
     spalte->addWidget(m_chipZeile);
-    m_chipLinie = linie(Qt::Horizontal, koerper);
+    m_chipLinie = trennLinie(Qt::Horizontal, koerper);
     spalte->addWidget(m_chipLinie);
 
     auto *unten = new QHBoxLayout;
@@ -226,7 +213,7 @@ SportGuideScreen::SportGuideScreen(QList<LiveChannel> channels, bool fromHome, Q
     leistenSpalte->addStretch(1);
     m_leiste = leiste;
     unten->addWidget(leiste);
-    m_leistenLinie = linie(Qt::Vertical, koerper);
+    m_leistenLinie = trennLinie(Qt::Vertical, koerper);
     unten->addWidget(m_leistenLinie);
 
     m_listeScope = new TvFocusScope(koerper);
@@ -606,7 +593,7 @@ QCoro::Task<> SportGuideScreen::filterWaehlen()
         };
         abschnitt(t.sportFilterLand(), QStringLiteral("filter-land"), t.sportTickerAlleLaender(), !s.filterLand(),
                   laender, s.filterLand(), [this](std::optional<QString> land) { m_state->landWaehlen(land); });
-        spalte->addWidget(linie(Qt::Horizontal, inhalt));
+        spalte->addWidget(trennLinie(Qt::Horizontal, inhalt));
         abschnitt(t.sportFilterLiga(), QStringLiteral("filter-liga"), t.sportFilterAlleLigen(), !s.filterLiga(),
                   s.ligenZaehlung(), s.filterLiga(),
                   [this](std::optional<QString> liga) { m_state->ligaWaehlen(liga); });

@@ -5,6 +5,7 @@
 #include "features/shared/after_frame.h"
 #include "features/shared/centered_column.h"
 #include "features/shared/focus_traversal.h"
+#include "features/shared/seiten_tasten.h"
 #include "features/shared/symbol_icon.h"
 #include "features/shared/text_label.h"
 #include "root/navigator.h"
@@ -119,16 +120,8 @@ void SettingsPage::focusWithFirstFrame(QWidget *target)
 
 void SettingsPage::keyPressEvent(QKeyEvent *event)
 {
-    if (const std::optional<FocusDirection> direction = directionOfKey(event->key())) {
-        event->setAccepted(moveFocusDirectional(this, *direction));
-        return;
-    }
-    if (event->key() != Qt::Key_Escape && event->key() != Qt::Key_Back) {
+    if (!seitenTaste(this, event))
         QWidget::keyPressEvent(event);
-        return;
-    }
-    if (Navigator::instance().top() == this)
-        Navigator::instance().pop();
 }
 
 } // namespace tolvek
