@@ -250,7 +250,8 @@ QCoro::Task<> StartAblauf::ausfuehren()
     schritt("IntroGate", [this] { startDetached(nachDemIntro(m_umgebung.introGate, m_umgebung.update)); });
     schritt("UpdateService.startPeriodic", [this] { m_umgebung.update->startPeriodic(); });
     schritt("SportTicker", [] {
-        SportTicker::instance().setAnzeige([](const QString &text) { SupportLaufschrift::instance().zeigen(text); });
+        SportTicker::instance().setAusgabe(
+            [](const QString &text) { return SupportLaufschrift::instance().zeigen(text); });
         SportTicker::instance().starten();
     });
     schritt("SupportService.checkUnread", [] { startDetached(SupportService::instance().checkUnread()); });

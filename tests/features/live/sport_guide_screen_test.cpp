@@ -3,6 +3,8 @@
 #include "core/epg/epg_vorrat.h"
 #include "core/profiles/profile_manager.h"
 #include "core/sport/sport_kalender.h"
+#include "core/xtream/adress_wahl.h"
+#include "features/live/live_player_screen.h"
 #include "features/live/sport_chip.h"
 #include "features/live/sport_guide_lader.h"
 #include "features/live/sport_guide_screen.h"
@@ -10,12 +12,16 @@
 #include "features/shared/tv_focus_registry.h"
 #include "features/shared/tv_focus_scope.h"
 #include "l10n/app_localizations.h"
+#include "root/messenger.h"
 #include "root/navigator.h"
 #include "support/fake_player_api.h"
+#include "support/fake_player_controller.h"
+#include "support/fake_recordings.h"
 #include "support/gated_calls.h"
 #include "support/maker_server_loopback.h"
 #include "support/screen_harness.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
@@ -132,7 +138,7 @@ protected:
 
     SportGuideDienste dienste(EpgRepository *epg = nullptr)
     {
-        return {kalender.get(), epg ? epg : &sofortEpg, &clock(), &h.scheduler(), std::nullopt};
+        return {kalender.get(), epg ? epg : &sofortEpg, &clock(), &h.scheduler(), std::nullopt, {}};
     }
 
     // Waits for the loopback replies until `fertig` holds, then runs the frames.
@@ -537,6 +543,301 @@ TEST_F(SportGuideTest, TheGuideGoneWhileItLoadsStopsTheSearchAndShowsNothing)
     for (int i = 0; i < 50; ++i)
         QCoreApplication::processEvents();
     EXPECT_EQ(gated.asked.size(), 4) << "no batch after the removal";
+}
+
+QStringList namen(const QList<LiveChannel> &kanaele)
+{
+    QStringList out;
+    for (const LiveChannel &k : kanaele)
+        out.append(k.name());
+    return out;
+}
+
+// The DAZN channels as a provider carries them: numbered event channels (one in two qualities), one without a
+// number, the information channel and a plain DAZN channel.
+QList<LiveChannel> daznKanaele()
+{
+    return {kanal(40, "DAZN Event 10"),   kanal(41, "DAZN Event 7"), kanal(42, "DAZN Event 2"),
+            kanal(43, "DAZN Event 2 HD"), kanal(44, "DAZN Event"),   kanal(45, "DAZN Event Info"),
+            kanal(46, "DAZN 1")};
+}
+
+TEST_F(SportGuideTest, DaznChannelsAreToldByTheirNamesAndOfferedByNumber)
+{
+    const struct
+    {
+        QString name;
+        bool event;
+        bool info;
+        qint64 nummer;
+    } faelle[] = {
+        {"DAZN Event 7", true, false, 7},
+        {"dazn 1 EVENT 12 hd", true, false, 12},
+        {"DAZN Event Info", true, true, SportGuideState::kOhneNummer},
+        {"DAZN Event", true, false, SportGuideState::kOhneNummer},
+        {"DAZN 1", false, false, 1},
+        {"Sky Event 3", false, false, 3},
+    };
+    for (const auto &f : faelle) {
+        EXPECT_EQ(SportGuideState::istDaznEvent(f.name), f.event) << f.name.toStdString();
+        EXPECT_EQ(SportGuideState::istInfoKanal(f.name), f.info) << f.name.toStdString();
+        EXPECT_EQ(SportGuideState::kanalNummer(f.name), f.nummer) << f.name.toStdString();
+    }
+
+    // One per base name, by number, the unnumbered one last; equal numbers keep the provider's order.
+    QList<LiveChannel> alle = daznKanaele();
+    alle.append(kanal(47, "DAZN Event Extra 7"));
+    const SportGuideState state(alle, dienste());
+    EXPECT_EQ(namen(state.eventKanaele()),
+              QStringList({"DAZN Event 2", "DAZN Event 7", "DAZN Event Extra 7", "DAZN Event 10", "DAZN Event"}));
+
+    // The information channel from 30 minutes before the start until the end, whatever the match's own channels.
+    SportPartie p;
+    p.titel = QStringLiteral("Hertha BSC - Union Berlin");
+    p.start = jetzt().addSecs(SportGuideState::kInfoVorlaufS);
+    p.ende = p.start.addSecs(2 * kStundeS);
+    p.treffer = {SenderTreffer{channels.at(1)}};
+    ASSERT_TRUE(state.infoKanal(p));
+    EXPECT_EQ(state.infoKanal(p)->name(), "DAZN Event Info");
+    p.start = p.start.addMSecs(1);
+    EXPECT_FALSE(state.infoKanal(p)) << "more than 30 minutes ahead";
+    p.start = jetzt().addSecs(-2 * kStundeS);
+    p.ende = jetzt();
+    EXPECT_FALSE(state.infoKanal(p)) << "over";
+    EXPECT_FALSE(SportGuideState(channels, dienste()).infoKanal(p)) << "no information channel";
+}
+
+// The guide as a page over a first page of the route stack, its player scripted, the recordings faked and the
+// short messages shown in the window.
+class SportWahlTest : public SportGuideTest
+{
+protected:
+    void SetUp() override
+    {
+        SportGuideTest::SetUp();
+        stapel = new QStackedWidget(h.window());
+        Navigator::instance().attach(stapel);
+        Navigator::instance().push([](QWidget *parent) { return new QWidget(parent); });
+        Messenger::instance().attach(h.window(), &h.scheduler());
+        ScheduledRecordingService::install(&aufnahmen);
+    }
+    void TearDown() override
+    {
+        for (const QPointer<SportGuideScreen> &s : std::as_const(seiten))
+            if (s)
+                ruhen(s);
+        ScheduledRecordingService::install(nullptr);
+        Messenger::instance().attach(nullptr);
+        Navigator::instance().attach(nullptr);
+        delete stapel;
+        SportGuideState::eventWahl().clear();
+        SportGuideTest::TearDown();
+    }
+
+    void ruhen(SportGuideScreen *s)
+    {
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                gated.answerOpen(EpgAntwort{});
+                return s->state().ruht();
+            },
+            10'000));
+    }
+
+    // Adds a match to the football calendar.
+    void dazu(const Json &e)
+    {
+        Json kalender = Json::parse(dateien.value("fussball.json").toStdString());
+        kalender["ereignisse"].push_back(e);
+        datei("fussball.json", kalender);
+    }
+
+    // The guide pushed as a page and loaded, the focus on its first match.
+    SportGuideScreen *seite()
+    {
+        SportGuideDienste d = dienste();
+        d.player.clock = &clock();
+        d.player.scheduler = &h.scheduler();
+        d.player.adressWahl = &adressen;
+        d.player.imHintergrund = [] { return false; };
+        d.player.kurzEpg = [](qint64, int) -> QCoro::Task<QList<EpgEntry>> { co_return QList<EpgEntry>{}; };
+        d.player.controller = [] { return std::make_unique<test::FakePlayerController>(); };
+        const QList<LiveChannel> kanaele = channels;
+        Navigator::instance().push([&](QWidget *parent) { return new SportGuideScreen(kanaele, false, parent, d); });
+        h.show(stapel);
+        auto *s = qobject_cast<SportGuideScreen *>(Navigator::instance().top());
+        seiten.append(s);
+        warte([&] { return geladen(s) && s->liste()->hasFocus(); });
+        return s;
+    }
+
+    static LivePlayerScreen *player() { return qobject_cast<LivePlayerScreen *>(Navigator::instance().top()); }
+
+    // Leaves the player by Back, as the remote does.
+    void playerVerlassen()
+    {
+        for (int i = 0; i < 3 && player(); ++i)
+            h.press(Qt::Key_Escape);
+        h.waitForFrames();
+    }
+
+    // Walks the list down to the match whose title begins with `titel` and presses OK on it.
+    void tippe(const QString &titel)
+    {
+        for (int i = 0; i < 8 && !h.focusLabel().startsWith(titel); ++i)
+            h.press(Qt::Key_Down);
+        ASSERT_TRUE(h.focusLabel().startsWith(titel)) << h.focusLabel().toStdString();
+        h.press(Qt::Key_Return);
+        h.waitForFrames();
+    }
+
+    QDialog *dialog(const QString &name) const { return h.window()->findChild<QDialog *>(name); }
+
+    // The entries of an open channel question, in order.
+    QStringList eintraege(const QString &name) const
+    {
+        QStringList out;
+        if (QDialog *d = dialog(name))
+            for (const QAbstractButton *b : d->findChildren<QAbstractButton *>())
+                if (b->objectName().startsWith("sport-wahl-") || b->objectName().startsWith("sport-event-"))
+                    out.append(b->text());
+        return out;
+    }
+
+    QStackedWidget *stapel = nullptr;
+    AdressWahl adressen;
+    test::FakeScheduledRecordings aufnahmen;
+    QList<QPointer<SportGuideScreen>> seiten;
+};
+
+TEST_F(SportWahlTest, OneChannelPlaysARunningMatchAtOnceAndOffersToRecordAComingOne)
+{
+    const QDateTime hsv = jetzt().addSecs(8 * kStundeS + 45 * 60);
+    guides.insert(
+        2, {EpgEntry{QStringLiteral("Hamburger SV - FC St. Pauli"), hsv, hsv.addSecs(2 * kStundeS), std::nullopt}});
+    SportGuideScreen *s = seite();
+    h.press(Qt::Key_Return);
+    h.waitForFrames();
+    ASSERT_TRUE(player()) << "the running match plays without a question";
+    EXPECT_EQ(namen(player()->state().channels()), QStringList({"Sky Sport 1 HD"}));
+    playerVerlassen();
+    ASSERT_EQ(Navigator::instance().top(), s);
+
+    tippe("Hamburger SV");
+    EXPECT_FALSE(dialog("sport-sender-wahl")) << "one channel: no channel question";
+    QDialog *frage = dialog("sport-aufnahme-frage");
+    ASSERT_TRUE(frage);
+    const SportPartie hamburg = s->state().sichtbar().at(1);
+    EXPECT_EQ(frage->findChild<QLabel *>("sport-aufnahme-text")->text(),
+              "Starts later on Sky Sport 2: Today 20:45, until " + hamburg.ende.toString("HH:mm") +
+                  ". Schedule a recording? The app must stay open for it.");
+    EXPECT_EQ(h.focusLabel(), "sport-aufnahme-planen");
+    EXPECT_EQ(qobject_cast<QAbstractButton *>(QApplication::focusWidget())->text(), "Schedule recording (20:45)");
+    h.press(Qt::Key_Escape);
+    h.waitForFrames();
+    EXPECT_FALSE(dialog("sport-aufnahme-frage"));
+    EXPECT_TRUE(aufnahmen.auftraege.isEmpty()) << "cancelled: nothing scheduled";
+    EXPECT_EQ(Messenger::instance().sichtbarerText(), "") << "and nothing said";
+
+    ASSERT_TRUE(h.focusLabel().startsWith("Hamburger SV"));
+    h.press(Qt::Key_Return);
+    h.waitForFrames();
+    h.press(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Messenger::instance().sichtbarerText().isEmpty(); }, 5'000));
+    ASSERT_EQ(aufnahmen.auftraege.size(), 1);
+    const test::FakeScheduledRecordings::Auftrag &a = aufnahmen.auftraege.first();
+    EXPECT_EQ(a.channelName, "Sky Sport 2");
+    EXPECT_EQ(a.streamId, 2);
+    EXPECT_EQ(a.title, "Hamburger SV - FC St. Pauli");
+    EXPECT_EQ(a.start, hamburg.start) << "the calendar's times exactly";
+    EXPECT_EQ(a.end, hamburg.ende);
+    EXPECT_EQ(Messenger::instance().sichtbarerText(),
+              "Recording scheduled: Hamburger SV - FC St. Pauli at 20:45. The app has to stay open for this.");
+}
+
+TEST_F(SportWahlTest, ARecordingTheServiceCouldNotStartIsReportedAsFailed)
+{
+    const QDateTime hsv = jetzt().addSecs(8 * kStundeS + 45 * 60);
+    guides.insert(
+        2, {EpgEntry{QStringLiteral("Hamburger SV - FC St. Pauli"), hsv, hsv.addSecs(2 * kStundeS), std::nullopt}});
+    aufnahmen.starten = false;
+    seite();
+    tippe("Hamburger SV");
+    ASSERT_TRUE(dialog("sport-aufnahme-frage"));
+    // The question stayed open until the match had begun: the service had to start at once, and did not.
+    clock().advanceMs(9 * kStundeS * 1000);
+    h.press(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Messenger::instance().sichtbarerText().isEmpty(); }, 5'000));
+    EXPECT_EQ(aufnahmen.auftraege.size(), 1);
+    EXPECT_EQ(Messenger::instance().sichtbarerText(),
+              "Recording could not start: stream not reachable or end time already passed");
+}
+
+TEST_F(SportWahlTest, TheInformationChannelLeadsToTheEventChannelWhichIsRememberedForTheMatch)
+{
+    channels.append(daznKanaele());
+    dazu(ereignis("Hertha BSC", "Union Berlin", 20 * 60, "de", "Bundesliga"));
+    SportGuideScreen *s = seite();
+    tippe("Hertha BSC");
+    ASSERT_TRUE(dialog("sport-sender-wahl"));
+    EXPECT_EQ(eintraege("sport-sender-wahl"), QStringList({"DAZN Event Info"})) << "no channels of its own";
+    EXPECT_EQ(dialog("sport-sender-wahl")->findChild<QLabel *>("sport-wahl-frage")->text(),
+              "Which channel should be recorded?");
+    EXPECT_EQ(h.focusLabel(), "sport-wahl-info");
+    h.press(Qt::Key_Return);
+    h.waitForFrames();
+    ASSERT_TRUE(player());
+    EXPECT_EQ(namen(player()->state().channels()), QStringList({"DAZN Event Info"}));
+    playerVerlassen();
+
+    ASSERT_TRUE(dialog("sport-event-frage")) << "asked once the player is closed";
+    EXPECT_EQ(eintraege("sport-event-frage"),
+              QStringList({"DAZN Event 2", "DAZN Event 7", "DAZN Event 10", "DAZN Event", "None"}));
+    EXPECT_EQ(h.focusLabel(), "sport-event-42");
+    h.press(Qt::Key_Down);
+    EXPECT_EQ(h.focusLabel(), "sport-event-41");
+    h.press(Qt::Key_Return);
+    h.waitForFrames();
+    ASSERT_TRUE(player()) << "the named event channel plays before the match has begun";
+    EXPECT_EQ(namen(player()->state().channels()), QStringList({"DAZN Event 7"}));
+    playerVerlassen();
+    EXPECT_FALSE(dialog("sport-aufnahme-frage")) << "no recording offer";
+    EXPECT_TRUE(aufnahmen.auftraege.isEmpty());
+
+    // The match now shows its event channel, on this page and on any other guide.
+    const SportPartie hertha = s->state().sichtbar().at(1);
+    ASSERT_EQ(hertha.titel, "Hertha BSC - Union Berlin");
+    EXPECT_EQ(namen(s->state().senderVon(hertha)), QStringList({"DAZN Event 7"}));
+    EXPECT_EQ(namen(SportGuideState(channels, dienste()).senderVon(hertha)), QStringList({"DAZN Event 7"}));
+    h.press(Qt::Key_Return);
+    h.waitForFrames();
+    EXPECT_EQ(eintraege("sport-sender-wahl"), QStringList({"DAZN Event Info", "DAZN Event 7"}));
+    EXPECT_EQ(h.focusLabel(), "sport-wahl-41") << "the match's own channel first";
+    h.press(Qt::Key_Escape);
+}
+
+TEST_F(SportWahlTest, TheChannelQuestionListsTheInformationChannelFirstAndGoesWithTheGuide)
+{
+    h.useAppTheme();
+    channels.append(kanal(45, "DAZN Event Info"));
+    guides.insert(3, guides.value(1));
+    SportGuideScreen *s = seite();
+    h.press(Qt::Key_Return);
+    h.waitForFrames();
+    QDialog *frage = dialog("sport-sender-wahl");
+    ASSERT_TRUE(frage);
+    EXPECT_EQ(frage->findChild<QLabel *>("tafel-titel")->text(), "FC Bayern München - Borussia Dortmund");
+    EXPECT_EQ(frage->findChild<QLabel *>("sport-wahl-frage")->text(), "Which channel do you want to watch?");
+    EXPECT_EQ(eintraege("sport-sender-wahl"), QStringList({"DAZN Event Info", "Sky Sport 1 HD", "Sky Sport 3"}));
+    EXPECT_EQ(h.focusLabel(), "sport-wahl-1");
+    h.savePicture("sport_channel_choice");
+
+    ruhen(s);
+    const QPointer<SportGuideScreen> guide(s);
+    Navigator::instance().pop();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !guide && !dialog("sport-sender-wahl"); }, 5'000))
+        << "the question goes with the guide";
+    EXPECT_EQ(Navigator::instance().depth(), 1) << "and nothing plays";
 }
 
 } // namespace

@@ -2,10 +2,13 @@
 
 #include "core/config/app_theme.h"
 #include "core/profiles/profile_manager.h"
+#include "core/recording/scheduled_recording_service.h"
 #include "core/utils/detached_task.h"
+#include "features/live/live_player_screen.h"
 #include "features/live/sport_chip.h"
 #include "features/live/sport_fokus.h"
 #include "features/live/sport_partien_liste.h"
+#include "features/live/sport_wahl_dialoge.h"
 #include "features/shared/after_frame.h"
 #include "features/shared/antwort_dialog.h"
 #include "features/shared/flow_layout.h"
@@ -19,6 +22,7 @@
 #include "features/shared/tv_focus_registry.h"
 #include "features/shared/tv_focus_scope.h"
 #include "l10n/app_localizations.h"
+#include "root/messenger.h"
 #include "root/navigator.h"
 
 #include <QApplication>
@@ -101,6 +105,11 @@ bool istPfeil(int key)
     return directionOfKey(key).has_value();
 }
 
+QString sportUhrzeit(const QDateTime &t)
+{
+    return t.toLocalTime().toString(QStringLiteral("HH:mm"));
+}
+
 } // namespace
 
 SportGuideScreen::SportGuideScreen(QList<LiveChannel> channels, QWidget *parent)
@@ -109,7 +118,8 @@ SportGuideScreen::SportGuideScreen(QList<LiveChannel> channels, QWidget *parent)
 
 SportGuideScreen::SportGuideScreen(QList<LiveChannel> channels, bool fromHome, QWidget *parent,
                                    SportGuideDienste dienste)
-    : QWidget(parent), m_fromHome(fromHome), m_state(new SportGuideState(std::move(channels), std::move(dienste), this))
+    : QWidget(parent), m_fromHome(fromHome), m_player(dienste.player),
+      m_state(new SportGuideState(std::move(channels), std::move(dienste), this))
 {
     setObjectName(QStringLiteral("sport-guide"));
     setAutoFillBackground(true);
@@ -249,6 +259,10 @@ SportGuideScreen::SportGuideScreen(QList<LiveChannel> channels, bool fromHome, Q
     m_liste->setModel(m_model);
     m_liste->setItemDelegate(m_delegate);
     m_liste->tasten = [this](QKeyEvent *e) { return listeTaste(e); };
+    connect(m_liste, &SportListe::gewaehlt, this, [this](int row) {
+        if (const SportZeile *z = m_model->zeile(row))
+            startDetached(waehle(z->partie));
+    });
     m_seiten->addWidget(m_liste);
     unten->addWidget(m_listeScope, 1);
     spalte->addLayout(unten, 1);
@@ -357,8 +371,8 @@ void SportGuideScreen::listeFuellen()
         if (const QString spanne = SportGuideState::vonBis(p); !spanne.isEmpty())
             zweite.append(spanne);
         z.zweite = zweite.join(QStringLiteral(" · "));
-        for (const SenderTreffer &treffer : p.treffer)
-            z.sender.append(treffer.sender.name());
+        for (const LiveChannel &sender : s.senderVon(p))
+            z.sender.append(sender.name());
         zeilen.append(std::move(z));
     }
     // A refresh of the scores keeps the row and the scroll position the user is at.
@@ -606,6 +620,115 @@ QCoro::Task<> SportGuideScreen::filterWaehlen()
     };
     (*neu)(QString());
     co_await AntwortDialog::oeffneUndWarte(dialog);
+}
+
+QCoro::Task<> SportGuideScreen::waehle(SportPartie partie)
+{
+    const QPointer<SportGuideScreen> self(this);
+    if (QWidget *f = QApplication::focusWidget(); f && isAncestorOf(f))
+        m_wahlFokus = f;
+    const QList<LiveChannel> sender = m_state->senderVon(partie);
+    const std::optional<LiveChannel> info = m_state->infoKanal(partie);
+    if (sender.isEmpty() && !info)
+        co_return;
+    std::optional<LiveChannel> wahl;
+    if (sender.size() == 1 && !info) {
+        wahl = sender.first();
+    } else {
+        AntwortDialog *dialog =
+            SportWahlDialoge::senderWaehlen(this, partie.titel, m_state->laeuft(partie), sender, info);
+        QCoro::Task<std::optional<QString>> frage = AntwortDialog::oeffneUndWarte(dialog);
+        const std::optional<QString> antwort = co_await std::move(frage);
+        if (!self || !antwort)
+            co_return;
+        if (*antwort == QString::fromUtf16(SportWahlDialoge::kInfo))
+            wahl = info;
+        else if (const int i = antwort->toInt(); i >= 0 && i < sender.size())
+            wahl = sender.at(i);
+    }
+    if (!wahl)
+        co_return;
+    // Every awaited call is named first: temporaries of an awaited expression do not survive the suspension
+    // intact with every compiler.
+    if (info && wahl->streamId() == info->streamId()) {
+        QCoro::Task<> infoSehen = abspielen(*wahl);
+        co_await std::move(infoSehen);
+        if (!self)
+            co_return;
+        QCoro::Task<std::optional<LiveChannel>> frage = eventFrage(partie);
+        const std::optional<LiveChannel> event = co_await std::move(frage);
+        if (!self || !event)
+            co_return;
+        m_state->eventMerken(partie, event->streamId());
+        // Whether or not the match has begun: the information channel said where it will be.
+        QCoro::Task<> eventSehen = abspielen(*event);
+        co_await std::move(eventSehen);
+        co_return;
+    }
+    QCoro::Task<> weiter = m_state->laeuft(partie) ? abspielen(*wahl) : aufnehmen(partie, *wahl);
+    co_await std::move(weiter);
+}
+
+QCoro::Task<std::optional<LiveChannel>> SportGuideScreen::eventFrage(SportPartie partie)
+{
+    const QPointer<SportGuideScreen> self(this);
+    const QList<LiveChannel> kanaele = m_state->eventKanaele();
+    QCoro::Task<std::optional<QString>> frage =
+        AntwortDialog::oeffneUndWarte(SportWahlDialoge::eventFrage(this, partie.titel, kanaele));
+    const std::optional<QString> antwort = co_await std::move(frage);
+    if (!self || !antwort)
+        co_return std::nullopt;
+    const int i = antwort->toInt();
+    if (i < 0 || i >= kanaele.size())
+        co_return std::nullopt;
+    co_return kanaele.at(i);
+}
+
+QCoro::Task<> SportGuideScreen::abspielen(LiveChannel kanal)
+{
+    const QPointer<SportGuideScreen> self(this);
+    const QList<LiveChannel> alle = m_state->channels();
+    const LivePlayerUmgebung player = m_player;
+    Navigator::Route route = [kanal, alle, player](QWidget *parent) -> QWidget * {
+        return new LivePlayerScreen({kanal}, 0, alle, parent, player);
+    };
+    QCoro::Task<bool> gespielt = Navigator::instance().pushUndWarten(std::move(route));
+    co_await std::move(gespielt);
+    if (!self)
+        co_return;
+    aufbauen();
+    // The remote goes on where it left the guide, not wherever the closed page passed the focus.
+    if (m_wahlFokus && isVisible())
+        m_wahlFokus->setFocus(Qt::OtherFocusReason);
+}
+
+QCoro::Task<> SportGuideScreen::aufnehmen(SportPartie partie, LiveChannel kanal)
+{
+    const QPointer<SportGuideScreen> self(this);
+    const L t = L::of(this);
+    const QString beginn = sportUhrzeit(partie.start);
+    const QString frage = t.sportAufnahmeFrage(
+        kanal.name(), SportGuideState::wann(t, partie.start, partie.ganztags, m_state->clock().now()),
+        sportUhrzeit(partie.ende));
+    QCoro::Task<std::optional<QString>> gefragt = AntwortDialog::oeffneUndWarte(
+        SportWahlDialoge::aufnahmeFrage(this, partie.titel, frage, t.liveScheduleRecordingAt(beginn)));
+    const std::optional<QString> antwort = co_await std::move(gefragt);
+    if (!self || antwort != QString::fromUtf16(SportWahlDialoge::kJa))
+        co_return;
+    // Exactly the calendar's times: no margin is added.
+    QCoro::Task<RecordingTask *> planen = ScheduledRecordingService::instance().schedule(
+        kanal.name(), kanal.streamId(), kanal.url(), partie.titel, partie.start, partie.ende);
+    const RecordingTask *task = co_await std::move(planen);
+    if (!self)
+        co_return;
+    const L nachher = L::of(this);
+    // A start still ahead is answered with no task: the service waits for it. A start that has passed is
+    // answered with the running recording, so none means it did not start.
+    if (!task && partie.start <= m_state->clock().now()) {
+        Messenger::instance().zeigen(nachher.liveRecordingStartFailed(nachher.liveRecordingNotStartedReason()));
+        co_return;
+    }
+    Messenger::instance().zeigen(nachher.liveRecordingScheduled(partie.titel, beginn));
 }
 
 } // namespace tolvek

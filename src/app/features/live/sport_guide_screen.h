@@ -6,9 +6,11 @@
 
 #include <QCoro/QCoroTask>
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
 #include <array>
+#include <optional>
 
 class QLabel;
 class QStackedLayout;
@@ -61,6 +63,10 @@ public:
 
     /// The country and league dialog; returns when it is closed.
     QCoro::Task<> filterWaehlen();
+    /// After a tap on a match: asks for the channel where there is a choice, then plays a running match or offers
+    /// to record a coming one. The information channel leads to the question which event channel shows the match,
+    /// which is then remembered and played.
+    QCoro::Task<> waehle(SportPartie partie);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -82,7 +88,13 @@ private:
     bool hinein();
     bool aufEingrenzen();
 
+    QCoro::Task<std::optional<LiveChannel>> eventFrage(SportPartie partie);
+    /// Plays `kanal` full screen and returns when the player page is closed.
+    QCoro::Task<> abspielen(LiveChannel kanal);
+    QCoro::Task<> aufnehmen(SportPartie partie, LiveChannel kanal);
+
     bool m_fromHome;
+    LivePlayerUmgebung m_player;
     SportGuideState *m_state;
     TvContentArea *m_inhalt = nullptr;
     QWidget *m_zurueck = nullptr;
@@ -108,6 +120,8 @@ private:
     bool m_warSchmal = false;
     bool m_karteFokussiert = false;
     bool m_begonnen = false;
+    /// Where the focus was when a match was picked; it returns there from the player.
+    QPointer<QWidget> m_wahlFokus;
 };
 
 } // namespace tolvek

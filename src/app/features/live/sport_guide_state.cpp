@@ -9,6 +9,7 @@
 #include "l10n/app_localizations.h"
 
 #include <QPointer>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <array>
@@ -331,6 +332,94 @@ QList<std::pair<QString, int>> SportGuideState::ligenZaehlung() const
             if (!p.liga.isEmpty() && (!m_filterLand || p.land == *m_filterLand))
                 ligen.append(p.liga);
     return gezaehlt(ligen);
+}
+
+QString SportGuideState::wahlSchluessel(const SportPartie &partie)
+{
+    return partie.titel + u'|' + QString::number(partie.start.toMSecsSinceEpoch());
+}
+
+QHash<QString, qint64> &SportGuideState::eventWahl()
+{
+    static QHash<QString, qint64> wahl;
+    return wahl;
+}
+
+void SportGuideState::eventMerken(const SportPartie &partie, qint64 streamId)
+{
+    eventWahl().insert(wahlSchluessel(partie), streamId);
+    emit geaendert();
+}
+
+bool SportGuideState::istDaznEvent(const QString &name)
+{
+    const QString klein = name.toLower();
+    return klein.contains(QLatin1String("dazn")) && klein.contains(QLatin1String("event"));
+}
+
+bool SportGuideState::istInfoKanal(const QString &name)
+{
+    return istDaznEvent(name) && name.toLower().contains(QLatin1String("info"));
+}
+
+qint64 SportGuideState::kanalNummer(const QString &name)
+{
+    static const QRegularExpression ziffern(QStringLiteral("[0-9]+"));
+    QString letzte;
+    for (auto it = ziffern.globalMatch(name); it.hasNext();)
+        letzte = it.next().captured();
+    bool ok = false;
+    const qint64 nummer = letzte.toLongLong(&ok);
+    // A run too long for a number sorts with the unnumbered ones.
+    return ok ? nummer : kOhneNummer;
+}
+
+QList<LiveChannel> SportGuideState::senderVon(const SportPartie &partie) const
+{
+    QList<LiveChannel> sender;
+    for (const SenderTreffer &treffer : partie.treffer)
+        sender.append(treffer.sender);
+    const auto gewaehlt = eventWahl().constFind(wahlSchluessel(partie));
+    if (gewaehlt == eventWahl().cend())
+        return sender;
+    const qint64 id = *gewaehlt;
+    const auto hatId = [id](const LiveChannel &c) { return c.streamId() == id; };
+    if (std::any_of(sender.cbegin(), sender.cend(), hatId))
+        return sender;
+    const auto kanal = std::find_if(m_channels.cbegin(), m_channels.cend(), hatId);
+    if (kanal != m_channels.cend())
+        sender.prepend(*kanal);
+    return sender;
+}
+
+bool SportGuideState::infoZeit(const SportPartie &partie) const
+{
+    const QDateTime now = m_clock->now();
+    return partie.start.addSecs(-kInfoVorlaufS) <= now && now < partie.ende;
+}
+
+std::optional<LiveChannel> SportGuideState::infoKanal(const SportPartie &partie) const
+{
+    if (!infoZeit(partie))
+        return std::nullopt;
+    for (const LiveChannel &c : m_channels)
+        if (istInfoKanal(c.name()))
+            return c;
+    return std::nullopt;
+}
+
+QList<LiveChannel> SportGuideState::eventKanaele() const
+{
+    QList<LiveChannel> nummeriert;
+    for (const LiveChannel &c : m_channels)
+        if (istDaznEvent(c.name()) && !istInfoKanal(c.name()))
+            nummeriert.append(c);
+    QList<LiveChannel> out = SportPartien::jeSender(nummeriert);
+    // Equal numbers keep the provider's order.
+    std::stable_sort(out.begin(), out.end(), [](const LiveChannel &a, const LiveChannel &b) {
+        return kanalNummer(a.name()) < kanalNummer(b.name());
+    });
+    return out;
 }
 
 void SportGuideState::landWaehlen(std::optional<QString> land)

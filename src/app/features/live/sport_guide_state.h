@@ -4,9 +4,11 @@
 #include "core/sport/sport_partien.h"
 #include "core/sport/sportart.h"
 #include "core/xtream/xtream_config.h"
+#include "features/live/live_player_screen_state.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -33,6 +35,8 @@ struct SportGuideDienste
     Scheduler *scheduler = nullptr;
     /// The access the loader reads the channels of; none: the current one of the settings.
     std::optional<XtreamConfig> zugang;
+    /// What the live player that plays a match works with.
+    LivePlayerUmgebung player;
 };
 
 /// The sport guide without its window: the sport shown, its matches (none while a load runs) with the load's
@@ -83,6 +87,32 @@ public:
     static QString wann(const L &t, const QDateTime &start, bool ganztags, const QDateTime &now);
     /// "20:45–22:45"; empty all day.
     static QString vonBis(const SportPartie &partie);
+
+    /// The key of a match among the remembered event channels: "<title>|<start ms>".
+    static QString wahlSchluessel(const SportPartie &partie);
+    /// The event channel the user named for a match, by match key; shared by every guide until the program ends.
+    static QHash<QString, qint64> &eventWahl();
+    /// Remembers the event channel named for `partie`; the match then shows it first.
+    void eventMerken(const SportPartie &partie, qint64 streamId);
+
+    /// Channel names of the DAZN service as providers carry them, tested in lower case: an event channel names
+    /// "dazn" and "event"; the information channel among them also "info", the others are numbered.
+    static bool istDaznEvent(const QString &name);
+    static bool istInfoKanal(const QString &name);
+    /// The last run of digits of a numbered event channel's name; one without digits sorts after the others.
+    static qint64 kanalNummer(const QString &name);
+    static constexpr qint64 kOhneNummer = 1'048'576;
+    /// From this long before the start until the end the information channel is offered for a match.
+    static constexpr qint64 kInfoVorlaufS = 30 * 60;
+
+    /// The channels of a match as shown and offered: its hits, the event channel named for it in front.
+    QList<LiveChannel> senderVon(const SportPartie &partie) const;
+    /// Whether the information channel is offered for the match now.
+    bool infoZeit(const SportPartie &partie) const;
+    /// The provider's first information channel, within the match's information time.
+    std::optional<LiveChannel> infoKanal(const SportPartie &partie) const;
+    /// The numbered event channels, one per base name, by number.
+    QList<LiveChannel> eventKanaele() const;
 
     /// The countries of the loaded matches with their counts, most first, equal counts in order of appearance.
     QList<std::pair<QString, int>> laenderZaehlung() const;
