@@ -29,6 +29,11 @@ bool FakeMakerServer::start()
         reply.delayMs = delayMs;
         return reply;
     });
+    m_loopback.server.on("/pair.php", [this](const HttpTestServer::Request &request) {
+        HttpTestServer::Reply reply = pair(request);
+        reply.delayMs = delayMs;
+        return reply;
+    });
     m_loopback.server.on("/meineip.php", [this](const HttpTestServer::Request &request) {
         EXPECT_FALSE(request.headers.contains("x-app-token")) << "the address check carries the application token";
         return HttpTestServer::Reply{meineIpStatus, meineIp, {}, delayMs, false};
@@ -43,6 +48,38 @@ QList<HttpTestServer::Request> FakeMakerServer::requestsTo(const QByteArray &pat
         if (request.method == method && request.url().path().toUtf8() == path)
             out.append(request);
     return out;
+}
+
+HttpTestServer::Reply FakeMakerServer::pair(const HttpTestServer::Request &request)
+{
+    const bool tokenOk = request.headers.value("x-app-token") == TOLVEK_APP_TOKEN;
+    const bool typeOk = request.headers.value("content-type") == "application/json";
+    EXPECT_TRUE(tokenOk && typeOk) << "a pairing request without the application token or JSON type";
+    if (!tokenOk || !typeOk)
+        return answer(Json::object(), 403);
+    if (status != 200)
+        return answer(Json::object(), status);
+    if (notJson)
+        return HttpTestServer::Reply{200, "<html>Wartung</html>", {}, 0, false};
+    if (request.method != "POST")
+        return answer(Json::object(), 405);
+
+    const Json body = Json::parse(request.body.toStdString(), nullptr, false);
+    const QString code = jsonText(body, "code");
+    if (code.isEmpty())
+        return answer(Json::object(), 400);
+    const QString action = QUrlQuery(request.url()).queryItemValue(QStringLiteral("do"));
+    if (action == QLatin1String("put")) {
+        pairBlobs[code] = jsonText(body, "blob");
+        if (!pairPutAnswer.isEmpty())
+            return HttpTestServer::Reply{200, pairPutAnswer, {}, 0, false};
+        return answer({{"ok", true}});
+    }
+    if (action == QLatin1String("take")) {
+        const QString blob = pairTakeRepeatable ? pairBlobs.value(code) : pairBlobs.take(code);
+        return answer(blob.isEmpty() ? Json::object() : Json{{"blob", blob.toStdString()}});
+    }
+    return answer(Json::object(), 400);
 }
 
 HttpTestServer::Reply FakeMakerServer::sync(const HttpTestServer::Request &request)

@@ -12,6 +12,7 @@ namespace tolvek::test {
 /// upload only when its "rev" is the stored one. Every request must carry the application token and the JSON
 /// content type; one without them fails the test and is answered 403. The knobs change the answers.
 /// "/meineip.php" answers the public-address check, which must come without the application token.
+/// "/pair.php" relays pairing blobs: do=put keeps the blob under its code, do=take hands it out.
 class FakeMakerServer
 {
 public:
@@ -49,6 +50,14 @@ public:
     /// An upload with "rev" 0 is stored whatever the stored revision.
     bool revZeroAlwaysWrites = false;
 
+    // --- "/pair.php" ---
+    /// The blobs put and not yet taken, by code.
+    QMap<QString, QString> pairBlobs;
+    /// A take hands a blob out only once unless this is set; then every take of the code gets it.
+    bool pairTakeRepeatable = false;
+    /// Puts are answered with this body (stored all the same) when it is not empty.
+    QByteArray pairPutAnswer;
+
     // --- knobs of "/meineip.php" ---
     /// The status and body of the address answer.
     int meineIpStatus = 200;
@@ -56,6 +65,7 @@ public:
 
 private:
     HttpTestServer::Reply sync(const HttpTestServer::Request &request);
+    HttpTestServer::Reply pair(const HttpTestServer::Request &request);
 
     MakerServerLoopback m_loopback;
 };
