@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 #include <openssl/crypto.h>
+#include <qrencode.h>
 #include <unicode/uversion.h>
 
 #include <utility>
@@ -241,6 +242,16 @@ void fremdeLizenzenAnmelden()
                                    "unter der Apache License 2.0:")
                         .arg(QStringLiteral(TOLVEK_SIMDJSON_VERSION)),
                     {QStringLiteral("Apache-2.0.txt")})};
+    });
+    FremdeLizenzen::anmelden([] {
+        return LizenzEintrag{
+            {QStringLiteral("libqrencode")},
+            mitText(QStringLiteral("Tolvek nutzt libqrencode %1 (Copyright 2006-2017 Kentaro Fukuchi) fuer die "
+                                   "QR-Codes der Kopplung als getrennte, dynamisch gebundene Bibliothek unter der GNU "
+                                   "Lesser General Public License, Version 2.1 oder spaeter. Quelltext: "
+                                   "https://fukuchi.org/works/qrencode/.")
+                        .arg(QString::fromLatin1(QRcode_APIVersionString())),
+                    {QStringLiteral("ffmpeg-LGPL-2.1.txt")})};
     });
     FremdeLizenzen::anmelden([] {
         return LizenzEintrag{
