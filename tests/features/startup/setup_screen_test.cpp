@@ -2,7 +2,7 @@
 #include "core/config/app_theme.h"
 #include "core/config/branding.h"
 #include "core/config/playlist_eintrag.h"
-#include "features/pairing/pair_receive_screen.h"
+#include "features/pairing/pair_pages.h"
 #include "features/shared/tv_text_field.h"
 #include "features/startup/start_screens.h"
 #include "l10n/app_localizations.h"
@@ -29,7 +29,7 @@ using namespace tolvek::test;
 namespace {
 
 // Pairing that answers as the test says, and counts its openings.
-class FakePairing final : public PairReceiveScreen
+class FakePairing final : public PairPages
 {
 public:
     QCoro::Task<bool> empfangen(QWidget *, bool flag) override
@@ -91,7 +91,7 @@ public:
         store.liste = {testProfil("Anna"), testProfil("Ben")};
         store.aktiv = "anna";
         ProfileManager::install(&store);
-        PairReceiveScreen::install(&pairing);
+        PairPages::install(&pairing);
         Messenger::instance().attach(h.window(), &h.scheduler());
         h.window()->layout()->addWidget(stack);
         Navigator::instance().attach(stack, &h.scheduler(), &h.scheduler().clock);
@@ -113,7 +113,7 @@ public:
         h.waitForFrames();
         Navigator::instance().attach(nullptr);
         Messenger::instance().attach(nullptr);
-        PairReceiveScreen::install(nullptr);
+        PairPages::install(nullptr);
         ProfileManager::install(nullptr);
         vorher.zurueck();
     }

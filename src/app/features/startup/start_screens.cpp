@@ -13,7 +13,7 @@
 #include "core/utils/scheduler.h"
 #include "core/xtream/zugang_probe.h"
 #include "features/home/home_shell.h"
-#include "features/pairing/pair_receive_screen.h"
+#include "features/pairing/pair_pages.h"
 #include "features/shared/after_frame.h"
 #include "features/shared/box_nr_karte.h"
 #include "features/shared/flow_layout.h"
@@ -816,7 +816,7 @@ QCoro::Task<> SetupScreen::koppeln()
     if (m_beschaeftigt)
         co_return;
     const QPointer<SetupScreen> self = this;
-    const bool empfangen = co_await PairReceiveScreen::instance().empfangen(this, false);
+    const bool empfangen = co_await PairPages::instance().empfangen(this, false);
     if (self && empfangen)
         zumProfilwaehler();
 }
