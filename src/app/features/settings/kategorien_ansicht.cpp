@@ -60,6 +60,17 @@ void KategorienAnsicht::resizeEvent(QResizeEvent *event)
     m_inhalt->layout()->setContentsMargins(rand, 12, rand, 0);
 }
 
+void KategorienAnsicht::unterDenHinweis(QWidget *widget)
+{
+    auto *spalte = static_cast<QVBoxLayout *>(m_inhalt->layout());
+    auto *zeile = new QHBoxLayout;
+    zeile->setContentsMargins(16, 0, 16, 0);
+    widget->setParent(m_inhalt);
+    zeile->addWidget(widget, 0, Qt::AlignLeft);
+    zeile->addStretch(1);
+    spalte->insertLayout(spalte->indexOf(m_liste), zeile);
+}
+
 void KategorienAnsicht::zeigeFehler()
 {
     setCurrentIndex(fehlgeschlagen);

@@ -19,6 +19,9 @@ public:
     QLabel *hinweis() const { return m_hinweis; }
     QLabel *fehler() const { return m_fehler; }
 
+    /// Puts `widget` between the hint and the list, at the start of its line.
+    void unterDenHinweis(QWidget *widget);
+
     void zeigeFehler();
     /// Shows the list with its first row current; the list takes the focus unless the user put it elsewhere on
     /// `seite` meanwhile.

@@ -84,6 +84,12 @@ enum class MaterialSymbol : char16_t {
     folderSpecial = 0xe617,
     radio = 0xe03e,
     chevronRight = 0xe5cc,
+    // the area bar and kids category screens
+    arrowUpward = 0xe5d8,
+    arrowDownward = 0xe5db,
+    southEast = 0xf1e4,
+    northWest = 0xf1e2,
+    autoAwesome = 0xe65f,
 };
 
 /// Paints the icon into the square `box` in `color`.
