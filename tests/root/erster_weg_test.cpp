@@ -59,7 +59,7 @@ struct Zugang
 } // namespace
 
 // The first road of a new user: the setup takes a playlist address, the picker passes its one profile by itself,
-// and the home shell opens on live, whose channel list loads the playlist.
+// and the home shell comes to live, whose channel list loads the playlist.
 TEST(ErsterWeg, SetupThenPickerThenTheHomeShellOnLive)
 {
     const Zugang vorher = Zugang::jetzt();
@@ -111,7 +111,8 @@ TEST(ErsterWeg, SetupThenPickerThenTheHomeShellOnLive)
     EXPECT_EQ(s.m3uUrl.text(), server.baseUrl() + u"/liste.m3u"_s);
     auto *shell = qobject_cast<HomeShell *>(Navigator::instance().top());
     ASSERT_NE(shell, nullptr);
-    EXPECT_EQ(shell->current(), 1);
+    // The shell opens on the start page, which finds nothing new on a first visit and hands over to live.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shell->current() == 1; }, 15000));
     EXPECT_EQ(activeSection().value(), 1);
     auto *live = qobject_cast<LiveScreen *>(shell->bildschirm(1));
     ASSERT_NE(live, nullptr) << "the live area holds the channel screen";

@@ -2,6 +2,7 @@
 
 #include "core/utils/seam.h"
 
+#include <QCoro/QCoroTask>
 #include <QString>
 
 #include <optional>
@@ -14,6 +15,8 @@ class FskCache : public Seam<FskCache>
 {
 public:
     virtual ~FskCache() = default;
+    /// Loads the stored ratings once per process; never fails.
+    virtual QCoro::Task<> init() { co_return; }
     /// The stored value of `key`; none when it was not looked up yet.
     virtual std::optional<int> lookup(const QString &key) const
     {

@@ -7,15 +7,20 @@
 #include "features/live/sport_guide_lader.h"
 #include "features/live/sport_guide_screen.h"
 #include "features/settings/settings_screen.h"
+#include "features/start/start_screen.h"
 #include "l10n/app_localizations.h"
 
 #include <QEvent>
 
 namespace tolvek {
 
-QWidget *HomeScreens::bauen(int bereich, bool, const BereichsRueckrufe &rueckrufe, QWidget *parent)
+QWidget *HomeScreens::bauen(int bereich, bool kacheln, const BereichsRueckrufe &rueckrufe, QWidget *parent)
 {
     switch (bereich) {
+    case Bereich::start:
+        if (kacheln)
+            return new BereichsPlatzhalter(bereich, parent);
+        return new StartScreen(rueckrufe.startBeruehrt, rueckrufe.startVerlassen, parent);
     case Bereich::weitere:
         return new WeitereScreen(rueckrufe.weitere, rueckrufe.waehlen, parent);
     case Bereich::live:

@@ -34,9 +34,9 @@ public:
     virtual ~HomeScreens() = default;
     /// The screen of `bereich` as a child of `parent`; `kacheln` picks the tile start page for area 0.
     virtual QWidget *bauen(int bereich, bool kacheln, const BereichsRueckrufe &rueckrufe, QWidget *parent);
-    /// Whether area 0 gets a start page of its own; until then the shell treats every profile's start page as
-    /// off, so that nobody lands on a page without navigation.
-    virtual bool hatStartseite() const { return false; }
+    /// Whether area 0 has a start page of its own; without one the shell treats every profile's start page as off,
+    /// so that nobody lands on a page without navigation.
+    virtual bool hatStartseite() const { return true; }
 };
 
 /// The page of an area whose screen is not built yet: the area's name in the middle. Its label is

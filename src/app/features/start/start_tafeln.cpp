@@ -1,0 +1,227 @@
+#include "features/start/start_tafeln.h"
+
+#include "core/config/app_settings.h"
+#include "core/diagnostics/crash_log.h"
+#include "core/metadata/fsk_cache.h"
+#include "core/metadata/new_items_tracker.h"
+#include "core/utils/clock.h"
+#include "core/xtream/vod_library.h"
+#include "core/xtream/xtream_client.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <algorithm>
+
+namespace tolvek {
+
+namespace {
+
+struct GesammelteTafel
+{
+    Tafel tafel;
+    qint64 zeitMs;
+};
+
+bool inKategorien(const std::optional<QString> &kategorie, const QStringList &erlaubt)
+{
+    return erlaubt.isEmpty() || (kategorie && erlaubt.contains(*kategorie));
+}
+
+bool kinderDuerfen(const Profile &profil, std::optional<int> fsk)
+{
+    return !profil.isKids || (fsk && *fsk <= profil.maxFsk);
+}
+
+bool hatBild(const std::optional<QString> &adresse)
+{
+    return adresse && !adresse->isEmpty();
+}
+
+} // namespace
+
+QString Tafel::schluessel() const
+{
+    if (const SeriesItem *s = serie())
+        return QStringLiteral("s%1").arg(s->seriesId());
+    return QStringLiteral("v%1").arg(film()->streamId());
+}
+
+std::optional<int> Tafel::fsk() const
+{
+    if (const SeriesItem *s = serie())
+        return FskCache::instance().seriesFsk(s->seriesId());
+    return FskCache::instance().movieFsk(film()->streamId());
+}
+
+QString Tafel::titel() const
+{
+    return film() ? film()->title() : serie()->title();
+}
+
+QString Tafel::bild() const
+{
+    return (film() ? film()->icon() : serie()->cover()).value_or(QString());
+}
+
+QString Tafel::beschreibung() const
+{
+    return (film() ? film()->synopsis() : serie()->plot()).value_or(QString()).trimmed();
+}
+
+std::optional<int> Tafel::jahr() const
+{
+    return film() ? film()->year() : serie()->year();
+}
+
+std::optional<double> Tafel::bewertung() const
+{
+    return film() ? film()->rating() : serie()->rating();
+}
+
+StartQuelle StartQuelle::vom(const XtreamClient &client)
+{
+    return {[]() { return VodLibrary::instance().get(); }, [client]() { return client.getSeries(); },
+            [client](VodItem film) { return client.getVodDetails(std::move(film)); }};
+}
+
+bool istFrisch(qint64 zeitMs, qint64 jetztMs, std::chrono::milliseconds fenster)
+{
+    return zeitMs > 0 && jetztMs - zeitMs <= fenster.count();
+}
+
+QString startKonto(const AppSettings &settings)
+{
+    return settings.xtreamHost + QLatin1Char('|') + settings.xtreamUsername.text();
+}
+
+QCoro::Task<std::optional<QList<Tafel>>> tafelnSammeln(StartQuelle quelle, Profile profil, QString konto,
+                                                       const Clock *clock, QPointer<QObject> seite)
+{
+    const std::chrono::milliseconds fenster = profil.startFenster();
+    NewItemsTracker &tracker = NewItemsTracker::instance();
+    QList<GesammelteTafel> gesammelt;
+    try {
+        co_await FskCache::instance().init();
+        if (!seite)
+            co_return std::nullopt;
+        if (profil.startFilme) {
+            const ProviderResult<QList<VodItem>> filme = co_await quelle.filme();
+            if (!seite)
+                co_return std::nullopt;
+            if (!filme.ok())
+                throw std::runtime_error(filme.error->message.toStdString());
+            QHash<qint64, std::optional<QDateTime>> hinzu;
+            hinzu.reserve(filme.value.size());
+            for (const VodItem &film : filme.value)
+                hinzu.insert(film.streamId(), film.added());
+            co_await tracker.syncVod(std::move(hinzu), konto, true);
+            if (!seite)
+                co_return std::nullopt;
+            const qint64 jetzt = clock->nowMs();
+            for (const VodItem &film : filme.value) {
+                if (!hatBild(film.icon()) || film.adult() ||
+                    !inKategorien(film.categoryId(), profil.startFilmKategorien) ||
+                    !kinderDuerfen(profil, FskCache::instance().movieFsk(film.streamId())) ||
+                    !istFrisch(tracker.firstSeenMovie(film.streamId()), jetzt, fenster))
+                    continue;
+                const std::optional<QDateTime> added = film.added();
+                gesammelt.append(
+                    {Tafel(film), added ? added->toMSecsSinceEpoch() : tracker.firstSeenMovie(film.streamId())});
+            }
+        }
+        if (profil.startSerien) {
+            const ProviderResult<QList<SeriesItem>> serien = co_await quelle.serien();
+            if (!seite)
+                co_return std::nullopt;
+            if (!serien.ok())
+                throw std::runtime_error(serien.error->message.toStdString());
+            QHash<qint64, QString> geaendert;
+            geaendert.reserve(serien.value.size());
+            for (const SeriesItem &serie : serien.value)
+                geaendert.insert(serie.seriesId(), serie.lastModified());
+            co_await tracker.syncSeries(std::move(geaendert), konto, true);
+            if (!seite)
+                co_return std::nullopt;
+            const qint64 jetzt = clock->nowMs();
+            for (const SeriesItem &serie : serien.value) {
+                const qint64 gesehen = tracker.firstSeenSeries(serie.seriesId());
+                if (!hatBild(serie.cover()) || !inKategorien(serie.categoryId(), profil.startSerienKategorien) ||
+                    !kinderDuerfen(profil, FskCache::instance().seriesFsk(serie.seriesId())) ||
+                    !istFrisch(gesehen, jetzt, fenster))
+                    continue;
+                gesammelt.append({Tafel(serie), gesehen});
+            }
+        }
+    } catch (const std::exception &e) {
+        // What was gathered before the failure is still shown.
+        CrashLog::note(QStringLiteral("Startseite: Laden abgebrochen: ") + QString::fromUtf8(e.what()));
+    }
+    std::stable_sort(gesammelt.begin(), gesammelt.end(),
+                     [](const GesammelteTafel &a, const GesammelteTafel &b) { return a.zeitMs > b.zeitMs; });
+    QList<Tafel> tafeln;
+    for (qsizetype i = 0; i < gesammelt.size() && i < kHoechstensTafeln; ++i)
+        tafeln.append(gesammelt[i].tafel);
+    co_return tafeln;
+}
+
+QString linienName(const AppSettings &settings)
+{
+    for (const PlaylistEintrag &eintrag : settings.playlists) {
+        if (eintrag.value(QStringLiteral("id")) != settings.activePlaylistId)
+            continue;
+        const QString name = eintrag.value(QStringLiteral("name")).trimmed();
+        if (!name.isEmpty())
+            return name;
+        break;
+    }
+    const QString adresse = settings.hauptAdresseFuerKunde();
+    if (!adresse.isEmpty() && adresse == settings.xtreamHost) {
+        static const QRegularExpression schema(QStringLiteral("^https?://"), QRegularExpression::CaseInsensitiveOption);
+        QString ohne = adresse;
+        ohne.remove(schema);
+        const qsizetype doppelpunkt = ohne.indexOf(QLatin1Char(':'));
+        return doppelpunkt >= 1 ? ohne.left(doppelpunkt) : ohne;
+    }
+    if (!adresse.isEmpty())
+        return adresse;
+    return settings.xtreamUsername.text();
+}
+
+std::optional<QString> laufzeitText(std::optional<int> sekunden)
+{
+    if (!sekunden || *sekunden <= 0)
+        return std::nullopt;
+    const int stunden = *sekunden / 3600;
+    const int minuten = (*sekunden % 3600) / 60;
+    if (stunden < 1)
+        return QStringLiteral("%1 min").arg(minuten);
+    if (minuten < 1)
+        return QStringLiteral("%1 h").arg(stunden);
+    return QStringLiteral("%1 h %2 min").arg(stunden).arg(minuten);
+}
+
+QString bewertungText(double bewertung)
+{
+    return QString::number(bewertung, 'f', 1).replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+KartenMass kartenMass(qreal hoehe, qreal breite)
+{
+    const qreal h = std::clamp<qreal>(hoehe, 120, 520);
+    KartenMass mass;
+    if (breite < h * 2 / 3 + 300) {
+        mass.schmal = true;
+        const qreal p = std::clamp<qreal>(hoehe * 0.4, 90, 420);
+        mass.plakat = QSizeF(p * 2 / 3, p);
+        if (mass.plakat.width() > breite * 0.6)
+            mass.plakat = QSizeF(breite * 0.6, breite * 0.9);
+        return mass;
+    }
+    mass.plakat = QSizeF(h * 2 / 3, h);
+    mass.kompakt = hoehe < 300;
+    return mass;
+}
+
+} // namespace tolvek
