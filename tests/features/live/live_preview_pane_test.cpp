@@ -1,4 +1,5 @@
 #include "core/config/app_settings.h"
+#include "core/config/app_theme.h"
 #include "core/epg/epg_repository.h"
 #include "core/epg/epg_vorrat.h"
 #include "core/metadata/workload_gate.h"
@@ -14,9 +15,12 @@
 #include "support/http_test_server.h"
 #include "support/screen_harness.h"
 #include "support/silent_engine.h"
+#include "support/test_artifacts.h"
 
 #include <QCoreApplication>
+#include <QAbstractButton>
 #include <QLabel>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QTest>
 #include <gmock/gmock.h>
@@ -50,6 +54,15 @@ struct ZaehlTor final : WorkloadGate
     }
 };
 
+// What the live screen hands the view: a channel that plays itself, and whether it may play.
+LivePreviewInputs eingaben(LiveChannel channel, bool play)
+{
+    LivePreviewInputs in;
+    in.channel = std::move(channel);
+    in.play = play;
+    return in;
+}
+
 void settle()
 {
     for (int i = 0; i < 50; ++i)
@@ -69,6 +82,7 @@ protected:
     {
         m_pane.reset();
         delete m_view;
+        delete m_knoten;
         settle();
         m_fetch.answerOpen(Guide{});
         settle();
@@ -137,6 +151,12 @@ protected:
     int m_gemacht = 0;
     bool m_hintergrund = false;
     std::unique_ptr<LivePreviewPane> m_pane;
+    /// The pane's focus stop, which belongs to the test as it belongs to the live screen.
+    QPointer<QWidget> m_knoten = [] {
+        auto *knoten = new QWidget;
+        knoten->setObjectName(u"live-vorschau"_s);
+        return knoten;
+    }();
     LivePreviewView *m_view = nullptr;
 };
 
@@ -509,19 +529,16 @@ TEST(ProgrammZeilenTest, BarAndRestFollowTheClock)
 TEST_F(LivePreviewTest, ThePictureAreaAndTheColumnShowWhatThePaneHolds)
 {
     setLocalizationScope(h.window(), u"en"_s);
-    m_view = new LivePreviewView(h.window(), umgebung());
+    m_view = new LivePreviewView(m_knoten, h.window(), umgebung());
     h.show(m_view);
-    LivePreviewPane &p = m_view->pane();
     const auto seite = [&] { return m_view->bildSeite()->objectName(); };
     const auto text = [&](const char *name) {
         auto *label = m_view->findChild<QLabel *>(QString::fromLatin1(name));
         return label && label->isVisibleTo(m_view) ? label->text() : QString();
     };
-    EXPECT_EQ(seite(), u"vorschau-logo"_s);
-    EXPECT_NE(m_view->bildSeite()->findChild<QLabel *>(u"vorschau-tv-symbol"_s), nullptr);
-    EXPECT_EQ(text("vorschau-hinweis"), LEn().livePickChannelHint());
+    EXPECT_EQ(text("vorschau-waehlen"), LEn().livePickChannelHint());
 
-    p.setInputs(kanal(1, u"Arte"_s), std::nullopt, true);
+    m_view->setInputs(eingaben(kanal(1, u"Arte"_s), true));
     EXPECT_EQ(seite(), u"vorschau-warten"_s);
     EXPECT_EQ(text("vorschau-name"), u"Arte"_s);
     h.advanceMs(750);
@@ -544,6 +561,110 @@ TEST_F(LivePreviewTest, ThePictureAreaAndTheColumnShowWhatThePaneHolds)
     h.advanceMs(LivePreviewPane::kKeinBildMs);
     EXPECT_EQ(seite(), u"vorschau-nicht-moeglich"_s);
     EXPECT_EQ(text("vorschau-nicht-moeglich"), LEn().livePreviewNotPossible());
+}
+
+// Whether a label or button of the picture box is shown.
+bool vorschauSichtbar(LivePreviewView *view, const QString &name)
+{
+    auto *w = view->findChild<QWidget *>(name);
+    return w && w->isVisibleTo(view);
+}
+
+TEST_F(LivePreviewTest, TheBoxShowsLogoSpinnerThenVideoAndItsLabelsOnlyOnceTheChannelPlays)
+{
+    h.useAppTheme();
+    setLocalizationScope(h.window(), u"en"_s);
+    m_vorStart = [](test::FakePlayerController &f) { f.halten(u"open"_s); };
+    m_view = new LivePreviewView(m_knoten, h.window(), umgebung());
+    h.show(m_view);
+    int geoeffnet = 0;
+    QString fokusBeimStop;
+    LivePreviewInputs in = eingaben(kanal(1, u"Arte"_s), false);
+    in.onOpen = [&] { ++geoeffnet; };
+    in.onStop = [&] { fokusBeimStop = h.focusLabel(); };
+
+    // Without a channel: the hint alone, and nothing to focus.
+    EXPECT_TRUE(vorschauSichtbar(m_view, u"vorschau-waehlen"_s));
+    EXPECT_FALSE(m_view->schirm()->isVisible());
+    EXPECT_EQ(m_knoten->focusPolicy(), Qt::NoFocus);
+
+    // Not playing: the logo (here the TV symbol) and "Live" only, in a 16:9 box at the top, centred.
+    m_view->setInputs(in);
+    EXPECT_FALSE(vorschauSichtbar(m_view, u"vorschau-waehlen"_s));
+    EXPECT_EQ(m_knoten->focusPolicy(), Qt::StrongFocus);
+    EXPECT_EQ(m_view->schirm()->geometry(), QRect(320, 0, 640, 360)) << "720 × 0.5 × 16 / 9 = 640 of 1280";
+    EXPECT_EQ(m_view->bildSeite()->objectName(), u"vorschau-logo"_s);
+    EXPECT_NE(m_view->bildSeite()->findChild<QLabel *>(u"vorschau-tv-symbol"_s), nullptr);
+    EXPECT_TRUE(vorschauSichtbar(m_view, u"vorschau-live"_s));
+    EXPECT_FALSE(vorschauSichtbar(m_view, u"vorschau-vollbild"_s));
+    EXPECT_FALSE(vorschauSichtbar(m_view, u"live-vorschau-stop"_s));
+
+    // Playing: the spinner during the wait, the video while the stream opens, the labels once it is open.
+    in.play = true;
+    m_view->setInputs(in);
+    EXPECT_EQ(m_view->bildSeite()->objectName(), u"vorschau-warten"_s);
+    h.advanceMs(LivePreviewPane::kRuheMs);
+    EXPECT_EQ(m_view->bildSeite()->objectName(), u"vorschau-video"_s);
+    EXPECT_FALSE(vorschauSichtbar(m_view, u"vorschau-vollbild"_s)) << "not while the stream opens";
+    EXPECT_FALSE(vorschauSichtbar(m_view, u"live-vorschau-stop"_s));
+    m_player->freigeben(u"open"_s);
+    h.waitForFrames();
+    ASSERT_TRUE(vorschauSichtbar(m_view, u"live-vorschau-stop"_s));
+    EXPECT_EQ(m_view->findChild<QLabel *>(u"vorschau-vollbild"_s)->text(), u"OK = Full screen"_s);
+    auto *stop = m_view->findChild<QAbstractButton *>(u"live-vorschau-stop"_s);
+    EXPECT_EQ(stop->toolTip(), LEn().libstop());
+    EXPECT_EQ(stop->geometry().bottomLeft(), QPoint(8, 360 - 8 - 1));
+
+    // A programme and a picture for the look; the fake video gets a colour so the layers can be told apart.
+    settle();
+    ASSERT_FALSE(m_fetch.asked.isEmpty());
+    m_fetch.answer(0, Guide{{eintrag(u"Tagesschau"_s, -5 * kMinute, 10 * kMinute, u"Nachrichten des Tages."_s),
+                             eintrag(u"Wetter"_s, 10 * kMinute, 15 * kMinute),
+                             eintrag(u"Tatort"_s, 15 * kMinute, 105 * kMinute)}});
+    settle();
+    QWidget *video = m_view->findChild<QWidget *>(u"fake-video"_s);
+    ASSERT_TRUE(video);
+    video->setAutoFillBackground(true);
+    QPalette farbe = video->palette();
+    farbe.setColor(QPalette::Window, QColor(30, 60, 110));
+    video->setPalette(farbe);
+    const QImage bild = h.savePicture(u"live_preview_pane"_s);
+    EXPECT_EQ(bild.pixelColor(640, 180), QColor(30, 60, 110)) << "the video fills the box";
+    EXPECT_EQ(bild.pixelColor(319, 180), bild.pixelColor(10, 180)) << "the box is centred: beside it the pane";
+    // The Live label: the error colour at 85 % over the video.
+    const QColor live = bild.pixelColor(320 + 8 + 4, 8 + 9);
+    const QColor fehler = AppAccent::errorColor();
+    EXPECT_NEAR(live.red(), 0.85 * fehler.red() + 0.15 * 30, 3);
+    EXPECT_NEAR(live.green(), 0.85 * fehler.green() + 0.15 * 60, 3);
+    EXPECT_NEAR(live.blue(), 0.85 * fehler.blue() + 0.15 * 110, 3);
+    const QPoint stopMitte = stop->mapTo(h.window(), stop->rect().center());
+    EXPECT_EQ(bild.pixelColor(stopMitte), QColor(Qt::white)) << "the stop symbol, white";
+
+    // A tap on the picture opens; the stop button hands the focus to the pane before it stops.
+    QTest::mouseClick(m_view->schirm(), Qt::LeftButton, {}, QPoint(400, 100));
+    EXPECT_EQ(geoeffnet, 1);
+    QTest::mouseClick(stop, Qt::LeftButton);
+    EXPECT_EQ(fokusBeimStop, u"live-vorschau"_s);
+    EXPECT_EQ(geoeffnet, 1);
+}
+
+TEST_F(LivePreviewTest, DeletingTheViewWhileThePlayerInitialisesCountsNoPlaybackAndKeepsTheNode)
+{
+    m_vorStart = [](test::FakePlayerController &f) { f.halten(u"init"_s); };
+    m_view = new LivePreviewView(m_knoten, h.window(), umgebung());
+    h.show(m_view);
+    m_view->setInputs(eingaben(kanal(1), true));
+    h.advanceMs(LivePreviewPane::kRuheMs);
+    test::FakePlayerController *player = m_player;
+    delete m_view;
+    m_view = nullptr;
+    player->freigeben(u"init"_s);
+    h.waitForFrames();
+    EXPECT_THAT(*m_calls, ElementsAre(u"init"_s, u"setBufferSecs 4"_s, u"dispose"_s));
+    EXPECT_EQ(m_tor.gestartet, 0);
+    EXPECT_EQ(m_tor.running(), 0);
+    ASSERT_TRUE(m_knoten) << "the node belongs to its maker";
+    EXPECT_EQ(m_knoten->parent(), nullptr);
 }
 
 } // namespace

@@ -28,7 +28,10 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QPropertyAnimation>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -132,6 +135,9 @@ protected:
         delete m_screen;
         m_anbieter.gehalten.answerOpen(Kanaele{});
         m_fetch.answerOpen(Guide{});
+        // The store finishes the answered requests on its clock, which goes with the fixture.
+        for (int i = 0; i < 50; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
         ProfileManager::install(nullptr);
         Seam<NewItemsTracker>::install(nullptr);
         MemoryJanitor::install(nullptr);
@@ -626,9 +632,77 @@ TEST_F(LiveScreenTvTest, TheRemoteReachesEveryRegionOfTheScreen)
     h.press(Qt::Key_Up);
     EXPECT_EQ(h.focusLabel(), u"live-appbar"_s);
     ASSERT_TRUE(TvFocusRegistry::enterContentArea(u"live"_s));
+    // The pane's left edge, in device pixels: the focus mark lies there while the pane has the focus.
+    QWidget *knoten = m_screen->vorschauKnoten();
+    const QPoint kante = knoten->mapTo(h.window(), QPoint(1, knoten->height() / 2)) * 2;
+    EXPECT_NE(h.picture().pixelColor(kante), QColor(Qt::white));
     h.press(Qt::Key_Right);
     h.press(Qt::Key_Right);
-    h.savePicture(u"live_screen_tv"_s);
+    const QImage bild = h.savePicture(u"live_screen_tv"_s);
+    EXPECT_EQ(bild.pixelColor(kante), QColor(Qt::white)) << "the focused pane wears its mark";
+}
+
+TEST_F(LiveScreenTvTest, ThePaneScrollsItsProgrammeAndHandsDownToTheStopButtonOnceItPlays)
+{
+    h.useAppTheme();
+    oeffnen();
+    state().setVorschau(m_anbieter.kanaele[0], std::nullopt, true);
+    h.waitForFrames();
+    const qint64 jetzt = h.scheduler().clock.nowMs();
+    const auto um = [&](int minuten) { return QDateTime::fromMSecsSinceEpoch(jetzt + minuten * 60'000LL); };
+    m_fetch.answerOpen(Guide{{{u"Weltspiegel"_s, um(-10), um(20), u"Berichte aus aller Welt. "_s.repeated(60)},
+                              {u"Sportschau"_s, um(20), um(80), std::nullopt},
+                              {u"Tatort"_s, um(80), um(170), std::nullopt}}});
+    h.waitForFrames();
+
+    ASSERT_TRUE(TvFocusRegistry::enterContentArea(u"live"_s));
+    h.press(Qt::Key_Right);
+    h.press(Qt::Key_Right);
+    ASSERT_EQ(h.focusLabel(), u"live-vorschau"_s);
+    QScrollBar *bar = m_screen->vorschau()->spalte()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the programme is longer than its column";
+    const auto gleiten = [&] {
+        if (auto *glide = bar->findChild<QPropertyAnimation *>())
+            glide->setCurrentTime(glide->duration());
+    };
+
+    // Down glides 220 pixels further, at most to the end, ease-out over 200 ms.
+    EXPECT_TRUE(h.press(Qt::Key_Down));
+    auto *glide = bar->findChild<QPropertyAnimation *>();
+    ASSERT_TRUE(glide);
+    EXPECT_EQ(glide->duration(), 200);
+    EXPECT_EQ(glide->easingCurve().type(), QEasingCurve::OutCubic);
+    EXPECT_EQ(glide->endValue().toInt(), std::min(bar->maximum(), LivePreviewView::kScrollSchritt));
+    gleiten();
+    for (int i = 0; i < 30 && bar->value() < bar->maximum() - 1; ++i) {
+        h.press(Qt::Key_Down, true);
+        gleiten();
+    }
+    EXPECT_EQ(bar->value(), bar->maximum());
+
+    // At the end, before the stream is open, Down is consumed and the button takes the focus once it shows.
+    EXPECT_TRUE(h.press(Qt::Key_Down));
+    EXPECT_EQ(h.focusLabel(), u"live-vorschau"_s);
+    h.advanceMs(LivePreviewPane::kRuheMs);
+    EXPECT_EQ(h.focusLabel(), u"live-vorschau-stop"_s);
+    h.press(Qt::Key_Up, true);
+    EXPECT_EQ(h.focusLabel(), u"live-vorschau"_s) << "a held arrow-up goes back to the pane";
+    h.press(Qt::Key_Up);
+    gleiten();
+    EXPECT_EQ(bar->value(), std::max(0, bar->maximum() - LivePreviewView::kScrollSchritt));
+    h.press(Qt::Key_Down);
+    gleiten();
+    h.press(Qt::Key_Down);
+    EXPECT_EQ(h.focusLabel(), u"live-vorschau-stop"_s) << "shown: at once";
+
+    // OK on the button stops the preview; the focus stays on the pane, and left leaves it for the list.
+    h.press(Qt::Key_Select);
+    EXPECT_FALSE(state().vorschauAktiv());
+    EXPECT_EQ(h.focusLabel(), u"live-vorschau"_s);
+    EXPECT_FALSE(m_screen->findChild<QWidget *>(u"live-vorschau-stop"_s)->isVisible());
+    EXPECT_FALSE(h.press(Qt::Key_Right)) << "other keys pass on";
+    h.press(Qt::Key_Left);
+    EXPECT_EQ(h.focusLabel(), u"1"_s);
 }
 
 } // namespace

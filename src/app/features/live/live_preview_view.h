@@ -5,6 +5,7 @@
 #include <QList>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 class QLabel;
@@ -14,47 +15,94 @@ class QStackedWidget;
 
 namespace tolvek {
 
-/// The preview pane's widgets: the picture area (video, "not possible", spinner or the channel's logo) and
-/// under it the chosen channel's programme column. Everything it shows comes from its `LivePreviewPane`.
+class LivePreviewPille;
+class LivePreviewSchirm;
+class LivePreviewStopKnopf;
+
+/// What the live screen hands the preview pane on every rebuild.
+struct LivePreviewInputs
+{
+    /// The channel chosen in the list; none: only the hint.
+    std::optional<LiveChannel> channel;
+    /// The variant that is opened and whose programme is asked first; none: the channel itself.
+    std::optional<LiveChannel> playChannel;
+    /// The preview may play now.
+    bool play = false;
+    /// Opens the full-screen player: OK on the pane or a tap on the picture.
+    std::function<void()> onOpen;
+    /// The largest share of the pane's height the picture may take.
+    double videoFraction = 0.5;
+    /// Run by the stop button, after the focus went back to the pane.
+    std::function<void()> onStop;
+};
+
+/// The preview pane beside (or above) the live channel list: a 16:9 picture of the chosen channel with its "Live"
+/// mark, the full-screen hint and a stop button while it plays, and under it the channel's programme column.
+/// Without a channel it shows only a hint. With one, the whole pane is one focus stop: the caller's `knoten`,
+/// which the pane lays over itself and never deletes. Playback and programme come from its `LivePreviewPane`.
 class LivePreviewView : public QWidget
 {
     Q_OBJECT
 public:
-    explicit LivePreviewView(QWidget *parent = nullptr, LivePreviewUmgebung umgebung = {});
+    static constexpr int kScrollSchritt = 220;
+    static constexpr int kScrollMs = 200;
+
+    LivePreviewView(QWidget *knoten, QWidget *parent = nullptr, LivePreviewUmgebung umgebung = {});
+    ~LivePreviewView() override;
+
+    void setInputs(LivePreviewInputs inputs);
 
     LivePreviewPane &pane() { return *m_pane; }
-    /// The page of the picture area in front.
+    QWidget *knoten() const { return m_knoten; }
+    double videoFraction() const { return m_inputs.videoFraction; }
+    /// The 16:9 picture box.
+    QWidget *schirm() const;
+    /// The page of the picture box in front.
     QWidget *bildSeite() const;
     /// The programme column, scrolled by the pane's keys.
     QScrollArea *spalte() const { return m_spalte; }
-    /// The largest share of the pane's height the picture takes; the programme column has the rest.
-    void setVideoFraction(double fraction);
-    double videoFraction() const { return m_videoFraction; }
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    class Markierung;
+
     void zeigen();
+    void anordnen();
     void videoAbgleichen();
     void bildZeigen();
     void spalteZeigen();
     void beschreibungKuerzen();
     void logoZeigen();
+    bool taste(QKeyEvent *event);
+    void stopGedrueckt();
+    void fokusGewechselt(QWidget *jetzt);
 
-    LivePreviewPane *m_pane;
-    double m_videoFraction = 0.5;
+    LivePreviewInputs m_inputs;
+    QPointer<QWidget> m_knoten;
+    LivePreviewPane *m_pane = nullptr;
+    QLabel *m_hinweisOhneKanal;
+    Markierung *m_markierung;
+    /// Down at the column's end asked for the stop button before it was shown.
+    bool m_stopGewuenscht = false;
+
+    LivePreviewSchirm *m_schirm;
     QStackedWidget *m_bild;
     QWidget *m_videoSeite;
     QLabel *m_nichtMoeglich;
-    QProgressBar *m_warten;
+    QWidget *m_warten;
     QWidget *m_logo;
     /// The channel's logo, or a TV symbol when it has none or its picture cannot be had.
     QPointer<QWidget> m_logoBild;
     std::optional<QString> m_logoAdresse;
     QPointer<QWidget> m_video;
     QPointer<PlayerController> m_videoFuer;
+    LivePreviewPille *m_live;
+    LivePreviewPille *m_vollbild;
+    LivePreviewStopKnopf *m_stop;
 
     QScrollArea *m_spalte;
     QLabel *m_name;

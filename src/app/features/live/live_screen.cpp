@@ -182,9 +182,9 @@ LiveScreen::LiveScreen(LiveQuelle quelle, EpgRepository &epg, Scheduler &schedul
         vorschau.scheduler = &scheduler;
     if (!vorschau.clock)
         vorschau.clock = &clock;
-    m_vorschau = new LivePreviewView(nullptr, std::move(vorschau));
-    m_vorschau->setObjectName(QStringLiteral("live-vorschau"));
-    m_vorschau->setFocusPolicy(Qt::NoFocus);
+    m_vorschauKnoten = new QWidget;
+    m_vorschauKnoten->setObjectName(QStringLiteral("live-vorschau"));
+    m_vorschau = new LivePreviewView(m_vorschauKnoten, nullptr, std::move(vorschau));
     m_inhalt = new LiveLayoutBox(listenSpalte, new VorschauTasten(m_vorschau), m_seite);
     seitenZeile->addWidget(m_inhalt, 1);
     m_koerper->addWidget(m_seite);
@@ -217,6 +217,7 @@ LiveScreen::~LiveScreen()
     TvFocusRegistry::unregisterAppBar(kBereich, m_guide);
     TvFocusRegistry::unregisterSearch(kBereich, m_suche->focusStop());
     disconnect(m_state, nullptr, this, nullptr);
+    delete m_vorschauKnoten;
 }
 
 void LiveScreen::ersteLadung()
@@ -258,7 +259,6 @@ void LiveScreen::layoutPruefen()
     if (neu == m_inhalt->layoutClass())
         return;
     m_inhalt->setLayoutClass(neu);
-    m_vorschau->setVideoFraction(videoFractionFuer(neu));
     vorschauSetzen();
 }
 
@@ -371,18 +371,23 @@ void LiveScreen::spalteSetzen()
 void LiveScreen::vorschauSetzen()
 {
     // A narrow layout has no pane: whatever was picked for it stops playing.
-    const bool da = mitVorschau(m_inhalt->layoutClass());
+    const LiveLayout layout = m_inhalt->layoutClass();
+    const bool da = mitVorschau(layout);
     const std::optional<LiveChannel> kanal = m_state->vorschauKanal();
-    m_vorschau->pane().setInputs(kanal, m_state->vorschauVariante(), da && m_state->vorschauAktiv());
-    const bool fokussierbar = da && kanal.has_value();
-    if (!fokussierbar && m_vorschau->hasFocus())
+    if ((!da || !kanal) && m_vorschauKnoten->hasFocus())
         TvFocusRegistry::enterContentArea(kBereich);
-    m_vorschau->setFocusPolicy(fokussierbar ? Qt::StrongFocus : Qt::NoFocus);
+    LivePreviewInputs in;
+    in.channel = kanal;
+    in.playChannel = m_state->vorschauVariante();
+    in.play = da && m_state->vorschauAktiv();
+    in.videoFraction = videoFractionFuer(layout);
+    in.onStop = [state = m_state] { state->setVorschau(state->vorschauKanal(), state->vorschauVariante(), false); };
+    m_vorschau->setInputs(std::move(in));
 }
 
 void LiveScreen::zurVorschau()
 {
-    FocusNode(m_vorschau).requestFocus();
+    FocusNode(m_vorschauKnoten).requestFocus();
 }
 
 QCoro::Task<> LiveScreen::favoritenHinweisZeigen(int total, int present)

@@ -47,6 +47,8 @@ public:
     /// The centred text shown instead of an empty list.
     QLabel *message() const { return m_meldung; }
     LivePreviewView *vorschau() const { return m_vorschau; }
+    /// The preview pane's focus stop ("live-vorschau").
+    QWidget *vorschauKnoten() const { return m_vorschauKnoten; }
     LiveLayout layoutClass() const;
     /// The pointer mode's drawer around the category column; null in TV mode.
     SideDrawer *schublade() const { return m_schublade; }
@@ -88,6 +90,8 @@ private:
     QStackedWidget *m_listenStapel;
     LiveChannelList *m_list;
     QLabel *m_meldung;
+    /// Made and deleted by the screen; the pane only lays it over itself.
+    QPointer<QWidget> m_vorschauKnoten;
     LivePreviewView *m_vorschau;
     LiveLayoutBox *m_inhalt;
     SideDrawer *m_schublade = nullptr;

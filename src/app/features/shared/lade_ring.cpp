@@ -7,10 +7,10 @@ namespace tolvek {
 
 namespace {
 constexpr int kUmlaufMs = 1000;
-constexpr qreal kStrich = 4;
 } // namespace
 
-LadeRing::LadeRing(QWidget *parent) : QWidget(parent), m_drehung(new QVariantAnimation(this))
+LadeRing::LadeRing(QWidget *parent, qreal strich)
+    : QWidget(parent), m_drehung(new QVariantAnimation(this)), m_strich(strich)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     m_drehung->setStartValue(0);
@@ -24,8 +24,8 @@ void LadeRing::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(Qt::white, kStrich, Qt::SolidLine, Qt::RoundCap));
-    const QRectF ring = QRectF(rect()).adjusted(kStrich, kStrich, -kStrich, -kStrich);
+    painter.setPen(QPen(Qt::white, m_strich, Qt::SolidLine, Qt::RoundCap));
+    const QRectF ring = QRectF(rect()).adjusted(m_strich, m_strich, -m_strich, -m_strich);
     // A quarter-circle gap that runs round.
     painter.drawArc(ring, -m_drehung->currentValue().toInt() * 16, 270 * 16);
 }

@@ -6,14 +6,16 @@ class QVariantAnimation;
 
 namespace tolvek {
 
-/// A turning progress ring for a wait of unknown length, in white; it turns only while it is visible.
+/// A turning progress ring for a wait of unknown length, in white, `strich` pixels thick; it turns only while it
+/// is visible.
 class LadeRing : public QWidget
 {
     Q_OBJECT
 public:
     static constexpr int kGroesse = 48;
+    static constexpr qreal kStrich = 4;
 
-    explicit LadeRing(QWidget *parent = nullptr);
+    explicit LadeRing(QWidget *parent = nullptr, qreal strich = kStrich);
 
     QSize sizeHint() const override { return {kGroesse, kGroesse}; }
 
@@ -24,6 +26,7 @@ protected:
 
 private:
     QVariantAnimation *m_drehung;
+    qreal m_strich;
 };
 
 } // namespace tolvek
