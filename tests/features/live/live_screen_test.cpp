@@ -3,9 +3,11 @@
 #include "core/epg/epg_repository.h"
 #include "core/epg/epg_vorrat.h"
 #include "core/metadata/new_items_tracker.h"
+#include "core/utils/detached_task.h"
 #include "features/live/epg_guide_screen.h"
 #include "features/live/live_channel_list.h"
 #include "features/live/live_layout.h"
+#include "features/live/live_player_screen.h"
 #include "features/live/live_preview_view.h"
 #include "features/live/live_screen.h"
 #include "features/live/sport_guide_screen.h"
@@ -703,6 +705,159 @@ TEST_F(LiveScreenTvTest, ThePaneScrollsItsProgrammeAndHandsDownToTheStopButtonOn
     EXPECT_FALSE(h.press(Qt::Key_Right)) << "other keys pass on";
     h.press(Qt::Key_Left);
     EXPECT_EQ(h.focusLabel(), u"1"_s);
+}
+
+// The live screen as the navigator's first page, as the home shell holds it; the full-screen player it pushes
+// plays on a fake.
+class LiveScreenPlayerTest : public LiveScreenTvTest
+{
+protected:
+    void TearDown() override
+    {
+        LiveScreenTvTest::TearDown();
+        // The popped pages go now, while the fakes they use still exist.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Navigator::instance().attach(nullptr);
+        activeSection().set(0);
+    }
+
+    LiveScreen *alsSeite()
+    {
+        auto *stapel = new QStackedWidget(h.window());
+        Navigator::instance().attach(stapel, &h.scheduler(), &h.scheduler().clock);
+        LivePreviewUmgebung vorschau;
+        vorschau.controller = [] { return std::make_shared<test::FakePlayerController>(); };
+        vorschau.imHintergrund = [] { return false; };
+        LivePlayerUmgebung spieler;
+        spieler.controller = [] { return std::make_unique<test::FakePlayerController>(); };
+        spieler.clock = &h.scheduler().clock;
+        spieler.scheduler = &h.scheduler();
+        spieler.imHintergrund = [] { return false; };
+        spieler.frageAdresse = []() -> QCoro::Task<std::optional<bool>> { co_return std::nullopt; };
+        spieler.kurzEpg = [](qint64, int) -> QCoro::Task<QList<EpgEntry>> { co_return QList<EpgEntry>{}; };
+        spieler.archivAdresse = [](qint64, const QDateTime &, int) { return QString(); };
+        m_screen = new LiveScreen(m_anbieter.quelle(), m_epg, h.scheduler(), h.scheduler().clock, stapel,
+                                  std::move(vorschau), std::move(spieler));
+        stapel->addWidget(m_screen);
+        h.show(stapel);
+        h.waitForFrames();
+        return m_screen;
+    }
+    int tiefe() { return Navigator::instance().depth(); }
+    qint64 vorschauId() { return state().vorschauKanal() ? state().vorschauKanal()->streamId() : -1; }
+    qint64 varianteId() { return state().vorschauVariante() ? state().vorschauVariante()->streamId() : -1; }
+    // What the player stores while the user zaps in it.
+    void gesehen(qint64 id) { startDetached(ProfileManager::instance().saveLastLiveChannel(id)); }
+};
+
+TEST_F(LiveScreenPlayerTest, AFirstPickPreviewsASecondOpensThePlayerAndTheReturnPlaysTheLastWatchedChannel)
+{
+    alsSeite();
+    ASSERT_TRUE(TvFocusRegistry::enterContentArea(u"live"_s));
+    ASSERT_EQ(h.focusLabel(), u"1"_s);
+
+    // The first pick plays the bundle's lowest variant in the pane; another channel only moves the preview.
+    h.press(Qt::Key_Select);
+    EXPECT_EQ(ProfileManager::instance().lastLiveChannel(), 1);
+    EXPECT_TRUE(state().vorschauAktiv());
+    EXPECT_EQ(vorschauId(), 1);
+    EXPECT_EQ(varianteId(), 2) << "Das Erste SD, the lowest of its bundle";
+    h.press(Qt::Key_Down);
+    h.press(Qt::Key_Select);
+    EXPECT_EQ(vorschauId(), 3);
+    EXPECT_EQ(tiefe(), 1);
+
+    // The same channel again: the preview stops, and 250 ms later the player opens on that row.
+    h.press(Qt::Key_Select);
+    EXPECT_FALSE(state().vorschauAktiv());
+    h.advanceMs(LiveScreen::kVorDemPlayerMs - 1);
+    EXPECT_EQ(tiefe(), 1);
+    h.advanceMs(1);
+    ASSERT_EQ(tiefe(), 2);
+    auto *player = qobject_cast<LivePlayerScreen *>(Navigator::instance().top());
+    ASSERT_TRUE(player);
+    EXPECT_EQ(player->state().index(), 1);
+
+    // Zapped back to Das Erste in the player: the list returns on its row and the preview plays the channel itself.
+    gesehen(1);
+    Navigator::instance().pop();
+    h.waitForFrames();
+    EXPECT_EQ(tiefe(), 1);
+    EXPECT_TRUE(state().vorschauAktiv()) << "as before the player";
+    EXPECT_EQ(vorschauId(), 1);
+    EXPECT_EQ(varianteId(), -1) << "the channel itself, not the lowest variant";
+    EXPECT_EQ(m_screen->sprungIndex(), 0);
+    EXPECT_EQ(h.focusLabel(), u"1"_s) << "the row of the last watched channel";
+}
+
+TEST_F(LiveScreenPlayerTest, ThePaneOpensThePlayerAndAReturnOutsideTheListFocusesTheContent)
+{
+    alsSeite();
+    ASSERT_TRUE(TvFocusRegistry::enterContentArea(u"live"_s));
+    h.press(Qt::Key_Select);
+    h.press(Qt::Key_Right);
+    h.press(Qt::Key_Right);
+    ASSERT_EQ(h.focusLabel(), u"live-vorschau"_s);
+    h.press(Qt::Key_Select);
+    h.advanceMs(LiveScreen::kVorDemPlayerMs);
+    ASSERT_EQ(tiefe(), 2);
+    EXPECT_EQ(qobject_cast<LivePlayerScreen *>(Navigator::instance().top())->state().index(), 0);
+
+    // A channel that the list does not show: the preview stays where it was, the focus goes to the list.
+    gesehen(99);
+    Navigator::instance().pop();
+    h.waitForFrames();
+    EXPECT_TRUE(state().vorschauAktiv());
+    EXPECT_EQ(vorschauId(), 1);
+    EXPECT_EQ(varianteId(), 2);
+    EXPECT_FALSE(m_screen->sprungIndex());
+    EXPECT_EQ(h.focusLabel(), u"1"_s);
+
+    // The screen goes while the player is open: its return does nothing.
+    h.press(Qt::Key_Right);
+    h.press(Qt::Key_Right);
+    h.press(Qt::Key_Select);
+    h.advanceMs(LiveScreen::kVorDemPlayerMs);
+    ASSERT_EQ(tiefe(), 2);
+    delete m_screen;
+    delete Navigator::instance().top();
+    h.waitForFrames();
+    EXPECT_EQ(tiefe(), 0);
+}
+
+TEST_F(LiveScreenPlayerTest, FocusRestingTwoSecondsPreviewsOnlyWithAPaneAndLeavingTheAreaStopsIt)
+{
+    alsSeite();
+    activeSection().set(LiveScreen::kLiveBereich);
+    ASSERT_TRUE(TvFocusRegistry::enterContentArea(u"live"_s));
+    h.advanceMs(1'500);
+    h.press(Qt::Key_Down);
+    h.advanceMs(LiveScreen::kFokusVorschauMs - 1);
+    EXPECT_FALSE(state().vorschauAktiv()) << "a new row starts the wait again";
+    h.advanceMs(1);
+    EXPECT_TRUE(state().vorschauAktiv());
+    EXPECT_EQ(vorschauId(), 3);
+    EXPECT_EQ(ProfileManager::instance().lastLiveChannel(), 0) << "resting is not watching";
+
+    // Leaving the area stops the preview; coming back leaves it off.
+    activeSection().set(2);
+    EXPECT_FALSE(state().vorschauAktiv());
+    activeSection().set(LiveScreen::kLiveBereich);
+    h.advanceMs(LiveScreen::kFokusVorschauMs);
+    EXPECT_FALSE(state().vorschauAktiv());
+
+    // Narrow: resting opens nothing, and the first pick opens the player.
+    h.window()->resize(599, 540);
+    h.waitForFrames();
+    ASSERT_EQ(m_screen->layoutClass(), LiveLayout::schmal);
+    ASSERT_TRUE(TvFocusRegistry::enterContentArea(u"live"_s));
+    h.press(Qt::Key_Up);
+    h.advanceMs(LiveScreen::kFokusVorschauMs);
+    EXPECT_FALSE(state().vorschauAktiv());
+    EXPECT_EQ(tiefe(), 1);
+    h.press(Qt::Key_Select);
+    h.waitForFrames();
+    EXPECT_EQ(tiefe(), 2) << "no preview to stop, so no pause";
 }
 
 } // namespace

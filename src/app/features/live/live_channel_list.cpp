@@ -313,6 +313,21 @@ void LiveChannelList::currentChanged(const QModelIndex &current, const QModelInd
 {
     QListView::currentChanged(current, previous);
     sternSetzen();
+    if (hasFocus())
+        emit zeileFokus(current.isValid() ? current.row() : -1);
+}
+
+void LiveChannelList::focusInEvent(QFocusEvent *event)
+{
+    QListView::focusInEvent(event);
+    if (currentIndex().isValid())
+        emit zeileFokus(currentIndex().row());
+}
+
+void LiveChannelList::focusOutEvent(QFocusEvent *event)
+{
+    QListView::focusOutEvent(event);
+    emit zeileFokus(-1);
 }
 
 void LiveChannelList::resizeEvent(QResizeEvent *event)

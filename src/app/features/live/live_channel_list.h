@@ -72,11 +72,15 @@ signals:
     void gewaehlt(int row);
     /// A star toggled the favourites.
     void favoritGeaendert(int row);
+    /// A row gained the focus (its number), or the rows lost it (-1).
+    void zeileFokus(int row);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
 

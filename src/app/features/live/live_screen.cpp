@@ -4,10 +4,12 @@
 #include "core/config/app_theme.h"
 #include "core/config/bild_rand_info.h"
 #include "core/epg/epg_repository.h"
+#include "core/profiles/profile_manager.h"
 #include "core/utils/clock.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/scheduler.h"
 #include "features/live/live_channel_list.h"
+#include "features/live/live_player_screen.h"
 #include "features/live/live_preview_view.h"
 #include "features/shared/after_frame.h"
 #include "features/shared/antwort_dialog.h"
@@ -18,6 +20,7 @@
 #include "features/shared/focus_wrap.h"
 #include "features/shared/lade_ring.h"
 #include "features/shared/material_symbol.h"
+#include "features/shared/scroll_into_view.h"
 #include "features/shared/side_drawer.h"
 #include "features/shared/text_label.h"
 #include "features/shared/trenn_linie.h"
@@ -26,6 +29,7 @@
 #include "features/shared/tv_reach_top_bar.h"
 #include "features/shared/tv_text_field.h"
 #include "l10n/app_localizations.h"
+#include "root/navigator.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -34,6 +38,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -83,9 +88,9 @@ LiveScreen::LiveScreen(QWidget *parent)
 {}
 
 LiveScreen::LiveScreen(LiveQuelle quelle, EpgRepository &epg, Scheduler &scheduler, Clock &clock, QWidget *parent,
-                       LivePreviewUmgebung vorschau)
+                       LivePreviewUmgebung vorschau, LivePlayerUmgebung spieler)
     : QWidget(parent), m_state(new LiveScreenState(std::move(quelle), this)), m_scheduler(scheduler),
-      m_tv(AppSettings::instance().tvMode)
+      m_tv(AppSettings::instance().tvMode), m_spieler(std::move(spieler)), m_fokusVorschau(scheduler, this)
 {
     setObjectName(QStringLiteral("live-screen"));
     auto *spalte = new QVBoxLayout(this);
@@ -196,6 +201,18 @@ LiveScreen::LiveScreen(LiveQuelle quelle, EpgRepository &epg, Scheduler &schedul
     }
 
     m_list->setRechterRand([this] { zurVorschau(); });
+    connect(m_list, &LiveChannelList::gewaehlt, this, [this](int row) {
+        const QList<LiveRow> &rows = m_state->rows();
+        if (row < 0 || row >= rows.size())
+            return;
+        QList<LiveChannel> liste;
+        liste.reserve(rows.size());
+        for (const LiveRow &r : rows)
+            liste.append(r.channel);
+        activate(rows[row].channel, rows[row].bundle, std::move(liste), row, m_state->allChannels());
+    });
+    connect(m_list, &LiveChannelList::zeileFokus, this, &LiveScreen::zeileFokus);
+    connect(&activeSection(), &ObservableSignal::changed, this, &LiveScreen::onSectionChanged);
     connect(m_list, &LiveChannelList::favoritGeaendert, m_state, &LiveScreenState::favoritenGeaendert);
     connect(m_state, &LiveScreenState::favoritenHinweis, this, [this](int total, int present) {
         afterFrame(this, [this, total, present] { startDetached(favoritenHinweisZeigen(total, present)); });
@@ -381,13 +398,140 @@ void LiveScreen::vorschauSetzen()
     in.playChannel = m_state->vorschauVariante();
     in.play = da && m_state->vorschauAktiv();
     in.videoFraction = videoFractionFuer(layout);
+    in.onOpen = [this] { vorschauOeffnen(); };
     in.onStop = [state = m_state] { state->setVorschau(state->vorschauKanal(), state->vorschauVariante(), false); };
     m_vorschau->setInputs(std::move(in));
 }
 
 void LiveScreen::zurVorschau()
 {
-    FocusNode(m_vorschauKnoten).requestFocus();
+    if (mitVorschau(m_inhalt->layoutClass()) && FocusNode(m_vorschauKnoten).canFocus())
+        FocusNode(m_vorschauKnoten).requestFocus();
+}
+
+void LiveScreen::activate(LiveChannel channel, std::optional<ChannelBundle> bundle, QList<LiveChannel> rows,
+                          int index, QList<LiveChannel> all)
+{
+    startDetached(ProfileManager::instance().saveLastLiveChannel(channel.streamId()));
+    const std::optional<LiveChannel> vorschau = m_state->vorschauKanal();
+    const bool wiederholt = m_state->vorschauAktiv() && vorschau && vorschau->streamId() == channel.streamId();
+    if (mitVorschau(m_inhalt->layoutClass()) && !wiederholt) {
+        std::optional<LiveChannel> variante = bundle ? std::optional(bundle->lowest()) : std::nullopt;
+        m_state->setVorschau(std::move(channel), std::move(variante), true);
+        return;
+    }
+    startDetached(openPlayer(std::move(rows), index, std::move(all)));
+}
+
+void LiveScreen::zeileFokus(int row)
+{
+    m_fokusVorschau.cancel();
+    if (row < 0 || row >= m_state->rows().size() || !mitVorschau(m_inhalt->layoutClass()))
+        return;
+    const LiveRow zeile = m_state->rows()[row];
+    m_fokusVorschau.start(kFokusVorschauMs, [this, zeile] {
+        const std::optional<LiveChannel> vorschau = m_state->vorschauKanal();
+        if (!mitVorschau(m_inhalt->layoutClass()) ||
+            (m_state->vorschauAktiv() && vorschau && vorschau->streamId() == zeile.channel.streamId()))
+            return;
+        m_state->setVorschau(zeile.channel, zeile.bundle ? std::optional(zeile.bundle->lowest()) : std::nullopt,
+                             true);
+    });
+}
+
+void LiveScreen::vorschauOeffnen()
+{
+    const std::optional<LiveChannel> kanal = m_state->vorschauKanal();
+    if (!kanal)
+        return;
+    QList<LiveChannel> liste;
+    int index = -1;
+    for (const LiveRow &r : m_state->rows()) {
+        if (r.channel.streamId() == kanal->streamId() && index < 0)
+            index = int(liste.size());
+        liste.append(r.channel);
+    }
+    if (index >= 0)
+        startDetached(openPlayer(std::move(liste), index, m_state->allChannels()));
+}
+
+QCoro::Task<> LiveScreen::openPlayer(QList<LiveChannel> list, int index, QList<LiveChannel> all)
+{
+    QPointer<LiveScreen> self(this);
+    const bool warAktiv = m_state->vorschauAktiv();
+    if (warAktiv) {
+        m_state->setVorschau(m_state->vorschauKanal(), m_state->vorschauVariante(), false);
+        co_await SchedulerPause{m_scheduler, kVorDemPlayerMs};
+        if (!self)
+            co_return;
+    }
+    const Navigator::Route route = [list, index, all, spieler = m_spieler](QWidget *parent) -> QWidget * {
+        return new LivePlayerScreen(list, index, all, parent, spieler);
+    };
+    // The push is made before the await: the compiler destroys temporaries of an await expression twice.
+    QCoro::Task<bool> geschlossen = Navigator::instance().pushUndWarten(route);
+    co_await std::move(geschlossen);
+    if (!self)
+        co_return;
+    // The player stored every channel it changed to; 0 is none.
+    const qint64 letzter = ProfileManager::instance().lastLiveChannel();
+    int b = -1;
+    for (int i = 0; letzter != 0 && i < list.size(); ++i) {
+        if (list[i].streamId() == letzter) {
+            b = i;
+            break;
+        }
+    }
+    if (b < 0) {
+        m_state->setVorschau(m_state->vorschauKanal(), m_state->vorschauVariante(), warAktiv);
+        if (m_tv)
+            afterFrame(this, [this] { fokusErsatz(); });
+        co_return;
+    }
+    m_sprungIndex = b;
+    m_sprungErledigt = false;
+    // The channel itself plays now, not a variant of its bundle: it is what was watched.
+    m_state->setVorschau(list[b], std::nullopt, warAktiv);
+    afterFrame(this, [this] { sprungAusfuehren(); });
+}
+
+void LiveScreen::sprungAusfuehren()
+{
+    if (!m_sprungIndex || m_sprungErledigt)
+        return;
+    m_sprungErledigt = true;
+    LiveChannelModel *model = m_list->channels();
+    if (*m_sprungIndex >= model->rowCount()) {
+        m_sprungIndex.reset();
+        if (m_tv)
+            fokusErsatz();
+        return;
+    }
+    const QModelIndex index = model->index(*m_sprungIndex);
+    if (m_tv) {
+        const FocusNode zeile = FocusNode::row(m_list, rowKey(index));
+        if (zeile.canFocus())
+            zeile.requestFocus();
+    }
+    const QRect rect = m_list->visualRect(index);
+    QScrollBar *bar = m_list->verticalScrollBar();
+    const int frei = m_list->viewport()->height() - rect.height();
+    moveScrollBar(bar, bar->value() + rect.top() - int(std::lround(kSprungLage * frei)), kSprungMs,
+                  QEasingCurve::OutCubic);
+}
+
+void LiveScreen::fokusErsatz()
+{
+    if (TvFocusRegistry::enterContentArea(kBereich) || TvFocusRegistry::enterCategory(kBereich))
+        return;
+    if (const TvFocusRegistry::RailHook &rail = TvFocusRegistry::showAndFocusRail())
+        rail(false);
+}
+
+void LiveScreen::onSectionChanged()
+{
+    if (activeSection().value() != kLiveBereich && m_state->vorschauAktiv())
+        m_state->setVorschau(m_state->vorschauKanal(), m_state->vorschauVariante(), false);
 }
 
 QCoro::Task<> LiveScreen::favoritenHinweisZeigen(int total, int present)

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "core/utils/single_shot.h"
 #include "features/live/live_layout.h"
+#include "features/live/live_player_screen_state.h"
 #include "features/live/live_preview_pane.h"
 #include "features/live/live_screen_state.h"
 
@@ -34,10 +36,20 @@ class LiveScreen : public QWidget
     Q_OBJECT
 public:
     explicit LiveScreen(QWidget *parent = nullptr);
-    /// For tests: the lists' source, the programme-guide store, the timers and the preview's player; the
-    /// preview takes the screen's store and timers where `vorschau` names none.
+    /// How long a row must hold the focus before its channel plays in the preview.
+    static constexpr qint64 kFokusVorschauMs = 2'000;
+    /// The pause between the preview's stop and the full-screen player.
+    static constexpr qint64 kVorDemPlayerMs = 250;
+    /// The glide that brings the last watched row to 40 % of the list after the player closed.
+    static constexpr int kSprungMs = 250;
+    static constexpr double kSprungLage = 0.4;
+    /// The live area's number in `activeSection`.
+    static constexpr int kLiveBereich = 1;
+
+    /// For tests: the lists' source, the programme-guide store, the timers, the preview's player and the
+    /// full-screen player's; the preview and the player take the screen's store and timers where they name none.
     LiveScreen(LiveQuelle quelle, EpgRepository &epg, Scheduler &scheduler, Clock &clock, QWidget *parent = nullptr,
-               LivePreviewUmgebung vorschau = {});
+               LivePreviewUmgebung vorschau = {}, LivePlayerUmgebung spieler = {});
     ~LiveScreen() override;
 
     LiveScreenState *state() const { return m_state; }
@@ -50,6 +62,15 @@ public:
     /// The preview pane's focus stop ("live-vorschau").
     QWidget *vorschauKnoten() const { return m_vorschauKnoten; }
     LiveLayout layoutClass() const;
+
+    /// A row's tap or OK: the first pick of a channel on a layout with preview plays it there; a pick of the
+    /// channel the preview plays, or any pick on a narrow layout, opens the full-screen player at `index`.
+    void activate(LiveChannel channel, std::optional<ChannelBundle> bundle, QList<LiveChannel> rows, int index,
+                  QList<LiveChannel> all);
+    /// Follows `activeSection`: once the live area is no longer shown the preview stops.
+    void onSectionChanged();
+    /// The row the list jumps to after the player closed, while that jump is still to run or its row exists.
+    std::optional<int> sprungIndex() const { return m_sprungIndex; }
     /// The pointer mode's drawer around the category column; null in TV mode.
     SideDrawer *schublade() const { return m_schublade; }
 
@@ -68,6 +89,15 @@ private:
     void vorschauSetzen();
     void layoutPruefen();
     void zurVorschau();
+    void zeileFokus(int row);
+    void vorschauOeffnen();
+    /// Stops the preview for the player, shows the player until it is closed, then brings the preview and the
+    /// list back on the channel last watched.
+    QCoro::Task<> openPlayer(QList<LiveChannel> list, int index, QList<LiveChannel> all);
+    void sprungAusfuehren();
+    /// Where the focus goes when the list has no row for it: the content, else the category column, else the
+    /// shell's rail.
+    void fokusErsatz();
     /// The question after a playlist switch, over the window, after the frame.
     QCoro::Task<> favoritenHinweisZeigen(int total, int present);
 
@@ -95,6 +125,10 @@ private:
     LivePreviewView *m_vorschau;
     LiveLayoutBox *m_inhalt;
     SideDrawer *m_schublade = nullptr;
+    LivePlayerUmgebung m_spieler;
+    SingleShot m_fokusVorschau;
+    std::optional<int> m_sprungIndex;
+    bool m_sprungErledigt = true;
 };
 
 } // namespace tolvek
