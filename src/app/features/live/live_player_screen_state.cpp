@@ -361,9 +361,11 @@ QCoro::Task<> LivePlayerScreenState::start()
     co_await VariantAuswahl::instance().init();
     if (!self)
         co_return;
-    m_variantenIndex = co_await VariantenIndex::fuer(m_allChannels);
+    // The index may be built on a worker; the state can be gone when it arrives.
+    std::shared_ptr<const VariantenIndex> index = co_await VariantenIndex::fuer(m_allChannels);
     if (!self)
         co_return;
+    m_variantenIndex = std::move(index);
 
     const qint64 good = VariantMemory::instance().goodFor(baseKey());
     if (good > 0 && good != channel().streamId()) {
