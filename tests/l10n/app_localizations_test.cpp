@@ -1,6 +1,7 @@
 #include "l10n/app_localizations.h"
 #include "l10n/message_forms.h"
 #include "l10n/message_samples.h"
+#include "support/build_paths.h"
 
 #include <QFile>
 #include <QLabel>
@@ -86,7 +87,7 @@ TEST(LocalizationScope, OutsideAnyScopeThereIsNoCatalogue)
 
 nlohmann::json readTable(const QString &area, const QString &file)
 {
-    QFile f(QStringLiteral(TOLVEK_SOURCE_DIR "/src/app/l10n/texts/") + area + u'/' + file + u".json"_s);
+    QFile f(test::sourceDir() + u"/src/app/l10n/texts/"_s + area + u'/' + file + u".json"_s);
     if (!f.open(QIODevice::ReadOnly))
         return nlohmann::json::object();
     return nlohmann::json::parse(f.readAll().toStdString());

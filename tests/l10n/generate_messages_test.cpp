@@ -1,3 +1,5 @@
+#include "support/build_paths.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -69,7 +71,7 @@ GeneratorRun generate(const std::map<QString, QByteArray> &files)
             f.write(content);
     }
     QProcess process;
-    process.start(u"python3"_s, {QStringLiteral(TOLVEK_SOURCE_DIR "/src/app/l10n/generate_messages.py"),
+    process.start(u"python3"_s, {tolvek::test::sourceDir() + u"/src/app/l10n/generate_messages.py"_s,
                                  dir.filePath(u"texts"_s), dir.filePath(u"out"_s)});
     process.waitForFinished(60000);
     QFile source(dir.filePath(u"out/message_texts.cpp"_s));
@@ -192,7 +194,7 @@ TEST(GenerateMessages, RulesForWholeCountsAreIcus)
         input += QByteArray::number(n) + '\n';
 
     QProcess process;
-    process.start(u"python3"_s, QStringList{QStringLiteral(TOLVEK_SOURCE_DIR "/src/app/l10n/generate_messages.py"),
+    process.start(u"python3"_s, QStringList{tolvek::test::sourceDir() + u"/src/app/l10n/generate_messages.py"_s,
                                             u"--plural-categories"_s} +
                                     languages);
     process.write(input);

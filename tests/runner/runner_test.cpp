@@ -7,6 +7,7 @@
 #include "core/utils/method_channel.h"
 #include "features/shared/tv_scale.h"
 #include "host/method_codec.h"
+#include "support/build_paths.h"
 #include "support/private_display.h"
 #include "support/temp_app_root.h"
 
@@ -223,12 +224,12 @@ TEST(RunnerLoader, RefusesMissingOrMismatchedLibrariesAndLoadsApp)
     EXPECT_FALSE(missing.errorString().isEmpty());
     EXPECT_EQ(missing.start(TolvekHost{TOLVEK_HOST_API_VERSION, nullptr, nullptr, nullptr}), -1);
 
-    AppLoader mismatched(QStringLiteral(TOLVEK_FAKE_APP));
+    AppLoader mismatched(test::fakeAppPath());
     EXPECT_FALSE(mismatched.load());
     EXPECT_TRUE(mismatched.errorString().contains(QStringLiteral("passt nicht")))
         << qPrintable(mismatched.errorString());
 
-    AppLoader real(QStringLiteral(TOLVEK_REAL_APP));
+    AppLoader real(test::realAppPath());
     ASSERT_TRUE(real.load()) << qPrintable(real.errorString());
     EXPECT_FALSE(real.applyTvScale()) << "no TV mode stored: the desktop's scale stays";
     EXPECT_EQ(QGuiApplication::primaryScreen()->devicePixelRatio(), 1.0);
@@ -289,7 +290,7 @@ TEST(RunnerLoader, AStoredTvModeScalesTheScreenTo540LogicalPixels)
 
     const QScreen *screen = QGuiApplication::primaryScreen();
     const qreal pixels = screen->geometry().height() * screen->devicePixelRatio();
-    AppLoader real(QStringLiteral(TOLVEK_REAL_APP));
+    AppLoader real(test::realAppPath());
     ASSERT_TRUE(real.load()) << qPrintable(real.errorString());
     EXPECT_TRUE(real.applyTvScale());
     EXPECT_EQ(screen->geometry().height(), 540);

@@ -1,0 +1,20 @@
+#include "support/build_paths.h"
+
+namespace tolvek::test {
+
+QString sourceDir()
+{
+    return QStringLiteral(TOLVEK_SOURCE_DIR);
+}
+
+QString fakeAppPath()
+{
+    return QStringLiteral(TOLVEK_FAKE_APP);
+}
+
+QString realAppPath()
+{
+    return QStringLiteral(TOLVEK_REAL_APP);
+}
+
+} // namespace tolvek::test
