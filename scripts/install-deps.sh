@@ -4,8 +4,8 @@
 set -euo pipefail
 
 PACKAGES=(
-    # build
-    build-essential cmake ninja-build ccache pkg-config git python3
+    # build (mold links faster than the system linker; the build takes it when present)
+    build-essential cmake ninja-build ccache mold pkg-config git python3
     # libraries
     qt6-base-dev qt6-base-private-dev libqt6opengl6-dev qt6-base-dev-tools libgl-dev qcoro-qt6-dev libmpv-dev libavutil-dev libavcodec-dev libssl-dev qtkeychain-qt6-dev
     libicu-dev nlohmann-json3-dev libsimdjson-dev libqrencode-dev libcurl4-openssl-dev
