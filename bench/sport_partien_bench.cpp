@@ -94,9 +94,9 @@ QCoro::Task<EpgAntwort> guide(qint64 streamId)
 }
 
 // The calendar on a loopback maker's server, the guides from memory, time standing still.
-struct Umgebung
+struct SportUmgebung
 {
-    Umgebung()
+    SportUmgebung()
     {
         clock.setMicros(kJetztS * 1'000'000);
         maker.server.on("/sport/fussball.json", tolvek::test::HttpTestServer::Reply{200, kalender(), {}, 0, false});
@@ -134,7 +134,7 @@ struct Umgebung
 static void BM_SportPartienLaden(benchmark::State &state)
 {
     tolvek::bench::ensureApplication();
-    Umgebung u;
+    SportUmgebung u;
     if (!u.gestartet) {
         state.SkipWithError("no loopback port");
         return;

@@ -17,7 +17,7 @@ namespace tolvek {
 
 namespace {
 
-QCoro::Task<> fernConfigRunde()
+QCoro::Task<> fernConfigNachRueckkehr()
 {
     co_await FernConfigService::instance().runde();
 }
@@ -105,7 +105,7 @@ void SyncLifecycleObserver::phase(LebensPhase neu)
             break;
         m_letzteRueckkehrUs = jetzt;
         startDetached(SyncService::instance().holenWennNeuer());
-        startDetached(fernConfigRunde());
+        startDetached(fernConfigNachRueckkehr());
         startDetached(SupportService::instance().checkUnread());
         break;
     }

@@ -16,7 +16,7 @@ using namespace tolvek;
 
 namespace {
 
-struct RecordingAutomatik final : LeistungsAutomatik
+struct ProbeAutomatik final : LeistungsAutomatik
 {
     QStringList fenster;
     void bilder(qint64 fensterMs, qint64 bilder, QString lage, qint64 anteil) override
@@ -56,7 +56,7 @@ protected:
 
     test::TempAppRoot root;
     std::optional<test::LogLines> log; // after the log is open
-    RecordingAutomatik automatik;
+    ProbeAutomatik automatik;
     QWidget fenster;
     BildCache cache{10 * 1048576, 50};
     test::FakeScheduler scheduler;

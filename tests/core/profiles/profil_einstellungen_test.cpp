@@ -11,7 +11,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr qint64 kVerzugMs = 3'000;
+constexpr qint64 kEinstellungenVerzugMs = 3'000;
 
 // Anna ("a") is active, Ben ("b") is not; the store is the process's profile store.
 class ProfilEinstellungenTest : public ProfileStoreTest
@@ -28,7 +28,7 @@ protected:
     /// Lets the store's write timer fire and waits for the write.
     void schreiben()
     {
-        m_scheduler.advanceMs(kVerzugMs);
+        m_scheduler.advanceMs(kEinstellungenVerzugMs);
         drain();
     }
     Json daten(const char *id) const { return json(u"profile_%1.json"_s.arg(QLatin1String(id))); }

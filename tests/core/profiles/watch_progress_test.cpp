@@ -13,7 +13,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-constexpr qint64 kVerzugMs = 3'000;
+constexpr qint64 kFortschrittVerzugMs = 3'000;
 constexpr qint64 kMinute = 60'000;
 
 TEST(MediaProgressTest, FinishedRule)
@@ -117,7 +117,7 @@ protected:
     /// Lets the write timer fire and answers the written data file.
     Json geschrieben()
     {
-        m_scheduler.advanceMs(kVerzugMs);
+        m_scheduler.advanceMs(kFortschrittVerzugMs);
         drain();
         return json(u"profile_a.json"_s);
     }
@@ -128,7 +128,7 @@ TEST_F(WatchProgressTest, AFilmIsKeptUnderItsIdAndItsTitleAndWrittenWithinThreeS
     QCoro::waitFor(m_store.saveMovieProgress(7, 61'500ms, 90min, u"Der Film"_s, 1999));
     const std::string t = std::to_string(now());
     const std::string record = R"({"pos":61500,"dur":5400000,"at":)" + t + "}";
-    m_scheduler.advanceMs(kVerzugMs - 1);
+    m_scheduler.advanceMs(kFortschrittVerzugMs - 1);
     drain();
     EXPECT_FALSE(exists(u"profile_a.json"_s));
     const Json d = geschrieben();

@@ -106,7 +106,7 @@ template <typename Item> QStringList describe(const std::optional<QList<Item>> &
 
 using Reader = std::function<QStringList(const QByteArray &)>;
 
-ParseJob job(QByteArray text)
+ParseJob kernelJob(QByteArray text)
 {
     return ParseJob{std::move(text), QStringLiteral("http://panel.example:8080"), QStringLiteral("user"),
                     QStringLiteral("pw")};
@@ -115,9 +115,9 @@ ParseJob job(QByteArray text)
 const std::vector<std::pair<const char *, Reader>> &readers()
 {
     static const std::vector<std::pair<const char *, Reader>> all{
-        {"live", [](const QByteArray &text) { return describe(parseLiveList(job(text))); }},
-        {"films", [](const QByteArray &text) { return describe(parseVodList(job(text))); }},
-        {"series", [](const QByteArray &text) { return describe(parseSeriesList(job(text))); }},
+        {"live", [](const QByteArray &text) { return describe(parseLiveList(kernelJob(text))); }},
+        {"films", [](const QByteArray &text) { return describe(parseVodList(kernelJob(text))); }},
+        {"series", [](const QByteArray &text) { return describe(parseSeriesList(kernelJob(text))); }},
         {"stalker channels", [](const QByteArray &text) {
              const std::optional<stalker::Bounded<LiveChannel>> page =
                  stalker::readChannels(text, QStringLiteral("http://portal.example"), 1000);
@@ -242,7 +242,7 @@ TEST(ListKernelTest, EveryKernelReadsEscapesAndNonLatinTextsAcrossBlockBordersAs
     }
     // The readers did read them: one of each name form survives.
     ActiveImplementation scalar(portable());
-    const QStringList live = describe(parseLiveList(job(bytes(listText(elements, -1)))));
+    const QStringList live = describe(parseLiveList(kernelJob(bytes(listText(elements, -1)))));
     ASSERT_EQ(live.size(), 70);
     EXPECT_TRUE(live[0].startsWith(QStringLiteral("1|\"Erste\" \\ Kanal|")));
     EXPECT_TRUE(live[1].startsWith(QString::fromUtf8("2|x\u00d6\u00e4 \U0001F600 \u2605 Sender|")));
@@ -260,7 +260,7 @@ TEST(ListKernelTest, EveryKernelTreatsCutOffRepliesAsThePortableOne)
         const QByteArray piece = bytes(text.substr(0, cut));
         expectSameUnderEveryKernel(piece, "cut at " + std::to_string(cut));
         ActiveImplementation scalar(portable());
-        EXPECT_FALSE(parseLiveList(job(piece))) << "cut at " << cut;
+        EXPECT_FALSE(parseLiveList(kernelJob(piece))) << "cut at " << cut;
     }
 }
 
@@ -291,7 +291,7 @@ TEST(ListKernelTest, BigListsReadInPiecesGiveWhatTheirPartsGiveWholeUnderEveryKe
             ActiveImplementation scalar(portable());
             for (int from = 0; from < kCount; from += kPart) {
                 const std::vector<nlohmann::json> part(elements.begin() + from, elements.begin() + from + kPart);
-                expected += describe(parseVodList(job(bytes(listText(part, -1)))));
+                expected += describe(parseVodList(kernelJob(bytes(listText(part, -1)))));
             }
         }
         ASSERT_EQ(expected.size(), kCount);
@@ -300,7 +300,7 @@ TEST(ListKernelTest, BigListsReadInPiecesGiveWhatTheirPartsGiveWholeUnderEveryKe
             ASSERT_GT(text.size(), 2 << 20);
             for (const simdjson::implementation *implementation : supportedImplementations()) {
                 ActiveImplementation active(implementation);
-                EXPECT_EQ(describe(parseVodList(job(text))), expected)
+                EXPECT_EQ(describe(parseVodList(kernelJob(text))), expected)
                     << implementation->name() << (nested ? " nested" : "") << " indent " << indent;
             }
         }

@@ -18,7 +18,7 @@ using test::HttpTestServer;
 
 namespace {
 
-QByteArray fixture(const QString &name)
+QByteArray xtreamFixture(const QString &name)
 {
     return test::fixture(QStringLiteral("xtream/") + name);
 }
@@ -231,7 +231,7 @@ TEST_F(XtreamClientTest, MovesToTheNextAddressOnlyAfterTwentySecondsOfFailures)
 
 TEST_F(XtreamClientTest, EmptyCategoryListIsFetchedOnceMore)
 {
-    const QByteArray filled = fixture(QStringLiteral("get_vod_categories.json"));
+    const QByteArray filled = xtreamFixture(QStringLiteral("get_vod_categories.json"));
     ASSERT_FALSE(filled.isEmpty());
     const HttpTestServer::Reply empty{200, "[]", {}, 0, false};
 

@@ -18,7 +18,7 @@ namespace {
 
 using Guide = ProviderResult<QList<EpgEntry>>;
 
-LiveChannel kanal(qint64 id, const QString &name)
+LiveChannel listenKanal(qint64 id, const QString &name)
 {
     return LiveChannel({.streamId = id, .name = name, .url = u"http://127.0.0.1:9/%1"_s.arg(id)});
 }
@@ -36,9 +36,9 @@ protected:
         m_list->setRechterRand([this] { ++m_weiter; });
         auto *layout = new QVBoxLayout(page);
         layout->addWidget(wrap);
-        const ChannelBundle arte{{kanal(21, u"Arte FHD"_s), kanal(20, u"Arte HD"_s)}};
-        m_list->channels()->setRows({LiveRow{kanal(1, u"Das Erste"_s), std::nullopt},
-                                     LiveRow{arte.variants.first(), arte}, LiveRow{kanal(3, u"ZDF"_s), std::nullopt}});
+        const ChannelBundle arte{{listenKanal(21, u"Arte FHD"_s), listenKanal(20, u"Arte HD"_s)}};
+        m_list->channels()->setRows({LiveRow{listenKanal(1, u"Das Erste"_s), std::nullopt},
+                                     LiveRow{arte.variants.first(), arte}, LiveRow{listenKanal(3, u"ZDF"_s), std::nullopt}});
         h.show(page);
         // Into the page as a keyboard enters it: the list is its first stop.
         h.press(Qt::Key_Tab);

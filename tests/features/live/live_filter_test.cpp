@@ -11,7 +11,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-LiveChannel kanal(qint64 id, const QString &name, std::optional<QString> kategorie)
+LiveChannel filterKanal(qint64 id, const QString &name, std::optional<QString> kategorie)
 {
     return LiveChannel(
         {.streamId = id, .name = name, .url = u"http://127.0.0.1:9/%1"_s.arg(id), .categoryId = kategorie});
@@ -64,9 +64,9 @@ protected:
     }
 
     // An ordinary channel, an adult name, an adult category, one without category and one of a hidden category.
-    const QList<LiveChannel> m_plain{kanal(1, u"Das Erste HD"_s, u"de"_s), kanal(2, u"ZDF"_s, u"de"_s),
-                                     kanal(3, u"Hot XXX"_s, u"de"_s),      kanal(4, u"Night"_s, u"adult"_s),
-                                     kanal(5, u"Kika"_s, std::nullopt),    kanal(6, u"Hidden One"_s, u"hid"_s)};
+    const QList<LiveChannel> m_plain{filterKanal(1, u"Das Erste HD"_s, u"de"_s), filterKanal(2, u"ZDF"_s, u"de"_s),
+                                     filterKanal(3, u"Hot XXX"_s, u"de"_s),      filterKanal(4, u"Night"_s, u"adult"_s),
+                                     filterKanal(5, u"Kika"_s, std::nullopt),    filterKanal(6, u"Hidden One"_s, u"hid"_s)};
     NeueSender m_tracker;
     test::FakeScheduler m_scheduler;
     ProfileManager m_profiles{m_scheduler.clock, m_scheduler};
@@ -125,9 +125,9 @@ TEST_F(LiveFilterTest, FavouriteCountsSeeAllChannelsAndSplitByTheAdultTest)
 
 TEST_F(LiveFilterTest, BundleModeMatchesAnyVariantAndShowsTheBest)
 {
-    const QList<LiveChannel> channels{kanal(10, u"Sport HD"_s, u"s"_s),  kanal(11, u"Sport FHD"_s, u"s"_s),
-                                      kanal(12, u"Sport SD"_s, u"x"_s),  kanal(13, u"News"_s, u"n"_s),
-                                      kanal(14, u"Kino 4K"_s, u"hid"_s), kanal(15, u"Kino HD"_s, u"n"_s)};
+    const QList<LiveChannel> channels{filterKanal(10, u"Sport HD"_s, u"s"_s),  filterKanal(11, u"Sport FHD"_s, u"s"_s),
+                                      filterKanal(12, u"Sport SD"_s, u"x"_s),  filterKanal(13, u"News"_s, u"n"_s),
+                                      filterKanal(14, u"Kino 4K"_s, u"hid"_s), filterKanal(15, u"Kino HD"_s, u"n"_s)};
     m_tracker.neu = {12};
     struct Fall
     {
@@ -174,8 +174,8 @@ TEST_F(LiveFilterTest, BundleModeMatchesAnyVariantAndShowsTheBest)
 
 TEST_F(LiveFilterTest, TheModelShowsPositionsSummariesAndTheFavouriteState)
 {
-    const QList<LiveChannel> channels{kanal(20, u"Arte HD"_s, u"a"_s), kanal(21, u"Arte FHD"_s, u"a"_s),
-                                      kanal(22, u"Phoenix"_s, u"a"_s)};
+    const QList<LiveChannel> channels{filterKanal(20, u"Arte HD"_s, u"a"_s), filterKanal(21, u"Arte FHD"_s, u"a"_s),
+                                      filterKanal(22, u"Phoenix"_s, u"a"_s)};
     LiveRows rows;
     rows.neu(channels);
     LiveFilter f;
@@ -200,7 +200,7 @@ TEST_F(LiveFilterTest, TheModelShowsPositionsSummariesAndTheFavouriteState)
 
 TEST_F(LiveFilterTest, TheStarEmptiesAWholeBundleAndThenAddsOnlyTheBest)
 {
-    const ChannelBundle bundle{{kanal(31, u"Sat HD"_s, {}), kanal(32, u"Sat SD"_s, {}), kanal(33, u"Sat RAW"_s, {})}};
+    const ChannelBundle bundle{{filterKanal(31, u"Sat HD"_s, {}), filterKanal(32, u"Sat SD"_s, {}), filterKanal(33, u"Sat RAW"_s, {})}};
     m_profiles.toggleFavorite(31);
     m_profiles.toggleFavorite(33);
     toggleBundleFavorite(bundle.variants.first(), bundle);

@@ -366,7 +366,7 @@ TEST(LivePlayerScreen, TheQualitySheetClosesOnAZapAndItsChannelKeepsItsChoice)
     VariantAuswahl::install(nullptr);
 }
 
-QList<LiveChannel> dreiKanaele()
+QList<LiveChannel> playerDreiKanaele()
 {
     QList<LiveChannel> kanaele;
     for (const auto &[id, name] : {std::pair{1, u"Arte"_s}, {2, u"Kika"_s}, {3, u"Phoenix"_s}})
@@ -397,7 +397,7 @@ struct Routen
     LivePlayerScreen *zeigePlayer(test::ScreenHarness &h)
     {
         const LivePlayerUmgebung u = umgebung(h, adressen, fake);
-        const QList<LiveChannel> kanaele = dreiKanaele();
+        const QList<LiveChannel> kanaele = playerDreiKanaele();
         Navigator::instance().push(
             [&](QWidget *parent) { return new LivePlayerScreen(kanaele, 0, kanaele, parent, u); });
         h.show(stapel);
@@ -470,7 +470,7 @@ TEST(LivePlayerScreen, HiddenBarsGiveTheFocusBackAndLetClicksThroughToTheTouchAr
     QCoro::waitFor(AppSettings::instance().load());
     test::FakePlayerController *player = nullptr;
     AdressWahl adressen;
-    auto *screen = new LivePlayerScreen(dreiKanaele(), 0, dreiKanaele(), h.window(), umgebung(h, adressen, player));
+    auto *screen = new LivePlayerScreen(playerDreiKanaele(), 0, playerDreiKanaele(), h.window(), umgebung(h, adressen, player));
     h.show(screen);
     h.waitForFrames();
     const QRect flaeche = screen->videoNode()->rect();
@@ -530,7 +530,7 @@ TEST(LivePlayerScreen, MouseButtonsLeaveWheelAndSwipesZap)
 
     test::FakePlayerController *player = nullptr;
     AdressWahl adressen;
-    auto *screen = new LivePlayerScreen(dreiKanaele(), 0, dreiKanaele(), h.window(), umgebung(h, adressen, player));
+    auto *screen = new LivePlayerScreen(playerDreiKanaele(), 0, playerDreiKanaele(), h.window(), umgebung(h, adressen, player));
     h.show(screen);
     h.waitForFrames();
     const QPoint mitte = screen->rect().center();

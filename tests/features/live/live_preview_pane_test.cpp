@@ -36,7 +36,7 @@ namespace {
 using Guide = ProviderResult<QList<EpgEntry>>;
 constexpr qint64 kMinute = 60'000;
 
-LiveChannel kanal(qint64 id, const QString &name = {})
+LiveChannel vorschauKanal(qint64 id, const QString &name = {})
 {
     return LiveChannel({.streamId = id,
                         .name = name.isEmpty() ? u"Sender %1"_s.arg(id) : name,
@@ -119,7 +119,7 @@ protected:
 
     void waehle(qint64 id, std::optional<LiveChannel> play = std::nullopt, bool active = true)
     {
-        m_pane->setInputs(kanal(id, id == 1 ? u"Arte"_s : QString()), std::move(play), active);
+        m_pane->setInputs(vorschauKanal(id, id == 1 ? u"Arte"_s : QString()), std::move(play), active);
     }
 
     QStringList vorschauZeilen()
@@ -174,7 +174,7 @@ TEST_F(LivePreviewTest, OnlyTheChannelRestedOnFor750msOpensWithItsPlayChannelOnT
         waehle(id);
         h.advanceMs(700);
     }
-    waehle(10, kanal(110));
+    waehle(10, vorschauKanal(110));
     h.advanceMs(749);
     EXPECT_THAT(*m_calls, IsEmpty());
     EXPECT_EQ(p.bild(), LivePreviewPane::Bild::Warten);
@@ -189,7 +189,7 @@ TEST_F(LivePreviewTest, OnlyTheChannelRestedOnFor750msOpensWithItsPlayChannelOnT
 
     // Picking the playing channel again, or a picture arriving, changes nothing.
     m_player->sendLiefert();
-    waehle(10, kanal(110));
+    waehle(10, vorschauKanal(110));
     h.advanceMs(LivePreviewPane::kKeinBildMs);
     EXPECT_EQ(m_calls->size(), 3);
     EXPECT_THAT(vorschauZeilen(), IsEmpty());
@@ -236,7 +236,7 @@ TEST_F(LivePreviewTest, WithoutAPictureFor8sTheStreamClosesAndTheChannelIsNotTri
     EXPECT_EQ(m_tor.running(), 0);
 
     // Another play channel of the same channel does not start it again.
-    waehle(1, kanal(101));
+    waehle(1, vorschauKanal(101));
     h.advanceMs(2'000);
     EXPECT_EQ(m_player->opened().size(), 1);
 
@@ -283,7 +283,7 @@ TEST_F(LivePreviewTest, AnErrorOfTheStreamEndsThePreviewAtOnceAndTheChannelIsNot
         EXPECT_FALSE(zeilen.first().contains(u"geheim4711"_s));
 
         h.advanceMs(LivePreviewPane::kKeinBildMs);
-        waehle(1, kanal(101));
+        waehle(1, vorschauKanal(101));
         h.advanceMs(750);
         EXPECT_EQ(m_player->opened().size(), 1) << "the failed channel is not tried again";
         EXPECT_EQ(vorschauZeilen().size(), schon + 1);
@@ -465,7 +465,7 @@ TEST_F(LivePreviewTest, TheProgrammeAsksThePlayChannelFirstAndMovesOnEveryMinute
     auto &p = pane();
     int gebaut = 0;
     QObject::connect(&p, &LivePreviewPane::geaendert, [&] { ++gebaut; });
-    waehle(1, kanal(101), false);
+    waehle(1, vorschauKanal(101), false);
     settle();
     EXPECT_TRUE(p.programmLaedt());
     ASSERT_EQ(m_fetch.asked, QList<qint64>{101});
@@ -538,7 +538,7 @@ TEST_F(LivePreviewTest, ThePictureAreaAndTheColumnShowWhatThePaneHolds)
     };
     EXPECT_EQ(text("vorschau-waehlen"), LEn().livePickChannelHint());
 
-    m_view->setInputs(eingaben(kanal(1, u"Arte"_s), true));
+    m_view->setInputs(eingaben(vorschauKanal(1, u"Arte"_s), true));
     EXPECT_EQ(seite(), u"vorschau-warten"_s);
     EXPECT_EQ(text("vorschau-name"), u"Arte"_s);
     h.advanceMs(750);
@@ -579,7 +579,7 @@ TEST_F(LivePreviewTest, TheBoxShowsLogoSpinnerThenVideoAndItsLabelsOnlyOnceTheCh
     h.show(m_view);
     int geoeffnet = 0;
     QString fokusBeimStop;
-    LivePreviewInputs in = eingaben(kanal(1, u"Arte"_s), false);
+    LivePreviewInputs in = eingaben(vorschauKanal(1, u"Arte"_s), false);
     in.onOpen = [&] { ++geoeffnet; };
     in.onStop = [&] { fokusBeimStop = h.focusLabel(); };
 
@@ -653,7 +653,7 @@ TEST_F(LivePreviewTest, DeletingTheViewWhileThePlayerInitialisesCountsNoPlayback
     m_vorStart = [](test::FakePlayerController &f) { f.halten(u"init"_s); };
     m_view = new LivePreviewView(m_knoten, h.window(), umgebung());
     h.show(m_view);
-    m_view->setInputs(eingaben(kanal(1), true));
+    m_view->setInputs(eingaben(vorschauKanal(1), true));
     h.advanceMs(LivePreviewPane::kRuheMs);
     test::FakePlayerController *player = m_player;
     delete m_view;

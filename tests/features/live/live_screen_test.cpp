@@ -47,7 +47,7 @@ using Kanaele = ProviderResult<QList<LiveChannel>>;
 using Kategorien = ProviderResult<QList<VodCategory>>;
 using Guide = ProviderResult<QList<EpgEntry>>;
 
-LiveChannel kanal(qint64 id, const QString &name, const QString &kategorie)
+LiveChannel screenKanal(qint64 id, const QString &name, const QString &kategorie)
 {
     return LiveChannel({.streamId = id,
                         .name = name,
@@ -124,13 +124,13 @@ protected:
         AppSettings::instance().activePlaylistId = u"p2"_s;
         m_anbieter.kategorien = {
             {u"c1"_s, u"Nachrichten"_s, 3, false}, {u"c2"_s, u"Sport"_s, 3, false}, {u"xx"_s, u"XXX Adult"_s, 1, true}};
-        m_anbieter.kanaele = {kanal(1, u"Das Erste HD"_s, u"c1"_s),
-                              kanal(2, u"Das Erste SD"_s, u"c1"_s),
-                              kanal(3, u"ZDF"_s, u"c1"_s),
-                              kanal(4, u"Eurosport 1 FHD"_s, u"c2"_s),
-                              kanal(5, u"Eurosport 1 HD"_s, u"c2"_s),
-                              kanal(6, u"Sky Sport News"_s, u"c2"_s),
-                              kanal(7, u"Night Club"_s, u"xx"_s)};
+        m_anbieter.kanaele = {screenKanal(1, u"Das Erste HD"_s, u"c1"_s),
+                              screenKanal(2, u"Das Erste SD"_s, u"c1"_s),
+                              screenKanal(3, u"ZDF"_s, u"c1"_s),
+                              screenKanal(4, u"Eurosport 1 FHD"_s, u"c2"_s),
+                              screenKanal(5, u"Eurosport 1 HD"_s, u"c2"_s),
+                              screenKanal(6, u"Sky Sport News"_s, u"c2"_s),
+                              screenKanal(7, u"Night Club"_s, u"xx"_s)};
     }
     void TearDown() override
     {

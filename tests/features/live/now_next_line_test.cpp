@@ -20,12 +20,12 @@ namespace {
 
 using Guide = ProviderResult<QList<EpgEntry>>;
 
-LiveChannel kanal(qint64 id)
+LiveChannel zeilenKanal(qint64 id)
 {
     return LiveChannel({.streamId = id, .name = u"Sender %1"_s.arg(id), .url = u"http://127.0.0.1:8001/%1"_s.arg(id)});
 }
 
-void settle()
+void zeilenSettle()
 {
     for (int i = 0; i < 50; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents);
@@ -37,13 +37,13 @@ protected:
     void TearDown() override
     {
         m_fetch.answerOpen(Guide{});
-        settle();
+        zeilenSettle();
     }
 
     std::unique_ptr<NowNextLine> zeile(qint64 id, std::optional<qint64> bevorzugt = std::nullopt)
     {
-        const std::optional<LiveChannel> variante = bevorzugt ? std::optional(kanal(*bevorzugt)) : std::nullopt;
-        return std::make_unique<NowNextLine>(kanal(id), variante, m_epg, h.scheduler());
+        const std::optional<LiveChannel> variante = bevorzugt ? std::optional(zeilenKanal(*bevorzugt)) : std::nullopt;
+        return std::make_unique<NowNextLine>(zeilenKanal(id), variante, m_epg, h.scheduler());
     }
 
     Guide guide(const QString &titel)
@@ -57,7 +57,7 @@ protected:
     void imSpeicher(qint64 id, const QString &titel)
     {
         auto task = m_epg.get(id);
-        settle();
+        zeilenSettle();
         m_fetch.answer(m_fetch.asked.size() - 1, guide(titel));
         QCoro::waitFor(std::move(task));
     }
@@ -88,9 +88,9 @@ TEST_F(NowNextLineTest, ACachedGuideShowsAtOnceWithoutARequest)
     // An empty cached guide counts as an answer too, and a guide without a running programme shows nothing.
     auto leer = zeile(8);
     h.advanceMs(NowNextLine::kWarteMs);
-    settle();
+    zeilenSettle();
     m_fetch.answerOpen(Guide{});
-    settle();
+    zeilenSettle();
     auto nochmal = zeile(8);
     ASSERT_TRUE(nochmal->entries());
     EXPECT_FALSE(nochmal->wartet());
@@ -102,29 +102,29 @@ TEST_F(NowNextLineTest, ARowChangingTwiceWithin500msAsksOnlyForTheLastAndDropsSt
     auto line = zeile(1);
     EXPECT_TRUE(line->wartet());
     h.advanceMs(200);
-    line->setInputs(kanal(2), std::nullopt);
+    line->setInputs(zeilenKanal(2), std::nullopt);
     h.advanceMs(200);
-    line->setInputs(kanal(3), std::nullopt);
+    line->setInputs(zeilenKanal(3), std::nullopt);
     h.advanceMs(NowNextLine::kWarteMs - 1);
-    settle();
+    zeilenSettle();
     EXPECT_TRUE(m_fetch.asked.isEmpty());
     h.advanceMs(1);
-    settle();
+    zeilenSettle();
     ASSERT_EQ(m_fetch.asked, QList<qint64>{3});
 
     // The row moves on while the request runs: the late answer is not taken.
     int geaendert = 0;
     QObject::connect(line.get(), &NowNextLine::geaendert, [&] { ++geaendert; });
-    line->setInputs(kanal(4), std::nullopt);
+    line->setInputs(zeilenKanal(4), std::nullopt);
     m_fetch.answer(0, guide(u"Alt"_s));
-    settle();
+    zeilenSettle();
     EXPECT_FALSE(line->entries());
     EXPECT_EQ(geaendert, 0);
     h.advanceMs(NowNextLine::kWarteMs);
-    settle();
+    zeilenSettle();
     ASSERT_EQ(m_fetch.asked, (QList<qint64>{3, 4}));
     m_fetch.answer(1, guide(u"Neu"_s));
-    settle();
+    zeilenSettle();
     EXPECT_EQ(geaendert, 1);
     EXPECT_EQ(line->text(LEn(), h.scheduler().clock)->titel, u"Neu"_s);
 }
@@ -133,28 +133,28 @@ TEST_F(NowNextLineTest, ThePreferredVariantIsAskedFirstAndTheChannelWhenItHasNoG
 {
     auto line = zeile(10, 11);
     h.advanceMs(NowNextLine::kWarteMs);
-    settle();
+    zeilenSettle();
     ASSERT_EQ(m_fetch.asked, QList<qint64>{11});
     m_fetch.answer(0, Guide{});
-    settle();
+    zeilenSettle();
     ASSERT_EQ(m_fetch.asked, (QList<qint64>{11, 10}));
     m_fetch.answer(1, guide(u"Vom Sender"_s));
-    settle();
+    zeilenSettle();
     EXPECT_EQ(line->text(LEn(), h.scheduler().clock)->titel, u"Vom Sender"_s);
 
     // Unchanged ids ask nothing; a changed preferred variant asks again.
-    line->setInputs(kanal(10), kanal(11));
+    line->setInputs(zeilenKanal(10), zeilenKanal(11));
     EXPECT_FALSE(line->wartet());
-    line->setInputs(kanal(10), std::nullopt);
+    line->setInputs(zeilenKanal(10), std::nullopt);
     EXPECT_FALSE(line->wartet()) << "the channel's own guide is in memory now";
     EXPECT_EQ(line->text(LEn(), h.scheduler().clock)->titel, u"Vom Sender"_s);
 }
 
 // A list of channels whose delegate paints each row's programme line.
-class Kanaele final : public QAbstractListModel
+class ZeilenKanaele final : public QAbstractListModel
 {
 public:
-    explicit Kanaele(int anzahl) : m_anzahl(anzahl) {}
+    explicit ZeilenKanaele(int anzahl) : m_anzahl(anzahl) {}
     int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : m_anzahl; }
     QVariant data(const QModelIndex &index, int role) const override
     {
@@ -171,7 +171,7 @@ public:
     NowNextZeilen *zeilen = nullptr;
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        zeilen->zeile(index, kanal(index.row() + 1), std::nullopt)
+        zeilen->zeile(index, zeilenKanal(index.row() + 1), std::nullopt)
             .malen(*painter, option.rect, option.font, option.palette.color(QPalette::Text), LEn(), Clock::system());
     }
     QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override { return {400, 72}; }
@@ -179,7 +179,7 @@ public:
 
 TEST_F(NowNextLineTest, AViewKeepsLinesOnlyForTheRowsItShows)
 {
-    Kanaele model(1000);
+    ZeilenKanaele model(1000);
     auto *view = new QListView(h.window());
     view->setUniformItemSizes(true);
     view->setModel(&model);
@@ -196,11 +196,11 @@ TEST_F(NowNextLineTest, AViewKeepsLinesOnlyForTheRowsItShows)
     view->grab();
     EXPECT_LE(maler.zeilen->anzahl(), sichtbar + 1);
     h.advanceMs(NowNextLine::kWarteMs);
-    settle();
+    zeilenSettle();
     // The store runs four requests at a time; answering lets the others follow.
     for (qsizetype i = 0; i < m_fetch.asked.size(); ++i) {
         m_fetch.answer(i, Guide{});
-        settle();
+        zeilenSettle();
     }
     EXPECT_EQ(m_fetch.asked.size(), maler.zeilen->anzahl()) << "only rows in sight ask, once each";
     EXPECT_TRUE(m_fetch.asked.contains(1000));

@@ -53,7 +53,7 @@ qint64 um(qint64 relativS)
     return jetzt().toSecsSinceEpoch() + relativS;
 }
 
-LiveChannel kanal(qint64 id, const QString &name)
+LiveChannel sportKanal(qint64 id, const QString &name)
 {
     return LiveChannel(LiveChannel::Fields{id, name});
 }
@@ -211,8 +211,8 @@ protected:
     EpgRepository sofortEpg{vorrat, revision, &clock(), [this](qint64 id) { return sofort(guides.value(id)); }};
     test::GatedCalls<qint64, EpgAntwort> gated;
     EpgRepository gatedEpg{vorrat, revision, &clock(), gated.fn()};
-    QList<LiveChannel> channels{kanal(1, "Sky Sport 1 HD"), kanal(2, "Sky Sport 2"), kanal(3, "Sky Sport 3"),
-                                kanal(4, "Sky Sport 4"),    kanal(5, "Sky Sport 5"), kanal(6, "Arte")};
+    QList<LiveChannel> channels{sportKanal(1, "Sky Sport 1 HD"), sportKanal(2, "Sky Sport 2"), sportKanal(3, "Sky Sport 3"),
+                                sportKanal(4, "Sky Sport 4"),    sportKanal(5, "Sky Sport 5"), sportKanal(6, "Arte")};
 };
 
 TEST_F(SportGuideTest, ShowsTheProgressThenTheMatchesWithTheirChannelsAndScores)

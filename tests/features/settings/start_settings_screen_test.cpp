@@ -26,7 +26,7 @@ namespace {
 
 using Antwort = ProviderResult<QList<VodCategory>>;
 
-Antwort kategorien(std::initializer_list<VodCategory> liste)
+Antwort startKategorien(std::initializer_list<VodCategory> liste)
 {
     return Antwort{QList<VodCategory>(liste)};
 }
@@ -172,7 +172,7 @@ TEST_F(StartSettingsScreenTest, PickerTicksSaveTheWholeSelectionInFilmOrderWitho
     EXPECT_FALSE(wahl()->findChild<QPushButton *>("kategorie-wahl-alle")->isVisible());
 
     lader.answer(
-        0, kategorien(
+        0, startKategorien(
                {{"1", "Action", 12}, {"2", "XXX Nacht", 3}, {"3", "Drama"}, {"4", "Kids"}, {"5", "Late", {}, true}}));
     h.waitForFrames();
     QStringList ids;
@@ -208,7 +208,7 @@ TEST_F(StartSettingsScreenTest, AllCategoriesShowsOnlyWithATickEmptiesTheSelecti
     EXPECT_EQ(row("start-movie-categories")->zeile(), "3 selected");
     runterBis("start-movie-categories");
     h.press(Qt::Key_Select);
-    lader.answer(0, kategorien({{"7", "News"}, {"8", "Sport"}, {"9", "Docs"}}));
+    lader.answer(0, startKategorien({{"7", "News"}, {"8", "Sport"}, {"9", "Docs"}}));
     h.waitForFrames();
     EXPECT_EQ(lader.asked, QStringList{"vod"});
     h.press(Qt::Key_Select);
@@ -254,7 +254,7 @@ TEST_F(StartSettingsScreenTest, APickerClosedWhileItLoadsIgnoresTheLateAnswer)
     h.press(Qt::Key_Escape);
     EXPECT_EQ(wahl(), nullptr);
     EXPECT_EQ(h.focusLabel(), "start-movie-categories");
-    lader.answer(0, kategorien({{"1", "Action"}}));
+    lader.answer(0, startKategorien({{"1", "Action"}}));
     h.waitForFrames();
     EXPECT_TRUE(ben().startFilmKategorien.isEmpty());
     EXPECT_EQ(Navigator::instance().depth(), 2);

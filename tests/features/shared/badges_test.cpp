@@ -19,7 +19,7 @@ QImage zeichnung(QWidget &widget)
     return bild;
 }
 
-bool nah(QRgb pixel, QColor farbe, int toleranz = 3)
+bool badgeNah(QRgb pixel, QColor farbe, int toleranz = 3)
 {
     return qAbs(qRed(pixel) - farbe.red()) <= toleranz && qAbs(qGreen(pixel) - farbe.green()) <= toleranz &&
            qAbs(qBlue(pixel) - farbe.blue()) <= toleranz && qAlpha(pixel) == 255;
@@ -31,7 +31,7 @@ int imMittelband(const QImage &bild, QColor farbe)
     int treffer = 0;
     for (int y = bild.height() / 3; y < 2 * bild.height() / 3; ++y)
         for (int x = bild.width() / 3; x < 2 * bild.width() / 3; ++x)
-            treffer += nah(bild.pixel(x, y), farbe, 40) ? 1 : 0;
+            treffer += badgeNah(bild.pixel(x, y), farbe, 40) ? 1 : 0;
     return treffer;
 }
 
@@ -52,8 +52,8 @@ TEST(FskBadgeTest, DiamondTakesTheColourOfTheAgeAndShowsTheNumber)
         const QImage bild = zeichnung(badge);
         ASSERT_EQ(bild.size(), QSize(52, 52)) << "the turned square with its rounded corners";
         const int mitte = bild.width() / 2;
-        EXPECT_TRUE(nah(bild.pixel(mitte, mitte - 12), QColor(f.fuellung))) << "above the number";
-        EXPECT_TRUE(nah(bild.pixel(mitte, 3), QColor(f.fuellung))) << "the top corner";
+        EXPECT_TRUE(badgeNah(bild.pixel(mitte, mitte - 12), QColor(f.fuellung))) << "above the number";
+        EXPECT_TRUE(badgeNah(bild.pixel(mitte, 3), QColor(f.fuellung))) << "the top corner";
         EXPECT_EQ(qAlpha(bild.pixel(3, 3)), 0) << "it stands on a corner: the box's corners stay empty";
         EXPECT_GT(imMittelband(bild, f.zahl), 10) << "the number in its colour";
     }
@@ -80,8 +80,8 @@ TEST(NewBadgeTest, GradientLabelWithItsShadowInBothForms)
 
         const int rand = NewBadge::kSchattenRand, y = rand + int(box.height() / 2);
         const QRgb links = bild.pixel(rand + 1, y), rechts = bild.pixel(rand + int(box.width()) - 2, y);
-        EXPECT_TRUE(nah(links, QColor(0xFFF2A33C), 12)) << std::hex << links;
-        EXPECT_TRUE(nah(rechts, QColor(0xFFF7C987), 12)) << std::hex << rechts;
+        EXPECT_TRUE(badgeNah(links, QColor(0xFFF2A33C), 12)) << std::hex << links;
+        EXPECT_TRUE(badgeNah(rechts, QColor(0xFFF7C987), 12)) << std::hex << rechts;
         EXPECT_GT(imMittelband(bild, QColor(0x171209)), 3) << "the dark text";
 
         const QRgb schatten = bild.pixel(bild.width() / 2, rand + int(std::ceil(box.height())) + 1);

@@ -20,15 +20,15 @@ using namespace tolvek::test;
 
 namespace {
 
-Profile profil(const QString &name, const QString &pin, bool kids = false)
+Profile pinProfil(const QString &name, const QString &pin, bool kids = false)
 {
     return Profile{name.toLower(), name, kids, pin, 0};
 }
 
 TEST(PinWaechter, AdultProfilesWithAPinGuardAnyOfTheirPinsOpens)
 {
-    const QList<Profile> alle{profil("Anna", "1111"), profil("Kind", "2222", true), profil("Ben", ""),
-                              profil("Cem", "3333")};
+    const QList<Profile> alle{pinProfil("Anna", "1111"), pinProfil("Kind", "2222", true), pinProfil("Ben", ""),
+                              pinProfil("Cem", "3333")};
     QStringList namen;
     for (const Profile &p : pinWaechter(alle))
         namen << p.name;
@@ -41,7 +41,7 @@ TEST(PinWaechter, AdultProfilesWithAPinGuardAnyOfTheirPinsOpens)
     } faelle[] = {{"1111", true}, {"3333", true}, {"2222", false}, {"", false}, {"111", false}, {"1111 ", false}};
     for (const auto &f : faelle)
         EXPECT_EQ(pinOeffnet(QString::fromLatin1(f.pin), alle), f.oeffnet) << f.pin;
-    EXPECT_FALSE(pinOeffnet(QString(), {profil("Leer", "")})) << "an empty entry never opens";
+    EXPECT_FALSE(pinOeffnet(QString(), {pinProfil("Leer", "")})) << "an empty entry never opens";
 }
 
 // A calling screen in the window; the checks run detached and leave their answer here.
@@ -302,13 +302,13 @@ TEST(PinDialogTv, ANewPinIsSetWithArrowsAndOkOnly)
 
 TEST_F(PinDialogTest, ProfilePinWithoutPinPassesRightPinOpensWrongPinSaysSo)
 {
-    pruefe([this] { return verifyProfilePin(screen, profil("Anna", ""), h.scheduler().clock, h.scheduler()); });
+    pruefe([this] { return verifyProfilePin(screen, pinProfil("Anna", ""), h.scheduler().clock, h.scheduler()); });
     EXPECT_EQ(ergebnis, true);
     EXPECT_EQ(dialog(), nullptr) << "no dialog for a profile without a PIN";
 
     for (const char *eingabe : {"1111", "9999"}) {
         ergebnis.reset();
-        pruefe([this] { return verifyProfilePin(screen, profil("Anna", "1111"), h.scheduler().clock, h.scheduler()); });
+        pruefe([this] { return verifyProfilePin(screen, pinProfil("Anna", "1111"), h.scheduler().clock, h.scheduler()); });
         EXPECT_EQ(titel(), "PIN for \"Anna\"");
         tippe("pin-feld", QString::fromLatin1(eingabe));
         ok();
@@ -319,7 +319,7 @@ TEST_F(PinDialogTest, ProfilePinWithoutPinPassesRightPinOpensWrongPinSaysSo)
 
     h.advanceMs(Messenger::kAnzeigeMs);
     ergebnis.reset();
-    pruefe([this] { return verifyProfilePin(screen, profil("Anna", "1111"), h.scheduler().clock, h.scheduler()); });
+    pruefe([this] { return verifyProfilePin(screen, pinProfil("Anna", "1111"), h.scheduler().clock, h.scheduler()); });
     h.press(Qt::Key_Escape);
     h.waitForFrames();
     EXPECT_EQ(ergebnis, false);
@@ -328,7 +328,7 @@ TEST_F(PinDialogTest, ProfilePinWithoutPinPassesRightPinOpensWrongPinSaysSo)
 
 TEST_F(PinDialogTest, WrongPinShowsNothingOnceTheScreenHasGone)
 {
-    pruefe([this] { return verifyProfilePin(screen, profil("Anna", "1111"), h.scheduler().clock, h.scheduler()); });
+    pruefe([this] { return verifyProfilePin(screen, pinProfil("Anna", "1111"), h.scheduler().clock, h.scheduler()); });
     tippe("pin-feld", QStringLiteral("2222"));
     QTest::mouseClick(dialog()->findChild<QPushButton *>(QStringLiteral("pin-ok")), Qt::LeftButton);
     delete screen;
@@ -344,13 +344,13 @@ TEST_F(PinDialogTest, AdultPinAsksNobodyOneGuardByNameOrAnyGuard)
     EXPECT_EQ(dialog(), nullptr);
 
     ergebnis.reset();
-    pruefe([this] { return verifyAdultPin(screen, {profil("Cem", "3333")}, h.scheduler().clock, h.scheduler()); });
+    pruefe([this] { return verifyAdultPin(screen, {pinProfil("Cem", "3333")}, h.scheduler().clock, h.scheduler()); });
     EXPECT_EQ(titel(), "PIN for \"Cem\"");
     tippe("pin-feld", QStringLiteral("3333"));
     ok();
     EXPECT_EQ(ergebnis, true);
 
-    const QList<Profile> waechter{profil("Anna", "1111"), profil("Cem", "3333")};
+    const QList<Profile> waechter{pinProfil("Anna", "1111"), pinProfil("Cem", "3333")};
     for (const char *eingabe : {"1111", "3333", "2222"}) {
         ergebnis.reset();
         pruefe([&] { return verifyAdultPin(screen, waechter, h.scheduler().clock, h.scheduler()); });

@@ -34,7 +34,7 @@ QByteArray png(const QImage &bild)
     return bytes;
 }
 
-QImage gemalt(QWidget &widget)
+QImage plakatGemalt(QWidget &widget)
 {
     QImage bild(widget.size(), QImage::Format_ARGB32);
     bild.fill(Qt::transparent);
@@ -42,7 +42,7 @@ QImage gemalt(QWidget &widget)
     return bild;
 }
 
-HttpTestServer::Reply antwort(int status, QByteArray body, int delayMs = 0)
+HttpTestServer::Reply plakatAntwort(int status, QByteArray body, int delayMs = 0)
 {
     return HttpTestServer::Reply{status, std::move(body), {}, delayMs, false};
 }
@@ -90,7 +90,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(server.start());
-        server.on("/poster.png", antwort(200, png(zweifarbig({400, 600})), 30));
+        server.on("/poster.png", plakatAntwort(200, png(zweifarbig({400, 600})), 30));
     }
 
     QString adresse(const QString &pfad) const { return server.baseUrl() + pfad; }
@@ -127,11 +127,11 @@ TEST_F(PlakatBildTest, CallersOfOneAddressAndWidthShareOneLoadKeptDecodedAtThatW
 
 TEST_F(PlakatBildTest, TheLoaderKeepsNoFailureSoTheNextCallerTriesAgain)
 {
-    server.on("/weg.png", antwort(404, "nein"));
+    server.on("/weg.png", plakatAntwort(404, "nein"));
     const BildErgebnis ergebnis = QCoro::waitFor(lader.laden(adresse("/weg.png"), 100));
     EXPECT_EQ(ergebnis.fehler, "HTTP 404");
     EXPECT_EQ(cache.count(), 0);
-    server.on("/weg.png", antwort(200, png(zweifarbig({10, 10}))));
+    server.on("/weg.png", plakatAntwort(200, png(zweifarbig({10, 10}))));
     EXPECT_TRUE(QCoro::waitFor(lader.laden(adresse("/weg.png"), 100)).ok());
     EXPECT_EQ(anfragen("/weg.png"), 2);
 }
@@ -143,14 +143,14 @@ TEST_F(PlakatBildTest, TwoPostersOfOneAddressMakeOneDownloadAndShowNothingUntilT
     PlakatBild b(adresse("/poster.png"), 100, {.breite = 100, .hoehe = 150}, nullptr, lader);
     EXPECT_EQ(a.size(), QSize(100, 150));
     EXPECT_EQ(a.stand(), PlakatBild::Stand::laedt);
-    EXPECT_TRUE(leer(gemalt(a)));
+    EXPECT_TRUE(leer(plakatGemalt(a)));
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return fertig(a) && fertig(b); }, 10000));
     EXPECT_EQ(a.stand(), PlakatBild::Stand::gezeigt);
     EXPECT_EQ(b.stand(), PlakatBild::Stand::gezeigt);
     EXPECT_EQ(anfragen("/poster.png"), 1);
     EXPECT_EQ(lader.imSpeicher(adresse("/poster.png"), 100).size(), QSize(100, 150));
-    const QImage bild = gemalt(a);
+    const QImage bild = plakatGemalt(a);
     EXPECT_EQ(bild.pixelColor(10, 75), QColor(Qt::red));
     EXPECT_EQ(bild.pixelColor(90, 75), QColor(Qt::blue));
 
@@ -178,9 +178,9 @@ TEST_F(PlakatBildTest, PostersKeepTheCountsOfLivePicturesAndPendingDecodesTrue)
 
 TEST_F(PlakatBildTest, AnyFailureShowsTheErrorBuilderOrNothingAndIsNotRetried)
 {
-    server.on("/404.png", antwort(404, "nein"));
-    server.on("/leer.png", antwort(200, {}));
-    server.on("/kaputt.png", antwort(200, "kein Bild"));
+    server.on("/404.png", plakatAntwort(404, "nein"));
+    server.on("/leer.png", plakatAntwort(200, {}));
+    server.on("/kaputt.png", plakatAntwort(200, "kein Bild"));
     const QStringList adressen{adresse("/404.png"), adresse("/leer.png"), adresse("/kaputt.png"),
                                QStringLiteral("ftp://127.0.0.1/x.png"), QStringLiteral("nur Text")};
     for (const QString &ziel : adressen) {
@@ -206,7 +206,7 @@ TEST_F(PlakatBildTest, AnyFailureShowsTheErrorBuilderOrNothingAndIsNotRetried)
         QCoreApplication::processEvents();
         EXPECT_EQ(mitErsatz.fehlerAnsicht()->geometry(), mitErsatz.rect());
         EXPECT_EQ(ohne.fehlerAnsicht(), nullptr);
-        EXPECT_TRUE(leer(gemalt(ohne)));
+        EXPECT_TRUE(leer(plakatGemalt(ohne)));
 
         const qsizetype bisher = server.requests().size();
         mitErsatz.update();
@@ -221,7 +221,7 @@ TEST_F(PlakatBildTest, ADelegatePaintsFromTheSameLoaderWithoutAWidgetPerPoster)
 {
     PlakatAbruf abruf(nullptr, lader);
     QSignalSpy geaendert(&abruf, &PlakatAbruf::geaendert);
-    server.on("/weg.png", antwort(404, "nein"));
+    server.on("/weg.png", plakatAntwort(404, "nein"));
     QImage leinwand(100, 150, QImage::Format_ARGB32);
     leinwand.fill(Qt::transparent);
     const auto malen = [&](const QString &ziel) {

@@ -13,7 +13,7 @@ namespace tolvek {
 
 namespace {
 
-using Json = nlohmann::json;
+using BrandingJson = nlohmann::json;
 
 constexpr qsizetype kMaxDomains = 3;
 
@@ -21,15 +21,15 @@ constexpr qsizetype kMaxDomains = 3;
 struct WrongType
 {};
 
-const Json *present(const Json &object, const char *key)
+const BrandingJson *brandingFeld(const BrandingJson &object, const char *key)
 {
     const auto it = object.find(key);
     return it == object.end() || it->is_null() ? nullptr : &*it;
 }
 
-std::optional<QString> text(const Json &object, const char *key)
+std::optional<QString> text(const BrandingJson &object, const char *key)
 {
-    const Json *v = present(object, key);
+    const BrandingJson *v = brandingFeld(object, key);
     if (!v)
         return std::nullopt;
     if (!v->is_string())
@@ -37,21 +37,21 @@ std::optional<QString> text(const Json &object, const char *key)
     return QString::fromStdString(v->get<std::string>());
 }
 
-const Json *list(const Json &object, const char *key)
+const BrandingJson *list(const BrandingJson &object, const char *key)
 {
-    const Json *v = present(object, key);
+    const BrandingJson *v = brandingFeld(object, key);
     if (v && !v->is_array())
         throw WrongType{};
     return v;
 }
 
-bool exactlyTrue(const Json &object, const char *key)
+bool exactlyTrue(const BrandingJson &object, const char *key)
 {
-    const Json *v = present(object, key);
+    const BrandingJson *v = brandingFeld(object, key);
     return v && v->is_boolean() && v->get<bool>();
 }
 
-QString elementText(const Json &element)
+QString elementText(const BrandingJson &element)
 {
     if (element.is_null())
         return {};
@@ -77,7 +77,7 @@ QCoro::Task<void> Branding::load(QString file)
 
 void Branding::read(const QByteArray &content)
 {
-    const Json o = Json::parse(content.toStdString(), nullptr, false);
+    const BrandingJson o = BrandingJson::parse(content.toStdString(), nullptr, false);
     if (o.is_discarded() || !o.is_object())
         return;
     QStringList shown;
@@ -88,7 +88,7 @@ void Branding::read(const QByteArray &content)
             tagline = *line;
         if (const auto domain = text(o, "hiddenDomain"))
             hiddenDomain = domain->trimmed();
-        if (const Json *domains = list(o, "hiddenDomains")) {
+        if (const BrandingJson *domains = list(o, "hiddenDomains")) {
             for (qsizetype i = 0; i < qsizetype(domains->size()) && i < kMaxDomains; ++i) {
                 const QString address = elementText((*domains)[i]).trimmed();
                 if (!address.isEmpty())
@@ -97,11 +97,11 @@ void Branding::read(const QByteArray &content)
         }
         if (!hiddenDomains.isEmpty())
             hiddenDomain = hiddenDomains.first();
-        if (const Json *displays = list(o, "domainShow")) {
-            for (const Json &element : *displays)
+        if (const BrandingJson *displays = list(o, "domainShow")) {
+            for (const BrandingJson &element : *displays)
                 shown << elementText(element).trimmed();
         }
-        if (const Json *v = present(o, "resellerId")) {
+        if (const BrandingJson *v = brandingFeld(o, "resellerId")) {
             if (!v->is_number())
                 throw WrongType{};
             const double n = std::trunc(v->get<double>());

@@ -10,7 +10,7 @@ namespace tolvek {
 namespace {
 
 // A fact written as it came; a missing one as "null".
-QString wert(const QVariantMap &facts, const QString &key)
+QString probeWert(const QVariantMap &facts, const QString &key)
 {
     const QVariant v = facts.value(key);
     if (!v.isValid() || v.isNull())
@@ -20,7 +20,7 @@ QString wert(const QVariantMap &facts, const QString &key)
     return v.toString();
 }
 
-bool istWahr(const QVariant &v)
+bool probeIstWahr(const QVariant &v)
 {
     return v.typeId() == QMetaType::Bool && v.toBool();
 }
@@ -72,7 +72,7 @@ QString DeviceProbe::exitLine(const QVariantMap &record)
     const std::optional<qint64> ms = variantInteger(record.value(QStringLiteral("timestamp")));
     QString line =
         QStringLiteral("LETZTES ENDE %1 \u00B7 %2 \u00B7 RSS %3 \u00B7 PSS %4")
-            .arg(wert(record, QStringLiteral("reasonText")), ms ? isoLocalTime(*ms * 1000) : QStringLiteral("?"),
+            .arg(probeWert(record, QStringLiteral("reasonText")), ms ? isoLocalTime(*ms * 1000) : QStringLiteral("?"),
                  kibAlsMb(record.value(QStringLiteral("rssKb"))), kibAlsMb(record.value(QStringLiteral("pssKb"))));
     const QString description = record.value(QStringLiteral("description")).toString();
     if (!description.isEmpty())
@@ -87,12 +87,12 @@ QString DeviceProbe::memoryLineAus(const QVariantMap &facts)
 {
     if (facts.isEmpty())
         return QStringLiteral("SPEICHER-STAND nicht verfuegbar");
-    const auto w = [&facts](const char *key) { return wert(facts, QString::fromLatin1(key)); };
+    const auto w = [&facts](const char *key) { return probeWert(facts, QString::fromLatin1(key)); };
     QString line = QStringLiteral("SPEICHER-STAND App %1MB (nativ %2, Grafik %3, Dalvik %4) Geraeteklasse %5MB \u00B7 "
                                   "System frei %6/%7MB (Schwelle %8MB")
                        .arg(w("totalPssMb"), w("nativePssMb"), w("graphicsMb"), w("dalvikPssMb"), w("geraeteKlasseMb"),
                             w("availMb"), w("totalMb"), w("thresholdMb"));
-    if (istWahr(facts.value(QStringLiteral("lowMemory"))))
+    if (probeIstWahr(facts.value(QStringLiteral("lowMemory"))))
         line += QStringLiteral(", SYSTEM IST KNAPP");
     line += u')';
     if (facts.contains(QStringLiteral("screenW")))

@@ -14,7 +14,7 @@ using Json = nlohmann::ordered_json;
 
 constexpr int kStandardStunden = 24;
 
-std::string utf8(const QString &text)
+std::string profilUtf8(const QString &text)
 {
     return text.toStdString();
 }
@@ -102,15 +102,15 @@ QSet<QString> Profile::allowedFor(const QString &section) const
 Json Profile::toJson() const
 {
     Json object = Json::object();
-    object["id"] = utf8(id);
-    object["name"] = utf8(name);
+    object["id"] = profilUtf8(id);
+    object["name"] = profilUtf8(name);
     object["isKids"] = isKids;
-    object["pin"] = pin.isEmpty() ? Json(nullptr) : Json(utf8(pin));
+    object["pin"] = pin.isEmpty() ? Json(nullptr) : Json(profilUtf8(pin));
     object["avatarIndex"] = avatarIndex;
     object["maxFsk"] = maxFsk;
     Json erlaubt = Json::object();
     for (const auto &[section, ids] : allowed)
-        erlaubt[utf8(section)] = jsonTextList(ids);
+        erlaubt[profilUtf8(section)] = jsonTextList(ids);
     object["allowed"] = std::move(erlaubt);
     object["at"] = updatedAtMs;
     if (isAuto)
@@ -121,7 +121,7 @@ Json Profile::toJson() const
         {"accent", &accent}, {"lang", &language}, {"glass", &glass}, {"optik", &optik}};
     for (const auto &[key, value] : looks)
         if (!value->isEmpty())
-            object[key] = utf8(*value);
+            object[key] = profilUtf8(*value);
     if (!startseite)
         object["start"] = false;
     if (startStunden != kStandardStunden)
@@ -137,7 +137,7 @@ Json Profile::toJson() const
     if (!fAt.isEmpty()) {
         Json stamps = Json::object();
         for (const auto &[key, stamp] : fAt)
-            stamps[utf8(key)] = stamp;
+            stamps[profilUtf8(key)] = stamp;
         object["fAt"] = std::move(stamps);
     }
     return object;

@@ -21,7 +21,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-const QLatin1String kScheme("ard://");
+const QLatin1String kArdScheme("ard://");
 
 struct Teaser
 {
@@ -55,7 +55,7 @@ State &state()
 }
 
 /// Present and not null.
-const Json *member(const Json &object, const char *key)
+const Json *ardMember(const Json &object, const char *key)
 {
     if (!object.is_object())
         return nullptr;
@@ -67,12 +67,12 @@ const Json *path(const Json &object, std::initializer_list<const char *> keys)
 {
     const Json *at = &object;
     for (const char *key : keys)
-        if (!(at = member(*at, key)))
+        if (!(at = ardMember(*at, key)))
             return nullptr;
     return at;
 }
 
-std::optional<QString> textOf(const Json *value)
+std::optional<QString> ardTextOf(const Json *value)
 {
     if (!value)
         return std::nullopt;
@@ -93,10 +93,10 @@ Json pageFrom(const QByteArray &body)
     return page.is_object() ? page : Json::object();
 }
 
-std::optional<QString> imageOf(const Json &teaser)
+std::optional<QString> ardImageOf(const Json &teaser)
 {
     for (const char *aspect : {"aspect16x9", "aspect3x4", "aspect1x1"}) {
-        const std::optional<QString> src = textOf(path(teaser, {"images", aspect, "src"}));
+        const std::optional<QString> src = ardTextOf(path(teaser, {"images", aspect, "src"}));
         if (src && !src->isEmpty())
             return QString(*src).replace(QLatin1String("{width}"), QLatin1String("640"));
     }
@@ -108,19 +108,19 @@ std::optional<Teaser> teaserOf(const Json &object)
     static const QSet<QString> used{QStringLiteral("live"), QStringLiteral("ondemand"), QStringLiteral("poster"),
                                     QStringLiteral("show"), QStringLiteral("compilation")};
     Teaser teaser;
-    teaser.type = textOf(member(object, "type")).value_or(QString());
+    teaser.type = ardTextOf(ardMember(object, "type")).value_or(QString());
     if (!used.contains(teaser.type))
         return std::nullopt;
-    const Json *title = member(object, "longTitle");
-    title = title ? title : member(object, "shortTitle");
-    title = title ? title : member(object, "title");
-    teaser.title = textOf(title).value_or(QString()).trimmed();
-    teaser.target = textOf(path(object, {"links", "target", "href"})).value_or(QString());
-    teaser.image = imageOf(object);
-    const QString synopsis = textOf(member(object, "synopsis")).value_or(QString());
+    const Json *title = ardMember(object, "longTitle");
+    title = title ? title : ardMember(object, "shortTitle");
+    title = title ? title : ardMember(object, "title");
+    teaser.title = ardTextOf(title).value_or(QString()).trimmed();
+    teaser.target = ardTextOf(path(object, {"links", "target", "href"})).value_or(QString());
+    teaser.image = ardImageOf(object);
+    const QString synopsis = ardTextOf(ardMember(object, "synopsis")).value_or(QString());
     if (!synopsis.trimmed().isEmpty())
         teaser.synopsis = synopsis;
-    const QByteArray duration = textOf(member(object, "duration")).value_or(QString()).toLatin1();
+    const QByteArray duration = ardTextOf(ardMember(object, "duration")).value_or(QString()).toLatin1();
     teaser.durationSecs = xtream_values::toInt(
         xtream_values::decimalInt(std::string_view(duration.constData(), size_t(duration.size()))));
     return teaser;
@@ -130,9 +130,9 @@ std::optional<Teaser> teaserOf(const Json &object)
 QList<Section> sectionsOf(const Json &page)
 {
     QList<Section> sections;
-    for (const Json &widget : listOf(member(page, "widgets"))) {
-        Section section{.title = textOf(member(widget, "title")).value_or(QString()).trimmed(), .teasers = {}};
-        for (const Json &object : listOf(member(widget, "teasers")))
+    for (const Json &widget : listOf(ardMember(page, "widgets"))) {
+        Section section{.title = ardTextOf(ardMember(widget, "title")).value_or(QString()).trimmed(), .teasers = {}};
+        for (const Json &object : listOf(ardMember(widget, "teasers")))
             if (std::optional<Teaser> teaser = teaserOf(object))
                 section.teasers.append(std::move(*teaser));
         sections.append(std::move(section));
@@ -147,7 +147,7 @@ bool isPlayable(const Teaser &teaser)
 
 QString wrap(const QString &target)
 {
-    return wrapText(kScheme, target);
+    return wrapText(kArdScheme, target);
 }
 
 QString categoryOf(const Section &section)
@@ -176,7 +176,7 @@ QCoro::Task<QList<Section>> homeSections(std::shared_ptr<ArdPageFetch> fetch, co
     co_return sectionsOf(loaded);
 }
 
-template <typename T> ProviderResult<T> okWith(T value)
+template <typename T> ProviderResult<T> ardOkWith(T value)
 {
     return ProviderResult<T>{std::move(value), std::nullopt};
 }
@@ -215,7 +215,7 @@ QCoro::Task<ProviderResult<QList<LiveChannel>>> liveOf(std::shared_ptr<ArdPageFe
                                               .categoryId = category,
                                               .archive = false}));
     });
-    co_return okWith(std::move(channels));
+    co_return ardOkWith(std::move(channels));
 }
 
 const VodItem::Extra *durationIn(CatalogArenaBuilder &builder, const std::optional<int> &durationSecs)
@@ -242,7 +242,7 @@ QCoro::Task<ProviderResult<QList<VodItem>>> filmsOf(std::shared_ptr<ArdPageFetch
                                        .adult = false,
                                        .extra = durationIn(builder, teaser.durationSecs)}));
     });
-    co_return okWith(std::move(films));
+    co_return ardOkWith(std::move(films));
 }
 
 bool isShow(const Teaser &teaser)
@@ -265,7 +265,7 @@ QCoro::Task<ProviderResult<QList<SeriesItem>>> seriesOf(std::shared_ptr<ArdPageF
                                            .categoryId = builder.shared(categoryOf(section))}));
         state().showTargets.insert(id, teaser.target);
     });
-    co_return okWith(std::move(series));
+    co_return ardOkWith(std::move(series));
 }
 
 QCoro::Task<ProviderResult<QList<Episode>>> episodesOfShow(std::shared_ptr<ArdPageFetch> fetch, const Clock *clock,
@@ -273,7 +273,7 @@ QCoro::Task<ProviderResult<QList<Episode>>> episodesOfShow(std::shared_ptr<ArdPa
 {
     const QString key = QString::number(seriesId);
     if (const auto kept = state().episodes.constFind(key); kept != state().episodes.cend())
-        co_return okWith(*kept);
+        co_return ardOkWith(*kept);
     if (!state().showTargets.contains(seriesId))
         co_await seriesOf(fetch, clock);
     const QString target = state().showTargets.value(seriesId);
@@ -296,7 +296,7 @@ QCoro::Task<ProviderResult<QList<Episode>>> episodesOfShow(std::shared_ptr<ArdPa
         }
     }
     state().episodes.insert(key, episodes);
-    co_return okWith(std::move(episodes));
+    co_return ardOkWith(std::move(episodes));
 }
 
 /// The first number of a "<width>x<height>" in the address; 0 when there is none.
@@ -309,25 +309,25 @@ int widthIn(const QString &address)
 
 QCoro::Task<QString> resolvedOf(std::shared_ptr<ArdPageFetch> fetch, QString address)
 {
-    const std::optional<QString> unwrapped = unwrapText(kScheme, address);
+    const std::optional<QString> unwrapped = unwrapText(kArdScheme, address);
     if (!unwrapped)
         co_return address;
     const QString target = *unwrapped;
     const QString playerPage = target + (target.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?')) +
                                QStringLiteral("embedded=false&mcV6=true");
     const Json player = co_await page(std::move(fetch), playerPage);
-    const Json &sections = listOf(member(player, "widgets"));
+    const Json &sections = listOf(ardMember(player, "widgets"));
     const Json none = Json::object();
     const Json &first = sections.empty() ? none : sections.front();
     std::optional<QString> hls;
     std::optional<QString> file;
     int widest = -1;
     for (const Json &stream : listOf(path(first, {"mediaCollection", "embedded", "streams"}))) {
-        for (const Json &medium : listOf(member(stream, "media"))) {
-            const QString url = textOf(member(medium, "url")).value_or(QString());
+        for (const Json &medium : listOf(ardMember(stream, "media"))) {
+            const QString url = ardTextOf(ardMember(medium, "url")).value_or(QString());
             if (url.isEmpty())
                 continue;
-            if (textOf(member(medium, "mimeType")).value_or(QString()).contains(QLatin1String("mpegurl"))) {
+            if (ardTextOf(ardMember(medium, "mimeType")).value_or(QString()).contains(QLatin1String("mpegurl"))) {
                 if (!hls)
                     hls = url;
                 continue;
@@ -358,7 +358,7 @@ ArdSource::ArdSource(std::shared_ptr<ArdPageFetch> fetch, const Clock *clock)
 QCoro::Task<ProviderResult<QList<VodCategory>>> ArdSource::categoriesFor(QString kindWord)
 {
     if (kindWord == QLatin1String("live"))
-        co_return okWith(QList<VodCategory>{VodCategory{
+        co_return ardOkWith(QList<VodCategory>{VodCategory{
             .id = QStringLiteral("Live"), .name = QStringLiteral("Live"), .count = std::nullopt, .adult = false}});
     const bool series = kindWord == QLatin1String("series");
     const std::shared_ptr<ArdPageFetch> fetch = m_fetch;
@@ -374,7 +374,7 @@ QCoro::Task<ProviderResult<QList<VodCategory>>> ArdSource::categoriesFor(QString
             categories.append(
                 VodCategory{.id = section.title, .name = section.title, .count = int(count), .adult = false});
     }
-    co_return okWith(std::move(categories));
+    co_return ardOkWith(std::move(categories));
 }
 
 QCoro::Task<ProviderResult<QList<LiveChannel>>> ArdSource::getLiveStreams()
@@ -404,7 +404,7 @@ QCoro::Task<QString> ArdSource::resolve(QString address)
 
 bool ArdSource::isWrapped(const QString &address)
 {
-    return address.startsWith(kScheme);
+    return address.startsWith(kArdScheme);
 }
 
 void ArdSource::forget()

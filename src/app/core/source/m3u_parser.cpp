@@ -423,7 +423,7 @@ Text withoutLeadingMarks(Text t)
 }
 
 // The year of "(dddd)", the first such group only, when it lies in 1901..2099.
-std::optional<int> yearOf(Text title)
+std::optional<int> m3uYearOf(Text title)
 {
     const char *p = title.begin;
     while (p < title.end) {
@@ -731,7 +731,7 @@ M3uContent parseM3u(QByteArrayView utf8)
                                                  .address = texts.text(url),
                                                  .icon = texts.textOrNone(logo),
                                                  .synopsis = texts.textOrNone(description),
-                                                 .year = yearOf(title),
+                                                 .year = m3uYearOf(title),
                                                  .categoryId = texts.category(text(p.group, p.groupSize))}));
             break;
         case Kind::episode: {
@@ -746,7 +746,7 @@ M3uContent parseM3u(QByteArrayView utf8)
                                                          .cover = texts.textOrNone(logo),
                                                          .plot = texts.textOrNone(description),
                                                          .lastModified = texts.text({}),
-                                                         .year = yearOf(title),
+                                                         .year = m3uYearOf(title),
                                                          .categoryId = texts.category(text(p.group, p.groupSize))}));
             }
             std::string_view episodeTitle = texts.cleaned(withoutLeadingMarks(match.rest));

@@ -16,9 +16,9 @@ using sportjson::Json;
 
 namespace {
 
-constexpr qint64 kMinuteMs = 60'000;
-constexpr qint64 kStundeMs = 60 * kMinuteMs;
-constexpr qint64 kPauseMs = kMinuteMs;
+constexpr qint64 kKalenderMinuteMs = 60'000;
+constexpr qint64 kStundeMs = 60 * kKalenderMinuteMs;
+constexpr qint64 kPauseMs = kKalenderMinuteMs;
 // The largest file, a calendar of one sport, is a few hundred KiB.
 constexpr qint64 kDateiGrenze = 8ll * 1024 * 1024;
 
@@ -179,7 +179,7 @@ std::optional<QList<Sportart>> SportKalender::imKatalog(const SportFilterKatalog
 QCoro::Task<QList<DaznSendung>> SportKalender::dazn()
 {
     return lesen<DaznSendung>(Datei{QStringLiteral("dazn.json"),
-                                    30 * kMinuteMs,
+                                    30 * kKalenderMinuteMs,
                                     "sendungen",
                                     false,
                                     QStringLiteral("DAZN-PROGRAMM nicht geholt: "),
@@ -190,7 +190,7 @@ QCoro::Task<QList<DaznSendung>> SportKalender::dazn()
 QCoro::Task<QList<LiveStand>> SportKalender::live()
 {
     return lesen<LiveStand>(Datei{QStringLiteral("live.json"),
-                                  2 * kMinuteMs,
+                                  2 * kKalenderMinuteMs,
                                   "spiele",
                                   true,
                                   QStringLiteral("LIVETICKER nicht geholt: "),

@@ -21,7 +21,7 @@ constexpr int kMaxNesting = 64;
 
 const QString kProfilesFile = QStringLiteral("profiles.json");
 const QString kVpnFile = QStringLiteral("vpn.json");
-const QString kCategoryPrefix = QStringLiteral("category_order_");
+const QString kMergeCategoryPrefix = QStringLiteral("category_order_");
 
 // The settings of a data file that travel with their "settingsAt" stamp. The ticker mode is stamped like them and
 // goes with them, or a mode chosen on one device would be lost whenever the other had watched something later.
@@ -365,7 +365,7 @@ SyncFiles mergeAll(const SyncFiles &local, const SyncFiles &other)
             joined.insert(name, mergeProfiles(text, *theirs));
         else if (name == kVpnFile)
             joined.insert(name, mergeVpn(text, *theirs));
-        else if (name.startsWith(kCategoryPrefix))
+        else if (name.startsWith(kMergeCategoryPrefix))
             joined.insert(name, mergeKategorien(text, *theirs));
         else
             joined.insert(name, mergeProfileData(text, *theirs));

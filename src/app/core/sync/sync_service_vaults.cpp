@@ -23,7 +23,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-const QString kProfiles = QStringLiteral("profiles.json");
+const QString kVaultProfiles = QStringLiteral("profiles.json");
 
 QString dataFileName(const QString &id)
 {
@@ -33,7 +33,7 @@ QString dataFileName(const QString &id)
 // The vault's "profiles.json" as an object; none when the vault has none or it is not one.
 std::optional<Json> storeOf(const SyncFiles &files)
 {
-    const QString *text = files.find(kProfiles);
+    const QString *text = files.find(kVaultProfiles);
     if (!text)
         return std::nullopt;
     Json root = Json::parse(text->toStdString(), nullptr, false);
@@ -84,7 +84,7 @@ std::optional<SyncFiles> withoutProfile(const SyncFiles &files, const QString &i
     for (const auto &[name, text] : files) {
         if (name == dataFile)
             continue;
-        out.insert(name, name == kProfiles ? QString::fromStdString(root.dump()) : text);
+        out.insert(name, name == kVaultProfiles ? QString::fromStdString(root.dump()) : text);
     }
     return out;
 }
@@ -178,7 +178,7 @@ QCoro::Task<std::optional<int>> SyncService::importProfiles(QList<FoundProfile> 
         Json root = Json::object();
         root["profiles"] = std::move(list);
         SyncFiles set;
-        set.insert(kProfiles, QString::fromStdString(root.dump()));
+        set.insert(kVaultProfiles, QString::fromStdString(root.dump()));
         for (const auto &[name, text] : incoming)
             set.insert(name, text);
         merged = SyncMerge::mergeAll(merged, set);

@@ -15,7 +15,7 @@ const QList<int> kKanonisch{Bereich::start,      Bereich::search,    Bereich::li
                             Bereich::series,     Bereich::mediathek, Bereich::radio,   Bereich::library,
                             Bereich::recordings, Bereich::sport,     Bereich::weitere, Bereich::settings};
 
-bool istBereich(int bereich)
+bool istRailBereich(int bereich)
 {
     return bereich >= 0 && bereich < Bereich::kAnzahl;
 }
@@ -29,7 +29,7 @@ QString bereichsSchluessel(int bereich)
         QStringLiteral("series"),     QStringLiteral("mediathek"), QStringLiteral("library"),
         QStringLiteral("recordings"), QStringLiteral("settings"),  QStringLiteral("search"),
         QStringLiteral("weitere"),    QStringLiteral("radio"),     QStringLiteral("sport")};
-    return istBereich(bereich) ? kSchluessel[bereich] : QStringLiteral("?");
+    return istRailBereich(bereich) ? kSchluessel[bereich] : QStringLiteral("?");
 }
 
 QList<int> railOrderFuer(const QList<int> &gespeichert)
@@ -38,7 +38,7 @@ QList<int> railOrderFuer(const QList<int> &gespeichert)
         return kStandard;
     QList<int> leiste;
     for (const int bereich : gespeichert)
-        if (istBereich(bereich) && bereich != Bereich::settings && bereich != Bereich::weitere)
+        if (istRailBereich(bereich) && bereich != Bereich::settings && bereich != Bereich::weitere)
             leiste.append(bereich);
     leiste << Bereich::weitere << Bereich::settings;
     return leiste;

@@ -20,7 +20,7 @@ namespace tolvek {
 
 namespace {
 
-constexpr int kSymbolGroesse = 34;
+constexpr int kWeitereSymbolGroesse = 34;
 constexpr qreal kRingRadius = 14;
 
 /// One area's card: its icon, its name in bold, its subtitle and a chevron. OK or a click selects the area.
@@ -40,7 +40,7 @@ public:
         zeile->setSpacing(16);
         auto *symbol = new QLabel(this);
         symbol->setPixmap(
-            materialPixmap(bereichsSymbol(bereich), kSymbolGroesse, AppAccent::textColor(), devicePixelRatioF()));
+            materialPixmap(bereichsSymbol(bereich), kWeitereSymbolGroesse, AppAccent::textColor(), devicePixelRatioF()));
         zeile->addWidget(symbol, 0, Qt::AlignVCenter);
         auto *texte = new QVBoxLayout;
         texte->setSpacing(2);

@@ -20,7 +20,7 @@ namespace {
 
 constexpr int kBlattBreite = 560;
 
-QPushButton *zeile(const QString &name, const QString &text, MaterialSymbol symbol, QWidget *parent)
+QPushButton *blattZeile(const QString &name, const QString &text, MaterialSymbol symbol, QWidget *parent)
 {
     auto *knopf = new QPushButton(text, parent);
     knopf->setObjectName(name);
@@ -59,7 +59,7 @@ AufnahmeBlatt::AufnahmeBlatt(QWidget *anfrager, const QString &kanal, const std:
     const auto antwort = [this](const QString &wahl) { return [this, wahl] { waehle(wahl); }; };
     QPushButton *erste = nullptr;
     if (laufend) {
-        erste = zeile(QStringLiteral("aufnahme-sendung"),
+        erste = blattZeile(QStringLiteral("aufnahme-sendung"),
                       t.liveCurrentProgramme(laufend->title) + u'\n' +
                           t.liveUntilTime(ProgrammZeilen::uhrzeit(laufend->end)),
                       MaterialSymbol::liveTv, tafel());
@@ -67,7 +67,7 @@ AufnahmeBlatt::AufnahmeBlatt(QWidget *anfrager, const QString &kanal, const std:
         inhalt()->addWidget(erste);
     }
     for (const int minuten : kMinuten) {
-        auto *knopf = zeile(QStringLiteral("aufnahme-%1").arg(minuten), t.liveRecordMinutes(minuten),
+        auto *knopf = blattZeile(QStringLiteral("aufnahme-%1").arg(minuten), t.liveRecordMinutes(minuten),
                             MaterialSymbol::timer, tafel());
         connect(knopf, &QPushButton::clicked, this, antwort(QString::number(minuten)));
         inhalt()->addWidget(knopf);

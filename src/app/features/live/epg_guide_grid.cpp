@@ -34,8 +34,8 @@ using W = EpgGuideWindow;
 constexpr int kAxisLeft = W::kNamesWidth + 1;
 constexpr int kBlockInset = 3;
 constexpr qreal kRadius = 6;
-constexpr int kLogo = 30;
-constexpr int kLogoDecode = 64;
+constexpr int kGridLogo = 30;
+constexpr int kGridLogoDecode = 64;
 // How far an up or down move looks for a row with programmes before it gives up.
 constexpr int kRowSearch = 40;
 // Pages of rows above and below the view whose blocks stay laid out.
@@ -438,17 +438,17 @@ void EpgGuideGrid::paintNames(QPainter &painter, int firstRow, int lastRow)
     for (int row = firstRow; row <= lastRow; ++row) {
         const LiveChannel &channel = m_channels.at(row);
         const QRect cell(0, W::kHeaderHeight + row * W::kRowHeight - top, W::kNamesWidth, W::kRowHeight);
-        const QRectF logo(8, cell.top() + (W::kRowHeight - kLogo) / 2.0, kLogo, kLogo);
+        const QRectF logo(8, cell.top() + (W::kRowHeight - kGridLogo) / 2.0, kGridLogo, kGridLogo);
         const std::optional<QString> address = channel.logo();
         const bool shown = address && !address->isEmpty() &&
-                           m_logos->malen(painter, logo, *address, kLogoDecode) == PlakatBild::Stand::gezeigt;
+                           m_logos->malen(painter, logo, *address, kGridLogoDecode) == PlakatBild::Stand::gezeigt;
         if (!shown) {
             const qreal icon = 20;
             paintMaterialSymbol(painter, QRectF(logo.center() - QPointF(icon / 2, icon / 2), QSizeF(icon, icon)),
                                 MaterialSymbol::liveTv, c.outline);
         }
         painter.setPen(c.text);
-        drawWrapped(painter, QRectF(8 + kLogo + 6, cell.top(), W::kNamesWidth - 8 - kLogo - 6 - 8, cell.height()),
+        drawWrapped(painter, QRectF(8 + kGridLogo + 6, cell.top(), W::kNamesWidth - 8 - kGridLogo - 6 - 8, cell.height()),
                     channel.name(), 2);
         painter.fillRect(QRectF(0, cell.bottom() + 0.5, W::kNamesWidth, 0.5), c.divider);
     }

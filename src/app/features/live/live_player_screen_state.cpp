@@ -71,7 +71,7 @@ QCoro::Task<QList<EpgEntry>> anbieterEpg(qint64 streamId, int limit)
 }
 
 // The player goes with its own task: the screen is gone, the engine is released when the player says so.
-QCoro::Task<> entsorgen(std::unique_ptr<PlayerController> controller)
+QCoro::Task<> controllerEntsorgen(std::unique_ptr<PlayerController> controller)
 {
     co_await controller->dispose();
 }
@@ -232,7 +232,7 @@ LivePlayerScreenState::~LivePlayerScreenState()
     m_subscriptions.clear();
     // A recording started from the player is not the player's: it keeps running.
     if (m_controller)
-        startDetached(entsorgen(std::move(m_controller)));
+        startDetached(controllerEntsorgen(std::move(m_controller)));
 }
 
 std::optional<qint64> LivePlayerScreenState::fristFuerNeuversuch(int retries)

@@ -20,7 +20,7 @@ namespace tolvek {
 
 namespace {
 
-const QString kBereich = QStringLiteral("live");
+const QString kLiveBereich = QStringLiteral("live");
 
 bool istKind()
 {
@@ -93,7 +93,7 @@ QCoro::Task<> LiveScreenState::load(QString neueSenderName)
         co_return;
     }
 
-    m_spalte = CategoryOrderStore::instance().apply(kBereich, kategorien.value);
+    m_spalte = CategoryOrderStore::instance().apply(kLiveBereich, kategorien.value);
     QSet<qint64> ids;
     ids.reserve(kanaele.value.size());
     for (const LiveChannel &channel : kanaele.value)
@@ -107,7 +107,7 @@ QCoro::Task<> LiveScreenState::load(QString neueSenderName)
     m_rows.neu(kanaele.value);
     const Profile profil = ProfileManager::instance().active();
     if (profil.isKids) {
-        m_kidsAllowed = profil.allowedFor(kBereich);
+        m_kidsAllowed = profil.allowedFor(kLiveBereich);
         m_spalte.removeIf(
             [this](const VodCategory &c) { return !m_kidsAllowed->contains(c.id) || AdultFilter::isAdultCategory(c); });
     } else {
@@ -168,7 +168,7 @@ void LiveScreenState::startAnsicht()
 
 void LiveScreenState::startKategorie()
 {
-    const std::optional<QString> letzte = ProfileManager::instance().lastCategoryFor(kBereich);
+    const std::optional<QString> letzte = ProfileManager::instance().lastCategoryFor(kLiveBereich);
     if (letzte && *letzte != kNeueSenderId && inSpalte(m_spalte, *letzte)) {
         m_kategorie = letzte;
         return;
@@ -195,7 +195,7 @@ void LiveScreenState::setCategory(std::optional<QString> id)
     neuBerechnen();
     emit geaendert();
     MemoryJanitor::instance().entlaste(QStringLiteral("Kategoriewechsel Live-TV"));
-    ProfileManager::instance().saveLastCategory(kBereich, m_kategorie);
+    ProfileManager::instance().saveLastCategory(kLiveBereich, m_kategorie);
     ansichtMerken();
 }
 
@@ -312,7 +312,7 @@ LiveFilter LiveScreenState::filter() const
     f.kategorie = m_kategorie;
     f.favArt = m_favArt;
     f.query = m_query;
-    f.hidden = CategoryOrderStore::instance().hiddenFor(kBereich);
+    f.hidden = CategoryOrderStore::instance().hiddenFor(kLiveBereich);
     f.adultCategoryIds = m_adultIds;
     const QList<qint64> favs = ProfileManager::instance().favoritesFor();
     f.favoriten = QSet<qint64>(favs.cbegin(), favs.cend());

@@ -13,7 +13,7 @@ namespace tolvek {
 namespace {
 
 constexpr int kChipHoehe = 34;
-constexpr int kSymbol = 18;
+constexpr int kChipSymbol = 18;
 constexpr int kRand = 12;
 
 AppAccent akzent()
@@ -52,7 +52,7 @@ QSize SportChip::sizeHint() const
     const QFontMetrics fm(chipSchrift(this));
     int breite = 2 * kRand + fm.horizontalAdvance(text());
     if (m_symbol || m_gewaehlt)
-        breite += kSymbol + 6;
+        breite += kChipSymbol + 6;
     return {breite, kChipHoehe};
 }
 
@@ -72,9 +72,9 @@ void SportChip::paintEvent(QPaintEvent *)
     // The chosen chip shows a tick in place of its symbol, as a chosen filter chip does.
     const std::optional<MaterialSymbol> zeichen = m_gewaehlt ? std::optional(MaterialSymbol::check) : m_symbol;
     if (zeichen) {
-        paintMaterialSymbol(p, QRectF(x, (height() - kSymbol) / 2.0, kSymbol, kSymbol), *zeichen,
+        paintMaterialSymbol(p, QRectF(x, (height() - kChipSymbol) / 2.0, kChipSymbol, kChipSymbol), *zeichen,
                             m_gewaehlt ? a.primary() : AppAccent::textColor());
-        x += kSymbol + 6;
+        x += kChipSymbol + 6;
     }
     p.setFont(chipSchrift(this));
     p.setPen(AppAccent::textColor());

@@ -41,7 +41,7 @@ namespace tolvek {
 
 namespace {
 
-const QString kBereich = QStringLiteral("sport");
+const QString kSportBereich = QStringLiteral("sport");
 constexpr int kTitelHoehe = 56;
 
 MaterialSymbol symbolVon(Sportart sport)
@@ -267,12 +267,12 @@ SportGuideScreen::SportGuideScreen(QList<LiveChannel> channels, bool fromHome, Q
     unten->addWidget(m_listeScope, 1);
     spalte->addLayout(unten, 1);
 
-    m_inhalt = new TvContentArea(kBereich, koerper, this);
+    m_inhalt = new TvContentArea(kSportBereich, koerper, this);
     auto *aussen = new QVBoxLayout(this);
     aussen->setContentsMargins(0, 0, 0, 0);
     aussen->addWidget(m_inhalt);
     // Replaces the content area's own entry: the guide enters at the shown sport.
-    TvFocusRegistry::registerContentEnter(kBereich, this, [this] { return hinein(); });
+    TvFocusRegistry::registerContentEnter(kSportBereich, this, [this] { return hinein(); });
 
     connect(m_state, &SportGuideState::geaendert, this, &SportGuideScreen::aufbauen);
     connect(m_state, &SportGuideState::geladen, this, &SportGuideScreen::nachLaden);
@@ -282,7 +282,7 @@ SportGuideScreen::SportGuideScreen(QList<LiveChannel> channels, bool fromHome, Q
 
 SportGuideScreen::~SportGuideScreen()
 {
-    TvFocusRegistry::unregisterContentEnter(kBereich, this);
+    TvFocusRegistry::unregisterContentEnter(kSportBereich, this);
 }
 
 bool SportGuideScreen::leisteGezeigt() const

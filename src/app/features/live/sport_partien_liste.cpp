@@ -34,7 +34,7 @@ QColor grau()
     return c;
 }
 
-AppAccent akzent()
+AppAccent listenAkzent()
 {
     return AppAccent::byName(ProfileManager::instance().effectiveAccent());
 }
@@ -188,7 +188,7 @@ void SportPartieDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     const int lhTitel = QFontMetrics(titel).lineSpacing();
     const int lhKlein = QFontMetrics(klein).lineSpacing();
     const Masse m = masse(*z, option.rect.width());
-    const AppAccent a = akzent();
+    const AppAccent a = listenAkzent();
     QRectF flaeche = QRectF(option.rect);
     if (m_schmal) {
         flaeche = flaeche.adjusted(kKarteAussen, kKarteAussen / 2.0, -kKarteAussen, -kKarteAussen / 2.0);

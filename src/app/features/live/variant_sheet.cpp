@@ -32,7 +32,7 @@ L texteFuer(const QWidget *widget)
     return AppTexte::texte();
 }
 
-QLabel *zeile(const QString &text, QWidget *parent, bool fett = false, qreal groesse = 1.0)
+QLabel *variantenZeile(const QString &text, QWidget *parent, bool fett = false, qreal groesse = 1.0)
 {
     auto *l = new QLabel(text, parent);
     QFont f = l->font();
@@ -109,12 +109,12 @@ void VariantSheet::aufbauen()
     auto *kopf = new QWidget(this);
     auto *kopfZeilen = new QHBoxLayout(kopf);
     kopfZeilen->setContentsMargins(0, 0, 0, 0);
-    kopfZeilen->addWidget(zeile(zeichen(irgendeinerDabei), kopf, true));
+    kopfZeilen->addWidget(variantenZeile(zeichen(irgendeinerDabei), kopf, true));
     auto *titel = new QWidget(kopf);
     auto *titelZeilen = new QVBoxLayout(titel);
     titelZeilen->setContentsMargins(0, 0, 0, 0);
-    titelZeilen->addWidget(zeile(t.liveChooseQuality(), titel, true));
-    titelZeilen->addWidget(zeile(irgendeinerDabei ? t.liveAutomatikHinweis() : t.liveAutomatikAus(), titel));
+    titelZeilen->addWidget(variantenZeile(t.liveChooseQuality(), titel, true));
+    titelZeilen->addWidget(variantenZeile(irgendeinerDabei ? t.liveAutomatikHinweis() : t.liveAutomatikAus(), titel));
     kopfZeilen->addWidget(titel, 1);
     m_inhalt->addWidget(kopf);
     auto *linie = new QFrame(this);
@@ -137,12 +137,12 @@ void VariantSheet::aufbauen()
         knopf->setChecked(v.streamId() == spielt); // the playing variant's row is shown selected
         knopf->setFocusPolicy(Qt::StrongFocus);
         auto *knopfZeilen = new QHBoxLayout(knopf);
-        knopfZeilen->addWidget(zeile(QualityVariants::labelFor(v.name()), knopf, true));
+        knopfZeilen->addWidget(variantenZeile(QualityVariants::labelFor(v.name()), knopf, true));
         auto *text = new QWidget(knopf);
         auto *textZeilen = new QVBoxLayout(text);
         textZeilen->setContentsMargins(0, 0, 0, 0);
-        textZeilen->addWidget(zeile(v.name(), text));
-        textZeilen->addWidget(zeile(qualitaetsZeile(v.streamId(), t.liveNotMeasuredYet()), text, false, 0.85));
+        textZeilen->addWidget(variantenZeile(v.name(), text));
+        textZeilen->addWidget(variantenZeile(qualitaetsZeile(v.streamId(), t.liveNotMeasuredYet()), text, false, 0.85));
         knopfZeilen->addWidget(text, 1);
         for (QLabel *l : knopf->findChildren<QLabel *>())
             l->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -153,7 +153,7 @@ void VariantSheet::aufbauen()
         });
         reiheZeilen->addWidget(new FocusRing(knopf, reihe), 1);
         if (v.streamId() == spielt) {
-            reiheZeilen->addWidget(zeile(QStringLiteral("▶"), reihe));
+            reiheZeilen->addWidget(variantenZeile(QStringLiteral("▶"), reihe));
             spielendeZeile = knopf;
         }
         auto *haken = new QCheckBox(reihe);
@@ -165,7 +165,7 @@ void VariantSheet::aufbauen()
         zeilen->addWidget(reihe);
     }
     m_inhalt->addWidget(new FocusWrap(liste, this));
-    m_inhalt->addWidget(zeile(t.liveMitInAutomatik(), this, false, 0.8));
+    m_inhalt->addWidget(variantenZeile(t.liveMitInAutomatik(), this, false, 0.8));
 
     anpassen();
     // New rows show with the next frame; the focus goes back to where it was, else to the playing row.

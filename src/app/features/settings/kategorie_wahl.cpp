@@ -28,7 +28,7 @@ namespace {
 
 constexpr int kAnzahlRolle = Qt::UserRole + 1;
 
-QColor mitDeckkraft(QColor farbe, qreal deckkraft)
+QColor wahlMitDeckkraft(QColor farbe, qreal deckkraft)
 {
     farbe.setAlphaF(float(deckkraft));
     return farbe;
@@ -52,18 +52,18 @@ public:
         const QRectF r = option.rect;
         const QColor text = AppAccent::textColor();
         if (option.state & QStyle::State_MouseOver)
-            painter->fillRect(r, mitDeckkraft(Qt::white, 0.05));
+            painter->fillRect(r, wahlMitDeckkraft(Qt::white, 0.05));
         const qreal mitte = r.center().y();
         const bool an = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
         paintHaken(*painter, QRectF(r.left() + 18, mitte - 10, 20, 20), an,
-                   AppAccent::byName(ProfileManager::instance().effectiveAccent()).primary(), mitDeckkraft(text, 0.7));
+                   AppAccent::byName(ProfileManager::instance().effectiveAccent()).primary(), wahlMitDeckkraft(text, 0.7));
         qreal rechts = r.right() - 18;
         const QVariant anzahl = index.data(kAnzahlRolle);
         const QFont klein = textFont(TextStyle::body, option.font);
         if (anzahl.isValid()) {
             const QString zahl = QString::number(anzahl.toInt());
             painter->setFont(klein);
-            painter->setPen(mitDeckkraft(text, 0.6));
+            painter->setPen(wahlMitDeckkraft(text, 0.6));
             const qreal breite = QFontMetricsF(klein).horizontalAdvance(zahl);
             painter->drawText(QRectF(rechts - breite, r.top(), breite, r.height()), Qt::AlignVCenter, zahl);
             rechts -= breite + 16;

@@ -29,7 +29,7 @@ namespace {
 
 constexpr QMargins kPanelMargins{24, 24, 24, 16};
 constexpr int kSpacing = 16;
-constexpr int kSymbolSize = 32;
+constexpr int kDialogSymbolSize = 32;
 // How far an arrow key scrolls content without a control to move to.
 constexpr int kScrollStep = 48;
 // The shade laid over the window beneath.
@@ -147,7 +147,7 @@ void AntwortDialog::setTitel(const QString &text)
 void AntwortDialog::setSymbol(MaterialSymbol symbol)
 {
     const AppAccent accent = AppAccent::byName(ProfileManager::instance().effectiveAccent());
-    m_symbol->setPixmap(materialPixmap(symbol, kSymbolSize, accent.primary(), devicePixelRatioF()));
+    m_symbol->setPixmap(materialPixmap(symbol, kDialogSymbolSize, accent.primary(), devicePixelRatioF()));
     m_symbol->setProperty("symbol", static_cast<int>(symbol));
     m_symbol->show();
 }

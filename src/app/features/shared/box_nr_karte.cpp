@@ -20,7 +20,7 @@ namespace tolvek {
 
 namespace {
 
-constexpr int kSymbol = 26;
+constexpr int kKartenSymbol = 26;
 constexpr int kKreisel = 20;
 constexpr int kNummerPixel = 24;
 
@@ -73,7 +73,7 @@ BoxNrKarte::BoxNrKarte(FernConfigService &dienst, QWidget *parent)
     auto *symbol = new QLabel(this);
     symbol->setObjectName(QStringLiteral("box-nr-symbol"));
     symbol->setPixmap(
-        materialPixmap(MaterialSymbol::settingsRemote, kSymbol, AppAccent::textColor(), devicePixelRatioF()));
+        materialPixmap(MaterialSymbol::settingsRemote, kKartenSymbol, AppAccent::textColor(), devicePixelRatioF()));
     zeile->addWidget(symbol);
 
     auto *spalte = new QVBoxLayout;

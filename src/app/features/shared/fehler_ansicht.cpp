@@ -20,8 +20,8 @@ namespace tolvek {
 
 namespace {
 
-constexpr int kSymbol = 52;
-constexpr int kSpalte = 560;
+constexpr int kFehlerSymbol = 52;
+constexpr int kFehlerSpalte = 560;
 constexpr int kFehlerZeilen = 4;
 
 } // namespace
@@ -80,13 +80,13 @@ FehlerAnsicht::FehlerAnsicht(const QString &fehlerText, QWidget *parent) : QWidg
                            : QStringLiteral("Often the server address is the cause. You can check it in the settings.");
     const QString knopfText = l ? l->fehlerAnsichtKnopf() : QStringLiteral("Go to settings");
 
-    QVBoxLayout *spalte = mittelSpalte(this, kSpalte);
+    QVBoxLayout *spalte = mittelSpalte(this, kFehlerSpalte);
     QWidget *spalteFlaeche = spalte->parentWidget();
 
     auto *symbol = new QLabel(spalteFlaeche);
     symbol->setObjectName(QStringLiteral("fehler-symbol"));
     symbol->setPixmap(
-        materialPixmap(MaterialSymbol::errorOutline, kSymbol, AppAccent::errorColor(), devicePixelRatioF()));
+        materialPixmap(MaterialSymbol::errorOutline, kFehlerSymbol, AppAccent::errorColor(), devicePixelRatioF()));
     symbol->setAlignment(Qt::AlignCenter);
     spalte->addWidget(symbol);
     spalte->addWidget(

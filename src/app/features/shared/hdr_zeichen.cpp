@@ -16,11 +16,11 @@ namespace tolvek {
 namespace {
 
 constexpr int kSchrift = 20;
-constexpr qreal kZeilenHoehe = 1.1;
+constexpr qreal kHdrZeilenHoehe = 1.1;
 constexpr int kInnenWaagerecht = 10;
 constexpr int kInnenSenkrecht = 4;
 constexpr qreal kRahmen = 2;
-constexpr qreal kEcken = 6;
+constexpr qreal kHdrEcken = 6;
 
 } // namespace
 
@@ -109,7 +109,7 @@ QSize HdrEtikett::sizeHint() const
 {
     const qreal breite = QFontMetricsF(schrift()).horizontalAdvance(QStringLiteral("HDR"));
     return {int(std::ceil(breite)) + 2 * kInnenWaagerecht,
-            int(std::ceil(kZeilenHoehe * kSchrift)) + 2 * kInnenSenkrecht};
+            int(std::ceil(kHdrZeilenHoehe * kSchrift)) + 2 * kInnenSenkrecht};
 }
 
 void HdrEtikett::paintEvent(QPaintEvent *)
@@ -120,7 +120,7 @@ void HdrEtikett::paintEvent(QPaintEvent *)
     const qreal halb = kRahmen / 2;
     painter.setPen(QPen(Qt::white, kRahmen));
     painter.setBrush(QColor(0, 0, 0, qRound(0.45 * 255)));
-    painter.drawRoundedRect(QRectF(rect()).adjusted(halb, halb, -halb, -halb), kEcken - halb, kEcken - halb);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(halb, halb, -halb, -halb), kHdrEcken - halb, kHdrEcken - halb);
     painter.setFont(schrift());
     painter.setPen(Qt::white);
     painter.drawText(QRectF(rect()), Qt::AlignCenter, QStringLiteral("HDR"));

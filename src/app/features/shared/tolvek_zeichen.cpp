@@ -8,7 +8,7 @@ namespace tolvek {
 namespace {
 
 constexpr qreal kRingRadius = 0.21;
-constexpr qreal kStrich = 0.075;
+constexpr qreal kZeichenStrich = 0.075;
 constexpr qreal kAbstandZu = 0.05;
 constexpr qreal kAbstandAuf = 0.17;
 // Both rings sweep 288° clockwise on screen; Qt counts arc angles counter-clockwise, hence the negative angles.
@@ -63,7 +63,7 @@ void TolvekZeichen::malen(QPainter &painter, qreal s, qreal spread, qreal play)
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal r = kRingRadius * s;
-    const qreal strich = kStrich * s;
+    const qreal strich = kZeichenStrich * s;
     ring(painter, ringMitte(s, spread, false), r, strich, QColor::fromRgba(kAmber), kStartErster);
     ring(painter, ringMitte(s, spread, true), r, strich, QColor::fromRgba(kCreme), kStartZweiter);
     if (play > 0) {

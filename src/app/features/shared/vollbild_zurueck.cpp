@@ -16,7 +16,7 @@ namespace tolvek {
 namespace {
 
 constexpr int kTitlePixel = 18;
-constexpr int kSymbolSize = 24;
+constexpr int kZurueckSymbolSize = 24;
 
 } // namespace
 
@@ -33,7 +33,7 @@ VollbildZurueck::VollbildZurueck(const QString &backButtonName, std::function<vo
     m_back->setFocusPolicy(Qt::StrongFocus);
     m_back->setAutoRaise(true);
     m_back->setStyleSheet(QStringLiteral("color: white;"));
-    m_back->setIconSize(QSize(kSymbolSize, kSymbolSize));
+    m_back->setIconSize(QSize(kZurueckSymbolSize, kZurueckSymbolSize));
     setSymbol(m_back, MaterialSymbol::arrowBack, Qt::white);
     // The toolkit's own back text, in the toolkit's language.
     m_back->setToolTip(QCoreApplication::translate("QFileDialog", "Back"));

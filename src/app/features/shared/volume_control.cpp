@@ -21,7 +21,7 @@ namespace {
 
 constexpr int kSliderStep = 5;
 constexpr int kSliderWidth = 120;
-constexpr int kSymbolSize = 24;
+constexpr int kVolumeSymbolSize = 24;
 
 QCoro::Task<> store(double value)
 {
@@ -40,7 +40,7 @@ VolumeControl::VolumeControl(PlayerController *player, QWidget *parent)
     m_button->setObjectName(QStringLiteral("volume-knopf"));
     m_button->setFocusPolicy(Qt::StrongFocus);
     m_button->setAutoRaise(true);
-    m_button->setIconSize(QSize(kSymbolSize, kSymbolSize));
+    m_button->setIconSize(QSize(kVolumeSymbolSize, kVolumeSymbolSize));
     layout->addWidget(new FocusRing(m_button, this));
     m_slider->setObjectName(QStringLiteral("volume-regler"));
     m_slider->setFocusPolicy(Qt::StrongFocus);

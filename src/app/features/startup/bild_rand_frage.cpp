@@ -33,7 +33,7 @@ namespace tolvek {
 
 namespace {
 
-constexpr int kTitelGroesse = 28;
+constexpr int kFrageTitelGroesse = 28;
 constexpr int kKnopfHoehe = 44;
 constexpr int kKnopfBreite = 200;
 constexpr int kAbstand = 16;
@@ -73,7 +73,7 @@ BildRandFrage::BildRandFrage(QWidget *parent, Scheduler *scheduler)
     setFocusPolicy(Qt::NoFocus);
     // Larger than a dialog's title: the question is the whole screen.
     QFont titelSchrift = m_titel->font();
-    titelSchrift.setPixelSize(kTitelGroesse);
+    titelSchrift.setPixelSize(kFrageTitelGroesse);
     titelSchrift.setBold(true);
     m_titel->setFont(titelSchrift);
     m_marken->setObjectName(QStringLiteral("bildrand-marken"));
