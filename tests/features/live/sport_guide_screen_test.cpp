@@ -557,9 +557,9 @@ QStringList namen(const QList<LiveChannel> &kanaele)
 // number, the information channel and a plain DAZN channel.
 QList<LiveChannel> daznKanaele()
 {
-    return {kanal(40, "DAZN Event 10"),   kanal(41, "DAZN Event 7"), kanal(42, "DAZN Event 2"),
-            kanal(43, "DAZN Event 2 HD"), kanal(44, "DAZN Event"),   kanal(45, "DAZN Event Info"),
-            kanal(46, "DAZN 1")};
+    return {sportKanal(40, "DAZN Event 10"),   sportKanal(41, "DAZN Event 7"), sportKanal(42, "DAZN Event 2"),
+            sportKanal(43, "DAZN Event 2 HD"), sportKanal(44, "DAZN Event"),   sportKanal(45, "DAZN Event Info"),
+            sportKanal(46, "DAZN 1")};
 }
 
 TEST_F(SportGuideTest, DaznChannelsAreToldByTheirNamesAndOfferedByNumber)
@@ -586,7 +586,7 @@ TEST_F(SportGuideTest, DaznChannelsAreToldByTheirNamesAndOfferedByNumber)
 
     // One per base name, by number, the unnumbered one last; equal numbers keep the provider's order.
     QList<LiveChannel> alle = daznKanaele();
-    alle.append(kanal(47, "DAZN Event Extra 7"));
+    alle.append(sportKanal(47, "DAZN Event Extra 7"));
     const SportGuideState state(alle, dienste());
     EXPECT_EQ(namen(state.eventKanaele()),
               QStringList({"DAZN Event 2", "DAZN Event 7", "DAZN Event Extra 7", "DAZN Event 10", "DAZN Event"}));
@@ -819,7 +819,7 @@ TEST_F(SportWahlTest, TheInformationChannelLeadsToTheEventChannelWhichIsRemember
 TEST_F(SportWahlTest, TheChannelQuestionListsTheInformationChannelFirstAndGoesWithTheGuide)
 {
     h.useAppTheme();
-    channels.append(kanal(45, "DAZN Event Info"));
+    channels.append(sportKanal(45, "DAZN Event Info"));
     guides.insert(3, guides.value(1));
     SportGuideScreen *s = seite();
     h.press(Qt::Key_Return);
