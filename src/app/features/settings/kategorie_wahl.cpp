@@ -1,4 +1,5 @@
 #include "features/settings/kategorie_wahl.h"
+#include "features/settings/kategorie_haken_modell.h"
 
 #include "core/config/app_theme.h"
 #include "core/config/category_order_store.h"
@@ -26,7 +27,6 @@ namespace tolvek {
 
 namespace {
 
-constexpr int kAnzahlRolle = Qt::UserRole + 1;
 
 QColor wahlMitDeckkraft(QColor farbe, qreal deckkraft)
 {
@@ -58,7 +58,7 @@ public:
         paintHaken(*painter, QRectF(r.left() + 18, mitte - 10, 20, 20), an,
                    AppAccent::byName(ProfileManager::instance().effectiveAccent()).primary(), wahlMitDeckkraft(text, 0.7));
         qreal rechts = r.right() - 18;
-        const QVariant anzahl = index.data(kAnzahlRolle);
+        const QVariant anzahl = index.data(KategorieHakenModell::kAnzahlRolle);
         const QFont klein = textFont(TextStyle::body, option.font);
         if (anzahl.isValid()) {
             const QString zahl = QString::number(anzahl.toInt());
@@ -83,60 +83,11 @@ public:
 
 } // namespace
 
-// The categories with the working selection's ticks.
-class KategorieWahl::Modell final : public QAbstractListModel
-{
-public:
-    Modell(const QStringList &gewaehlt, QObject *parent) : QAbstractListModel(parent), m_gewaehlt(gewaehlt) {}
-
-    void setKategorien(QList<VodCategory> kategorien)
-    {
-        beginResetModel();
-        m_kategorien = std::move(kategorien);
-        endResetModel();
-    }
-    const QList<VodCategory> &kategorien() const { return m_kategorien; }
-
-    /// The selection changed: every row may have a new tick.
-    void neuGezeichnet()
-    {
-        if (!m_kategorien.isEmpty())
-            emit dataChanged(index(0), index(int(m_kategorien.size()) - 1), {Qt::CheckStateRole});
-    }
-
-    int rowCount(const QModelIndex &parent = {}) const override
-    {
-        return parent.isValid() ? 0 : int(m_kategorien.size());
-    }
-
-    QVariant data(const QModelIndex &index, int role) const override
-    {
-        if (!index.isValid() || index.row() >= m_kategorien.size())
-            return {};
-        const VodCategory &k = m_kategorien.at(index.row());
-        switch (role) {
-        case Qt::DisplayRole:
-            return k.name;
-        case kRowKeyRole:
-            return k.id;
-        case Qt::CheckStateRole:
-            return m_gewaehlt.contains(k.id) ? Qt::Checked : Qt::Unchecked;
-        case kAnzahlRolle:
-            return k.count ? QVariant(*k.count) : QVariant();
-        default:
-            return {};
-        }
-    }
-
-private:
-    const QStringList &m_gewaehlt;
-    QList<VodCategory> m_kategorien;
-};
 
 KategorieWahl::KategorieWahl(QString titel, QStringList auswahl, KategorienLader lader,
                              std::function<void(QStringList)> speichern, QWidget *parent)
     : SettingsPage(QStringLiteral("kategorie-wahl"), parent), m_speichern(std::move(speichern)),
-      m_gewaehlt(std::move(auswahl)), m_modell(new Modell(m_gewaehlt, this))
+      m_gewaehlt(std::move(auswahl)), m_modell(new KategorieHakenModell(this))
 {
     setTitle(titel);
     setFocusPolicy(Qt::ClickFocus);
@@ -150,6 +101,7 @@ KategorieWahl::KategorieWahl(QString titel, QStringList auswahl, KategorienLader
     m_liste = new ZeilenListe(kZeilenHoehe, this);
     m_liste->setObjectName(QStringLiteral("kategorie-wahl-liste"));
     m_liste->setItemDelegate(new WahlZeile(m_liste));
+    m_modell->setAngehakt(m_gewaehlt);
     m_liste->setModel(m_modell);
     m_ansicht = new KategorienAnsicht(QStringLiteral("kategorie-wahl"), m_liste, this);
     body()->addWidget(m_ansicht);
@@ -219,7 +171,7 @@ void KategorieWahl::alleKategorien()
 void KategorieWahl::auswahlGeaendert()
 {
     m_alle->setVisible(!m_gewaehlt.isEmpty());
-    m_modell->neuGezeichnet();
+    m_modell->setAngehakt(m_gewaehlt);
 }
 
 void KategorieWahl::changeEvent(QEvent *event)

@@ -12,6 +12,7 @@ class QPushButton;
 
 namespace tolvek {
 
+class KategorieHakenModell;
 class KategorienAnsicht;
 class ZeilenListe;
 
@@ -37,7 +38,6 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    class Modell;
 
     QCoro::Task<> laden(KategorienLader lader);
     void umschalten(const QString &id, bool an);
@@ -48,7 +48,7 @@ private:
     std::function<void(QStringList)> m_speichern;
     QStringList m_gewaehlt;
     QString m_fehler;
-    Modell *m_modell;
+    KategorieHakenModell *m_modell;
     ZeilenListe *m_liste;
     KategorienAnsicht *m_ansicht;
     QPushButton *m_alle;

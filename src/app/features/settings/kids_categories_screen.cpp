@@ -1,4 +1,5 @@
 #include "features/settings/kids_categories_screen.h"
+#include "features/settings/kategorie_haken_modell.h"
 
 #include "core/config/app_settings.h"
 #include "core/config/app_theme.h"
@@ -26,7 +27,6 @@ namespace tolvek {
 
 namespace {
 
-constexpr int kKidsAnzahlRolle = Qt::UserRole + 1;
 
 QColor kidsGedimmt(QColor farbe, qreal deckkraft)
 {
@@ -57,7 +57,7 @@ public:
         paintHaken(*painter, QRectF(r.left() + 16, mitte - 10, 20, 20), an,
                    AppAccent::byName(ProfileManager::instance().effectiveAccent()).primary(), kidsGedimmt(text, 0.7));
         qreal rechts = r.right() - 16;
-        const QVariant anzahl = index.data(kKidsAnzahlRolle);
+        const QVariant anzahl = index.data(KategorieHakenModell::kAnzahlRolle);
         const QFont klein = textFont(TextStyle::caption, option.font);
         if (anzahl.isValid()) {
             const QString zahl = QString::number(anzahl.toInt());
@@ -89,60 +89,11 @@ protected:
 
 } // namespace
 
-// The shown categories with the ticks of the profile's list.
-class KidsCategoriesScreen::Modell final : public QAbstractListModel
-{
-public:
-    using QAbstractListModel::QAbstractListModel;
-
-    void setKategorien(QList<VodCategory> kategorien)
-    {
-        beginResetModel();
-        m_kategorien = std::move(kategorien);
-        endResetModel();
-    }
-    const QList<VodCategory> &kategorien() const { return m_kategorien; }
-
-    void setErlaubt(const QStringList &erlaubt)
-    {
-        m_erlaubt = QSet<QString>(erlaubt.begin(), erlaubt.end());
-        if (!m_kategorien.isEmpty())
-            emit dataChanged(index(0), index(int(m_kategorien.size()) - 1), {Qt::CheckStateRole});
-    }
-
-    int rowCount(const QModelIndex &parent = {}) const override
-    {
-        return parent.isValid() ? 0 : int(m_kategorien.size());
-    }
-
-    QVariant data(const QModelIndex &index, int role) const override
-    {
-        if (!index.isValid() || index.row() >= m_kategorien.size())
-            return {};
-        const VodCategory &k = m_kategorien.at(index.row());
-        switch (role) {
-        case Qt::DisplayRole:
-            return k.name;
-        case kRowKeyRole:
-            return k.id;
-        case Qt::CheckStateRole:
-            return m_erlaubt.contains(k.id) ? Qt::Checked : Qt::Unchecked;
-        case kKidsAnzahlRolle:
-            return k.count ? QVariant(*k.count) : QVariant();
-        default:
-            return {};
-        }
-    }
-
-private:
-    QList<VodCategory> m_kategorien;
-    QSet<QString> m_erlaubt;
-};
 
 KidsCategoriesScreen::KidsCategoriesScreen(std::shared_ptr<Profile> profile, QString section, QString title,
                                            KategorienLader loader, QWidget *parent)
     : SettingsPage(QStringLiteral("kids-categories"), parent), m_section(std::move(section)), m_title(std::move(title)),
-      m_modell(new Modell(this))
+      m_modell(new KategorieHakenModell(this))
 {
     if (profile) {
         m_profileId = profile->id;
@@ -218,7 +169,7 @@ QCoro::Task<> KidsCategoriesScreen::laden(KategorienLader loader)
     QList<VodCategory> kategorien = CategoryOrderStore::instance().applyOrderOnly(m_section, ergebnis.value);
     kategorien.removeIf([](const VodCategory &k) { return AdultFilter::isAdultCategory(k); });
     m_modell->setKategorien(std::move(kategorien));
-    m_modell->setErlaubt(erlaubt());
+    m_modell->setAngehakt(erlaubt());
     m_ansicht->zeigeListe(this);
 }
 
@@ -257,7 +208,7 @@ void KidsCategoriesScreen::schreiben(const std::function<void(QStringList &liste
     aendern(liste);
     profil->allowed.insert(m_section, liste);
     m_geaendert = true;
-    m_modell->setErlaubt(liste);
+    m_modell->setAngehakt(liste);
     // Named as the changed profile, so that the list is stamped and reaches the other devices like any edit.
     startDetached([](std::shared_ptr<Profile> geaendert) -> QCoro::Task<> {
         co_await ProfileManager::instance().saveProfiles(std::move(geaendert));

@@ -13,6 +13,7 @@ class QPushButton;
 
 namespace tolvek {
 
+class KategorieHakenModell;
 class KategorienAnsicht;
 class ZeilenListe;
 struct Profile;
@@ -41,7 +42,6 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    class Modell;
 
     QCoro::Task<> laden(KategorienLader loader);
     void toggle(const QString &id, bool on);
@@ -59,7 +59,7 @@ private:
     QString m_title;
     QString m_fehler;
     bool m_geaendert = false;
-    Modell *m_modell;
+    KategorieHakenModell *m_modell;
     ZeilenListe *m_liste;
     KategorienAnsicht *m_ansicht;
     QPushButton *m_vorschlag;
