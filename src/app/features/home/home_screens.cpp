@@ -7,6 +7,7 @@
 #include "features/live/sport_guide_lader.h"
 #include "features/live/sport_guide_screen.h"
 #include "features/settings/settings_screen.h"
+#include "features/start/kachel_start_screen.h"
 #include "features/start/start_screen.h"
 #include "l10n/app_localizations.h"
 
@@ -18,8 +19,23 @@ QWidget *HomeScreens::bauen(int bereich, bool kacheln, const BereichsRueckrufe &
 {
     switch (bereich) {
     case Bereich::start:
-        if (kacheln)
-            return new BereichsPlatzhalter(bereich, parent);
+        if (kacheln) {
+            // More opens as if chosen on the rail, the other areas by the ordinary selection.
+            return new KachelStartScreen(
+                [r = rueckrufe](int ziel) {
+                    if (ziel == Bereich::weitere) {
+                        if (r.ausLeiste)
+                            r.ausLeiste(ziel);
+                    } else if (r.waehlen) {
+                        r.waehlen(ziel, true);
+                    }
+                },
+                [r = rueckrufe] {
+                    if (r.waehlen)
+                        r.waehlen(Bereich::settings, true);
+                },
+                parent);
+        }
         return new StartScreen(rueckrufe.startBeruehrt, rueckrufe.startVerlassen, parent);
     case Bereich::weitere:
         return new WeitereScreen(rueckrufe.weitere, rueckrufe.waehlen, parent);
