@@ -200,6 +200,30 @@ TEST(KachelWerte, ClockDateAndProgress)
     EXPECT_EQ(kachelFortschritt({.pos = 45'000, .dur = 90'000}), 0.5);
 }
 
+TEST(KachelWerte, TheHeroPosterIsSmallerOnWeakDevicesAndTheBlurOnlyAtLevel0OffTv)
+{
+    const struct
+    {
+        bool tv;
+        int stufe, klasseMb, breite;
+        bool unscharf;
+    } faelle[] = {
+        {false, 0, 0, 320, true},   {false, 1, 0, 320, false},  {false, 2, 0, 256, false},
+        {false, 0, 512, 256, true}, {false, 0, 513, 320, true}, {true, 0, 2048, 320, false},
+    };
+    AppSettings &settings = AppSettings::instance();
+    for (const auto &f : faelle) {
+        settings.tvMode = f.tv;
+        settings.leistungsStufe = f.stufe;
+        settings.geraeteKlasseMb = f.klasseMb;
+        EXPECT_EQ(KachelStartScreen::heldPlakatBreite(), f.breite) << f.stufe << " " << f.klasseMb;
+        EXPECT_EQ(KachelStartScreen::heldUnscharf(), f.unscharf) << f.tv << " " << f.stufe;
+    }
+    settings.tvMode = false;
+    settings.leistungsStufe = 0;
+    settings.geraeteKlasseMb = 0;
+}
+
 // --- gathering ---
 
 class KachelSammeln : public ::testing::Test, protected KachelGrund
@@ -572,7 +596,8 @@ TEST_F(KachelStartTest, RowsAndHeroOpenTheirDetailPages)
     // Down leaves the tiles by the ordinary move: the hero's Play button lies below.
     EXPECT_TRUE(h.press(Qt::Key_Down));
     EXPECT_EQ(h.focusLabel(), u"kachel-held-abspielen"_s);
-    EXPECT_GT(seite->liste()->verticalScrollBar()->value(), 0) << "the list follows the focus";
+    const QWidget *held = seite->findChild<QWidget *>(u"kachel-held"_s);
+    EXPECT_EQ(held->mapTo(seite, QPoint(0, 0)).y(), 26) << "the list shows the whole hero panel";
     EXPECT_TRUE(h.press(Qt::Key_Return));
     auto *detail = qobject_cast<VodDetailScreen *>(Navigator::instance().top());
     ASSERT_NE(detail, nullptr);

@@ -407,7 +407,7 @@ public:
         knopf->setObjectName(QStringLiteral("kachel-held-abspielen"));
         knopf->setProperty(kFilledProperty, true);
         knopf->setCursor(Qt::PointingHandCursor);
-        setSymbol(knopf, MaterialSymbol::playArrow);
+        setSymbol(knopf, MaterialSymbol::playArrow, m_akzent.onPrimary());
         connect(knopf, &QPushButton::clicked, this, std::move(abspielen));
         auto *knopfZeile = new QHBoxLayout;
         knopfZeile->addWidget(new FocusRing(knopf, this));
@@ -631,6 +631,18 @@ KachelStartScreen::KachelStartScreen(std::function<void(int)> bereich, std::func
         // Only what the user reached on the shown page counts, not where the focus goes while the page hides.
         if (jetzt && isVisible() && isAncestorOf(jetzt))
             m_zuletzt = jetzt;
+        // The hero's button shows its whole panel, not only the button near the top. Its ring, built after this
+        // page, moves the list in a frame of its own; this comes one frame later.
+        if (jetzt && jetzt->objectName() == QLatin1String("kachel-held-abspielen") && isAncestorOf(jetzt)) {
+            afterFrame(this, [this] {
+                afterFrame(this, [this] {
+                    if (QWidget *held = findChild<QWidget *>(QStringLiteral("kachel-held")))
+                        m_liste->verticalScrollBar()->setValue(
+                            held->parentWidget()->mapTo(m_liste->widget(), QPoint(0, 0)).y());
+                });
+            });
+            return;
+        }
         if (!jetzt || std::find(m_kacheln.begin(), m_kacheln.end(), jetzt) == m_kacheln.end())
             return;
         // After the focus ring has moved the list for its tile.
