@@ -241,8 +241,6 @@ public:
             startDetached(laden(QPointer<KachelHeldPlakat>(this), adresse, breite));
     }
 
-    bool geladen() const { return !m_bild.isNull(); }
-
 protected:
     void paintEvent(QPaintEvent *) override
     {
@@ -321,10 +319,6 @@ protected:
             m_aktion();
         event->accept();
     }
-
-    void paintEvent(QPaintEvent *) override { paintHover(this, 20); }
-    void enterEvent(QEnterEvent *) override { update(); }
-    void leaveEvent(QEvent *) override { update(); }
 
 private:
     int m_nr;
@@ -424,9 +418,6 @@ public:
         }
     }
 
-    /// The background is there (or failed), blurred where it is to be.
-    bool hintergrundDa() const { return m_hintergrundFertig || m_adresse.isEmpty() || !m_bild.isNull(); }
-
 protected:
     void resizeEvent(QResizeEvent *event) override
     {
@@ -477,7 +468,6 @@ private:
         const BildErgebnis ergebnis = co_await PlakatLader::instance().laden(adresse, breite);
         if (!self)
             co_return;
-        self->m_hintergrundFertig = true;
         if (ergebnis.ok())
             self->m_bild = ergebnis.bild;
         self->update();
@@ -490,7 +480,6 @@ private:
     QImage m_bild;
     QImage m_unscharf;
     bool m_unscharfFertig = false;
-    bool m_hintergrundFertig = false;
 };
 
 // --- the page ---
@@ -517,7 +506,6 @@ KachelStartScreen::KachelStartScreen(std::function<void(int)> bereich, std::func
     setObjectName(QStringLiteral("kachel-start"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     const AppAccent akzent = kachelAkzent();
-    const std::optional<L> texte = L::tryOf(this);
 
     auto *inhalt = new QWidget;
     inhalt->setAutoFillBackground(false);
@@ -596,14 +584,7 @@ KachelStartScreen::KachelStartScreen(std::function<void(int)> bereich, std::func
     rechts->addLayout(untenZeile, 3);
     kacheln->addLayout(rechts, 6);
     blockSpalte->addLayout(kacheln, 1);
-    if (texte) {
-        m_kacheln[kachelLive]->setzen(texte->navLive(), texte->optikTileLiveSub());
-        m_kacheln[kachelFilme]->setzen(texte->navMovies(), texte->optikTileMoviesSub());
-        m_kacheln[kachelSerien]->setzen(texte->navSeries(), texte->optikTileSeriesSub());
-        m_kacheln[kachelEinstellungen]->setzen(texte->navSettings(), std::nullopt);
-        m_kacheln[kachelProfile]->setzen(texte->profiles(), std::nullopt);
-        m_kacheln[kachelWeitere]->setzen(texte->navMore(), std::nullopt);
-    }
+    kachelTexte();
     spalte->addWidget(m_block);
 
     // Below: the hero panel and the rows, built when the lists are there.
@@ -674,6 +655,26 @@ void KachelStartScreen::showEvent(QShowEvent *event)
 }
 
 KachelStartScreen::~KachelStartScreen() = default;
+
+void KachelStartScreen::kachelTexte()
+{
+    const std::optional<L> texte = L::tryOf(this);
+    if (!texte)
+        return;
+    m_kacheln[kachelLive]->setzen(texte->navLive(), texte->optikTileLiveSub());
+    m_kacheln[kachelFilme]->setzen(texte->navMovies(), texte->optikTileMoviesSub());
+    m_kacheln[kachelSerien]->setzen(texte->navSeries(), texte->optikTileSeriesSub());
+    m_kacheln[kachelEinstellungen]->setzen(texte->navSettings(), std::nullopt);
+    m_kacheln[kachelProfile]->setzen(texte->profiles(), std::nullopt);
+    m_kacheln[kachelWeitere]->setzen(texte->navMore(), std::nullopt);
+}
+
+void KachelStartScreen::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::ParentChange)
+        kachelTexte();
+}
 
 int KachelStartScreen::heldPlakatBreite()
 {

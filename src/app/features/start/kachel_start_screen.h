@@ -72,12 +72,15 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     class Kachel;
     class Held;
 
     void laden();
+    /// The tiles' labels in the current language.
+    void kachelTexte();
     void uhrTakt();
     /// Builds the header's clock and everything below the tiles anew.
     void aufbauen();
