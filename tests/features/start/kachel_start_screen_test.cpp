@@ -513,10 +513,16 @@ TEST_F(KachelStartTest, TilesWalkTheirNeighboursAndRunTheirActions)
         EXPECT_TRUE(h.press(w.taste)) << w.nach;
         EXPECT_EQ(h.focusLabel(), QString::fromLatin1(w.nach));
     }
-    // Nothing lies above the tiles, nothing below them while there are no rows.
+    // Nothing lies above the tiles, nothing below them while there are no rows: Down on the settings tile goes to
+    // the ordinary move, which finds nothing.
     EXPECT_FALSE(h.press(Qt::Key_Up));
     EXPECT_FALSE(h.press(Qt::Key_Left));
     EXPECT_EQ(h.focusLabel(), u"kachel-live"_s);
+    EXPECT_TRUE(h.press(Qt::Key_Right));
+    EXPECT_TRUE(h.press(Qt::Key_Down));
+    EXPECT_FALSE(h.press(Qt::Key_Down));
+    EXPECT_EQ(h.focusLabel(), u"kachel-einstellungen"_s);
+    EXPECT_TRUE(h.press(Qt::Key_Left));
 
     // Every OK key and Space, each on another tile.
     const struct
