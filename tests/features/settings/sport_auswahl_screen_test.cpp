@@ -3,6 +3,7 @@
 #include "core/profiles/profile_manager.h"
 #include "core/sport/sport_kalender.h"
 #include "core/sport/sport_ticker.h"
+#include "core/utils/detached_task.h"
 #include "features/settings/settings_row.h"
 #include "features/settings/sport_auswahl_screen.h"
 #include "features/settings/sport_auswahl_zeile.h"
@@ -16,6 +17,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -54,8 +56,8 @@ Json schirmSpiel(const char *heim, const char *gast, const char *land, const cha
 class SportAuswahlScreenTest : public ::testing::Test
 {
 public:
-    explicit SportAuswahlScreenTest(bool tv = false)
-        : m_h(tv ? std::make_unique<ScreenHarness>(ScreenHarness::kTv) : std::make_unique<ScreenHarness>())
+    explicit SportAuswahlScreenTest(bool tv = false, QSize groesse = ScreenHarness::k720p)
+        : m_h(tv ? std::make_unique<ScreenHarness>(ScreenHarness::kTv) : std::make_unique<ScreenHarness>(groesse))
     {}
 
 protected:
@@ -131,11 +133,15 @@ protected:
     }
     static SportAuswahlScreen *screen() { return qobject_cast<SportAuswahlScreen *>(Navigator::instance().top()); }
     static SportAuswahlZeile *zeile(const QString &name) { return screen()->findChild<SportAuswahlZeile *>(name); }
-    static bool gezeigt(const QString &name)
+    // The visible widget of that name (rebuilt rows may linger hidden until they are deleted).
+    template <typename T = QWidget> static T *sichtbar(const QWidget *in, const QString &name)
     {
-        const QWidget *w = screen()->findChild<QWidget *>(name);
-        return w && w->isVisible();
+        for (T *w : in->findChildren<T *>(name))
+            if (w->isVisible())
+                return w;
+        return nullptr;
     }
+    static bool gezeigt(const QString &name) { return sichtbar(screen(), name) != nullptr; }
     static AntwortDialog *dialog(const QString &name)
     {
         for (QWidget *w : QApplication::topLevelWidgets())
@@ -165,6 +171,12 @@ class SportAuswahlScreenTvTest : public SportAuswahlScreenTest
 {
 public:
     SportAuswahlScreenTvTest() : SportAuswahlScreenTest(true) {}
+};
+
+class SportAuswahlScreenHandyTest : public SportAuswahlScreenTest
+{
+public:
+    SportAuswahlScreenHandyTest() : SportAuswahlScreenTest(false, QSize(480, 800)) {}
 };
 
 TEST_F(SportAuswahlScreenTest, ShowsTheCatalogueTheChoiceAndWhatNoScheduleListsAnyMore)
@@ -341,6 +353,62 @@ TEST_F(SportAuswahlScreenTvTest, TheTickerModeDialogAndTheGoalsSwitch)
     EXPECT_FALSE(screen()->state().tore());
     EXPECT_FALSE(store.sportTickerTore());
     EXPECT_FALSE(screen()->findChild<SettingsRow *>("auswahl-tore")->an());
+}
+
+TEST_F(SportAuswahlScreenHandyTest, StepsChipsAndCountryRowsThatASearchOpensAndCloses)
+{
+    SportAuswahlScreen *s = oeffnen(QStringLiteral("anna"), {"fussball"}, schirmLigen({{"England", {}}}));
+    EXPECT_TRUE(s->schmal());
+    EXPECT_TRUE(gezeigt("auswahl-handy"));
+    EXPECT_FALSE(gezeigt("auswahl-sportarten"));
+    EXPECT_TRUE(gezeigt("handy-sport-handball"));
+    EXPECT_FALSE(gezeigt("handy-sport-darts"));
+    EXPECT_TRUE(gezeigt("handy-markiert-handball")) << "several sports offered: chips to mark one";
+    // Rows start opened only where the country has a league list.
+    EXPECT_TRUE(gezeigt("handy-land-Deutschland"));
+    EXPECT_FALSE(gezeigt("handy-liga-Deutschland|Bundesliga"));
+    EXPECT_TRUE(gezeigt("handy-alle-England") || !gezeigt("handy-liga-England|Premier League"));
+    h.savePicture("sport_selection_phone");
+
+    s->state().setLandSuche(QStringLiteral("2. bund"));
+    h.waitForFrames();
+    EXPECT_FALSE(gezeigt("handy-land-England"));
+    EXPECT_TRUE(gezeigt("handy-liga-Deutschland|2. Bundesliga")) << "a hit in a league opens its country";
+    s->state().setLandSuche({});
+    h.waitForFrames();
+    EXPECT_TRUE(gezeigt("handy-land-England"));
+    EXPECT_FALSE(gezeigt("handy-liga-Deutschland|2. Bundesliga")) << "the row is closed again";
+    s->state().setLandSuche(QStringLiteral("atlantis"));
+    h.waitForFrames();
+    EXPECT_TRUE(gezeigt("handy-keine-treffer"));
+}
+
+TEST_F(SportAuswahlScreenHandyTest, WithOneSportOfferedThereAreNoChipsToMarkAndClubsArePickedOnAPage)
+{
+    datei_("filter.json",
+           Json{{"sportarten",
+                 {{"fussball", {{"laender", {{"Deutschland", {{"anzahl", 9}, {"ligen", Json::object()}}}}}}}}}});
+    SportAuswahlScreen *s = oeffnen(QStringLiteral("anna"), {"fussball"});
+    EXPECT_FALSE(gezeigt("handy-markiert-fussball"));
+    EXPECT_TRUE(gezeigt("handy-sport-fussball"));
+
+    startDetached(s->vereinWaehlen());
+    ASSERT_TRUE(QTest::qWaitFor([] { return Navigator::instance().top()->objectName() == "vereine-handy"; }, 10'000));
+    h.waitForFrames();
+    QWidget *seite = Navigator::instance().top();
+    QStringList namen;
+    for (SportAuswahlZeile *z : seite->findChildren<SportAuswahlZeile *>())
+        if (z->isVisible())
+            namen << z->text();
+    EXPECT_EQ(namen, QStringList({"Arsenal", "Borussia Dortmund", "Chelsea", "FC Bayern München", "FC St. Pauli",
+                                  "Hamburger SV"}));
+    sichtbar<SportAuswahlZeile>(seite, "verein-Chelsea")->click();
+    EXPECT_EQ(s->state().vereine(), QStringList({"Chelsea"}));
+    EXPECT_TRUE(sichtbar<SportAuswahlZeile>(seite, "verein-Chelsea")->an());
+    seite->findChild<QPushButton *>("vereine-handy-ok")->click();
+    h.waitForFrames();
+    EXPECT_EQ(Navigator::instance().top(), s);
+    EXPECT_EQ(screen()->findChild<QLabel *>("handy-vereine-text")->text(), "Favourite clubs: Chelsea");
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "features/live/sport_fokus.h"
 #include "features/live/sport_guide_state.h"
 #include "features/settings/settings_row.h"
+#include "features/settings/sport_auswahl_handy.h"
 #include "features/settings/sport_auswahl_zeile.h"
 #include "features/shared/after_frame.h"
 #include "features/shared/antwort_dialog.h"
@@ -19,6 +20,7 @@
 #include "features/shared/tv_focus_scope.h"
 #include "l10n/app_localizations.h"
 #include "root/messenger.h"
+#include "root/navigator.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -73,23 +75,6 @@ protected:
             event->ignore();
     }
 };
-
-// The favourite-club button's star, outlined.
-QIcon sportAuswahlStern()
-{
-    QIcon icon;
-    for (const qreal dpr : {1.0, 2.0}) {
-        QPixmap pixmap(QSize(20, 20) * dpr);
-        pixmap.setDevicePixelRatio(dpr);
-        pixmap.fill(Qt::transparent);
-        QPainter p(&pixmap);
-        p.setRenderHint(QPainter::Antialiasing);
-        paintMaterialSymbolOutline(p, QRectF(1, 1, 18, 18), MaterialSymbol::star, AppAccent::textColor(), 1.6);
-        p.end();
-        icon.addPixmap(pixmap);
-    }
-    return icon;
-}
 
 // The club picker: a list of 480 × 460, lower where the window leaves less room, so that title and actions stay in
 // view on a television's 540 lines.
@@ -152,7 +137,16 @@ SportAuswahlScreen::SportAuswahlScreen(std::shared_ptr<ProfilEinstellungen> eins
 
     m_info = hintLabel(QStringLiteral("auswahl-info"));
     body()->addWidget(m_info);
-    body()->addWidget(trennLinie(Qt::Horizontal, this));
+    m_breit = new QWidget(this);
+    auto *breit = new QVBoxLayout(m_breit);
+    breit->setContentsMargins(0, 0, 0, 0);
+    breit->setSpacing(0);
+    breit->addWidget(trennLinie(Qt::Horizontal, m_breit));
+    body()->addWidget(m_breit, 1);
+    m_handy = new SportAuswahlHandy(m_state, this);
+    connect(m_handy, &SportAuswahlHandy::vereinWaehlen, this, [this] { startDetached(vereinWaehlen()); });
+    connect(m_handy, &SportAuswahlHandy::meldungWaehlen, this, [this] { startDetached(meldungWaehlen()); });
+    body()->addWidget(m_handy, 1);
 
     auto *reihe = new QHBoxLayout;
     reihe->setContentsMargins(0, 0, 0, 0);
@@ -189,8 +183,8 @@ SportAuswahlScreen::SportAuswahlScreen(std::shared_ptr<ProfilEinstellungen> eins
         m_spalten[std::size_t(i)] = spalte;
         m_spaltenListen[std::size_t(i)] = liste;
     }
-    body()->addLayout(reihe, 1);
-    body()->addWidget(trennLinie(Qt::Horizontal, this));
+    breit->addLayout(reihe, 1);
+    breit->addWidget(trennLinie(Qt::Horizontal, m_breit));
 
     auto *fuss = new AuswahlBereich(this);
     fuss->setObjectName(QStringLiteral("auswahl-fuss"));
@@ -222,7 +216,7 @@ SportAuswahlScreen::SportAuswahlScreen(std::shared_ptr<ProfilEinstellungen> eins
     schalterReihe->addWidget(new FocusRing(m_toreSchalter, fuss), 1);
     fussSpalte->addLayout(schalterReihe);
     m_fuss = fuss;
-    body()->addWidget(fuss);
+    breit->addWidget(fuss);
 
     for (const Sportart sport : kAlleSportarten) {
         auto *zeile = new SportAuswahlZeile(SportAuswahlZeile::Art::markieren,
@@ -251,6 +245,7 @@ SportAuswahlScreen::SportAuswahlScreen(std::shared_ptr<ProfilEinstellungen> eins
     connect(m_state, &SportAuswahlState::geaendert, this, &SportAuswahlScreen::aufbauen);
     connect(m_state, &SportAuswahlState::geladen, this, &SportAuswahlScreen::nachLaden);
     aufbauen();
+    m_warSchmal = schmal();
     m_state->beginnen();
 }
 
@@ -263,11 +258,28 @@ void SportAuswahlScreen::changeEvent(QEvent *event)
         aufbauen();
 }
 
+void SportAuswahlScreen::resizeEvent(QResizeEvent *event)
+{
+    SettingsPage::resizeEvent(event);
+    if (schmal() != m_warSchmal) {
+        m_warSchmal = schmal();
+        aufbauen();
+    }
+}
+
 void SportAuswahlScreen::aufbauen()
 {
     const L t = L::of(this);
-    const int fokusSpalte = spalteMitFokus();
     setTitle(t.sportAuswahlTitel());
+    const bool eng = schmal();
+    m_info->setVisible(!eng);
+    m_breit->setVisible(!eng);
+    m_handy->setVisible(eng);
+    if (eng) {
+        m_handy->aufbauen();
+        return;
+    }
+    const int fokusSpalte = spalteMitFokus();
     m_info->setText(t.sportAuswahlInfo());
     sportSpalteFuellen(t);
     landSpalteFuellen(t);
@@ -578,6 +590,8 @@ QCoro::Task<> SportAuswahlScreen::meldungWaehlen()
 QCoro::Task<> SportAuswahlScreen::vereinWaehlen()
 {
     const QPointer<SportAuswahlScreen> self(this);
+    // The layout of the moment the user asked decides the picker's form.
+    const bool eng = schmal();
     QCoro::Task<std::optional<QStringList>> laden = m_state->vereineHolen();
     const std::optional<QStringList> namen = co_await std::move(laden);
     if (!self || !namen)
@@ -585,6 +599,25 @@ QCoro::Task<> SportAuswahlScreen::vereinWaehlen()
     const L t = L::of(this);
     if (namen->isEmpty()) {
         Messenger::instance().zeigen(t.sportAuswahlKeineVereine());
+        co_return;
+    }
+    if (eng) {
+        const QPointer<SportAuswahlState> state(m_state);
+        Navigator::Route route = [namen = *namen, state](QWidget *parent) -> QWidget * {
+            return new VereineHandy(
+                namen, [state] { return state ? state->vereine() : QStringList(); },
+                [state](const QString &verein, bool an) {
+                    if (state)
+                        state->vereinUmschalten(verein, an);
+                },
+                [state] {
+                    if (state)
+                        state->vereineLeeren();
+                },
+                parent);
+        };
+        QCoro::Task<bool> seite = Navigator::instance().pushUndWarten(std::move(route));
+        co_await std::move(seite);
         co_return;
     }
     auto *flaeche = new QScrollArea;

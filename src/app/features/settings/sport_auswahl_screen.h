@@ -19,13 +19,15 @@ namespace tolvek {
 
 class ProfilEinstellungen;
 class SettingsRow;
+class SportAuswahlHandy;
 class SportAuswahlZeile;
 class TvFocusScope;
 
 /// Lets the user choose, for one profile, the sports, countries and leagues and the favourite clubs that the sport
 /// features follow, how the live-score ticker reports and whether it reports every goal. Every change is stored at
 /// once in the given settings, which the page that opened this one sees. From 600 logical pixels of width three
-/// columns (sports, countries, leagues) over a footer, laid out for the remote control.
+/// columns (sports, countries, leagues) over a footer, laid out for the remote control; below, one column of three
+/// numbered steps.
 class SportAuswahlScreen : public SettingsPage
 {
     Q_OBJECT
@@ -53,6 +55,7 @@ public:
 
 protected:
     void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void aufbauen();
@@ -77,6 +80,9 @@ private:
     std::array<QVBoxLayout *, 3> m_spaltenListen{};
     TvFocusScope *m_fuss = nullptr;
     QLabel *m_info = nullptr;
+    QWidget *m_breit = nullptr;
+    SportAuswahlHandy *m_handy = nullptr;
+    bool m_warSchmal = false;
     std::array<SportAuswahlZeile *, 6> m_sportZeilen{};
     QHash<QString, SportAuswahlZeile *> m_landZeilen;
     QHash<QString, SportAuswahlZeile *> m_ligaZeilen;

@@ -60,6 +60,14 @@ void SportAuswahlZeile::setMarkiert(bool markiert)
     }
 }
 
+void SportAuswahlZeile::setKlappe(std::optional<bool> offen)
+{
+    if (offen != m_klappe) {
+        m_klappe = offen;
+        update();
+    }
+}
+
 QRectF SportAuswahlZeile::hakenFeld() const
 {
     const qreal y = height() / 2.0 - kAuswahlZeileBox / 2;
@@ -99,6 +107,15 @@ void SportAuswahlZeile::paintEvent(QPaintEvent *)
     else
         rechts = box.left() - kAuswahlZeileLuecke;
     const qreal mitte = height() / 2.0;
+    if (m_klappe) {
+        painter.save();
+        painter.translate(rechts - 10, mitte);
+        painter.rotate(*m_klappe ? 90 : 0);
+        paintMaterialSymbol(painter, QRectF(-10, -10, 20, 20), MaterialSymbol::chevronRight,
+                            auswahlZeileGedimmt(text, 0.7));
+        painter.restore();
+        rechts -= 20 + kAuswahlZeileLuecke;
+    }
     if (m_symbol) {
         paintMaterialSymbol(painter, QRectF(links, mitte - 11, 22, 22), *m_symbol, auswahlZeileGedimmt(text, 0.85));
         links += 22 + kAuswahlZeileLuecke;
@@ -133,7 +150,7 @@ void SportAuswahlZeile::focusInEvent(QFocusEvent *event)
 void SportAuswahlZeile::mousePressEvent(QMouseEvent *event)
 {
     // The box of a marking row is a target of its own, with some room around it for a finger.
-    m_boxGedrueckt = m_art == Art::markieren && event->button() == Qt::LeftButton &&
+    m_boxGedrueckt = (m_art == Art::markieren || m_klappe.has_value()) && event->button() == Qt::LeftButton &&
                      hakenFeld().adjusted(-10, -10, 10, 10).contains(event->position());
     if (m_boxGedrueckt) {
         event->accept();
@@ -152,6 +169,22 @@ void SportAuswahlZeile::mouseReleaseEvent(QMouseEvent *event)
         return;
     }
     QAbstractButton::mouseReleaseEvent(event);
+}
+
+QIcon sportAuswahlStern()
+{
+    QIcon icon;
+    for (const qreal dpr : {1.0, 2.0}) {
+        QPixmap pixmap(QSize(20, 20) * dpr);
+        pixmap.setDevicePixelRatio(dpr);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        paintMaterialSymbolOutline(p, QRectF(1, 1, 18, 18), MaterialSymbol::star, AppAccent::textColor(), 1.6);
+        p.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
 }
 
 } // namespace tolvek

@@ -3,6 +3,7 @@
 #include "features/shared/material_symbol.h"
 
 #include <QAbstractButton>
+#include <QIcon>
 
 #include <optional>
 
@@ -28,6 +29,9 @@ public:
     bool an() const { return m_an; }
     void setMarkiert(bool markiert);
     bool markiert() const { return m_markiert; }
+    /// Makes a tick row a row that opens and closes (none: a plain tick row): its box becomes a target of its own
+    /// and an arrow at the end shows whether it is `offen`.
+    void setKlappe(std::optional<bool> offen);
     /// Where the box is drawn.
     QRectF hakenFeld() const;
 
@@ -50,7 +54,11 @@ private:
     QString m_zeile;
     bool m_an = false;
     bool m_markiert = false;
+    std::optional<bool> m_klappe;
     bool m_boxGedrueckt = false;
 };
+
+/// The favourite-club button's star, outlined.
+QIcon sportAuswahlStern();
 
 } // namespace tolvek
