@@ -228,7 +228,7 @@ TEST_F(SportAuswahlScreenTest, ShowsTheCatalogueTheChoiceAndWhatNoScheduleListsA
 
 TEST_F(SportAuswahlScreenTvTest, TheRemoteWalksTheColumnsAndTheFooterAndTicksWithOk)
 {
-    oeffnen(QStringLiteral("anna"), {"fussball"}, schirmLigen({{"Deutschland", {"Bundesliga"}}}));
+    oeffnen(QStringLiteral("anna"), {"fussball"}, schirmLigen({{"Frankreich", {}}, {"Deutschland", {"Bundesliga"}}}));
     EXPECT_EQ(h.focusLabel(), "auswahl-sport-fussball") << "the remote starts on the marked sport";
     h.press(Qt::Key_Down);
     EXPECT_EQ(h.focusLabel(), "auswahl-sport-handball");
@@ -247,7 +247,10 @@ TEST_F(SportAuswahlScreenTvTest, TheRemoteWalksTheColumnsAndTheFooterAndTicksWit
     ASSERT_TRUE(geheZu(Qt::Key_Up, "auswahl-sport-fussball"));
 
     h.press(Qt::Key_Right);
-    EXPECT_EQ(h.focusLabel(), "auswahl-land-Deutschland") << "no country marked: the topmost";
+    EXPECT_EQ(h.focusLabel(), "auswahl-ohne-Frankreich") << "no country marked: the topmost entry";
+    h.press(Qt::Key_Select);
+    EXPECT_FALSE(screen()->state().landGewaehlt("Frankreich")) << "unticked in the block of what no schedule lists";
+    EXPECT_EQ(h.focusLabel(), "auswahl-land-Deutschland") << "the focus stays in the column";
     EXPECT_EQ(screen()->state().markiertesLand(), QStringLiteral("Deutschland"));
     h.press(Qt::Key_Select);
     EXPECT_FALSE(screen()->state().landGewaehlt("Deutschland")) << "OK ticks the opposite of the shown tick";
