@@ -47,7 +47,7 @@ public:
 
 Json schirmSpiel(const char *heim, const char *gast, const char *land, const char *liga)
 {
-    return Json{{"sport", "fussball"}, {"heim", heim}, {"gast", gast}, {"titel", std::string(heim) + " - " + gast},
+    return Json{{"sport", "fussball"},    {"heim", heim}, {"gast", gast}, {"titel", std::string(heim) + " - " + gast},
                 {"start", 1'750'000'000}, {"land", land}, {"liga", liga}};
 }
 
@@ -90,13 +90,14 @@ protected:
                               {"DFB-Pokal", {{"anzahl", 0}, {"stufe", 3}}}}}}},
                           {"England", {{"anzahl", 12}, {"ligen", {{"Premier League", {{"anzahl", 12}}}}}}},
                           {"Spanien", {{"anzahl", 0}, {"ligen", Json::object()}}}}}}},
-                      {"handball", {{"laender", {{"Deutschland", {{"anzahl", 2}, {"ligen", {{"HBL", {{"anzahl", 2}}}}}}}}}}},
+                      {"handball",
+                       {{"laender", {{"Deutschland", {{"anzahl", 2}, {"ligen", {{"HBL", {{"anzahl", 2}}}}}}}}}}},
                       {"eishockey", {{"laender", Json::object()}}}}}});
         datei_("fussball.json",
-               Json{{"ereignisse", Json::array({schirmSpiel("Hamburger SV", "FC St. Pauli", "Deutschland", "2. Bundesliga"),
-                                                schirmSpiel("FC Bayern München", "Borussia Dortmund", "Deutschland",
-                                                            "Bundesliga"),
-                                                schirmSpiel("Arsenal", "Chelsea", "England", "Premier League")})}});
+               Json{{"ereignisse",
+                     Json::array({schirmSpiel("Hamburger SV", "FC St. Pauli", "Deutschland", "2. Bundesliga"),
+                                  schirmSpiel("FC Bayern München", "Borussia Dortmund", "Deutschland", "Bundesliga"),
+                                  schirmSpiel("Arsenal", "Chelsea", "England", "Premier League")})}});
         showAppRoot(h, [](QWidget *parent) { return new QWidget(parent); });
     }
     void TearDown() override
@@ -181,11 +182,10 @@ public:
 
 TEST_F(SportAuswahlScreenTest, ShowsTheCatalogueTheChoiceAndWhatNoScheduleListsAnyMore)
 {
-    SportAuswahlScreen *s = oeffnen(QStringLiteral("ben"), {"fussball", "darts"},
-                                    schirmLigen({{"Deutschland", {"Bundesliga", "Regionalliga"}},
-                                                 {"England", {}},
-                                                 {"Frankreich", {}}}),
-                                    {"Hamburger SV"});
+    SportAuswahlScreen *s =
+        oeffnen(QStringLiteral("ben"), {"fussball", "darts"},
+                schirmLigen({{"Deutschland", {"Bundesliga", "Regionalliga"}}, {"England", {}}, {"Frankreich", {}}}),
+                {"Hamburger SV"});
     EXPECT_EQ(s->title(), "Sports – my selection");
     EXPECT_TRUE(h.focusLabel().isEmpty() || !h.focusLabel().startsWith("auswahl-")) << "pointer mode places no focus";
     // Sports: what the catalogue offers; darts stays chosen but unshown.

@@ -60,15 +60,15 @@ protected:
         });
         kalender = std::make_unique<SportKalender>(SportKalender::neuerClient(maker.front.baseUrl()), scheduler.clock,
                                                    &SportUmzug::aus);
-        filter(Json{{"sportarten",
-                     {{"fussball",
-                       {{"laender",
-                         {{"de",
-                           {{"anzahl", 9},
-                            {"ligen", {{"Bundesliga", {{"anzahl", 7}}}, {"2. Bundesliga", {{"anzahl", 2}}}}}}},
-                          {"en", {{"anzahl", 0}, {"ligen", Json::object()}}}}}}},
-                      {"handball", {{"laender", {{"de", {{"ligen", {{"HBL", {{"anzahl", 2}}}}}}}}}}}}},
-                    {"umzug", {{"de|bl", {"de|Bundesliga"}}}}});
+        filter(Json{
+            {"sportarten",
+             {{"fussball",
+               {{"laender",
+                 {{"de",
+                   {{"anzahl", 9}, {"ligen", {{"Bundesliga", {{"anzahl", 7}}}, {"2. Bundesliga", {{"anzahl", 2}}}}}}},
+                  {"en", {{"anzahl", 0}, {"ligen", Json::object()}}}}}}},
+              {"handball", {{"laender", {{"de", {{"ligen", {{"HBL", {{"anzahl", 2}}}}}}}}}}}}},
+            {"umzug", {{"de|bl", {"de|Bundesliga"}}}}});
     }
     void TearDown() override
     {
@@ -264,14 +264,16 @@ TEST_F(SportAuswahlStateTest, ATickerModeIsStoredOnlyWhenItDiffersFromTheShownOn
 
 TEST_F(SportAuswahlStateTest, LeagueMovesReplaceTheChoiceAndAreStoredWithoutAUserStamp)
 {
-    benHat(Json{{"sportLigen", {{"de", {"bl"}}, {"en", Json::array()}}},
-                {"settingsAt", {{"sportLigen", 5}}}});
+    benHat(Json{{"sportLigen", {{"de", {"bl"}}, {"en", Json::array()}}}, {"settingsAt", {{"sportLigen", 5}}}});
     SportAuswahlState &s = oeffnen(QStringLiteral("ben"));
     const SportLigen bewegt = auswahlLigen({{"de", {"Bundesliga"}}, {"en", {}}});
     EXPECT_EQ(s.ligen(), bewegt);
     EXPECT_EQ(einst->sportLigen, bewegt);
     ASSERT_TRUE(QTest::qWaitFor(
-        [this] { return benDatei()["sportLigen"] == (Json{{"de", {"Bundesliga"}}, {"en", Json::array()}}); }, 10'000))
+        [this] {
+            return benDatei()["sportLigen"] == (Json{{"de", {"Bundesliga"}}, {"en", Json::array()}});
+        },
+        10'000))
         << benDatei().dump();
     EXPECT_EQ(benDatei()["settingsAt"]["sportLigen"], 6) << "one above the old stamp, not the time";
     EXPECT_FALSE(benDatei().contains("sportSportarten")) << "nothing else is saved";
@@ -297,8 +299,8 @@ TEST_F(SportAuswahlStateTest, AStateClosedWhileTheCatalogueLoadsChangesNothing)
 
 TEST_F(SportAuswahlStateTest, WhatNoScheduleListsIsCollectedOverEverySport)
 {
-    benHat(Json{{"sportLigen",
-                 {{"fr", Json::array()}, {"de", {"HBL", "Regionalliga", "Bundesliga"}}, {"en", Json::array()}}}});
+    benHat(Json{
+        {"sportLigen", {{"fr", Json::array()}, {"de", {"HBL", "Regionalliga", "Bundesliga"}}, {"en", Json::array()}}}});
     SportAuswahlState &s = oeffnen(QStringLiteral("ben"));
     using O = SportAuswahlState::OhneKatalog;
     // "de|HBL" is handball's: a league counts when any sport lists it.
@@ -357,10 +359,8 @@ TEST(SportAuswahlVereine, TheClubsOfTheChoiceExactlyAsWrittenSortedByCodeUnits)
         return e;
     };
     const QList<KalenderEreignis> ereignisse{
-        spiel("de", "BL", "FC X", "Önspor"),
-        spiel("de", "Pokal", "fc x", "Zebra"),
-        spiel("en", "PL", "Arsenal", std::nullopt),
-        spiel("de", "BL", "FC X", QString()),
+        spiel("de", "BL", "FC X", "Önspor"),        spiel("de", "Pokal", "fc x", "Zebra"),
+        spiel("en", "PL", "Arsenal", std::nullopt), spiel("de", "BL", "FC X", QString()),
         spiel("fr", "L1", "FC X ", "Lyon"),
     };
     const struct

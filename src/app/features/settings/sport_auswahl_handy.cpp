@@ -111,8 +111,7 @@ QLabel *handyText(const QString &name, TextStyle stil, QWidget *parent, bool ged
 
 } // namespace
 
-SportAuswahlHandy::SportAuswahlHandy(SportAuswahlState *state, QWidget *parent)
-    : QScrollArea(parent), m_state(state)
+SportAuswahlHandy::SportAuswahlHandy(SportAuswahlState *state, QWidget *parent) : QScrollArea(parent), m_state(state)
 {
     setObjectName(QStringLiteral("auswahl-handy"));
     setFrameShape(QFrame::NoFrame);
@@ -154,7 +153,8 @@ SportAuswahlHandy::SportAuswahlHandy(SportAuswahlState *state, QWidget *parent)
     for (const Sportart sport : kAlleSportarten) {
         auto *chip = new SportChip({}, QStringLiteral("handy-sport-") + sportartName(sport), sportChips,
                                    handySportSymbol(sport));
-        connect(chip, &SportChip::clicked, this, [this, sport, chip] { m_state->sportUmschalten(sport, !chip->gewaehlt()); });
+        connect(chip, &SportChip::clicked, this,
+                [this, sport, chip] { m_state->sportUmschalten(sport, !chip->gewaehlt()); });
         fluss->addWidget(chip);
         m_sportChips[std::size_t(sport)] = chip;
     }
@@ -197,8 +197,8 @@ SportAuswahlHandy::SportAuswahlHandy(SportAuswahlState *state, QWidget *parent)
     m_vereinKnopf->setAutoDefault(false);
     connect(m_vereinKnopf, &QPushButton::clicked, this, &SportAuswahlHandy::vereinWaehlen);
     m_spalte->addWidget(m_vereinKnopf, 0, Qt::AlignLeft);
-    m_meldung = new SettingsRow(SettingsRow::Art::weiter, QStringLiteral("handy-meldung"), m_seite,
-                                MaterialSymbol::liveTv);
+    m_meldung =
+        new SettingsRow(SettingsRow::Art::weiter, QStringLiteral("handy-meldung"), m_seite, MaterialSymbol::liveTv);
     connect(m_meldung, &SettingsRow::clicked, this, &SportAuswahlHandy::meldungWaehlen);
     m_spalte->addWidget(m_meldung);
     m_tore = new SettingsRow(SettingsRow::Art::schalter, QStringLiteral("handy-tore"), m_seite);
@@ -270,7 +270,8 @@ void SportAuswahlHandy::aufbauen()
             zeile->setAn(true);
             const QString land = eintrag.land;
             const std::optional<QString> liga = eintrag.liga;
-            connect(zeile, &SportAuswahlZeile::clicked, this, [this, land, liga] { m_state->ohneKatalogAb(land, liga); });
+            connect(zeile, &SportAuswahlZeile::clicked, this,
+                    [this, land, liga] { m_state->ohneKatalogAb(land, liga); });
             block->addWidget(zeile);
         }
         block->addWidget(trennLinie(Qt::Horizontal, m_ohneBlock));
@@ -292,8 +293,8 @@ void SportAuswahlHandy::aufbauen()
         m_laender->deleteLater();
     }
     m_laender = nullptr;
-    const QList<SportAuswahlState::LandTreffer> treffer = keine ? QList<SportAuswahlState::LandTreffer>()
-                                                                : s.gesuchteLaender();
+    const QList<SportAuswahlState::LandTreffer> treffer =
+        keine ? QList<SportAuswahlState::LandTreffer>() : s.gesuchteLaender();
     m_keineTreffer->setText(t.liveNoMatches());
     m_keineTreffer->setVisible(!keine && treffer.isEmpty());
     if (!treffer.isEmpty()) {
@@ -356,8 +357,8 @@ QWidget *SportAuswahlHandy::landKachel(QWidget *parent, const QString &land, boo
         connect(alle, &SportAuswahlZeile::clicked, this, [this, land] { m_state->alleLigen(land); });
         ligen->addWidget(alle);
         for (const auto &[liga, daten] : eintrag->ligen) {
-            auto *zeile =
-                new SportAuswahlZeile(SportAuswahlZeile::Art::haken, QStringLiteral("handy-liga-") + land + u'|' + liga, innen);
+            auto *zeile = new SportAuswahlZeile(SportAuswahlZeile::Art::haken,
+                                                QStringLiteral("handy-liga-") + land + u'|' + liga, innen);
             zeile->setInhalt(liga, SportAuswahlState::ligaText(t, daten.anzahl));
             zeile->setAn(s.ligaGewaehlt(land, liga));
             const QString l = liga;
@@ -373,8 +374,8 @@ QWidget *SportAuswahlHandy::landKachel(QWidget *parent, const QString &land, boo
 VereineHandy::VereineHandy(QStringList namen, std::function<QStringList()> gewaehlt,
                            std::function<void(const QString &, bool)> umschalten, std::function<void()> leeren,
                            QWidget *parent)
-    : SettingsPage(QStringLiteral("vereine-handy"), parent), m_namen(std::move(namen)),
-      m_gewaehlt(std::move(gewaehlt)), m_umschalten(std::move(umschalten)), m_leeren(std::move(leeren))
+    : SettingsPage(QStringLiteral("vereine-handy"), parent), m_namen(std::move(namen)), m_gewaehlt(std::move(gewaehlt)),
+      m_umschalten(std::move(umschalten)), m_leeren(std::move(leeren))
 {
     const L t = L::of(this);
     setTitle(t.sportAuswahlVereinWaehlen());
@@ -396,7 +397,10 @@ VereineHandy::VereineHandy(QStringList namen, std::function<QStringList()> gewae
     QWidget *suche = handySuchzeile(m_suchfeld, m_suchLeeren, this);
     suche->setContentsMargins(12, 8, 12, 0);
     m_suchLeeren->setToolTip(t.actionClose());
-    connect(m_suchLeeren, &QToolButton::clicked, this, [this] { m_suchfeld->setText({}); aufbauen(); });
+    connect(m_suchLeeren, &QToolButton::clicked, this, [this] {
+        m_suchfeld->setText({});
+        aufbauen();
+    });
     body()->addWidget(suche);
 
     auto *flaeche = new QScrollArea(this);

@@ -37,8 +37,8 @@ namespace tolvek {
 
 namespace {
 
-constexpr std::array<SportMeldung, 4> kAuswahlMeldungen{SportMeldung::aus, SportMeldung::verein,
-                                                        SportMeldung::auswahl, SportMeldung::alle};
+constexpr std::array<SportMeldung, 4> kAuswahlMeldungen{SportMeldung::aus, SportMeldung::verein, SportMeldung::auswahl,
+                                                        SportMeldung::alle};
 
 MaterialSymbol sportAuswahlSymbol(Sportart sport)
 {
@@ -90,10 +90,7 @@ public:
     {}
 
 protected:
-    void roomChanged(int height) override
-    {
-        m_liste->setFixedHeight(std::clamp(height - kRahmen, 160, kListe));
-    }
+    void roomChanged(int height) override { m_liste->setFixedHeight(std::clamp(height - kRahmen, 160, kListe)); }
 
 private:
     QWidget *m_liste;
@@ -126,8 +123,8 @@ SportAuswahlScreen::SportAuswahlScreen(std::shared_ptr<ProfilEinstellungen> eins
     : SportAuswahlScreen(std::move(einstellungen), SportAuswahlDienste{}, parent)
 {}
 
-SportAuswahlScreen::SportAuswahlScreen(std::shared_ptr<ProfilEinstellungen> einstellungen,
-                                       SportAuswahlDienste dienste, QWidget *parent)
+SportAuswahlScreen::SportAuswahlScreen(std::shared_ptr<ProfilEinstellungen> einstellungen, SportAuswahlDienste dienste,
+                                       QWidget *parent)
     : SettingsPage(QStringLiteral("sport-auswahl"), parent),
       m_state(new SportAuswahlState(std::move(einstellungen), dienste, this))
 {
@@ -207,8 +204,8 @@ SportAuswahlScreen::SportAuswahlScreen(std::shared_ptr<ProfilEinstellungen> eins
     fussSpalte->addLayout(vereinReihe);
     auto *schalterReihe = new QHBoxLayout;
     schalterReihe->setSpacing(8);
-    m_meldungKnopf = new SettingsRow(SettingsRow::Art::weiter, QStringLiteral("auswahl-meldung"), fuss,
-                                     MaterialSymbol::liveTv);
+    m_meldungKnopf =
+        new SettingsRow(SettingsRow::Art::weiter, QStringLiteral("auswahl-meldung"), fuss, MaterialSymbol::liveTv);
     connect(m_meldungKnopf, &SettingsRow::clicked, this, [this] { startDetached(meldungWaehlen()); });
     schalterReihe->addWidget(new FocusRing(m_meldungKnopf, fuss), 1);
     m_toreSchalter = new SettingsRow(SettingsRow::Art::schalter, QStringLiteral("auswahl-tore"), fuss);
@@ -341,7 +338,8 @@ SportAuswahlZeile *SportAuswahlScreen::landKnotenFuer(const QString &land)
 {
     if (SportAuswahlZeile *zeile = m_landZeilen.value(land))
         return zeile;
-    auto *zeile = new SportAuswahlZeile(SportAuswahlZeile::Art::markieren, QStringLiteral("auswahl-land-") + land, this);
+    auto *zeile =
+        new SportAuswahlZeile(SportAuswahlZeile::Art::markieren, QStringLiteral("auswahl-land-") + land, this);
     connect(zeile, &SportAuswahlZeile::fokusErhalten, this, [this, land] { m_state->landMarkieren(land); });
     connect(zeile, &SportAuswahlZeile::hakenGetippt, this,
             [this, land] { m_state->landUmschalten(land, !m_state->landGewaehlt(land)); });
@@ -658,7 +656,8 @@ QCoro::Task<> SportAuswahlScreen::vereinWaehlen()
     spalte->addStretch(1);
     flaeche->setWidget(inhalt);
     dialog->inhalt()->addWidget(flaeche);
-    QPushButton *leeren = dialog->addTextButton(t.sportAuswahlVereineLeeren(), QStringLiteral("auswahl-vereine-leeren"));
+    QPushButton *leeren =
+        dialog->addTextButton(t.sportAuswahlVereineLeeren(), QStringLiteral("auswahl-vereine-leeren"));
     // Empties the list and stays open.
     disconnect(leeren, &QPushButton::clicked, dialog, nullptr);
     connect(leeren, &QPushButton::clicked, dialog, [this, auffrischen] {
