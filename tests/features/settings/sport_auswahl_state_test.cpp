@@ -29,7 +29,7 @@ SportLigen auswahlLigen(std::initializer_list<std::pair<QString, QStringList>> e
 }
 
 // Counts the restarts that saves of the active profile ask for.
-class ZaehlTicker final : public SportTicker
+class AuswahlZaehlTicker final : public SportTicker
 {
 public:
     using SportTicker::SportTicker;
@@ -124,7 +124,7 @@ protected:
     test::TempAppRoot root;
     test::FakeScheduler scheduler;
     ProfileManager store{scheduler.clock, scheduler};
-    ZaehlTicker ticker{SportTickerDienste{nullptr, &scheduler, &scheduler.clock}};
+    AuswahlZaehlTicker ticker{SportTickerDienste{nullptr, &scheduler, &scheduler.clock}};
     test::MakerServerLoopback maker;
     QHash<QByteArray, QByteArray> dateien;
     std::unique_ptr<SportKalender> kalender;

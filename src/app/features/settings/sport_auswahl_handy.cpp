@@ -28,25 +28,6 @@ namespace tolvek {
 
 namespace {
 
-MaterialSymbol handySportSymbol(Sportart sport)
-{
-    switch (sport) {
-    case Sportart::fussball:
-        return MaterialSymbol::sportsSoccer;
-    case Sportart::handball:
-        return MaterialSymbol::sportsHandball;
-    case Sportart::darts:
-        return MaterialSymbol::adjust;
-    case Sportart::basketball:
-        return MaterialSymbol::sportsBasketball;
-    case Sportart::formel1:
-        return MaterialSymbol::sportsMotorsports;
-    case Sportart::eishockey:
-        return MaterialSymbol::sportsHockey;
-    }
-    return MaterialSymbol::sportsSoccer;
-}
-
 // The round badge with a step's number.
 class SchrittNummer final : public QWidget
 {
@@ -152,7 +133,7 @@ SportAuswahlHandy::SportAuswahlHandy(SportAuswahlState *state, QWidget *parent) 
     auto *fluss = new FlowLayout(sportChips, 8, false);
     for (const Sportart sport : kAlleSportarten) {
         auto *chip = new SportChip({}, QStringLiteral("handy-sport-") + sportartName(sport), sportChips,
-                                   handySportSymbol(sport));
+                                   sportAuswahlSymbol(sport));
         connect(chip, &SportChip::clicked, this,
                 [this, sport, chip] { m_state->sportUmschalten(sport, !chip->gewaehlt()); });
         fluss->addWidget(chip);

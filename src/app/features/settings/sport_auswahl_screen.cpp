@@ -40,25 +40,6 @@ namespace {
 constexpr std::array<SportMeldung, 4> kAuswahlMeldungen{SportMeldung::aus, SportMeldung::verein, SportMeldung::auswahl,
                                                         SportMeldung::alle};
 
-MaterialSymbol sportAuswahlSymbol(Sportart sport)
-{
-    switch (sport) {
-    case Sportart::fussball:
-        return MaterialSymbol::sportsSoccer;
-    case Sportart::handball:
-        return MaterialSymbol::sportsHandball;
-    case Sportart::darts:
-        return MaterialSymbol::adjust;
-    case Sportart::basketball:
-        return MaterialSymbol::sportsBasketball;
-    case Sportart::formel1:
-        return MaterialSymbol::sportsMotorsports;
-    case Sportart::eishockey:
-        return MaterialSymbol::sportsHockey;
-    }
-    return MaterialSymbol::sportsSoccer;
-}
-
 // A column or the footer: a focus scope whose arrow keys the screen handles.
 class AuswahlBereich final : public TvFocusScope
 {

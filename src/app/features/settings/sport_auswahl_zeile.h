@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/sport/sportart.h"
 #include "features/shared/material_symbol.h"
 
 #include <QAbstractButton>
@@ -57,6 +58,9 @@ private:
     std::optional<bool> m_klappe;
     bool m_boxGedrueckt = false;
 };
+
+/// The symbol shown beside a sport's name.
+MaterialSymbol sportAuswahlSymbol(Sportart sport);
 
 /// The favourite-club button's star, outlined.
 QIcon sportAuswahlStern();
