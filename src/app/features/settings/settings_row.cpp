@@ -53,6 +53,13 @@ void SettingsRow::setZeile(const QString &zeile)
     update();
 }
 
+void SettingsRow::setFarben(std::optional<QColor> symbol, std::optional<QColor> titel)
+{
+    m_symbolFarbe = symbol;
+    m_titelFarbe = titel;
+    update();
+}
+
 QSize SettingsRow::sizeHint() const
 {
     return {320, m_zeile.isEmpty() ? kHoehe : kHoeheMitZeile};
@@ -90,7 +97,7 @@ void SettingsRow::paintEvent(QPaintEvent *)
         }
         links += kSymbol + kLuecke;
     } else if (m_symbol) {
-        paintMaterialSymbol(painter, anfang, *m_symbol, mitDeckkraft(text, 0.85));
+        paintMaterialSymbol(painter, anfang, *m_symbol, mitDeckkraft(m_symbolFarbe ? mitDeckkraft(*m_symbolFarbe, deckkraft) : text, 0.85));
         links += kSymbol + kLuecke;
     }
 
@@ -114,7 +121,7 @@ void SettingsRow::paintEvent(QPaintEvent *)
     const QRectF textFeld(links, 0, std::max<qreal>(0, rechts - links), r.height());
     QFont titelSchrift = textFont(TextStyle::heading, font());
     painter.setFont(titelSchrift);
-    painter.setPen(text);
+    painter.setPen(m_titelFarbe ? mitDeckkraft(*m_titelFarbe, deckkraft) : text);
     const QFontMetricsF titelMass(titelSchrift);
     if (m_zeile.isEmpty()) {
         painter.drawText(textFeld, Qt::AlignLeft | Qt::AlignVCenter,

@@ -3,6 +3,7 @@
 #include "features/shared/material_symbol.h"
 
 #include <QAbstractButton>
+#include <QColor>
 #include <optional>
 
 namespace tolvek {
@@ -17,6 +18,7 @@ public:
         radio,    ///< a radio mark at the start, filled in the accent while `an`
         schalter, ///< a switch at the end, on while `an`
         weiter,   ///< an arrow at the end: the row opens a page
+        schlicht, ///< nothing at the end: the row acts in place or opens a dialog
     };
 
     static constexpr int kHoehe = 56;
@@ -31,6 +33,8 @@ public:
     /// The line below the title; empty for none.
     void setZeile(const QString &zeile);
     QString zeile() const { return m_zeile; }
+    /// Colours of the symbol and of the title in place of the text colour; none keeps the text colour.
+    void setFarben(std::optional<QColor> symbol, std::optional<QColor> titel);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -42,6 +46,8 @@ private:
     Art m_art;
     std::optional<MaterialSymbol> m_symbol;
     QString m_zeile;
+    std::optional<QColor> m_symbolFarbe;
+    std::optional<QColor> m_titelFarbe;
     bool m_an = false;
 };
 
