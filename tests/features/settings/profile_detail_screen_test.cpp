@@ -48,7 +48,6 @@ class ProfileDetailTest : public ::testing::Test
 {
 public:
     explicit ProfileDetailTest(const char *profile = kProfilDetailDrei) { einrichten(profile); }
-    explicit ProfileDetailTest(ScreenHarness::Tv tv) : h(tv) { einrichten(kProfilDetailDrei); }
     ~ProfileDetailTest() override
     {
         for (QDialog *d : h.window()->findChildren<QDialog *>())
@@ -304,6 +303,38 @@ TEST_F(ProfileDetailScreenTest, RenamingOntoAPinGuardedNameNeedsThatPinToo)
     EXPECT_EQ(seite()->findChild<QLabel *>("profile-detail-title")->text(), "anna");
 }
 
+TEST_F(ProfileDetailScreenTest, ASyncTakeOverDuringTheRenameKeepsBothTheNameAndThePulledFields)
+{
+    oeffnen("ben");
+    runterBis("profil-name");
+    h.press(Qt::Key_Select);
+    ASSERT_NE(dialog("namens-dialog"), nullptr);
+    QFile datei(AppPaths::supportDir() + QStringLiteral("/profiles.json"));
+    ASSERT_TRUE(datei.open(QIODevice::WriteOnly));
+    datei.write(R"({"profiles":[{"id":"anna","name":"Anna","pin":"1111"},{"id":"ben","name":"Ben","avatarIndex":5},)"
+                R"({"id":"mia","name":"Mia","isKids":true}],"active":"anna"})");
+    datei.close();
+    QCoro::waitFor(store.reload());
+    h.press(Qt::Key_Return);
+    h.press(Qt::Key_Backspace);
+    tippe(QStringLiteral("rt"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return row("profil-name")->zeile() == "Bert"; }));
+    EXPECT_EQ(profil("ben").avatarIndex, 5);
+    EXPECT_EQ(seite()->findChild<ProfileAvatar *>("profil-avatar")->bild(), 5);
+}
+
+TEST_F(ProfileDetailScreenTest, AnAllowedCategoriesRowOpensTheKidsCategoriesOfItsSection)
+{
+    oeffnen("mia");
+    runterBis("profil-erlaubt-series");
+    h.press(Qt::Key_Select);
+    ASSERT_EQ(seite()->objectName(), "kids-categories");
+    EXPECT_EQ(seite()->findChild<QLabel *>("kids-categories-title")->text(), "Mia: Series");
+    h.press(Qt::Key_Escape);
+    h.waitForFrames();
+    EXPECT_EQ(seite()->objectName(), "profile-detail");
+}
+
 TEST_F(ProfileDetailScreenTest, AgeRatingSixteenIsSavedOnceAndEighteenMarksNoRow)
 {
     store.liveProfile("mia")->maxFsk = 18;
@@ -346,11 +377,25 @@ TEST_F(ProfileDetailScreenTest, SetChangeAndRemoveThePin)
     EXPECT_EQ(row("profil-pin")->zeile(), "PIN protected");
     EXPECT_TRUE(row("profil-pin-weg")->isVisible());
 
+    h.press(Qt::Key_Up);
+    runterBis("profil-pin");
+    h.press(Qt::Key_Select);
+    ASSERT_NE(dialog("pin-dialog"), nullptr);
+    EXPECT_EQ(pinTitel(), "PIN for \"Ben\"") << "changing asks the current PIN first";
+    tippe("4321");
+    ASSERT_NE(dialog("pin-dialog"), nullptr);
+    EXPECT_EQ(pinTitel(), "New PIN for \"Ben\"");
+    tippe("5678", false);
+    h.press(Qt::Key_Escape);
+    h.press(Qt::Key_Down);
+    tippe("5678");
+    ASSERT_TRUE(QTest::qWaitFor([this] { return profil("ben").pinPasst("5678"); }));
+
     runterBis("profil-pin-weg");
     h.press(Qt::Key_Select);
     ASSERT_NE(dialog("pin-dialog"), nullptr);
     EXPECT_EQ(pinTitel(), "PIN for \"Ben\"");
-    tippe("4321");
+    tippe("5678");
     ASSERT_TRUE(QTest::qWaitFor([this] { return row("profil-pin")->text() == "Set PIN"; }));
     EXPECT_FALSE(profil("ben").hatPin());
     h.waitForFrames();
@@ -490,8 +535,7 @@ TEST_F(ProfileDetailScreenTest, TheAvatarPickerSavesThePicture)
     h.press(Qt::Key_Right);
     h.press(Qt::Key_Select);
     fensterAktiv();
-    ASSERT_TRUE(
-        QTest::qWaitFor([this] { return seite()->findChild<ProfileAvatar *>("profil-avatar")->bild() == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return seite()->findChild<ProfileAvatar *>("profil-avatar")->bild() == 1; }));
     EXPECT_EQ(profil("ben").avatarIndex, 1);
     h.waitForFrames();
     EXPECT_EQ(seite()->findChild<ProfileAvatar *>("profil-avatar")->bild(), 1);
@@ -539,8 +583,7 @@ TEST(ProfileDetailTexte, SportLineJoinsSportsCountriesAndClubs)
     EXPECT_EQ(ProfileDetailScreen::sportText(t, einst), t.profilSportNichts()) << "clubs alone count as nothing";
     einst.sportSportarten = {"fussball", "handball"};
     einst.sportLigen.insert("Deutschland", {});
-    EXPECT_EQ(ProfileDetailScreen::sportText(t, einst),
-              "Football, Handball  \u00B7  Deutschland  \u00B7  \u2605 FC X");
+    EXPECT_EQ(ProfileDetailScreen::sportText(t, einst), "Football, Handball  \u00B7  Deutschland  \u00B7  \u2605 FC X");
     einst.sportSportarten = {"eishockey", "curling"};
     einst.sportLigen = {};
     einst.sportVereine = {};

@@ -109,7 +109,7 @@ void BlattZeile::paintEvent(QPaintEvent *)
                          titelMass.elidedText(this->text(), Qt::ElideRight, breite));
         return;
     }
-    const QFont zeilenSchrift = textFont(TextStyle::caption, font());
+    const QFont zeilenSchrift = textFont(TextStyle::body, font());
     const QFontMetricsF zeilenMass(zeilenSchrift);
     const qreal oben = mitte - (titelMass.height() + 2 + zeilenMass.height()) / 2;
     painter.drawText(QRectF(links, oben, breite, titelMass.height()), Qt::AlignLeft | Qt::AlignVCenter,
@@ -167,7 +167,8 @@ DesignBlatt::DesignBlatt(QWidget *anfrager, std::function<void(ProfileLook)> set
     m_akzente.append({QString(), geraet});
     for (const AppAccent::Wert wert : AppAccent::kWerte) {
         const AppAccent akzent(wert);
-        BlattZeile *z = zeile(QStringLiteral("design-akzent-") + akzent.name(), akzent.label(), {.accent = akzent.name()});
+        BlattZeile *z =
+            zeile(QStringLiteral("design-akzent-") + akzent.name(), akzent.label(), {.accent = akzent.name()});
         z->setPunkt(akzent.primary());
         m_akzente.append({akzent.name(), z});
     }
@@ -251,7 +252,8 @@ AntwortDialog *namensDialog(QWidget *anfrager, const QString &name)
     speichern->setAutoDefault(false);
     speichern->setFocusPolicy(Qt::StrongFocus);
     fuelle(speichern);
-    QObject::connect(speichern, &QPushButton::clicked, dialog, [dialog, feld] { dialog->waehle(feld->text().trimmed()); });
+    QObject::connect(speichern, &QPushButton::clicked, dialog,
+                     [dialog, feld] { dialog->waehle(feld->text().trimmed()); });
     dialog->aktionen()->addWidget(speichern);
     feld->focusStop()->setFocus(Qt::OtherFocusReason);
     dialog->closeWith(anfrager);
@@ -263,7 +265,9 @@ AntwortDialog *loeschFrage(QWidget *anfrager, const QString &name)
     const L t = L::of(anfrager);
     auto *dialog = new AntwortDialog(anfrager, QStringLiteral("loesch-frage"));
     dialog->setTitel(t.setbDeleteProfileTitle(name));
-    QLabel *text = textLabel(t.setbDeleteProfileBody(), QStringLiteral("loesch-text"), TextStyle::body, dialog->tafel());
+    dialog->setContentWidth(kProfilDialogBreite);
+    QLabel *text =
+        textLabel(t.setbDeleteProfileBody(), QStringLiteral("loesch-text"), TextStyle::body, dialog->tafel());
     text->setWordWrap(true);
     dialog->inhalt()->addWidget(text);
     dialog->inhalt()->addSpacing(10);

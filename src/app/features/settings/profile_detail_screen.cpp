@@ -36,7 +36,7 @@ namespace tolvek {
 namespace {
 
 constexpr int kProfilDetailAvatar = 42;
-constexpr qint64 kNaechsterStartMs = 3000;
+constexpr qint64 kProfilDetailHinweisMs = 3000;
 const QString kProfilDetailTrenner = QStringLiteral("  \u00B7  ");
 
 // The three sections of the allowed categories, in the order of their rows.
@@ -127,8 +127,8 @@ ProfileDetailScreen::ProfileDetailScreen(std::shared_ptr<Profile> profile, QWidg
 
     m_name = zeile(spalte, SettingsRow::Art::schlicht, QStringLiteral("profil-name"), MaterialSymbol::mood);
     connect(m_name, &SettingsRow::clicked, this, starte(&ProfileDetailScreen::umbenennen));
-    m_bild = zeile(spalte, SettingsRow::Art::schlicht, QStringLiteral("profil-bild"),
-                   MaterialSymbol::faceRetouchingNatural);
+    m_bild =
+        zeile(spalte, SettingsRow::Art::schlicht, QStringLiteral("profil-bild"), MaterialSymbol::faceRetouchingNatural);
     connect(m_bild, &SettingsRow::clicked, this, starte(&ProfileDetailScreen::avatarWaehlen));
     m_design = zeile(spalte, SettingsRow::Art::schlicht, QStringLiteral("profil-design"), MaterialSymbol::autoAwesome);
     connect(m_design, &SettingsRow::clicked, this, starte(&ProfileDetailScreen::designWaehlen));
@@ -145,7 +145,9 @@ ProfileDetailScreen::ProfileDetailScreen(std::shared_ptr<Profile> profile, QWidg
         layout->addWidget(profilDetailTrennung(w, 12));
         m_sport = zeile(layout, SettingsRow::Art::weiter, QStringLiteral("profil-sport"), MaterialSymbol::sportsSoccer);
         connect(m_sport, &SettingsRow::clicked, this, [this] {
-            Navigator::Route route = [einst = m_einst](QWidget *parent) { return new SportAuswahlScreen(einst, parent); };
+            Navigator::Route route = [einst = m_einst](QWidget *parent) {
+                return new SportAuswahlScreen(einst, parent);
+            };
             startDetached(unterseite(std::move(route), m_sport));
         });
         m_bereiche = zeile(layout, SettingsRow::Art::weiter, QStringLiteral("profil-bereiche"), MaterialSymbol::list);
@@ -166,8 +168,8 @@ ProfileDetailScreen::ProfileDetailScreen(std::shared_ptr<Profile> profile, QWidg
         auto [w, layout] = block();
         m_startConfigBlock = w;
         layout->setContentsMargins(24, 0, 0, 0);
-        m_startConfig =
-            zeile(layout, SettingsRow::Art::weiter, QStringLiteral("profil-start-einrichten"), MaterialSymbol::settings);
+        m_startConfig = zeile(layout, SettingsRow::Art::weiter, QStringLiteral("profil-start-einrichten"),
+                              MaterialSymbol::settings);
         connect(m_startConfig, &SettingsRow::clicked, this, [this] {
             std::shared_ptr<Profile> p = profil();
             if (!p)
@@ -496,7 +498,7 @@ QCoro::Task<bool> ProfileDetailScreen::lookSpeichern(ProfileLook look)
 
 void ProfileDetailScreen::hinweisNaechsterStart()
 {
-    Messenger::instance().zeigen(L::of(this).setAppliesNextAppStart(), kNaechsterStartMs);
+    Messenger::instance().zeigen(L::of(this).setAppliesNextAppStart(), kProfilDetailHinweisMs);
 }
 
 QCoro::Task<> ProfileDetailScreen::designWaehlen()

@@ -97,7 +97,8 @@ void SettingsRow::paintEvent(QPaintEvent *)
         }
         links += kSymbol + kLuecke;
     } else if (m_symbol) {
-        paintMaterialSymbol(painter, anfang, *m_symbol, mitDeckkraft(m_symbolFarbe ? mitDeckkraft(*m_symbolFarbe, deckkraft) : text, 0.85));
+        paintMaterialSymbol(painter, anfang, *m_symbol,
+                            mitDeckkraft(m_symbolFarbe ? mitDeckkraft(*m_symbolFarbe, deckkraft) : text, 0.85));
         links += kSymbol + kLuecke;
     }
 
