@@ -323,6 +323,22 @@ TEST_F(ProfileDetailScreenTest, ASyncTakeOverDuringTheRenameKeepsBothTheNameAndT
     EXPECT_EQ(seite()->findChild<ProfileAvatar *>("profil-avatar")->bild(), 5);
 }
 
+TEST_F(ProfileDetailScreenTest, APullThatDeletesTheProfileClosesThePage)
+{
+    oeffnen("ben");
+    QFile datei(AppPaths::supportDir() + QStringLiteral("/profiles.json"));
+    ASSERT_TRUE(datei.open(QIODevice::WriteOnly));
+    datei.write(R"({"profiles":[{"id":"anna","name":"Anna","pin":"1111"},{"id":"ben","name":"Ben","del":true},)"
+                R"({"id":"mia","name":"Mia","isKids":true}],"active":"anna"})");
+    datei.close();
+    QCoro::waitFor(store.reload());
+    // What the sync raises after taking over pulled files.
+    AppSettings::instance().revision.set(AppSettings::instance().revision.value() + 1);
+    h.waitForFrames();
+    EXPECT_EQ(Navigator::instance().depth(), 1);
+    EXPECT_EQ(store.liveProfile("ben"), nullptr) << "and nothing wrote it back";
+}
+
 TEST_F(ProfileDetailScreenTest, AnAllowedCategoriesRowOpensTheKidsCategoriesOfItsSection)
 {
     oeffnen("mia");
