@@ -16,6 +16,8 @@
 #include <QDialog>
 #include <QFile>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -172,6 +174,8 @@ TEST_F(ProfileDetailScreenTest, AnAdultAndAKidsProfileShowTheirRowsInOrder)
     EXPECT_EQ(row("profil-loeschen")->text(), "Delete profile");
 
     oeffnen("mia");
+    EXPECT_EQ(seite()->findChild<QScrollArea *>()->verticalScrollBar()->value(), 0)
+        << "the page opens at its top, though a row of it had the focus for a moment while the page below went";
     h.savePicture("profile_detail_kids");
     h.press(Qt::Key_Down);
     EXPECT_EQ(stopsNachUnten(), "profil-wechseln profil-name profil-bild profil-design profil-optik profil-sprache "

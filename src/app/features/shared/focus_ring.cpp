@@ -102,8 +102,9 @@ void FocusRing::onFocusChanged(QWidget *now)
     m_overlay->update();
     if (!focused)
         return;
+    // A control that had the focus only for a moment (a page going out of view hands it on) does not scroll.
     afterFrame(this, [this] {
-        if (isVisible())
+        if (m_focused && isVisible())
             scrollIntoView(this, kScrollAlignment);
     });
 }
