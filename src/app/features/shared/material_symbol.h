@@ -90,6 +90,10 @@ enum class MaterialSymbol : char16_t {
     southEast = 0xf1e4,
     northWest = 0xf1e2,
     autoAwesome = 0xe65f,
+    // the profiles page
+    deleteBin = 0xe872,
+    personAdd = 0xe7fe,
+    sync = 0xe627,
 };
 
 /// Paints the icon into the square `box` in `color`.
