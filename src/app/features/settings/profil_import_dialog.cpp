@@ -61,8 +61,15 @@ ProfilImportDialog::ProfilImportDialog(QWidget *requester, std::shared_ptr<Auswa
     inhalt()->addWidget(m_zeilen);
     addTextButton(l.actionCancel(), QStringLiteral("profil-import-abbrechen"));
     addMainButton(l.setbImportNow(), QStringLiteral("profil-import-los"), kImportieren);
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *jetzt) { merkeFokus(jetzt); });
+    m_fokusVerbindung =
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *jetzt) { merkeFokus(jetzt); });
     neuZeichnen();
+}
+
+ProfilImportDialog::~ProfilImportDialog()
+{
+    // The rows go after this part of the dialog: the focus moves they cause must not reach it.
+    disconnect(m_fokusVerbindung);
 }
 
 void ProfilImportDialog::merkeFokus(QWidget *fokus)

@@ -36,6 +36,7 @@ public:
     static inline const QString kImportieren = QStringLiteral("import");
 
     ProfilImportDialog(QWidget *requester, std::shared_ptr<Auswahl> auswahl);
+    ~ProfilImportDialog() override;
 
 private:
     /// Title and rows from the current finds; the focus stays on the row it was on, or moves to the one that took
@@ -56,6 +57,7 @@ private:
         int zeile = 0;
     };
     std::optional<ZeilenFokus> m_fokus;
+    QMetaObject::Connection m_fokusVerbindung;
 };
 
 } // namespace tolvek

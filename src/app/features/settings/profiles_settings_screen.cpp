@@ -179,7 +179,8 @@ ProfilesSettingsScreen::ProfilesSettingsScreen(QWidget *parent) : SettingsPage(Q
     syncKarte->layout()->addWidget(new FocusRing(m_sync, syncKarte));
     spalte->addWidget(syncKarte);
 
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *jetzt) { merkeFokus(jetzt); });
+    m_fokusVerbindung =
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *jetzt) { merkeFokus(jetzt); });
     retranslate();
     startDetached(refresh());
     // The first card as the cards stand at the first frame: a quick pull may have drawn them anew.
@@ -187,6 +188,12 @@ ProfilesSettingsScreen::ProfilesSettingsScreen(QWidget *parent) : SettingsPage(Q
         const QList<ProfilZeile *> zeilen = m_karten->findChildren<ProfilZeile *>();
         (zeilen.isEmpty() ? m_add : zeilen.first())->setFocus(Qt::OtherFocusReason);
     });
+}
+
+ProfilesSettingsScreen::~ProfilesSettingsScreen()
+{
+    // The cards go after this part of the page: the focus moves they cause must not reach it.
+    disconnect(m_fokusVerbindung);
 }
 
 int ProfilesSettingsScreen::profileCount()

@@ -26,6 +26,7 @@ class ProfilesSettingsScreen : public SettingsPage
     Q_OBJECT
 public:
     explicit ProfilesSettingsScreen(QWidget *parent = nullptr);
+    ~ProfilesSettingsScreen() override;
 
     /// A manual sync is running: the sync card shows a ring and does nothing when chosen.
     bool busy() const { return m_busy; }
@@ -65,6 +66,7 @@ private:
         int karte = 0;
     };
     std::optional<KartenFokus> m_fokus;
+    QMetaObject::Connection m_fokusVerbindung;
 };
 
 } // namespace tolvek
