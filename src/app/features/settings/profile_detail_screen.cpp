@@ -248,7 +248,7 @@ ProfileDetailScreen::ProfileDetailScreen(std::shared_ptr<Profile> profile, QWidg
         m_loeschBlock = w;
         layout->addWidget(profilDetailTrennung(w, 8));
         m_loeschen =
-            zeile(layout, SettingsRow::Art::schlicht, QStringLiteral("profil-loeschen"), MaterialSymbol::errorOutline);
+            zeile(layout, SettingsRow::Art::schlicht, QStringLiteral("profil-loeschen"), MaterialSymbol::deleteBin);
         m_loeschen->setFarben(AppAccent::errorColor(), AppAccent::errorColor());
         connect(m_loeschen, &SettingsRow::clicked, this, starte(&ProfileDetailScreen::loeschen));
     }
