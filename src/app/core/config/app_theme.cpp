@@ -173,6 +173,16 @@ QString styleSheet(const AppAccent &accent)
              .arg(css(Qt::white, 0.07));
     q += QStringLiteral("QFrame[frameShape=\"5\"] { min-height: 0px; max-height: 16777215px; min-width: 1px; "
                         "max-width: 1px; }\n");
+    // Scroll bars: a thin rounded thumb on no track, like the rest of the dark surfaces.
+    q += QStringLiteral("QScrollBar:vertical { background: transparent; width: 10px; margin: 2px; border: none; }\n"
+                        "QScrollBar:horizontal { background: transparent; height: 10px; margin: 2px; border: none; }\n"
+                        "QScrollBar::handle { background-color: %1; border-radius: 3px; }\n"
+                        "QScrollBar::handle:hover { background-color: %2; }\n"
+                        "QScrollBar::handle:vertical { min-height: 32px; }\n"
+                        "QScrollBar::handle:horizontal { min-width: 32px; }\n"
+                        "QScrollBar::add-line, QScrollBar::sub-line { width: 0px; height: 0px; border: none; }\n"
+                        "QScrollBar::add-page, QScrollBar::sub-page { background: none; }\n")
+             .arg(css(Qt::white, 0.22), css(Qt::white, 0.40));
     q += QStringLiteral("QProgressBar { background-color: %1; color: %2; border: none; border-radius: 2px; }\n")
              .arg(hoch, text);
     q += QStringLiteral("QProgressBar::chunk { background-color: %1; border-radius: 2px; }\n").arg(css(p));
