@@ -418,14 +418,24 @@ QCoro::Task<> ProfileDetailScreen::einstLaden()
     aktualisieren();
 }
 
-QCoro::Task<> ProfileDetailScreen::aktivieren()
+QCoro::Task<std::shared_ptr<Profile>> ProfileDetailScreen::profilNachPin()
 {
     const QPointer<ProfileDetailScreen> self(this);
     const std::shared_ptr<Profile> p = profil();
     if (!p)
-        co_return;
+        co_return std::shared_ptr<Profile>();
     const bool frei = co_await verifyProfilePin(this, *p);
     if (!frei || !self)
+        co_return std::shared_ptr<Profile>();
+    // The PIN dialog waited: a sync may have replaced or removed the profile meanwhile.
+    co_return profil();
+}
+
+QCoro::Task<> ProfileDetailScreen::aktivieren()
+{
+    const QPointer<ProfileDetailScreen> self(this);
+    const std::shared_ptr<Profile> p = co_await profilNachPin();
+    if (!self || !p)
         co_return;
     const QString id = m_id;
     co_await ProfileManager::instance().switchTo(id);
@@ -436,14 +446,8 @@ QCoro::Task<> ProfileDetailScreen::aktivieren()
 QCoro::Task<> ProfileDetailScreen::umbenennen()
 {
     const QPointer<ProfileDetailScreen> self(this);
-    std::shared_ptr<Profile> p = profil();
-    if (!p)
-        co_return;
-    const bool frei = co_await verifyProfilePin(this, *p);
-    if (!frei || !self)
-        co_return;
-    p = profil();
-    if (!p)
+    std::shared_ptr<Profile> p = co_await profilNachPin();
+    if (!self || !p)
         co_return;
     AntwortDialog *dialog = namensDialog(this, p->name);
     const std::optional<QString> antwort = co_await AntwortDialog::oeffneUndWarte(dialog);
@@ -645,16 +649,8 @@ void ProfileDetailScreen::kidsKategorienOeffnen(int section)
 QCoro::Task<> ProfileDetailScreen::pinSetzen()
 {
     const QPointer<ProfileDetailScreen> self(this);
-    std::shared_ptr<Profile> p = profil();
-    if (!p)
-        co_return;
-    if (p->hatPin()) {
-        const bool frei = co_await verifyProfilePin(this, *p);
-        if (!frei || !self)
-            co_return;
-    }
-    p = profil();
-    if (!p)
+    std::shared_ptr<Profile> p = co_await profilNachPin();
+    if (!self || !p)
         co_return;
     const QString titel = L::of(this).setbNewPinFor(p->name);
     const std::optional<QString> pin = co_await promptPin(this, titel, true);
@@ -671,14 +667,8 @@ QCoro::Task<> ProfileDetailScreen::pinSetzen()
 QCoro::Task<> ProfileDetailScreen::pinEntfernen()
 {
     const QPointer<ProfileDetailScreen> self(this);
-    std::shared_ptr<Profile> p = profil();
-    if (!p)
-        co_return;
-    const bool frei = co_await verifyProfilePin(this, *p);
-    if (!frei || !self)
-        co_return;
-    p = profil();
-    if (!p || !p->setzePin(QString()))
+    std::shared_ptr<Profile> p = co_await profilNachPin();
+    if (!self || !p || !p->setzePin(QString()))
         co_return;
     co_await ProfileManager::instance().saveProfiles(p);
     if (self)
@@ -688,14 +678,8 @@ QCoro::Task<> ProfileDetailScreen::pinEntfernen()
 QCoro::Task<> ProfileDetailScreen::loeschen()
 {
     const QPointer<ProfileDetailScreen> self(this);
-    std::shared_ptr<Profile> p = profil();
-    if (!p)
-        co_return;
-    const bool frei = co_await verifyProfilePin(this, *p);
-    if (!frei || !self)
-        co_return;
-    p = profil();
-    if (!p)
+    std::shared_ptr<Profile> p = co_await profilNachPin();
+    if (!self || !p)
         co_return;
     AntwortDialog *frage = loeschFrage(this, p->name);
     const std::optional<QString> antwort = co_await AntwortDialog::oeffneUndWarte(frage);

@@ -52,6 +52,8 @@ private:
     void retranslate();
 
     QCoro::Task<> einstLaden();
+    /// The profile after its own PIN was asked; null when refused, the page closed or the profile is gone.
+    QCoro::Task<std::shared_ptr<Profile>> profilNachPin();
     QCoro::Task<> aktivieren();
     QCoro::Task<> umbenennen();
     QCoro::Task<> avatarWaehlen();
