@@ -8,6 +8,7 @@
 #include "features/live/sport_chip.h"
 #include "features/live/sport_fokus.h"
 #include "features/live/sport_partien_liste.h"
+#include "features/live/sport_symbol.h"
 #include "features/live/sport_wahl_dialoge.h"
 #include "features/shared/after_frame.h"
 #include "features/shared/antwort_dialog.h"
@@ -43,25 +44,6 @@ namespace {
 
 const QString kSportBereich = QStringLiteral("sport");
 constexpr int kTitelHoehe = 56;
-
-MaterialSymbol symbolVon(Sportart sport)
-{
-    switch (sport) {
-    case Sportart::fussball:
-        return MaterialSymbol::sportsSoccer;
-    case Sportart::handball:
-        return MaterialSymbol::sportsHandball;
-    case Sportart::darts:
-        return MaterialSymbol::adjust;
-    case Sportart::basketball:
-        return MaterialSymbol::sportsBasketball;
-    case Sportart::formel1:
-        return MaterialSymbol::sportsMotorsports;
-    case Sportart::eishockey:
-        return MaterialSymbol::sportsHockey;
-    }
-    return MaterialSymbol::sportsSoccer;
-}
 
 // A focus scope or a plain wrapper whose arrow keys the screen handles.
 template <typename Basis> class MitTasten : public Basis
@@ -194,7 +176,7 @@ SportGuideScreen::SportGuideScreen(QList<LiveChannel> channels, bool fromHome, Q
     fluss->setContentsMargins(12, 8, 12, 8);
     for (const Sportart sport : kAlleSportarten) {
         auto *chip = new SportChip(QString(), QStringLiteral("sport-chip-") + sportartName(sport), m_chipZeile,
-                                   symbolVon(sport));
+                                   sportSymbol(sport));
         connect(chip, &SportChip::clicked, this, [this, sport] { m_state->sportWechsel(sport); });
         m_chips[std::size_t(sport)] = chip;
         fluss->addWidget(new FocusRing(chip, m_chipZeile, 11));
@@ -215,7 +197,7 @@ SportGuideScreen::SportGuideScreen(QList<LiveChannel> channels, bool fromHome, Q
     leistenSpalte->setSpacing(2);
     for (const Sportart sport : kAlleSportarten) {
         auto *eintrag =
-            new SportLeistenEintrag(symbolVon(sport), QStringLiteral("sport-eintrag-") + sportartName(sport), leiste);
+            new SportLeistenEintrag(sportSymbol(sport), QStringLiteral("sport-eintrag-") + sportartName(sport), leiste);
         connect(eintrag, &SportLeistenEintrag::clicked, this, [this, sport] { m_state->sportWechsel(sport); });
         m_eintraege[std::size_t(sport)] = eintrag;
         leistenSpalte->addWidget(new FocusRing(eintrag, leiste, 11));

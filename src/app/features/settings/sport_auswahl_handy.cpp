@@ -4,6 +4,7 @@
 #include "core/profiles/profile_manager.h"
 #include "features/live/sport_chip.h"
 #include "features/live/sport_guide_state.h"
+#include "features/live/sport_symbol.h"
 #include "features/settings/settings_row.h"
 #include "features/settings/sport_auswahl_state.h"
 #include "features/settings/sport_auswahl_zeile.h"
@@ -133,7 +134,7 @@ SportAuswahlHandy::SportAuswahlHandy(SportAuswahlState *state, QWidget *parent) 
     auto *fluss = new FlowLayout(sportChips, 8, false);
     for (const Sportart sport : kAlleSportarten) {
         auto *chip = new SportChip({}, QStringLiteral("handy-sport-") + sportartName(sport), sportChips,
-                                   sportAuswahlSymbol(sport));
+                                   sportSymbol(sport));
         connect(chip, &SportChip::clicked, this,
                 [this, sport, chip] { m_state->sportUmschalten(sport, !chip->gewaehlt()); });
         fluss->addWidget(chip);

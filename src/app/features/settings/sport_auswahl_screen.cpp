@@ -6,6 +6,7 @@
 #include "core/utils/detached_task.h"
 #include "features/live/sport_fokus.h"
 #include "features/live/sport_guide_state.h"
+#include "features/live/sport_symbol.h"
 #include "features/settings/settings_row.h"
 #include "features/settings/sport_auswahl_handy.h"
 #include "features/settings/sport_auswahl_zeile.h"
@@ -199,7 +200,7 @@ SportAuswahlScreen::SportAuswahlScreen(std::shared_ptr<ProfilEinstellungen> eins
     for (const Sportart sport : kAlleSportarten) {
         auto *zeile = new SportAuswahlZeile(SportAuswahlZeile::Art::markieren,
                                             QStringLiteral("auswahl-sport-") + sportartName(sport), this,
-                                            sportAuswahlSymbol(sport));
+                                            sportSymbol(sport));
         connect(zeile, &SportAuswahlZeile::fokusErhalten, this, [this, sport] { m_state->sportMarkieren(sport); });
         connect(zeile, &SportAuswahlZeile::hakenGetippt, this,
                 [this, sport, zeile] { m_state->sportUmschalten(sport, !zeile->an()); });

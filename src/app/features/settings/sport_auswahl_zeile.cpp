@@ -171,25 +171,6 @@ void SportAuswahlZeile::mouseReleaseEvent(QMouseEvent *event)
     QAbstractButton::mouseReleaseEvent(event);
 }
 
-MaterialSymbol sportAuswahlSymbol(Sportart sport)
-{
-    switch (sport) {
-    case Sportart::fussball:
-        return MaterialSymbol::sportsSoccer;
-    case Sportart::handball:
-        return MaterialSymbol::sportsHandball;
-    case Sportart::darts:
-        return MaterialSymbol::adjust;
-    case Sportart::basketball:
-        return MaterialSymbol::sportsBasketball;
-    case Sportart::formel1:
-        return MaterialSymbol::sportsMotorsports;
-    case Sportart::eishockey:
-        return MaterialSymbol::sportsHockey;
-    }
-    return MaterialSymbol::sportsSoccer;
-}
-
 QIcon sportAuswahlStern()
 {
     QIcon icon;

@@ -59,8 +59,6 @@ private:
     bool m_boxGedrueckt = false;
 };
 
-/// The symbol shown beside a sport's name.
-MaterialSymbol sportAuswahlSymbol(Sportart sport);
 
 /// The favourite-club button's star, outlined.
 QIcon sportAuswahlStern();
