@@ -15,15 +15,10 @@ namespace tolvek {
 
 namespace {
 
-bool kachelKinderDuerfen(const Profile &profil, std::optional<int> fsk)
-{
-    return !profil.isKids || (fsk && *fsk <= profil.maxFsk);
-}
-
 bool kachelFilmErlaubt(const VodItem &film, const Profile &profil)
 {
     return !film.icon().value_or(QString()).isEmpty() && !film.adult() &&
-           kachelKinderDuerfen(profil, FskCache::instance().movieFsk(film.streamId()));
+           kinderDuerfen(profil, FskCache::instance().movieFsk(film.streamId()));
 }
 
 template <typename T> QList<T> kachelKuerzen(QList<T> liste)
@@ -106,17 +101,14 @@ kachelSchaufensterLaden(StartQuelle quelle, std::function<LinkedHash<qint64, Med
             co_return std::nullopt;
         if (!serien.ok())
             throw std::runtime_error(serien.error->message.toStdString());
-        QHash<qint64, QString> geaendert;
-        geaendert.reserve(serien.value.size());
-        for (const SeriesItem &serie : serien.value)
-            geaendert.insert(serie.seriesId(), serie.lastModified());
-        co_await tracker.syncSeries(std::move(geaendert), konto, true);
+        QHash<qint64, QString> staende = serienStaende(serien.value);
+        co_await tracker.syncSeries(std::move(staende), konto, true);
         if (!seite)
             co_return std::nullopt;
         const qint64 jetzt = clock->nowMs();
         for (const SeriesItem &serie : serien.value) {
             if (serie.cover().value_or(QString()).isEmpty() ||
-                !kachelKinderDuerfen(profil, FskCache::instance().seriesFsk(serie.seriesId())) ||
+                !kinderDuerfen(profil, FskCache::instance().seriesFsk(serie.seriesId())) ||
                 !istFrisch(tracker.firstSeenSeries(serie.seriesId()), jetzt, fenster))
                 continue;
             neueSerien.append(serie);

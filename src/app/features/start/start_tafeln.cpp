@@ -29,17 +29,26 @@ bool inKategorien(const std::optional<QString> &kategorie, const QStringList &er
     return erlaubt.isEmpty() || (kategorie && erlaubt.contains(*kategorie));
 }
 
-bool kinderDuerfen(const Profile &profil, std::optional<int> fsk)
-{
-    return !profil.isKids || (fsk && *fsk <= profil.maxFsk);
-}
-
 bool hatBild(const std::optional<QString> &adresse)
 {
     return adresse && !adresse->isEmpty();
 }
 
 } // namespace
+
+bool kinderDuerfen(const Profile &profil, std::optional<int> fsk)
+{
+    return !profil.isKids || (fsk && *fsk <= profil.maxFsk);
+}
+
+QHash<qint64, QString> serienStaende(const QList<SeriesItem> &serien)
+{
+    QHash<qint64, QString> staende;
+    staende.reserve(serien.size());
+    for (const SeriesItem &serie : serien)
+        staende.insert(serie.seriesId(), serie.lastModified());
+    return staende;
+}
 
 QString Tafel::schluessel() const
 {
@@ -137,11 +146,8 @@ QCoro::Task<std::optional<QList<Tafel>>> tafelnSammeln(StartQuelle quelle, Profi
                 co_return std::nullopt;
             if (!serien.ok())
                 throw std::runtime_error(serien.error->message.toStdString());
-            QHash<qint64, QString> geaendert;
-            geaendert.reserve(serien.value.size());
-            for (const SeriesItem &serie : serien.value)
-                geaendert.insert(serie.seriesId(), serie.lastModified());
-            co_await tracker.syncSeries(std::move(geaendert), konto, true);
+            QHash<qint64, QString> staende = serienStaende(serien.value);
+            co_await tracker.syncSeries(std::move(staende), konto, true);
             if (!seite)
                 co_return std::nullopt;
             const qint64 jetzt = clock->nowMs();
