@@ -5,6 +5,8 @@
 
 #include <QFile>
 
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -41,23 +43,34 @@ int generate(const char *kind, int count, const char *path)
     return file.open(QIODevice::WriteOnly) && file.write(text) == text.size() ? 0 : 1;
 }
 
-template <typename Parse> int measure(const char *kind, const QByteArray &input, qint64 startKb, Parse parse)
+long minorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+/// `handedOver`: the parse took the input and freed it, which is no part of what its lists keep.
+template <typename Parse>
+int measure(const char *kind, qint64 inputBytes, qint64 startKb, Parse parse, bool handedOver = false)
 {
     const qint64 beforeKb = statusKb("VmRSS:");
     const qint64 beforeHeap = heapBytes();
     if (!resetPeak())
         return 1;
+    const long faultsBefore = minorFaults();
     const auto started = std::chrono::steady_clock::now();
     const qsizetype items = parse();
     const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - started;
+    const long faults = minorFaults() - faultsBefore;
     const qint64 peakKb = statusKb("VmHWM:");
-    const qint64 keptHeap = heapBytes() - beforeHeap;
-    const double inputMb = double(input.size()) / (1024.0 * 1024.0);
-    std::printf("%s items=%lld input_MB=%.1f first_ms=%.1f models_B_per_item=%.0f peak_MB=%.1f "
+    const qint64 keptHeap = heapBytes() - beforeHeap + (handedOver ? inputBytes : 0);
+    const double inputMb = double(inputBytes) / (1024.0 * 1024.0);
+    std::printf("%s items=%lld input_MB=%.1f first_ms=%.1f page_faults=%ld models_B_per_item=%.0f peak_MB=%.1f "
                 "peak_x_input=%.2f process_peak_x_input=%.2f\n",
-                kind, (long long)items, inputMb, elapsed.count(), items ? double(keptHeap) / double(items) : 0.0,
-                double(peakKb - beforeKb) / 1024.0, double(peakKb - beforeKb) / 1024.0 / inputMb,
-                double(peakKb - startKb) / 1024.0 / inputMb);
+                kind, (long long)items, inputMb, elapsed.count(), faults,
+                items ? double(keptHeap) / double(items) : 0.0, double(peakKb - beforeKb) / 1024.0,
+                double(peakKb - beforeKb) / 1024.0 / inputMb, double(peakKb - startKb) / 1024.0 / inputMb);
     return 0;
 }
 
@@ -71,25 +84,31 @@ int parseFile(const char *kind, const char *path)
     QByteArray input;
     input.reserve(file.size() + 64);
     input.append(file.readAll());
-    const ParseJob job{input, QStringLiteral("http://panel.example-iptv.net:8080"), QStringLiteral("nutzer"),
-                       QStringLiteral("geheim")};
+    const qint64 inputBytes = input.size();
+    // The parsers get the reply as their own, as the network layer hands it over.
+    const auto jobOf = [](QByteArray text) {
+        return ParseJob{std::move(text), QStringLiteral("http://panel.example-iptv.net:8080"), QStringLiteral("nutzer"),
+                        QStringLiteral("geheim")};
+    };
     // The lists are kept until the figures are taken.
     if (!std::strcmp(kind, "live-qt")) {
         QList<PlainChannel> list;
-        const QString prefix = job.baseUrl + QStringLiteral("/live/nutzer/geheim/");
-        return measure(kind, input, startKb, [&] { return (list = liveWithPlainQt(input, prefix)).size(); });
+        const QString prefix = QStringLiteral("http://panel.example-iptv.net:8080/live/nutzer/geheim/");
+        return measure(kind, inputBytes, startKb, [&] { return (list = liveWithPlainQt(input, prefix)).size(); });
     }
     if (!std::strcmp(kind, "live") || !std::strcmp(kind, "live-pretty")) {
         std::optional<QList<LiveChannel>> list;
-        return measure(kind, input, startKb, [&] { return (list = parseLiveList(job))->size(); });
+        return measure(
+            kind, inputBytes, startKb, [&] { return (list = parseLiveList(jobOf(std::move(input))))->size(); }, true);
     }
     if (!std::strcmp(kind, "vod")) {
         std::optional<QList<VodItem>> list;
-        return measure(kind, input, startKb, [&] { return (list = parseVodList(job))->size(); });
+        return measure(
+            kind, inputBytes, startKb, [&] { return (list = parseVodList(jobOf(std::move(input))))->size(); }, true);
     }
     if (!std::strcmp(kind, "m3u")) {
         M3uContent content;
-        return measure(kind, input, startKb, [&] {
+        return measure(kind, inputBytes, startKb, [&] {
             content = parseM3u(input);
             qsizetype episodes = 0;
             for (const QList<Episode> &list : content.episodes)

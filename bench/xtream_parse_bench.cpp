@@ -25,16 +25,18 @@ using namespace tolvek;
 
 const QString kBase = QStringLiteral("http://panel.example-iptv.net:8080");
 
-// The reply as it leaves the network layer, with the little room at its end that the parser reads into.
-QByteArray asReceived(QByteArray text)
+// A reply of its own, as the network layer hands it over to the parser.
+QByteArray ownCopy(const QByteArray &text)
 {
-    text.reserve(text.size() + 64);
-    return text;
+    QByteArray copy;
+    copy.reserve(text.size() + 64);
+    copy.append(text.constData(), text.size());
+    return copy;
 }
 
-ParseJob jobFor(const QByteArray &text)
+ParseJob jobFor(QByteArray text)
 {
-    return ParseJob{text, kBase, QStringLiteral("nutzer"), QStringLiteral("geheim")};
+    return ParseJob{std::move(text), kBase, QStringLiteral("nutzer"), QStringLiteral("geheim")};
 }
 
 // Runs `parse` once and records its peak memory and what its result keeps, in MB and relative to the input,
@@ -121,20 +123,26 @@ QList<VodItem> vodWithQt(const QByteArray &text)
     return out;
 }
 
+// Each timed run parses a reply of its own, copied before the clock runs.
 template <typename Item>
-void runParse(benchmark::State &state, const QByteArray &input, const std::function<QList<Item>()> &parse)
+void runParse(benchmark::State &state, const QByteArray &input, const std::function<QList<Item>(QByteArray)> &parse)
 {
+    // The memory figures take the reply shared with the caller, so that freeing it does not count against the
+    // models; the parser then copies its pieces, which needs more than reading a reply of its own in place.
     QList<Item> kept;
     measureMemory(
         state, input.size(),
         [&] {
-            kept = parse();
+            kept = parse(input);
             return kept.size();
         },
         [&] { kept = {}; });
     qsizetype items = 0;
     for (auto _ : state) {
-        const QList<Item> list = parse();
+        state.PauseTiming();
+        QByteArray text = ownCopy(input);
+        state.ResumeTiming();
+        const QList<Item> list = parse(std::move(text));
         items = list.size();
         benchmark::DoNotOptimize(list.constData());
     }
@@ -146,16 +154,20 @@ void runParse(benchmark::State &state, const QByteArray &input, const std::funct
 
 static void BM_XtreamLiveList(benchmark::State &state)
 {
-    const QByteArray input = asReceived(bench::liveReply(int(state.range(0))));
-    runParse<LiveChannel>(state, input, [&] { return parseLiveList(jobFor(input)).value_or(QList<LiveChannel>()); });
+    const QByteArray input = bench::liveReply(int(state.range(0)));
+    runParse<LiveChannel>(state, input, [](QByteArray text) {
+        return parseLiveList(jobFor(std::move(text))).value_or(QList<LiveChannel>());
+    });
 }
 BENCHMARK(BM_XtreamLiveList)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond);
 
 // Pretty-printed replies split into pieces as compact ones do; they only have more white space to skip.
 static void BM_XtreamLiveListPretty(benchmark::State &state)
 {
-    const QByteArray input = asReceived(bench::prettyPrinted(bench::liveReply(int(state.range(0)))));
-    runParse<LiveChannel>(state, input, [&] { return parseLiveList(jobFor(input)).value_or(QList<LiveChannel>()); });
+    const QByteArray input = bench::prettyPrinted(bench::liveReply(int(state.range(0))));
+    runParse<LiveChannel>(state, input, [](QByteArray text) {
+        return parseLiveList(jobFor(std::move(text))).value_or(QList<LiveChannel>());
+    });
 }
 BENCHMARK(BM_XtreamLiveListPretty)->Arg(100000)->Unit(benchmark::kMillisecond);
 
@@ -177,29 +189,32 @@ static void BM_XtreamLiveListPerKernel(benchmark::State &state)
     const simdjson::implementation *saved = simdjson::get_active_implementation();
     simdjson::get_active_implementation() = kernel;
     state.SetLabel(kernel->name());
-    const QByteArray input = asReceived(bench::liveReply(100000));
-    runParse<LiveChannel>(state, input, [&] { return parseLiveList(jobFor(input)).value_or(QList<LiveChannel>()); });
+    const QByteArray input = bench::liveReply(100000);
+    runParse<LiveChannel>(state, input, [](QByteArray text) {
+        return parseLiveList(jobFor(std::move(text))).value_or(QList<LiveChannel>());
+    });
     simdjson::get_active_implementation() = saved;
 }
 BENCHMARK(BM_XtreamLiveListPerKernel)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 static void BM_XtreamLiveListQtJson(benchmark::State &state)
 {
-    const QByteArray input = asReceived(bench::liveReply(int(state.range(0))));
-    runParse<LiveChannel>(state, input, [&] { return liveWithQt(input); });
+    const QByteArray input = bench::liveReply(int(state.range(0)));
+    runParse<LiveChannel>(state, input, [](const QByteArray &text) { return liveWithQt(text); });
 }
 BENCHMARK(BM_XtreamLiveListQtJson)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond);
 
 static void BM_XtreamVodList(benchmark::State &state)
 {
-    const QByteArray input = asReceived(bench::vodReply(int(state.range(0))));
-    runParse<VodItem>(state, input, [&] { return parseVodList(jobFor(input)).value_or(QList<VodItem>()); });
+    const QByteArray input = bench::vodReply(int(state.range(0)));
+    runParse<VodItem>(state, input,
+                      [](QByteArray text) { return parseVodList(jobFor(std::move(text))).value_or(QList<VodItem>()); });
 }
 BENCHMARK(BM_XtreamVodList)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond);
 
 static void BM_XtreamVodListQtJson(benchmark::State &state)
 {
-    const QByteArray input = asReceived(bench::vodReply(int(state.range(0))));
-    runParse<VodItem>(state, input, [&] { return vodWithQt(input); });
+    const QByteArray input = bench::vodReply(int(state.range(0)));
+    runParse<VodItem>(state, input, [](const QByteArray &text) { return vodWithQt(text); });
 }
 BENCHMARK(BM_XtreamVodListQtJson)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond);

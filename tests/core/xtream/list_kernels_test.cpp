@@ -94,6 +94,30 @@ QString describe(const SeriesItem &series)
         .join(QLatin1Char('|'));
 }
 
+QString describe(const VodCategory &category)
+{
+    return QStringList{category.id, category.name, optionalNumber(category.count),
+                       category.adult ? QStringLiteral("adult") : QString()}
+        .join(QLatin1Char('|'));
+}
+
+QString describe(const Episode &episode)
+{
+    return QStringList{QString::number(episode.id()), episode.title(), episode.url(),
+                       QString::number(episode.episodeNumber())}
+        .join(QLatin1Char('|'));
+}
+
+QString describe(const stalker::PageHead &head)
+{
+    return QStringLiteral("page %1 %2 %3 %4 %5")
+        .arg(head.read)
+        .arg(head.entries)
+        .arg(head.total)
+        .arg(head.perPage)
+        .arg(head.cut);
+}
+
 template <typename Item> QStringList describe(const std::optional<QList<Item>> &list)
 {
     if (!list)
@@ -102,6 +126,11 @@ template <typename Item> QStringList describe(const std::optional<QList<Item>> &
     for (const Item &item : *list)
         lines.append(describe(item));
     return lines;
+}
+
+template <typename Item> QStringList describe(const QList<Item> &list)
+{
+    return describe(std::optional<QList<Item>>(list));
 }
 
 using Reader = std::function<QStringList(const QByteArray &)>;
@@ -118,10 +147,31 @@ const std::vector<std::pair<const char *, Reader>> &readers()
         {"live", [](const QByteArray &text) { return describe(parseLiveList(kernelJob(text))); }},
         {"films", [](const QByteArray &text) { return describe(parseVodList(kernelJob(text))); }},
         {"series", [](const QByteArray &text) { return describe(parseSeriesList(kernelJob(text))); }},
-        {"stalker channels", [](const QByteArray &text) {
+        {"categories",
+         [](const QByteArray &text) {
+             const ProviderResult<QList<VodCategory>> categories = readCategories(text);
+             return categories.ok() ? describe(categories.value) : QStringList{"not JSON"};
+         }},
+        {"stalker channels",
+         [](const QByteArray &text) {
              const std::optional<stalker::Bounded<LiveChannel>> page =
                  stalker::readChannels(text, QStringLiteral("http://portal.example"), 1000);
-             return page ? describe(std::optional<QList<LiveChannel>>(page->items)) : QStringList{"not JSON"};
+             return page ? describe(page->items) : QStringList{"not JSON"};
+         }},
+        {"stalker categories", [](const QByteArray &text) { return describe(stalker::readCategories(text)); }},
+        {"stalker films",
+         [](const QByteArray &text) {
+             const stalker::FilmPage page = stalker::readFilmPage(text, QStringLiteral("http://portal.example"), 50);
+             return QStringList{describe(page.head)} + describe(page.films);
+         }},
+        {"stalker series", [](const QByteArray &text) {
+             const stalker::SeriesPage page =
+                 stalker::readSeriesPage(text, QStringLiteral("http://portal.example"), 50);
+             QStringList lines{describe(page.head)};
+             lines += describe(page.series);
+             for (const SeriesItem &series : page.series)
+                 lines += describe(page.episodes.value(series.seriesId()));
+             return lines;
          }}};
     return all;
 }
@@ -162,6 +212,13 @@ nlohmann::json nastyElement(int index, int pad)
     element["id"] = std::to_string(index + 1);
     element["cmd"] = "ffrt http://s.example/ch/" + std::to_string(index);
     element["tv_genre_id"] = std::to_string(pad % 4);
+    element["description"] = filler + " \u00e0 suivre";
+    element["screenshot_uri"] = index % 2 ? nlohmann::json("shot/" + filler + ".jpg") : nlohmann::json();
+    element["series"] = index % 3 ? nlohmann::json::array({1, "2", index}) : nlohmann::json::array();
+    // Categories' fields.
+    element["category_name"] =
+        index % 6 ? nlohmann::json(filler + " \u0424\u0438\u043b\u044c\u043c ") : nlohmann::json();
+    element["stream_count"] = index % 4 ? nlohmann::json(std::to_string(index * 3)) : nlohmann::json(index);
     return element;
 }
 
@@ -247,6 +304,14 @@ TEST(ListKernelTest, EveryKernelReadsEscapesAndNonLatinTextsAcrossBlockBordersAs
     EXPECT_TRUE(live[0].startsWith(QStringLiteral("1|\"Erste\" \\ Kanal|")));
     EXPECT_TRUE(live[1].startsWith(QString::fromUtf8("2|x\u00d6\u00e4 \U0001F600 \u2605 Sender|")));
     EXPECT_TRUE(live[3].startsWith(QString::fromUtf8("4|xxx\u65b0\u95fb (2019)|")));
+    const QStringList categories = describe(readCategories(bytes(listText(elements, -1))).value);
+    ASSERT_EQ(categories.size(), 58);
+    EXPECT_EQ(categories[0], QString::fromUtf8("1|x \u0424\u0438\u043b\u044c\u043c|3|"));
+    const QByteArray page = "{\"js\":{\"total_items\":70,\"data\":" + bytes(listText(elements, 2)) + "}}";
+    const stalker::SeriesPage series = stalker::readSeriesPage(page, QStringLiteral("http://portal.example"), 50);
+    EXPECT_EQ(describe(series.head), QStringLiteral("page 1 70 70 14 1"));
+    ASSERT_EQ(series.series.size(), 50);
+    EXPECT_EQ(series.episodes.value(series.series[1].seriesId()).size(), 3);
 }
 
 TEST(ListKernelTest, EveryKernelTreatsCutOffRepliesAsThePortableOne)
@@ -302,6 +367,13 @@ TEST(ListKernelTest, BigListsReadInPiecesGiveWhatTheirPartsGiveWholeUnderEveryKe
                 ActiveImplementation active(implementation);
                 EXPECT_EQ(describe(parseVodList(kernelJob(text))), expected)
                     << implementation->name() << (nested ? " nested" : "") << " indent " << indent;
+                // A reply that only the parser holds is read where it lies, and read whole after a failed
+                // split: the split must leave it as it was.
+                QByteArray own;
+                own.reserve(text.size() + 64);
+                own.append(text.constData(), text.size());
+                EXPECT_EQ(describe(parseVodList(kernelJob(std::move(own)))), expected)
+                    << implementation->name() << (nested ? " nested" : "") << " indent " << indent << " own";
             }
         }
     }

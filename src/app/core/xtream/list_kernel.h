@@ -41,6 +41,16 @@ struct SeriesFields
     std::optional<std::string_view> cover, plot, category;
 };
 
+/// The fields of one element of a category list. A field of the wrong kind reads as missing.
+struct CategoryFields
+{
+    /// In text form: a number as written.
+    std::optional<std::string_view> id;
+    /// Only when the field is a text.
+    std::optional<std::string_view> name;
+    std::optional<qint64> count, adult;
+};
+
 /// A text to read as an array, with at least the JSON reader's padding of readable bytes past its end.
 struct Piece
 {
@@ -61,8 +71,8 @@ protected:
     ~Pieces() = default;
 };
 
-/// Takes the elements that the kernel read whole: an element with a field of the wrong kind or without an id
-/// does not reach it.
+/// Takes the elements that the kernel read whole: an element of a big list with a field of the wrong kind or
+/// without an id does not reach it; every object of a category list does.
 template <typename Fields> class Sink
 {
 public:
@@ -85,6 +95,7 @@ struct Kernel
     ArrayRead (*readLive)(Pieces &pieces, Sink<LiveFields> &sink);
     ArrayRead (*readVod)(Pieces &pieces, Sink<VodFields> &sink);
     ArrayRead (*readSeries)(Pieces &pieces, Sink<SeriesFields> &sink);
+    ArrayRead (*readCategories)(Pieces &pieces, Sink<CategoryFields> &sink);
 };
 
 /// The kernel of the JSON reader's active implementation (which the processor supports); the portable one

@@ -342,6 +342,34 @@ Outcome readSeries(od::object &object, SeriesFields &fields)
     return readFields(object, fields.id, read);
 }
 
+/// A field's text read with `view`, none when it holds none; a later field of the same name replaces it.
+std::optional<std::string_view> viewedOrNone(od::value &value, TextKind (*view)(od::value &, std::string_view &))
+{
+    std::string_view text;
+    return view(value, text) == TextKind::text ? std::optional<std::string_view>(text) : std::nullopt;
+}
+
+/// A category is kept whatever its fields hold; the caller judges them.
+Outcome readCategory(od::object &object, CategoryFields &fields)
+{
+    for (auto member : object) {
+        od::field field;
+        if (std::move(member).get(field))
+            return Outcome::broken;
+        const od::raw_json_string key = field.key();
+        od::value &value = field.value();
+        if (is(key, "category_id"))
+            fields.id = viewedOrNone(value, viewTextForm);
+        else if (is(key, "category_name"))
+            fields.name = viewedOrNone(value, viewText);
+        else if (is(key, "stream_count"))
+            fields.count = readInt(value);
+        else if (is(key, "is_adult"))
+            fields.adult = readInt(value);
+    }
+    return Outcome::keep;
+}
+
 /// Reads every element of one piece and hands the whole ones to `sink`.
 template <typename Fields>
 ArrayRead readPiece(od::parser &parser, const Piece &piece, bool first, Outcome (*read)(od::object &, Fields &),
@@ -418,12 +446,17 @@ ArrayRead readSeriesList(Pieces &pieces, Sink<SeriesFields> &sink)
     return readPieces(pieces, readSeries, sink);
 }
 
+ArrayRead readCategoryList(Pieces &pieces, Sink<CategoryFields> &sink)
+{
+    return readPieces(pieces, readCategory, sink);
+}
+
 } // namespace
 
 const Kernel &kernel()
 {
     static constexpr Kernel kKernel{SIMDJSON_STRINGIFY(SIMDJSON_BUILTIN_IMPLEMENTATION), readLiveList, readVodList,
-                                    readSeriesList};
+                                    readSeriesList, readCategoryList};
     return kKernel;
 }
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The big lists are read in one forward pass by the JSON walk of the processor's kernel (list_kernel.h), which
@@ -22,6 +23,7 @@ namespace {
 
 using namespace xtream_values;
 using list_kernel::ArrayRead;
+using list_kernel::CategoryFields;
 using list_kernel::LiveFields;
 using list_kernel::Piece;
 using list_kernel::SeriesFields;
@@ -256,10 +258,13 @@ size_t elementEndBefore(std::string_view text, size_t keyAt, size_t keySize)
 /// pretty-printed, and is read as an array of its own. None when the reply does not split that way: the
 /// caller then reads it whole. A cut inside a text or a nested list leaves a piece that does not read cleanly,
 /// which fails the read, and the caller reads the whole reply then too.
+/// A reply that nobody else holds is read where it lies: the separators around a piece become the brackets of
+/// its array while it is read, and every byte changed is put back when the split ends. A shared reply is
+/// copied piece by piece instead.
 class SplitText final : public list_kernel::Pieces
 {
 public:
-    static std::optional<SplitText> of(const QByteArray &text)
+    static std::optional<SplitText> of(QByteArray &text)
     {
         std::string_view rest(text.constData(), size_t(text.size()));
         while (!rest.empty() && isBlank(rest.front()))
@@ -283,6 +288,11 @@ public:
         const std::string_view key = rest.substr(keyAt, keyEnd + 1 - keyAt);
 
         SplitText split;
+        if (!text.data_ptr().isShared() &&
+            qsizetype(text.data_ptr().freeSpaceAtEnd()) >= qsizetype(simdjson::SIMDJSON_PADDING)) {
+            split.m_text = text.data();
+            split.m_limit = text.constData() + text.size() + text.data_ptr().freeSpaceAtEnd();
+        }
         while (!rest.empty()) {
             size_t end = rest.size();
             size_t next = rest.size();
@@ -303,11 +313,31 @@ public:
         return split;
     }
 
+    SplitText(SplitText &&other) noexcept = default;
+    SplitText &operator=(SplitText &&) = delete;
+    ~SplitText()
+    {
+        for (auto change = m_changed.rbegin(); change != m_changed.rend(); ++change)
+            *change->first = change->second;
+    }
+
     bool next(Piece &piece) override
     {
         if (m_next == m_cuts.size())
             return false;
         const std::string_view cut = m_cuts[m_next++];
+        if (m_text) {
+            // The byte before a piece is the list's "[" or the comma after the piece before; the byte after it
+            // is the list's "]", the comma or a blank.
+            char *open = m_text + (cut.data() - m_text) - 1;
+            char *close = open + 1 + cut.size();
+            for (const auto &[at, bracket] : {std::pair{open, '['}, std::pair{close, ']'}}) {
+                m_changed.emplace_back(at, *at);
+                *at = bracket;
+            }
+            piece = Piece{open, cut.size() + 2, size_t(m_limit - open)};
+            return true;
+        }
         m_buffer.reserve(m_largest + simdjson::SIMDJSON_PADDING);
         m_buffer.assign(1, '[');
         m_buffer.append(cut.data(), cut.size());
@@ -331,6 +361,10 @@ private:
     SplitText() = default;
 
     std::vector<std::string_view> m_cuts;
+    /// The reply when it is read in place, and the end of its room.
+    char *m_text = nullptr;
+    const char *m_limit = nullptr;
+    std::vector<std::pair<char *, char>> m_changed;
     size_t m_next = 0;
     size_t m_largest = 0;
     std::string m_buffer;
@@ -348,37 +382,73 @@ bool ensurePadding(QByteArray &text)
 template <typename Fields>
 using KernelRead = ArrayRead (*list_kernel::Kernel::*)(list_kernel::Pieces &, list_kernel::Sink<Fields> &);
 
+enum class ReplyRead { list, otherJson, notJson };
+
+/// Reads the whole reply with `read`. Valid JSON of another shape than a list is `otherJson`.
+template <typename Fields>
+ReplyRead readWhole(QByteArray &text, KernelRead<Fields> read, list_kernel::Sink<Fields> &sink)
+{
+    if (!ensurePadding(text))
+        return ReplyRead::notJson;
+    WholeText whole(text);
+    switch ((list_kernel::activeKernel().*read)(whole, sink)) {
+    case ArrayRead::ok:
+        return ReplyRead::list;
+    case ArrayRead::notAnArray:
+        // Rare (an error object instead of the list): worth a full check of the text.
+        return nlohmann::json::accept(text.cbegin(), text.cend()) ? ReplyRead::otherJson : ReplyRead::notJson;
+    case ArrayRead::broken:
+        break;
+    }
+    return ReplyRead::notJson;
+}
+
 /// The list in the reply; none when the reply is not valid JSON. Valid JSON of another shape gives an empty list.
 template <typename Item, typename Fields>
 std::optional<QList<Item>> parseArray(ParseJob &job, QStringView kind, KernelRead<Fields> read,
                                       typename ItemSink<Item, Fields>::Build build)
 {
-    const list_kernel::Kernel &kernel = list_kernel::activeKernel();
     const QString prefix = StreamUrlBuilder(job.baseUrl, kind, job.username, job.password).prefix();
     if (std::optional<SplitText> pieces = SplitText::of(job.text)) {
         Context context(prefix);
         ItemSink<Item, Fields> sink(context, build, pieces->firstShare());
-        if ((kernel.*read)(*pieces, sink) == ArrayRead::ok)
+        if ((list_kernel::activeKernel().*read)(*pieces, sink) == ArrayRead::ok)
             return sink.take();
     }
-    if (!ensurePadding(job.text))
-        return std::nullopt;
     Context context(prefix);
     ItemSink<Item, Fields> sink(context, build, 1.0);
-    WholeText whole(job.text);
-    switch ((kernel.*read)(whole, sink)) {
-    case ArrayRead::ok:
+    switch (readWhole(job.text, read, sink)) {
+    case ReplyRead::list:
         return sink.take();
-    case ArrayRead::notAnArray:
-        // Rare (an error object instead of the list): worth a full check of the text.
-        if (nlohmann::json::accept(job.text.cbegin(), job.text.cend()))
-            return QList<Item>();
-        return std::nullopt;
-    case ArrayRead::broken:
+    case ReplyRead::otherJson:
+        return QList<Item>();
+    case ReplyRead::notJson:
         break;
     }
     return std::nullopt;
 }
+
+/// The categories with an id and a name.
+class CategorySink final : public list_kernel::Sink<CategoryFields>
+{
+public:
+    void expect(size_t elements) override { m_categories.reserve(qsizetype(elements)); }
+
+    void take(const CategoryFields &fields) override
+    {
+        if (!fields.id || !fields.name)
+            return;
+        QString name = decoded(*fields.name).trimmed();
+        if (name.isEmpty())
+            return;
+        m_categories.append(VodCategory{decoded(*fields.id), std::move(name), toInt(fields.count), fields.adult == 1});
+    }
+
+    QList<VodCategory> take() { return std::move(m_categories); }
+
+private:
+    QList<VodCategory> m_categories;
+};
 
 } // namespace
 
@@ -395,6 +465,21 @@ std::optional<QList<VodItem>> parseVodList(ParseJob job)
 std::optional<QList<SeriesItem>> parseSeriesList(ParseJob job)
 {
     return parseArray<SeriesItem, SeriesFields>(job, u"series", &list_kernel::Kernel::readSeries, buildSeries);
+}
+
+ProviderResult<QList<VodCategory>> readCategories(const QByteArray &body)
+{
+    QByteArray text = body.isEmpty() ? QByteArrayLiteral("[]") : body;
+    CategorySink sink;
+    switch (readWhole(text, &list_kernel::Kernel::readCategories, sink)) {
+    case ReplyRead::list:
+        return ProviderResult<QList<VodCategory>>{sink.take()};
+    case ReplyRead::otherJson:
+        return {};
+    case ReplyRead::notJson:
+        break;
+    }
+    return ProviderResult<QList<VodCategory>>::failed(notJsonError());
 }
 
 } // namespace tolvek

@@ -164,25 +164,6 @@ ProviderError notJsonError()
     return {QStringLiteral("Antwort des Anbieters ist kein gueltiges JSON"), std::nullopt};
 }
 
-ProviderResult<QList<VodCategory>> readCategories(const QByteArray &body)
-{
-    const std::optional<Json> json = decode(body, "[]");
-    if (!json)
-        return ProviderResult<QList<VodCategory>>::failed(notJsonError());
-    ProviderResult<QList<VodCategory>> result;
-    if (!json->is_array())
-        return result;
-    for (const Json &element : *json) {
-        const std::optional<QString> id = scalarQText(member(element, "category_id"));
-        const std::optional<QString> name = nonEmpty(asText(member(element, "category_name")));
-        if (!id || !name)
-            continue;
-        result.value.append(VodCategory{*id, *name, toInt(asInt(member(element, "stream_count"))),
-                                        asInt(member(element, "is_adult")) == 1});
-    }
-    return result;
-}
-
 ProviderResult<Json> readVodInfo(const QByteArray &body)
 {
     std::optional<Json> json = decode(body, "{}");
