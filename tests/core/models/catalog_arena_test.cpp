@@ -46,6 +46,24 @@ TEST(CatalogArena, KeepsTextsOfEveryLengthAsGiven)
     EXPECT_EQ(builder.text(std::optional<QString>(QString())).toOptional(), QString());
 }
 
+// A big list's texts fill blocks of huge pages, each of which begins on a huge page.
+TEST(CatalogArena, TextsOfABigListReadBackAcrossItsHugeBlocks)
+{
+    constexpr size_t kHuge = size_t(2) << 20;
+    CatalogArenaBuilder builder;
+    std::vector<ArenaText> stored;
+    const auto textNumber = [](size_t i) { return std::to_string(i) + std::string(i % 200, char('a' + i % 26)); };
+    for (size_t i = 0; i < 100'000; ++i)
+        stored.push_back(builder.text(textNumber(i)));
+    int blockStarts = 0;
+    for (size_t i = 0; i < stored.size(); ++i) {
+        ASSERT_EQ(stored[i].utf8(), textNumber(i)) << i;
+        blockStarts += reinterpret_cast<quintptr>(stored[i].utf8().data() - 1) % kHuge == 0 ? 1 : 0;
+    }
+    // About 10 MB: the 2 MB block and at least one of 4 MB.
+    EXPECT_GE(blockStarts, 2);
+}
+
 TEST(CatalogArena, RepeatedTextsAreKeptOnce)
 {
     CatalogArenaBuilder builder;

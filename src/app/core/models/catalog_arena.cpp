@@ -1,5 +1,6 @@
 #include "core/models/catalog_arena.h"
 #include "core/models/catalog_arena_builder.h"
+#include "core/utils/huge_pages.h"
 
 #include <charconv>
 #include <cstring>
@@ -16,7 +17,7 @@ constexpr size_t kLongHeader = 1 + sizeof(quint32);
 constexpr char kEmpty[1] = {0};
 
 constexpr size_t kFirstBlock = 512;
-constexpr size_t kLargestBlock = 64 * 1024;
+constexpr size_t kLargestBlock = 2 * kHugePageBytes;
 
 } // namespace
 
@@ -84,11 +85,19 @@ char *CatalogArenaBuilder::room(size_t size, size_t alignment)
 {
     const size_t skip = (alignment - reinterpret_cast<quintptr>(m_free) % alignment) % alignment;
     if (!m_free || skip + size > m_left) {
-        // Small lists stay small; large ones get blocks that malloc still serves from its heap.
+        // Small lists stay small: blocks double as the list grows. A list that has filled a few megabytes is
+        // big and gets blocks of huge pages, which it fills in a few faults. Such a block is allocated with a
+        // huge page more than it uses, so that it can begin on a huge page; the spare part is never written
+        // and takes no memory.
         const size_t block = std::max(size, m_nextBlock);
+        const bool huge = block >= kHugePageBytes;
         m_nextBlock = std::min(m_nextBlock * 2, kLargestBlock);
-        m_arena->m_blocks.push_back(std::make_unique_for_overwrite<char[]>(block));
+        m_arena->m_blocks.push_back(std::make_unique_for_overwrite<char[]>(huge ? block + kHugePageBytes : block));
         m_free = m_arena->m_blocks.back().get();
+        if (huge) {
+            m_free += (kHugePageBytes - reinterpret_cast<quintptr>(m_free) % kHugePageBytes) % kHugePageBytes;
+            adviseHugePages(m_free, block);
+        }
         m_left = block;
         return room(size, alignment);
     }

@@ -1,5 +1,6 @@
 #include "core/models/catalog_arena_builder.h"
 #include "core/models/title_year.h"
+#include "core/utils/huge_pages.h"
 #include "core/xtream/list_kernel.h"
 #include "core/xtream/xtream_parsers.h"
 #include "core/xtream/xtream_urls.h"
@@ -130,8 +131,9 @@ public:
 
     void expect(size_t elements) override
     {
-        // Room for the whole list, judged by the first piece.
+        // Room for the whole list, judged by the first piece; a big list's room is written right away.
         m_items.reserve(m_share >= 1.0 ? qsizetype(elements) : qsizetype(double(elements) / m_share * 1.02) + 16);
+        adviseHugePages(m_items.constData(), size_t(m_items.capacity()) * sizeof(Item));
     }
 
     void take(const Fields &fields) override
