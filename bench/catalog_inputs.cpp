@@ -45,6 +45,50 @@ QByteArray vodReply(int count)
     return out;
 }
 
+QByteArray categoryReply(int count)
+{
+    QByteArray out = "[";
+    for (int i = 1; i <= count; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        if (i > 1)
+            out += ',';
+        out += R"({"category_id":")" + n + R"(","category_name":"DE| Kategorie )" + n + R"( ÄÖ","parent_id":0})";
+    }
+    out += "]";
+    return out;
+}
+
+QByteArray portalChannels(int count)
+{
+    QByteArray out = R"({"js":{"total_items":)" + QByteArray::number(count) + R"(,"data":[)";
+    for (int i = 1; i <= count; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        if (i > 1)
+            out += ',';
+        out += R"({"id":")" + n + R"(","name":"DE: Sender )" + n + R"( HD","number":")" + n +
+               R"(","cmd":"ffrt http:\/\/localhost\/ch\/)" + n + R"(_","logo":"sender_)" + n +
+               R"(.png","tv_genre_id":")" + QByteArray::number(i % 40) + R"(","censored":"0","archive":0})";
+    }
+    out += "]}}";
+    return out;
+}
+
+QByteArray portalFilmPage(int count)
+{
+    QByteArray out = R"({"js":{"total_items":5000,"max_page_items":)" + QByteArray::number(count) + R"(,"data":[)";
+    for (int i = 1; i <= count; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        if (i > 1)
+            out += ',';
+        out +=
+            R"({"id":")" + n + R"(","name":"Ein Film )" + n + R"(","cmd":"\/media\/)" + n +
+            R"(.mpg","screenshot_uri":"\/stalker_portal\/screenshots\/)" + n +
+            R"(.jpg","description":"Eine lange Beschreibung des Films, wie Portale sie senden.","year":"2019","category_id":"12"})";
+    }
+    out += "]}}";
+    return out;
+}
+
 QByteArray prettyPrinted(QByteArray reply)
 {
     return reply.replace("},{", "\n  },\n  {").replace(",\"", ",\n    \"").replace("\":", "\": ");

@@ -13,6 +13,12 @@ namespace tolvek::bench {
 QByteArray liveReply(int count);
 /// A film list reply of a panel.
 QByteArray vodReply(int count);
+/// A category list reply of a panel.
+QByteArray categoryReply(int count);
+/// A portal's "get_all_channels" reply.
+QByteArray portalChannels(int count);
+/// One page of a portal's ordered film list.
+QByteArray portalFilmPage(int count);
 /// The reply pretty-printed as some panels send it: each element and field on a line of its own.
 QByteArray prettyPrinted(QByteArray reply);
 /// An m3u_plus playlist as panels write it: 60 % live channels, 25 % films, 15 % episodes.

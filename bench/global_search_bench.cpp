@@ -23,12 +23,14 @@ constexpr int kItems = 100'000;
 QList<VodItem> films()
 {
     static const char16_t *const words[] = {
-        u"Die", u"Nacht", u"der", u"Sterne", u"Mann", u"ohne", u"Namen", u"Das", u"Boot", u"Haus", u"am", u"See",
-        u"Krieg", u"Frieden", u"Rückkehr", u"Jäger", u"Stadt", u"Meer", u"König", u"Tal", u"Ночь", u"Звёзды",
-        u"Город", u"Море", u"Война", u"Мир", u"Οδύσσεια", u"Θάλασσα", u"Νύχτα", u"ΠΟΛΗ", u"الليل", u"البحر",
-        u"المدينة", u"Dark", u"Star", u"Night", u"City", u"of", u"the", u"Lost", u"River", u"Moon", u"Fire",
-        u"Ice", u"Gold", u"Road", u"Dream", u"Storm", u"Winter", u"Summer", u"Queen", u"King", u"Last", u"First",
-        u"Secret", u"Garden", u"Ghost", u"Hunter", u"Blood", u"Stone", u"Silver", u"Shadow", u"Wolf", u"Eagle"};
+        u"Die",     u"Nacht",  u"der",      u"Sterne",  u"Mann",   u"ohne",    u"Namen",    u"Das",
+        u"Boot",    u"Haus",   u"am",       u"See",     u"Krieg",  u"Frieden", u"Rückkehr", u"Jäger",
+        u"Stadt",   u"Meer",   u"König",    u"Tal",     u"Ночь",   u"Звёзды",  u"Город",    u"Море",
+        u"Война",   u"Мир",    u"Οδύσσεια", u"Θάλασσα", u"Νύχτα",  u"ΠΟΛΗ",    u"الليل",    u"البحر",
+        u"المدينة", u"Dark",   u"Star",     u"Night",   u"City",   u"of",      u"the",      u"Lost",
+        u"River",   u"Moon",   u"Fire",     u"Ice",     u"Gold",   u"Road",    u"Dream",    u"Storm",
+        u"Winter",  u"Summer", u"Queen",    u"King",    u"Last",   u"First",   u"Secret",   u"Garden",
+        u"Ghost",   u"Hunter", u"Blood",    u"Stone",   u"Silver", u"Shadow",  u"Wolf",     u"Eagle"};
     constexpr int wordCount = int(std::size(words));
     QRandomGenerator random(7);
     nlohmann::json reply = nlohmann::json::array();

@@ -5,7 +5,6 @@
 #include "l10n/app_localizations.h"
 #include "offscreen_application.h"
 
-
 #include <QApplication>
 #include <QKeyEvent>
 #include <QListView>

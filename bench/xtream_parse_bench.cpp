@@ -1,5 +1,6 @@
 #include "catalog_inputs.h"
 #include "core/models/catalog_arena_builder.h"
+#include "core/source/stalker_replies.h"
 #include "core/xtream/xtream_parsers.h"
 #include "process_memory.h"
 
@@ -171,31 +172,87 @@ static void BM_XtreamLiveListPretty(benchmark::State &state)
 }
 BENCHMARK(BM_XtreamLiveListPretty)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-// The warm parse with each kernel of the JSON reader that this processor runs, as the active one (the label
-// names it); argument 0 is the portable kernel. Kernels the processor lacks are skipped.
+// The kernels of the JSON reader that this processor runs, the portable one first; a benchmark's argument
+// picks one and makes it the active one while the benchmark runs (the label names it). Kernels the processor
+// lacks are skipped.
+class BenchKernel
+{
+public:
+    explicit BenchKernel(benchmark::State &state) : m_saved(simdjson::get_active_implementation())
+    {
+        std::vector<const simdjson::implementation *> supported;
+        for (const simdjson::implementation *implementation : simdjson::get_available_implementations()) {
+            if (implementation->supported_by_runtime_system())
+                supported.insert(implementation->name() == "fallback" ? supported.begin() : supported.end(),
+                                 implementation);
+        }
+        if (size_t(state.range(0)) >= supported.size()) {
+            state.SkipWithError("this processor has fewer kernels");
+            return;
+        }
+        simdjson::get_active_implementation() = supported[size_t(state.range(0))];
+        state.SetLabel(supported[size_t(state.range(0))]->name());
+        m_runs = true;
+    }
+    ~BenchKernel() { simdjson::get_active_implementation() = m_saved; }
+    BenchKernel(const BenchKernel &) = delete;
+    BenchKernel &operator=(const BenchKernel &) = delete;
+
+    bool runs() const { return m_runs; }
+
+private:
+    const simdjson::implementation *m_saved;
+    bool m_runs = false;
+};
+
+// The warm parse of 10^5 live channels with each kernel.
 static void BM_XtreamLiveListPerKernel(benchmark::State &state)
 {
-    std::vector<const simdjson::implementation *> supported;
-    for (const simdjson::implementation *implementation : simdjson::get_available_implementations()) {
-        if (implementation->supported_by_runtime_system())
-            supported.insert(implementation->name() == "fallback" ? supported.begin() : supported.end(),
-                             implementation);
-    }
-    if (size_t(state.range(0)) >= supported.size()) {
-        state.SkipWithError("this processor has fewer kernels");
+    const BenchKernel kernel(state);
+    if (!kernel.runs())
         return;
-    }
-    const simdjson::implementation *kernel = supported[size_t(state.range(0))];
-    const simdjson::implementation *saved = simdjson::get_active_implementation();
-    simdjson::get_active_implementation() = kernel;
-    state.SetLabel(kernel->name());
     const QByteArray input = bench::liveReply(100000);
     runParse<LiveChannel>(state, input, [](QByteArray text) {
         return parseLiveList(jobFor(std::move(text))).value_or(QList<LiveChannel>());
     });
-    simdjson::get_active_implementation() = saved;
 }
 BENCHMARK(BM_XtreamLiveListPerKernel)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+// The small replies: a panel's 1000 categories, a portal's 10^4 channels and one page of its films, each with
+// every kernel. The portal's replies are read with the JSON reader's document, which follows the active
+// kernel by itself.
+template <typename Read> void runSmallReply(benchmark::State &state, const QByteArray &input, Read read)
+{
+    const BenchKernel kernel(state);
+    if (!kernel.runs())
+        return;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(read(input));
+    state.SetBytesProcessed(state.iterations() * input.size());
+}
+
+static void BM_XtreamCategoriesPerKernel(benchmark::State &state)
+{
+    runSmallReply(state, bench::categoryReply(1000),
+                  [](const QByteArray &text) { return readCategories(text).value.size(); });
+}
+BENCHMARK(BM_XtreamCategoriesPerKernel)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+
+static void BM_PortalChannelsPerKernel(benchmark::State &state)
+{
+    runSmallReply(state, bench::portalChannels(10000), [](const QByteArray &text) {
+        return stalker::readChannels(text, QStringLiteral("http://portal.example"), 1 << 20)->items.size();
+    });
+}
+BENCHMARK(BM_PortalChannelsPerKernel)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+
+static void BM_PortalFilmPagePerKernel(benchmark::State &state)
+{
+    runSmallReply(state, bench::portalFilmPage(14), [](const QByteArray &text) {
+        return stalker::readFilmPage(text, QStringLiteral("http://portal.example"), 1000).films.size();
+    });
+}
+BENCHMARK(BM_PortalFilmPagePerKernel)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
 static void BM_XtreamLiveListQtJson(benchmark::State &state)
 {
