@@ -315,7 +315,7 @@ public:
         return split;
     }
 
-    SplitText(SplitText &&other) noexcept = default;
+    SplitText(SplitText &&) noexcept = default;
     SplitText &operator=(SplitText &&) = delete;
     ~SplitText()
     {
