@@ -62,6 +62,13 @@ TEST(CatalogArena, TextsOfABigListReadBackAcrossItsHugeBlocks)
     }
     // About 10 MB: the 2 MB block and at least one of 4 MB.
     EXPECT_GE(blockStarts, 2);
+
+    // A list that tells its size gets its block of huge pages at once, not after megabytes of small ones.
+    CatalogArenaBuilder told;
+    told.expectTextBytes(size_t(3) << 20);
+    size_t firstOnHugePage = 0;
+    while (reinterpret_cast<quintptr>(told.text(std::string(100, 'x')).utf8().data() - 1) % kHuge != 0)
+        ASSERT_LT(++firstOnHugePage, 100u);
 }
 
 TEST(CatalogArena, RepeatedTextsAreKeptOnce)

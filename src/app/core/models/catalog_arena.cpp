@@ -2,6 +2,8 @@
 #include "core/models/catalog_arena_builder.h"
 #include "core/utils/huge_pages.h"
 
+#include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstring>
 
@@ -80,6 +82,12 @@ CatalogArenaBuilder::CatalogArenaBuilder(QString addressPrefix)
 }
 
 CatalogArenaBuilder::~CatalogArenaBuilder() = default;
+
+void CatalogArenaBuilder::expectTextBytes(size_t bytes)
+{
+    if (bytes >= kHugePageBytes)
+        m_nextBlock = std::max(m_nextBlock, std::min(std::bit_ceil(bytes), kLargestBlock));
+}
 
 char *CatalogArenaBuilder::room(size_t size, size_t alignment)
 {

@@ -42,6 +42,10 @@ public:
         return new (room(sizeof(T), alignof(T))) T(value);
     }
 
+    /// A list about to add about `bytes` of texts: a big one gets its large blocks at once instead of
+    /// growing into them.
+    void expectTextBytes(size_t bytes);
+
     const CatalogArenaRef &arena() const { return m_ref; }
 
 private:

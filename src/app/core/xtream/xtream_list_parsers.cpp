@@ -121,6 +121,8 @@ struct Context
     ArenaText defaultExtension;
 };
 
+constexpr size_t kTextBytesPerItem = 32;
+
 /// Builds the items of one list from the fields the kernel read.
 template <typename Item, typename Fields> class ItemSink final : public list_kernel::Sink<Fields>
 {
@@ -134,6 +136,8 @@ public:
         // Room for the whole list, judged by the first piece; a big list's room is written right away.
         m_items.reserve(m_share >= 1.0 ? qsizetype(elements) : qsizetype(double(elements) / m_share * 1.02) + 16);
         adviseHugePages(m_items.constData(), size_t(m_items.capacity()) * sizeof(Item));
+        // Names and logo addresses: a few dozen bytes per item at least.
+        m_context.builder.expectTextBytes(size_t(m_items.capacity()) * kTextBytesPerItem);
     }
 
     void take(const Fields &fields) override
