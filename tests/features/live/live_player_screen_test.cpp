@@ -93,6 +93,23 @@ TEST(LivePlayerScreen, ShowsThePictureOnceThePlayerIsReadyAndTheErrorOverIt)
     EXPECT_TRUE(gezeigt);
 }
 
+// An engine made before (the preview's) is ready at once, while the screen is still being built: the picture shows
+// all the same.
+TEST(LivePlayerScreen, APlayerThatIsReadyAtOnceStillGetsItsPicture)
+{
+    test::ScreenHarness h;
+    QCoro::waitFor(AppSettings::instance().load());
+    test::FakePlayerController *player = nullptr;
+    AdressWahl adressen;
+    const LivePlayerUmgebung u = umgebung(h, adressen, player);
+    const LiveChannel arte({.streamId = 7, .name = u"Arte"_s, .url = u"http://127.0.0.1:8001/live/u/p/7.ts"_s});
+    auto *screen = new LivePlayerScreen({arte}, 0, {arte}, h.window(), u);
+    ASSERT_TRUE(screen->state().playerIstBereit()) << "the fake's init ends at once";
+    h.show(screen);
+    EXPECT_NE(screen->findChild<QWidget *>(u"fake-video"_s), nullptr);
+    EXPECT_EQ(player->calls->filter(u"buildVideo"_s).size(), 1);
+}
+
 // The real engine on a loopback stream: the first picture arrives and stops the no-picture clock.
 TEST(LivePlayerScreen, PlaysALoopbackStreamOnTheRealEngine)
 {

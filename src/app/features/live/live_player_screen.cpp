@@ -354,6 +354,8 @@ LivePlayerScreen::LivePlayerScreen(QList<LiveChannel> channels, int startIndex, 
 
     connect(m_state, &LivePlayerScreenState::geaendert, this, &LivePlayerScreen::zeigen);
     connect(m_state, &LivePlayerScreenState::playerBereit, this, &LivePlayerScreen::videoEinsetzen);
+    if (m_state->playerIstBereit())
+        videoEinsetzen();
     connect(&PlayerRegistry::instance(), &PlayerRegistry::phaseGeaendert, m_state,
             &LivePlayerScreenState::didChangeAppLifecycleState);
     // Mouse movement anywhere over the screen, whichever layer lies under the pointer.

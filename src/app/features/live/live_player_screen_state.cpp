@@ -351,6 +351,7 @@ QCoro::Task<> LivePlayerScreenState::start()
     }
     if (!self)
         co_return;
+    m_playerBereit = true;
     emit playerBereit();
     if (m_channels.isEmpty())
         co_return;

@@ -196,6 +196,9 @@ public:
     PlayerController &controller();
     /// A video view of the player, owned by the caller; only once `playerBereit` was sent.
     QWidget *buildVideo();
+    /// Whether `playerBereit` was sent: an engine made before may be ready while the state is still being built,
+    /// before anyone listens.
+    bool playerIstBereit() const { return m_playerBereit; }
 
     void didChangeAppLifecycleState(LebensPhase phase);
 
@@ -275,6 +278,7 @@ private:
     /// Variants the no-picture fallback tried since the last picture.
     QSet<qint64> m_fallbackTried;
     bool m_pictureSeen = false;
+    bool m_playerBereit = false;
     std::optional<qint64> m_lastFallbackMs;
     std::optional<QDateTime> m_timeshiftStart;
     std::optional<qint64> m_clockStartMs;
