@@ -55,6 +55,13 @@ void Messenger::zeigen(const QString &text, qint64 dauerMs)
     });
 }
 
+void Messenger::schliessen()
+{
+    ++m_serie;
+    if (m_label)
+        m_label->hide();
+}
+
 QString Messenger::sichtbarerText() const
 {
     return m_label && !m_label->isHidden() ? m_label->text() : QString();

@@ -25,6 +25,8 @@ public:
 
     /// Shows `text` masked and as plain text for `dauerMs`.
     void zeigen(const QString &text, qint64 dauerMs = kAnzeigeMs);
+    /// Takes the notice on screen away at once.
+    void schliessen();
     /// The notice on screen, or empty.
     QString sichtbarerText() const;
 

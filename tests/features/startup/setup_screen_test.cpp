@@ -301,6 +301,26 @@ TEST_F(SetupTest, AnAcceptedXtreamAccessIsStoredAndThePickerFollows)
     EXPECT_EQ(oben(), "ProfilePickerScreen");
 }
 
+// A new try takes the refusal off the screen at once: it would otherwise stand over the picker once the access goes
+// through.
+TEST_F(SetupTest, ANewTryTakesTheLastRefusalAway)
+{
+    antwortet(server, "0");
+    zeigen();
+    tippen("setup-server", server.baseUrl());
+    tippen("setup-user", QStringLiteral("u"));
+    tippen("setup-passwort", QStringLiteral("p"));
+    weiter();
+    bisFertig();
+    ASSERT_EQ(Messenger::instance().sichtbarerText(), "The server does not know this user or password");
+    antwortet(server, "1");
+    weiter();
+    EXPECT_TRUE(Messenger::instance().sichtbarerText().isEmpty());
+    bisFertig();
+    EXPECT_EQ(oben(), "ProfilePickerScreen");
+    EXPECT_TRUE(Messenger::instance().sichtbarerText().isEmpty());
+}
+
 // A refusal shows its notice for six seconds and stores nothing; during the probe a second Next, pairing and
 // skip do nothing.
 TEST_F(SetupTest, ARefusedAccessShowsItsNoticeAndStoresNothing)

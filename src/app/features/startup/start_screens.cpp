@@ -750,6 +750,8 @@ QCoro::Task<> SetupScreen::weiter()
 {
     if (m_beschaeftigt || !formularPruefen())
         co_return;
+    // The verdict on the last try is over: it would still stand over the next screen when this one goes through.
+    Messenger::instance().schliessen();
     // The screen takes the focus back from the field, which closes the on-screen keyboard.
     setFocus(Qt::OtherFocusReason);
     setBeschaeftigt(true);
