@@ -18,8 +18,13 @@ public:
     explicit MainWindow(bool tvMode = false, QWidget *parent = nullptr);
     QWidget *contentSlot() const { return m_slot; }
 
+protected:
+    bool event(QEvent *event) override;
+
 private:
     QWidget *m_slot;
+    /// The window lost the keyboard in this turn of the event loop.
+    bool m_ebenDeaktiviert = false;
 };
 
 } // namespace tolvek::runner

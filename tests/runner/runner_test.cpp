@@ -8,6 +8,7 @@
 #include "features/shared/tv_scale.h"
 #include "host/method_codec.h"
 #include "support/build_paths.h"
+#include "support/display_run.h"
 #include "support/private_display.h"
 #include "support/temp_app_root.h"
 
@@ -15,6 +16,7 @@
 #include <QCoro/QCoroTask>
 #include <QDir>
 #include <QFile>
+#include <QOpenGLWidget>
 #include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
@@ -95,6 +97,33 @@ TEST(RunnerWindow, ClosingTheOnlyWindowEndsTheEventLoop)
     QObject::connect(&guard, &QTimer::timeout, qApp, [] { QCoreApplication::exit(7); });
     guard.start(10000);
     EXPECT_EQ(QCoreApplication::exec(), 0) << "the loop ended by closing, not by the guard";
+}
+
+// Set in the child that shows the window on an X display.
+constexpr char kRunnerFensterKind[] = "TOLVEK_RUNNER_FENSTER_KIND";
+
+// The first OpenGL view (a video) makes Qt build the window's native window anew; the keys of the remote still reach
+// the window afterwards, on an X server without a window manager too.
+TEST(RunnerWindow, KeepsTheKeyboardWhenTheFirstVideoViewEntersIt)
+{
+    if (!qEnvironmentVariableIsSet(kRunnerFensterKind)) {
+        const test::DisplayRun lauf = test::runOnDisplay(kRunnerFensterKind);
+        if (lauf.skipped)
+            GTEST_SKIP() << lauf.output.toStdString();
+        EXPECT_TRUE(lauf.passed) << lauf.output.toStdString();
+        return;
+    }
+    MainWindow window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const WId vorher = window.winId();
+    auto *video = new QOpenGLWidget(window.contentSlot());
+    video->resize(320, 240);
+    video->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.winId() != vorher; }, 10'000)) << "Qt kept the native window";
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&window, 10'000));
 }
 
 TEST(RunnerPlugins, RegistersInTheFixedOrderAndSkipsMediaLibraries)
