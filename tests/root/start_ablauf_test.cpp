@@ -23,6 +23,7 @@
 #include "core/support/support_service.h"
 #include "core/sync/sync_service.h"
 #include "core/update/update_service.h"
+#include "core/utils/safe_file.h"
 #include "core/vpn/vpn_service.h"
 #include "core/vpn/vpn_store.h"
 #include "features/shared/fehler_ansicht.h"
@@ -39,9 +40,11 @@
 #include "support/http_test_server.h"
 #include "support/temp_app_root.h"
 
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPromise>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
@@ -323,6 +326,32 @@ TEST(LifecycleTest, ResumeActionsRunOnTheFirstReturnThenAtMostEveryFiveMinutes)
 
     SyncService::install(nullptr);
     SupportService::install(nullptr);
+}
+
+// A channel watched just before the program ends is still the last one at the next start: the profile's data, which
+// waits a moment to be written, is written at the end.
+TEST(LifecycleTest, TheEndWritesTheProfilesPendingChanges)
+{
+    test::TempAppRoot root;
+    ThrowingSync sync;
+    SyncService::install(&sync);
+    QCoro::waitFor(ProfileManager::instance().init());
+    QCoro::waitFor(ProfileManager::instance().saveLastLiveChannel(4711));
+    test::FakeClock clock;
+    SyncLifecycleObserver observer(&clock);
+    observer.phase(LebensPhase::detached);
+    QCoro::waitFor(queuedFileWorkDone());
+    bool geschrieben = false;
+    QDirIterator dateien(root.root(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (dateien.hasNext()) {
+        QFile datei(dateien.next());
+        geschrieben = geschrieben || (datei.open(QIODevice::ReadOnly) &&
+                                      QRegularExpression(QStringLiteral("\"lastLiveChannel\"\\s*:\\s*4711"))
+                                          .match(QString::fromUtf8(datei.readAll()))
+                                          .hasMatch());
+    }
+    EXPECT_TRUE(geschrieben);
+    SyncService::install(nullptr);
 }
 
 // Seams that note each call of the start-up in one trace.

@@ -3,6 +3,7 @@
 #include "core/diagnostics/auto_report.h"
 #include "core/diagnostics/crash_log.h"
 #include "core/epg/epg_vorrat.h"
+#include "core/profiles/profile_manager.h"
 #include "core/support/fern_config_service.h"
 #include "core/support/support_service.h"
 #include "core/sync/sync_service.h"
@@ -93,6 +94,9 @@ void SyncLifecycleObserver::phase(LebensPhase neu)
         startDetached(EpgVorrat::instance().schreiben());
         break;
     case LebensPhase::detached:
+        // The profile's last changes (the channel just watched, the category) wait a moment to be written together;
+        // the end writes them now, the file worker finishes the write before the process goes.
+        startDetached(ProfileManager::instance().writePendingData());
         startDetached(SyncService::instance().flush());
         startDetached(EpgVorrat::instance().schreiben());
         AutoReport::instance().sitzungEnde();
