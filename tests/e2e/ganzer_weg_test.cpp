@@ -7,7 +7,9 @@
 #include "main_window.h"
 
 #include "core/config/geheimfach.h"
+#include "core/profiles/profile_manager.h"
 #include "features/home/home_shell.h"
+#include "features/startup/bild_rand_frage.h"
 #include "features/live/live_channel_list.h"
 #include "features/live/live_player_screen.h"
 #include "features/live/live_screen.h"
@@ -32,6 +34,8 @@
 #include <QLabel>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
+#include <QUrlQuery>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -63,14 +67,15 @@ const QString kGanzerWegPasswort = u"geheim"_s;
 class GanzerWegAnbieter
 {
 public:
-    explicit GanzerWegAnbieter(QByteArray strom)
+    // Each stream is `strom` sent `wiederholungen` times in a row.
+    explicit GanzerWegAnbieter(QByteArray strom, int wiederholungen = 200)
     {
-        m_api.server().fallback([this, strom](const HttpTestServer::Request &r) {
+        m_api.server().fallback([this, strom, wiederholungen](const HttpTestServer::Request &r) {
             const QString pfad = r.url().path();
             if (pfad == u"/liste.m3u"_s)
                 return HttpTestServer::Reply{200, m3u(), {{"Content-Type", "audio/x-mpegurl"}}, 0, false};
             if (pfad.startsWith(u"/live/"_s) || pfad.startsWith(u"/strom/"_s))
-                return HttpTestServer::Reply{200, strom, {{"Content-Type", "video/mp2t"}}, 0, false, 200};
+                return HttpTestServer::Reply{200, strom, {{"Content-Type", "video/mp2t"}}, 0, false, wiederholungen};
             return HttpTestServer::Reply{404, "nicht hier", {}, 0, false};
         });
         m_api.answer(QString(), konto(true));
@@ -81,7 +86,7 @@ public:
         m_api.answer(u"get_short_epg"_s, kurzEpg());
     }
 
-    bool start() { return m_api.start(); }
+    bool start(quint16 port = 0) { return m_api.start(port); }
     QString baseUrl() const { return m_api.baseUrl(); }
     FakePlayerApi &api() { return m_api; }
 
@@ -179,6 +184,17 @@ public:
         return QTest::qWaitForWindowActive(m_fenster.get(), 10'000);
     }
 
+    // Closes the window as the user does: the event loop ends, and the program's end runs.
+    bool beenden()
+    {
+        QTimer::singleShot(0, m_fenster.get(), &QWidget::close);
+        QTimer waechter;
+        waechter.setSingleShot(true);
+        QObject::connect(&waechter, &QTimer::timeout, qApp, [] { QCoreApplication::exit(7); });
+        waechter.start(10'000);
+        return QCoreApplication::exec() == 0;
+    }
+
     bool tv() const { return m_tv; }
     QWidget *fenster() const { return m_fenster.get(); }
 
@@ -191,11 +207,37 @@ public:
         }
     }
 
-    // A key of the remote through the window system, as the X server delivers it.
+    // A key of the remote through the window system to the window that has the keyboard, as the X server delivers
+    // it.
     void taste(int key, Qt::KeyboardModifiers mod = Qt::NoModifier)
     {
-        QTest::keyClick(m_fenster->windowHandle(), Qt::Key(key), mod);
+        QWindow *ziel = QGuiApplication::focusWindow() ? QGuiApplication::focusWindow() : m_fenster->windowHandle();
+        QTest::keyClick(ziel, Qt::Key(key), mod);
         frames();
+    }
+    // The television's text entry: the on-screen keyboard, walked with the arrows to each key and typed with OK,
+    // closed with its own OK key.
+    void amBildschirmTippen(const QString &text)
+    {
+        for (const QChar c : text + QChar(u'\n')) {
+            const QString name = c == u'\n' ? u"taste-ok"_s : u"taste-"_s + c;
+            QWidget *ziel = nullptr;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (!ziel && w->isVisible())
+                    ziel = w->findChild<QWidget *>(name);
+            ASSERT_TRUE(ziel) << name.toStdString();
+            for (int i = 0; i < 40 && QApplication::focusWidget() != ziel; ++i) {
+                QWidget *jetzt = QApplication::focusWidget();
+                ASSERT_TRUE(jetzt);
+                const QPoint d = ziel->mapToGlobal(ziel->rect().center()) - jetzt->mapToGlobal(jetzt->rect().center());
+                if (std::abs(d.y()) > ziel->height() / 2)
+                    taste(d.y() > 0 ? Qt::Key_Down : Qt::Key_Up);
+                else
+                    taste(d.x() > 0 ? Qt::Key_Right : Qt::Key_Left);
+            }
+            ASSERT_EQ(QApplication::focusWidget(), ziel) << name.toStdString();
+            taste(Qt::Key_Return);
+        }
     }
     void tippen(const QString &text)
     {
@@ -260,7 +302,7 @@ std::shared_ptr<FakeSecretStore> schluesselAusDerWurzel()
     return store;
 }
 
-[[maybe_unused]] void schluesselInDieWurzel(const FakeSecretStore &store)
+void schluesselInDieWurzel(const FakeSecretStore &store)
 {
     QJsonObject eintraege;
     for (auto it = store.entries.begin(); it != store.entries.end(); ++it)
@@ -270,13 +312,20 @@ std::shared_ptr<FakeSecretStore> schluesselAusDerWurzel()
     datei.write(QJsonDocument(eintraege).toJson());
 }
 
-[[maybe_unused]] void tvModusSpeichern()
+// Adds `werte` to the stored settings, as a choice made in an earlier run.
+void einstellungenSpeichern(const QJsonObject &werte)
 {
     const QString ordner = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     ASSERT_TRUE(QDir().mkpath(ordner));
     QFile settings(ordner + u"/settings.json"_s);
-    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
-    settings.write(R"({"tvMode":true})");
+    QJsonObject alle;
+    if (settings.open(QIODevice::ReadOnly))
+        alle = QJsonDocument::fromJson(settings.readAll()).object();
+    settings.close();
+    for (auto it = werte.begin(); it != werte.end(); ++it)
+        alle.insert(it.key(), it.value());
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    settings.write(QJsonDocument(alle).toJson());
 }
 
 } // namespace
@@ -290,104 +339,190 @@ void schritt(const char *text)
                  qPrintable(GanzerWegProgramm::fokus()));
 }
 
-// Opens the category column (in pointer mode a drawer behind the menu button) and picks the category `nummer`.
-void kategorieWaehlen(GanzerWegProgramm &p, LiveScreen *live, int nummer)
+// The picture's name for this mode: the television's pictures carry "tv".
+QString bildName(const GanzerWegProgramm &p, const char *name)
 {
-    const QString zeile = u"cat-cat:%1"_s.arg(nummer);
+    return QString::fromLatin1(name).replace(u"e2e_"_s, p.tv() ? u"e2e_tv_"_s : u"e2e_"_s);
+}
+
+// The home shell on the live area with the channels loaded and the fades over.
+void aufLive(GanzerWegProgramm &p, LiveScreen *&live)
+{
+    ASSERT_TRUE(p.warte([] { return GanzerWegProgramm::oben() == u"HomeShell"_s; }));
+    auto *shell = qobject_cast<HomeShell *>(Navigator::instance().top());
+    ASSERT_TRUE(shell);
+    ASSERT_TRUE(p.warte([&] { return shell->current() == 1; })) << "the shell goes on to live";
+    live = qobject_cast<LiveScreen *>(shell->bildschirm(1));
+    ASSERT_TRUE(live);
+    ASSERT_TRUE(p.warte([&] { return live->state()->stand() == LiveScreenState::Stand::geladen; }));
+    ASSERT_TRUE(p.warte([] { return !Navigator::instance().blende(); })) << "the picker's fade ends";
+    schritt("live");
+}
+
+// Opens the category column (in pointer mode a drawer behind the menu button) and picks the category `name`.
+void kategorieWaehlen(GanzerWegProgramm &p, LiveScreen *live, const QString &name)
+{
+    QString id;
+    for (const VodCategory &k : live->state()->spalte())
+        if (k.name == name)
+            id = k.id;
+    ASSERT_FALSE(id.isEmpty()) << name.toStdString();
     if (!p.tv()) {
         ASSERT_TRUE(p.hin(u"live-menue"_s, Qt::Key_Up));
         p.taste(Qt::Key_Return);
     } else {
-        ASSERT_TRUE(p.hin(u"cat-guide"_s, Qt::Key_Left));
+        // From the shell's rail into the live area, then left to its category column.
+        if (GanzerWegProgramm::fokus().startsWith(u"rail-"_s))
+            p.taste(Qt::Key_Right);
+        schritt("tv live");
+        if (!GanzerWegProgramm::fokus().startsWith(u"cat-"_s)) {
+            ASSERT_TRUE(p.hin(u"cat-guide"_s, Qt::Key_Left)) << GanzerWegProgramm::fokus().toStdString();
+        }
     }
-    ASSERT_TRUE(p.hin(zeile, Qt::Key_Down)) << GanzerWegProgramm::fokus().toStdString();
-    p.bild(u"e2e_05_category"_s);
+    ASSERT_TRUE(p.hin(u"cat-cat:"_s + id, Qt::Key_Down)) << GanzerWegProgramm::fokus().toStdString();
+    p.bild(bildName(p, "e2e_05_category"));
     p.taste(Qt::Key_Select);
-    ASSERT_TRUE(p.warte([&] { return live->state()->kategorie() == QString::number(nummer); }));
+    ASSERT_TRUE(p.warte([&] { return live->state()->kategorie() == id; }));
+    schritt("category");
+}
+
+// The row key of the shown row `zeile`.
+QString zeilenSchluessel(LiveScreen *live, int zeile)
+{
+    const QList<LiveRow> &rows = live->state()->rows();
+    return zeile < rows.size() ? QString::number(rows[zeile].channel.streamId()) : QString();
 }
 
 // The live player is open on channel `id`: the engine knows the picture's size, and the view paints pictures.
-void spieltBilder(GanzerWegProgramm &p, qint64 id, const QString &bildName)
+void spieltBilder(GanzerWegProgramm &p, qint64 id, const QString &name, LivePlayerScreen *&player)
 {
-    LivePlayerScreen *player = nullptr;
     ASSERT_TRUE(p.warte([&] {
         player = qobject_cast<LivePlayerScreen *>(Navigator::instance().top());
         return player != nullptr;
     }));
     EXPECT_EQ(player->state().channel().streamId(), id);
-    const bool gesehen = p.warte([&] { return player->state().pictureSeen(); }, 20'000);
-    ASSERT_TRUE(gesehen);
+    ASSERT_TRUE(p.warte([&] { return player->state().pictureSeen(); }, 20'000));
     std::optional<VideoInfo> info;
-    ASSERT_TRUE(p.warte([&] {
-        info = QCoro::waitFor(player->state().controller().videoInfo());
-        return info.has_value();
-    }, 10'000)) << "the engine reports no picture size";
+    ASSERT_TRUE(p.warte(
+        [&] {
+            info = QCoro::waitFor(player->state().controller().videoInfo());
+            return info.has_value();
+        },
+        10'000))
+        << "the engine reports no picture size";
     EXPECT_EQ(info->width, 320);
     EXPECT_EQ(info->height, 240);
     // The test pattern's colours, not a black view: most of the middle of the screen is bright.
-    QImage bild;
-    ASSERT_TRUE(p.warte([&] {
-        bild = p.fenster()->grab().toImage();
-        int hell = 0;
-        int alle = 0;
-        for (int y = bild.height() / 3; y < bild.height() * 2 / 3; y += 8)
-            for (int x = bild.width() / 3; x < bild.width() * 2 / 3; x += 8, ++alle)
-                hell += qGray(bild.pixel(x, y)) > 60;
-        return hell * 2 > alle;
-    }, 10'000)) << "the view shows no picture";
-    p.bild(bildName);
+    EXPECT_TRUE(p.warte(
+        [&] {
+            const QImage bild = p.fenster()->grab().toImage();
+            int hell = 0;
+            int alle = 0;
+            for (int y = bild.height() / 3; y < bild.height() * 2 / 3; y += 8)
+                for (int x = bild.width() / 3; x < bild.width() * 2 / 3; x += 8, ++alle)
+                    hell += qGray(bild.pixel(x, y)) > 60;
+            return hell * 2 > alle;
+        },
+        10'000))
+        << "the view shows no picture";
+    p.bild(name);
+}
+
+// The channel in row `zeile`, picked twice: the first OK previews it beside the list, the second opens the player.
+void kanalSpielen(GanzerWegProgramm &p, LiveScreen *live, int zeile)
+{
+    const QString kanal = zeilenSchluessel(live, zeile);
+    ASSERT_TRUE(p.hin(kanal, Qt::Key_Down)) << GanzerWegProgramm::fokus().toStdString();
+    p.taste(Qt::Key_Return);
+    ASSERT_TRUE(p.warte([&] { return live->state()->vorschauAktiv(); }));
+    p.bild(bildName(p, "e2e_06_channel"));
+    p.taste(Qt::Key_Return);
+    LivePlayerScreen *player = nullptr;
+    ASSERT_NO_FATAL_FAILURE(spieltBilder(p, kanal.toLongLong(), bildName(p, "e2e_07_player"), player));
 }
 
 // Back from the player: the list returns on the row of the channel that played; on a television the remote's focus
 // is on it, with a pointer it is the list's current row, scrolled into view.
-void zurueckZurListe(GanzerWegProgramm &p, LiveScreen *live, const QString &kanal, int zeile)
+void zurueckZurListe(GanzerWegProgramm &p, LiveScreen *live, int zeile)
 {
     p.taste(Qt::Key_Escape);
     ASSERT_TRUE(p.warte([] { return GanzerWegProgramm::oben() == u"HomeShell"_s; }));
     ASSERT_TRUE(p.warte([&] { return live->sprungIndex() == zeile; }));
     if (p.tv())
-        EXPECT_TRUE(p.warte([&] { return GanzerWegProgramm::fokus() == kanal; }, 5'000))
+        EXPECT_TRUE(p.warte([&] { return GanzerWegProgramm::fokus() == zeilenSchluessel(live, zeile); }, 5'000))
             << GanzerWegProgramm::fokus().toStdString();
     else
         EXPECT_EQ(live->list()->currentIndex().row(), zeile);
     EXPECT_TRUE(p.fenster()->isActiveWindow()) << "the window keeps the keyboard after the video";
-    p.bild(p.tv() ? u"e2e_tv_08_back_to_list"_s : u"e2e_08_back_to_list"_s);
+    p.bild(bildName(p, "e2e_08_back_to_list"));
+    schritt("back");
+}
+
+// The splash, skipped by OK, and on a television the question about the picture's border.
+void ueberDenSplash(GanzerWegProgramm &p)
+{
+    ASSERT_TRUE(p.warte([] { return GanzerWegProgramm::oben() == u"SplashScreen"_s; }));
+    p.bild(bildName(p, "e2e_01_splash"));
+    p.taste(Qt::Key_Return);
+    if (p.tv()) {
+        ASSERT_TRUE(p.warte([] { return GanzerWegProgramm::oben() == u"BildRandFrage"_s; }));
+        ASSERT_TRUE(p.hin(u"bildrand-passt-so"_s, Qt::Key_Down)) << GanzerWegProgramm::fokus().toStdString();
+        // The question takes no OK in its first second: one held through from the splash would answer it.
+        auto *frage = qobject_cast<BildRandFrage *>(Navigator::instance().top());
+        ASSERT_TRUE(frage);
+        ASSERT_TRUE(p.warte([&] { return !frage->gesperrt(); }));
+        p.bild(u"e2e_tv_01_border_question"_s);
+        p.taste(Qt::Key_Return);
+    }
+    schritt("splash");
+}
+
+// OK on a field puts the caret in, the text is typed key by key, OK ends the input.
+void feldTippen(GanzerWegProgramm &p, const QString &feld, const QString &text, int richtung = Qt::Key_Down)
+{
+    ASSERT_TRUE(p.hin(feld, richtung)) << feld.toStdString() << " " << GanzerWegProgramm::fokus().toStdString();
+    p.taste(Qt::Key_Return);
+    if (p.tv())
+        p.amBildschirmTippen(text);
+    else
+        p.tippen(text);
+    if (!p.tv())
+        p.taste(Qt::Key_Return);
+}
+
+// The port of the provider, the same for every start on one root; each start brings its own server.
+quint16 anbieterPort()
+{
+    return quint16(qEnvironmentVariableIntValue("TOLVEK_GANZER_WEG_PORT"));
+}
+
+std::optional<QByteArray> ganzerWegStrom()
+{
+    return makeTestTransportStream(20);
 }
 
 void xtreamErsterWeg()
 {
-    const std::optional<QByteArray> strom = makeTestTransportStream(20);
+    const std::optional<QByteArray> strom = ganzerWegStrom();
     if (!strom)
         GTEST_SKIP() << "ffmpeg with libx264 is not installed";
     GanzerWegAnbieter anbieter(*strom);
-    ASSERT_TRUE(anbieter.start());
+    ASSERT_TRUE(anbieter.start(anbieterPort()));
     anbieter.ersteAnmeldungAbweisen();
     const std::shared_ptr<FakeSecretStore> schluessel = schluesselAusDerWurzel();
     GanzerWegProgramm p;
     ASSERT_TRUE(p.starten());
-
-    ASSERT_TRUE(p.warte([] { return GanzerWegProgramm::oben() == u"SplashScreen"_s; }));
-    schritt("splash");
-    p.bild(u"e2e_01_splash"_s);
-    p.taste(Qt::Key_Return);
+    ASSERT_NO_FATAL_FAILURE(ueberDenSplash(p));
     ASSERT_TRUE(p.warte([] { return GanzerWegProgramm::oben() == u"SetupScreen"_s; }));
-    schritt("setup");
     p.bild(u"e2e_02_setup"_s);
 
     // Server, user and a wrong password, each typed into its field: the provider refuses, the screen says so.
-    const auto feld = [&](const QString &name, const QString &text, int richtung) {
-        ASSERT_TRUE(p.hin(name, richtung)) << name.toStdString();
-        p.taste(Qt::Key_Return);
-        p.tippen(text);
-        p.taste(Qt::Key_Return);
-    };
-    feld(u"setup-server"_s, anbieter.baseUrl(), Qt::Key_Down);
-    feld(u"setup-user"_s, kGanzerWegNutzer, Qt::Key_Down);
-    feld(u"setup-passwort"_s, u"falsch"_s, Qt::Key_Down);
+    ASSERT_NO_FATAL_FAILURE(feldTippen(p, u"setup-server"_s, anbieter.baseUrl()));
+    ASSERT_NO_FATAL_FAILURE(feldTippen(p, u"setup-user"_s, kGanzerWegNutzer));
+    ASSERT_NO_FATAL_FAILURE(feldTippen(p, u"setup-passwort"_s, u"falsch"_s));
     ASSERT_TRUE(p.hin(u"setup-weiter"_s, Qt::Key_Down));
     p.taste(Qt::Key_Return);
     ASSERT_TRUE(p.warte([] { return !Messenger::instance().sichtbarerText().isEmpty(); }));
-    schritt("refused");
     EXPECT_EQ(GanzerWegProgramm::oben(), u"SetupScreen"_s);
     p.bild(u"e2e_03_setup_refused"_s);
 
@@ -400,48 +535,137 @@ void xtreamErsterWeg()
     p.taste(Qt::Key_Return);
     ASSERT_TRUE(p.hin(u"setup-weiter"_s, Qt::Key_Down));
     p.taste(Qt::Key_Return);
-    ASSERT_TRUE(p.warte([] { return GanzerWegProgramm::oben() == u"HomeShell"_s; }));
-    schritt("home");
-    auto *shell = qobject_cast<HomeShell *>(Navigator::instance().top());
-    ASSERT_TRUE(shell);
-    ASSERT_TRUE(p.warte([&] { return shell->current() == 1; }));
-    auto *live = qobject_cast<LiveScreen *>(shell->bildschirm(1));
-    ASSERT_TRUE(live);
-    ASSERT_TRUE(p.warte([&] { return live->state()->stand() == LiveScreenState::Stand::geladen; }));
-    schritt("live loaded");
-    ASSERT_TRUE(p.warte([] { return !Navigator::instance().blende(); })) << "the picker's fade ends";
+    LiveScreen *live = nullptr;
+    ASSERT_NO_FATAL_FAILURE(aufLive(p, live));
     EXPECT_TRUE(Messenger::instance().sichtbarerText().isEmpty()) << "the refusal is over once the access is taken";
     p.bild(u"e2e_04_home_live"_s);
 
-    // The category column, then the second category.
-    ASSERT_NO_FATAL_FAILURE(kategorieWaehlen(p, live, 2));
-    schritt("category");
-
-    // The third channel of the category: the first OK previews it beside the list, the second opens the player.
-    const QString kanal = QString::number(2 + 2 * kGanzerWegKategorien.size());
-    ASSERT_TRUE(p.hin(kanal, Qt::Key_Down));
-    p.taste(Qt::Key_Return);
-    ASSERT_TRUE(p.warte([&] { return live->state()->vorschauAktiv(); }));
-    p.bild(u"e2e_06_channel"_s);
-    p.taste(Qt::Key_Return);
-    ASSERT_NO_FATAL_FAILURE(spieltBilder(p, kanal.toLongLong(), u"e2e_07_player"_s));
-
-    // Back: the list again, on the same channel.
-    ASSERT_NO_FATAL_FAILURE(zurueckZurListe(p, live, kanal, 2));
+    ASSERT_NO_FATAL_FAILURE(kategorieWaehlen(p, live, u"Sport"_s));
+    ASSERT_NO_FATAL_FAILURE(kanalSpielen(p, live, 2));
+    ASSERT_NO_FATAL_FAILURE(zurueckZurListe(p, live, 2));
     schluesselInDieWurzel(*schluessel);
+    EXPECT_TRUE(p.beenden());
+}
+
+// The next start on the same root: no setup, the account read back through the key store, the live area on the
+// channel watched last. Then the provider goes away under the playing channel.
+void xtreamZweiterStart()
+{
+    // A stream of four seconds that ends: a connection that the provider has long filled up would play on from the
+    // system's buffers for minutes after the provider went away.
+    const std::optional<QByteArray> strom = makeTestTransportStream(4);
+    if (!strom)
+        GTEST_SKIP() << "ffmpeg with libx264 is not installed";
+    auto anbieter = std::make_unique<GanzerWegAnbieter>(*strom, 1);
+    ASSERT_TRUE(anbieter->start(anbieterPort()));
+    schluesselAusDerWurzel();
+    GanzerWegProgramm p;
+    ASSERT_TRUE(p.starten());
+    ASSERT_TRUE(p.warte([] { return GanzerWegProgramm::oben() == u"SplashScreen"_s; }));
+    p.taste(Qt::Key_Return);
+    LiveScreen *live = nullptr;
+    ASSERT_NO_FATAL_FAILURE(aufLive(p, live));
+    p.bild(u"e2e_second_start"_s);
+    bool mitPasswort = false;
+    for (const QUrlQuery &q : anbieter->api().queries())
+        mitPasswort = mitPasswort || q.queryItemValue(u"password"_s) == kGanzerWegPasswort;
+    EXPECT_TRUE(mitPasswort) << "the sealed password was opened";
+    EXPECT_EQ(live->state()->kategorie(), u"2"_s) << "the category of the last visit";
+    EXPECT_EQ(ProfileManager::instance().lastLiveChannel(), 12);
+
+    // The last channel plays; then its provider goes away, and the player says so instead of freezing.
+    LivePlayerScreen *player = nullptr;
+    ASSERT_TRUE(p.hin(u"12"_s, Qt::Key_Down)) << GanzerWegProgramm::fokus().toStdString();
+    p.taste(Qt::Key_Return);
+    p.taste(Qt::Key_Return);
+    ASSERT_NO_FATAL_FAILURE(spieltBilder(p, 12, u"e2e_second_start_player"_s, player));
+    anbieter.reset();
+    const bool fehlerDa = p.warte([&] { return player->state().errorText().has_value(); }, 20'000);
+    ASSERT_TRUE(fehlerDa) << "no word of the loss";
+    const QString fehler = *player->state().errorText();
+    EXPECT_TRUE(p.warte([&] {
+        for (QLabel *l : player->findChildren<QLabel *>())
+            if (l->isVisible() && l->text().contains(fehler))
+                return true;
+        return false;
+    })) << "the error line shows " << fehler.toStdString();
+    p.bild(u"e2e_provider_gone"_s);
+}
+
+void m3uImTvModus()
+{
+    const std::optional<QByteArray> strom = ganzerWegStrom();
+    if (!strom)
+        GTEST_SKIP() << "ffmpeg with libx264 is not installed";
+    GanzerWegAnbieter anbieter(*strom);
+    ASSERT_TRUE(anbieter.start());
+    schluesselAusDerWurzel();
+    ASSERT_NO_FATAL_FAILURE(einstellungenSpeichern({{u"tvMode"_s, true}}));
+    GanzerWegProgramm p;
+    ASSERT_TRUE(p.tv());
+    ASSERT_TRUE(p.starten());
+    ASSERT_NO_FATAL_FAILURE(ueberDenSplash(p));
+    ASSERT_TRUE(p.warte([] { return GanzerWegProgramm::oben() == u"SetupScreen"_s; }));
+    p.bild(u"e2e_tv_02_setup"_s);
+    // Along the column to the row of kinds, then along it to the playlist.
+    for (int i = 0; i < 30 && !GanzerWegProgramm::fokus().startsWith(u"setup-art-"_s); ++i)
+        p.taste(Qt::Key_Down);
+    ASSERT_TRUE(p.hin(u"setup-art-m3u"_s, Qt::Key_Right));
+    p.taste(Qt::Key_Return);
+    ASSERT_NO_FATAL_FAILURE(feldTippen(p, u"setup-m3u"_s, anbieter.baseUrl() + u"/liste.m3u"_s));
+    p.bild(u"e2e_tv_03_setup_m3u"_s);
+    ASSERT_TRUE(p.hin(u"setup-weiter"_s, Qt::Key_Down));
+    p.taste(Qt::Key_Return);
+    LiveScreen *live = nullptr;
+    ASSERT_NO_FATAL_FAILURE(aufLive(p, live));
+    EXPECT_EQ(live->state()->allChannels().size(), kGanzerWegKanaele);
+    p.bild(u"e2e_tv_04_home_live"_s);
+    ASSERT_NO_FATAL_FAILURE(kategorieWaehlen(p, live, u"Sport"_s));
+    ASSERT_NO_FATAL_FAILURE(kanalSpielen(p, live, 2));
+    ASSERT_NO_FATAL_FAILURE(zurueckZurListe(p, live, 2));
+}
+
+// Runs `walk` in a child of this program on an X display; true when it could run there.
+void aufDemDisplay(const char *walk, const QProcessEnvironment &extra = {})
+{
+    QProcessEnvironment umgebung = extra;
+    umgebung.insert(u"TOLVEK_GANZER_WEG_WALK"_s, QString::fromLatin1(walk));
+    const DisplayRun lauf = runOnDisplay(kGanzerWegKind, umgebung);
+    if (lauf.skipped)
+        GTEST_SKIP() << lauf.output.toStdString();
+    ASSERT_TRUE(lauf.passed) << walk << "\n" << lauf.output.toStdString();
+}
+
+bool alsWalk(const char *walk)
+{
+    return qEnvironmentVariableIsSet(kGanzerWegKind) && qgetenv("TOLVEK_GANZER_WEG_WALK") == walk;
 }
 
 } // namespace
 
-TEST(GanzerWeg, XtreamFromTheSplashToAPlayingChannelAndBack)
+// A new user with an Xtream account and a pointer: splash, setup with a wrong and then the right password, the
+// picker, the live area, a category, a channel playing its pictures, and back; then the next start on the same root,
+// where the provider goes away under the playing channel.
+TEST(GanzerWeg, XtreamWithAPointerAndTheNextStart)
 {
-    if (qEnvironmentVariableIsSet(kGanzerWegKind)) {
-        xtreamErsterWeg();
-        return;
-    }
+    if (alsWalk("erster"))
+        return xtreamErsterWeg();
+    if (alsWalk("zweiter"))
+        return xtreamZweiterStart();
     TempAppRoot wurzel;
-    const DisplayRun lauf = runOnDisplay(kGanzerWegKind);
-    if (lauf.skipped)
-        GTEST_SKIP() << lauf.output.toStdString();
-    EXPECT_TRUE(lauf.passed) << lauf.output.toStdString();
+    QProcessEnvironment port;
+    port.insert(u"TOLVEK_GANZER_WEG_PORT"_s, QString::number(HttpTestServer::closedPort()));
+    ASSERT_NO_FATAL_FAILURE(aufDemDisplay("erster", port));
+    if (IsSkipped())
+        return;
+    ASSERT_NO_FATAL_FAILURE(aufDemDisplay("zweiter", port));
+}
+
+// A television and an M3U address: the same road by the remote, with the question about the picture's border.
+TEST(GanzerWeg, M3uOnATelevision)
+{
+    if (alsWalk("tv"))
+        return m3uImTvModus();
+    TempAppRoot wurzel;
+    aufDemDisplay("tv");
 }

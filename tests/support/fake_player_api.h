@@ -17,7 +17,7 @@ class FakePlayerApi
 public:
     FakePlayerApi();
 
-    bool start() { return m_server.start(); }
+    bool start(quint16 port = 0) { return m_server.start(port); }
     QString baseUrl() const { return m_server.baseUrl(); }
     HttpTestServer &server() { return m_server; }
 

@@ -62,9 +62,9 @@ HttpTestServer::HttpTestServer(QObject *parent) : QObject(parent)
     connect(&m_server, &QTcpServer::newConnection, this, &HttpTestServer::onConnection);
 }
 
-bool HttpTestServer::start()
+bool HttpTestServer::start(quint16 port)
 {
-    return m_server.listen(QHostAddress::LocalHost, 0);
+    return m_server.listen(QHostAddress::LocalHost, port);
 }
 
 QString HttpTestServer::baseUrl() const

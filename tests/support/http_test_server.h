@@ -43,8 +43,8 @@ public:
 
     explicit HttpTestServer(QObject *parent = nullptr);
 
-    /// Starts listening on a free loopback port; false when that fails.
-    bool start();
+    /// Starts listening on loopback port `port`, by default a free one; false when that fails.
+    bool start(quint16 port = 0);
     quint16 port() const { return m_server.serverPort(); }
     /// "http://127.0.0.1:<port>"
     QString baseUrl() const;
