@@ -27,11 +27,14 @@
 #include "support/test_artifacts.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QHostAddress>
 #include <QLabel>
+#include <QNetworkProxyFactory>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
@@ -155,6 +158,23 @@ private:
     FakePlayerApi m_api;
 };
 
+// The program's own services (updates, pairing, the maker's server) reach for names on the internet; in the walks
+// every request that is not for loopback goes to a loopback port where nothing listens, so that no name is even
+// looked up.
+class GanzerWegNurLoopback final : public QNetworkProxyFactory
+{
+public:
+    QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery &query) override
+    {
+        if (QHostAddress(query.peerHostName()).isLoopback())
+            return {QNetworkProxy(QNetworkProxy::NoProxy)};
+        return {QNetworkProxy(QNetworkProxy::HttpProxy, u"127.0.0.1"_s, m_port)};
+    }
+
+private:
+    quint16 m_port = HttpTestServer::closedPort();
+};
+
 // The program as the runner hosts it: its main window, the plug-ins on the channel hub, and the application's
 // entry point on the window's content slot. One start per process, as in the program.
 class GanzerWegProgramm
@@ -162,6 +182,7 @@ class GanzerWegProgramm
 public:
     GanzerWegProgramm()
     {
+        QNetworkProxyFactory::setApplicationProxyFactory(new GanzerWegNurLoopback);
         m_tv = tolvek_app_tv_scale_v1() == 1;
         m_fenster = std::make_unique<runner::MainWindow>(m_tv);
         m_plugins = std::make_unique<runner::HostPluginRegistry>(m_kanaele, m_fenster.get());
@@ -255,13 +276,14 @@ public:
         return top ? top->objectName() : QString();
     }
 
-    // Moves the focus with `key` until `ziel` has it; the focus may take a frame or a short animation to move.
+    // Moves the focus with `key` until `ziel` has it; after each key the focus may take a frame or a short scroll to
+    // move on.
     bool hin(const QString &ziel, int key)
     {
-        for (int i = 0; i < 40; ++i) {
-            if (QTest::qWaitFor([&] { return fokus() == ziel; }, i == 0 ? 300 : 150))
-                return true;
+        for (int i = 0; i < 40 && fokus() != ziel; ++i) {
+            const QString vorher = fokus();
             taste(key);
+            (void)QTest::qWaitFor([&] { return fokus() != vorher; }, 500);
         }
         return fokus() == ziel;
     }
@@ -335,7 +357,10 @@ namespace {
 // What a walk writes to its output, so that a failure on the display says where the road broke.
 void schritt(const char *text)
 {
-    std::fprintf(stderr, "[weg] %s (oben %s, fokus %s)\n", text, qPrintable(GanzerWegProgramm::oben()),
+    static QElapsedTimer uhr;
+    if (!uhr.isValid())
+        uhr.start();
+    std::fprintf(stderr, "[weg] %lld ms: %s (oben %s, fokus %s)\n", uhr.elapsed(), text, qPrintable(GanzerWegProgramm::oben()),
                  qPrintable(GanzerWegProgramm::fokus()));
 }
 
@@ -349,9 +374,11 @@ QString bildName(const GanzerWegProgramm &p, const char *name)
 void aufLive(GanzerWegProgramm &p, LiveScreen *&live)
 {
     ASSERT_TRUE(p.warte([] { return GanzerWegProgramm::oben() == u"HomeShell"_s; }));
+    schritt("shell");
     auto *shell = qobject_cast<HomeShell *>(Navigator::instance().top());
     ASSERT_TRUE(shell);
     ASSERT_TRUE(p.warte([&] { return shell->current() == 1; })) << "the shell goes on to live";
+    schritt("shell auf live");
     live = qobject_cast<LiveScreen *>(shell->bildschirm(1));
     ASSERT_TRUE(live);
     ASSERT_TRUE(p.warte([&] { return live->state()->stand() == LiveScreenState::Stand::geladen; }));
@@ -461,7 +488,8 @@ void zurueckZurListe(GanzerWegProgramm &p, LiveScreen *live, int zeile)
 // The splash, skipped by OK, and on a television the question about the picture's border.
 void ueberDenSplash(GanzerWegProgramm &p)
 {
-    ASSERT_TRUE(p.warte([] { return GanzerWegProgramm::oben() == u"SplashScreen"_s; }));
+    // OK skips the intro once the splash has the focus.
+    ASSERT_TRUE(p.warte([] { return GanzerWegProgramm::fokus() == u"splash"_s; }));
     p.bild(bildName(p, "e2e_01_splash"));
     p.taste(Qt::Key_Return);
     if (p.tv()) {
@@ -511,6 +539,7 @@ void xtreamErsterWeg()
     anbieter.ersteAnmeldungAbweisen();
     const std::shared_ptr<FakeSecretStore> schluessel = schluesselAusDerWurzel();
     GanzerWegProgramm p;
+    schritt("vor dem start");
     ASSERT_TRUE(p.starten());
     ASSERT_NO_FATAL_FAILURE(ueberDenSplash(p));
     ASSERT_TRUE(p.warte([] { return GanzerWegProgramm::oben() == u"SetupScreen"_s; }));
@@ -524,6 +553,7 @@ void xtreamErsterWeg()
     p.taste(Qt::Key_Return);
     ASSERT_TRUE(p.warte([] { return !Messenger::instance().sichtbarerText().isEmpty(); }));
     EXPECT_EQ(GanzerWegProgramm::oben(), u"SetupScreen"_s);
+    schritt("abgewiesen");
     p.bild(u"e2e_03_setup_refused"_s);
 
     // The corrected password goes on: the one profile passes the picker, the home shell opens on live.
@@ -534,6 +564,7 @@ void xtreamErsterWeg()
     p.tippen(kGanzerWegPasswort);
     p.taste(Qt::Key_Return);
     ASSERT_TRUE(p.hin(u"setup-weiter"_s, Qt::Key_Down));
+    schritt("weiter");
     p.taste(Qt::Key_Return);
     LiveScreen *live = nullptr;
     ASSERT_NO_FATAL_FAILURE(aufLive(p, live));
@@ -560,8 +591,10 @@ void xtreamZweiterStart()
     ASSERT_TRUE(anbieter->start(anbieterPort()));
     schluesselAusDerWurzel();
     GanzerWegProgramm p;
+    schritt("vor dem start");
     ASSERT_TRUE(p.starten());
-    ASSERT_TRUE(p.warte([] { return GanzerWegProgramm::oben() == u"SplashScreen"_s; }));
+    // OK skips the intro once the splash has the focus.
+    ASSERT_TRUE(p.warte([] { return GanzerWegProgramm::fokus() == u"splash"_s; }));
     p.taste(Qt::Key_Return);
     LiveScreen *live = nullptr;
     ASSERT_NO_FATAL_FAILURE(aufLive(p, live));
@@ -580,6 +613,7 @@ void xtreamZweiterStart()
     p.taste(Qt::Key_Return);
     ASSERT_NO_FATAL_FAILURE(spieltBilder(p, 12, u"e2e_second_start_player"_s, player));
     anbieter.reset();
+    schritt("anbieter weg");
     const bool fehlerDa = p.warte([&] { return player->state().errorText().has_value(); }, 20'000);
     ASSERT_TRUE(fehlerDa) << "no word of the loss";
     const QString fehler = *player->state().errorText();
@@ -603,6 +637,7 @@ void m3uImTvModus()
     ASSERT_NO_FATAL_FAILURE(einstellungenSpeichern({{u"tvMode"_s, true}}));
     GanzerWegProgramm p;
     ASSERT_TRUE(p.tv());
+    schritt("vor dem start");
     ASSERT_TRUE(p.starten());
     ASSERT_NO_FATAL_FAILURE(ueberDenSplash(p));
     ASSERT_TRUE(p.warte([] { return GanzerWegProgramm::oben() == u"SetupScreen"_s; }));
