@@ -9,13 +9,13 @@
 #include "core/config/geheimfach.h"
 #include "core/profiles/profile_manager.h"
 #include "features/home/home_shell.h"
-#include "features/startup/bild_rand_frage.h"
 #include "features/live/live_channel_list.h"
 #include "features/live/live_player_screen.h"
 #include "features/live/live_screen.h"
 #include "features/live/live_screen_state.h"
 #include "features/shared/after_frame.h"
 #include "features/shared/focus_node.h"
+#include "features/startup/bild_rand_frage.h"
 #include "player/player_controller.h"
 #include "root/messenger.h"
 #include "root/navigator.h"
@@ -29,10 +29,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QHostAddress>
 #include <QLabel>
 #include <QNetworkProxyFactory>
 #include <QStandardPaths>
@@ -589,7 +589,14 @@ void xtreamZweiterStart()
         GTEST_SKIP() << "ffmpeg with libx264 is not installed";
     auto anbieter = std::make_unique<GanzerWegAnbieter>(*strom, 1);
     ASSERT_TRUE(anbieter->start(anbieterPort()));
-    schluesselAusDerWurzel();
+    ASSERT_FALSE(schluesselAusDerWurzel()->entries.isEmpty()) << "the first start made its key";
+    {
+        QFile settings(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + u"/settings.json"_s);
+        ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+        const QByteArray text = settings.readAll();
+        EXPECT_TRUE(text.contains("g1:")) << "the password is stored sealed";
+        EXPECT_FALSE(text.contains(kGanzerWegPasswort.toUtf8()));
+    }
     GanzerWegProgramm p;
     schritt("vor dem start");
     ASSERT_TRUE(p.starten());
