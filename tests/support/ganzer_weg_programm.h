@@ -1,0 +1,325 @@
+#pragma once
+
+// The whole program as the runner hosts it, with a loopback Xtream provider and the network kept on loopback: shared
+// by the end-to-end walks and the road benchmark.
+
+#include "channel_hub.h"
+#include "host/host_api.h"
+#include "host_plugin_registry.h"
+#include "main_window.h"
+
+#include "core/config/geheimfach.h"
+#include "features/shared/after_frame.h"
+#include "features/shared/focus_node.h"
+#include "root/navigator.h"
+#include "support/fake_player_api.h"
+#include "support/fake_secret_store.h"
+#include "support/test_artifacts.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QHostAddress>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkProxyFactory>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+// The application library's entry points, compiled into this program as the runner finds them in the library.
+extern "C" int tolvek_app_tv_scale_v1();
+extern "C" int tolvek_app_main_v1(const TolvekHost *host);
+
+namespace tolvek::test {
+
+using namespace Qt::StringLiterals;
+
+// The key store of a run, kept in the root for the next start as the platform's key ring would keep it.
+inline constexpr char kGanzerWegSchluessel[] = "ganzer-weg-schluessel.json";
+
+inline constexpr int kGanzerWegKanaele = 2000;
+inline const QStringList kGanzerWegKategorien{u"Nachrichten"_s, u"Sport"_s, u"Filme"_s, u"Kinder"_s, u"Musik"_s};
+inline const QString kGanzerWegNutzer = u"anna"_s;
+inline const QString kGanzerWegPasswort = u"geheim"_s;
+
+// A loopback provider: an Xtream account with its categories, `kanaele` live channels (2,000 unless told) and a short
+// guide, the same channels as an M3U list, and each channel's stream as MPEG-TS that runs far longer than any walk.
+class GanzerWegAnbieter
+{
+public:
+    // Each stream is `strom` sent `wiederholungen` times in a row.
+    explicit GanzerWegAnbieter(QByteArray strom, int wiederholungen = 200, int kanaele = kGanzerWegKanaele)
+        : m_kanaele(kanaele)
+    {
+        m_api.server().fallback([this, strom, wiederholungen](const HttpTestServer::Request &r) {
+            const QString pfad = r.url().path();
+            if (pfad == u"/liste.m3u"_s)
+                return HttpTestServer::Reply{200, m3u(), {{"Content-Type", "audio/x-mpegurl"}}, 0, false};
+            if (pfad.startsWith(u"/live/"_s) || pfad.startsWith(u"/strom/"_s))
+                return HttpTestServer::Reply{200, strom, {{"Content-Type", "video/mp2t"}}, 0, false, wiederholungen};
+            return HttpTestServer::Reply{404, "nicht hier", {}, 0, false};
+        });
+        m_api.answer(QString(), konto(true));
+        m_api.answer(u"get_live_categories"_s, kategorien());
+        m_api.answer(u"get_live_streams"_s, kanalListe(kanaele));
+        for (const char *leer : {"get_vod_categories", "get_vod_streams", "get_series_categories", "get_series"})
+            m_api.answer(QString::fromLatin1(leer), "[]");
+        m_api.answer(u"get_short_epg"_s, kurzEpg());
+    }
+
+    bool start(quint16 port = 0) { return m_api.start(port); }
+    QString baseUrl() const { return m_api.baseUrl(); }
+    FakePlayerApi &api() { return m_api; }
+
+    // The first account request refuses the password, every later one takes it.
+    void ersteAnmeldungAbweisen()
+    {
+        m_api.answer(QString(), {HttpTestServer::Reply{200, konto(false), {}, 0, false},
+                                 HttpTestServer::Reply{200, konto(true), {}, 0, false}});
+    }
+
+    static QString kanalName(int id) { return u"Kanal %1"_s.arg(id, 4, 10, QLatin1Char('0')); }
+    static int kategorieVon(int id) { return (id - 1) % kGanzerWegKategorien.size(); }
+
+private:
+    static QByteArray konto(bool angenommen)
+    {
+        QJsonObject user{{u"auth"_s, angenommen ? 1 : 0},
+                         {u"status"_s, u"Active"_s},
+                         {u"username"_s, kGanzerWegNutzer},
+                         {u"max_connections"_s, u"1"_s}};
+        return QJsonDocument(QJsonObject{{u"user_info"_s, user}}).toJson(QJsonDocument::Compact);
+    }
+    static QByteArray kategorien()
+    {
+        QJsonArray liste;
+        for (int i = 0; i < kGanzerWegKategorien.size(); ++i)
+            liste.append(QJsonObject{{u"category_id"_s, QString::number(i + 1)},
+                                     {u"category_name"_s, kGanzerWegKategorien[i]},
+                                     {u"parent_id"_s, 0}});
+        return QJsonDocument(liste).toJson(QJsonDocument::Compact);
+    }
+    static QByteArray kanalListe(int anzahl)
+    {
+        QJsonArray liste;
+        for (int id = 1; id <= anzahl; ++id)
+            liste.append(QJsonObject{{u"num"_s, id},
+                                     {u"name"_s, kanalName(id)},
+                                     {u"stream_type"_s, u"live"_s},
+                                     {u"stream_id"_s, id},
+                                     {u"epg_channel_id"_s, u"kanal%1"_s.arg(id)},
+                                     {u"category_id"_s, QString::number(kategorieVon(id) + 1)},
+                                     {u"tv_archive"_s, 0}});
+        return QJsonDocument(liste).toJson(QJsonDocument::Compact);
+    }
+    QByteArray m3u() const
+    {
+        QByteArray text = "#EXTM3U\n";
+        for (int id = 1; id <= m_kanaele; ++id)
+            text += u"#EXTINF:-1 tvg-id=\"kanal%1\" group-title=\"%2\",%3\n%4/strom/%1.ts\n"_s.arg(id)
+                        .arg(kGanzerWegKategorien[kategorieVon(id)], kanalName(id), m_api.baseUrl())
+                        .toUtf8();
+        return text;
+    }
+    static QByteArray kurzEpg()
+    {
+        const qint64 jetzt = QDateTime::currentSecsSinceEpoch() / 3600 * 3600;
+        QJsonArray liste;
+        for (int i = 0; i < 3; ++i)
+            liste.append(
+                QJsonObject{{u"title"_s, QString::fromLatin1(u"Sendung %1"_s.arg(i + 1).toUtf8().toBase64())},
+                            {u"description"_s, QString::fromLatin1(QByteArray("Eine Stunde Programm").toBase64())},
+                            {u"start_timestamp"_s, QString::number(jetzt + i * 3600)},
+                            {u"stop_timestamp"_s, QString::number(jetzt + (i + 1) * 3600)}});
+        return QJsonDocument(QJsonObject{{u"epg_listings"_s, liste}}).toJson(QJsonDocument::Compact);
+    }
+
+    int m_kanaele;
+    FakePlayerApi m_api;
+};
+
+// The program's own services (updates, pairing, the maker's server) reach for names on the internet; in the walks
+// every request that is not for loopback goes to a loopback port where nothing listens, so that no name is even
+// looked up.
+class GanzerWegNurLoopback final : public QNetworkProxyFactory
+{
+public:
+    QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery &query) override
+    {
+        if (QHostAddress(query.peerHostName()).isLoopback())
+            return {QNetworkProxy(QNetworkProxy::NoProxy)};
+        return {QNetworkProxy(QNetworkProxy::HttpProxy, u"127.0.0.1"_s, m_port)};
+    }
+
+private:
+    quint16 m_port = HttpTestServer::closedPort();
+};
+
+// The program as the runner hosts it: its main window, the plug-ins on the channel hub, and the application's
+// entry point on the window's content slot. One start per process, as in the program.
+class GanzerWegProgramm
+{
+public:
+    GanzerWegProgramm()
+    {
+        QNetworkProxyFactory::setApplicationProxyFactory(new GanzerWegNurLoopback);
+        m_tv = tolvek_app_tv_scale_v1() == 1;
+        m_fenster = std::make_unique<runner::MainWindow>(m_tv);
+        m_plugins = std::make_unique<runner::HostPluginRegistry>(m_kanaele, m_fenster.get());
+        runner::registerGeneratedPlugins(*m_plugins);
+    }
+
+    bool starten()
+    {
+        const TolvekHost host{TOLVEK_HOST_API_VERSION, m_fenster->contentSlot(), &m_kanaele, &m_fehler};
+        if (tolvek_app_main_v1(&host) != 0)
+            return false;
+        // Pictures of 1280 x 720; a television's window is its screen.
+        if (!m_tv)
+            m_fenster->resize(1280, 720);
+        m_fenster->show();
+        // An X server without a window manager gives the keyboard to a window only when asked.
+        if (!QTest::qWaitForWindowExposed(m_fenster.get(), 10'000))
+            return false;
+        m_fenster->activateWindow();
+        return QTest::qWaitForWindowActive(m_fenster.get(), 10'000);
+    }
+
+    // Closes the window as the user does: the event loop ends, and the program's end runs.
+    bool beenden()
+    {
+        QTimer::singleShot(0, m_fenster.get(), &QWidget::close);
+        QTimer waechter;
+        waechter.setSingleShot(true);
+        QObject::connect(&waechter, &QTimer::timeout, qApp, [] { QCoreApplication::exit(7); });
+        waechter.start(10'000);
+        return QCoreApplication::exec() == 0;
+    }
+
+    bool tv() const { return m_tv; }
+    QWidget *fenster() const { return m_fenster.get(); }
+
+    void frames()
+    {
+        for (int i = 0; i < 200; ++i) {
+            QCoreApplication::processEvents();
+            if (pendingAfterFrameCalls() == 0)
+                return;
+        }
+    }
+
+    // A key of the remote through the window system to the window that has the keyboard, as the X server delivers
+    // it.
+    void taste(int key, Qt::KeyboardModifiers mod = Qt::NoModifier)
+    {
+        QWindow *ziel = QGuiApplication::focusWindow() ? QGuiApplication::focusWindow() : m_fenster->windowHandle();
+        QTest::keyClick(ziel, Qt::Key(key), mod);
+        frames();
+    }
+    // The television's text entry: the on-screen keyboard, walked with the arrows to each key and typed with OK,
+    // closed with its own OK key.
+    void amBildschirmTippen(const QString &text)
+    {
+        for (const QChar c : text + QChar(u'\n')) {
+            const QString name = c == u'\n' ? u"taste-ok"_s : u"taste-"_s + c;
+            QWidget *ziel = nullptr;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (!ziel && w->isVisible())
+                    ziel = w->findChild<QWidget *>(name);
+            ASSERT_TRUE(ziel) << name.toStdString();
+            for (int i = 0; i < 40 && QApplication::focusWidget() != ziel; ++i) {
+                QWidget *jetzt = QApplication::focusWidget();
+                ASSERT_TRUE(jetzt);
+                const QPoint d = ziel->mapToGlobal(ziel->rect().center()) - jetzt->mapToGlobal(jetzt->rect().center());
+                if (std::abs(d.y()) > ziel->height() / 2)
+                    taste(d.y() > 0 ? Qt::Key_Down : Qt::Key_Up);
+                else
+                    taste(d.x() > 0 ? Qt::Key_Right : Qt::Key_Left);
+            }
+            ASSERT_EQ(QApplication::focusWidget(), ziel) << name.toStdString();
+            taste(Qt::Key_Return);
+        }
+    }
+    void tippen(const QString &text)
+    {
+        for (const QChar c : text) {
+            const char zeichen = c.toLatin1();
+            QTest::keyClick(m_fenster->windowHandle(), zeichen, c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier);
+        }
+        frames();
+    }
+
+    static QString fokus() { return focusedNode().label(); }
+    static QString oben()
+    {
+        QWidget *top = Navigator::instance().top();
+        return top ? top->objectName() : QString();
+    }
+
+    // Moves the focus with `key` until `ziel` has it; after each key the focus may take a frame or a short scroll to
+    // move on.
+    bool hin(const QString &ziel, int key)
+    {
+        for (int i = 0; i < 40 && fokus() != ziel; ++i) {
+            const QString vorher = fokus();
+            taste(key);
+            (void)QTest::qWaitFor([&] { return fokus() != vorher; }, 500);
+        }
+        return fokus() == ziel;
+    }
+
+    bool warte(const std::function<bool()> &bedingung, int ms = 15'000)
+    {
+        return QTest::qWaitFor([&] { return bedingung(); }, ms);
+    }
+
+    QImage bild(const QString &name)
+    {
+        frames();
+        QImage b = m_fenster->grab().toImage();
+        if (!saveArtifact(b, name + u".png"_s))
+            ADD_FAILURE() << "the picture " << name.toStdString() << " could not be written";
+        return b;
+    }
+
+private:
+    bool m_tv = false;
+    runner::ChannelHub m_kanaele;
+    std::unique_ptr<runner::MainWindow> m_fenster;
+    std::unique_ptr<runner::HostPluginRegistry> m_plugins;
+    TolvekErrorHandler m_fehler = nullptr;
+};
+
+// The fake key store of this run, filled from the root and written back there at the end.
+inline std::shared_ptr<FakeSecretStore> schluesselAusDerWurzel()
+{
+    auto store = std::make_shared<FakeSecretStore>();
+    QFile datei(QDir::home().filePath(QString::fromLatin1(kGanzerWegSchluessel)));
+    if (datei.open(QIODevice::ReadOnly)) {
+        const QJsonObject gespeichert = QJsonDocument::fromJson(datei.readAll()).object();
+        for (auto it = gespeichert.begin(); it != gespeichert.end(); ++it)
+            store->entries.insert(it.key(), it.value().toString());
+    }
+    Geheimfach::instance().setStore(store);
+    return store;
+}
+
+inline void schluesselInDieWurzel(const FakeSecretStore &store)
+{
+    QJsonObject eintraege;
+    for (auto it = store.entries.begin(); it != store.entries.end(); ++it)
+        eintraege.insert(it.key(), it.value());
+    QFile datei(QDir::home().filePath(QString::fromLatin1(kGanzerWegSchluessel)));
+    ASSERT_TRUE(datei.open(QIODevice::WriteOnly));
+    datei.write(QJsonDocument(eintraege).toJson());
+}
+
+} // namespace tolvek::test
