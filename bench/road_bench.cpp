@@ -1,0 +1,387 @@
+// The first road in numbers, on a private Xvfb and a loopback Xtream provider with 100,000 live channels: the time
+// from the program's start to the live list with its channels shown and focused, and the time from OK on a channel
+// to its first picture on screen, against a plain libmpv player opening the same stream in the same run.
+// Targets: the list at most 1.5 s after the start, the picture within 1.05 x the plain player.
+//
+// The account is set up once by keys (not measured); every measured run is a start of the program on that root,
+// which skips the intro with OK as soon as the splash has the focus. One unmeasured start warms the caches.
+//
+//   build/bench/tolvek_road_bench [runs]      5 runs when not given
+
+#include "core/player/engine_module.h"
+#include "features/home/home_shell.h"
+#include "features/live/live_channel_list.h"
+#include "features/live/live_screen.h"
+#include "features/live/live_screen_state.h"
+#include "player/video_view.h"
+#include "support/engine_module_path.h"
+#include "support/ffmpeg_stream.h"
+#include "support/ganzer_weg_programm.h"
+#include "support/private_display.h"
+#include "support/temp_app_root.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QOpenGLWidget>
+#include <QProcess>
+#include <QRegularExpression>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <mpv/client.h>
+#include <mpv/render_gl.h>
+#include <vector>
+
+using namespace tolvek;
+using namespace tolvek::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kStrassenKanaele = 100'000;
+constexpr double kListeZielMs = 1'500;
+constexpr double kBildZielFaktor = 1.05;
+constexpr char kStrassenRolle[] = "TOLVEK_ROAD_ROLE";
+constexpr char kStrassenStart[] = "TOLVEK_ROAD_T0";
+constexpr char kStrassenAdresse[] = "TOLVEK_ROAD_URL";
+
+// Milliseconds on the system's monotonic clock, the same in every process of the run.
+qint64 strassenJetzt()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Calls `daBild` once, at the first frame `view` puts on screen that shows the test pattern rather than black.
+void beimErstenBild(QOpenGLWidget *view, std::function<void()> daBild)
+{
+    auto gesehen = std::make_shared<bool>(false);
+    QObject::connect(view, &QOpenGLWidget::frameSwapped, view, [view, gesehen, daBild] {
+        if (*gesehen)
+            return;
+        view->makeCurrent();
+        QOpenGLFunctions *gl = view->context()->functions();
+        gl->glBindFramebuffer(GL_FRAMEBUFFER, view->defaultFramebufferObject());
+        unsigned char pixel[4] = {};
+        const qreal dpr = view->devicePixelRatioF();
+        gl->glReadPixels(int(view->width() * dpr / 2), int(view->height() * dpr * 3 / 4), 1, 1, GL_RGBA,
+                         GL_UNSIGNED_BYTE, pixel);
+        view->doneCurrent();
+        if (pixel[0] + pixel[1] + pixel[2] > 48) {
+            *gesehen = true;
+            daBild();
+        }
+    });
+}
+
+void *strassenGlFunktion(void *, const char *name)
+{
+    QOpenGLContext *context = QOpenGLContext::currentContext();
+    return context ? reinterpret_cast<void *>(context->getProcAddress(name)) : nullptr;
+}
+
+// A plain libmpv player: the engine's defaults (audio too), its render loop as libmpv's own examples draw it.
+class StrassenPlainPlayer : public QOpenGLWidget
+{
+public:
+    StrassenPlainPlayer()
+    {
+        m_mpv = mpv_create();
+        mpv_set_option_string(m_mpv, "vo", "libmpv");
+        mpv_initialize(m_mpv);
+        connect(this, &QOpenGLWidget::frameSwapped, this, [this] {
+            if (m_render)
+                mpv_render_context_report_swap(m_render);
+        });
+    }
+    ~StrassenPlainPlayer() override
+    {
+        makeCurrent();
+        if (m_render)
+            mpv_render_context_free(m_render);
+        doneCurrent();
+        mpv_terminate_destroy(m_mpv);
+    }
+
+    void oeffnen(const QString &adresse)
+    {
+        const QByteArray a = adresse.toUtf8();
+        const char *befehl[] = {"loadfile", a.constData(), nullptr};
+        mpv_command(m_mpv, befehl);
+    }
+
+protected:
+    void initializeGL() override
+    {
+        mpv_opengl_init_params gl{&strassenGlFunktion, nullptr};
+        mpv_render_param params[] = {{MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(MPV_RENDER_API_TYPE_OPENGL)},
+                                     {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &gl},
+                                     {MPV_RENDER_PARAM_INVALID, nullptr}};
+        if (mpv_render_context_create(&m_render, m_mpv, params) < 0)
+            m_render = nullptr;
+        else
+            mpv_render_context_set_update_callback(m_render, &StrassenPlainPlayer::neuesBild, this);
+    }
+    void paintGL() override
+    {
+        if (!m_render)
+            return;
+        mpv_opengl_fbo ziel{int(defaultFramebufferObject()), int(width() * devicePixelRatioF()),
+                            int(height() * devicePixelRatioF()), 0};
+        int flip = 1;
+        mpv_render_param params[] = {{MPV_RENDER_PARAM_OPENGL_FBO, &ziel},
+                                     {MPV_RENDER_PARAM_FLIP_Y, &flip},
+                                     {MPV_RENDER_PARAM_INVALID, nullptr}};
+        mpv_render_context_render(m_render, params);
+    }
+
+private:
+    static void neuesBild(void *self)
+    {
+        QMetaObject::invokeMethod(static_cast<StrassenPlainPlayer *>(self), qOverload<>(&QWidget::update),
+                                  Qt::QueuedConnection);
+    }
+
+    mpv_handle *m_mpv = nullptr;
+    mpv_render_context *m_render = nullptr;
+};
+
+// The plain player in its own window of the television's size: from the open to its first picture, in ms.
+std::optional<double> plainErstesBild(const QString &adresse)
+{
+    StrassenPlainPlayer view;
+    view.resize(960, 540);
+    view.show();
+    if (!QTest::qWaitForWindowExposed(&view, 10'000))
+        return std::nullopt;
+    std::optional<double> dauer;
+    QElapsedTimer uhr;
+    beimErstenBild(&view, [&] { dauer = double(uhr.nsecsElapsed()) / 1e6; });
+    uhr.start();
+    view.oeffnen(adresse);
+    (void)QTest::qWaitFor([&] { return dauer.has_value(); }, 20'000);
+    return dauer;
+}
+
+// Watches every video view of the window from now on: `dauer` gets the time from `uhr`'s start to the first picture.
+void videoAnsichtenBeobachten(QWidget *fenster, QSet<QOpenGLWidget *> &beobachtet, const QElapsedTimer &uhr,
+                              std::optional<double> &dauer)
+{
+    for (VideoView *v : fenster->findChildren<VideoView *>()) {
+        if (beobachtet.contains(v))
+            continue;
+        beobachtet.insert(v);
+        beimErstenBild(v, [&uhr, &dauer] {
+            if (!dauer)
+                dauer = double(uhr.nsecsElapsed()) / 1e6;
+        });
+    }
+}
+
+// The account typed into the setup screen once, with a pointer, up to the live list.
+int einrichten()
+{
+    const QString adresse = qEnvironmentVariable(kStrassenAdresse);
+    const std::shared_ptr<FakeSecretStore> schluessel = schluesselAusDerWurzel();
+    GanzerWegProgramm p;
+    if (!p.starten() || !p.warte([] { return GanzerWegProgramm::fokus() == u"splash"_s; }))
+        return 2;
+    p.taste(Qt::Key_Return);
+    if (!p.warte([] { return GanzerWegProgramm::oben() == u"SetupScreen"_s; }))
+        return 3;
+    for (const auto &[feld, text] :
+         {std::pair{u"setup-server"_s, adresse}, std::pair{u"setup-user"_s, kGanzerWegNutzer},
+          std::pair{u"setup-passwort"_s, kGanzerWegPasswort}}) {
+        if (!p.hin(feld, Qt::Key_Down))
+            return 4;
+        p.taste(Qt::Key_Return);
+        p.tippen(text);
+        p.taste(Qt::Key_Return);
+    }
+    if (!p.hin(u"setup-weiter"_s, Qt::Key_Down))
+        return 5;
+    p.taste(Qt::Key_Return);
+    LiveScreen *live = nullptr;
+    const bool aufLive = p.warte(
+        [&] {
+            auto *shell = qobject_cast<HomeShell *>(Navigator::instance().top());
+            live = shell && shell->current() == 1 ? qobject_cast<LiveScreen *>(shell->bildschirm(1)) : nullptr;
+            return live && live->state()->stand() == LiveScreenState::Stand::geladen;
+        },
+        60'000);
+    if (!aufLive)
+        return 6;
+    schluesselInDieWurzel(*schluessel);
+    return p.beenden() ? 0 : 7;
+}
+
+// One measured start: prints the list's time after the start, the picture's time after OK and the plain player's.
+int messen()
+{
+    const qint64 start = qEnvironmentVariable(kStrassenStart).toLongLong();
+    schluesselAusDerWurzel();
+    GanzerWegProgramm p;
+    if (!p.starten() || !p.warte([] { return GanzerWegProgramm::fokus() == u"splash"_s; }))
+        return 2;
+    p.taste(Qt::Key_Return);
+    LiveScreen *live = nullptr;
+    const bool liste = QTest::qWaitFor(
+        [&] {
+            auto *shell = qobject_cast<HomeShell *>(Navigator::instance().top());
+            live = shell && shell->current() == 1 ? qobject_cast<LiveScreen *>(shell->bildschirm(1)) : nullptr;
+            return live && live->state()->stand() == LiveScreenState::Stand::geladen &&
+                   live->state()->allChannels().size() == kStrassenKanaele && live->list()->isVisible() &&
+                   live->list()->currentIndex().isValid();
+        },
+        30'000);
+    if (!liste) {
+        std::fprintf(stderr, "no focused list (focus %s)\n", qPrintable(GanzerWegProgramm::fokus()));
+        return 3;
+    }
+    const qint64 listeMs = strassenJetzt() - start;
+
+    // The list's current channel, given the keyboard's focus by the arrows (a pointer's start leaves it on the menu).
+    const int zeile = live->list()->currentIndex().row();
+    if (zeile >= live->state()->rows().size())
+        return 3;
+    const QString kanal = QString::number(live->state()->rows()[zeile].channel.streamId());
+    if (!p.hin(kanal, Qt::Key_Down))
+        return 3;
+
+    // The plain player first, in its own window, while the program waits on its list.
+    const std::optional<double> plainMs =
+        plainErstesBild(qEnvironmentVariable(kStrassenAdresse) + u"/live/"_s + kGanzerWegNutzer + u"/"_s +
+                        kGanzerWegPasswort + u"/"_s + kanal + u".ts"_s);
+    p.fenster()->activateWindow();
+    if (!plainMs || !QTest::qWaitForWindowActive(p.fenster(), 10'000))
+        return 4;
+
+    // OK on the focused channel: its picture in whatever video view the program shows it.
+    QSet<QOpenGLWidget *> beobachtet;
+    std::optional<double> bildMs;
+    QElapsedTimer uhr;
+    uhr.start();
+    p.taste(Qt::Key_Return);
+    (void)QTest::qWaitFor(
+        [&] {
+            videoAnsichtenBeobachten(p.fenster(), beobachtet, uhr, bildMs);
+            return bildMs.has_value();
+        },
+        20'000);
+    if (!bildMs)
+        return 5;
+    std::printf("road list_ms=%lld picture_ms=%.1f plain_ms=%.1f channel=%s\n", listeMs, *bildMs, *plainMs,
+                qPrintable(kanal));
+    std::fflush(stdout);
+    return p.beenden() ? 0 : 6;
+}
+
+int alsKind(int argc, char **argv)
+{
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/tolvek-bench-has-no-session-bus");
+    qunsetenv("DBUS_STARTER_ADDRESS");
+    qputenv("QT_SCALE_FACTOR", "1");
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(u"Tolvek"_s);
+    EngineModule::setProcessPath(engineModulePath());
+    return qgetenv(kStrassenRolle) == "einrichten" ? einrichten() : messen();
+}
+
+double strassenMedian(std::vector<double> werte)
+{
+    std::sort(werte.begin(), werte.end());
+    const size_t n = werte.size();
+    return n % 2 ? werte[n / 2] : (werte[n / 2 - 1] + werte[n / 2]) / 2;
+}
+
+// Runs this program as a child on the display in role `rolle`; its output, or nothing when it failed.
+std::optional<QString> kindLaufen(const QString &display, const QString &adresse, const char *rolle)
+{
+    QProcessEnvironment umgebung = QProcessEnvironment::systemEnvironment();
+    umgebung.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+    umgebung.insert(u"DISPLAY"_s, display);
+    umgebung.insert(QString::fromLatin1(kStrassenRolle), QString::fromLatin1(rolle));
+    umgebung.insert(QString::fromLatin1(kStrassenAdresse), adresse);
+    QProcess kind;
+    QEventLoop schleife;
+    QObject::connect(&kind, &QProcess::finished, &schleife, &QEventLoop::quit);
+    QTimer::singleShot(120'000, &schleife, &QEventLoop::quit);
+    umgebung.insert(QString::fromLatin1(kStrassenStart), QString::number(strassenJetzt()));
+    kind.setProcessEnvironment(umgebung);
+    kind.start(QCoreApplication::applicationFilePath(), {});
+    // The provider answers on this thread while the child runs.
+    schleife.exec();
+    if (kind.state() != QProcess::NotRunning) {
+        kind.kill();
+        kind.waitForFinished(5'000);
+        std::fprintf(stderr, "%s: no end within 120 s\n", rolle);
+        return std::nullopt;
+    }
+    const QString ausgabe = QString::fromUtf8(kind.readAllStandardOutput());
+    if (kind.exitStatus() != QProcess::NormalExit || kind.exitCode() != 0) {
+        std::fprintf(stderr, "%s: failed with %d\n%s%s", rolle, kind.exitCode(), qPrintable(ausgabe),
+                     kind.readAllStandardError().constData());
+        return std::nullopt;
+    }
+    return ausgabe;
+}
+
+int alsMessung(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int laeufe = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 5;
+    PrivateDisplay x;
+    const std::optional<QString> display = x.open();
+    if (!display) {
+        std::printf("road benchmark skipped: no X display and no Xvfb that starts\n");
+        return 0;
+    }
+    const std::optional<QByteArray> strom = makeTestTransportStream(20);
+    if (!strom) {
+        std::printf("road benchmark skipped: ffmpeg with libx264 is not installed\n");
+        return 0;
+    }
+    TempAppRoot wurzel;
+    GanzerWegAnbieter anbieter(*strom, 200, kStrassenKanaele);
+    if (!anbieter.start()) {
+        std::printf("road benchmark skipped: no loopback port\n");
+        return 0;
+    }
+    if (!kindLaufen(*display, anbieter.baseUrl(), "einrichten"))
+        return 1;
+    (void)kindLaufen(*display, anbieter.baseUrl(), "messen");
+
+    std::vector<double> liste, bild, plain;
+    const QRegularExpression zeile(u"road list_ms=(\\d+) picture_ms=([\\d.]+) plain_ms=([\\d.]+)"_s);
+    for (int i = 0; i < laeufe; ++i) {
+        const std::optional<QString> ausgabe = kindLaufen(*display, anbieter.baseUrl(), "messen");
+        const QRegularExpressionMatch m = ausgabe ? zeile.match(*ausgabe) : QRegularExpressionMatch();
+        if (!m.hasMatch())
+            return 1;
+        liste.push_back(m.captured(1).toDouble());
+        bild.push_back(m.captured(2).toDouble());
+        plain.push_back(m.captured(3).toDouble());
+        std::printf("run %d: list %.0f ms, picture %.1f ms, plain libmpv %.1f ms\n", i + 1, liste.back(), bild.back(),
+                    plain.back());
+        std::fflush(stdout);
+    }
+    const double l = strassenMedian(liste), b = strassenMedian(bild), p = strassenMedian(plain);
+    std::printf("Median of %d runs, %d live channels on the loopback provider:\n", laeufe, kStrassenKanaele);
+    std::printf("  start to focused channel list  %8.0f ms (target at most %.0f ms: %s)\n", l, kListeZielMs,
+                l <= kListeZielMs ? "met" : "missed");
+    std::printf("  OK to first picture            %8.1f ms\n", b);
+    std::printf("  plain libmpv to first picture  %8.1f ms\n", p);
+    std::printf("  picture / plain libmpv         %8.2f (target at most %.2f: %s)\n", b / p, kBildZielFaktor,
+                b <= p * kBildZielFaktor ? "met" : "missed");
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return qEnvironmentVariableIsSet(kStrassenRolle) ? alsKind(argc, argv) : alsMessung(argc, argv);
+}
