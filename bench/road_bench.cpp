@@ -1,7 +1,9 @@
 // The first road in numbers, on a private Xvfb and a loopback Xtream provider with 100,000 live channels: the time
 // from the program's start to the live list with its channels shown and focused, and the time from OK on a channel
 // to its first picture on screen, against a plain libmpv player opening the same stream in the same run.
-// Targets: the list at most 1.5 s after the start, the picture within 1.05 x the plain player.
+// Targets: the list at most 1.5 s after the start, the player's picture within 1.05 x the plain player. With a
+// pointer the first OK plays the channel in the preview beside the list, after the preview's rest; its time is
+// shown too. The second OK opens the player, whose picture is held against the target.
 //
 // The account is set up once by keys (not measured); every measured run is a start of the program on that root,
 // which skips the intro with OK as soon as the splash has the focus. One unmeasured start warms the caches.
@@ -11,6 +13,8 @@
 #include "core/player/engine_module.h"
 #include "features/home/home_shell.h"
 #include "features/live/live_channel_list.h"
+#include "features/live/live_player_screen.h"
+#include "features/live/live_preview_pane.h"
 #include "features/live/live_screen.h"
 #include "features/live/live_screen_state.h"
 #include "player/video_view.h"
@@ -259,22 +263,32 @@ int messen()
     if (!plainMs || !QTest::qWaitForWindowActive(p.fenster(), 10'000))
         return 4;
 
-    // OK on the focused channel: its picture in whatever video view the program shows it.
-    QSet<QOpenGLWidget *> beobachtet;
+    // The first OK on the focused channel plays it in the preview beside the list (after the preview's rest), the
+    // second opens the player: each time from the key to the first picture in a video view of the screen.
+    std::optional<double> vorschauMs;
     std::optional<double> bildMs;
-    QElapsedTimer uhr;
-    uhr.start();
-    p.taste(Qt::Key_Return);
-    (void)QTest::qWaitFor(
-        [&] {
-            videoAnsichtenBeobachten(p.fenster(), beobachtet, uhr, bildMs);
-            return bildMs.has_value();
-        },
-        20'000);
-    if (!bildMs)
-        return 5;
-    std::printf("road list_ms=%lld picture_ms=%.1f plain_ms=%.1f channel=%s\n", listeMs, *bildMs, *plainMs,
-                qPrintable(kanal));
+    // The watches stay connected to the end of the run: they live as long.
+    QSet<QOpenGLWidget *> beobachtet;
+    QElapsedTimer uhren[2];
+    for (std::optional<double> *dauer : {&vorschauMs, &bildMs}) {
+        QElapsedTimer &uhr = uhren[dauer == &bildMs];
+        beobachtet.clear();
+        uhr.start();
+        p.taste(Qt::Key_Return);
+        (void)QTest::qWaitFor(
+            [&] {
+                QWidget *oben = Navigator::instance().top();
+                if (dauer == &bildMs && !qobject_cast<LivePlayerScreen *>(oben))
+                    return false;
+                videoAnsichtenBeobachten(oben, beobachtet, uhr, *dauer);
+                return dauer->has_value();
+            },
+            20'000);
+        if (!dauer->has_value())
+            return 5;
+    }
+    std::printf("road list_ms=%lld picture_ms=%.1f plain_ms=%.1f preview_ms=%.1f channel=%s\n", listeMs, *bildMs,
+                *plainMs, *vorschauMs, qPrintable(kanal));
     std::fflush(stdout);
     return p.beenden() ? 0 : 6;
 }
@@ -354,8 +368,9 @@ int alsMessung(int argc, char **argv)
         return 1;
     (void)kindLaufen(*display, anbieter.baseUrl(), "messen");
 
-    std::vector<double> liste, bild, plain;
-    const QRegularExpression zeile(u"road list_ms=(\\d+) picture_ms=([\\d.]+) plain_ms=([\\d.]+)"_s);
+    std::vector<double> liste, bild, plain, vorschau;
+    const QRegularExpression zeile(
+        u"road list_ms=(\\d+) picture_ms=([\\d.]+) plain_ms=([\\d.]+) preview_ms=([\\d.]+)"_s);
     for (int i = 0; i < laeufe; ++i) {
         const std::optional<QString> ausgabe = kindLaufen(*display, anbieter.baseUrl(), "messen");
         const QRegularExpressionMatch m = ausgabe ? zeile.match(*ausgabe) : QRegularExpressionMatch();
@@ -364,15 +379,19 @@ int alsMessung(int argc, char **argv)
         liste.push_back(m.captured(1).toDouble());
         bild.push_back(m.captured(2).toDouble());
         plain.push_back(m.captured(3).toDouble());
-        std::printf("run %d: list %.0f ms, picture %.1f ms, plain libmpv %.1f ms\n", i + 1, liste.back(), bild.back(),
-                    plain.back());
+        vorschau.push_back(m.captured(4).toDouble());
+        std::printf("run %d: list %.0f ms, player's picture %.1f ms, plain libmpv %.1f ms, preview %.1f ms\n", i + 1,
+                    liste.back(), bild.back(), plain.back(), vorschau.back());
         std::fflush(stdout);
     }
-    const double l = strassenMedian(liste), b = strassenMedian(bild), p = strassenMedian(plain);
+    const double l = strassenMedian(liste), b = strassenMedian(bild), p = strassenMedian(plain),
+                 v = strassenMedian(vorschau);
     std::printf("Median of %d runs, %d live channels on the loopback provider:\n", laeufe, kStrassenKanaele);
     std::printf("  start to focused channel list  %8.0f ms (target at most %.0f ms: %s)\n", l, kListeZielMs,
                 l <= kListeZielMs ? "met" : "missed");
-    std::printf("  OK to first picture            %8.1f ms\n", b);
+    std::printf("  OK to the preview's picture    %8.1f ms (with the preview's rest of %lld ms)\n", v,
+                LivePreviewPane::kRuheMs);
+    std::printf("  OK to the player's picture     %8.1f ms\n", b);
     std::printf("  plain libmpv to first picture  %8.1f ms\n", p);
     std::printf("  picture / plain libmpv         %8.2f (target at most %.2f: %s)\n", b / p, kBildZielFaktor,
                 b <= p * kBildZielFaktor ? "met" : "missed");
