@@ -74,8 +74,8 @@ void schritt(const char *text)
     static QElapsedTimer uhr;
     if (!uhr.isValid())
         uhr.start();
-    std::fprintf(stderr, "[weg] %lld ms: %s (oben %s, fokus %s)\n", uhr.elapsed(), text, qPrintable(GanzerWegProgramm::oben()),
-                 qPrintable(GanzerWegProgramm::fokus()));
+    std::fprintf(stderr, "[weg] %lld ms: %s (oben %s, fokus %s)\n", uhr.elapsed(), text,
+                 qPrintable(GanzerWegProgramm::oben()), qPrintable(GanzerWegProgramm::fokus()));
 }
 
 // The picture's name for this mode: the television's pictures carry "tv".
@@ -256,7 +256,9 @@ void xtreamErsterWeg()
     schritt("vor dem start");
     ASSERT_TRUE(p.starten());
     ASSERT_NO_FATAL_FAILURE(ueberDenSplash(p));
-    ASSERT_TRUE(p.warte([] { return GanzerWegProgramm::oben() == u"SetupScreen"_s; }));
+    // The picture waits for the splash to fade out above the setup.
+    ASSERT_TRUE(
+        p.warte([] { return GanzerWegProgramm::oben() == u"SetupScreen"_s && !Navigator::instance().blende(); }));
     p.bild(u"e2e_02_setup"_s);
 
     // Server, user and a wrong password, each typed into its field: the provider refuses, the screen says so.
@@ -343,7 +345,8 @@ void xtreamZweiterStart()
             if (l->isVisible() && l->text().contains(fehler))
                 return true;
         return false;
-    })) << "the error line shows " << fehler.toStdString();
+    })) << "the error line shows "
+        << fehler.toStdString();
     p.bild(u"e2e_provider_gone"_s);
 }
 
@@ -361,7 +364,9 @@ void m3uImTvModus()
     schritt("vor dem start");
     ASSERT_TRUE(p.starten());
     ASSERT_NO_FATAL_FAILURE(ueberDenSplash(p));
-    ASSERT_TRUE(p.warte([] { return GanzerWegProgramm::oben() == u"SetupScreen"_s; }));
+    // The picture waits for the splash to fade out above the setup.
+    ASSERT_TRUE(
+        p.warte([] { return GanzerWegProgramm::oben() == u"SetupScreen"_s && !Navigator::instance().blende(); }));
     p.bild(u"e2e_tv_02_setup"_s);
     // Along the column to the row of kinds, then along it to the playlist.
     for (int i = 0; i < 30 && !GanzerWegProgramm::fokus().startsWith(u"setup-art-"_s); ++i)
