@@ -4,6 +4,7 @@
 #include "core/epg/epg_vorrat.h"
 #include "core/metadata/new_items_tracker.h"
 #include "core/utils/detached_task.h"
+#include "core/utils/quality_variants.h"
 #include "features/live/epg_guide_screen.h"
 #include "features/live/live_channel_list.h"
 #include "features/live/live_layout.h"
@@ -11,6 +12,7 @@
 #include "features/live/live_preview_view.h"
 #include "features/live/live_screen.h"
 #include "features/live/sport_guide_screen.h"
+#include "features/live/varianten_index.h"
 #include "features/shared/antwort_dialog.h"
 #include "features/shared/category_sidebar.h"
 #include "features/shared/load_error.h"
@@ -36,6 +38,7 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTest>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 using namespace tolvek;
@@ -283,6 +286,22 @@ TEST_F(LiveScreenTest, AKidsProfileWithoutAllowedCategoriesSeesTheHintAndNoAdult
     EXPECT_FALSE(keys.contains(u"fav18"_s));
     EXPECT_FALSE(keys.contains(u"cat:__neu__"_s));
     EXPECT_EQ(m_screen->countLine()->text(), u"0 of 7 channels"_s);
+}
+
+TEST_F(LiveScreenTest, ALongListIsIndexedWhileItIsShownSoThatItsPlayerStartsAtOnce)
+{
+    for (qint64 id = 8; id <= VariantenIndex::kSofortBis * 2; ++id)
+        m_anbieter.kanaele << screenKanal(id, u"Sender %1 HD"_s.arg(id), u"c2"_s);
+    oeffnen();
+    ASSERT_EQ(state().allChannels().size(), VariantenIndex::kSofortBis * 2);
+    // The index is made on a worker; its end comes back through the event loop.
+    QThreadPool::globalInstance()->waitForDone();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    const QList<LiveChannel> anDenPlayer = state().allChannels();
+    QCoro::Task<std::shared_ptr<const VariantenIndex>> index = VariantenIndex::fuer(anDenPlayer);
+    ASSERT_TRUE(index.isReady()) << "the player would wait for the whole list to be indexed";
+    EXPECT_EQ(QCoro::waitFor(std::move(index))->mitSchluessel(QualityVariants::baseKey(u"Das Erste"_s)).size(), 2);
 }
 
 TEST_F(LiveScreenTest, TheViewMemoryLastsForTheProcessOnly)

@@ -10,6 +10,7 @@
 #include "core/xtream/xtream_client.h"
 #include "features/live/epg_guide_screen.h"
 #include "features/live/sport_guide_screen.h"
+#include "features/live/varianten_index.h"
 #include "features/shared/start_ansicht.h"
 #include "root/navigator.h"
 
@@ -128,6 +129,16 @@ QCoro::Task<> LiveScreenState::load(QString neueSenderName)
     neuBerechnen();
     emit geaendert();
     emit ladungFertig();
+    startDetached(variantenVorhalten(allChannels()));
+}
+
+QCoro::Task<> LiveScreenState::variantenVorhalten(QList<LiveChannel> alle)
+{
+    QPointer<LiveScreenState> self(this);
+    std::shared_ptr<const VariantenIndex> index = co_await VariantenIndex::fuer(alle);
+    // A later load brought another list; its own index is on the way.
+    if (self && alle.constData() == allChannels().constData())
+        m_variantenIndex = std::move(index);
 }
 
 void LiveScreenState::reload()

@@ -12,9 +12,12 @@
 #include <QSet>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace tolvek {
+
+class VariantenIndex;
 
 /// Where the live channel screen takes its lists from. The program's own asks the provider facade made from the
 /// access data when the screen state is created; tests hand in their own.
@@ -118,6 +121,7 @@ private:
     void vorschauAus();
     void neuBerechnen();
     LiveFilter filter() const;
+    QCoro::Task<> variantenVorhalten(QList<LiveChannel> alle);
 
     LiveQuelle m_quelle;
     QString m_neueSenderName;
@@ -128,6 +132,8 @@ private:
     std::optional<QSet<QString>> m_kidsAllowed;
     QSet<QString> m_adultIds;
     LiveRows m_rows;
+    // Held for the players opened from this list: they find their channels' variants without indexing it first.
+    std::shared_ptr<const VariantenIndex> m_variantenIndex;
     QList<LiveRow> m_shown;
     std::optional<QString> m_kategorie;
     std::optional<FavArt> m_favArt;
