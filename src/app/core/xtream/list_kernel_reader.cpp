@@ -195,9 +195,10 @@ template <typename Read> Outcome readFields(od::object &object, qint64 &id, Read
 {
     std::optional<qint64> readId;
     for (auto member : object) {
-        od::field field;
-        if (std::move(member).get(field))
+        if (member.error())
             return Outcome::broken;
+        // The field is read where the iterator holds it: a copy of it costs more than reading its value.
+        od::field &&field = std::move(member).value_unsafe();
         if (!read(field.key(), field.value(), readId))
             return Outcome::skip;
     }
