@@ -5,6 +5,7 @@
 #include "core/utils/safe_file.h"
 #include "support/fake_scheduler.h"
 #include "support/gated_calls.h"
+#include "support/held_worker_pool.h"
 #include "support/temp_app_root.h"
 
 #include <QCoreApplication>
@@ -357,9 +358,12 @@ TEST_F(EpgFileTest, TheFileIsReadInAWorkerAndGuidesFetchedMeanwhileStay)
     const Json sender = {{"1", channel(t, 3 * kHourMs)}, {"2", channel(t, 3 * kHourMs)}};
     writeStore(Json{{"zugang", zugangKennung().toStdString()}, {"sender", sender}});
 
+    // Held, the reader cannot finish before the guide below is fetched, however the machine is loaded.
+    test::HeldWorkerPool reader;
     auto loading = vorrat.bereit();
     EXPECT_FALSE(vorrat.holen(1)) << "nothing is parsed before the call returns";
     vorrat.merken(2, guide(QStringLiteral("Neu")).value);
+    reader.release();
     QCoro::waitFor(std::move(loading));
     ASSERT_TRUE(vorrat.holen(1));
     EXPECT_EQ(vorrat.holen(1)->first().title, QStringLiteral("Nachrichten"));

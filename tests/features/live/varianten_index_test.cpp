@@ -1,5 +1,6 @@
 #include "core/utils/quality_variants.h"
 #include "features/live/varianten_index.h"
+#include "support/held_worker_pool.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -42,8 +43,11 @@ TEST(VariantenIndex, OneListIsIndexedOnceAndALongOneOffTheInterfaceThread)
     EXPECT_TRUE(erster->mitSchluessel(u"gibt es nicht"_s).isEmpty());
 
     const QList<LiveChannel> lang = kanaele(VariantenIndex::kSofortBis * 4);
+    // Held, the worker cannot finish before the caller looks, however the machine is loaded.
+    test::HeldWorkerPool worker;
     QCoro::Task<std::shared_ptr<const VariantenIndex>> bau = VariantenIndex::fuer(lang);
     EXPECT_FALSE(bau.isReady()) << "a long list does not hold up the caller";
+    worker.release();
     const std::shared_ptr<const VariantenIndex> index = QCoro::waitFor(std::move(bau));
     EXPECT_EQ(ids(index->mitSchluessel(QualityVariants::baseKey(u"Sender 1999"_s))),
               (QList<qint64>{7997, 7998, 7999, 8000}));
