@@ -3,6 +3,7 @@
 #include "core/net/http_client.h"
 #include "core/source/m3u_source.h"
 #include "core/xtream/adress_wahl.h"
+#include "core/xtream/list_worker.h"
 #include "core/xtream/provider_seams.h"
 #include "core/xtream/xtream_parsers.h"
 #include "core/xtream/xtream_urls.h"
@@ -11,7 +12,6 @@
 #include <QCoro/QCoroTimer>
 #include <QUrl>
 #include <QUrlQuery>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <nlohmann/json.hpp>
 
@@ -224,18 +224,16 @@ QCoro::Task<ProviderResult<QList<VodCategory>>> categories(std::shared_ptr<State
         QString::fromLatin1("Kategorien konnten nicht geladen werden (") + action + QString::fromLatin1(").")});
 }
 
-/// One of the three list parsers.
-template <typename Item> using ListParser = std::optional<QList<Item>> (*)(ParseJob);
-
-/// Fetches a big list and parses it in a worker thread, which gets its own copy of the job. A reply that is
-/// not JSON fails, so that no cache keeps it as an empty catalogue.
+/// Fetches a big list and parses it in a worker thread, which gets the reply to itself. A reply that is not JSON
+/// fails, so that no cache keeps it as an empty catalogue.
 template <typename Item>
 QCoro::Task<ProviderResult<QList<Item>>> fetchList(std::shared_ptr<State> state, Params params, ListParser<Item> parse)
 {
     ProviderResult<QByteArray> body = co_await fetch(state, std::move(params), kMaxListBytes);
     if (!body.ok())
         co_return failedWith<QList<Item>>(*body.error);
-    std::optional<QList<Item>> items = co_await QtConcurrent::run(parse, state->job(std::move(body.value)));
+    QFuture<std::optional<QList<Item>>> parsing = parseInWorker(parse, state->job(std::move(body.value)));
+    std::optional<QList<Item>> items = co_await parsing;
     if (!items)
         co_return failedWith<QList<Item>>(notJsonError());
     co_return okWith(std::move(*items));

@@ -1,0 +1,38 @@
+#include "core/xtream/list_worker.h"
+
+#include <gtest/gtest.h>
+
+using namespace tolvek;
+
+namespace {
+
+/// What the parser found in its job; written in the worker, read once the work is done.
+struct SeenReply
+{
+    bool onlyReference = false;
+    const char *data = nullptr;
+};
+SeenReply g_seen;
+
+std::optional<QList<LiveChannel>> recordingParser(ParseJob job)
+{
+    g_seen = {job.text.isDetached(), job.text.constData()};
+    return QList<LiveChannel>();
+}
+
+} // namespace
+
+// A big reply is read in place only when the parser holds it alone; a second reference would make it copy the
+// whole reply piece by piece.
+TEST(ListWorker, ParserHoldsTheReplyAlone)
+{
+    QByteArray reply(3 << 20, ' ');
+    const char *data = reply.constData();
+    QFuture<std::optional<QList<LiveChannel>>> parsing = parseInWorker<LiveChannel>(
+        &recordingParser, ParseJob{std::move(reply), QStringLiteral("http://127.0.0.1:1"), QStringLiteral("u"),
+                                   QStringLiteral("p")});
+    parsing.waitForFinished();
+    ASSERT_TRUE(parsing.result().has_value());
+    EXPECT_TRUE(g_seen.onlyReference);
+    EXPECT_EQ(g_seen.data, data);
+}
