@@ -91,7 +91,8 @@ void CatalogArenaBuilder::expectTextBytes(size_t bytes)
 
 char *CatalogArenaBuilder::room(size_t size, size_t alignment)
 {
-    const size_t skip = (alignment - reinterpret_cast<quintptr>(m_free) % alignment) % alignment;
+    // Alignments are powers of two, so a mask does the division's work.
+    const size_t skip = size_t(-reinterpret_cast<quintptr>(m_free)) & (alignment - 1);
     if (!m_free || skip + size > m_left) {
         // Small lists stay small: blocks double as the list grows. A list that has filled a few megabytes is
         // big and gets blocks of huge pages, which it fills in a few faults. Such a block is allocated with a

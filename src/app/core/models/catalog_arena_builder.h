@@ -49,6 +49,7 @@ public:
     const CatalogArenaRef &arena() const { return m_ref; }
 
 private:
+    /// `alignment` is a power of two.
     char *room(size_t size, size_t alignment);
     /// `exact`, when given, is the text itself, kept as it is.
     quint32 shared(std::string_view utf8, const QString *exact);
