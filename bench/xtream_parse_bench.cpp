@@ -12,6 +12,7 @@
 #include <malloc.h>
 #include <simdjson.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -205,6 +206,12 @@ private:
     bool m_runs = false;
 };
 
+// The fastest of the repetitions: on a shared machine the host's load slows whole stretches of runs.
+static double fastestRepetition(const std::vector<double> &times)
+{
+    return times.empty() ? 0.0 : *std::min_element(times.begin(), times.end());
+}
+
 // The warm parse of 10^5 live channels with each kernel.
 static void BM_XtreamLiveListPerKernel(benchmark::State &state)
 {
@@ -216,7 +223,10 @@ static void BM_XtreamLiveListPerKernel(benchmark::State &state)
         return parseLiveList(jobFor(std::move(text))).value_or(QList<LiveChannel>());
     });
 }
-BENCHMARK(BM_XtreamLiveListPerKernel)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XtreamLiveListPerKernel)
+    ->DenseRange(0, 3)
+    ->ComputeStatistics("min", fastestRepetition)
+    ->Unit(benchmark::kMillisecond);
 
 // The small replies: a panel's 1000 categories, a portal's 10^4 channels and one page of its films, each with
 // every kernel. The portal's replies are read with the JSON reader's document, which follows the active
