@@ -196,8 +196,16 @@ nlohmann::json nastyElement(int index, int pad)
     element["name"] = name;
     element["stream_id"] = index % 3 == 0 ? nlohmann::json(std::to_string(index + 1)) : nlohmann::json(index + 1);
     element["series_id"] = index + 1;
-    element["stream_icon"] = index % 4 == 0 ? nlohmann::json() : nlohmann::json("http://logo.example/" + filler);
-    element["cover"] = "https://c.example/\u00fc/" + std::to_string(pad);
+    // Addresses as panels write them, slashes escaped, with now and then another escape among them.
+    const std::string addresses[] = {
+        "http://logo.example/" + filler,     R"(http:\/\/logo.example\/)" + filler + R"(\/a.png)",
+        filler + R"(\/)" + filler + R"(\/)", filler + R"(\\/b\/)",
+        filler + R"(\u002F\/\"q\/)",
+    };
+    element["stream_icon"] =
+        index % 6 == 0 ? nlohmann::json() : nlohmann::json(addresses[size_t(index) % std::size(addresses)]);
+    element["cover"] = index % 2 ? R"(https:\/\/c.example\/)" + filler + R"(\/)" + std::to_string(pad)
+                                 : "https://c.example/\u00fc/" + std::to_string(pad);
     element["category_id"] = index % 2 ? nlohmann::json(std::to_string(pad)) : nlohmann::json(pad);
     element["tv_archive"] = index % 5 == 0 ? nlohmann::json("1") : nlohmann::json(index % 2);
     element["container_extension"] = index % 3 ? nlohmann::json("mkv") : nlohmann::json(" M P4 ");
@@ -222,18 +230,23 @@ nlohmann::json nastyElement(int index, int pad)
     return element;
 }
 
-/// The list text with the names' escapes kept as written: nlohmann writes a placeholder, which is then
-/// swapped for the raw name.
+/// The list text with the escapes of names and addresses kept as written: nlohmann writes a placeholder, which
+/// is then swapped for the raw text.
 std::string listText(const std::vector<nlohmann::json> &elements, int indent)
 {
     nlohmann::json list = nlohmann::json::array();
     std::vector<std::string> raw;
     for (const nlohmann::json &element : elements) {
         nlohmann::json copy = element;
-        const std::string name = element["name"];
-        if (name.find('\\') != std::string::npos) {
-            copy["name"] = "@@" + std::to_string(raw.size()) + "@@";
-            raw.push_back(name);
+        // In the order nlohmann writes the keys, so that the placeholders come in turn.
+        for (const char *key : {"cover", "name", "stream_icon"}) {
+            if (!element[key].is_string())
+                continue;
+            const std::string text = element[key];
+            if (text.find('\\') != std::string::npos) {
+                copy[key] = "@@" + std::to_string(raw.size()) + "@@";
+                raw.push_back(text);
+            }
         }
         list.push_back(copy);
     }
@@ -304,6 +317,8 @@ TEST(ListKernelTest, EveryKernelReadsEscapesAndNonLatinTextsAcrossBlockBordersAs
     EXPECT_TRUE(live[0].startsWith(QStringLiteral("1|\"Erste\" \\ Kanal|")));
     EXPECT_TRUE(live[1].startsWith(QString::fromUtf8("2|x\u00d6\u00e4 \U0001F600 \u2605 Sender|")));
     EXPECT_TRUE(live[3].startsWith(QString::fromUtf8("4|xxx\u65b0\u95fb (2019)|")));
+    EXPECT_TRUE(live[1].contains(QStringLiteral("|\"http://logo.example/x/a.png\"|")));
+    EXPECT_TRUE(live[3].contains(QStringLiteral("|\"xxx\\/b/\"|")));
     const QStringList categories = describe(readCategories(bytes(listText(elements, -1))).value);
     ASSERT_EQ(categories.size(), 58);
     EXPECT_EQ(categories[0], QString::fromUtf8("1|x \u0424\u0438\u043b\u044c\u043c|3|"));

@@ -28,9 +28,9 @@ TEST(ListWorker, ParserHoldsTheReplyAlone)
 {
     QByteArray reply(3 << 20, ' ');
     const char *data = reply.constData();
-    QFuture<std::optional<QList<LiveChannel>>> parsing = parseInWorker<LiveChannel>(
-        &recordingParser, ParseJob{std::move(reply), QStringLiteral("http://127.0.0.1:1"), QStringLiteral("u"),
-                                   QStringLiteral("p")});
+    QFuture<std::optional<QList<LiveChannel>>> parsing =
+        parseInWorker<LiveChannel>(&recordingParser, ParseJob{std::move(reply), QStringLiteral("http://127.0.0.1:1"),
+                                                              QStringLiteral("u"), QStringLiteral("p")});
     parsing.waitForFinished();
     ASSERT_TRUE(parsing.result().has_value());
     EXPECT_TRUE(g_seen.onlyReference);

@@ -13,7 +13,8 @@
 
 namespace tolvek::list_kernel {
 
-/// The fields of one element of the live list. Views point into the text being read and last while it is read.
+/// The fields of one element of the live list. Views point into the text being read or into the kernel's own room
+/// for unescaped texts, and last until the sink has taken the element.
 struct LiveFields
 {
     qint64 id = 0;

@@ -5,6 +5,11 @@
 #include <simdjson.h>
 
 #include <cstring>
+#include <memory>
+
+#if defined(__AVX512VBMI2__) && defined(__AVX512BW__)
+#include <immintrin.h>
+#endif
 
 // The JSON walk of the big lists with simdjson's on-demand reader: no document tree is built, and texts stay
 // views into the reply. This file is built once for each kernel (TOLVEK_LIST_KERNEL names it, and the build
@@ -43,9 +48,78 @@ std::string_view tokenOf(od::value &value)
     return token;
 }
 
-/// The text of a string value: straight from the reply when it holds no escapes, else unescaped by the reader.
-/// Either way the view lasts as long as the document that is being read.
-bool viewString(od::value &value, std::string_view &out)
+/// Room for the texts of one element that the kernel unescapes itself; emptied for each element. Taken from the
+/// system only when first used, so that kernels that never use it pay nothing.
+class Scratch
+{
+public:
+    explicit Scratch(size_t capacity) : m_capacity(capacity) {}
+
+    /// None when the element's texts would not fit (they always do when the capacity is the piece's size).
+    char *take(size_t size)
+    {
+        if (size > m_capacity - m_used)
+            return nullptr;
+        if (!m_room)
+            m_room = std::make_unique_for_overwrite<char[]>(m_capacity);
+        char *at = m_room.get() + m_used;
+        m_used += size;
+        return at;
+    }
+
+    void clear() { m_used = 0; }
+
+private:
+    std::unique_ptr<char[]> m_room;
+    size_t m_capacity;
+    size_t m_used = 0;
+};
+
+#if defined(__AVX512VBMI2__) && defined(__AVX512BW__)
+/// Panels write the slashes of addresses as "\/". When every backslash in `text` begins such an escape, the text
+/// without them goes to the scratch room and `out` views it: 64 bytes at a time, where the reader's general
+/// unescaping stops at every escape.
+bool unescapeSlashes(std::string_view text, Scratch &scratch, std::string_view &out)
+{
+    char *const begin = scratch.take(text.size());
+    if (!begin)
+        return false;
+    const __m512i backslash = _mm512_set1_epi8('\\');
+    const __m512i slash = _mm512_set1_epi8('/');
+    char *end = begin;
+    __mmask64 slashDue = 0;
+    for (size_t at = 0; at < text.size(); at += 64) {
+        const size_t left = text.size() - at;
+        const __mmask64 valid = left >= 64 ? ~__mmask64(0) : (__mmask64(1) << left) - 1;
+        const __m512i bytes = _mm512_maskz_loadu_epi8(valid, text.data() + at);
+        const __mmask64 escapes = _mm512_mask_cmpeq_epi8_mask(valid, bytes, backslash);
+        const __mmask64 slashes = _mm512_mask_cmpeq_epi8_mask(valid, bytes, slash);
+        // The byte after each backslash must be a slash; past the text there is none.
+        if (((escapes << 1) | slashDue) & ~slashes)
+            return false;
+        slashDue = escapes >> 63;
+        const __mmask64 kept = valid & ~escapes;
+        const auto keptCount = unsigned(__builtin_popcountll(kept));
+        const __mmask64 written = keptCount == 64 ? ~__mmask64(0) : (__mmask64(1) << keptCount) - 1;
+        _mm512_mask_storeu_epi8(end, written, _mm512_maskz_compress_epi8(kept, bytes));
+        end += keptCount;
+    }
+    if (slashDue)
+        return false;
+    out = std::string_view(begin, size_t(end - begin));
+    return true;
+}
+#else
+/// The reader's unescaping does it on this kernel.
+bool unescapeSlashes(std::string_view, Scratch &, std::string_view &)
+{
+    return false;
+}
+#endif
+
+/// The text of a string value: straight from the reply when it holds no escapes, else unescaped by the kernel
+/// (into `scratch`, when given) or by the reader. Either way the view lasts while the element is read.
+bool viewString(od::value &value, std::string_view &out, Scratch *scratch = nullptr)
 {
     const std::string_view token = tokenOf(value);
     if (token.size() >= 2 && token.front() == '"' && token.back() == '"') {
@@ -54,6 +128,8 @@ bool viewString(od::value &value, std::string_view &out)
             out = inner;
             return true;
         }
+        if (scratch && unescapeSlashes(inner, *scratch, out))
+            return true;
     }
     return !value.get_string().get(out);
 }
@@ -66,17 +142,22 @@ od::json_type typeOf(od::value &value, bool &ok)
 }
 
 /// A text field: text, or missing (absent or null), or another kind. `out` changes only for a text.
-TextKind viewText(od::value &value, std::string_view &out)
+TextKind viewTextWith(od::value &value, std::string_view &out, Scratch *scratch)
 {
     bool ok = false;
     switch (typeOf(value, ok)) {
     case od::json_type::string:
-        return ok && viewString(value, out) ? TextKind::text : TextKind::other;
+        return ok && viewString(value, out, scratch) ? TextKind::text : TextKind::other;
     case od::json_type::null:
         return ok ? TextKind::missing : TextKind::other;
     default:
         return TextKind::other;
     }
+}
+
+TextKind viewText(od::value &value, std::string_view &out)
+{
+    return viewTextWith(value, out, nullptr);
 }
 
 JsonKind onDemandKindOf(od::json_type type)
@@ -168,8 +249,7 @@ bool readFlag(od::value &value)
 
 /// An optional field read with `view`: set when it holds a text, kept as it is when missing (so that a later
 /// null does not undo an earlier text); false for another kind, which makes the element skipped.
-bool readOptional(od::value &value, std::optional<std::string_view> &out,
-                  TextKind (*view)(od::value &, std::string_view &))
+template <typename View> bool readOptional(od::value &value, std::optional<std::string_view> &out, View view)
 {
     std::string_view text;
     switch (view(value, text)) {
@@ -208,14 +288,17 @@ template <typename Read> Outcome readFields(od::object &object, qint64 &id, Read
     return Outcome::keep;
 }
 
-Outcome readLive(od::object &object, LiveFields &fields)
+Outcome readLive(od::object &object, LiveFields &fields, Scratch &scratch)
 {
+    const auto address = [&scratch](od::value &value, std::string_view &text) {
+        return viewTextWith(value, text, &scratch);
+    };
     const auto read = [&](const od::raw_json_string &key, od::value &value, std::optional<qint64> &id) {
         switch (*key.raw()) {
         case 's':
             if (is(key, "stream_id")) {
                 id = readInt(value);
-            } else if (is(key, "stream_icon") && !readOptional(value, fields.logo, viewText)) {
+            } else if (is(key, "stream_icon") && !readOptional(value, fields.logo, address)) {
                 return false;
             }
             break;
@@ -246,14 +329,17 @@ Outcome readLive(od::object &object, LiveFields &fields)
     return readFields(object, fields.id, read);
 }
 
-Outcome readVod(od::object &object, VodFields &fields)
+Outcome readVod(od::object &object, VodFields &fields, Scratch &scratch)
 {
+    const auto address = [&scratch](od::value &value, std::string_view &text) {
+        return viewTextWith(value, text, &scratch);
+    };
     const auto read = [&](const od::raw_json_string &key, od::value &value, std::optional<qint64> &id) {
         switch (*key.raw()) {
         case 's':
             if (is(key, "stream_id")) {
                 id = readInt(value);
-            } else if (is(key, "stream_icon") && !readOptional(value, fields.icon, viewText)) {
+            } else if (is(key, "stream_icon") && !readOptional(value, fields.icon, address)) {
                 return false;
             }
             break;
@@ -299,8 +385,11 @@ Outcome readVod(od::object &object, VodFields &fields)
     return readFields(object, fields.id, read);
 }
 
-Outcome readSeries(od::object &object, SeriesFields &fields)
+Outcome readSeries(od::object &object, SeriesFields &fields, Scratch &scratch)
 {
+    const auto address = [&scratch](od::value &value, std::string_view &text) {
+        return viewTextWith(value, text, &scratch);
+    };
     const auto read = [&](const od::raw_json_string &key, od::value &value, std::optional<qint64> &id) {
         switch (*key.raw()) {
         case 's':
@@ -313,7 +402,7 @@ Outcome readSeries(od::object &object, SeriesFields &fields)
             break;
         case 'c':
             if (is(key, "cover")) {
-                if (!readOptional(value, fields.cover, viewText))
+                if (!readOptional(value, fields.cover, address))
                     return false;
             } else if (is(key, "category_id") && !readOptional(value, fields.category, viewTextForm)) {
                 return false;
@@ -351,7 +440,7 @@ std::optional<std::string_view> viewedOrNone(od::value &value, TextKind (*view)(
 }
 
 /// A category is kept whatever its fields hold; the caller judges them.
-Outcome readCategory(od::object &object, CategoryFields &fields)
+Outcome readCategory(od::object &object, CategoryFields &fields, Scratch &)
 {
     for (auto member : object) {
         od::field field;
@@ -373,8 +462,8 @@ Outcome readCategory(od::object &object, CategoryFields &fields)
 
 /// Reads every element of one piece and hands the whole ones to `sink`.
 template <typename Fields>
-ArrayRead readPiece(od::parser &parser, const Piece &piece, bool first, Outcome (*read)(od::object &, Fields &),
-                    Sink<Fields> &sink)
+ArrayRead readPiece(od::parser &parser, const Piece &piece, bool first,
+                    Outcome (*read)(od::object &, Fields &, Scratch &), Scratch &scratch, Sink<Fields> &sink)
 {
     od::document document;
     if (parser.iterate(piece.data, piece.size, piece.capacity).get(document))
@@ -402,7 +491,8 @@ ArrayRead readPiece(od::parser &parser, const Piece &piece, bool first, Outcome 
         if (value.get_object().get(object))
             return ArrayRead::broken;
         Fields fields;
-        switch (read(object, fields)) {
+        scratch.clear();
+        switch (read(object, fields, scratch)) {
         case Outcome::keep:
             sink.take(fields);
             break;
@@ -417,15 +507,17 @@ ArrayRead readPiece(od::parser &parser, const Piece &piece, bool first, Outcome 
 }
 
 template <typename Fields>
-ArrayRead readPieces(Pieces &pieces, Outcome (*read)(od::object &, Fields &), Sink<Fields> &sink)
+ArrayRead readPieces(Pieces &pieces, Outcome (*read)(od::object &, Fields &, Scratch &), Sink<Fields> &sink)
 {
     od::parser parser;
     if (parser.allocate(pieces.largest()))
         return ArrayRead::broken;
+    // No element is larger than the largest piece.
+    Scratch scratch(pieces.largest());
     Piece piece;
     bool first = true;
     while (pieces.next(piece)) {
-        if (const ArrayRead outcome = readPiece(parser, piece, first, read, sink); outcome != ArrayRead::ok)
+        if (const ArrayRead outcome = readPiece(parser, piece, first, read, scratch, sink); outcome != ArrayRead::ok)
             return outcome;
         first = false;
     }
