@@ -4,10 +4,11 @@
 
 #include <simdjson.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
-#if defined(__AVX512VBMI2__) && defined(__AVX512BW__)
+#if defined(__AVX512VBMI2__) || defined(__AVX2__)
 #include <immintrin.h>
 #endif
 
@@ -103,6 +104,46 @@ bool unescapeSlashes(std::string_view text, Scratch &scratch, std::string_view &
         const __mmask64 written = keptCount == 64 ? ~__mmask64(0) : (__mmask64(1) << keptCount) - 1;
         _mm512_mask_storeu_epi8(end, written, _mm512_maskz_compress_epi8(kept, bytes));
         end += keptCount;
+    }
+    if (slashDue)
+        return false;
+    out = std::string_view(begin, size_t(end - begin));
+    return true;
+}
+#elif defined(__AVX2__)
+/// As above, 32 bytes at a time and without a byte compress: each run between two escapes is copied with one
+/// 32-byte store, which may run past what it keeps (the room has 32 bytes more than the text) and load past the
+/// text (inside the padded reply).
+bool unescapeSlashes(std::string_view text, Scratch &scratch, std::string_view &out)
+{
+    char *const begin = scratch.take(text.size() + 32);
+    if (!begin)
+        return false;
+    const __m256i backslash = _mm256_set1_epi8('\\');
+    const __m256i slash = _mm256_set1_epi8('/');
+    char *end = begin;
+    quint32 slashDue = 0;
+    for (size_t at = 0; at < text.size(); at += 32) {
+        const size_t left = text.size() - at;
+        const quint32 valid = left >= 32 ? ~quint32(0) : (quint32(1) << left) - 1;
+        const char *const chunk = text.data() + at;
+        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(chunk));
+        const quint32 escapes = quint32(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, backslash))) & valid;
+        const quint32 slashes = quint32(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, slash))) & valid;
+        if (((escapes << 1) | slashDue) & ~slashes)
+            return false;
+        slashDue = escapes >> 31;
+        const char *run = chunk;
+        for (quint32 rest = escapes; rest; rest &= rest - 1) {
+            const char *const escape = chunk + __builtin_ctz(rest);
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(end),
+                                _mm256_loadu_si256(reinterpret_cast<const __m256i *>(run)));
+            end += escape - run;
+            run = escape + 1;
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(end),
+                            _mm256_loadu_si256(reinterpret_cast<const __m256i *>(run)));
+        end += chunk + std::min<size_t>(left, 32) - run;
     }
     if (slashDue)
         return false;
