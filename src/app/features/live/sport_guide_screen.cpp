@@ -16,6 +16,7 @@
 #include "features/shared/focus_ring.h"
 #include "features/shared/focus_traversal.h"
 #include "features/shared/lade_ring.h"
+#include "features/shared/mit_tasten.h"
 #include "features/shared/symbol_icon.h"
 #include "features/shared/text_label.h"
 #include "features/shared/trenn_linie.h"
@@ -44,23 +45,6 @@ namespace {
 
 const QString kSportBereich = QStringLiteral("sport");
 constexpr int kTitelHoehe = 56;
-
-// A focus scope or a plain wrapper whose arrow keys the screen handles.
-template <typename Basis> class MitTasten : public Basis
-{
-public:
-    using Basis::Basis;
-    std::function<bool(QKeyEvent *)> tasten;
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        if (tasten && tasten(event))
-            event->accept();
-        else
-            event->ignore();
-    }
-};
 
 // The funnel of the filter button: outlined while no filter is set, filled with one.
 QIcon trichter(bool gefuellt)

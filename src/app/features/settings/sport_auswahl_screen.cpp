@@ -16,6 +16,7 @@
 #include "features/shared/focus_traversal.h"
 #include "features/shared/fokus_knopf.h"
 #include "features/shared/lade_ring.h"
+#include "features/shared/mit_tasten.h"
 #include "features/shared/text_label.h"
 #include "features/shared/trenn_linie.h"
 #include "features/shared/tv_focus_scope.h"
@@ -42,21 +43,7 @@ constexpr std::array<SportMeldung, 4> kAuswahlMeldungen{SportMeldung::aus, Sport
                                                         SportMeldung::alle};
 
 // A column or the footer: a focus scope whose arrow keys the screen handles.
-class AuswahlBereich final : public TvFocusScope
-{
-public:
-    using TvFocusScope::TvFocusScope;
-    std::function<bool(QKeyEvent *)> tasten;
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        if (tasten && tasten(event))
-            event->accept();
-        else
-            event->ignore();
-    }
-};
+using AuswahlBereich = MitTasten<TvFocusScope>;
 
 // The club picker: a list of 480 × 460, lower where the window leaves less room, so that title and actions stay in
 // view on a television's 540 lines.
@@ -198,9 +185,9 @@ SportAuswahlScreen::SportAuswahlScreen(std::shared_ptr<ProfilEinstellungen> eins
     breit->addWidget(fuss);
 
     for (const Sportart sport : kAlleSportarten) {
-        auto *zeile = new SportAuswahlZeile(SportAuswahlZeile::Art::markieren,
-                                            QStringLiteral("auswahl-sport-") + sportartName(sport), this,
-                                            sportSymbol(sport));
+        auto *zeile =
+            new SportAuswahlZeile(SportAuswahlZeile::Art::markieren,
+                                  QStringLiteral("auswahl-sport-") + sportartName(sport), this, sportSymbol(sport));
         connect(zeile, &SportAuswahlZeile::fokusErhalten, this, [this, sport] { m_state->sportMarkieren(sport); });
         connect(zeile, &SportAuswahlZeile::hakenGetippt, this,
                 [this, sport, zeile] { m_state->sportUmschalten(sport, !zeile->an()); });
