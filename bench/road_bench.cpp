@@ -17,6 +17,7 @@
 #include "features/live/live_preview_pane.h"
 #include "features/live/live_screen.h"
 #include "features/live/live_screen_state.h"
+#include "plain_mpv_view.h"
 #include "player/video_view.h"
 #include "support/engine_module_path.h"
 #include "support/ffmpeg_stream.h"
@@ -35,8 +36,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <mpv/client.h>
-#include <mpv/render_gl.h>
 #include <vector>
 
 using namespace tolvek;
@@ -81,82 +80,11 @@ void beimErstenBild(QOpenGLWidget *view, std::function<void()> daBild)
     });
 }
 
-void *strassenGlFunktion(void *, const char *name)
-{
-    QOpenGLContext *context = QOpenGLContext::currentContext();
-    return context ? reinterpret_cast<void *>(context->getProcAddress(name)) : nullptr;
-}
-
-// A plain libmpv player: the engine's defaults (audio too), its render loop as libmpv's own examples draw it.
-class StrassenPlainPlayer : public QOpenGLWidget
-{
-public:
-    StrassenPlainPlayer()
-    {
-        m_mpv = mpv_create();
-        mpv_set_option_string(m_mpv, "vo", "libmpv");
-        mpv_initialize(m_mpv);
-        connect(this, &QOpenGLWidget::frameSwapped, this, [this] {
-            if (m_render)
-                mpv_render_context_report_swap(m_render);
-        });
-    }
-    ~StrassenPlainPlayer() override
-    {
-        makeCurrent();
-        if (m_render)
-            mpv_render_context_free(m_render);
-        doneCurrent();
-        mpv_terminate_destroy(m_mpv);
-    }
-
-    void oeffnen(const QString &adresse)
-    {
-        const QByteArray a = adresse.toUtf8();
-        const char *befehl[] = {"loadfile", a.constData(), nullptr};
-        mpv_command(m_mpv, befehl);
-    }
-
-protected:
-    void initializeGL() override
-    {
-        mpv_opengl_init_params gl{&strassenGlFunktion, nullptr};
-        mpv_render_param params[] = {{MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(MPV_RENDER_API_TYPE_OPENGL)},
-                                     {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &gl},
-                                     {MPV_RENDER_PARAM_INVALID, nullptr}};
-        if (mpv_render_context_create(&m_render, m_mpv, params) < 0)
-            m_render = nullptr;
-        else
-            mpv_render_context_set_update_callback(m_render, &StrassenPlainPlayer::neuesBild, this);
-    }
-    void paintGL() override
-    {
-        if (!m_render)
-            return;
-        mpv_opengl_fbo ziel{int(defaultFramebufferObject()), int(width() * devicePixelRatioF()),
-                            int(height() * devicePixelRatioF()), 0};
-        int flip = 1;
-        mpv_render_param params[] = {{MPV_RENDER_PARAM_OPENGL_FBO, &ziel},
-                                     {MPV_RENDER_PARAM_FLIP_Y, &flip},
-                                     {MPV_RENDER_PARAM_INVALID, nullptr}};
-        mpv_render_context_render(m_render, params);
-    }
-
-private:
-    static void neuesBild(void *self)
-    {
-        QMetaObject::invokeMethod(static_cast<StrassenPlainPlayer *>(self), qOverload<>(&QWidget::update),
-                                  Qt::QueuedConnection);
-    }
-
-    mpv_handle *m_mpv = nullptr;
-    mpv_render_context *m_render = nullptr;
-};
-
 // The plain player in its own window of the television's size: from the open to its first picture, in ms.
 std::optional<double> plainErstesBild(const QString &adresse)
 {
-    StrassenPlainPlayer view;
+    // The engine's defaults (audio too).
+    bench::PlainMpvView view({{QStringLiteral("vo"), QStringLiteral("libmpv")}}, {});
     view.resize(960, 540);
     view.show();
     if (!QTest::qWaitForWindowExposed(&view, 10'000))

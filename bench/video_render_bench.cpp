@@ -1,6 +1,7 @@
 #include "core/player/engine_factory.h"
 #include "core/player/engine_module.h"
 #include "core/utils/detached_task.h"
+#include "plain_mpv_view.h"
 #include "player/media_kit_player_controller.h"
 #include "player/video_view.h"
 #include "support/engine_module_path.h"
@@ -22,8 +23,6 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <mpv/client.h>
-#include <mpv/render_gl.h>
 #include <vector>
 
 // The interface thread while a 25 fps loopback stream plays in a real window: how long each paint takes, the
@@ -95,91 +94,23 @@ private:
     Messpunkte &m_punkte;
 };
 
-void *glFunktion(void *, const char *name)
-{
-    QOpenGLContext *context = QOpenGLContext::currentContext();
-    return context ? reinterpret_cast<void *>(context->getProcAddress(name)) : nullptr;
-}
+struct Umgebung;
 
-// The plain render loop as libmpv's own examples draw it, on an engine set up with the player's options and
-// properties, switched to the render output as the player's video view switches it.
-class PlainMpvView : public QOpenGLWidget
+// The plain render loop on an engine set up with the player's options and properties, switched to the render
+// output as the player's video view switches it.
+class GemessenerPlainPlayer : public bench::PlainMpvView
 {
 public:
-    PlainMpvView(const QList<std::pair<QString, QString>> &optionen,
-                 const QList<std::pair<QString, QString>> &eigenschaften, Messpunkte &punkte)
-        : m_punkte(punkte)
-    {
-        EngineFactory::prepareProcess();
-        m_mpv = mpv_create();
-        for (const auto &[name, wert] : optionen)
-            mpv_set_option_string(m_mpv, name.toUtf8().constData(), wert.toUtf8().constData());
-        mpv_set_option_string(m_mpv, "ao", "null");
-        mpv_initialize(m_mpv);
-        for (const auto &[name, wert] : eigenschaften)
-            mpv_set_property_string(m_mpv, name.toUtf8().constData(), wert.toUtf8().constData());
-        mpv_set_property_string(m_mpv, "vo", "libmpv");
-        mpv_set_property_string(m_mpv, "hwdec", "auto");
-        mpv_set_property_string(m_mpv, "vid", "auto");
-        connect(this, &QOpenGLWidget::frameSwapped, this, [this] {
-            if (m_render)
-                mpv_render_context_report_swap(m_render);
-        });
-    }
-    ~PlainMpvView() override
-    {
-        makeCurrent();
-        if (m_render)
-            mpv_render_context_free(m_render);
-        doneCurrent();
-        mpv_terminate_destroy(m_mpv);
-    }
-
-    void oeffnen(const QString &adresse)
-    {
-        mpv_set_property_string(m_mpv, "pause", "no");
-        const QByteArray a = adresse.toUtf8();
-        const char *befehl[] = {"loadfile", a.constData(), nullptr};
-        mpv_command(m_mpv, befehl);
-    }
+    GemessenerPlainPlayer(const Umgebung &u, Messpunkte &punkte);
 
 protected:
-    void initializeGL() override
-    {
-        mpv_opengl_init_params gl{&glFunktion, nullptr};
-        mpv_render_param params[] = {{MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(MPV_RENDER_API_TYPE_OPENGL)},
-                                     {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &gl},
-                                     {MPV_RENDER_PARAM_INVALID, nullptr}};
-        if (mpv_render_context_create(&m_render, m_mpv, params) < 0)
-            m_render = nullptr;
-        else
-            mpv_render_context_set_update_callback(m_render, &PlainMpvView::neuesBild, this);
-    }
     void paintGL() override
     {
-        m_punkte.paint(*this, [this] {
-            if (!m_render)
-                return;
-            mpv_opengl_fbo ziel{int(defaultFramebufferObject()), int(width() * devicePixelRatioF()),
-                                int(height() * devicePixelRatioF()), 0};
-            int flip = 1;
-            mpv_render_param params[] = {{MPV_RENDER_PARAM_OPENGL_FBO, &ziel},
-                                         {MPV_RENDER_PARAM_FLIP_Y, &flip},
-                                         {MPV_RENDER_PARAM_INVALID, nullptr}};
-            mpv_render_context_render(m_render, params);
-        });
+        m_punkte.paint(*this, [this] { renderFrame(); });
     }
 
 private:
-    static void neuesBild(void *self)
-    {
-        QMetaObject::invokeMethod(static_cast<PlainMpvView *>(self), qOverload<>(&QWidget::update),
-                                  Qt::QueuedConnection);
-    }
-
     Messpunkte &m_punkte;
-    mpv_handle *m_mpv = nullptr;
-    mpv_render_context *m_render = nullptr;
 };
 
 // Display, application, stream and the player's engine options: made once, kept for the process.
@@ -192,6 +123,14 @@ struct Umgebung
     QList<std::pair<QString, QString>> optionen;
     QList<std::pair<QString, QString>> eigenschaften;
 };
+
+GemessenerPlainPlayer::GemessenerPlainPlayer(const Umgebung &u, Messpunkte &punkte)
+    : PlainMpvView(u.optionen + Settings{{QStringLiteral("ao"), QStringLiteral("null")}},
+                   u.eigenschaften + Settings{{QStringLiteral("vo"), QStringLiteral("libmpv")},
+                                              {QStringLiteral("hwdec"), QStringLiteral("auto")},
+                                              {QStringLiteral("vid"), QStringLiteral("auto")}}),
+      m_punkte(punkte)
+{}
 
 Umgebung &umgebung()
 {
@@ -333,7 +272,7 @@ Ergebnis spielerLauf(const Umgebung &u)
 Ergebnis plainLauf(const Umgebung &u)
 {
     Messpunkte punkte;
-    PlainMpvView view(u.optionen, u.eigenschaften, punkte);
+    GemessenerPlainPlayer view(u, punkte);
     if (!sichtbarWerden(view))
         return {};
     return messen(punkte, [&] { view.oeffnen(u.adresse); });
