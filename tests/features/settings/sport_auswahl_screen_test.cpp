@@ -10,6 +10,7 @@
 #include "features/shared/antwort_dialog.h"
 #include "root/messenger.h"
 #include "root/navigator.h"
+#include "sport_auswahl_hilfen.h"
 #include "support/app_root.h"
 #include "support/maker_server_loopback.h"
 #include "support/screen_harness.h"
@@ -28,22 +29,6 @@ using test::ScreenHarness;
 using Json = nlohmann::ordered_json;
 
 namespace {
-
-SportLigen schirmLigen(std::initializer_list<std::pair<QString, QStringList>> eintraege)
-{
-    SportLigen ligen;
-    for (const auto &[land, liste] : eintraege)
-        ligen.insert(land, liste);
-    return ligen;
-}
-
-class SchirmTicker final : public SportTicker
-{
-public:
-    using SportTicker::SportTicker;
-    void starten() override { ++neustarts; }
-    int neustarts = 0;
-};
 
 Json schirmSpiel(const char *heim, const char *gast, const char *land, const char *liga)
 {
@@ -161,7 +146,7 @@ protected:
     std::unique_ptr<ScreenHarness> m_h;
     ScreenHarness &h = *m_h;
     ProfileManager store{h.scheduler().clock, h.scheduler()};
-    SchirmTicker ticker{SportTickerDienste{nullptr, &h.scheduler(), &h.scheduler().clock}};
+    test::ZaehlTicker ticker{SportTickerDienste{nullptr, &h.scheduler(), &h.scheduler().clock}};
     test::MakerServerLoopback maker;
     QHash<QByteArray, QByteArray> dateien;
     std::unique_ptr<SportKalender> kalender;
@@ -184,7 +169,7 @@ TEST_F(SportAuswahlScreenTest, ShowsTheCatalogueTheChoiceAndWhatNoScheduleListsA
 {
     SportAuswahlScreen *s =
         oeffnen(QStringLiteral("ben"), {"fussball", "darts"},
-                schirmLigen({{"Deutschland", {"Bundesliga", "Regionalliga"}}, {"England", {}}, {"Frankreich", {}}}),
+                test::ligenAus({{"Deutschland", {"Bundesliga", "Regionalliga"}}, {"England", {}}, {"Frankreich", {}}}),
                 {"Hamburger SV"});
     EXPECT_EQ(s->title(), "Sports – my selection");
     EXPECT_TRUE(h.focusLabel().isEmpty() || !h.focusLabel().startsWith("auswahl-")) << "pointer mode places no focus";
@@ -228,7 +213,8 @@ TEST_F(SportAuswahlScreenTest, ShowsTheCatalogueTheChoiceAndWhatNoScheduleListsA
 
 TEST_F(SportAuswahlScreenTvTest, TheRemoteWalksTheColumnsAndTheFooterAndTicksWithOk)
 {
-    oeffnen(QStringLiteral("anna"), {"fussball"}, schirmLigen({{"Frankreich", {}}, {"Deutschland", {"Bundesliga"}}}));
+    oeffnen(QStringLiteral("anna"), {"fussball"},
+            test::ligenAus({{"Frankreich", {}}, {"Deutschland", {"Bundesliga"}}}));
     EXPECT_EQ(h.focusLabel(), "auswahl-sport-fussball") << "the remote starts on the marked sport";
     h.press(Qt::Key_Down);
     EXPECT_EQ(h.focusLabel(), "auswahl-sport-handball");
@@ -255,7 +241,7 @@ TEST_F(SportAuswahlScreenTvTest, TheRemoteWalksTheColumnsAndTheFooterAndTicksWit
     h.press(Qt::Key_Select);
     EXPECT_FALSE(screen()->state().landGewaehlt("Deutschland")) << "OK ticks the opposite of the shown tick";
     h.press(Qt::Key_Select);
-    EXPECT_EQ(screen()->state().ligen(), schirmLigen({{"Deutschland", {}}}));
+    EXPECT_EQ(screen()->state().ligen(), test::ligenAus({{"Deutschland", {}}}));
     EXPECT_EQ(h.focusLabel(), "auswahl-land-Deutschland");
 
     h.press(Qt::Key_Right);
@@ -265,7 +251,7 @@ TEST_F(SportAuswahlScreenTvTest, TheRemoteWalksTheColumnsAndTheFooterAndTicksWit
     h.press(Qt::Key_Down);
     EXPECT_EQ(h.focusLabel(), "auswahl-liga-Deutschland|2. Bundesliga");
     h.press(Qt::Key_Select);
-    EXPECT_EQ(screen()->state().ligen(), schirmLigen({{"Deutschland", {"2. Bundesliga"}}}));
+    EXPECT_EQ(screen()->state().ligen(), test::ligenAus({{"Deutschland", {"2. Bundesliga"}}}));
     EXPECT_FALSE(zeile("auswahl-alle-Deutschland")->an());
     EXPECT_EQ(store.sportLigen(), screen()->state().ligen()) << "saved at once";
     EXPECT_TRUE(h.press(Qt::Key_Right));
@@ -283,7 +269,7 @@ TEST_F(SportAuswahlScreenTvTest, TheRemoteWalksTheColumnsAndTheFooterAndTicksWit
 
 TEST_F(SportAuswahlScreenTvTest, TheClubPickerOffersTheSidesOfTheChoiceAndSavesEachTick)
 {
-    oeffnen(QStringLiteral("ben"), {"fussball"}, schirmLigen({{"Deutschland", {}}}), {"Old Club"});
+    oeffnen(QStringLiteral("ben"), {"fussball"}, test::ligenAus({{"Deutschland", {}}}), {"Old Club"});
     // Through the countries: walking down the sports would mark another sport.
     h.press(Qt::Key_Right);
     ASSERT_TRUE(geheZu(Qt::Key_Down, "auswahl-verein"));
@@ -360,7 +346,7 @@ TEST_F(SportAuswahlScreenTvTest, TheTickerModeDialogAndTheGoalsSwitch)
 
 TEST_F(SportAuswahlScreenHandyTest, StepsChipsAndCountryRowsThatASearchOpensAndCloses)
 {
-    SportAuswahlScreen *s = oeffnen(QStringLiteral("anna"), {"fussball"}, schirmLigen({{"England", {}}}));
+    SportAuswahlScreen *s = oeffnen(QStringLiteral("anna"), {"fussball"}, test::ligenAus({{"England", {}}}));
     EXPECT_TRUE(s->schmal());
     EXPECT_TRUE(gezeigt("auswahl-handy"));
     EXPECT_FALSE(gezeigt("auswahl-sportarten"));

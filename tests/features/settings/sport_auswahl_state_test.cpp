@@ -5,6 +5,7 @@
 #include "core/sport/sport_ticker.h"
 #include "features/settings/sport_auswahl_state.h"
 #include "l10n/app_localizations.h"
+#include "sport_auswahl_hilfen.h"
 #include "support/fake_scheduler.h"
 #include "support/maker_server_loopback.h"
 #include "support/temp_app_root.h"
@@ -19,23 +20,6 @@ using test::HttpTestServer;
 using Json = nlohmann::ordered_json;
 
 namespace {
-
-SportLigen auswahlLigen(std::initializer_list<std::pair<QString, QStringList>> eintraege)
-{
-    SportLigen ligen;
-    for (const auto &[land, liste] : eintraege)
-        ligen.insert(land, liste);
-    return ligen;
-}
-
-// Counts the restarts that saves of the active profile ask for.
-class AuswahlZaehlTicker final : public SportTicker
-{
-public:
-    using SportTicker::SportTicker;
-    void starten() override { ++neustarts; }
-    int neustarts = 0;
-};
 
 // Anna is the active profile, Ben one whose picks live only in his data file. The filter catalogue lists football
 // (de with two leagues, en with none) and handball (de), and moves the old key "de|bl" to "de|Bundesliga".
@@ -124,7 +108,7 @@ protected:
     test::TempAppRoot root;
     test::FakeScheduler scheduler;
     ProfileManager store{scheduler.clock, scheduler};
-    AuswahlZaehlTicker ticker{SportTickerDienste{nullptr, &scheduler, &scheduler.clock}};
+    test::ZaehlTicker ticker{SportTickerDienste{nullptr, &scheduler, &scheduler.clock}};
     test::MakerServerLoopback maker;
     QHash<QByteArray, QByteArray> dateien;
     std::unique_ptr<SportKalender> kalender;
@@ -142,31 +126,31 @@ TEST_F(SportAuswahlStateTest, EachOperationChangesTheChoiceAsTheRowsPromise)
         Op op;
         SportLigen nachher;
     } faelle[] = {
-        {"ticking a country chooses it whole, replacing its leagues", auswahlLigen({{"de", {"HBL"}}, {"en", {}}}),
-         [](SportAuswahlState &s) { s.landUmschalten("de", true); }, auswahlLigen({{"de", {}}, {"en", {}}})},
-        {"a country unticked and ticked again goes to the end", auswahlLigen({{"de", {}}, {"en", {}}}),
+        {"ticking a country chooses it whole, replacing its leagues", test::ligenAus({{"de", {"HBL"}}, {"en", {}}}),
+         [](SportAuswahlState &s) { s.landUmschalten("de", true); }, test::ligenAus({{"de", {}}, {"en", {}}})},
+        {"a country unticked and ticked again goes to the end", test::ligenAus({{"de", {}}, {"en", {}}}),
          [](SportAuswahlState &s) {
              s.landUmschalten("de", false);
              s.landUmschalten("de", true);
          },
-         auswahlLigen({{"en", {}}, {"de", {}}})},
-        {"leagues join in the order ticked, once", auswahlLigen({}),
+         test::ligenAus({{"en", {}}, {"de", {}}})},
+        {"leagues join in the order ticked, once", test::ligenAus({}),
          [](SportAuswahlState &s) {
              s.ligaUmschalten("de", "2. Bundesliga", true);
              s.ligaUmschalten("de", "Bundesliga", true);
              s.ligaUmschalten("de", "Bundesliga", true);
          },
-         auswahlLigen({{"de", {"2. Bundesliga", "Bundesliga"}}})},
-        {"unticking the only league leaves the country whole", auswahlLigen({{"de", {"Bundesliga"}}}),
-         [](SportAuswahlState &s) { s.ligaUmschalten("de", "Bundesliga", false); }, auswahlLigen({{"de", {}}})},
-        {"all leagues empties the country's list", auswahlLigen({{"de", {"Bundesliga"}}}),
-         [](SportAuswahlState &s) { s.alleLigen("de"); }, auswahlLigen({{"de", {}}})},
-        {"a league of the no-schedule block leaves the others", auswahlLigen({{"fr", {"L1", "L2"}}}),
-         [](SportAuswahlState &s) { s.ohneKatalogAb("fr", QStringLiteral("L1")); }, auswahlLigen({{"fr", {"L2"}}})},
-        {"the block's last league removes the country", auswahlLigen({{"fr", {"L1"}}, {"de", {}}}),
-         [](SportAuswahlState &s) { s.ohneKatalogAb("fr", QStringLiteral("L1")); }, auswahlLigen({{"de", {}}})},
-        {"a whole country of the block goes", auswahlLigen({{"fr", {}}}),
-         [](SportAuswahlState &s) { s.ohneKatalogAb("fr", std::nullopt); }, auswahlLigen({})},
+         test::ligenAus({{"de", {"2. Bundesliga", "Bundesliga"}}})},
+        {"unticking the only league leaves the country whole", test::ligenAus({{"de", {"Bundesliga"}}}),
+         [](SportAuswahlState &s) { s.ligaUmschalten("de", "Bundesliga", false); }, test::ligenAus({{"de", {}}})},
+        {"all leagues empties the country's list", test::ligenAus({{"de", {"Bundesliga"}}}),
+         [](SportAuswahlState &s) { s.alleLigen("de"); }, test::ligenAus({{"de", {}}})},
+        {"a league of the no-schedule block leaves the others", test::ligenAus({{"fr", {"L1", "L2"}}}),
+         [](SportAuswahlState &s) { s.ohneKatalogAb("fr", QStringLiteral("L1")); }, test::ligenAus({{"fr", {"L2"}}})},
+        {"the block's last league removes the country", test::ligenAus({{"fr", {"L1"}}, {"de", {}}}),
+         [](SportAuswahlState &s) { s.ohneKatalogAb("fr", QStringLiteral("L1")); }, test::ligenAus({{"de", {}}})},
+        {"a whole country of the block goes", test::ligenAus({{"fr", {}}}),
+         [](SportAuswahlState &s) { s.ohneKatalogAb("fr", std::nullopt); }, test::ligenAus({})},
     };
     for (const auto &f : faelle) {
         SCOPED_TRACE(f.was);
@@ -229,7 +213,7 @@ TEST_F(SportAuswahlStateTest, SavesOfTheActiveProfileRestartTheTickerAndOthersGo
     anna.toreSetzen(false);
     ASSERT_TRUE(QTest::qWaitFor([this] { return ticker.neustarts == 4; }, 10'000)) << ticker.neustarts;
     EXPECT_EQ(store.sportSportarten(), QStringList({"fussball"}));
-    EXPECT_EQ(store.sportLigen(), auswahlLigen({{"de", {"Bundesliga"}}}));
+    EXPECT_EQ(store.sportLigen(), test::ligenAus({{"de", {"Bundesliga"}}}));
     EXPECT_EQ(store.sportVereine(), QStringList({"FC Bayern München"}));
     EXPECT_FALSE(store.sportTickerTore());
 
@@ -243,7 +227,7 @@ TEST_F(SportAuswahlStateTest, SavesOfTheActiveProfileRestartTheTickerAndOthersGo
     QCoro::waitFor(ben.speichern());
     EXPECT_EQ(benDatei()["sportLigen"], (Json{{"de", {"HBL"}}})) << benDatei().dump();
     EXPECT_EQ(ticker.neustarts, neustarts) << "Ben is not the active profile";
-    EXPECT_EQ(store.sportLigen(), auswahlLigen({{"de", {"Bundesliga"}}})) << "Anna's choice is left alone";
+    EXPECT_EQ(store.sportLigen(), test::ligenAus({{"de", {"Bundesliga"}}})) << "Anna's choice is left alone";
 }
 
 TEST_F(SportAuswahlStateTest, ATickerModeIsStoredOnlyWhenItDiffersFromTheShownOne)
@@ -266,7 +250,7 @@ TEST_F(SportAuswahlStateTest, LeagueMovesReplaceTheChoiceAndAreStoredWithoutAUse
 {
     benHat(Json{{"sportLigen", {{"de", {"bl"}}, {"en", Json::array()}}}, {"settingsAt", {{"sportLigen", 5}}}});
     SportAuswahlState &s = oeffnen(QStringLiteral("ben"));
-    const SportLigen bewegt = auswahlLigen({{"de", {"Bundesliga"}}, {"en", {}}});
+    const SportLigen bewegt = test::ligenAus({{"de", {"Bundesliga"}}, {"en", {}}});
     EXPECT_EQ(s.ligen(), bewegt);
     EXPECT_EQ(einst->sportLigen, bewegt);
     ASSERT_TRUE(QTest::qWaitFor(
@@ -291,7 +275,7 @@ TEST_F(SportAuswahlStateTest, AStateClosedWhileTheCatalogueLoadsChangesNothing)
     ASSERT_TRUE(QTest::qWaitFor([this] { return kalender->umzug().has_value(); }, 10'000));
     for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents();
-    EXPECT_EQ(einst->sportLigen, auswahlLigen({{"de", {"bl"}}})) << "no league move for a closed screen";
+    EXPECT_EQ(einst->sportLigen, test::ligenAus({{"de", {"bl"}}})) << "no league move for a closed screen";
     QFile datei(store.datenDatei(QStringLiteral("ben")));
     ASSERT_TRUE(datei.open(QIODevice::ReadOnly));
     EXPECT_EQ(datei.readAll(), vorher);
@@ -368,10 +352,10 @@ TEST(SportAuswahlVereine, TheClubsOfTheChoiceExactlyAsWrittenSortedByCodeUnits)
         SportLigen ligen;
         QStringList erwartet;
     } faelle[] = {
-        {auswahlLigen({}), {"Arsenal", "FC X", "FC X ", "Lyon", "Zebra", "fc x", "Önspor"}},
-        {auswahlLigen({{"de", {}}}), {"FC X", "Zebra", "fc x", "Önspor"}},
-        {auswahlLigen({{"de", {"BL"}}, {"en", {}}}), {"Arsenal", "FC X", "Önspor"}},
-        {auswahlLigen({{"it", {}}}), {}},
+        {test::ligenAus({}), {"Arsenal", "FC X", "FC X ", "Lyon", "Zebra", "fc x", "Önspor"}},
+        {test::ligenAus({{"de", {}}}), {"FC X", "Zebra", "fc x", "Önspor"}},
+        {test::ligenAus({{"de", {"BL"}}, {"en", {}}}), {"Arsenal", "FC X", "Önspor"}},
+        {test::ligenAus({{"it", {}}}), {}},
     };
     for (const auto &f : faelle) {
         SCOPED_TRACE(sportLigenText(f.ligen).toStdString());
