@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/recording/scheduled_recording_service.h"
+#include "core/utils/clock.h"
 
 #include <QStringList>
 
@@ -38,8 +39,9 @@ private:
     }
 };
 
-/// Records every `schedule` call and starts a `FakeRecordingTask` as the service does: only when the start is not
-/// after the end, and only while `starten` is set.
+/// Records every `schedule` call and answers as the service does: a start that has come (and an end still ahead)
+/// starts a `FakeRecordingTask`, a later one is armed. With `starten` off a start fails for `grund`; with
+/// `verfuegbar` off every call answers "not available".
 class FakeScheduledRecordings final : public ScheduledRecordingService
 {
 public:
@@ -54,19 +56,27 @@ public:
     };
     QList<Auftrag> auftraege;
     bool starten = true;
+    bool verfuegbar = true;
+    QString grund;
+    /// The clock the fake compares starts with; none: every start is taken as come.
+    const Clock *uhr = nullptr;
     std::vector<std::unique_ptr<FakeRecordingTask>> tasks;
 
-    QCoro::Task<RecordingTask *> schedule(QString channelName, qint64 streamId, QString streamUrl, QString title,
-                                          QDateTime start, QDateTime end) override
+    QCoro::Task<RecordingOutcome> schedule(QString channelName, qint64 streamId, QString streamUrl, QString title,
+                                           QDateTime start, QDateTime end) override
     {
         auftraege.append({channelName, streamId, streamUrl, title, start, end});
+        if (!verfuegbar)
+            co_return RecordingOutcome{};
+        if (uhr && start > uhr->now())
+            co_return RecordingOutcome::armed();
         if (!starten || end <= start)
-            co_return nullptr;
+            co_return RecordingOutcome::failed(grund);
         auto task = std::make_unique<FakeRecordingTask>();
         task->pfad = QStringLiteral("/aufnahmen/%1.ts").arg(title);
         task->beginn = start;
         tasks.push_back(std::move(task));
-        co_return tasks.back().get();
+        co_return RecordingOutcome::started(tasks.back().get());
     }
 };
 

@@ -333,12 +333,18 @@ TEST(EpgGuideScreen, OnATelevisionTheCursorWalksTheBlocksAndUpFromTheTopReachesT
     EXPECT_EQ(cursorEntry().first, 1);
     const EpgEntry below = cursorEntry().second;
     EXPECT_TRUE(below.start < next.end && below.end > next.start) << "down lands on a block at the same time";
-    for (int i = 0; i < 3; ++i)
-        h.press(Qt::Key_Down);
-    EXPECT_EQ(cursorEntry().first, 5) << "the loading row is passed over";
     h.savePicture(u"epg_guide_tv"_s);
+    h.press(Qt::Key_Down);
+    h.press(Qt::Key_Down);
+    const EpgEntry above = cursorEntry().second;
+    h.press(Qt::Key_Down);
+    EXPECT_EQ(*grid->cursor(), (EpgGuideGrid::Cell{4, EpgGuideGrid::kNameCell})) << "the loading row takes the cursor";
+    h.press(Qt::Key_Down);
+    EXPECT_EQ(cursorEntry().first, 5);
+    EXPECT_TRUE(cursorEntry().second.start < above.end && cursorEntry().second.end > above.start)
+        << "the time is kept across the row without blocks";
 
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 6; ++i)
         h.press(Qt::Key_Up);
     EXPECT_EQ(h.focusLabel(), u"epg-search-button"_s) << "above the first row lies the search button";
     h.press(Qt::Key_Down);
@@ -358,6 +364,74 @@ TEST(EpgGuideScreen, OnATelevisionTheCursorWalksTheBlocksAndUpFromTheTopReachesT
     EXPECT_EQ(openDialog<EpgProgrammeSheet>(u"epg-programme"_s), nullptr);
     h.press(Qt::Key_Escape);
     EXPECT_EQ(Navigator::instance().depth(), 1) << "Back leaves the guide";
+}
+
+TEST(EpgGuideScreen, OnATelevisionDownCrossesChannelsWithoutGuideToTheLastAndOkOnTheirNamePlaysThem)
+{
+    test::ScreenHarness h(test::ScreenHarness::kTv);
+    h.useAppTheme();
+    QCoro::waitFor(AppSettings::instance().load());
+    AppSettings::instance().tvMode = true;
+    Store store(h);
+    const QList<LiveChannel> list = channels(60);
+    for (int i = 1; i <= 60; ++i) {
+        if (i < 4 || i > 20)
+            store.guides[i] = day(i);
+        else if (i != 17 && i != 18)
+            store.guides[i] = {};
+    } // channels 17 and 18 are still loading
+    Routes routes(h);
+    EpgGuideScreen *guide = routes.showGuide(h, list, std::nullopt, umgebung(store));
+    ASSERT_NE(guide, nullptr);
+    EpgGuideGrid *grid = guide->grid();
+    const auto row = [&] { return grid->cursor() ? grid->cursor()->row : -1; };
+    const auto inView = [&] {
+        const QRect at = grid->blockRect(*grid->cursor());
+        return at.top() >= grid->rowsArea().top() && at.bottom() <= grid->rowsArea().bottom();
+    };
+    ASSERT_EQ(row(), 0);
+
+    for (int i = 0; i < 3; ++i)
+        h.press(Qt::Key_Down);
+    EXPECT_EQ(*grid->cursor(), (EpgGuideGrid::Cell{3, EpgGuideGrid::kNameCell})) << "no guide: on the name";
+    for (int i = 0; i < 14; ++i)
+        h.press(Qt::Key_Down);
+    EXPECT_EQ(*grid->cursor(), (EpgGuideGrid::Cell{17, EpgGuideGrid::kNameCell}));
+    EXPECT_FALSE(grid->blocks(17)) << "asked for once in view, still loading";
+    EXPECT_TRUE(store.gated.asked.contains(18));
+    EXPECT_TRUE(inView());
+    h.savePicture(u"epg_guide_row_cursor_tv"_s);
+
+    for (int i = 0; i < 46; ++i)
+        h.press(Qt::Key_Down);
+    h.waitForFrames();
+    EXPECT_EQ(row(), 59);
+    EXPECT_FALSE(grid->cursor()->onName()) << "channel 60's guide was asked for and laid out";
+    EXPECT_EQ(guide->channels().at(row()).name(), u"Channel 60"_s);
+    EXPECT_TRUE(inView());
+
+    // A page up moves the cursor a page of rows, and the view with it.
+    const int page = grid->rowsArea().height() / EpgGuideWindow::kRowHeight;
+    const int top = grid->verticalScrollBar()->value();
+    h.press(Qt::Key_PageUp);
+    EXPECT_EQ(row(), 59 - page);
+    EXPECT_EQ(grid->verticalScrollBar()->value(), top - page * EpgGuideWindow::kRowHeight);
+    EXPECT_TRUE(inView());
+    while (row() > 19)
+        h.press(Qt::Key_Up);
+    EXPECT_EQ(*grid->cursor(), (EpgGuideGrid::Cell{19, EpgGuideGrid::kNameCell}));
+    h.press(Qt::Key_PageDown);
+    EXPECT_EQ(row(), 19 + page);
+    EXPECT_TRUE(inView());
+    h.press(Qt::Key_PageUp);
+    EXPECT_EQ(row(), 19);
+
+    h.press(Qt::Key_Return);
+    h.waitForFrames();
+    auto *screen = qobject_cast<LivePlayerScreen *>(Navigator::instance().top());
+    ASSERT_NE(screen, nullptr) << "OK on a channel name plays it";
+    EXPECT_EQ(screen->state().index(), 19);
+    EXPECT_EQ(screen->state().channels().size(), 60);
 }
 
 TEST(EpgGuideScreen, WatchingAProgrammeOfRowFourStartsThePlayerAtIndexOneOfTheRotatedList)
@@ -409,6 +483,7 @@ TEST(EpgGuideScreen, TheRecordButtonSchedulesOrRecordsNowAndReportsOnlyWhileTheS
         const char *what;
         EpgEntry entry;
         bool starts;
+        bool available;
         QString button;
         QString notice;
     };
@@ -416,16 +491,21 @@ TEST(EpgGuideScreen, TheRecordButtonSchedulesOrRecordsNowAndReportsOnlyWhileTheS
     const EpgEntry running = programme(u"Afternoon Film"_s, at(14, 0), at(15, 50));
     const EpgEntry coming = programme(u"Quiz Night"_s, at(20, 15), at(21, 0));
     const Case cases[] = {
-        {"ended: no button", ended, true, QString(), QString()},
-        {"running: records until its end", running, true, u"Record now (until 15:50)"_s, t.liveRecordingStarted()},
-        {"coming: scheduled for its start", coming, false, u"Schedule recording (20:15)"_s,
+        {"ended: no button", ended, true, true, QString(), QString()},
+        {"running: records until its end", running, true, true, u"Record now (until 15:50)"_s,
+         t.liveRecordingStarted()},
+        {"coming: armed for its start", coming, true, true, u"Schedule recording (20:15)"_s,
          t.liveRecordingScheduled(u"Quiz Night"_s, u"20:15"_s)},
-        {"running, not started by the service: said so", running, false, u"Record now (until 15:50)"_s,
+        {"running, not started by the service: said so", running, false, true, u"Record now (until 15:50)"_s,
          t.liveRecordingStartFailed(t.liveRecordingNotStartedReason())},
+        {"no recordings in this program: said so, nothing claimed", coming, true, false,
+         u"Schedule recording (20:15)"_s, t.liveRecordingNotAvailable()},
     };
+    routes.recordings.uhr = &store.clock;
     for (const Case &c : cases) {
         routes.recordings.auftraege.clear();
         routes.recordings.starten = c.starts;
+        routes.recordings.verfuegbar = c.available;
         startDetached(guide->openProgramme(1, c.entry));
         h.waitForFrames();
         auto *sheet = openDialog<EpgProgrammeSheet>(u"epg-programme"_s);
@@ -457,8 +537,8 @@ TEST(EpgGuideScreen, TheRecordButtonSchedulesOrRecordsNowAndReportsOnlyWhileTheS
     // A sheet closed while the service is asked shows nothing afterwards.
     struct Slow final : ScheduledRecordingService
     {
-        test::GatedCalls<int, RecordingTask *> gate;
-        QCoro::Task<RecordingTask *> schedule(QString, qint64, QString, QString, QDateTime, QDateTime) override
+        test::GatedCalls<int, RecordingOutcome> gate;
+        QCoro::Task<RecordingOutcome> schedule(QString, qint64, QString, QString, QDateTime, QDateTime) override
         {
             return gate.fn()(0);
         }
@@ -471,7 +551,7 @@ TEST(EpgGuideScreen, TheRecordButtonSchedulesOrRecordsNowAndReportsOnlyWhileTheS
     sheet->recordButton()->click();
     EXPECT_FALSE(sheet->recordButton()->isEnabled()) << "one press, one recording";
     h.press(Qt::Key_Escape);
-    slow.gate.answer(0, nullptr);
+    slow.gate.answer(0, RecordingOutcome::armed());
     h.waitForFrames();
     EXPECT_EQ(Messenger::instance().sichtbarerText(), QString());
     ScheduledRecordingService::install(&routes.recordings);

@@ -742,6 +742,15 @@ TEST(LivePlayerScreen, TheRecordingSheetStartsARecordingWhoseBadgeFollowsItsProg
     EXPECT_EQ(a.aufnahmen.auftraege.last().end, h.scheduler().clock.now().addSecs(30 * 60));
     EXPECT_EQ(Messenger::instance().sichtbarerText(), t.liveRecordingStartFailed(t.liveRecordingNotStartedReason()));
     EXPECT_FALSE(zeichen->isVisible());
+
+    // A program without recordings says so, and claims nothing.
+    h.advanceMs(Messenger::kAnzeigeMs);
+    a.aufnahmen.verfuegbar = false;
+    a.screen->recordButton()->click();
+    offen<AufnahmeBlatt>(h)->findChild<QPushButton *>(u"aufnahme-30"_s)->click();
+    h.waitForFrames();
+    EXPECT_EQ(Messenger::instance().sichtbarerText(), t.liveRecordingNotAvailable());
+    EXPECT_FALSE(zeichen->isVisible());
 }
 
 TEST(LivePlayerScreen, StoppingInTheFirstMinuteAsksWhileLaterStopsKeepTheFileAndTheRecordingOutlivesThePlayer)

@@ -278,6 +278,32 @@ TEST_F(SportGuideTvTest, OnTheTelevisionTheBarStandsBesideTheListAndTheAreaIsEnt
     h.savePicture("sport_guide_tv");
 }
 
+TEST_F(SportGuideTvTest, ACalendarThatCouldNotBeFetchedShowsTheErrorWithRetryNotTheEmptyText)
+{
+    h.useAppTheme();
+    const QByteArray fussball = dateien.take("fussball.json");
+    SportGuideScreen *s = zeige(true);
+    warte([&] { return geladen(s) && s->fehlerSeite() && s->fehlerSeite()->isVisible(); });
+    EXPECT_TRUE(s->state().fehler());
+    EXPECT_FALSE(s->leerText()->isVisible()) << "not \"Nothing is scheduled\"";
+    EXPECT_TRUE(TvFocusRegistry::enterContentArea(QStringLiteral("sport")));
+    h.press(Qt::Key_Right);
+    EXPECT_EQ(h.focusLabel(), "load-error-retry");
+    h.savePicture("sport_guide_error_tv");
+
+    dateien.insert("fussball.json", fussball);
+    h.press(Qt::Key_Return);
+    warte([&] { return geladen(s) && !s->state().sichtbar().isEmpty(); });
+    EXPECT_FALSE(s->state().fehler());
+    EXPECT_FALSE(s->fehlerSeite() && s->fehlerSeite()->isVisible());
+
+    // An empty calendar is an answer: the empty text, no error.
+    s->state().sportWechsel(Sportart::handball);
+    warte([&] { return geladen(s); });
+    EXPECT_FALSE(s->state().fehler());
+    EXPECT_TRUE(s->leerText()->isVisible());
+}
+
 TEST_F(SportGuideTest, TheTimesOfAMatchCountCalendarDays)
 {
     const LEn t;
@@ -524,12 +550,29 @@ TEST_F(SportGuideTest, TheLoaderGivesItsPlaceToTheGuideOrSaysThatNothingWasFound
     EXPECT_EQ(lader->screen()->channels().size(), 2);
     schliessen(lader);
 
+    // A failing provider is a failure with a retry, not an empty channel list.
     api.answer(QStringLiteral("get_live_categories"), {HttpTestServer::Reply{500, "kaputt", {}, 0, false}});
+    lader = new SportGuideLader(h.window(), mit);
+    gezeigt.append(lader);
+    h.show(lader);
+    warte([&] { return lader->fehler() && lader->fehler()->isVisible(); });
+    EXPECT_FALSE(lader->meldung()->isVisible());
+    EXPECT_FALSE(lader->screen());
+    EXPECT_EQ(h.focusLabel(), "load-error-retry");
+    api.answer(QStringLiteral("get_live_categories"), R"([{"category_id": "1", "category_name": "Sport"}])");
+    h.press(Qt::Key_Return);
+    warte([&] { return lader->screen() != nullptr; });
+    EXPECT_EQ(lader->screen()->channels().size(), 2) << "the retry loaded";
+    schliessen(lader);
+
+    // A provider that answers without channels has none to offer.
+    api.answer(QStringLiteral("get_live_streams"), "[]");
     lader = new SportGuideLader(h.window(), mit);
     gezeigt.append(lader);
     h.show(lader);
     warte([&] { return lader->meldung()->isVisible(); });
     EXPECT_EQ(lader->meldung()->text(), LEn().sportKeineSender());
+    EXPECT_FALSE(lader->fehler());
     EXPECT_FALSE(lader->screen());
 }
 
@@ -619,6 +662,7 @@ protected:
         Navigator::instance().attach(stapel);
         Navigator::instance().push([](QWidget *parent) { return new QWidget(parent); });
         Messenger::instance().attach(h.window(), &h.scheduler());
+        aufnahmen.uhr = &clock();
         ScheduledRecordingService::install(&aufnahmen);
     }
     void TearDown() override
@@ -771,6 +815,21 @@ TEST_F(SportWahlTest, ARecordingTheServiceCouldNotStartIsReportedAsFailed)
     EXPECT_EQ(aufnahmen.auftraege.size(), 1);
     EXPECT_EQ(Messenger::instance().sichtbarerText(),
               "Recording could not start: stream not reachable or end time already passed");
+}
+
+TEST_F(SportWahlTest, WithoutARecordingServiceTheGuideSaysSoInsteadOfClaimingASchedule)
+{
+    const QDateTime hsv = jetzt().addSecs(8 * kStundeS + 45 * 60);
+    guides.insert(
+        2, {EpgEntry{QStringLiteral("Hamburger SV - FC St. Pauli"), hsv, hsv.addSecs(2 * kStundeS), std::nullopt}});
+    aufnahmen.verfuegbar = false;
+    seite();
+    tippe("Hamburger SV");
+    ASSERT_TRUE(dialog("sport-aufnahme-frage"));
+    h.press(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Messenger::instance().sichtbarerText().isEmpty(); }, 5'000));
+    EXPECT_EQ(aufnahmen.auftraege.size(), 1);
+    EXPECT_EQ(Messenger::instance().sichtbarerText(), "Recording is not available in this version of the app.");
 }
 
 TEST_F(SportWahlTest, TheInformationChannelLeadsToTheEventChannelWhichIsRememberedForTheMatch)

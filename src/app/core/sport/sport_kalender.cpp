@@ -31,6 +31,8 @@ std::optional<Json> entschluesselt(const QByteArray &body)
 }
 
 const QString kKeinJson = QStringLiteral("Antwort ist kein JSON");
+const QString kUnlesbar = QStringLiteral("Antwort nicht lesbar");
+const QString kInPause = QStringLiteral("Server nicht erreichbar (Pause nach Verbindungsfehler)");
 
 /// A list file as the worker thread read it: its records, or why there are none.
 template <typename T> struct ListeGelesen
@@ -155,6 +157,14 @@ QList<KalenderEreignis> SportKalender::geladen(Sportart sport) const
     return m_ereignisse[std::size_t(sport)].wert.value_or(QList<KalenderEreignis>());
 }
 
+std::optional<QString> SportKalender::kalenderFehler(Sportart sport) const
+{
+    const Kopie<QList<KalenderEreignis>> &kopie = m_ereignisse[std::size_t(sport)];
+    if (kopie.wert)
+        return std::nullopt;
+    return kopie.fehler.isEmpty() ? kInPause : kopie.fehler;
+}
+
 QList<Sportart> SportKalender::fuerLeiste(const QStringList &gewaehlt, const std::optional<QList<Sportart>> &basis)
 {
     const QList<Sportart> liste = basis ? *basis : QList<Sportart>(kAlleSportarten.cbegin(), kAlleSportarten.cend());
@@ -225,8 +235,11 @@ template <typename T> QCoro::Task<QList<T>> SportKalender::lesen(Datei datei, Ko
     // Copies on purpose: QCoro moves from a non-const lvalue given to co_return, which would empty the cache.
     if (frisch(kopie->wert.has_value(), kopie->zeitMs, datei.frischMs))
         co_return QList<T>(*kopie->wert);
-    if (inPause())
+    if (inPause()) {
+        if (kopie->fehler.isEmpty())
+            kopie->fehler = kInPause;
         co_return kopie->wert.value_or(QList<T>{});
+    }
     QString name = datei.name;
     QByteArray etag = kopie->wert ? kopie->etag : QByteArray();
     const Abgeholt antwort = co_await holeJson(std::move(name), std::move(etag));
@@ -248,6 +261,7 @@ QList<T> SportKalender::aufnehmen(const Datei &datei, Kopie<QList<T>> &kopie, co
         if (datei.pausiert)
             merke(*antwort.fehler);
         CrashLog::note(datei.fehlerZeile + antwort.fehler->message);
+        kopie.fehler = antwort.fehler->message;
         return alteListe;
     }
     if (antwort.nichtGeaendert) {
@@ -265,6 +279,7 @@ QList<T> SportKalender::aufnehmen(const Datei &datei, Kopie<QList<T>> &kopie, co
         kopie.etag.clear();
         if (!fehler.isEmpty())
             CrashLog::note(datei.fehlerZeile + fehler);
+        kopie.fehler = fehler.isEmpty() ? kUnlesbar : fehler;
         return alteListe;
     };
     if (!gelesen.json)
@@ -278,6 +293,7 @@ QList<T> SportKalender::aufnehmen(const Datei &datei, Kopie<QList<T>> &kopie, co
     kopie.wert = neu;
     kopie.zeitMs = m_clock.monotonicMs();
     kopie.etag = antwort.etag;
+    kopie.fehler.clear();
     if (datei.pausiert)
         m_pauseSeitMs.reset();
     if (!datei.zaehlZeile.isEmpty())

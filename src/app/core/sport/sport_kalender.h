@@ -47,6 +47,9 @@ public:
     QCoro::Task<QList<KalenderEreignis>> holen(Sportart sport);
     /// The events of `sport` that the last fetch left in memory, without a request; empty when there are none.
     QList<KalenderEreignis> geladen(Sportart sport) const;
+    /// Why the calendar of `sport` could not be had: the last failure while no copy is held; none once a copy is
+    /// held (an empty calendar is an answer, not a failure).
+    std::optional<QString> kalenderFehler(Sportart sport) const;
     /// The DAZN programme, in file order (fresh for 30 minutes). Its failures neither start nor end the pause.
     QCoro::Task<QList<DaznSendung>> dazn();
     /// The live scores, in file order (fresh for 2 minutes).
@@ -79,6 +82,8 @@ private:
         std::optional<W> wert;
         qint64 zeitMs = 0;
         QByteArray etag;
+        /// The last failure to fetch or read the file; empty after a success.
+        QString fehler;
     };
     struct Datei;
     struct Abgeholt;

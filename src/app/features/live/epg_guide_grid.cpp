@@ -36,8 +36,6 @@ constexpr int kBlockInset = 3;
 constexpr qreal kRadius = 6;
 constexpr int kGridLogo = 30;
 constexpr int kGridLogoDecode = 64;
-// How far an up or down move looks for a row with programmes before it gives up.
-constexpr int kRowSearch = 40;
 // Pages of rows above and below the view whose blocks stay laid out.
 constexpr int kKeptPages = 3;
 // How much of a block the view must show before the cursor on it scrolls nothing sideways.
@@ -200,6 +198,9 @@ QCoro::Task<> EpgGuideGrid::load(int row)
     if (!self || !m_rows[size_t(row)].asked)
         co_return;
     m_rows[size_t(row)].blocks = layoutGuideRow(entries, m_window);
+    // The cursor that waited on the channel name goes to the programme at its time once there is one.
+    if (m_cursor && m_cursor->row == row && m_cursor->onName() && !m_rows[size_t(row)].blocks->isEmpty())
+        moveToRow(row);
     if (hasFocus())
         placeCursorIfNone();
     viewport()->update();
@@ -207,6 +208,9 @@ QCoro::Task<> EpgGuideGrid::load(int row)
 
 QRect EpgGuideGrid::blockRect(Cell cell) const
 {
+    if (cell.onName())
+        return QRect(0, W::kHeaderHeight + cell.row * W::kRowHeight - verticalScrollBar()->value(), W::kNamesWidth,
+                     W::kRowHeight);
     const EpgBlock &block = m_rows.at(size_t(cell.row)).blocks->at(cell.index);
     return QRect(kAxisLeft + block.x - horizontalScrollBar()->value(),
                  W::kHeaderHeight + cell.row * W::kRowHeight - verticalScrollBar()->value(), block.width,
@@ -231,24 +235,35 @@ std::optional<EpgGuideGrid::Cell> EpgGuideGrid::cellAt(QPoint pos) const
 
 void EpgGuideGrid::setCursor(Cell cell)
 {
-    if (cell.row < 0 || cell.row >= int(m_rows.size()) || !m_rows[size_t(cell.row)].blocks || cell.index < 0 ||
-        cell.index >= m_rows[size_t(cell.row)].blocks->size())
+    if (cell.row < 0 || cell.row >= int(m_rows.size()))
         return;
+    if (!cell.onName()) {
+        const std::optional<QList<EpgBlock>> &blocks = m_rows[size_t(cell.row)].blocks;
+        if (!blocks || cell.index < 0 || cell.index >= blocks->size())
+            return;
+    }
     m_cursor = cell;
     ensureVisible(cell);
     viewport()->update();
 }
 
-void EpgGuideGrid::ensureVisible(Cell cell)
+void EpgGuideGrid::ensureRowVisible(int row)
 {
-    const EpgBlock &block = m_rows.at(size_t(cell.row)).blocks->at(cell.index);
-    const QRect area = rowsArea();
     QScrollBar *v = verticalScrollBar();
-    const int top = cell.row * W::kRowHeight;
+    const int top = row * W::kRowHeight;
     if (top < v->value())
         v->setValue(top);
-    else if (top + W::kRowHeight > v->value() + area.height())
-        v->setValue(top + W::kRowHeight - area.height());
+    else if (top + W::kRowHeight > v->value() + rowsArea().height())
+        v->setValue(top + W::kRowHeight - rowsArea().height());
+}
+
+void EpgGuideGrid::ensureVisible(Cell cell)
+{
+    ensureRowVisible(cell.row);
+    if (cell.onName())
+        return;
+    const EpgBlock &block = m_rows.at(size_t(cell.row)).blocks->at(cell.index);
+    const QRect area = rowsArea();
     // Sideways the view moves only for a block it shows too little of, and then so that its start shows where
     // the block fits.
     QScrollBar *h = horizontalScrollBar();
@@ -271,19 +286,50 @@ void EpgGuideGrid::placeCursorIfNone()
     const int first = verticalScrollBar()->value() / W::kRowHeight;
     const int last = std::min(int(m_rows.size()) - 1, (verticalScrollBar()->value() + area.height()) / W::kRowHeight);
     // The programme under the red line when it is in view, else the first one the view shows.
-    const int target = m_nowOffset >= left && m_nowOffset < left + area.width() ? m_nowOffset : left;
+    m_anchor = m_nowOffset >= left && m_nowOffset < left + area.width() ? m_nowOffset : left;
+    bool waiting = false;
     for (int row = first; row <= last; ++row) {
         const std::optional<QList<EpgBlock>> &blocks = m_rows[size_t(row)].blocks;
+        waiting = waiting || !blocks;
         if (!blocks || blocks->isEmpty())
             continue;
         int best = -1;
         for (int i = 0; i < blocks->size() && best < 0; ++i) {
-            if (blocks->at(i).x + blocks->at(i).width > target)
+            if (blocks->at(i).x + blocks->at(i).width > m_anchor)
                 best = i;
         }
         setCursor({row, best < 0 ? int(blocks->size()) - 1 : best});
         return;
     }
+    // A view of rows without any guide still takes the cursor, on the first channel's name.
+    if (!waiting && first <= last)
+        setCursor({first, kNameCell});
+}
+
+int EpgGuideGrid::nearestBlock(const QList<EpgBlock> &blocks, int x) const
+{
+    int best = 0;
+    int bestDistance = std::numeric_limits<int>::max();
+    for (int i = 0; i < blocks.size(); ++i) {
+        const EpgBlock &b = blocks.at(i);
+        const int distance = x < b.x ? b.x - x : x >= b.x + b.width ? x - (b.x + b.width) + 1 : 0;
+        if (distance < bestDistance) {
+            best = i;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+void EpgGuideGrid::moveToRow(int row)
+{
+    // Brought into view first, so that the row is asked for and what the store holds is laid out.
+    ensureRowVisible(row);
+    const std::optional<QList<EpgBlock>> &blocks = m_rows[size_t(row)].blocks;
+    if (blocks && !blocks->isEmpty())
+        setCursor({row, nearestBlock(*blocks, m_anchor)});
+    else
+        setCursor({row, kNameCell});
 }
 
 bool EpgGuideGrid::moveCursor(int key)
@@ -291,38 +337,46 @@ bool EpgGuideGrid::moveCursor(int key)
     if (!m_cursor)
         return false;
     const Cell at = *m_cursor;
-    const QList<EpgBlock> &row = *m_rows[size_t(at.row)].blocks;
-    if (key == Qt::Key_Left || key == Qt::Key_Right) {
-        const int next = at.index + (key == Qt::Key_Left ? -1 : 1);
-        if (next >= 0 && next < row.size())
-            setCursor({at.row, next});
+    if (!at.onName()) {
+        // Up and down keep the time the cursor stands at: the start of its block, or the left edge of the view
+        // where the block began before it.
+        const EpgBlock &from = m_rows[size_t(at.row)].blocks->at(at.index);
+        m_anchor = std::clamp(horizontalScrollBar()->value(), from.x, from.x + from.width - 1);
+    }
+    const int rows = int(m_rows.size());
+    switch (key) {
+    case Qt::Key_Left:
+    case Qt::Key_Right: {
+        if (!at.onName()) {
+            const int next = at.index + (key == Qt::Key_Left ? -1 : 1);
+            if (next >= 0 && next < m_rows[size_t(at.row)].blocks->size())
+                setCursor({at.row, next});
+        }
         return true; // the names column and the end of the axis take no focus
     }
-    // Up and down keep the time the cursor stands at: the start of its block, or the left edge of the view
-    // where the block began before it. The target row's block at that time wins, else the nearest one.
-    const int step = key == Qt::Key_Up ? -1 : 1;
-    const EpgBlock &from = row.at(at.index);
-    const int anchor = std::clamp(horizontalScrollBar()->value(), from.x, from.x + from.width - 1);
-    for (int r = at.row + step, n = 0; r >= 0 && r < int(m_rows.size()) && n < kRowSearch; r += step, ++n) {
-        const std::optional<QList<EpgBlock>> &blocks = m_rows[size_t(r)].blocks;
-        if (!blocks || blocks->isEmpty())
-            continue;
-        int best = 0;
-        int bestDistance = std::numeric_limits<int>::max();
-        for (int i = 0; i < blocks->size(); ++i) {
-            const EpgBlock &b = blocks->at(i);
-            const int distance = anchor < b.x              ? b.x - anchor
-                                 : anchor >= b.x + b.width ? anchor - (b.x + b.width) + 1
-                                                           : 0;
-            if (distance < bestDistance) {
-                best = i;
-                bestDistance = distance;
-            }
-        }
-        setCursor({r, best});
+    case Qt::Key_Up:
+        if (at.row == 0)
+            return false; // above the first row lies the search button
+        moveToRow(at.row - 1);
+        return true;
+    case Qt::Key_Down:
+        if (at.row + 1 < rows)
+            moveToRow(at.row + 1);
+        return true;
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown: {
+        // The view turns a page and the cursor goes with it, keeping its place on the screen.
+        const int page = std::max(1, rowsArea().height() / W::kRowHeight);
+        const int step = key == Qt::Key_PageUp ? -page : page;
+        const int target = std::clamp(at.row + step, 0, rows - 1);
+        QScrollBar *v = verticalScrollBar();
+        v->setValue(v->value() + (target - at.row) * W::kRowHeight);
+        moveToRow(target);
         return true;
     }
-    return step > 0; // above the first row lies the search button
+    default:
+        return false;
+    }
 }
 
 void EpgGuideGrid::keyPressEvent(QKeyEvent *event)
@@ -333,12 +387,14 @@ void EpgGuideGrid::keyPressEvent(QKeyEvent *event)
         viewport()->update();
     }
     if (istOkTaste(key)) {
-        if (m_cursor)
+        if (m_cursor && m_cursor->onName())
+            emit channelChosen(m_cursor->row);
+        else if (m_cursor)
             emit opened(m_cursor->row, m_rows[size_t(m_cursor->row)].blocks->at(m_cursor->index).entry);
         event->accept();
         return;
     }
-    if (directionOfKey(key)) {
+    if (directionOfKey(key) || key == Qt::Key_PageUp || key == Qt::Key_PageDown) {
         placeCursorIfNone();
         event->setAccepted(moveCursor(key));
         return;
@@ -451,6 +507,9 @@ void EpgGuideGrid::paintNames(QPainter &painter, int firstRow, int lastRow)
         drawWrapped(painter, QRectF(8 + kGridLogo + 6, cell.top(), W::kNamesWidth - 8 - kGridLogo - 6 - 8, cell.height()),
                     channel.name(), 2);
         painter.fillRect(QRectF(0, cell.bottom() + 0.5, W::kNamesWidth, 0.5), c.divider);
+        if (hasFocus() && m_cursorShown && m_cursor == Cell{row, kNameCell})
+            paintFocusRing(painter, QRectF(cell).adjusted(kBlockInset, kBlockInset, -kBlockInset, -kBlockInset),
+                           kRadius + 2);
     }
     painter.restore();
 }

@@ -19,17 +19,23 @@ class PlakatAbruf;
 /// follow the rows but do not scroll sideways, the hours along the top, which follow the time axis, the rows of
 /// programme blocks and the red line of the time the guide was opened. Each row asks the store for its channel's
 /// guide once it comes into view. The grid is one focus stop: the arrow keys move a cursor among the blocks by
-/// their places on the screen, the view following it, and OK or a click opens the block.
+/// their places on the screen, the view following it, and OK or a click opens the block. Up and down always move
+/// one row: a row without blocks (still loading, or without a guide) takes the cursor on its channel name, where
+/// OK plays the channel.
 class EpgGuideGrid : public QAbstractScrollArea
 {
     Q_OBJECT
 public:
-    /// A block of the guide: its row and its place in the row.
+    /// The cursor's place in the row that stands for its channel name.
+    static constexpr int kNameCell = -1;
+
+    /// A block of the guide: its row and its place in the row, or `kNameCell`.
     struct Cell
     {
         int row = 0;
         int index = 0;
         bool operator==(const Cell &) const = default;
+        bool onName() const { return index == kNameCell; }
     };
 
     EpgGuideGrid(QList<LiveChannel> channels, EpgGuideWindow window, EpgRepository &epg, const Clock &clock,
@@ -43,10 +49,10 @@ public:
     /// The blocks of a row; none while its guide has not arrived (or was not asked for).
     const std::optional<QList<EpgBlock>> &blocks(int row) const { return m_rows.at(size_t(row)).blocks; }
     std::optional<Cell> cursor() const { return m_cursor; }
-    /// Puts the cursor on a block and brings it into view.
+    /// Puts the cursor on a block or a channel name and brings it into view.
     void setCursor(Cell cell);
 
-    /// Where a block lies in the viewport's coordinates.
+    /// Where a block (or a channel name) lies in the viewport's coordinates.
     QRect blockRect(Cell cell) const;
     /// The room of the programme rows inside the viewport (right of the names, below the hours).
     QRect rowsArea() const;
@@ -54,6 +60,8 @@ public:
 signals:
     /// A block was chosen with OK or a click.
     void opened(int row, const tolvek::EpgEntry &entry);
+    /// OK on the name of a channel whose row shows no blocks.
+    void channelChosen(int row);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -77,6 +85,10 @@ private:
     QCoro::Task<> load(int row);
     void placeCursorIfNone();
     bool moveCursor(int key);
+    /// Moves the cursor to `row`: the block nearest to the cursor's time, or the channel name without blocks.
+    void moveToRow(int row);
+    int nearestBlock(const QList<EpgBlock> &blocks, int x) const;
+    void ensureRowVisible(int row);
     void ensureVisible(Cell cell);
     std::optional<Cell> cellAt(QPoint pos) const;
     void paintNames(QPainter &painter, int firstRow, int lastRow);
@@ -92,6 +104,8 @@ private:
     /// The rows that were asked for, in the order they were.
     std::vector<int> m_held;
     std::optional<Cell> m_cursor;
+    /// The place on the time axis that up and down keep while they pass rows without blocks.
+    int m_anchor = 0;
     /// The cursor's ring shows on a television, and with a mouse once the keys are used.
     bool m_cursorShown = false;
     PlakatAbruf *m_logos;

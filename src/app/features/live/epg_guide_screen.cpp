@@ -6,13 +6,13 @@
 #include "core/recording/scheduled_recording_service.h"
 #include "core/utils/clock.h"
 #include "core/utils/detached_task.h"
-#include "core/utils/mask.h"
 #include "features/live/epg_guide_grid.h"
 #include "features/live/epg_programme_search.h"
 #include "features/live/epg_programme_sheet.h"
 #include "features/live/epg_search_dialogs.h"
 #include "features/live/live_player_screen.h"
 #include "features/live/programm_zeilen.h"
+#include "features/live/recording_notice.h"
 #include "features/shared/after_frame.h"
 #include "features/shared/focus_ring.h"
 #include "features/shared/focus_traversal.h"
@@ -104,6 +104,7 @@ EpgGuideScreen::EpgGuideScreen(QList<LiveChannel> channels, std::optional<qint64
     }
     connect(m_grid, &EpgGuideGrid::opened, this,
             [this](int row, const EpgEntry &entry) { startDetached(openProgramme(row, entry)); });
+    connect(m_grid, &EpgGuideGrid::channelChosen, this, &EpgGuideScreen::watch);
     column->addWidget(m_grid, 1);
     retranslate();
 
@@ -149,6 +150,13 @@ QCoro::Task<> EpgGuideScreen::openProgramme(int row, EpgEntry entry)
     const std::optional<QString> answer = co_await AntwortDialog::oeffneUndWarte(sheet);
     if (!self || answer != EpgProgrammeSheet::kWatch)
         co_return;
+    watch(row);
+}
+
+void EpgGuideScreen::watch(int row)
+{
+    if (row < 0 || row >= m_channels.size())
+        return;
     const QList<LiveChannel> channels = m_channels;
     const LivePlayerUmgebung player = m_umgebung.player;
     Navigator::instance().push([channels, row, player](QWidget *parent) -> QWidget * {
@@ -160,30 +168,12 @@ QCoro::Task<> EpgGuideScreen::record(QPointer<QWidget> sheet, int row, EpgEntry 
 {
     QPointer<EpgGuideScreen> self(this);
     const LiveChannel channel = m_channels.at(row);
-    const bool running = entry.isNow(*m_clock);
-    RecordingTask *task = nullptr;
-    std::optional<QString> failure;
-    try {
-        task = co_await ScheduledRecordingService::instance().schedule(
-            channel.name(), channel.streamId(), channel.url(), entry.title, entry.start, entry.end);
-    } catch (const std::exception &e) {
-        failure = QString::fromUtf8(e.what());
-    } catch (...) {
-        failure = QString();
-    }
+    const RecordingOutcome outcome = co_await ScheduledRecordingService::instance().schedule(
+        channel.name(), channel.streamId(), channel.url(), entry.title, entry.start, entry.end);
     if (!self || !sheet || !sheet->isVisible())
         co_return;
     static_cast<AntwortDialog *>(sheet.data())->closeNow();
-    const L t = L::of(this);
-    // A running programme that the service did not start is not recorded, whatever the sheet promised.
-    if (failure || (running && !task)) {
-        const QString reason = failure && !failure->isEmpty() ? *failure : t.liveRecordingNotStartedReason();
-        Messenger::instance().zeigen(
-            t.liveRecordingStartFailed(maskiereZugangsdaten(reason, AppSettings::instance().adressenVerdeckt())));
-        co_return;
-    }
-    Messenger::instance().zeigen(running ? t.liveRecordingStarted()
-                                         : t.liveRecordingScheduled(entry.title, ProgrammZeilen::uhrzeit(entry.start)));
+    Messenger::instance().zeigen(recordingNotice(L::of(this), outcome, entry.title, entry.start));
 }
 
 QCoro::Task<> EpgGuideScreen::searchProgrammes()

@@ -49,6 +49,8 @@ public:
 
     /// The details sheet of a programme of row `row`.
     QCoro::Task<> openProgramme(int row, EpgEntry entry);
+    /// Plays the channel of row `row` in the live player, zapping through the guide's channels.
+    void watch(int row);
     /// Asks for a title and searches the guide for it.
     QCoro::Task<> searchProgrammes();
 

@@ -648,7 +648,9 @@ QCoro::Task<> LivePlayerScreen::aufnahmeStarten()
         laufend, minuten, t.liveRecordingDefaultTitle(), t.liveRecordingNotStartedReason());
     if (!self)
         co_return;
-    if (start.fehler)
+    if (start.nichtVerfuegbar)
+        Messenger::instance().zeigen(t.liveRecordingNotAvailable());
+    else if (start.fehler)
         Messenger::instance().zeigen(t.liveRecordingStartFailed(*start.fehler));
     else
         Messenger::instance().zeigen(t.liveRecordingRunsUntil(ProgrammZeilen::uhrzeit(start.ende)));

@@ -1033,17 +1033,11 @@ LivePlayerScreenState::aufnahmeStarten(std::optional<EpgEntry> laufend, std::opt
     const QString titel = laufend ? laufend->title : standardTitel;
     const QDateTime ende = minuten ? jetzt.addSecs(qint64(*minuten) * 60) : laufend ? laufend->end : jetzt;
     QPointer<LivePlayerScreenState> self(this);
-    RecordingTask *task = nullptr;
-    QString fehler;
-    try {
-        task = co_await ScheduledRecordingService::instance().schedule(kanal.name(), kanal.streamId(), kanal.url(),
-                                                                       titel, jetzt, ende);
-    } catch (const std::exception &e) {
-        fehler = QString::fromUtf8(e.what());
-    } catch (...) {
-    }
+    const RecordingOutcome ausgang = co_await ScheduledRecordingService::instance().schedule(
+        kanal.name(), kanal.streamId(), kanal.url(), titel, jetzt, ende);
     if (!self)
         co_return AufnahmeStart{ende, std::nullopt};
+    RecordingTask *task = ausgang.kind == RecordingOutcome::Kind::started ? ausgang.task : nullptr;
     disconnect(m_recVerbindung);
     m_recording = task;
     if (task)
@@ -1051,10 +1045,11 @@ LivePlayerScreenState::aufnahmeStarten(std::optional<EpgEntry> laufend, std::opt
     emit geaendert();
     if (task)
         co_return AufnahmeStart{ende, std::nullopt};
-    // Nothing records: the service answered none, or the end passed while the sheet was open. The reason may
-    // quote the stream address with the access data.
-    if (fehler.isEmpty())
-        fehler = ohneGrund;
+    if (ausgang.kind == RecordingOutcome::Kind::notAvailable)
+        co_return AufnahmeStart{ende, QString(), true};
+    // Nothing records now: the start failed, or the service only armed it. The reason may quote the stream
+    // address with the access data.
+    const QString fehler = ausgang.reason.isEmpty() ? ohneGrund : ausgang.reason;
     co_return AufnahmeStart{ende, maskiereZugangsdaten(fehler, AppSettings::instance().adressenVerdeckt())};
 }
 

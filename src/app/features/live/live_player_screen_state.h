@@ -161,10 +161,12 @@ public:
     {
         QDateTime ende;
         std::optional<QString> fehler;
+        /// Nothing in this program records: `fehler` is then empty.
+        bool nichtVerfuegbar = false;
     };
     /// Records the channel: the running programme `laufend` until its end when `minuten` is none, else `minuten`
     /// from now under that programme's title (`standardTitel` without one). A start that records nothing gives
-    /// the service's reason with the access data masked, or `ohneGrund`.
+    /// the service's reason with the access data masked, or `ohneGrund`; a program without recordings says so.
     QCoro::Task<AufnahmeStart> aufnahmeStarten(std::optional<EpgEntry> laufend, std::optional<int> minuten,
                                                QString standardTitel, QString ohneGrund);
     /// Stops a recording that ran a minute or longer and gives its file; a shorter one is left running for the

@@ -8,6 +8,7 @@
 #include "core/xtream/xtream_client.h"
 #include "features/live/sport_guide_screen.h"
 #include "features/shared/lade_ring.h"
+#include "features/shared/load_error.h"
 #include "features/shared/text_label.h"
 #include "l10n/app_localizations.h"
 
@@ -55,6 +56,7 @@ SportGuideLader::SportGuideLader(QWidget *parent, SportGuideDienste dienste)
 QCoro::Task<> SportGuideLader::laden()
 {
     QPointer<SportGuideLader> self(this);
+    wartenZeigen();
     const XtreamClient client(m_dienste.zugang ? *m_dienste.zugang : AppSettings::instance().xtreamConfig());
     SportKalender &kalender = m_dienste.kalender ? *m_dienste.kalender : SportKalender::instance();
     // All three run at once; they are awaited one after the other.
@@ -62,18 +64,27 @@ QCoro::Task<> SportGuideLader::laden()
     QCoro::Task<ProviderResult<QList<VodCategory>>> kategorienLauf = client.getLiveCategories();
     QCoro::Task<SportFilterKatalog> katalogLauf = kalender.filter();
     std::optional<QList<LiveChannel>> kanaele;
+    QString fehler;
     try {
         ProviderResult<QList<LiveChannel>> k = co_await std::move(kanaeleLauf);
         const ProviderResult<QList<VodCategory>> kategorien = co_await std::move(kategorienLauf);
         co_await std::move(katalogLauf);
         if (k.ok() && kategorien.ok())
             kanaele = std::move(k.value);
+        else
+            fehler = k.error ? k.error->message : kategorien.error->message;
     } catch (const std::exception &e) {
-        CrashLog::note(QStringLiteral("SPORTFUEHRER nicht geladen: ") + QString::fromUtf8(e.what()));
+        fehler = QString::fromUtf8(e.what());
     }
     if (!self)
         co_return;
     if (!kanaele) {
+        CrashLog::note(QStringLiteral("SPORTFUEHRER nicht geladen: ") + fehler);
+        fehlerZeigen(fehler);
+        co_return;
+    }
+    if (kanaele->isEmpty()) {
+        // An answer without channels: nothing to look for matches on.
         m_warten->findChild<LadeRing *>()->hide();
         m_meldung->show();
         retranslate();
@@ -88,6 +99,31 @@ QCoro::Task<> SportGuideLader::laden()
     m_meldung = nullptr;
     m_screen = screen;
     screen->show();
+}
+
+void SportGuideLader::wartenZeigen()
+{
+    if (m_fehler) {
+        m_fehler->deleteLater();
+        m_fehler = nullptr;
+    }
+    m_warten->findChild<LadeRing *>()->show();
+    m_meldung->hide();
+}
+
+void SportGuideLader::fehlerZeigen(const QString &text)
+{
+    m_warten->findChild<LadeRing *>()->hide();
+    m_fehler = new LoadError(
+        LadeFehler{text},
+        [self = QPointer<SportGuideLader>(this)] {
+            if (self)
+                startDetached(self->laden());
+        },
+        m_warten);
+    m_fehler->setObjectName(QStringLiteral("sport-lader-fehler"));
+    // In the place of the ring, below the title.
+    static_cast<QVBoxLayout *>(m_warten->layout())->insertWidget(1, m_fehler, 100);
 }
 
 void SportGuideLader::retranslate()

@@ -5,6 +5,7 @@
 #include "core/recording/scheduled_recording_service.h"
 #include "core/utils/detached_task.h"
 #include "features/live/live_player_screen.h"
+#include "features/live/recording_notice.h"
 #include "features/live/sport_chip.h"
 #include "features/live/sport_fokus.h"
 #include "features/live/sport_partien_liste.h"
@@ -16,6 +17,7 @@
 #include "features/shared/focus_ring.h"
 #include "features/shared/focus_traversal.h"
 #include "features/shared/lade_ring.h"
+#include "features/shared/load_error.h"
 #include "features/shared/mit_tasten.h"
 #include "features/shared/symbol_icon.h"
 #include "features/shared/text_label.h"
@@ -308,10 +310,36 @@ void SportGuideScreen::aufbauen()
     listeFuellen();
 }
 
+void SportGuideScreen::fehlerZeigen(const QString &text)
+{
+    m_model->setZeilen({});
+    if (m_fehlerSeite && m_fehlerText == text) {
+        m_seiten->setCurrentWidget(m_fehlerSeite);
+        return;
+    }
+    if (m_fehlerSeite)
+        m_fehlerSeite->deleteLater();
+    m_fehlerText = text;
+    m_fehlerSeite = new LoadError(
+        LadeFehler{text},
+        [state = QPointer<SportGuideState>(m_state)] {
+            if (state)
+                startDetached(state->laden());
+        },
+        m_listeScope);
+    m_fehlerSeite->setObjectName(QStringLiteral("sport-fehler"));
+    m_seiten->addWidget(m_fehlerSeite);
+    m_seiten->setCurrentWidget(m_fehlerSeite);
+}
+
 void SportGuideScreen::listeFuellen()
 {
     const L t = L::of(this);
     const SportGuideState &s = *m_state;
+    if (s.fehler()) {
+        fehlerZeigen(*s.fehler());
+        return;
+    }
     const QList<SportPartie> sichtbar = s.sichtbar();
     if (sichtbar.isEmpty()) {
         m_leerText->setText(s.leerText(t));
@@ -682,19 +710,12 @@ QCoro::Task<> SportGuideScreen::aufnehmen(SportPartie partie, LiveChannel kanal)
     if (!self || antwort != QString::fromUtf16(SportWahlDialoge::kJa))
         co_return;
     // Exactly the calendar's times: no margin is added.
-    QCoro::Task<RecordingTask *> planen = ScheduledRecordingService::instance().schedule(
+    QCoro::Task<RecordingOutcome> planen = ScheduledRecordingService::instance().schedule(
         kanal.name(), kanal.streamId(), kanal.url(), partie.titel, partie.start, partie.ende);
-    const RecordingTask *task = co_await std::move(planen);
+    const RecordingOutcome ausgang = co_await std::move(planen);
     if (!self)
         co_return;
-    const L nachher = L::of(this);
-    // A start still ahead is answered with no task: the service waits for it. A start that has passed is
-    // answered with the running recording, so none means it did not start.
-    if (!task && partie.start <= m_state->clock().now()) {
-        Messenger::instance().zeigen(nachher.liveRecordingStartFailed(nachher.liveRecordingNotStartedReason()));
-        co_return;
-    }
-    Messenger::instance().zeigen(nachher.liveRecordingScheduled(partie.titel, beginn));
+    Messenger::instance().zeigen(recordingNotice(L::of(this), ausgang, partie.titel, partie.start));
 }
 
 } // namespace tolvek

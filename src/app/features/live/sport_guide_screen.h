@@ -18,6 +18,8 @@ class QToolButton;
 
 namespace tolvek {
 
+class LoadError;
+
 class FocusRing;
 class SportChip;
 class SportLeistenEintrag;
@@ -54,6 +56,8 @@ public:
     QLabel *titel() const { return m_titel; }
     QLabel *filterZeile() const { return m_filterZeile; }
     QLabel *leerText() const { return m_leerText; }
+    /// The view of a failed load, while it is shown.
+    LoadError *fehlerSeite() const { return m_fehlerSeite; }
     QLabel *ladeText() const { return m_ladeText; }
     QToolButton *filterKnopf() const { return m_filterKnopf; }
     SportListe *liste() const { return m_liste; }
@@ -77,6 +81,8 @@ protected:
 private:
     void aufbauen();
     void listeFuellen();
+    /// A load that found no calendar: the error view with its retry in place of the list.
+    void fehlerZeigen(const QString &text);
     void nachLaden();
     QWidget *sportKnoten(Sportart sport) const;
     bool leisteGezeigt() const;
@@ -111,6 +117,9 @@ private:
     QWidget *m_ladeSeite = nullptr;
     QLabel *m_ladeText = nullptr;
     QWidget *m_leerSeite = nullptr;
+    /// The failed load with its retry; made anew for each failure.
+    QPointer<LoadError> m_fehlerSeite;
+    QString m_fehlerText;
     QLabel *m_leerText = nullptr;
     SportListe *m_liste = nullptr;
     SportPartienModel *m_model = nullptr;

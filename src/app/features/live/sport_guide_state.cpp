@@ -189,6 +189,7 @@ QCoro::Task<> SportGuideState::laden()
     QPointer<SportGuideState> self(this);
     const int generation = ++m_generation;
     m_partien.reset();
+    m_fehler.reset();
     m_geprueft = 0;
     m_zuPruefen = 0;
     emit geaendert();
@@ -210,6 +211,7 @@ QCoro::Task<> SportGuideState::laden()
     if (!self || m_generation != generation)
         co_return;
     m_partien = std::move(partien);
+    m_fehler = m_kalender->kalenderFehler(m_sportart);
     emit geaendert();
     emit geladen();
     co_await staende();

@@ -59,6 +59,9 @@ public:
     Sportart sportart() const { return m_sportart; }
     /// None while a load runs.
     const std::optional<QList<SportPartie>> &partien() const { return m_partien; }
+    /// Why the last load found no calendar of the sport to match (the server unreachable, an unreadable answer);
+    /// none when it had one, even an empty one.
+    const std::optional<QString> &fehler() const { return m_fehler; }
     int geprueft() const { return m_geprueft; }
     int zuPruefen() const { return m_zuPruefen; }
     const std::optional<QString> &filterLand() const { return m_filterLand; }
@@ -150,6 +153,7 @@ private:
     Scheduler *m_scheduler;
     Sportart m_sportart = Sportart::fussball;
     std::optional<QList<SportPartie>> m_partien;
+    std::optional<QString> m_fehler;
     int m_geprueft = 0;
     int m_zuPruefen = 0;
     std::optional<QString> m_filterLand;
