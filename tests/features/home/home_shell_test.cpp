@@ -12,6 +12,7 @@
 #include "features/home/untere_leiste.h"
 #include "features/live/live_screen.h"
 #include "features/live/live_screen_state.h"
+#include "features/shared/after_frame.h"
 #include "features/shared/start_ansicht.h"
 #include "features/shared/tv_focus_registry.h"
 #include "l10n/app_localizations.h"
@@ -25,6 +26,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QPointer>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
@@ -396,6 +398,51 @@ TEST_F(HomeShellTvTest, TheRailHooksFollowTheModeAndTheTilesHaveNoRail)
     zeigen();
     shell->select(2);
     EXPECT_FALSE(shell->navigationDa()) << "the tile look has no rail";
+}
+
+// A tile page whose one tile the remote's focus is on.
+class EineKachel final : public HomeScreens
+{
+public:
+    QWidget *bauen(int bereich, bool, const BereichsRueckrufe &, QWidget *parent) override
+    {
+        auto *seite = new QWidget(parent);
+        seite->setObjectName(u"seite-%1"_s.arg(bereich));
+        if (bereich == 0) {
+            auto *kachel = new QPushButton(u"Live"_s, seite);
+            kachel->setObjectName(u"kachel-live"_s);
+            kachel->setGeometry(200, 200, 160, 90);
+            afterFrame(kachel, [kachel] { kachel->setFocus(Qt::OtherFocusReason); });
+        }
+        return seite;
+    }
+    bool hatStartseite() const override { return true; }
+};
+
+// The tile look shows no rail on a television: Back on the tiles asks the exit question as Back on the rail does,
+// and neither Back nor Left puts the remote's focus into the rail that nobody sees.
+TEST_F(HomeShellTvTest, BackOnTheTilesAsksTheExitQuestionAndTheHiddenRailNeverTakesTheFocus)
+{
+    EineKachel kacheln;
+    HomeScreens::install(&kacheln);
+    store.kacheln = true;
+    zeigen();
+    ASSERT_EQ(shell->current(), 0);
+    ASSERT_EQ(h.focusLabel(), u"kachel-live"_s);
+
+    h.press(Qt::Key_Left);
+    h.advanceMs(2000);
+    EXPECT_EQ(h.focusLabel(), u"kachel-live"_s) << "Left from the last tile stays";
+
+    h.press(Qt::Key_Escape);
+    EXPECT_EQ(Messenger::instance().sichtbarerText(), "Press \"Back\" again to exit");
+    h.advanceMs(1000);
+    EXPECT_EQ(h.focusLabel(), u"kachel-live"_s);
+    EXPECT_EQ(beendet, 0);
+    h.press(Qt::Key_Escape);
+    EXPECT_EQ(beendet, 1) << "the second Back within 2 s leaves";
+    delete shell;
+    HomeScreens::install(&bildschirme);
 }
 
 namespace {

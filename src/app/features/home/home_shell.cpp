@@ -490,7 +490,8 @@ void HomeShell::handleBack()
         m_frageZeitUs.reset();
         return;
     }
-    if (!tv() || railHatFokus()) {
+    // The tile look has no rail to go back to: its start page is the top, as the rail is in the other look.
+    if (!tv() || railHatFokus() || (kacheln && m_current == Bereich::start)) {
         beendenFragen();
         return;
     }
@@ -563,8 +564,11 @@ void HomeShell::railVersuch(quint64 generation, bool oben, int uebrig)
         return;
     const QList<int> shown = shownSections();
     const int ziel = oben && !shown.isEmpty() ? shown.first() : railEintragFuer(m_current, shown);
+    // A rail that this look does not show never takes the focus: keys would act on what the user cannot see.
+    if (!railDa())
+        return;
     QWidget *eintrag = m_rail->eintrag(ziel);
-    if (!eintrag || !FocusNode(eintrag).isAttached()) {
+    if (!eintrag || !FocusNode(eintrag).isAttached() || !FocusNode(eintrag).canFocus()) {
         railNochmal(generation, oben, uebrig, QStringLiteral("Eintrag %1 noch nicht im Baum").arg(ziel));
         return;
     }
