@@ -232,10 +232,8 @@ TEST_F(SplashTest, AFailingStartIsLoggedAndDrawsTheIntro)
          "open",
          {"VORSPANN: Start fehlgeschlagen (kaputt)", kErsatz},
          {"init", "buildVideo false", "open " + datei, "stop", "dispose"}},
-        {"no intro file",
-         "",
-         {"VORSPANN: Start fehlgeschlagen (vorspann.mp4 fehlt)", kErsatz},
-         {"init", "stop", "dispose"}},
+        // The engine is never made for a file that is not there.
+        {"no intro file", "", {"VORSPANN: Start fehlgeschlagen (vorspann.mp4 fehlt)"}, {}},
     };
     for (const auto &f : faelle) {
         calls->clear();

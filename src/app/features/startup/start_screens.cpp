@@ -205,6 +205,9 @@ QCoro::Task<> SplashScreen::playIntro()
     bool gehalten = false;
     std::optional<QString> fehler;
     try {
+        // Before the engine: making and starting it doubles the memory of the start for a file that is not there.
+        if (!QFileInfo::exists(m_umgebung.vorspann))
+            throw std::runtime_error(QFileInfo(m_umgebung.vorspann).fileName().toStdString() + " fehlt");
         player = m_umgebung.player();
         co_await player->init();
         if (!self) {
@@ -219,8 +222,6 @@ QCoro::Task<> SplashScreen::playIntro()
         });
         connect(player.get(), &PlayerController::error, this, [this] { fallback(); });
         m_sicherung.start(kSicherungMs, [this] { goOn(); });
-        if (!QFileInfo::exists(m_umgebung.vorspann))
-            throw std::runtime_error(QFileInfo(m_umgebung.vorspann).fileName().toStdString() + " fehlt");
         // The engine decodes the picture only while a view draws it: the view and its first frame come before the
         // open, or a clip without sound would open with no stream at all.
         videoZeigen();
