@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Start time as a new user sees it: the median time from starting `tolvek` to its first mapped window, next to a plain
+# Start time as a new user sees it: the median time from starting `tolvek` to the first picture it draws in its window
+# (the splash's own paint; a window that is mapped but not yet drawn shows the user nothing), next to a plain
 # Qt window and the same window linked with libmpv, all built by this script and measured in one run, interleaved, on
 # a private Xvfb. Every run starts with an empty home folder (a new user) after one unmeasured run of each (warm
 # caches). Target: tolvek at most 1.4 x the plain window.
@@ -56,7 +57,7 @@ measure() {
     rm -rf "$work/home" && mkdir -p "$work/home/run" && chmod 700 "$work/home/run"
     env HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share" \
         XDG_CACHE_HOME="$work/home/.cache" XDG_RUNTIME_DIR="$work/home/run" DISPLAY="$display" QT_QPA_PLATFORM=xcb \
-        DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-session-bus" "$timer" "$1"
+        DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-session-bus" "$timer" --first-frame "$1" | head -n 1
 }
 
 median() {
@@ -78,6 +79,6 @@ plain=$(median <"$work/plain.ms")
 plain_mpv=$(median <"$work/plain_mpv.ms")
 tolvek=$(median <"$work/tolvek.ms")
 trailer=$([ -e "$BUILD_DIR/bin/libtolvek_trailer_web.so" ] && echo "with" || echo "without")
-echo "From start to the first mapped window, median of $RUNS runs each ($trailer the trailer web module):"
+echo "From start to the first frame drawn in the window, median of $RUNS runs each ($trailer the trailer web module):"
 printf '  %-28s %8.1f ms\n' "plain Qt window" "$plain" "plain Qt window with libmpv" "$plain_mpv" "tolvek" "$tolvek"
 awk -v t="$tolvek" -v p="$plain" 'BEGIN { r = t / p; printf "  tolvek / plain window: %.2f (target at most 1.40: %s)\n", r, r <= 1.4 ? "met" : "missed" }'

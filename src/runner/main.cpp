@@ -44,6 +44,6 @@ int main(int argc, char *argv[])
         QMessageBox::critical(nullptr, QStringLiteral("Tolvek"), failure);
         return 2;
     }
-    window.show();
+    // App shows the window with its first screen.
     return app.exec();
 }

@@ -1,33 +1,69 @@
 #include "main_window.h"
 
 #include <QEvent>
+#include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 namespace tolvek::runner {
 
-MainWindow::MainWindow(bool tvMode, QWidget *parent) : QMainWindow(parent), m_slot(new QWidget(this))
+MainWindow::MainWindow(bool tvMode, QWidget *parent) : QMainWindow(parent), m_tv(tvMode), m_slot(new QWidget(this))
 {
     setWindowTitle(QStringLiteral("Tolvek"));
-    setMinimumSize(tvMode ? kTvMinimumSize : kMinimumSize);
-    resize(kInitialSize);
     setCentralWidget(m_slot);
-    if (tvMode)
+    const QScreen *bildschirm = screen();
+    if (m_tv) {
+        setMinimumSize(kTvMinimumSize.boundedTo(bildschirm->geometry().size()));
+        setGeometry(bildschirm->geometry());
         setWindowState(Qt::WindowFullScreen);
+        return;
+    }
+    const QSize frei = bildschirm->availableGeometry().size();
+    setMinimumSize(kMinimumSize.boundedTo(frei));
+    resize(kInitialSize.boundedTo(frei));
+    // A window manager keeps a window that does not fit, with its frame, from hiding the desktop's bars.
+    if (frei.width() < kInitialSize.width() || frei.height() < kInitialSize.height())
+        setWindowState(Qt::WindowMaximized);
 }
 
 bool MainWindow::event(QEvent *event)
 {
+    switch (event->type()) {
+    case QEvent::Show:
+        if (!std::exchange(m_gezeigt, true))
+            activateWindow();
+        break;
     // Qt builds the native window anew when the first OpenGL view (a video) enters it, and the old one takes the
     // keyboard with it in the same turn of the event loop. A window system without a window manager never gives it
     // back, and a manager need not: the window asks for it again, and the remote keeps working.
-    if (event->type() == QEvent::WindowDeactivate) {
+    case QEvent::WindowDeactivate:
         m_ebenDeaktiviert = true;
         QTimer::singleShot(0, this, [this] { m_ebenDeaktiviert = false; });
-    } else if (event->type() == QEvent::WinIdChange && m_ebenDeaktiviert && internalWinId()) {
-        m_ebenDeaktiviert = false;
-        QTimer::singleShot(0, this, [this] { activateWindow(); });
+        break;
+    case QEvent::WinIdChange:
+        if (m_gezeigt && internalWinId()) {
+            const bool tastaturZurueck = std::exchange(m_ebenDeaktiviert, false) || m_tv;
+            QTimer::singleShot(0, this, [this, tastaturZurueck] { nativesFensterNachziehen(tastaturZurueck); });
+        }
+        break;
+    default:
+        break;
     }
     return QMainWindow::event(event);
+}
+
+void MainWindow::nativesFensterNachziehen(bool tastaturZurueck)
+{
+    QWindow *fenster = windowHandle();
+    if (!fenster || !isVisible())
+        return;
+    // The new native window starts without the full-screen state under a window manager: it would show a title bar
+    // and hang below the screen's edge until the end.
+    if (m_tv && fenster->screen())
+        fenster->setGeometry(fenster->screen()->geometry());
+    fenster->setWindowStates(windowState());
+    if (tastaturZurueck)
+        activateWindow();
 }
 
 } // namespace tolvek::runner

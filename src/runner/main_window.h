@@ -4,9 +4,11 @@
 
 namespace tolvek::runner {
 
-/// The one main window: opens at 1280 × 800, cannot shrink below 960 × 600, and hosts the application
-/// library in its content slot. In TV mode the window is the screen: it opens full screen, and its minimum is a
-/// television's 960 × 540, all a screen at the TV scale has.
+/// The one main window: opens at 1280 × 800 (smaller when the screen's free area is smaller), cannot shrink below
+/// 960 × 600, and hosts the application library in its content slot. In TV mode the window is the screen: it covers
+/// the screen's whole geometry in the full-screen state (a box without a window manager honours only the
+/// geometry), and its minimum is a television's 960 × 540, all a screen at the TV scale has. Once shown it asks for
+/// the keyboard: a box without a window manager gives it to no window by itself.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -17,12 +19,18 @@ public:
 
     explicit MainWindow(bool tvMode = false, QWidget *parent = nullptr);
     QWidget *contentSlot() const { return m_slot; }
+    bool tvMode() const { return m_tv; }
 
 protected:
     bool event(QEvent *event) override;
 
 private:
+    /// Gives a native window made anew the state and the place the old one had, and the keyboard when asked.
+    void nativesFensterNachziehen(bool tastaturZurueck);
+
+    bool m_tv;
     QWidget *m_slot;
+    bool m_gezeigt = false;
     /// The window lost the keyboard in this turn of the event loop.
     bool m_ebenDeaktiviert = false;
 };

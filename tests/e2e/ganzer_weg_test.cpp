@@ -29,6 +29,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QNetworkProxyFactory>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
@@ -47,6 +48,8 @@ namespace {
 
 // Set in the child process that runs a walk on the display: which walk it is.
 constexpr char kGanzerWegKind[] = "TOLVEK_GANZER_WEG_KIND";
+// A desktop screen smaller than the window's first size: the window fits it, and the pictures are 1280 x 720.
+constexpr QSize kPointerSchirm{1280, 720};
 
 // Adds `werte` to the stored settings, as a choice made in an earlier run.
 void einstellungenSpeichern(const QJsonObject &werte)
@@ -195,6 +198,9 @@ void zurueckZurListe(GanzerWegProgramm &p, LiveScreen *live, int zeile)
     else
         EXPECT_EQ(live->list()->currentIndex().row(), zeile);
     EXPECT_TRUE(p.fenster()->isActiveWindow()) << "the window keeps the keyboard after the video";
+    if (p.tv()) {
+        EXPECT_EQ(p.fenster()->geometry(), p.fenster()->screen()->geometry()) << "the window stays the screen";
+    }
     p.bild(bildName(p, "e2e_08_back_to_list"));
     schritt("back");
 }
@@ -363,6 +369,9 @@ void m3uImTvModus()
     ASSERT_TRUE(p.tv());
     schritt("vor dem start");
     ASSERT_TRUE(p.starten());
+    const QScreen *schirm = p.fenster()->screen();
+    EXPECT_EQ(schirm->geometry(), QRect(0, 0, 960, 540)) << "a 1080p television is 960 x 540 logical pixels";
+    EXPECT_EQ(p.fenster()->geometry(), schirm->geometry()) << "the window is the screen";
     ASSERT_NO_FATAL_FAILURE(ueberDenSplash(p));
     // The picture waits for the splash to fade out above the setup.
     ASSERT_TRUE(
@@ -386,12 +395,13 @@ void m3uImTvModus()
     ASSERT_NO_FATAL_FAILURE(zurueckZurListe(p, live, 2));
 }
 
-// Runs `walk` in a child of this program on an X display; true when it could run there.
-void aufDemDisplay(const char *walk, const QProcessEnvironment &extra = {})
+// Runs `walk` in a child of this program on an X display without a window manager whose screen has `screen`
+// pixels.
+void aufDemDisplay(const char *walk, QSize screen, const QProcessEnvironment &extra = {})
 {
     QProcessEnvironment umgebung = extra;
     umgebung.insert(u"TOLVEK_GANZER_WEG_WALK"_s, QString::fromLatin1(walk));
-    const DisplayRun lauf = runOnDisplay(kGanzerWegKind, umgebung);
+    const DisplayRun lauf = runOnDisplay(kGanzerWegKind, umgebung, screen);
     if (lauf.skipped)
         GTEST_SKIP() << lauf.output.toStdString();
     ASSERT_TRUE(lauf.passed) << walk << "\n" << lauf.output.toStdString();
@@ -416,10 +426,10 @@ TEST(GanzerWeg, XtreamWithAPointerAndTheNextStart)
     TempAppRoot wurzel;
     QProcessEnvironment port;
     port.insert(u"TOLVEK_GANZER_WEG_PORT"_s, QString::number(HttpTestServer::closedPort()));
-    ASSERT_NO_FATAL_FAILURE(aufDemDisplay("erster", port));
+    ASSERT_NO_FATAL_FAILURE(aufDemDisplay("erster", kPointerSchirm, port));
     if (IsSkipped())
         return;
-    ASSERT_NO_FATAL_FAILURE(aufDemDisplay("zweiter", port));
+    ASSERT_NO_FATAL_FAILURE(aufDemDisplay("zweiter", kPointerSchirm, port));
 }
 
 // A television and an M3U address: the same road by the remote, with the question about the picture's border.
@@ -428,5 +438,5 @@ TEST(GanzerWeg, M3uOnATelevision)
     if (alsWalk("tv"))
         return m3uImTvModus();
     TempAppRoot wurzel;
-    aufDemDisplay("tv");
+    aufDemDisplay("tv", {1920, 1080});
 }

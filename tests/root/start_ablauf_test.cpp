@@ -40,6 +40,7 @@
 #include "support/http_test_server.h"
 #include "support/temp_app_root.h"
 
+#include <QCoro/QCoroFuture>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
@@ -229,6 +230,49 @@ TEST_F(StartAblaufTest, AKeyRingThatNeverAnswersHoldsTheStartOnlyUntilTheTimeOut
     EXPECT_EQ(Navigator::instance().top()->objectName(), QStringLiteral("SplashScreen"));
     EXPECT_EQ(AppSettings::instance().xtreamHost, QStringLiteral("http://127.0.0.1")) << "plain settings still load";
     Geheimfach::instance().setStore(std::make_shared<test::FakeSecretStore>());
+}
+
+// A sync pull whose server never answers: it ends only when the test lets it.
+struct HaengenderAbgleich final : SyncService
+{
+    QCoro::Task<> pullAndMerge() override
+    {
+        ++pulls;
+        co_await antwort.future();
+        ++fertig;
+    }
+    QPromise<void> antwort;
+    int pulls = 0;
+    int fertig = 0;
+};
+
+// The pull before the first screen has a short bound; after it the interface starts (and the window shows with its
+// first screen in it) while the pull goes on behind it.
+TEST_F(StartAblaufTest, ASyncPullThatDoesNotAnswerHoldsTheFirstScreenOnlyBriefly)
+{
+    HaengenderAbgleich haengt;
+    haengt.antwort.start();
+    SyncService::install(&haengt);
+    QWidget slot;
+    IntroGate gate(&scheduler);
+    StartAblauf start({&slot, &scheduler, &scheduler.clock, &gate, update.get()});
+    auto running = start.ausfuehren();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return haengt.pulls == 1; }, 10'000));
+    scheduler.advanceMs(StartAblauf::kAbgleichVorStartMs - 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(start.app(), nullptr);
+    EXPECT_FALSE(slot.isVisible());
+
+    scheduler.advanceMs(1);
+    QCoro::waitFor(running);
+    ASSERT_NE(start.app(), nullptr);
+    EXPECT_TRUE(slot.isVisible()) << "the window shows once the first screen is in it";
+    EXPECT_EQ(Navigator::instance().top()->objectName(), QStringLiteral("SplashScreen"));
+    EXPECT_TRUE(logText().contains(QStringLiteral("ABGLEICH: laeuft nach dem Start weiter")));
+    EXPECT_EQ(haengt.fertig, 0);
+    haengt.antwort.finish();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return haengt.fertig == 1; })) << "the pull ends behind the interface";
+    SyncService::install(&sync);
 }
 
 TEST_F(StartAblaufTest, RemoteConfigurationCallbacksReachTheInterfaceOnlyWhileItExists)

@@ -4,6 +4,7 @@
 #include "main_window.h"
 #include "plugins/plugins.h"
 
+#include "core/config/app_theme.h"
 #include "core/utils/method_channel.h"
 #include "features/shared/tv_scale.h"
 #include "host/method_codec.h"
@@ -67,22 +68,13 @@ private:
     host::ChannelRegistry &m_channels;
 };
 
-TEST(RunnerWindow, OpensAtItsSizeAndKeepsItsMinimum)
-{
-    MainWindow window;
-    window.show();
-    EXPECT_EQ(window.size(), QSize(1280, 800));
-    window.resize(400, 300);
-    EXPECT_EQ(window.size(), QSize(960, 600));
-    EXPECT_NE(window.contentSlot(), nullptr);
-}
-
 // A TV box's window is its screen, which at the TV scale is 540 logical pixels high: 600 would not fit.
-TEST(RunnerWindow, InTvModeTheWindowFillsTheScreenAndMayBe540High)
+TEST(RunnerWindow, InTvModeTheWindowIsFullScreenAndMayBe540High)
 {
     MainWindow window(true);
     EXPECT_TRUE(window.windowState() & Qt::WindowFullScreen);
-    EXPECT_EQ(window.minimumSize(), QSize(960, 540));
+    EXPECT_EQ(window.geometry(), window.screen()->geometry());
+    EXPECT_EQ(window.minimumSize(), QSize(960, 540).boundedTo(window.screen()->geometry().size()));
     EXPECT_FALSE(MainWindow().windowState() & Qt::WindowFullScreen);
 }
 
@@ -102,27 +94,80 @@ TEST(RunnerWindow, ClosingTheOnlyWindowEndsTheEventLoop)
 // Set in the child that shows the window on an X display.
 constexpr char kRunnerFensterKind[] = "TOLVEK_RUNNER_FENSTER_KIND";
 
-// The first OpenGL view (a video) makes Qt build the window's native window anew; the keys of the remote still reach
-// the window afterwards, on an X server without a window manager too.
-TEST(RunnerWindow, KeepsTheKeyboardWhenTheFirstVideoViewEntersIt)
+// Whether this is the child that runs a test's body on an X display.
+bool imKind()
 {
-    if (!qEnvironmentVariableIsSet(kRunnerFensterKind)) {
-        const test::DisplayRun lauf = test::runOnDisplay(kRunnerFensterKind);
-        if (lauf.skipped)
-            GTEST_SKIP() << lauf.output.toStdString();
-        EXPECT_TRUE(lauf.passed) << lauf.output.toStdString();
-        return;
-    }
-    MainWindow window;
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    return qEnvironmentVariableIsSet(kRunnerFensterKind);
+}
+
+// Runs the current test again in a child on an X display without a window manager whose screen has `screen`
+// pixels.
+void aufDemDisplay(QSize screen)
+{
+    const test::DisplayRun lauf = test::runOnDisplay(kRunnerFensterKind, {}, screen);
+    if (lauf.skipped)
+        std::fprintf(stderr, "skipped on %dx%d: %s\n", screen.width(), screen.height(), qPrintable(lauf.output));
+    else
+        EXPECT_TRUE(lauf.passed) << screen.width() << "x" << screen.height() << "\n" << lauf.output.toStdString();
+}
+
+// Makes Qt build the window's native window anew, as the first video view does.
+void ersteVideoAnsicht(MainWindow &window)
+{
     const WId vorher = window.winId();
     auto *video = new QOpenGLWidget(window.contentSlot());
     video->resize(320, 240);
     video->show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.winId() != vorher; }, 10'000)) << "Qt kept the native window";
+}
+
+// The window opens at 1280 x 800 where that fits the screen's free area, else it fits the free area; it asks for
+// the keyboard itself, and keeps it when the first video view makes Qt build its native window anew (on an X
+// server without a window manager too).
+TEST(RunnerWindow, OpensAtItsSizeWithinTheScreenAndKeepsTheKeyboardThroughTheFirstVideo)
+{
+    if (!imKind()) {
+        for (const QSize screen : {QSize(1920, 1080), QSize(1280, 720)})
+            aufDemDisplay(screen);
+        return;
+    }
+    MainWindow window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QRect frei = window.screen()->availableGeometry();
+    if (frei.width() >= 1280 && frei.height() >= 800)
+        EXPECT_EQ(window.size(), QSize(1280, 800));
+    else
+        EXPECT_TRUE(frei.contains(window.frameGeometry())) << "a window larger than the screen hides its bars";
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&window, 10'000)) << "the window asks for the keyboard once shown";
+    ASSERT_NO_FATAL_FAILURE(ersteVideoAnsicht(window));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&window, 10'000));
+    window.resize(400, 300);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.size() == QSize(960, 600).boundedTo(frei.size()); }))
+        << window.width() << "x" << window.height();
+}
+
+// A TV box without a window manager: at the TV scale the window covers exactly its screen, 1920 x 1080 pixels that
+// are 960 x 540 logical ones, takes the keyboard without help, and keeps both through the first video view.
+TEST(RunnerWindow, OnATelevisionTheWindowCoversItsScreenAndHoldsTheKeyboard)
+{
+    if (!imKind())
+        return aufDemDisplay({1920, 1080});
+    TvScale::apply(TvScale::factorFor(QGuiApplication::primaryScreen()));
+    MainWindow window(true);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QScreen *screen = window.screen();
+    ASSERT_EQ(screen->geometry(), QRect(0, 0, 960, 540));
+    const auto bedecktDenSchirm = [&] {
+        return window.geometry() == screen->geometry() && window.windowHandle()->geometry() == screen->geometry() &&
+               (window.windowHandle()->windowStates() & Qt::WindowFullScreen);
+    };
+    EXPECT_TRUE(QTest::qWaitFor(bedecktDenSchirm)) << window.width() << "x" << window.height();
+    EXPECT_EQ(window.grab().size(), QSize(1920, 1080));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&window, 10'000)) << "nothing else gives a television's window the keys";
+    ASSERT_NO_FATAL_FAILURE(ersteVideoAnsicht(window));
+    EXPECT_TRUE(QTest::qWaitFor(bedecktDenSchirm)) << "the new native window is the screen as well";
     EXPECT_TRUE(QTest::qWaitForWindowActive(&window, 10'000));
 }
 
@@ -274,35 +319,63 @@ TEST(RunnerLoader, RefusesMissingOrMismatchedLibrariesAndLoadsApp)
     EXPECT_TRUE(engines.isEmpty()) << "App starts with " << qPrintable(engines.join(u' '));
 }
 
-// The real program, started by a new user on a display, shows its first window before it loads either engine or
-// the graphics driver: the window watcher stops it at that moment and lists what it has loaded.
-TEST(RunnerStart, ShowsItsFirstWindowWithoutEnginesOrGraphicsDriver)
+// What the window watcher writes for the real program started by a new user (a fresh home folder) on a private
+// display; empty, with the test skipped, where there is no watcher or no display.
+void ersterStartBeobachtet(const char *option, QStringList &zeilen)
 {
 #ifndef TOLVEK_START_TIMER
+    Q_UNUSED(option);
+    Q_UNUSED(zeilen);
     GTEST_SKIP() << "the window watcher needs the xcb headers";
 #else
     test::PrivateDisplay x;
     const std::optional<QString> display = x.open();
     if (!display)
         GTEST_SKIP() << "no X display and no Xvfb that starts";
-    test::TempAppRoot root; // a fresh home folder: no settings yet
+    test::TempAppRoot root;
     QProcessEnvironment umgebung = QProcessEnvironment::systemEnvironment();
     umgebung.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     umgebung.insert(QStringLiteral("DISPLAY"), *display);
     QProcess waechter;
     waechter.setProcessEnvironment(umgebung);
-    waechter.start(QStringLiteral(TOLVEK_START_TIMER), {QStringLiteral("--libraries"), QStringLiteral(TOLVEK_PROGRAM)});
-    ASSERT_TRUE(waechter.waitForFinished(90'000));
+    waechter.start(QStringLiteral(TOLVEK_START_TIMER), {QString::fromLatin1(option), QStringLiteral(TOLVEK_PROGRAM)});
+    EXPECT_TRUE(waechter.waitForFinished(90'000));
     const QString fehler = QString::fromUtf8(waechter.readAllStandardError());
-    ASSERT_EQ(waechter.exitCode(), 0) << fehler.toStdString();
-    const QStringList zeilen =
-        QString::fromUtf8(waechter.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_EQ(waechter.exitCode(), 0) << fehler.toStdString();
+    zeilen = QString::fromUtf8(waechter.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+#endif
+}
+
+// The real program shows its first window before it loads either engine or the graphics driver: the window
+// watcher stops it at that moment and lists what it has loaded.
+TEST(RunnerStart, ShowsItsFirstWindowWithoutEnginesOrGraphicsDriver)
+{
+    QStringList zeilen;
+    ASSERT_NO_FATAL_FAILURE(ersterStartBeobachtet("--libraries", zeilen));
+    if (IsSkipped())
+        return;
     ASSERT_FALSE(zeilen.isEmpty());
     const QStringList geladen = zeilen.mid(1);
     EXPECT_TRUE(geladen.contains(QStringLiteral("libApp.so"))) << "App was not loaded at the first window";
     const QStringList engines = engineLibraries(geladen);
     EXPECT_TRUE(engines.isEmpty()) << "loaded before the first window: " << qPrintable(engines.join(u' '));
-#endif
+}
+
+// The first picture the user sees is the splash in the theme's dark background, never an empty light grey window.
+TEST(RunnerStart, TheFirstFrameIsTheThemesBackground)
+{
+    QStringList zeilen;
+    ASSERT_NO_FATAL_FAILURE(ersterStartBeobachtet("--first-frame", zeilen));
+    if (IsSkipped())
+        return;
+    ASSERT_EQ(zeilen.size(), 2) << qPrintable(zeilen.join(u' '));
+    const QColor erstes(zeilen[1]);
+    const QColor grund = AppAccent::byName(QString()).background();
+    // The splash's edge shades the background a little darker.
+    EXPECT_LE(std::max({std::abs(erstes.red() - grund.red()), std::abs(erstes.green() - grund.green()),
+                        std::abs(erstes.blue() - grund.blue())}),
+              24)
+        << "first frame " << qPrintable(erstes.name()) << ", theme " << qPrintable(grund.name());
 }
 
 // The stored TV mode decides the scale before the first window: the screen becomes 540 logical pixels high.

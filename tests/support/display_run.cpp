@@ -8,10 +8,10 @@
 
 namespace tolvek::test {
 
-DisplayRun runOnDisplay(const char *childMarker, const QProcessEnvironment &extra)
+DisplayRun runOnDisplay(const char *childMarker, const QProcessEnvironment &extra, QSize screen)
 {
     PrivateDisplay x;
-    const std::optional<QString> display = x.open();
+    const std::optional<QString> display = x.open(screen);
     if (!display)
         return {true, false, QStringLiteral("no X display and no Xvfb that starts")};
     const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();

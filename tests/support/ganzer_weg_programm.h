@@ -182,14 +182,12 @@ public:
         const TolvekHost host{TOLVEK_HOST_API_VERSION, m_fenster->contentSlot(), &m_kanaele, &m_fehler};
         if (tolvek_app_main_v1(&host) != 0)
             return false;
-        // Pictures of 1280 x 720; a television's window is its screen.
-        if (!m_tv)
-            m_fenster->resize(1280, 720);
-        m_fenster->show();
-        // An X server without a window manager gives the keyboard to a window only when asked.
+        // The program shows its window with the first screen, and the window asks for the keyboard itself: an X
+        // server without a window manager gives it to no window unasked.
+        if (!QTest::qWaitFor([this] { return m_fenster->isVisible(); }, 10'000))
+            return false;
         if (!QTest::qWaitForWindowExposed(m_fenster.get(), 10'000))
             return false;
-        m_fenster->activateWindow();
         return QTest::qWaitForWindowActive(m_fenster.get(), 10'000);
     }
 

@@ -14,7 +14,7 @@ PrivateDisplay::~PrivateDisplay()
         m_xvfb.kill();
 }
 
-std::optional<QString> PrivateDisplay::open()
+std::optional<QString> PrivateDisplay::open(QSize screen)
 {
     if (const QString display = qEnvironmentVariable("DISPLAY"); !display.isEmpty())
         return display;
@@ -22,9 +22,9 @@ std::optional<QString> PrivateDisplay::open()
     if (programm.isEmpty())
         return std::nullopt;
     // Xvfb picks a free display number itself and writes it to the descriptor it is given.
-    m_xvfb.start(programm,
-                 {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-                  QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    m_xvfb.start(programm, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                            QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()),
+                            QStringLiteral("-nolisten"), QStringLiteral("tcp")});
     QByteArray nummer;
     QElapsedTimer uhr;
     uhr.start();

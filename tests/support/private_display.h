@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QProcess>
+#include <QSize>
 #include <QString>
 #include <optional>
 
@@ -16,8 +17,9 @@ public:
     PrivateDisplay(const PrivateDisplay &) = delete;
     PrivateDisplay &operator=(const PrivateDisplay &) = delete;
 
-    /// The display name (":1"); none when there is no display and Xvfb is missing or does not start.
-    std::optional<QString> open();
+    /// The display name (":1"); none when there is no display and Xvfb is missing or does not start. A private
+    /// Xvfb has one screen of `screen` pixels.
+    std::optional<QString> open(QSize screen = {1280, 800});
 
 private:
     QProcess m_xvfb;

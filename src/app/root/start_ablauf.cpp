@@ -39,6 +39,7 @@
 #include "core/update/update_service.h"
 #include "core/utils/app_paths.h"
 #include "core/utils/detached_task.h"
+#include "core/utils/mit_frist.h"
 #include "core/utils/scheduler.h"
 #include "core/utils/tv_detector.h"
 #include "core/vpn/vpn_service.h"
@@ -115,6 +116,29 @@ QCoro::Task<> tvErkennen()
         settings.tvMode = true;
         startDetached([]() -> QCoro::Task<> { co_await AppSettings::instance().saveTvErkannt(); }());
     }
+}
+
+// The pull runs to its end; a failure after the first screen is logged as one before it.
+QCoro::Task<bool> abgleichen()
+{
+    try {
+        co_await SyncService::instance().pullAndMerge();
+    } catch (const std::exception &e) {
+        zoneFehler(QStringLiteral("SyncService.pullAndMerge: ") + QString::fromUtf8(e.what()));
+    } catch (...) {
+        zoneFehler(QStringLiteral("SyncService.pullAndMerge: unbekannte Ausnahme"));
+    }
+    co_return true;
+}
+
+// Data from other devices should be in place before the profiles load, but a maker's server that does not answer
+// or a key ring that waits for its unlock prompt must not keep the user from the first screen: after a short
+// bound the pull goes on behind it and merges when it ends.
+QCoro::Task<> abgleichVorDemStart(Scheduler &scheduler)
+{
+    const std::optional<bool> fertig = co_await mitFrist(scheduler, StartAblauf::kAbgleichVorStartMs, abgleichen());
+    if (!fertig)
+        CrashLog::note(QStringLiteral("ABGLEICH: laeuft nach dem Start weiter"));
 }
 
 QCoro::Task<> fernConfigRunde()
@@ -206,7 +230,7 @@ QCoro::Task<> StartAblauf::ausfuehren()
                              [] { return applyBrandingDefaults(Branding::instance(), AppSettings::instance()); });
     if (!AppSettings::instance().tvModeGesetzt)
         co_await schrittAbwarten("TV-Erkennung", [] { return tvErkennen(); });
-    co_await schrittAbwarten("SyncService.pullAndMerge", [] { return SyncService::instance().pullAndMerge(); });
+    co_await schrittAbwarten("SyncService.pullAndMerge", [this] { return abgleichVorDemStart(*m_umgebung.scheduler); });
     co_await schrittAbwarten("ProfileManager.init", [] { return ProfileManager::instance().init(); });
     schritt("ProfileManager.applyProfileLook", [] { ProfileManager::instance().applyProfileLook(); });
     co_await schrittAbwarten("ScheduledRecordingService.init",
@@ -234,6 +258,11 @@ QCoro::Task<> StartAblauf::ausfuehren()
             layout->setContentsMargins(0, 0, 0, 0);
             layout->addWidget(m_app);
         }
+    });
+    // The window appears with its first screen in it, painted in the theme: never as an empty grey frame.
+    schritt("Fenster", [this] {
+        if (QWidget *inhalt = m_umgebung.inhalt)
+            inhalt->window()->show();
     });
 
     schritt("PerfProbe", [] { PerfProbe::instance().start(); });

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QPointer>
 #include <QCoro/QCoroTask>
+#include <QPointer>
 
 class QWidget;
 
@@ -38,6 +38,8 @@ public:
     SyncLifecycleObserver *lebenslauf() const;
 
     static constexpr qint64 kUngelesenPruefungMs = 21'600'000;
+    /// The longest the sync pull holds the first screen.
+    static constexpr qint64 kAbgleichVorStartMs = 1'500;
 
 private:
     void schritt(const char *name, const std::function<void()> &fn);

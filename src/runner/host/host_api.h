@@ -10,7 +10,7 @@ class ChannelRegistry;
 }
 
 /// Raised whenever the layout of TolvekHost or the meaning of the entry point changes.
-#define TOLVEK_HOST_API_VERSION 3
+#define TOLVEK_HOST_API_VERSION 4
 
 /// Receives an exception that escaped an event handler, with its text.
 extern "C" {
@@ -30,7 +30,8 @@ struct TolvekHost
 
 /// Exported by App: the contract version it was built against.
 #define TOLVEK_APP_VERSION_SYMBOL "tolvek_app_api_version"
-/// Exported by App: starts the application inside the host; 0 on success.
+/// Exported by App: starts the application inside the host; 0 on success. App shows the host's window itself, once
+/// its first screen is in the content slot, so that the window never appears empty.
 #define TOLVEK_APP_ENTRY_SYMBOL "tolvek_app_main_v1"
 /// Answers of the entry point when another start of the program holds the application folder: its window was
 /// brought to the front, or that start could not be reached. Nothing was written either way.
