@@ -19,6 +19,14 @@ public:
 
     virtual ~Wachhund() = default;
     virtual void start(Schreiber appendLines) { Q_UNUSED(appendLines); }
+
+    /// What the application is doing, for the heartbeat: "Menue" or "Wiedergabe(<count>)". The plain default keeps
+    /// the text. For the interface thread.
+    virtual void setTaetigkeit(QString text) { m_taetigkeit = std::move(text); }
+    QString taetigkeit() const { return m_taetigkeit; }
+
+private:
+    QString m_taetigkeit = QStringLiteral("Menue");
 };
 
 } // namespace tolvek
