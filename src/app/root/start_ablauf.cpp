@@ -44,6 +44,7 @@
 #include "core/utils/tv_detector.h"
 #include "core/vpn/vpn_service.h"
 #include "core/vpn/vpn_store.h"
+#include "core/xtream/release_date_cache.h"
 #include "features/settings/settings_screen.h"
 #include "features/shared/fehler_ansicht.h"
 #include "features/shared/tv_focus_registry.h"
@@ -238,6 +239,7 @@ QCoro::Task<> StartAblauf::ausfuehren()
     co_await schrittAbwarten("PrivateLibrary.init", [] { return PrivateLibrary::instance().init(); });
     co_await schrittAbwarten("StreamQualityCache.init", [] { return StreamQualityCache::instance().init(); });
     co_await schrittAbwarten("GenreCache.init", [] { return GenreCache::instance().init(); });
+    schritt("ReleaseDateCache", [] { ReleaseDateSink::install(ReleaseDateCache::shared()); });
     co_await schrittAbwarten("VpnStore.load", [] { return VpnStore::instance().load(); });
     co_await schrittAbwarten("VpnService.init", [] { return VpnService::instance().init(); });
     schritt("Sprachwechsel", [] { beobachteSprachwechsel(); });

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "core/metadata/cache_file.h"
 #include "core/utils/seam.h"
 
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QString>
 
 #include <optional>
@@ -10,31 +12,43 @@
 namespace tolvek {
 
 /// The German age ratings of films ("m<stream id>") and series ("s<series id>"): 0, 6, 12, 16 or 18, or −1 when
-/// none was found. Plain default until the metadata subsystem exists: nothing has been looked up.
+/// none was found, kept in "fsk_ratings.json". The lists' and searches' child filters read it; the metadata
+/// lookups fill it.
 class FskCache : public Seam<FskCache>
 {
 public:
-    virtual ~FskCache() = default;
-    /// Loads the stored ratings once per process; never fails.
-    virtual QCoro::Task<> init() { co_return; }
+    FskCache();
+    virtual ~FskCache();
+
+    /// Loads the stored ratings once per process; every call resolves once they are read. Never fails.
+    virtual QCoro::Task<> init();
     /// The stored value of `key`; none when it was not looked up yet.
-    virtual std::optional<int> lookup(const QString &key) const
-    {
-        Q_UNUSED(key);
-        return std::nullopt;
-    }
+    virtual std::optional<int> lookup(const QString &key) const;
 
     /// The rating of a film; none when it is unknown or was not looked up.
-    std::optional<int> movieFsk(qint64 streamId) const { return rated(QStringLiteral("m%1").arg(streamId)); }
+    std::optional<int> movieFsk(qint64 streamId) const { return rated(movieKey(streamId)); }
     /// The rating of a series; none when it is unknown or was not looked up.
-    std::optional<int> seriesFsk(qint64 seriesId) const { return rated(QStringLiteral("s%1").arg(seriesId)); }
+    std::optional<int> seriesFsk(qint64 seriesId) const { return rated(seriesKey(seriesId)); }
+    /// True when the film was looked up, also without a rating.
+    bool hasMovie(qint64 streamId) const { return lookup(movieKey(streamId)).has_value(); }
+    bool hasSeries(qint64 seriesId) const { return lookup(seriesKey(seriesId)).has_value(); }
+    /// Keeps the rating, none as "looked up, none"; written by the next `save`.
+    void putMovie(qint64 streamId, std::optional<int> age);
+    void putSeries(qint64 seriesId, std::optional<int> age);
+    /// Writes all ratings, off the interface thread.
+    QCoro::Task<> save();
 
 private:
+    static QString movieKey(qint64 streamId) { return QStringLiteral("m%1").arg(streamId); }
+    static QString seriesKey(qint64 seriesId) { return QStringLiteral("s%1").arg(seriesId); }
     std::optional<int> rated(const QString &key) const
     {
         const std::optional<int> value = lookup(key);
         return value && *value >= 0 ? value : std::nullopt;
     }
+
+    QHash<QString, int> m_ratings;
+    CacheFile m_file;
 };
 
 } // namespace tolvek

@@ -1,16 +1,39 @@
 #pragma once
 
+#include "core/metadata/cache_file.h"
 #include "core/utils/seam.h"
 
 #include <QCoro/QCoroTask>
+#include <QHash>
+#include <QString>
+
+#include <optional>
+
 namespace tolvek {
 
-/// Genres of films and series. Plain default until the metadata subsystem exists: none known.
+/// The genre texts of films by stream id ("Action, Drama"), an empty text when none was found, kept in
+/// "genres.json". The film lists read it; the metadata lookups fill it.
 class GenreCache : public Seam<GenreCache>
 {
 public:
-    virtual ~GenreCache() = default;
-    virtual QCoro::Task<> init() { co_return; }
+    GenreCache();
+    virtual ~GenreCache();
+
+    /// Loads the stored genres once per process; every call resolves once they are read. Never fails.
+    virtual QCoro::Task<> init();
+    /// The genre text; none when the film was not looked up or has no genre.
+    std::optional<QString> genreFor(qint64 streamId) const;
+    /// True when the film was looked up, also without a genre.
+    bool has(qint64 streamId) const { return m_genres.contains(streamId); }
+    /// Keeps the trimmed text, none as the empty text; the cache counts as changed only when the text differs.
+    void put(qint64 streamId, std::optional<QString> genre);
+    /// Writes all genres, off the interface thread, when something changed since the last save.
+    QCoro::Task<> save();
+
+private:
+    QHash<qint64, QString> m_genres;
+    bool m_changed = false;
+    CacheFile m_file;
 };
 
 } // namespace tolvek

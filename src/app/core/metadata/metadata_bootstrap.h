@@ -5,7 +5,8 @@
 #include <QCoro/QCoroTask>
 namespace tolvek {
 
-/// Starts the metadata stores and collectors after the intro. Plain default until the metadata subsystem exists: nothing to start.
+/// Starts the metadata stores and collectors after the intro. Plain default until the metadata subsystem exists:
+/// nothing to start.
 class MetadataBootstrap : public Seam<MetadataBootstrap>
 {
 public:

@@ -1,0 +1,115 @@
+#include "core/metadata/cache_json.h"
+
+#include <QByteArrayView>
+
+#include <nlohmann/json.hpp>
+#include <simdjson.h>
+
+#include <limits>
+#include <string>
+
+namespace tolvek {
+
+namespace {
+
+namespace dom = simdjson::dom;
+
+std::optional<dom::object> objectOf(dom::parser &parser, const QByteArray &bytes)
+{
+    dom::object object;
+    if (parser.parse(bytes.constData(), size_t(bytes.size())).get_object().get(object))
+        return std::nullopt;
+    return object;
+}
+
+QString textOf(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+void appendQuoted(std::string &out, const std::string &utf8)
+{
+    out += nlohmann::json(utf8).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::string opened(qsizetype entries, qsizetype bytesEach)
+{
+    std::string out;
+    out.reserve(size_t(entries * bytesEach + 2));
+    out += '{';
+    return out;
+}
+
+QString closed(std::string &out)
+{
+    out += '}';
+    return QString::fromStdString(out);
+}
+
+} // namespace
+
+std::optional<QHash<QString, int>> readIntegerMembers(const QString &text)
+{
+    dom::parser parser;
+    const std::optional<dom::object> object = objectOf(parser, text.toUtf8());
+    if (!object)
+        return std::nullopt;
+    QHash<QString, int> entries;
+    entries.reserve(qsizetype(object->size()));
+    for (const dom::key_value_pair field : *object) {
+        int64_t value = 0;
+        if (field.value.type() != dom::element_type::INT64 || field.value.get_int64().get(value) ||
+            value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
+            continue;
+        entries.insert(textOf(field.key), int(value));
+    }
+    return entries;
+}
+
+std::optional<QHash<qint64, QString>> readTextsById(const QString &text)
+{
+    dom::parser parser;
+    const std::optional<dom::object> object = objectOf(parser, text.toUtf8());
+    if (!object)
+        return std::nullopt;
+    QHash<qint64, QString> entries;
+    entries.reserve(qsizetype(object->size()));
+    for (const dom::key_value_pair field : *object) {
+        bool isNumber = false;
+        const qint64 id = QByteArrayView(field.key.data(), qsizetype(field.key.size())).toLongLong(&isNumber);
+        std::string_view value;
+        if (!isNumber || field.value.get_string().get(value))
+            continue;
+        entries.insert(id, textOf(value));
+    }
+    return entries;
+}
+
+QString writeIntegerMembers(const QHash<QString, int> &entries)
+{
+    std::string out = opened(entries.size(), 12);
+    for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
+        if (out.size() > 1)
+            out += ',';
+        appendQuoted(out, it.key().toStdString());
+        out += ':';
+        out += std::to_string(it.value());
+    }
+    return closed(out);
+}
+
+QString writeTextsById(const QHash<qint64, QString> &entries)
+{
+    std::string out = opened(entries.size(), 32);
+    for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
+        if (out.size() > 1)
+            out += ',';
+        out += '"';
+        out += std::to_string(it.key());
+        out += "\":";
+        appendQuoted(out, it.value().toStdString());
+    }
+    return closed(out);
+}
+
+} // namespace tolvek

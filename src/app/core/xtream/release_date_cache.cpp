@@ -1,0 +1,55 @@
+#include "core/xtream/release_date_cache.h"
+
+#include "core/metadata/cache_json.h"
+
+namespace tolvek {
+
+namespace {
+
+const QString kDayFormat = QStringLiteral("yyyy-MM-dd");
+
+} // namespace
+
+ReleaseDateCache::ReleaseDateCache()
+    : m_file(QStringLiteral("release_dates.json"), cacheReader(m_dates, &readTextsById),
+             cacheSnapshot(m_dates, &writeTextsById))
+{}
+
+ReleaseDateCache::~ReleaseDateCache() = default;
+
+std::shared_ptr<ReleaseDateCache> ReleaseDateCache::shared()
+{
+    static const std::shared_ptr<ReleaseDateCache> cache = std::make_shared<ReleaseDateCache>();
+    return cache;
+}
+
+ReleaseDateCache &ReleaseDateCache::instance()
+{
+    return *shared();
+}
+
+QCoro::Task<> ReleaseDateCache::init()
+{
+    return m_file.load();
+}
+
+std::optional<QDate> ReleaseDateCache::dateFor(qint64 streamId) const
+{
+    const auto it = m_dates.constFind(streamId);
+    if (it == m_dates.cend() || it->isEmpty())
+        return std::nullopt;
+    const QDate date = QDate::fromString(*it, kDayFormat);
+    return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
+}
+
+void ReleaseDateCache::put(qint64 streamId, std::optional<QDate> date)
+{
+    m_dates.insert(streamId, date && date->isValid() ? date->toString(kDayFormat) : QString());
+}
+
+QCoro::Task<> ReleaseDateCache::save()
+{
+    return m_file.save();
+}
+
+} // namespace tolvek

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "core/metadata/cache_file.h"
+#include "core/xtream/provider_seams.h"
+
+#include <QCoro/QCoroTask>
+#include <QDate>
+#include <QHash>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace tolvek {
+
+/// The release dates of films by stream id as "YYYY-MM-DD", an empty text when none was found, kept in
+/// "release_dates.json". The provider's film details and the metadata lookups fill it; the film lists read it.
+class ReleaseDateCache final : public ReleaseDateSink
+{
+public:
+    ReleaseDateCache();
+    ~ReleaseDateCache() override;
+
+    static ReleaseDateCache &instance();
+    /// The process's cache, as the facade's release-date sink takes it.
+    static std::shared_ptr<ReleaseDateCache> shared();
+
+    /// Loads the stored dates once per process; every call resolves once they are read. Never fails.
+    QCoro::Task<> init();
+    /// The stored date; none when the film was not looked up, has no date or its text is no date.
+    std::optional<QDate> dateFor(qint64 streamId) const;
+    /// True when the film was looked up, also without a date.
+    bool has(qint64 streamId) const { return m_dates.contains(streamId); }
+    /// Keeps the date, none (or an invalid date) as the empty text; written by the next `save`.
+    void put(qint64 streamId, std::optional<QDate> date) override;
+    /// Writes all dates, off the interface thread.
+    QCoro::Task<> save();
+
+private:
+    QHash<qint64, QString> m_dates;
+    CacheFile m_file;
+};
+
+} // namespace tolvek

@@ -1,0 +1,199 @@
+#include "core/metadata/fsk_cache.h"
+#include "core/metadata/genre_cache.h"
+#include "core/utils/safe_file.h"
+#include "support/held_worker_pool.h"
+#include "support/temp_app_root.h"
+
+#include <QCoro/QCoroTask>
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+
+using namespace tolvek;
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+nlohmann::json fileJson(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return nullptr;
+    return nlohmann::json::parse(file.readAll().toStdString(), nullptr, false);
+}
+
+// Counts the renames over one file: each is one finished write of it.
+class CountedWrites final : public SafeFileCalls
+{
+public:
+    explicit CountedWrites(QString path) : m_path(std::move(path)) { Seam<SafeFileCalls>::install(this); }
+    ~CountedWrites() override { Seam<SafeFileCalls>::install(nullptr); }
+    bool renameOver(const QString &from, const QString &to) override
+    {
+        if (to == m_path)
+            ++writes;
+        return SafeFileCalls::renameOver(from, to);
+    }
+    std::atomic<int> writes = 0;
+
+private:
+    QString m_path;
+};
+
+class MetadataCacheTest : public ::testing::Test
+{
+protected:
+    test::TempAppRoot root;
+    QString fskFile = root.supportFile(QStringLiteral("fsk_ratings.json"));
+    QString genreFile = root.supportFile(QStringLiteral("genres.json"));
+};
+
+TEST_F(MetadataCacheTest, AFilmWithoutGermanRatingIsDoneButHasNoAge)
+{
+    FskCache cache;
+    QCoro::waitFor(cache.init());
+    cache.putMovie(1234, std::nullopt);
+    cache.putMovie(55, 12);
+    cache.putSeries(77, 16);
+    EXPECT_TRUE(cache.hasMovie(1234));
+    EXPECT_FALSE(cache.movieFsk(1234).has_value());
+    EXPECT_FALSE(cache.hasSeries(1234)) << "films and series have keys of their own";
+    QCoro::waitFor(cache.save());
+    EXPECT_EQ(fileJson(fskFile), nlohmann::json::parse(R"({"m1234":-1,"m55":12,"s77":16})"));
+
+    FskCache next;
+    QCoro::waitFor(next.init());
+    EXPECT_TRUE(next.hasMovie(1234));
+    EXPECT_FALSE(next.movieFsk(1234).has_value());
+    EXPECT_EQ(next.movieFsk(55), 12);
+    EXPECT_EQ(next.seriesFsk(77), 16);
+    EXPECT_FALSE(next.hasSeries(78));
+}
+
+TEST_F(MetadataCacheTest, RatingsReadEveryIntegerMemberAsItStands)
+{
+    writeFile(fskFile, R"({"m1":12,"s2":-1,"x3":99,"m4":"12","m5":12.5,"m6":null,"m7":[6],"m8":4294967296})");
+    FskCache cache;
+    QCoro::waitFor(cache.init());
+    EXPECT_EQ(cache.movieFsk(1), 12);
+    EXPECT_TRUE(cache.hasSeries(2));
+    EXPECT_EQ(cache.lookup(QStringLiteral("x3")), 99);
+    for (qint64 skipped : {4, 5, 6, 7, 8})
+        EXPECT_FALSE(cache.hasMovie(skipped)) << skipped;
+}
+
+TEST_F(MetadataCacheTest, AnInvalidRatingsFileLoadsEmptyAndTheNextSaveReplacesIt)
+{
+    writeFile(fskFile, R"({"m1":12,)");
+    FskCache cache;
+    QCoro::waitFor(cache.init());
+    EXPECT_FALSE(cache.hasMovie(1));
+    cache.putMovie(2, 6);
+    QCoro::waitFor(cache.save());
+    EXPECT_EQ(fileJson(fskFile), nlohmann::json::parse(R"({"m2":6})"));
+}
+
+TEST_F(MetadataCacheTest, ADamagedFileGivesWayToItsBackup)
+{
+    writeFile(fskFile, "{\"m1\":");
+    writeFile(fskFile + QStringLiteral(".bak"), R"({"m1":18})");
+    FskCache cache;
+    QCoro::waitFor(cache.init());
+    EXPECT_EQ(cache.movieFsk(1), 18);
+}
+
+TEST_F(MetadataCacheTest, NothingIsWrittenBeforeTheFileWasLookedFor)
+{
+    FskCache cache;
+    cache.putMovie(1, 12);
+    QCoro::waitFor(cache.save());
+    QCoro::waitFor(queuedFileWorkDone());
+    EXPECT_FALSE(QFile::exists(fskFile));
+}
+
+TEST_F(MetadataCacheTest, GenresAreKeptTrimmedAndAnUnchangedCacheIsNotWritten)
+{
+    GenreCache cache;
+    QCoro::waitFor(cache.init());
+    cache.put(10, QStringLiteral("  Action, Drama  "));
+    cache.put(11, std::nullopt);
+    EXPECT_EQ(cache.genreFor(10), QStringLiteral("Action, Drama"));
+    EXPECT_TRUE(cache.has(11));
+    EXPECT_FALSE(cache.genreFor(11).has_value());
+    QCoro::waitFor(cache.save());
+    EXPECT_EQ(fileJson(genreFile), nlohmann::json::parse(R"({"10":"Action, Drama","11":""})"));
+
+    ASSERT_TRUE(QFile::remove(genreFile));
+    cache.put(10, QStringLiteral("Action, Drama "));
+    cache.put(11, QString());
+    QCoro::waitFor(cache.save());
+    QCoro::waitFor(queuedFileWorkDone());
+    EXPECT_FALSE(QFile::exists(genreFile)) << "the same texts again change nothing";
+}
+
+TEST_F(MetadataCacheTest, GenresReadOnlyTextsUnderNumericNames)
+{
+    writeFile(genreFile, R"({"12":"Drama","x":"Komödie","13":5,"14":"","15":null,"-16":"Krimi"})");
+    GenreCache cache;
+    QCoro::waitFor(cache.init());
+    EXPECT_EQ(cache.genreFor(12), QStringLiteral("Drama"));
+    EXPECT_TRUE(cache.has(14));
+    EXPECT_FALSE(cache.genreFor(14).has_value());
+    EXPECT_FALSE(cache.has(13));
+    EXPECT_FALSE(cache.has(15));
+    EXPECT_EQ(cache.genreFor(-16), QStringLiteral("Krimi"));
+}
+
+TEST_F(MetadataCacheTest, CallersOfInitAtOnceShareOneReadAndKeepWhatTheyPutMeanwhile)
+{
+    writeFile(genreFile, R"({"1":"Drama","2":"Western"})");
+    GenreCache cache;
+    QCoro::Task<> startPage = cache.init();
+    QCoro::Task<> detailPage = cache.init();
+    EXPECT_FALSE(detailPage.isReady()) << "a second caller waits for the same read";
+    EXPECT_FALSE(cache.has(1)) << "the file is read off the interface thread";
+    cache.put(2, QStringLiteral("Komödie"));
+
+    QCoro::waitFor(std::move(detailPage));
+    EXPECT_EQ(cache.genreFor(1), QStringLiteral("Drama"));
+    EXPECT_EQ(cache.genreFor(2), QStringLiteral("Komödie")) << "newer than the file";
+    QCoro::waitFor(std::move(startPage));
+    QCoro::waitFor(cache.save());
+    EXPECT_EQ(fileJson(genreFile), nlohmann::json::parse(R"({"1":"Drama","2":"Komödie"})"));
+}
+
+TEST_F(MetadataCacheTest, SavesDuringAWriteEndWithTheNewestStateInOneMoreWrite)
+{
+    FskCache cache;
+    QCoro::waitFor(cache.init());
+    CountedWrites counted(fskFile);
+    cache.putMovie(1, 6);
+    std::optional<QCoro::Task<>> first;
+    std::optional<QCoro::Task<>> second;
+    std::optional<QCoro::Task<>> third;
+    {
+        // The first save's encoding waits; the next two saves come in meanwhile.
+        test::HeldWorkerPool held;
+        first.emplace(cache.save());
+        cache.putMovie(2, 12);
+        second.emplace(cache.save());
+        cache.putMovie(3, 16);
+        third.emplace(cache.save());
+    }
+    QCoro::waitFor(std::move(*third));
+    EXPECT_TRUE(first->isReady());
+    EXPECT_TRUE(second->isReady());
+    EXPECT_EQ(fileJson(fskFile), nlohmann::json::parse(R"({"m1":6,"m2":12,"m3":16})"));
+    EXPECT_EQ(counted.writes, 2);
+}
+
+} // namespace
