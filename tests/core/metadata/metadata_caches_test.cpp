@@ -6,6 +6,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QFile>
+#include <QSemaphore>
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -31,7 +32,7 @@ nlohmann::json fileJson(const QString &path)
     return nlohmann::json::parse(file.readAll().toStdString(), nullptr, false);
 }
 
-// Counts the renames over one file: each is one finished write of it.
+// Counts the renames over one file, each one finished write of it, and fails them on demand.
 class CountedWrites final : public SafeFileCalls
 {
 public:
@@ -39,14 +40,57 @@ public:
     ~CountedWrites() override { Seam<SafeFileCalls>::install(nullptr); }
     bool renameOver(const QString &from, const QString &to) override
     {
-        if (to == m_path)
-            ++writes;
+        if (to != m_path)
+            return SafeFileCalls::renameOver(from, to);
+        if (failing)
+            return false;
+        ++writes;
         return SafeFileCalls::renameOver(from, to);
     }
     std::atomic<int> writes = 0;
+    std::atomic<bool> failing = false;
 
 private:
     QString m_path;
+};
+
+// Holds the file worker in the rename of a write of its own, so that the file work queued meanwhile waits.
+class HeldFileWorker final : public SafeFileCalls
+{
+public:
+    explicit HeldFileWorker(const QString &folder) : m_gate(folder + QStringLiteral("/gehalten"))
+    {
+        Seam<SafeFileCalls>::install(this);
+        m_write.emplace(writeSafe(m_gate, QStringLiteral("x")));
+        m_inRename.acquire();
+    }
+    ~HeldFileWorker() override
+    {
+        release();
+        Seam<SafeFileCalls>::install(nullptr);
+    }
+    bool renameOver(const QString &from, const QString &to) override
+    {
+        if (to == m_gate) {
+            m_inRename.release();
+            m_open.acquire();
+        }
+        return SafeFileCalls::renameOver(from, to);
+    }
+    void release()
+    {
+        if (!m_write)
+            return;
+        m_open.release();
+        (void)QCoro::waitFor(std::move(*m_write));
+        m_write.reset();
+    }
+
+private:
+    QString m_gate;
+    QSemaphore m_inRename;
+    QSemaphore m_open;
+    std::optional<QCoro::Task<bool>> m_write;
 };
 
 class MetadataCacheTest : public ::testing::Test
@@ -120,6 +164,22 @@ TEST_F(MetadataCacheTest, NothingIsWrittenBeforeTheFileWasLookedFor)
     EXPECT_FALSE(QFile::exists(fskFile));
 }
 
+TEST_F(MetadataCacheTest, AFailedWriteKeepsTheEntriesForTheNextSave)
+{
+    FskCache cache;
+    QCoro::waitFor(cache.init());
+    CountedWrites counted(fskFile);
+    counted.failing = true;
+    cache.putMovie(1, 6);
+    QCoro::waitFor(cache.save());
+    EXPECT_FALSE(QFile::exists(fskFile));
+    EXPECT_EQ(cache.movieFsk(1), 6);
+
+    counted.failing = false;
+    QCoro::waitFor(cache.save());
+    EXPECT_EQ(fileJson(fskFile), nlohmann::json::parse(R"({"m1":6})"));
+}
+
 TEST_F(MetadataCacheTest, GenresAreKeptTrimmedAndAnUnchangedCacheIsNotWritten)
 {
     GenreCache cache;
@@ -157,12 +217,14 @@ TEST_F(MetadataCacheTest, CallersOfInitAtOnceShareOneReadAndKeepWhatTheyPutMeanw
 {
     writeFile(genreFile, R"({"1":"Drama","2":"Western"})");
     GenreCache cache;
+    HeldFileWorker held(root.root());
     QCoro::Task<> startPage = cache.init();
     QCoro::Task<> detailPage = cache.init();
     EXPECT_FALSE(detailPage.isReady()) << "a second caller waits for the same read";
     EXPECT_FALSE(cache.has(1)) << "the file is read off the interface thread";
     cache.put(2, QStringLiteral("Komödie"));
 
+    held.release();
     QCoro::waitFor(std::move(detailPage));
     EXPECT_EQ(cache.genreFor(1), QStringLiteral("Drama"));
     EXPECT_EQ(cache.genreFor(2), QStringLiteral("Komödie")) << "newer than the file";

@@ -55,7 +55,8 @@ QCoro::Task<> readOnce(std::shared_ptr<State> state, std::shared_ptr<QPromise<vo
             *adopt = std::move(step);
             return true;
         };
-        // Started outside the co_await: g++ 12 destroys a lambda made inside a co_await's operand twice.
+        // Started outside the co_await: with the lambda made inside a co_await's operand, g++ 12 released its
+        // captures twice, and the step was freed before it ran.
         QCoro::Task<SafeRead> reading = readSafe(path, validator);
         const SafeRead read = co_await std::move(reading);
         if (!state->gone) {
