@@ -2,6 +2,7 @@
 #include "core/config/app_theme.h"
 #include "core/config/branding.h"
 #include "core/config/playlist_eintrag.h"
+#include "core/utils/app_paths.h"
 #include "features/pairing/pair_pages.h"
 #include "features/shared/tv_text_field.h"
 #include "features/startup/start_screens.h"
@@ -13,6 +14,8 @@
 #include "support/screen_harness.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -97,6 +100,8 @@ public:
         Navigator::instance().attach(stack, &h.scheduler(), &h.scheduler().clock);
         h.useAppTheme();
         AppSettings &s = AppSettings::instance();
+        // The store writes only once it knows its file: the screen goes on only after a save that landed.
+        QCoro::waitFor(s.load());
         s.sourceKind = SourceKind::xtream;
         s.xtreamHost.clear();
         s.xtreamHosts.clear();
@@ -396,6 +401,40 @@ TEST_F(SetupTest, SkipAndPairingLeadToThePicker)
     hin("setup-ohne-zugang");
     h.press(Qt::Key_Return);
     EXPECT_TRUE(AppSettings::instance().ohneZugang);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return oben() == "ProfilePickerScreen"; })) << "once the choice is stored";
+}
+
+// A choice that cannot be stored (here the settings file's place is taken by a folder) keeps the screen and says
+// so; the next start would otherwise ask again without a word. A later try writes again.
+TEST_F(SetupTest, AnAccessThatCannotBeStoredKeepsTheScreenAndSaysSo)
+{
+    const QString datei = AppPaths::supportDir() + QStringLiteral("/settings.json");
+    QFile::remove(datei);
+    ASSERT_TRUE(QDir().mkpath(datei));
+    const QString nichtGespeichert = L::of(h.window()).zugangNichtGespeichert();
+    zeigen();
+    zurArt("setup-art-mac");
+    h.press(Qt::Key_Return);
+    tippen("setup-server", QStringLiteral("http://127.0.0.1:%1").arg(HttpTestServer::closedPort()));
+    tippen("setup-mac", QStringLiteral("00:1A:79:12:34:56"));
+    weiter();
+    bisFertig();
+    EXPECT_EQ(oben(), "SetupScreen");
+    EXPECT_EQ(Messenger::instance().sichtbarerText(), nichtGespeichert);
+    EXPECT_TRUE(teil<QPushButton>("setup-weiter")->isEnabled()) << "the user may try again";
+
+    Messenger::instance().schliessen();
+    hin("setup-ohne-zugang");
+    h.press(Qt::Key_Return);
+    bisFertig();
+    EXPECT_EQ(oben(), "SetupScreen");
+    EXPECT_EQ(Messenger::instance().sichtbarerText(), nichtGespeichert);
+    EXPECT_FALSE(AppSettings::instance().ohneZugang) << "a second try writes again instead of finding it made";
+
+    ASSERT_TRUE(QDir(datei).removeRecursively());
+    hin("setup-ohne-zugang");
+    h.press(Qt::Key_Return);
+    bisFertig();
     EXPECT_EQ(oben(), "ProfilePickerScreen");
 }
 

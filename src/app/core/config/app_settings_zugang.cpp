@@ -547,7 +547,12 @@ QCoro::Task<bool> AppSettings::setzeOhneZugang()
     if (ohneZugang)
         co_return true;
     ohneZugang = true;
-    co_return co_await write();
+    const bool geschrieben = co_await write();
+    if (geschrieben)
+        co_return true;
+    // Not on disk: a second try must write again, not find the choice already made.
+    ohneZugang = false;
+    co_return false;
 }
 
 QCoro::Task<bool> AppSettings::festeAdressenDurchsetzen(QStringList addresses, QStringList displays)

@@ -766,18 +766,18 @@ QCoro::Task<> SetupScreen::weiter()
         co_return;
     }
     if (e.art == SourceKind::m3u) {
-        co_await settings.saveM3u(e.m3u);
+        const bool gespeichert = co_await settings.saveM3u(e.m3u);
         if (self)
-            zumProfilwaehler();
+            nachDemSpeichern(gespeichert);
         co_return;
     }
     if (e.art == SourceKind::stalker) {
         const QString portal = co_await httpsWennMoeglich(e.server);
         if (!self)
             co_return;
-        co_await settings.saveStalker(e.mac, portal);
+        const bool gespeichert = co_await settings.saveStalker(e.mac, portal);
         if (self)
-            zumProfilwaehler();
+            nachDemSpeichern(gespeichert);
         co_return;
     }
 
@@ -809,9 +809,9 @@ QCoro::Task<> SetupScreen::weiter()
         optionen.hosts = branding.hiddenDomains;
         optionen.anzeige = branding.domainShow;
     }
-    co_await settings.saveAccess(server, password, user, std::move(optionen));
+    const bool gespeichert = co_await settings.saveAccess(server, password, user, std::move(optionen));
     if (self)
-        zumProfilwaehler();
+        nachDemSpeichern(gespeichert);
 }
 
 QCoro::Task<> SetupScreen::koppeln()
@@ -829,9 +829,22 @@ QCoro::Task<> SetupScreen::ohneZugangWeiter()
     if (m_beschaeftigt)
         co_return;
     const QPointer<SetupScreen> self = this;
-    co_await AppSettings::instance().setzeOhneZugang();
+    setBeschaeftigt(true);
+    const bool gespeichert = co_await AppSettings::instance().setzeOhneZugang();
     if (self)
+        nachDemSpeichern(gespeichert);
+}
+
+// A choice that did not reach the disk would be asked for again at the next start without a word: the screen
+// stays and says so.
+void SetupScreen::nachDemSpeichern(bool gespeichert)
+{
+    if (gespeichert) {
         zumProfilwaehler();
+        return;
+    }
+    setBeschaeftigt(false);
+    Messenger::instance().zeigen(L::of(this).zugangNichtGespeichert(), kHinweisMs);
 }
 
 void SetupScreen::zumProfilwaehler()

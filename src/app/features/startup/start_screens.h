@@ -148,6 +148,7 @@ private:
     QCoro::Task<> weiter();
     QCoro::Task<> koppeln();
     QCoro::Task<> ohneZugangWeiter();
+    void nachDemSpeichern(bool gespeichert);
     void zumProfilwaehler();
     void retranslate();
 
