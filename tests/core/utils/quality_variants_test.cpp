@@ -75,6 +75,11 @@ TEST(QualityVariants, ReadsMarkersAsWholeAsciiWordsOnly)
         {"CCTV5+HD", 720, "HD", "cctv5+", "CCTV5+"},
         {"CCTV1HD", 720, "HD", "cctv1", "CCTV1"},
         {"Sport1FHD", 1080, "FHD", "sport1", "Sport1"},
+        // ... but never down to a bare number: there the marker is part of the name.
+        {"4HD", 0, "Standard", "4hd", "4HD"},
+        {"7HD FHD", 1080, "FHD", "7hd", "7HD"},
+        {"4HD Plus", 720, "HD", "4 plus", "4 Plus"},
+        {"\u0422\u041D\u04224HD", 720, "HD", "\u0442\u043D\u04424", "\u0422\u041D\u04224"}, // ТНТ4HD
         {"HD1", 0, "Standard", "hd1", "HD1"},
         {"ARDHD", 0, "Standard", "ardhd", "ARDHD"},
         {"A&E East (720p)", 720, "HD", "a&e east", "A&E East ( )"},

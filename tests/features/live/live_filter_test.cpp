@@ -175,18 +175,19 @@ TEST_F(LiveFilterTest, BundleModeMatchesAnyVariantAndShowsTheBest)
 TEST_F(LiveFilterTest, TheModelShowsPositionsSummariesAndTheFavouriteState)
 {
     const QList<LiveChannel> channels{filterKanal(20, u"Arte HD"_s, u"a"_s), filterKanal(21, u"Arte FHD"_s, u"a"_s),
-                                      filterKanal(22, u"Phoenix"_s, u"a"_s)};
+                                      filterKanal(22, u"Phoenix"_s, u"a"_s), filterKanal(23, u"7HD"_s, u"a"_s)};
     LiveRows rows;
     rows.neu(channels);
     LiveFilter f;
     f.kategorie = u"a"_s;
     LiveChannelModel model;
     model.setRows(rows.rows(f, true));
-    ASSERT_EQ(model.rowCount(), 2);
+    ASSERT_EQ(model.rowCount(), 3);
     EXPECT_EQ(model.index(0).data().toString(), u"Arte"_s);
     EXPECT_EQ(model.index(0).data(LiveChannelModel::QualitaetRolle).toString(), u"FHD · HD"_s);
     EXPECT_EQ(model.index(1).data(LiveChannelModel::QualitaetRolle).toString(), QString()) << "a bundle of one";
     EXPECT_EQ(model.index(1).data(LiveChannelModel::PositionRolle).toInt(), 2) << "rows of the view, not ids";
+    EXPECT_EQ(model.index(2).data().toString(), u"7HD"_s) << "a name of a digit and a marker stays whole";
 
     m_profiles.toggleFavorite(20);
     EXPECT_TRUE(model.index(0).data(LiveChannelModel::FavoritRolle).toBool()) << "any variant makes the bundle one";

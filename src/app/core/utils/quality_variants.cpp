@@ -100,9 +100,9 @@ bool isDigitUnit(char16_t unit)
     return unit >= u'0' && unit <= u'9';
 }
 
-// A marker glued to the number that ends a name ("CCTV1HD", "Sport1FHD") counts like one standing apart; one glued
-// to letters ("ARDHD") or followed by more ("HD1") does not. The start of such a marker in the word [begin, end),
-// else -1.
+// A marker glued to a number at the end of a word ("CCTV1HD", "Sport1FHD") can count like one standing apart; one
+// glued to letters ("ARDHD") or followed by more ("HD1") cannot. The start of such a marker in the word [begin, end),
+// else -1. Whether it counts is decided for the whole name (see readMarkers).
 qsizetype gluedMarkerAt(QStringView text, qsizetype begin, qsizetype end)
 {
     for (qsizetype at = end - 1; at > begin && end - at <= kLongestMarker; --at) {
@@ -163,71 +163,93 @@ struct NameQuality
     bool raw = false;
 };
 
-NameQuality qualityOf(QStringView text)
+struct MarkerScan
 {
     NameQuality quality;
+    bool gluedCut = false;
+    // Whether a letter of any script is left of the name without its markers.
+    bool letterLeft = false;
+};
+
+bool hasLetter(QStringView text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetter(); });
+}
+
+// One pass over the markers of `text`, those glued to a number included where `glued`. Writes the text without
+// markers, each marker one space, to `stripped` (empty) when given.
+MarkerScan scanMarkers(QStringView text, bool glued, QString *stripped)
+{
+    MarkerScan scan;
     const auto take = [&](const Marker *marker) {
-        if (!marker)
-            return;
-        quality.level = std::max(quality.level, marker->level);
-        quality.raw = quality.raw || marker->raw;
+        scan.quality.level = std::max(scan.quality.level, marker->level);
+        scan.quality.raw = scan.quality.raw || marker->raw;
+        if (stripped)
+            stripped->append(u' ');
+    };
+    const auto keep = [&](qsizetype begin, qsizetype end) {
+        const QStringView part = text.sliced(begin, end - begin);
+        scan.letterLeft = scan.letterLeft || hasLetter(part);
+        if (stripped)
+            stripped->append(part);
     };
     for (qsizetype i = 0; i < text.size();) {
         if (superscriptLetter(text[i].unicode())) {
             const qsizetype end = superscriptEnd(text, i);
-            take(markerAt(text, i, end, &superscriptLetter));
+            if (const Marker *marker = markerAt(text, i, end, &superscriptLetter))
+                take(marker);
+            else
+                keep(i, end);
             i = end;
             continue;
         }
         if (!isWordUnit(plainUnit(text[i].unicode()))) {
+            keep(i, i + 1);
             ++i;
             continue;
         }
         const qsizetype end = wordEnd(text, i);
         if (const Marker *marker = markerAt(text, i, end)) {
             take(marker);
-        } else if (const qsizetype glued = gluedMarkerAt(text, i, end); glued >= 0) {
-            take(markerAt(text, glued, end));
+        } else if (isH265At(text, i, end)) {
+            if (stripped)
+                stripped->append(u' ');
+            i = end + 4;
+            continue;
+        } else if (const qsizetype at = glued ? gluedMarkerAt(text, i, end) : -1; at >= 0) {
+            keep(i, at);
+            take(markerAt(text, at, end));
+            scan.gluedCut = true;
+        } else {
+            keep(i, end);
         }
         i = end;
     }
-    return quality;
+    return scan;
 }
 
-// Each marker becomes one space.
+// A name is never cut down to nothing or to bare numbers by markers glued to them: "4HD" and "7HD" are names, while
+// "CCTV1HD" and "4HD Plus" lose their markers.
+MarkerScan readMarkers(QStringView text, QString *stripped)
+{
+    MarkerScan scan = scanMarkers(text, true, stripped);
+    if (!scan.gluedCut || scan.letterLeft)
+        return scan;
+    if (stripped)
+        stripped->clear();
+    return scanMarkers(text, false, stripped);
+}
+
+NameQuality qualityOf(QStringView text)
+{
+    return readMarkers(text, nullptr).quality;
+}
+
 QString stripMarkers(QStringView plain)
 {
     QString out;
     out.reserve(plain.size());
-    for (qsizetype i = 0; i < plain.size();) {
-        if (superscriptLetter(plain[i].unicode())) {
-            const qsizetype end = superscriptEnd(plain, i);
-            if (markerAt(plain, i, end, &superscriptLetter))
-                out.append(u' ');
-            else
-                out.append(plain.sliced(i, end - i));
-            i = end;
-            continue;
-        }
-        if (!isWordUnit(plain[i].unicode())) {
-            out.append(plain[i++]);
-            continue;
-        }
-        const qsizetype end = wordEnd(plain, i);
-        if (markerAt(plain, i, end)) {
-            out.append(u' ');
-        } else if (isH265At(plain, i, end)) {
-            out.append(u' ');
-            i = end + 4;
-            continue;
-        } else if (const qsizetype glued = gluedMarkerAt(plain, i, end); glued >= 0) {
-            out.append(plain.sliced(i, glued - i));
-            out.append(u' ');
-        } else {
-            out.append(plain.sliced(i, end - i));
-        }
-        i = end;
-    }
+    readMarkers(plain, &out);
     return out;
 }
 
