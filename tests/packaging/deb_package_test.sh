@@ -27,7 +27,8 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ -n "$(field Maintainer)" ] || fail "no Maintainer"
 depends=$(field Depends)
 # Computed from the linked libraries: the program's own, the media engine's, and Qt's platform plug-in.
-for needed in libc6 libqt6widgets6 libqt6network6 libmpv2 qt6-qpa-plugins; do
+# The certificate store links nobody either, and a minimal installation has none.
+for needed in libc6 libqt6widgets6 libqt6network6 libmpv2 qt6-qpa-plugins ca-certificates; do
     echo "$depends" | grep -Eq "(^|, )$needed( |,|$)" || fail "Depends lacks $needed: $depends"
 done
 
@@ -35,7 +36,8 @@ dpkg-deb -c "$deb" >"$out/contents"
 has() { grep -Eq " \./$1( |$)" "$out/contents" || fail "the package lacks /$1"; }
 for file in usr/lib/tolvek/tolvek usr/lib/tolvek/libApp.so usr/lib/tolvek/libtolvek_mpv.so \
     usr/share/applications/tolvek.desktop usr/share/metainfo/tolvek.metainfo.xml \
-    usr/share/doc/tolvek/copyright usr/share/doc/tolvek/lizenzen/ffmpeg-LGPL-2.1.txt; do
+    usr/share/doc/tolvek/copyright usr/share/doc/tolvek/changelog.gz usr/share/doc/tolvek/lizenzen/ffmpeg-LGPL-2.1.txt \
+    usr/share/man/man1/tolvek.1.gz; do
     has "$file"
 done
 for size in 16 32 48 64 128 256; do
@@ -53,6 +55,10 @@ grep -q "release version=\"$version\"" "$out/root/usr/share/metainfo/tolvek.meta
 for elf in "$out"/root/usr/lib/tolvek/*; do
     if readelf -d "$elf" | grep -Eq "R(UN)?PATH"; then fail "$elf keeps a library path"; fi
 done
+if command -v lintian >/dev/null; then
+    # Root gets a hint on standard error; what counts is the report.
+    lintian --fail-on error,warning "$deb" 2>/dev/null || fail "lintian reports: $(lintian "$deb" 2>/dev/null)"
+fi
 if command -v appstreamcli >/dev/null; then
     # The component id is the program's name: the maker's domain for a reverse-domain id is not known here.
     appstreamcli validate --no-net --override=cid-desktopapp-is-not-rdns=info \
