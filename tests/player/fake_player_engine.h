@@ -29,6 +29,7 @@ public:
     bool loadfileAnswers = true;
     bool starts = true; ///< what `initialize` answers
     int drains = 0;     ///< how often the player emptied the event queue
+    std::optional<QVersionNumber> api = QVersionNumber(2, 1); ///< what `clientApiVersion` answers
 
     bool setOption(const QString &name, const QString &value) override
     {
@@ -36,6 +37,7 @@ public:
         return true;
     }
     bool initialize() override { return starts; }
+    std::optional<QVersionNumber> clientApiVersion() const override { return api; }
     bool setProperty(const QString &name, const QVariant &value) override
     {
         properties.append({name, value});
@@ -152,11 +154,13 @@ class FakeEngineFactory : public EngineFactory
 public:
     FakePlayerEngine *engine = nullptr;
     bool enginesStart = true;
+    std::optional<QVersionNumber> api = QVersionNumber(2, 1);
 
     QCoro::Task<std::unique_ptr<PlayerEngine>> create() override
     {
         auto e = std::make_unique<FakePlayerEngine>();
         e->starts = enginesStart;
+        e->api = api;
         engine = e.get();
         co_return std::move(e);
     }

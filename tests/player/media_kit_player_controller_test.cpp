@@ -119,6 +119,23 @@ TEST_F(EnginePlayerTest, EngineRunsWithoutLocalConfigurationAndNetworkPlayersCan
     EXPECT_TRUE(option(QStringLiteral("demuxer-lavf-o")).endsWith(QStringLiteral("crypto,ftp,content,fd]")));
 }
 
+TEST_F(EnginePlayerTest, SubtitleFallbackIsGivenOnlyToEnginesThatKnowIt)
+{
+    const struct
+    {
+        std::optional<QVersionNumber> api;
+        const char *erwartet;
+    } faelle[] = {{QVersionNumber(2, 0), "<fehlt>"}, {QVersionNumber(2, 1), "yes"}, {QVersionNumber(3, 0), "yes"},
+                  {std::nullopt, "<fehlt>"}};
+    for (const auto &f : faelle) {
+        m_fakes.engines->api = f.api;
+        player();
+        EXPECT_EQ(option(QStringLiteral("subs-fallback")), QLatin1String(f.erwartet))
+            << (f.api ? f.api->toString().toStdString() : "unknown");
+        EXPECT_EQ(option(QStringLiteral("subs-with-matching-audio")), QStringLiteral("yes"));
+    }
+}
+
 TEST_F(EnginePlayerTest, BufferIsClampedAndSizesTheDemuxerMemory)
 {
     struct Fall

@@ -34,6 +34,7 @@ public:
     void setWakeup(std::function<void()> wakeup) override { m_engine->setWakeup(std::move(wakeup)); }
     std::optional<EngineEvent> nextEvent() override { return m_engine->nextEvent(); }
     std::unique_ptr<EngineRenderer> rendererErzeugen() override { return m_engine->rendererErzeugen(); }
+    std::optional<QVersionNumber> clientApiVersion() const override { return m_engine->clientApiVersion(); }
 
     /// The start options and the properties the player gave, in order.
     QList<std::pair<QString, QString>> optionen;

@@ -253,9 +253,16 @@ QString MediaKitPlayerController::optionenSetzen()
         {"sub-visibility", "no"},
         {"secondary-sub-visibility", "no"},
     };
-    for (const auto &[name, wert] : optionen)
+    // "subs-fallback" came with client interface 2.1 (mpv 0.36); an older engine picks a subtitle track flagged as
+    // default on its own, and one of unknown version is not given an option it may not know.
+    const std::optional<QVersionNumber> api = m_engine->clientApiVersion();
+    const bool untertitelRueckfall = api && *api >= QVersionNumber(2, 1);
+    for (const auto &[name, wert] : optionen) {
+        if (!untertitelRueckfall && qstrcmp(name, "subs-fallback") == 0)
+            continue;
         if (!m_engine->setOption(QLatin1String(name), wert))
             qDebug().noquote() << "PLAYER Engine-Option nicht gesetzt:" << name;
+    }
     return {};
 }
 

@@ -229,6 +229,12 @@ bool MpvEngine::setProperty(const QString &name, const QVariant &value)
     }
 }
 
+std::optional<QVersionNumber> MpvEngine::clientApiVersion() const
+{
+    const unsigned long api = mpv_client_api_version();
+    return QVersionNumber(int(api >> 16), int(api & 0xffff));
+}
+
 std::optional<QString> MpvEngine::property(const QString &name)
 {
     char *text = mpv_get_property_string(m_handle, name.toUtf8().constData());

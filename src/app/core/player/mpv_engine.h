@@ -28,6 +28,7 @@ public:
     void setWakeup(std::function<void()> wakeup) override;
     std::optional<EngineEvent> nextEvent() override;
     std::unique_ptr<EngineRenderer> rendererErzeugen() override;
+    std::optional<QVersionNumber> clientApiVersion() const override;
 
 private:
     explicit MpvEngine(mpv_handle *handle);

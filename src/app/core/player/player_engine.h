@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QVersionNumber>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -70,6 +71,8 @@ public:
     virtual std::optional<EngineEvent> nextEvent() = 0;
     /// A renderer for the current OpenGL context; none when the engine cannot render (only one at a time).
     virtual std::unique_ptr<EngineRenderer> rendererErzeugen() { return nullptr; }
+    /// The version of the client interface that the loaded engine reports (major.minor); none when unknown.
+    virtual std::optional<QVersionNumber> clientApiVersion() const { return std::nullopt; }
 };
 
 } // namespace tolvek
