@@ -9,12 +9,16 @@
 #include "features/shared/ok_key_rule.h"
 #include "features/shared/tv_scale.h"
 #include "host/host_api.h"
+#include "l10n/app_localizations.h"
+#include "l10n/language.h"
 #include "root/start_ablauf.h"
 #ifdef TOLVEK_TRAILER_WEB
 #include "features/shared/trailer_web_modul.h"
 #endif
 
+#include <QDir>
 #include <QGuiApplication>
+#include <QLocale>
 #include <QWidget>
 
 #define TOLVEK_EXPORT extern "C" __attribute__((visibility("default")))
@@ -42,14 +46,42 @@ TOLVEK_EXPORT int tolvek_app_tv_scale_v1()
     return 1;
 }
 
+// Before the settings are loaded: the language the file holds, else the system's.
+TOLVEK_EXPORT const char *tolvek_app_start_text_v1(int antwort)
+{
+    static QByteArray text;
+    QString sprache = tolvek::AppSettings::storedLanguage();
+    if (sprache.isEmpty())
+        sprache = QLocale::system().name();
+    const tolvek::L l = tolvek::lookupL(tolvek::normalizedLanguageCode(sprache));
+    switch (antwort) {
+    case TOLVEK_APP_ALREADY_RUNNING_UNREACHABLE:
+        text = l.startLaeuftOhneAntwort().toUtf8();
+        break;
+    case TOLVEK_APP_FOLDER_UNUSABLE:
+        text = l.startOrdnerUnbrauchbar(QDir::toNativeSeparators(tolvek::AppPaths::supportDir())).toUtf8();
+        break;
+    default:
+        text = l.startFehlgeschlagen().toUtf8();
+        break;
+    }
+    return text.constData();
+}
+
 TOLVEK_EXPORT int tolvek_app_main_v1(const TolvekHost *host)
 {
     if (!host || host->apiVersion != TOLVEK_HOST_API_VERSION || !host->contentSlot)
         return 1;
     // Before anything writes: a second start of the program would race the first one's saves.
     static auto *instanz = new tolvek::InstanceLock(tolvek::AppPaths::supportDir());
-    if (!instanz->claim())
+    switch (instanz->claim()) {
+    case tolvek::InstanceLock::Anspruch::belegt:
         return instanz->askHolderToShow() ? TOLVEK_APP_ALREADY_RUNNING : TOLVEK_APP_ALREADY_RUNNING_UNREACHABLE;
+    case tolvek::InstanceLock::Anspruch::ordnerUnbrauchbar:
+        return TOLVEK_APP_FOLDER_UNUSABLE;
+    case tolvek::InstanceLock::Anspruch::gehalten:
+        break;
+    }
     QObject::connect(instanz, &tolvek::InstanceLock::showRequested, host->contentSlot, [slot = host->contentSlot] {
         QWidget *fenster = slot->window();
         fenster->setWindowState((fenster->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);

@@ -33,12 +33,14 @@ bool AppLoader::load()
     }
     const auto entry = reinterpret_cast<TolvekAppEntryFn>(m_library.resolve(TOLVEK_APP_ENTRY_SYMBOL));
     const auto tvScale = reinterpret_cast<TolvekAppTvScaleFn>(m_library.resolve(TOLVEK_APP_TV_SCALE_SYMBOL));
-    if (!entry || !tvScale) {
+    const auto startText = reinterpret_cast<TolvekAppStartTextFn>(m_library.resolve(TOLVEK_APP_START_TEXT_SYMBOL));
+    if (!entry || !tvScale || !startText) {
         m_error = noEntry;
         return false;
     }
     m_entry = entry;
     m_tvScale = tvScale;
+    m_startText = startText;
     return true;
 }
 
@@ -50,6 +52,12 @@ bool AppLoader::applyTvScale() const
 int AppLoader::start(const TolvekHost &host) const
 {
     return m_entry ? m_entry(&host) : -1;
+}
+
+QString AppLoader::startText(int answer) const
+{
+    const char *text = m_startText ? m_startText(answer) : nullptr;
+    return text && *text ? QString::fromUtf8(text) : QStringLiteral("Die Anwendung konnte nicht gestartet werden.");
 }
 
 } // namespace tolvek::runner

@@ -27,10 +27,14 @@ public:
     /// Runs the application's entry point; its result (0 = started).
     int start(const TolvekHost &host) const;
 
+    /// What the application tells the user about a result of its entry point, in the user's language.
+    QString startText(int answer) const;
+
 private:
     QLibrary m_library;
     TolvekAppEntryFn m_entry = nullptr;
     TolvekAppTvScaleFn m_tvScale = nullptr;
+    TolvekAppStartTextFn m_startText = nullptr;
     QString m_error;
 };
 

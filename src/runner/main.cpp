@@ -33,12 +33,7 @@ int main(int argc, char *argv[])
         fprintf(stderr, "Tolvek läuft bereits; sein Fenster ist jetzt vorn.\n");
         return 0;
     }
-    const QString failure =
-        !loaded ? loader.errorString()
-        : started == TOLVEK_APP_ALREADY_RUNNING_UNREACHABLE
-            ? QStringLiteral("Tolvek läuft bereits, antwortet aber nicht. Beende es, bevor du es neu startest.")
-        : started != 0 ? QStringLiteral("Die Anwendung konnte nicht gestartet werden.")
-                       : QString();
+    const QString failure = !loaded ? loader.errorString() : started != 0 ? loader.startText(started) : QString();
     if (!failure.isEmpty()) {
         fprintf(stderr, "%s\n", qPrintable(failure));
         QMessageBox::critical(nullptr, QStringLiteral("Tolvek"), failure);

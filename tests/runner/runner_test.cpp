@@ -378,6 +378,31 @@ TEST(RunnerStart, TheFirstFrameIsTheThemesBackground)
         << "first frame " << qPrintable(erstes.name()) << ", theme " << qPrintable(grund.name());
 }
 
+// What the runner tells the user when the application does not start comes from the application, in the language
+// the settings hold: a folder that cannot be written is named as such, not taken for another start.
+TEST(RunnerLoader, StartFailuresAreToldInTheUsersLanguage)
+{
+    test::TempAppRoot root;
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    ASSERT_TRUE(QDir().mkpath(dir));
+    QFile settings(dir + QStringLiteral("/settings.json"));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write(R"({"appLanguage":"de"})");
+    settings.close();
+    AppLoader real(test::realAppPath());
+    ASSERT_TRUE(real.load()) << qPrintable(real.errorString());
+    const QString ordner = real.startText(TOLVEK_APP_FOLDER_UNUSABLE);
+    EXPECT_TRUE(ordner.startsWith(QStringLiteral("Tolvek kann nicht in seinen Ordner"))) << qPrintable(ordner);
+    EXPECT_TRUE(ordner.contains(dir)) << qPrintable(ordner);
+    EXPECT_EQ(real.startText(TOLVEK_APP_ALREADY_RUNNING_UNREACHABLE),
+              QStringLiteral("Tolvek läuft bereits, antwortet aber nicht. Beende es, bevor du es neu startest."));
+
+    settings.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    settings.write(R"({"appLanguage":"en"})");
+    settings.close();
+    EXPECT_EQ(real.startText(1), QStringLiteral("Tolvek could not be started."));
+}
+
 // The stored TV mode decides the scale before the first window: the screen becomes 540 logical pixels high.
 TEST(RunnerLoader, AStoredTvModeScalesTheScreenTo540LogicalPixels)
 {

@@ -47,12 +47,27 @@ TEST(InstanceLock, OnlyOneHolderAtATimeAndTheLockGoesWithIt)
 {
     QTemporaryDir dir;
     auto first = std::make_unique<InstanceLock>(dir.path());
-    ASSERT_TRUE(first->claim());
-    EXPECT_TRUE(first->claim()) << "claiming again keeps the lock";
+    ASSERT_EQ(first->claim(), InstanceLock::Anspruch::gehalten);
+    EXPECT_EQ(first->claim(), InstanceLock::Anspruch::gehalten) << "claiming again keeps the lock";
     InstanceLock second(dir.path());
-    EXPECT_FALSE(second.claim());
+    EXPECT_EQ(second.claim(), InstanceLock::Anspruch::belegt);
     first.reset();
-    EXPECT_TRUE(second.claim()) << "the lock ends with its holder";
+    EXPECT_EQ(second.claim(), InstanceLock::Anspruch::gehalten) << "the lock ends with its holder";
+}
+
+// A folder where the lock file cannot even be made is no sign of another start: the caller must tell the user
+// about the folder, not about a program that does not run. (A file in the folder's place fails for every user,
+// root included.)
+TEST(InstanceLock, AnUnusableFolderIsToldApartFromAHeldLock)
+{
+    QTemporaryDir dir;
+    const QString keinOrdner = QDir(dir.path()).filePath(QStringLiteral("datei"));
+    QFile datei(keinOrdner);
+    ASSERT_TRUE(datei.open(QIODevice::WriteOnly));
+    datei.close();
+    EXPECT_EQ(InstanceLock(keinOrdner).claim(), InstanceLock::Anspruch::ordnerUnbrauchbar);
+    EXPECT_EQ(InstanceLock(QDir(dir.path()).filePath(QStringLiteral("fehlt"))).claim(),
+              InstanceLock::Anspruch::ordnerUnbrauchbar);
 }
 
 TEST(InstanceLock, ALaterStartBringsTheHoldersWindowToTheFront)
@@ -60,9 +75,9 @@ TEST(InstanceLock, ALaterStartBringsTheHoldersWindowToTheFront)
     QTemporaryDir dir;
     leaveStaleSocket(QDir(dir.path()).filePath(QStringLiteral("tolvek.socket")));
     InstanceLock holder(dir.path());
-    ASSERT_TRUE(holder.claim());
+    ASSERT_EQ(holder.claim(), InstanceLock::Anspruch::gehalten);
     InstanceLock later(dir.path());
-    ASSERT_FALSE(later.claim());
+    ASSERT_EQ(later.claim(), InstanceLock::Anspruch::belegt);
     ASSERT_TRUE(later.askHolderToShow());
     EXPECT_TRUE(showRequestArrives(holder));
 }

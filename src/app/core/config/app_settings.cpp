@@ -39,24 +39,46 @@ qint64 AppSettings::nowMs() const
     return (m_clock ? *m_clock : Clock::system()).nowMs();
 }
 
-bool AppSettings::storedTvMode()
+namespace {
+
+// The settings file as text, its backup when the file is unusable; empty without either.
+QString gespeicherterText()
 {
     const QString dir = AppPaths::supportDir();
     if (dir.isEmpty())
-        return false;
-    const QString file = dir + QLatin1Char('/') + kFileName;
+        return {};
+    const QString file = dir + QLatin1Char('/') + AppSettings::kFileName;
     for (const QString &path : {file, file + QStringLiteral(".bak")}) {
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly))
             continue;
         const QString text = QString::fromUtf8(f.readAll());
-        if (!isSettingsObject(text))
-            continue;
-        AppSettings stored;
-        readSettingsKeys(stored, text);
-        return stored.tvMode;
+        if (isSettingsObject(text))
+            return text;
     }
-    return false;
+    return {};
+}
+
+} // namespace
+
+bool AppSettings::storedTvMode()
+{
+    const QString text = gespeicherterText();
+    if (text.isEmpty())
+        return false;
+    AppSettings stored;
+    readSettingsKeys(stored, text);
+    return stored.tvMode;
+}
+
+QString AppSettings::storedLanguage()
+{
+    const QString text = gespeicherterText();
+    if (text.isEmpty())
+        return {};
+    AppSettings stored;
+    readSettingsKeys(stored, text);
+    return stored.appLanguage;
 }
 
 QCoro::Task<void> AppSettings::load()

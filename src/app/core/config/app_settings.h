@@ -55,6 +55,9 @@ public:
     /// The TV mode stored in the file (its backup when the file is unusable), read at once before the store is
     /// loaded: the interface scale depends on it and is set before the first window. False without a file.
     static bool storedTvMode();
+    /// The installation's language as the file holds it, read the same way, for what the start says before the
+    /// store is loaded; empty without one.
+    static QString storedLanguage();
 
     /// Reads the file; never fails. Without a usable file every setting keeps its default.
     QCoro::Task<void> load();

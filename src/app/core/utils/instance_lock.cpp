@@ -5,6 +5,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -31,18 +32,19 @@ QString InstanceLock::path(const char *name) const
     return QDir(m_folder).filePath(QString::fromLatin1(name));
 }
 
-bool InstanceLock::claim()
+InstanceLock::Anspruch InstanceLock::claim()
 {
     if (m_fd >= 0 || m_folder.isEmpty())
-        return true;
+        return Anspruch::gehalten;
     const int fd = ::open(QFile::encodeName(path("tolvek.lock")).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0)
-        return false;
+        return Anspruch::ordnerUnbrauchbar;
     // flock, not a pid in the file: the lock of a process that was killed goes with it, and a reused pid means
     // nothing.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const bool belegt = errno == EWOULDBLOCK;
         ::close(fd);
-        return false;
+        return belegt ? Anspruch::belegt : Anspruch::ordnerUnbrauchbar;
     }
     m_fd = fd;
     const QString socket = path("tolvek.socket");
@@ -64,7 +66,7 @@ bool InstanceLock::claim()
     });
     // Without the socket the program still runs alone; only the window is not brought to the front.
     m_server->listen(socket);
-    return true;
+    return Anspruch::gehalten;
 }
 
 bool InstanceLock::askHolderToShow() const

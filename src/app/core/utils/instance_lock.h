@@ -19,8 +19,14 @@ public:
     explicit InstanceLock(QString folder, QObject *parent = nullptr);
     ~InstanceLock() override;
 
-    /// Takes the lock; true when this process holds it (also when there is no folder to guard).
-    bool claim();
+    enum class Anspruch {
+        gehalten,          ///< this process holds the lock (also when there is no folder to guard)
+        belegt,            ///< another process holds it
+        ordnerUnbrauchbar, ///< the lock file cannot be opened or locked in the folder: nothing could be kept there
+    };
+
+    /// Takes the lock.
+    Anspruch claim();
 
     /// For a start that could not claim the lock: asks the holder to bring its window to the front. True when the
     /// request was delivered.
