@@ -345,6 +345,7 @@ TEST_F(SetupTest, ARefusedAccessShowsItsNoticeAndStoresNothing)
     bisFertig();
     EXPECT_EQ(server.requests().size(), 1) << "one probe";
     EXPECT_EQ(Messenger::instance().sichtbarerText(), "The server does not know this user or password");
+    EXPECT_EQ(h.focusLabel(), "setup-passwort") << "the field to correct";
     EXPECT_FALSE(AppSettings::instance().ohneZugang);
     EXPECT_TRUE(AppSettings::instance().xtreamHost.isEmpty());
     EXPECT_EQ(oben(), "SetupScreen");

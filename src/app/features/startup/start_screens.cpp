@@ -802,6 +802,12 @@ QCoro::Task<> SetupScreen::weiter()
         else if (befund == ZugangBefund::abgelehnt)
             text = l.zugangAbgelehnt();
         Messenger::instance().zeigen(text, kHinweisMs);
+        // The field to correct takes the focus back, not the first control at the top of the column.
+        TvTextField *korrigieren = befund == ZugangBefund::abgelehnt ? m_password : m_server;
+        if (korrigieren->isVisible()) {
+            korrigieren->focusStop()->setFocus(Qt::OtherFocusReason);
+            m_scroll->ensureWidgetVisible(korrigieren);
+        }
         co_return;
     }
     AccessOptions optionen;
