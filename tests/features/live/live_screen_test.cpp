@@ -525,11 +525,9 @@ TEST_F(LiveScreenTest, AfterAPlaylistSwitchKeepingTheFavouritesAsksOnlyOnce)
     auto *text = dialog->findChild<QLabel *>(u"fav-wechsel-text"_s);
     ASSERT_TRUE(text);
     EXPECT_EQ(text->text(), LEn().favWechselText(3, 0));
-    EXPECT_EQ(h.focusLabel(), u"fav-wechsel-leeren"_s);
+    EXPECT_EQ(h.focusLabel(), u"fav-wechsel-behalten"_s) << "clearing cannot be undone: the question opens on Keep";
     h.savePicture(u"live_screen_fav_wechsel"_s);
 
-    h.press(Qt::Key_Left);
-    ASSERT_EQ(h.focusLabel(), u"fav-wechsel-behalten"_s);
     h.press(Qt::Key_Select);
     EXPECT_FALSE(frage());
     EXPECT_EQ(m_profiles.favoritesFor(), (QList<qint64>{101, 102, 103}));

@@ -6,6 +6,7 @@
 #include "features/settings/profil_blaetter.h"
 #include "features/settings/profile_detail_screen.h"
 #include "features/settings/settings_row.h"
+#include "features/shared/fokus_knopf.h"
 #include "features/shared/profile_avatars.h"
 #include "l10n/app_localizations.h"
 #include "root/messenger.h"
@@ -50,6 +51,7 @@ class ProfileDetailTest : public ::testing::Test
 {
 public:
     explicit ProfileDetailTest(const char *profile = kProfilDetailDrei) { einrichten(profile); }
+    explicit ProfileDetailTest(ScreenHarness::Tv tv) : h(tv) { einrichten(kProfilDetailDrei); }
     ~ProfileDetailTest() override
     {
         for (QDialog *d : h.window()->findChildren<QDialog *>())
@@ -451,6 +453,8 @@ TEST_F(ProfileDetailScreenTest, DeletingAsksThenRemovesTheProfileEverywhereAndCl
     runterBis("profil-loeschen");
     h.press(Qt::Key_Select);
     h.savePicture("profile_detail_delete");
+    EXPECT_EQ(h.focusLabel(), "loesch-abbrechen") << "a deletion opens on Cancel";
+    h.press(Qt::Key_Right);
     EXPECT_EQ(h.focusLabel(), "loesch-ja");
     h.press(Qt::Key_Select);
     fensterAktiv();
@@ -459,6 +463,31 @@ TEST_F(ProfileDetailScreenTest, DeletingAsksThenRemovesTheProfileEverywhereAndCl
     h.waitForFrames();
     EXPECT_EQ(store.liveProfile("ben"), nullptr);
     EXPECT_EQ(Navigator::instance().depth(), 1) << "the page closed";
+    SyncService::install(nullptr);
+}
+
+class ProfileDetailTvTest : public ProfileDetailTest
+{
+public:
+    ProfileDetailTvTest() : ProfileDetailTest(ScreenHarness::kTv) {}
+};
+
+TEST_F(ProfileDetailTvTest, TheDeleteQuestionOpensOnCancelAndADoubledOkDeletesNothing)
+{
+    ProfilDetailPurgeRecorder sync;
+    SyncService::install(&sync);
+    oeffnen("ben");
+    runterBis("profil-loeschen");
+    h.press(Qt::Key_Select);
+    ASSERT_NE(dialog("loesch-frage"), nullptr);
+    h.advanceMs(FokusKnopf::kRetakeMs * 3);
+    h.savePicture("profile_detail_delete_tv");
+    EXPECT_EQ(h.focusLabel(), "loesch-abbrechen");
+    h.press(Qt::Key_Select);
+    fensterAktiv();
+    EXPECT_EQ(dialog("loesch-frage"), nullptr);
+    EXPECT_NE(store.liveProfile("ben"), nullptr);
+    EXPECT_TRUE(sync.gepurgt.isEmpty());
     SyncService::install(nullptr);
 }
 

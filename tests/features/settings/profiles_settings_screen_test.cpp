@@ -5,6 +5,7 @@
 #include "features/settings/profil_zeile.h"
 #include "features/settings/profile_detail_screen.h"
 #include "features/settings/profiles_settings_screen.h"
+#include "features/shared/fokus_knopf.h"
 #include "features/shared/lade_ring.h"
 #include "features/shared/profile_avatars.h"
 #include "features/shared/tv_text_field.h"
@@ -383,6 +384,8 @@ TEST_F(ProfilesSettingsScreenTest, DeletingTheActiveProfileMakesTheFirstRemainin
     EXPECT_EQ(dialogTitel("profil-loeschen"), "Delete profile \"Anna\"?");
     EXPECT_EQ(dialog("profil-loeschen")->findChild<QLabel *>("profil-loeschen-ueberall")->text(),
               "Removed on all devices and dropped from sync — including older backups.");
+    EXPECT_EQ(h.focusLabel(), "profil-loeschen-abbrechen") << "a deletion opens on Cancel";
+    gehe("profil-loeschen-ja", Qt::Key_Right);
     ok();
     ASSERT_TRUE(QTest::qWaitFor([this] { return sync.aufrufe.contains("purge:anna"); }));
     h.waitForFrames();
@@ -394,10 +397,9 @@ TEST_F(ProfilesSettingsScreenTest, DeletingTheActiveProfileMakesTheFirstRemainin
 
     gehe("profile-delete-ben", Qt::Key_Right);
     ok();
-    h.press(Qt::Key_Left);
     ok();
     EXPECT_EQ(dialog("profil-loeschen"), nullptr);
-    EXPECT_EQ(profilIds(), (QStringList{"ben", "cem"})) << "Cancel keeps the profile";
+    EXPECT_EQ(profilIds(), (QStringList{"ben", "cem"})) << "a doubled OK only cancels";
     EXPECT_EQ(h.focusLabel(), "profile-delete-ben");
 }
 
@@ -606,6 +608,35 @@ TEST_F(ProfilesSettingsTvTest, TheTelevisionShowsTheCardsAndTheImportDialogInsid
     ok();
     ASSERT_NE(dialog("profil-import"), nullptr);
     h.savePicture("profiles_import_tv");
+}
+
+TEST_F(ProfilesSettingsTvTest, EveryDeleteQuestionOpensOnCancel)
+{
+    laden(kProfilSeiteDrei);
+    sync.funde = {gefundenesProfil("dora", "Dora", false)};
+    oeffnen();
+    gehe("profile-delete-ben", Qt::Key_Right);
+    ok();
+    ASSERT_NE(dialog("profil-loeschen"), nullptr);
+    h.advanceMs(FokusKnopf::kRetakeMs * 3);
+    EXPECT_EQ(h.focusLabel(), "profil-loeschen-abbrechen");
+    ok();
+    EXPECT_EQ(dialog("profil-loeschen"), nullptr);
+
+    gehe("profile-sync");
+    ok();
+    ASSERT_NE(dialog("profil-import"), nullptr);
+    gehe("import-row-dora", Qt::Key_Up);
+    h.press(Qt::Key_Right);
+    ASSERT_EQ(h.focusLabel(), "import-delete-dora");
+    ok();
+    ASSERT_NE(dialog("import-loeschen-frage"), nullptr);
+    h.advanceMs(FokusKnopf::kRetakeMs * 3);
+    EXPECT_EQ(h.focusLabel(), "import-loeschen-abbrechen");
+    ok();
+    EXPECT_EQ(dialog("import-loeschen-frage"), nullptr);
+    EXPECT_EQ(profilIds(), (QStringList{"anna", "ben", "cem"}));
+    EXPECT_FALSE(sync.aufrufe.contains("purge:ben") || sync.aufrufe.contains("purge:dora"));
 }
 
 } // namespace

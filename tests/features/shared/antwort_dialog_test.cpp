@@ -3,6 +3,7 @@
 #include "core/utils/detached_task.h"
 #include "features/shared/antwort_dialog.h"
 #include "features/shared/bild_rahmen.h"
+#include "features/shared/fokus_knopf.h"
 #include "features/shared/pin_dialog.h"
 #include "features/shared/profile_avatars.h"
 #include "features/shared/trailer_screen.h"
@@ -139,6 +140,48 @@ TEST_F(AntwortDialogTest, ADialogThatForbidsClosingIgnoresBackEscapeAndClicksBes
     h.waitForFrames();
     ASSERT_TRUE(antwort.has_value()) << "answered when it closed";
     EXPECT_EQ(*antwort, std::nullopt);
+}
+
+// An answer that cannot be undone never takes the first focus: the other action does, whichever was added first,
+// so that a doubled OK only cancels. An ordinary main button takes it.
+TEST_F(AntwortDialogTest, AnAnswerThatCannotBeUndoneLeavesTheFirstFocusToTheOtherAction)
+{
+    struct Fall
+    {
+        const char *name;
+        AntwortDialog::Folge folge;
+        bool hauptknopfZuerst;
+        const char *fokus;
+    };
+    const Fall faelle[] = {
+        {"loeschen", AntwortDialog::Folge::endgueltig, false, "abbrechen"},
+        {"loeschen-vorn", AntwortDialog::Folge::endgueltig, true, "abbrechen"},
+        {"anlegen", AntwortDialog::Folge::normal, false, "ja"},
+    };
+    for (const Fall &fall : faelle) {
+        auto *dialog = new AntwortDialog(seite, QString::fromLatin1(fall.name));
+        const auto abbrechen = [dialog] {
+            dialog->addTextButton(QStringLiteral("Cancel"), QStringLiteral("abbrechen"));
+        };
+        if (!fall.hauptknopfZuerst)
+            abbrechen();
+        dialog->addMainButton(QStringLiteral("Delete"), QStringLiteral("ja"), QStringLiteral("ja"), fall.folge);
+        if (fall.hauptknopfZuerst)
+            abbrechen();
+        std::optional<std::optional<QString>> antwort;
+        startDetached([](AntwortDialog *d, std::optional<std::optional<QString>> &a) -> QCoro::Task<> {
+            a = co_await AntwortDialog::oeffneUndWarte(d);
+        }(dialog, antwort));
+        h.waitForFrames();
+        h.advanceMs(FokusKnopf::kRetakeMs * 2);
+        EXPECT_EQ(h.focusLabel(), fall.fokus) << fall.name;
+        h.press(Qt::Key_Select);
+        h.waitForFrames();
+        ASSERT_TRUE(antwort.has_value()) << fall.name;
+        EXPECT_EQ(*antwort, fall.folge == AntwortDialog::Folge::normal ? std::optional<QString>(QStringLiteral("ja"))
+                                                                       : std::nullopt)
+            << fall.name;
+    }
 }
 
 } // namespace

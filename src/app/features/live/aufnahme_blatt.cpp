@@ -90,7 +90,7 @@ KurzeAufnahmeDialog::KurzeAufnahmeDialog(QWidget *anfrager) : AntwortDialog(anfr
     behalten->setAutoDefault(false);
     connect(behalten, &QPushButton::clicked, this, [this] { waehle(kBehalten); });
     aktionen()->addWidget(behalten);
-    addMainButton(t.actionDelete(), QString(), kLoeschen);
+    addMainButton(t.actionDelete(), QString(), kLoeschen, Folge::endgueltig);
     closeWith(anfrager);
 }
 

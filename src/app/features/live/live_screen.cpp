@@ -547,7 +547,8 @@ QCoro::Task<> LiveScreen::favoritenHinweisZeigen(int total, int present)
     dialog->inhalt()->addWidget(textLabel(l.favWechselText(total, present), QStringLiteral("fav-wechsel-text"),
                                           TextStyle::body, dialog->tafel()));
     dialog->addTextButton(l.favWechselBehalten(), QStringLiteral("fav-wechsel-behalten"));
-    dialog->addMainButton(l.favWechselLeeren(), QStringLiteral("fav-wechsel-leeren"), kLeeren);
+    dialog->addMainButton(l.favWechselLeeren(), QStringLiteral("fav-wechsel-leeren"), kLeeren,
+                          AntwortDialog::Folge::endgueltig);
     dialog->closeWith(this);
     const std::optional<QString> antwort = co_await AntwortDialog::oeffneUndWarte(dialog);
     if (!self)

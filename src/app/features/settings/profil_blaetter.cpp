@@ -276,7 +276,8 @@ AntwortDialog *loeschFrage(QWidget *anfrager, const QString &name)
     ueberall->setWordWrap(true);
     dialog->inhalt()->addWidget(ueberall);
     dialog->addTextButton(t.actionCancel(), QStringLiteral("loesch-abbrechen"));
-    dialog->addMainButton(t.actionDelete(), QStringLiteral("loesch-ja"), QString::fromUtf16(kLoeschenJa));
+    dialog->addMainButton(t.actionDelete(), QStringLiteral("loesch-ja"), QString::fromUtf16(kLoeschenJa),
+                          AntwortDialog::Folge::endgueltig);
     dialog->closeWith(anfrager);
     return dialog;
 }

@@ -174,7 +174,8 @@ QCoro::Task<> ProfilImportDialog::loeschen(FoundProfile fund)
     frage->inhalt()->addWidget(textLabel(l.setbDeleteProfileEverywhere(), QStringLiteral("import-loeschen-text"),
                                          TextStyle::body, frage->tafel()));
     frage->addTextButton(l.actionCancel(), QStringLiteral("import-loeschen-abbrechen"));
-    frage->addMainButton(l.actionDelete(), QStringLiteral("import-loeschen-ja"), kImportLoeschen);
+    frage->addMainButton(l.actionDelete(), QStringLiteral("import-loeschen-ja"), kImportLoeschen,
+                         AntwortDialog::Folge::endgueltig);
     frage->closeWith(this);
     const std::optional<QString> antwort = co_await AntwortDialog::oeffneUndWarte(frage);
     if (!self)

@@ -135,7 +135,8 @@ AntwortDialog *profilLoeschenFrage(QWidget *context, const QString &name)
     frage->inhalt()->addWidget(textLabel(l.setbDeleteProfileEverywhere(), QStringLiteral("profil-loeschen-ueberall"),
                                          TextStyle::caption, frage->tafel()));
     frage->addTextButton(l.actionCancel(), QStringLiteral("profil-loeschen-abbrechen"));
-    frage->addMainButton(l.actionDelete(), QStringLiteral("profil-loeschen-ja"), kProfilAntwortJa);
+    frage->addMainButton(l.actionDelete(), QStringLiteral("profil-loeschen-ja"), kProfilAntwortJa,
+                         AntwortDialog::Folge::endgueltig);
     frage->closeWith(context);
     return frage;
 }

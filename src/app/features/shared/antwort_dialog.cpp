@@ -163,12 +163,15 @@ QPushButton *AntwortDialog::addTextButton(const QString &text, const QString &na
     return knopf;
 }
 
-FokusKnopf *AntwortDialog::addMainButton(const QString &text, const QString &name, const QString &answer)
+FokusKnopf *AntwortDialog::addMainButton(const QString &text, const QString &name, const QString &answer, Folge folge)
 {
     auto *knopf = new FokusKnopf(
         text, [this, answer] { waehle(answer); }, m_tafel);
     if (!name.isEmpty())
         knopf->setObjectName(name);
+    // Asked each time the button would take the focus: the other actions may be added after it.
+    if (folge == Folge::endgueltig)
+        knopf->setStellvertreter([this, knopf] { return andereAktion(knopf); });
     knopf->setAutoDefault(false);
     m_aktionen->addWidget(knopf);
     return knopf;
@@ -361,6 +364,15 @@ bool AntwortDialog::hasActions() const
         if (const QWidget *w = m_aktionen->itemAt(i)->widget(); w && !w->isHidden())
             return true;
     return false;
+}
+
+QWidget *AntwortDialog::andereAktion(const QWidget *ausser) const
+{
+    for (int i = 0; i < m_aktionen->count(); ++i)
+        if (QWidget *w = m_aktionen->itemAt(i)->widget();
+            w && w != ausser && !w->isHidden() && w->focusPolicy() != Qt::NoFocus)
+            return w;
+    return nullptr;
 }
 
 QSize AntwortDialog::panelSize(const QSize &room) const

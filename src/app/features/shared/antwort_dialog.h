@@ -65,11 +65,19 @@ public:
     QHBoxLayout *aktionen() const { return m_aktionen; }
     QScrollArea *flaeche() const { return m_flaeche; }
 
+    /// What the main button's answer does.
+    enum class Folge {
+        normal,     ///< the main button takes the first focus
+        endgueltig, ///< it cannot be undone: the first other action takes the first focus, so that a doubled OK
+                    ///< on the remote only cancels
+    };
+
     /// A text button among the actions that closes the dialog without an answer.
     QPushButton *addTextButton(const QString &text, const QString &name);
-    /// The filled main button among the actions, which takes the focus; it answers `answer` and closes the dialog.
-    /// Without a name it keeps the main button's own ("dialog-hauptknopf").
-    FokusKnopf *addMainButton(const QString &text, const QString &name, const QString &answer);
+    /// The filled main button among the actions; it answers `answer` and closes the dialog. It takes the focus
+    /// unless its answer cannot be undone. Without a name it keeps the main button's own ("dialog-hauptknopf").
+    FokusKnopf *addMainButton(const QString &text, const QString &name, const QString &answer,
+                              Folge folge = Folge::normal);
 
     /// Closes the dialog unanswered when `requester` goes away.
     void closeWith(QObject *requester);
@@ -112,6 +120,8 @@ private:
     void showAround(QWidget *focus);
     QSize panelSize(const QSize &room) const;
     bool hasActions() const;
+    /// The first shown action other than `ausser`: the safe choice beside an answer that cannot be undone.
+    QWidget *andereAktion(const QWidget *ausser) const;
 
     Closing m_closing;
     QPromise<std::optional<QString>> m_promise;

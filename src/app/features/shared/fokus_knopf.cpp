@@ -36,6 +36,11 @@ void FokusKnopf::setOnPress(std::function<void()> onPress)
     setEnabled(bool(m_onPress));
 }
 
+void FokusKnopf::setStellvertreter(std::function<QWidget *()> stellvertreter)
+{
+    m_stellvertreter = std::move(stellvertreter);
+}
+
 void FokusKnopf::showEvent(QShowEvent *event)
 {
     QPushButton::showEvent(event);
@@ -58,14 +63,15 @@ void FokusKnopf::tick()
 
 void FokusKnopf::holen()
 {
+    QWidget *ziel = m_stellvertreter ? (*m_stellvertreter)() : this;
     QWidget *focus = QApplication::focusWidget();
-    if (focus == this)
+    if (!ziel || focus == ziel)
         return;
     // The user may have moved to another control of the dialog.
     const QWidget *dialog = nearestFocusScope(this);
     if (dialog && focus && dialog->isAncestorOf(focus))
         return;
-    setFocus(Qt::OtherFocusReason);
+    ziel->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace tolvek

@@ -4,6 +4,7 @@
 
 #include <QPushButton>
 #include <functional>
+#include <optional>
 
 namespace tolvek {
 
@@ -12,7 +13,8 @@ void fuelle(QPushButton *button);
 
 /// The filled main button of a dialog ("dialog-hauptknopf"). It takes the focus after its first frame and,
 /// every 150 ms while it is shown, again whenever the focus has left its dialog (its nearest focus scope, else
-/// its window); a focus on another control of the dialog stays. Without a press operation it is disabled.
+/// its window); a focus on another control of the dialog stays. A button with a stand-in hands that focus to the
+/// stand-in instead. Without a press operation it is disabled.
 class FokusKnopf : public QPushButton
 {
     Q_OBJECT
@@ -24,6 +26,8 @@ public:
 
     /// Replaces the press operation; an empty one disables the button.
     void setOnPress(std::function<void()> onPress);
+    /// The control that takes the focus in this button's place (none: no control takes it), asked each time.
+    void setStellvertreter(std::function<QWidget *()> stellvertreter);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -34,6 +38,7 @@ private:
 
     Scheduler &m_scheduler;
     std::function<void()> m_onPress;
+    std::optional<std::function<QWidget *()>> m_stellvertreter;
     bool m_ticking = false;
 };
 
