@@ -53,6 +53,40 @@ TEST_F(ProfileCleanupTest, ProfilesOfOneNameBecomeTheOneWithTheSmallestIdWithThe
     EXPECT_EQ(json(u"profiles.json"_s)["profiles"].size(), 3U);
 }
 
+// A store that holds an id twice (a vault of older versions wrote it so) reads it as one profile: the newer entry,
+// on a tie the tombstone. The same-name join never takes a profile as its own member, so its data stays.
+TEST_F(ProfileCleanupTest, ADoubledIdIsOneProfileAndKeepsItsData)
+{
+    // Stamps of today: tombstones older than 90 days go at the load.
+    const QByteArray at = ",\"at\":" + QByteArray::number(now() - 10);
+    const QByteArray vorher = ",\"at\":" + QByteArray::number(now() - 11);
+    const struct
+    {
+        const char *fall;
+        QByteArray second;
+        bool live;
+    } faelle[] = {
+        {"the same entry twice", profil("kx", "Kim", at), true},
+        {"an older tombstone", profil("kx", "", vorher + R"(,"del":true)"), true},
+        {"a tombstone of the same time", profil("kx", "", at + R"(,"del":true)"), false},
+    };
+    for (const auto &f : faelle) {
+        SCOPED_TRACE(f.fall);
+        put(u"profiles.json"_s, store({profil("a", "Anna"), profil("kx", "Kim", at), f.second}, "kx"));
+        put(u"profile_kx.json"_s, R"({"favorites":{"live":[7]}})");
+        put(u"category_order_kx.json"_s, R"({"at":1,"sections":{}})");
+        QCoro::waitFor(m_store.reload());
+        EXPECT_EQ(ids(), f.live ? (QStringList{"a", "kx"}) : QStringList{"a"});
+        EXPECT_EQ(m_store.tombstones().size(), f.live ? 0 : 1);
+        if (f.live) {
+            EXPECT_EQ(get(u"profile_kx.json"_s), R"({"favorites":{"live":[7]}})");
+            EXPECT_TRUE(exists(u"category_order_kx.json"_s));
+        }
+        QCoro::waitFor(m_store.saveProfiles());
+        EXPECT_EQ(json(u"profiles.json"_s)["profiles"].size(), 2U) << "each id once in the written store";
+    }
+}
+
 TEST_F(ProfileCleanupTest, AMembersDataJoinsTheSurvivorsOrMovesWhenItHasNone)
 {
     const QByteArray text = store({profil("b", "Ben", R"(,"at":5)"), profil("a", "ben")}, "b");

@@ -97,6 +97,64 @@ TEST(SyncMergeTest, TheProfileListKeepsTheOtherOrderAndTheLocalActiveProfile)
     }
 }
 
+// An id held twice (a damaged file, any holder of the sync key) is one profile on either side: the entry with the
+// newer "at" stands for it, on a tie the tombstone, at the place of the first. Each id comes out once.
+TEST(SyncMergeTest, ADoubledIdOnEitherSideIsOneProfile)
+{
+    const struct
+    {
+        const char *what;
+        const char *local;
+        const char *other;
+        const char *merged;
+    } cases[] = {
+        {"doubled here, not there",
+         R"({"profiles":[{"id":"x","name":"X","at":5},{"id":"x","name":"X2","at":3}],"active":"x"})",
+         R"({"profiles":[{"id":"y","name":"Y","at":1}]})",
+         R"({"profiles":[{"id":"y","name":"Y","at":1},{"id":"x","name":"X","at":5}],"active":"x"})"},
+        {"doubled there, not here", R"({"profiles":[{"id":"y","name":"Y","at":1}],"active":"y"})",
+         R"({"profiles":[{"id":"x","name":"X","at":3},{"id":"x","name":"X2","at":7}]})",
+         R"({"profiles":[{"id":"x","name":"X2","at":7},{"id":"y","name":"Y","at":1}],"active":"y"})"},
+        {"doubled on both sides",
+         R"({"profiles":[{"id":"x","name":"A","at":4},{"id":"x","name":"B","at":6},{"id":"y","at":1}]})",
+         R"({"profiles":[{"id":"x","name":"C","at":5},{"id":"x","name":"D","at":2}],"active":"x"})",
+         R"({"profiles":[{"id":"x","name":"B","at":6,"fAt":{"name":6}},{"id":"y","at":1}],"active":"x"})"},
+        {"a tie goes to the tombstone",
+         R"({"profiles":[{"id":"x","name":"X","at":5},{"id":"x","name":"","at":5,"del":true}]})", R"({"profiles":[]})",
+         R"({"profiles":[{"id":"x","name":"","at":5,"del":true}],"active":null})"},
+        {"an older tombstone loses to the live entry",
+         R"({"profiles":[{"id":"x","name":"","at":2,"del":true},{"id":"x","name":"X","at":5}]})",
+         R"({"profiles":[{"id":"x","name":"X","at":5}]})",
+         R"({"profiles":[{"id":"x","name":"X","at":5,"fAt":{"name":5}}],"active":null})"},
+    };
+    for (const auto &c : cases) {
+        const QString merged = SyncMerge::mergeProfiles(text(c.local), text(c.other));
+        EXPECT_EQ(merged.toStdString(), c.merged) << c.what;
+        EXPECT_EQ(SyncMerge::tombstonedIds(merged), SyncMerge::tombstonedIds(text(c.merged))) << c.what;
+    }
+    EXPECT_TRUE(
+        SyncMerge::tombstonedIds(text(R"({"profiles":[{"id":"x","at":9},{"id":"x","at":3,"del":true}]})")).isEmpty())
+        << "a live entry newer than the doubled tombstone keeps the profile";
+}
+
+// A vault that holds a live profile twice and an older tombstone of it keeps the profile and its data here.
+TEST(SyncMergeTest, ADoubledIdInTheVaultKeepsTheDataFile)
+{
+    SyncFiles local;
+    local.insert(u"profiles.json"_s, uR"({"profiles":[{"id":"kx","name":"Kim","at":5}],"active":"kx"})"_s);
+    local.insert(u"profile_kx.json"_s, uR"({"favorites":{"live":[7]}})"_s);
+    SyncFiles vault;
+    vault.insert(u"profiles.json"_s, uR"({"profiles":[{"id":"kx","name":"Kim","at":5},)"
+                                     uR"({"id":"kx","name":"","at":4,"del":true},{"id":"kx","name":"Kim","at":5}]})"_s);
+    for (const auto &[mine, theirs] : {std::pair(local, vault), std::pair(vault, local)}) {
+        const SyncFiles merged = SyncMerge::mergeAll(mine, theirs);
+        EXPECT_TRUE(merged.contains(u"profile_kx.json"_s));
+        const Json profiles = parsed(*merged.find(u"profiles.json"_s))["profiles"];
+        ASSERT_EQ(profiles.size(), 1u);
+        EXPECT_FALSE(profiles[0].contains("del"));
+    }
+}
+
 TEST(SyncMergeTest, TombstonedIds)
 {
     EXPECT_EQ(SyncMerge::tombstonedIds(text(R"({"profiles":[{"id":"a","del":true},{"id":"b","del":"true"},)"

@@ -5,6 +5,7 @@
 #include "core/config/locale_controller.h"
 #include "core/profiles/profile_data.h"
 #include "core/profiles/profile_id.h"
+#include "core/sync/sync_merge.h"
 #include "core/sync/sync_service.h"
 #include "core/utils/app_paths.h"
 #include "core/utils/clock.h"
@@ -51,14 +52,24 @@ std::optional<StoreContent> parseStore(const QString &text)
         if (list == root.end() || !list->is_array())
             return std::nullopt;
         StoreContent content;
+        QHash<QString, qsizetype> first;
         for (const Json &entry : *list) {
             bool wrongType = false;
             std::optional<Profile> profile = Profile::fromJson(entry, wrongType);
             if (wrongType)
                 return std::nullopt;
             // An id becomes part of file names; ids that could leave the folder are not taken.
-            if (profile && isSafeProfileId(profile->id))
-                content.profiles.append(std::move(*profile));
+            if (!profile || !isSafeProfileId(profile->id))
+                continue;
+            // An id held twice is one profile, or the same-name join would take it as its own member.
+            if (const auto known = first.constFind(profile->id); known != first.constEnd()) {
+                Profile &kept = content.profiles[*known];
+                if (SyncMerge::laterEntryWins(kept.updatedAtMs, kept.deleted, profile->updatedAtMs, profile->deleted))
+                    kept = std::move(*profile);
+                continue;
+            }
+            first.insert(profile->id, content.profiles.size());
+            content.profiles.append(std::move(*profile));
         }
         if (const auto active = root.find("active"); active != root.end() && active->is_string())
             content.active = QString::fromStdString(active->get<std::string>());

@@ -101,6 +101,8 @@ QCoro::Task<> ProfileManager::dedupe()
         const std::shared_ptr<Profile> bleibt = live[gruppe.first()];
         for (qsizetype k = 1; k < gruppe.size(); ++k) {
             const std::shared_ptr<Profile> geht = live[gruppe[k]];
+            if (geht->id == bleibt->id)
+                continue;
             // Its data reaches the survivor first; otherwise it stays a profile of its own until a later start.
             const bool uebernommen = co_await absorbData(geht->id, bleibt->id);
             if (!uebernommen) {
@@ -134,6 +136,9 @@ QCoro::Task<> ProfileManager::dedupe()
 
 QCoro::Task<bool> ProfileManager::absorbData(QString member, QString survivor)
 {
+    // Its own member would merge its file into itself and then delete it.
+    if (member == survivor)
+        co_return false;
     const SafeRead geht = co_await m_files.readData(member);
     if (geht.fresh)
         co_return true;

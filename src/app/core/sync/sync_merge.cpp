@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <unordered_map>
 
 namespace tolvek::SyncMerge {
 
@@ -106,6 +107,15 @@ Json profilesWithId(const Json &document)
         for (const Json &entry : *list)
             if (textId(entry))
                 out.push_back(entry);
+    return out;
+}
+
+// Text id to position, for a list whose ids are unique.
+std::unordered_map<std::string, size_t> positions(const Json &list)
+{
+    std::unordered_map<std::string, size_t> out;
+    for (size_t i = 0; i < list.size(); ++i)
+        out.emplace(*textId(list[i]), i);
     return out;
 }
 
@@ -392,16 +402,17 @@ QString mergeProfiles(const QString &local, const QString &other)
     const std::optional<Json> theirs = decodeObject(other);
     if (!mine || !theirs)
         return local;
-    Json list = profilesWithId(*theirs);
-    const Json theirList = list;
-    for (const Json &profile : profilesWithId(*mine)) {
-        const std::optional<size_t> at = indexOf(list, *textId(profile));
-        if (!at) {
+    // Both sides one entry per id: each local profile meets at most one of theirs and replaces it once.
+    Json list = uniqueProfiles(profilesWithId(*theirs));
+    const std::unordered_map<std::string, size_t> theirPosition = positions(list);
+    for (const Json &profile : uniqueProfiles(profilesWithId(*mine))) {
+        const auto at = theirPosition.find(*textId(profile));
+        if (at == theirPosition.end()) {
             list.push_back(profile);
             continue;
         }
-        const Json &counterpart = theirList[*at];
-        list[*at] = mergeProfilFelder(profile, counterpart, stampOf(profile, "at"), stampOf(counterpart, "at"));
+        const Json counterpart = list[at->second];
+        list[at->second] = mergeProfilFelder(profile, counterpart, stampOf(profile, "at"), stampOf(counterpart, "at"));
     }
     Json result = Json::object();
     result["profiles"] = std::move(list);
@@ -565,9 +576,37 @@ QSet<QString> tombstonedIds(const QString &profiles)
     const std::optional<Json> document = decodeObject(profiles);
     if (!document)
         return out;
-    for (const Json &profile : profilesWithId(*document))
+    for (const Json &profile : uniqueProfiles(profilesWithId(*document)))
         if (jsonIsTrue(profile, "del"))
             out.insert(QString::fromStdString(*textId(profile)));
+    return out;
+}
+
+bool laterEntryWins(qint64 firstAt, bool firstDeleted, qint64 laterAt, bool laterDeleted)
+{
+    return laterAt > firstAt || (laterAt == firstAt && laterDeleted && !firstDeleted);
+}
+
+Json uniqueProfiles(const Json &profiles)
+{
+    Json out = Json::array();
+    if (!profiles.is_array())
+        return out;
+    std::unordered_map<std::string, size_t> first;
+    for (const Json &entry : profiles) {
+        const std::optional<std::string> id = textId(entry);
+        if (!id)
+            continue;
+        const auto [known, isNew] = first.emplace(*id, out.size());
+        if (isNew) {
+            out.push_back(entry);
+            continue;
+        }
+        Json &kept = out[known->second];
+        if (laterEntryWins(stampOf(kept, "at"), jsonIsTrue(kept, "del"), stampOf(entry, "at"),
+                           jsonIsTrue(entry, "del")))
+            kept = entry;
+    }
     return out;
 }
 

@@ -33,6 +33,11 @@ QString newerOf(const QString &local, const QString &other);
 QString mergeVpn(const QString &local, const QString &other);
 /// The ids of the deleted profiles of a "profiles.json" text; none when it does not decode.
 QSet<QString> tombstonedIds(const QString &profiles);
+/// Of two entries of one profile id in one list, whether the later entry stands for the id: the newer "at" wins,
+/// on a tie the tombstone. A list that holds an id twice (a damaged file, any holder of the sync key) keeps one.
+bool laterEntryWins(qint64 firstAt, bool firstDeleted, qint64 laterAt, bool laterDeleted);
+/// The profile objects of a list that have a text id, one per id at the place of its first entry (`laterEntryWins`).
+nlohmann::ordered_json uniqueProfiles(const nlohmann::ordered_json &profiles);
 
 } // namespace SyncMerge
 

@@ -2,6 +2,7 @@
 
 #include "core/config/app_settings.h"
 #include "core/diagnostics/crash_log.h"
+#include "core/profiles/profile_id.h"
 #include "core/profiles/profile_manager.h"
 #include "core/sync/sync_identity.h"
 #include "core/sync/sync_merge.h"
@@ -119,12 +120,12 @@ QCoro::Task<QList<FoundProfile>> SyncService::findProfiles()
             const auto list = store->find("profiles");
             if (list == store->end() || !list->is_array())
                 continue;
-            for (const Json &entry : *list) {
-                if (!entry.is_object())
-                    continue;
+            // An id the vault holds twice is offered as the entry that stands for it, or not at all when that is
+            // its tombstone; an id that cannot name a file here cannot be imported.
+            for (const Json &entry : SyncMerge::uniqueProfiles(*list)) {
                 bool wrongType = false;
                 std::optional<Profile> profile = Profile::fromJson(entry, wrongType);
-                if (!profile || profile->deleted || deletedHere.contains(profile->id))
+                if (!profile || profile->deleted || deletedHere.contains(profile->id) || !isSafeProfileId(profile->id))
                     continue;
                 const auto known = position.constFind(profile->id);
                 if (known != position.constEnd() && found[*known].profile.updatedAtMs >= profile->updatedAtMs)
