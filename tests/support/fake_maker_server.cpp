@@ -27,6 +27,7 @@ bool FakeMakerServer::start()
     m_loopback.server.on("/sync.php", [this](const HttpTestServer::Request &request) {
         HttpTestServer::Reply reply = sync(request);
         reply.delayMs = delayMs;
+        reply.trickleMs = trickleMs;
         return reply;
     });
     m_loopback.server.on("/pair.php", [this](const HttpTestServer::Request &request) {
@@ -123,6 +124,8 @@ HttpTestServer::Reply FakeMakerServer::sync(const HttpTestServer::Request &reque
     vault.blob = jsonText(body, "blob");
     const auto updatedAt = body.find("updatedAt");
     vault.updatedAt = updatedAt->is_number_integer() ? updatedAt->get<qint64>() : -1;
+    if (storesWithoutRev)
+        return answer({{"ok", true}});
     return answer({{"ok", true}, {"rev", vault.rev}});
 }
 

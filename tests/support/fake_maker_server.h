@@ -49,6 +49,10 @@ public:
     bool notJson = false;
     /// An upload with "rev" 0 is stored whatever the stored revision.
     bool revZeroAlwaysWrites = false;
+    /// Stored uploads are answered {"ok":true}, without the new revision.
+    bool storesWithoutRev = false;
+    /// Every answer goes out a byte at a time, this long apart.
+    int trickleMs = 0;
 
     // --- "/pair.php" ---
     /// The blobs put and not yet taken, by code.

@@ -136,6 +136,20 @@ void HttpTestServer::serve(QTcpSocket *socket, const Request &request)
             out += "Content-Type: text/plain\r\n";
         const qint64 length = reply.body.size() * qint64(std::max(reply.repeat, 1));
         out += "Content-Length: " + QByteArray::number(length) + "\r\n\r\n";
+        if (reply.trickleMs > 0) {
+            guard->write(out);
+            auto *tropfen = new QTimer(guard);
+            auto sent = std::make_shared<qsizetype>(0);
+            QObject::connect(tropfen, &QTimer::timeout, guard, [socket = guard.data(), tropfen, sent, reply] {
+                if (*sent >= reply.body.size()) {
+                    tropfen->deleteLater();
+                    return;
+                }
+                socket->write(reply.body.mid((*sent)++, 1));
+            });
+            tropfen->start(reply.trickleMs);
+            return;
+        }
         out += reply.body;
         guard->write(out);
         if (reply.repeat > 1) {

@@ -37,6 +37,8 @@ public:
         /// The body is sent this many times in a row, each copy only once the previous one has left, so that
         /// a huge reply costs the server the memory of one copy.
         int repeat = 1;
+        /// The body goes out a byte at a time, this long apart: a server that keeps a reply alive for ages.
+        int trickleMs = 0;
     };
 
     using Handler = std::function<Reply(const Request &)>;

@@ -13,7 +13,7 @@ class QuietSync final : public SyncService
 public:
     void scheduleUpload() override {}
     void pushNow() override {}
-    QCoro::Task<> uploadNow(bool) override { co_return; }
+    QCoro::Task<bool> uploadNow(bool) override { co_return true; }
     QCoro::Task<> flush() override { co_return; }
     QCoro::Task<> pullAndMerge() override { co_return; }
     QCoro::Task<> pullAfterSetup() override { co_return; }

@@ -1,5 +1,7 @@
 #include "sync_devices.h"
 
+#include "core/sync/sync_merge.h"
+
 #include <nlohmann/json.hpp>
 
 using namespace tolvek;
@@ -190,6 +192,77 @@ TEST_F(OtherVaultsTest, APurgeRefusedAsOutOfDateReadsTheVaultAgainOnce)
     QCoro::waitFor(a->sync.purgeProfile(QStringLiteral("z")));
     EXPECT_EQ(posts() - postsBefore, 2) << "once more, not again";
     EXPECT_TRUE(logText().contains(QStringLiteral("ABGLEICH: Loeschen im Tresor fehlgeschlagen")));
+}
+
+// A vault whose profiles.json holds an id twice, the second time as an older tombstone, and an id that cannot name
+// a file: the profile is offered once, imported once, and its data stays here and in the vault.
+TEST_F(OtherVaultsTest, ADoubledIdInTheVaultIsOfferedAndImportedOnceWithItsData)
+{
+    put(*a, QStringLiteral("profile_kx.json"), R"({"favorites":{"live":[7]},"favoritesAt":{"live":{"7":5}}})");
+    put(*a, QStringLiteral("profiles.json"),
+        R"({"profiles":[{"id":"anna","name":"Anna","at":2000},{"id":"kx","name":"Kim","at":2000}],"active":"kx"})");
+    QCoro::waitFor(a->store.reload());
+    storeVaultAt(identity().current(),
+                 {{QStringLiteral("profiles.json"),
+                   store(R"({"id":"kx","name":"Kim","at":3000},{"id":"kx","name":"","at":2500,"del":true},)"
+                         R"({"id":"kx","name":"Kim","at":3000},{"id":"../x","name":"Weg","at":1},)"
+                         R"({"id":"neu","name":"Neu","at":1})")},
+                  {QStringLiteral("profile_kx.json"), R"({"favorites":{"live":[8]},"favoritesAt":{"live":{"8":6}}})"}});
+
+    const QList<FoundProfile> found = QCoro::waitFor(a->sync.findProfiles());
+    QStringList ids;
+    for (const FoundProfile &f : found)
+        ids << f.profile.id;
+    EXPECT_EQ(ids, (QStringList{"neu", "kx"})) << "once each, and no id that cannot be a file name";
+
+    EXPECT_EQ(QCoro::waitFor(a->sync.importProfiles(found)), 2);
+    settle(*a);
+    EXPECT_EQ(names(*a), (QStringList{"Anna", "Kim", "Neu"}));
+    EXPECT_TRUE(a->store.deletedIds().isEmpty());
+    const Json data = Json::parse(read(*a, QStringLiteral("profile_kx.json")).toStdString());
+    EXPECT_EQ(data["favorites"]["live"].dump(), "[7,8]") << "both sides' data";
+    const Json uploaded =
+        Json::parse(vaultFiles(identity().current()).find(QStringLiteral("profiles.json"))->toStdString());
+    QStringList uploadedIds;
+    for (const Json &p : uploaded["profiles"]) {
+        uploadedIds << QString::fromStdString(p["id"].get<std::string>());
+        EXPECT_FALSE(p.contains("del"));
+    }
+    EXPECT_EQ(uploadedIds.count(QStringLiteral("kx")), 1) << "one live entry per id goes up";
+    EXPECT_TRUE(vaultFiles(identity().current()).contains(QStringLiteral("profile_kx.json")));
+}
+
+// The only profile of a device, deleted in the import dialog: the store keeps it, and the vault gets no tombstone
+// that the next pull would turn into the loss of the profile and its data.
+TEST_F(OtherVaultsTest, TheOnlyProfileHereIsNeitherDeletedNorPurged)
+{
+    put(*b, QStringLiteral("profiles.json"), R"({"profiles":[{"id":"solo","name":"Solo","at":1000}],"active":"solo"})");
+    put(*b, QStringLiteral("profile_solo.json"), R"({"favorites":{"live":[3]}})");
+    init(*b);
+    run(*b, b->sync.uploadNow());
+    const qsizetype postsBefore = posts();
+
+    QCoro::waitFor(b->store.deleteProfile(QStringLiteral("solo")));
+    EXPECT_TRUE(QCoro::waitFor(b->sync.purgeProfile(QStringLiteral("solo"))));
+    settle(*b);
+    EXPECT_EQ(posts(), postsBefore) << "nothing sent";
+
+    run(*b, b->sync.pullAndMerge());
+    EXPECT_EQ(names(*b), QStringList{QStringLiteral("Solo")});
+    EXPECT_EQ(read(*b, QStringLiteral("profile_solo.json")), R"({"favorites":{"live":[3]}})");
+    EXPECT_TRUE(
+        SyncMerge::tombstonedIds(*vaultFiles(identity().current()).find(QStringLiteral("profiles.json"))).isEmpty());
+}
+
+// A deletion the server answers without a revision was not stored.
+TEST_F(OtherVaultsTest, APurgeAnsweredWithoutARevisionFailsAndIsLogged)
+{
+    storeVaultAt(identity().current(), {{QStringLiteral("profiles.json"), store(R"({"id":"x","name":"X","at":1})")}});
+    maker.storesWithoutRev = true;
+    EXPECT_FALSE(QCoro::waitFor(a->sync.purgeProfile(QStringLiteral("x"))));
+    EXPECT_TRUE(logText().contains(QStringLiteral("ABGLEICH: Loeschen im Tresor fehlgeschlagen")));
+    maker.storesWithoutRev = false;
+    EXPECT_TRUE(QCoro::waitFor(a->sync.purgeProfile(QStringLiteral("x"))));
 }
 
 TEST_F(OtherVaultsTest, WithoutSyncNothingIsFoundImportedOrPurged)

@@ -25,8 +25,10 @@ namespace tolvek::test {
 /// the shared maker's server.
 struct Device
 {
-    Device(const QString &server, FakeScheduler &scheduler, AppSettings &settings)
-        : store(scheduler.clock, scheduler), vpn(&scheduler.clock), client(server, scheduler.clock),
+    Device(const QString &server, FakeScheduler &scheduler, AppSettings &settings,
+           std::chrono::milliseconds deadline = VaultClient::kDeadline)
+        : store(scheduler.clock, scheduler), vpn(&scheduler.clock),
+          client(server, scheduler.clock, SealedBlob(), VaultClient::kTimeout, deadline),
           sync(SyncService::Dependencies{&scheduler.clock, &scheduler, &client, &store, &vpn, &settings,
                                          [this] { return film; }, [this] { return dir; }})
     {
@@ -98,6 +100,12 @@ protected:
     {
         QCoro::waitFor(std::move(task));
         settle(d);
+    }
+    bool run(Device &d, QCoro::Task<bool> task)
+    {
+        const bool result = QCoro::waitFor(std::move(task));
+        settle(d);
+        return result;
     }
 
     static QString path(const Device &d, const QString &name) { return QDir(d.dir).filePath(name); }

@@ -2,6 +2,7 @@
 #include "sync_devices.h"
 
 #include <QDirIterator>
+#include <QElapsedTimer>
 
 #include <nlohmann/json.hpp>
 
@@ -111,6 +112,45 @@ TEST_F(SyncDevicesTest, AStaleUploadPullsAndRetriesOnceOnly)
     run(*a, a->sync.flush());
     EXPECT_EQ(posts(), postsBefore + 3) << "the refused changes stay pending";
     EXPECT_EQ(a->sync.rev(), rev + 2);
+}
+
+// An answer that neither refuses the upload as stale nor names the new revision did not store it: the changes
+// stay pending for the next trigger and the failure is logged.
+TEST_F(SyncDevicesTest, AnUploadWithoutARevisionInItsAnswerStaysPending)
+{
+    giveProfiles(*a, "anna", "ben");
+    init(*a);
+    for (const bool notJson : {false, true}) {
+        SCOPED_TRACE(notJson ? "a body that is not JSON" : "200 without a revision");
+        maker.notJson = notJson;
+        maker.storesWithoutRev = !notJson;
+        EXPECT_FALSE(run(*a, a->sync.uploadNow()));
+        EXPECT_TRUE(logText().contains(QStringLiteral("ABGLEICH: Hochladen fehlgeschlagen")));
+        maker.notJson = false;
+        maker.storesWithoutRev = false;
+        const qsizetype postsBefore = posts();
+        run(*a, a->sync.flush());
+        EXPECT_GT(posts(), postsBefore) << "the changes went with the next trigger";
+        EXPECT_GT(a->sync.rev(), 0);
+    }
+}
+
+// A server that keeps its reply alive a byte at a time holds the sync no longer than the deadline.
+TEST_F(SyncDevicesTest, ATricklingServerFailsTheUploadAtTheDeadline)
+{
+    Device c(maker.baseUrl(), scheduler, settings, std::chrono::milliseconds(400));
+    giveProfiles(c, "anna", "ben");
+    init(c);
+    maker.trickleMs = 200;
+    QElapsedTimer watch;
+    watch.start();
+    EXPECT_FALSE(run(c, c.sync.uploadNow()));
+    EXPECT_LT(watch.elapsed(), 5000);
+    EXPECT_FALSE(c.sync.busy());
+    maker.trickleMs = 0;
+    run(c, c.sync.flush());
+    EXPECT_GT(c.sync.rev(), 0) << "the changes stayed pending";
+    use(*a);
 }
 
 TEST_F(SyncDevicesTest, AFreshInstallationTakesTheVaultsProfilesBeforeItsFirstUpload)

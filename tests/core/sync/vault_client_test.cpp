@@ -153,13 +153,20 @@ TEST_F(VaultClientTest, FailuresAndStrangeAnswersNeverLookLikeSuccess)
     storePlain(QStringLiteral("{\"files\":{}}"));
     const SyncFiles set = files({{"profiles.json", "{}"}});
 
+    // An upload counts as stored only with the revision the server gives it.
     maker.notJson = true;
     const VaultUpload noObject = upload(set, 4);
-    EXPECT_FALSE(noObject.failed || noObject.stale || noObject.rev) << "a body that is not JSON reads as {}";
+    EXPECT_TRUE(noObject.failed) << "a body that is not JSON";
+    EXPECT_FALSE(noObject.stale || noObject.rev);
     const VaultFetch notOk = fetch();
     EXPECT_FALSE(notOk.failed || notOk.rev || notOk.files);
     EXPECT_FALSE(revision());
     maker.notJson = false;
+    maker.storesWithoutRev = true;
+    const VaultUpload noRev = upload(set, 4);
+    EXPECT_TRUE(noRev.failed) << "200 without a revision";
+    EXPECT_FALSE(noRev.stale || noRev.rev);
+    maker.storesWithoutRev = false;
 
     maker.status = 500;
     EXPECT_TRUE(upload(set, 4).failed);
@@ -172,6 +179,15 @@ TEST_F(VaultClientTest, FailuresAndStrangeAnswersNeverLookLikeSuccess)
     EXPECT_TRUE(QCoro::waitFor(impatient.upload(vault, set, 4)).failed);
     EXPECT_TRUE(QCoro::waitFor(impatient.fetch(vault)).failed);
     EXPECT_FALSE(QCoro::waitFor(impatient.revision(vault.id)));
+
+    maker.delayMs = 0;
+    // A reply that keeps coming, a byte every 100 ms: the receive time-out never strikes, the deadline does.
+    maker.trickleMs = 100;
+    VaultClient trickled(maker.baseUrl(), clock, SealedBlob(), VaultClient::kTimeout, 400ms);
+    EXPECT_TRUE(QCoro::waitFor(trickled.upload(vault, set, 4)).failed);
+    EXPECT_TRUE(QCoro::waitFor(trickled.fetch(vault)).failed);
+    EXPECT_FALSE(QCoro::waitFor(trickled.revision(vault.id)));
+    maker.trickleMs = 0;
 
     VaultClient sealless(maker.baseUrl(), clock, SealedBlob([](qsizetype) { return QByteArray(); }));
     const int before = maker.requests().size();

@@ -52,7 +52,7 @@ public:
     ~PairGatedPull() override { pulls.answerOpen(0); }
     void scheduleUpload() override {}
     void pushNow() override {}
-    QCoro::Task<> uploadNow(bool) override { co_return; }
+    QCoro::Task<bool> uploadNow(bool) override { co_return true; }
     QCoro::Task<> flush() override { co_return; }
     QCoro::Task<> pullAndMerge() override { co_return; }
     QCoro::Task<> pullAfterSetup() override { co_await pulls.fn()(0); }

@@ -34,10 +34,10 @@ class ProfilDetailPurgeRecorder final : public SyncService
 public:
     void scheduleUpload() override {}
     void pushNow() override {}
-    QCoro::Task<> purgeProfile(QString id) override
+    QCoro::Task<bool> purgeProfile(QString id) override
     {
         gepurgt << id;
-        co_return;
+        co_return true;
     }
     QStringList gepurgt;
 };

@@ -49,7 +49,11 @@ public:
     QCoro::Task<> pullAndMerge() override { co_return; }
     QCoro::Task<> holenWennNeuer() override { co_return; }
     QCoro::Task<> pullAfterSetup() override { co_await schritt(QStringLiteral("pull")); }
-    QCoro::Task<> uploadNow(bool) override { co_await schritt(QStringLiteral("upload")); }
+    QCoro::Task<bool> uploadNow(bool) override
+    {
+        co_await schritt(QStringLiteral("upload"));
+        co_return hochladenKlappt;
+    }
     QCoro::Task<QList<FoundProfile>> findProfiles() override
     {
         aufrufe << QStringLiteral("find");
@@ -61,20 +65,25 @@ public:
         for (const FoundProfile &f : chosen)
             ids << f.profile.id;
         aufrufe << QStringLiteral("import:") + ids.join(QLatin1Char(','));
+        if (!importKlappt)
+            co_return std::nullopt;
         for (const FoundProfile &f : chosen) {
             const QString name = f.profile.name;
             co_await m_store.createProfile(name, f.profile.isKids);
         }
         co_return int(chosen.size());
     }
-    QCoro::Task<> purgeProfile(QString id) override
+    QCoro::Task<bool> purgeProfile(QString id) override
     {
         aufrufe << QStringLiteral("purge:") + id;
-        co_return;
+        co_return loeschenKlappt;
     }
 
     QStringList aufrufe;
     QList<FoundProfile> funde;
+    bool hochladenKlappt = true;
+    bool importKlappt = true;
+    bool loeschenKlappt = true;
     bool halten = false;
     GatedCalls<QString, bool> tor;
 
@@ -490,14 +499,18 @@ TEST_F(ProfilesSettingsScreenTest, TheImportMessageCountsTheNetChange)
         bool allesAbwaehlen;
         const char *import;
         const char *meldung;
+        bool importKlappt = true;
     } faelle[] = {
         {false, false, "import:dora,emil", "2 profile(s) added — now 5."},
         {true, false, "import:dora,emil", "1 profile(s) added — now 4."},
         {false, true, "import:", "Sync complete — 3 profile(s)."},
+        {false, false, "import:dora,emil",
+         "Sync did not work — your changes stay on this device and go with the next sync.", false},
     };
     for (const auto &f : faelle) {
         laden(kProfilSeiteDrei);
         sync.aufrufe.clear();
+        sync.importKlappt = f.importKlappt;
         if (f.platzhalter)
             store.liveProfile(QStringLiteral("ben"))->isAuto = true;
         sync.funde = {gefundenesProfil("dora", "Dora", false), gefundenesProfil("emil", "Emil", false)};
@@ -519,6 +532,46 @@ TEST_F(ProfilesSettingsScreenTest, TheImportMessageCountsTheNetChange)
         Navigator::instance().pop();
         h.waitForFrames();
     }
+}
+
+TEST_F(ProfilesSettingsScreenTest, AFailedUploadOrVaultDeletionIsSaidAsSuch)
+{
+    laden(kProfilSeiteDrei);
+    sync.hochladenKlappt = false;
+    sync.loeschenKlappt = false;
+    oeffnen();
+    gehe("profile-sync");
+    ok();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !seite()->busy(); }));
+    EXPECT_EQ(Messenger::instance().sichtbarerText(),
+              "Sync did not work — your changes stay on this device and go with the next sync.");
+
+    gehe("profile-open-ben", Qt::Key_Up);
+    gehe("profile-delete-ben", Qt::Key_Right);
+    ok();
+    gehe("profil-loeschen-ja", Qt::Key_Right);
+    ok();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return sync.aufrufe.contains("purge:ben"); }));
+    h.waitForFrames();
+    EXPECT_EQ(profilIds(), (QStringList{"anna", "cem"}));
+    EXPECT_EQ(Messenger::instance().sichtbarerText(),
+              "Deleted on this device. Removing it on your other devices did not work — please sync again later.");
+}
+
+TEST_F(ProfilesSettingsScreenTest, TheImportRowOfTheOnlyProfileHereOffersNoDelete)
+{
+    laden(R"({"profiles":[{"id":"anna","name":"Anna"}],"active":"anna"})");
+    sync.funde = {gefundenesProfil("anna", "Anna", true), gefundenesProfil("dora", "Dora", false)};
+    oeffnen();
+    gehe("profile-sync");
+    ok();
+    QDialog *d = dialog("profil-import");
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->findChild<QWidget *>("import-delete-anna"), nullptr);
+    EXPECT_NE(d->findChild<QWidget *>("import-delete-dora"), nullptr);
+    gehe("import-row-anna", Qt::Key_Up);
+    h.press(Qt::Key_Right);
+    EXPECT_NE(h.focusLabel(), "import-delete-anna");
 }
 
 TEST_F(ProfilesSettingsScreenTest, DeletingAFindAsksThePinThatGuardsItAndDropsItsRow)

@@ -243,15 +243,16 @@ QCoro::Task<HttpAntwort> HttpClient::uebertragen(HttpRequest request)
                                                 : manager.sendCustomRequest(netRequest, request.method, request.body);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(raw, [](QNetworkReply *r) { r->deleteLater(); });
 
-    enum class Grund { keiner, verbindung, empfang, zuGross, ziel } grund = Grund::keiner;
+    enum class Grund { keiner, verbindung, empfang, frist, zuGross, ziel } grund = Grund::keiner;
     const int connectMs = request.connectTimeoutMs.value_or(m_optionen.connectTimeoutMs);
     const int receiveMs = request.receiveTimeoutMs.value_or(m_optionen.receiveTimeoutMs);
 
     // Context of every handler below: they refer to this frame and end with it.
     QObject scope;
-    QTimer connectTimer, receiveTimer;
+    QTimer connectTimer, receiveTimer, deadlineTimer;
     connectTimer.setSingleShot(true);
     receiveTimer.setSingleShot(true);
+    deadlineTimer.setSingleShot(true);
     const QString server = serverOf(url);
     OnTheWire wire(server);
     bool connecting = false;
@@ -266,6 +267,11 @@ QCoro::Task<HttpAntwort> HttpClient::uebertragen(HttpRequest request)
     });
     QObject::connect(&receiveTimer, &QTimer::timeout, &scope, [&] {
         grund = Grund::empfang;
+        raw->abort();
+    });
+    // A server that trickles its reply resets the receive time-out with every piece; the deadline does not wait.
+    QObject::connect(&deadlineTimer, &QTimer::timeout, &scope, [&] {
+        grund = Grund::frist;
         raw->abort();
     });
     // Requests beyond Qt's connections per host wait in its queue; that wait is no connection failure. The
@@ -316,11 +322,14 @@ QCoro::Task<HttpAntwort> HttpClient::uebertragen(HttpRequest request)
         connectTimer.start(connectMs);
     else if (receiveMs > 0)
         receiveTimer.start(receiveMs);
+    if (request.deadlineMs)
+        deadlineTimer.start(*request.deadlineMs);
 
     if (!raw->isFinished())
         co_await qCoro(raw, &QNetworkReply::finished);
     connectTimer.stop();
     receiveTimer.stop();
+    deadlineTimer.stop();
 
     HttpAntwort antwort;
     antwort.status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -339,6 +348,9 @@ QCoro::Task<HttpAntwort> HttpClient::uebertragen(HttpRequest request)
     case Grund::empfang:
         co_return HttpAntwort::failed(HttpFehlerArt::empfangsTimeout,
                                       QStringLiteral("Empfangs-Timeout nach %1 ms").arg(receiveMs));
+    case Grund::frist:
+        co_return HttpAntwort::failed(HttpFehlerArt::empfangsTimeout,
+                                      QStringLiteral("Frist von %1 ms abgelaufen").arg(*request.deadlineMs));
     case Grund::zuGross:
         co_return HttpAntwort::failed(HttpFehlerArt::sonstiges, QStringLiteral("Antwort zu gross"));
     case Grund::keiner:

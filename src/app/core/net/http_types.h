@@ -40,6 +40,8 @@ struct HttpRequest
     QVariantMap extra;
     std::optional<int> connectTimeoutMs;
     std::optional<int> receiveTimeoutMs;
+    /// The longest the whole request may take, however steadily the server keeps sending; none: no such limit.
+    std::optional<int> deadlineMs;
     /// Bodies up to this size are taken unless the caller sets its own cap.
     static constexpr qint64 kDefaultMaxBodyBytes = 16ll * 1024 * 1024;
 

@@ -97,6 +97,8 @@ public:
     QList<std::shared_ptr<Profile>> liveProfiles() const { return m_profiles; }
     /// The live object of the live profile with this id; null when there is none.
     std::shared_ptr<Profile> liveProfile(const QString &id) const;
+    /// The id is this device's only live profile, which the store keeps whatever asks to delete it.
+    bool isOnlyLive(const QString &id) const { return m_profiles.size() == 1 && m_profiles.first()->id == id; }
     QList<Profile> tombstones() const;
     QSet<QString> deletedIds() const;
     /// The application-support folder; empty until the first load.

@@ -100,6 +100,12 @@ bool gleich(const SyncFiles &a, const SyncFiles &b)
     return true;
 }
 
+// An upload that nobody waits for: a failure is logged and leaves the changes pending.
+QCoro::Task<> hochladen(SyncService *sync)
+{
+    co_await sync->uploadNow();
+}
+
 } // namespace
 
 UploadEntscheidung UploadTakt::entscheide(std::optional<qint64> firstChangeMicros, qint64 nowMicros)
@@ -217,7 +223,7 @@ void SyncService::armDebounce()
             return;
         m_debounce.reset();
         m_firstPendingMicros.reset();
-        startDetached(uploadNow());
+        startDetached(hochladen(this));
     });
 }
 
@@ -238,7 +244,7 @@ void SyncService::scheduleUpload()
     cancelDebounce();
     if (UploadTakt::entscheide(m_firstPendingMicros, now) == UploadEntscheidung::sofort) {
         m_firstPendingMicros.reset();
-        startDetached(uploadNow());
+        startDetached(hochladen(this));
     } else {
         armDebounce();
     }
@@ -251,7 +257,7 @@ void SyncService::pushNow()
     m_dirty = true;
     cancelDebounce();
     m_firstPendingMicros.reset();
-    startDetached(uploadNow());
+    startDetached(hochladen(this));
 }
 
 QCoro::Task<> SyncService::flush()
@@ -274,19 +280,19 @@ void SyncService::uploadWhenStoreLoaded()
         QObject::disconnect(m_storeWait);
         m_storeWait = {};
         if (m_dirty)
-            startDetached(uploadNow());
+            startDetached(hochladen(this));
     });
 }
 
-QCoro::Task<> SyncService::uploadNow(bool retryOnStale)
+QCoro::Task<bool> SyncService::uploadNow(bool retryOnStale)
 {
     if (!enabled() || m_uploading)
-        co_return;
+        co_return true;
     if (!profiles().geladen.value()) {
         // Until its first load the store may still find its file unreadable; the changes wait for it.
         m_dirty = true;
         uploadWhenStoreLoaded();
-        co_return;
+        co_return true;
     }
     m_uploading = true;
     m_dirty = false;
@@ -296,9 +302,12 @@ QCoro::Task<> SyncService::uploadNow(bool retryOnStale)
     } catch (const std::exception &) {
         ende = UploadEnde::failed;
     }
-    if (ende == UploadEnde::failed)
+    if (ende == UploadEnde::failed) {
         m_dirty = true;
+        CrashLog::note(QStringLiteral("ABGLEICH: Hochladen fehlgeschlagen — Aenderungen bleiben vorgemerkt"));
+    }
     m_uploading = false;
+    co_return ende != UploadEnde::failed;
 }
 
 QCoro::Task<SyncService::UploadEnde> SyncService::uploadOnce(bool retryOnStale)

@@ -81,8 +81,9 @@ public:
     /// The profile list changed: an upload starts at once, without waiting for it.
     virtual void pushNow();
     /// Uploads the local file set to the current vault; a refusal as out of date pulls and tries once more.
-    /// Failures leave the changes pending for the next trigger.
-    virtual QCoro::Task<> uploadNow(bool retryOnStale = true);
+    /// Failures are logged and leave the changes pending for the next trigger; false then. Nothing to upload, or
+    /// an upload already running, counts as no failure.
+    virtual QCoro::Task<bool> uploadNow(bool retryOnStale = true);
     /// Cancels the upload timer and uploads pending changes.
     virtual QCoro::Task<> flush();
     /// Downloads the current vault, merges it into the local files, writes what changed and takes it over.
@@ -105,8 +106,10 @@ public:
     /// Merges the chosen profiles with their data files into the local files by their stamps, reloads the
     /// profiles and uploads; the number chosen, none when the files could not be written.
     virtual QCoro::Task<std::optional<int>> importProfiles(QList<FoundProfile> chosen);
-    /// Deletes a profile in the current vault as well, so that no other device brings it back.
-    virtual QCoro::Task<> purgeProfile(QString id);
+    /// Deletes a profile in the current vault as well, so that no other device brings it back; false (and
+    /// logged) when the vault could not be read or did not take the deletion. This device's only live profile
+    /// stays everywhere: it is not purged.
+    virtual QCoro::Task<bool> purgeProfile(QString id);
 
     /// Nothing of its own: newer vault contents are fetched only through `holenWennNeuer`.
     virtual void startPeriodic() {}

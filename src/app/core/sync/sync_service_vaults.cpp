@@ -191,10 +191,14 @@ QCoro::Task<std::optional<int>> SyncService::importProfiles(QList<FoundProfile> 
     co_return int(chosen.size());
 }
 
-QCoro::Task<> SyncService::purgeProfile(QString id)
+QCoro::Task<bool> SyncService::purgeProfile(QString id)
 {
     if (!enabled())
-        co_return;
+        co_return true;
+    // The store keeps its last live profile; a tombstone in the vault would bring every device's next pull to
+    // replace it by a placeholder and delete its data.
+    if (profiles().isOnlyLive(id))
+        co_return true;
     bool done = false;
     try {
         // A refusal as out of date means another device wrote meanwhile: its vault is read again once.
@@ -219,6 +223,7 @@ QCoro::Task<> SyncService::purgeProfile(QString id)
     }
     if (!done)
         CrashLog::note(QStringLiteral("ABGLEICH: Loeschen im Tresor fehlgeschlagen"));
+    co_return done;
 }
 
 } // namespace tolvek

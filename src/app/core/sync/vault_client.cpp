@@ -34,15 +34,6 @@ std::optional<qint64> revOf(const Json &answer)
     return found != answer.end() ? jsonTruncated(*found) : std::nullopt;
 }
 
-HttpRequest syncRequest(QByteArray method, qint64 maxBodyBytes)
-{
-    HttpRequest request;
-    request.path = kPath;
-    request.method = std::move(method);
-    request.maxBodyBytes = maxBodyBytes;
-    return request;
-}
-
 // The fetch answer, read off the interface thread: a vault of many profiles takes a while to open and decode.
 VaultFetch readFetchAnswer(const QByteArray &key, const QByteArray &body)
 {
@@ -66,10 +57,21 @@ VaultFetch readFetchAnswer(const QByteArray &key, const QByteArray &body)
 
 } // namespace
 
-VaultClient::VaultClient(QString server, Clock &clock, SealedBlob blob, std::chrono::milliseconds timeout)
-    : m_dio(tolvekDio(timeout, timeout)), m_clock(clock), m_blob(std::move(blob))
+VaultClient::VaultClient(QString server, Clock &clock, SealedBlob blob, std::chrono::milliseconds timeout,
+                         std::chrono::milliseconds deadline)
+    : m_dio(tolvekDio(timeout, timeout)), m_clock(clock), m_blob(std::move(blob)), m_deadline(deadline)
 {
     m_dio.setBaseUrl(server);
+}
+
+HttpRequest VaultClient::request(QByteArray method, qint64 maxBodyBytes) const
+{
+    HttpRequest request;
+    request.path = kPath;
+    request.method = std::move(method);
+    request.maxBodyBytes = maxBodyBytes;
+    request.deadlineMs = int(m_deadline.count());
+    return request;
 }
 
 VaultClient::VaultClient() : VaultClient(herstellerServer(), Clock::system()) {}
@@ -86,9 +88,9 @@ QCoro::Task<HttpAntwort> VaultClient::post(VaultRef vault, SyncFiles files, qint
     body["blob"] = blob->toStdString();
     body["updatedAt"] = nowMs / 1000;
     body["rev"] = rev;
-    HttpRequest request = syncRequest("POST", kMaxAnswerBytes);
-    request.body = QByteArray::fromStdString(body.dump());
-    co_return co_await m_dio.senden(std::move(request));
+    HttpRequest anfrage = request("POST", kMaxAnswerBytes);
+    anfrage.body = QByteArray::fromStdString(body.dump());
+    co_return co_await m_dio.senden(std::move(anfrage));
 }
 
 QCoro::Task<VaultUpload> VaultClient::upload(VaultRef vault, SyncFiles files, qint64 rev)
@@ -99,7 +101,9 @@ QCoro::Task<VaultUpload> VaultClient::upload(VaultRef vault, SyncFiles files, qi
     const Json object = answerObject(answer.body);
     if (jsonIsTrue(object, "stale"))
         co_return VaultUpload{false, true, std::nullopt};
-    co_return VaultUpload{false, false, revOf(object)};
+    // The server names the revision of every upload it stored; without one nothing says it did.
+    const std::optional<qint64> neu = revOf(object);
+    co_return VaultUpload{!neu, false, neu};
 }
 
 QCoro::Task<bool> VaultClient::push(VaultRef vault, SyncFiles files)
@@ -110,9 +114,9 @@ QCoro::Task<bool> VaultClient::push(VaultRef vault, SyncFiles files)
 
 QCoro::Task<VaultFetch> VaultClient::fetch(VaultRef vault)
 {
-    HttpRequest request = syncRequest("GET", kMaxVaultBytes);
-    request.query.addQueryItem(QStringLiteral("key"), vault.id);
-    const HttpAntwort answer = co_await m_dio.senden(std::move(request));
+    HttpRequest anfrage = request("GET", kMaxVaultBytes);
+    anfrage.query.addQueryItem(QStringLiteral("key"), vault.id);
+    const HttpAntwort answer = co_await m_dio.senden(std::move(anfrage));
     if (!answer.ok())
         co_return VaultFetch{true, std::nullopt, std::nullopt, false};
     co_return co_await QtConcurrent::run(readFetchAnswer, vault.key, answer.body);
@@ -120,10 +124,10 @@ QCoro::Task<VaultFetch> VaultClient::fetch(VaultRef vault)
 
 QCoro::Task<std::optional<qint64>> VaultClient::revision(QString vaultId)
 {
-    HttpRequest request = syncRequest("GET", kMaxAnswerBytes);
-    request.query.addQueryItem(QStringLiteral("key"), vaultId);
-    request.query.addQueryItem(QStringLiteral("nur_rev"), QStringLiteral("1"));
-    const HttpAntwort answer = co_await m_dio.senden(std::move(request));
+    HttpRequest anfrage = request("GET", kMaxAnswerBytes);
+    anfrage.query.addQueryItem(QStringLiteral("key"), vaultId);
+    anfrage.query.addQueryItem(QStringLiteral("nur_rev"), QStringLiteral("1"));
+    const HttpAntwort answer = co_await m_dio.senden(std::move(anfrage));
     if (!answer.ok())
         co_return std::nullopt;
     const Json object = answerObject(answer.body);

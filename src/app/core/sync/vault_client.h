@@ -17,9 +17,11 @@ class Clock;
 /// How an upload ended.
 struct VaultUpload
 {
-    bool failed = false;       ///< no answer (network, time-out, error status) or the blob could not be made
+    /// No answer (network, time-out, error status), an answer that says neither "stale" nor the new revision,
+    /// or the blob could not be made.
+    bool failed = false;
     bool stale = false;        ///< refused: the revision sent is not the vault's current one
-    std::optional<qint64> rev; ///< the vault's new revision, when the answer gave one
+    std::optional<qint64> rev; ///< the vault's new revision
 };
 
 /// What a fetch brought.
@@ -43,10 +45,13 @@ class VaultClient
 {
 public:
     static constexpr std::chrono::milliseconds kTimeout{8000};
+    /// The longest one request may take in all: a server that trickles its reply keeps the sync busy no longer.
+    static constexpr std::chrono::milliseconds kDeadline{30000};
 
     /// Against the maker's server (`server` without trailing slash), the time taken from `clock`; `timeout` is
-    /// both the connect and the receive time-out.
-    VaultClient(QString server, Clock &clock, SealedBlob blob = {}, std::chrono::milliseconds timeout = kTimeout);
+    /// both the connect and the receive time-out, `deadline` the whole request's.
+    VaultClient(QString server, Clock &clock, SealedBlob blob = {}, std::chrono::milliseconds timeout = kTimeout,
+                std::chrono::milliseconds deadline = kDeadline);
     /// The program's client: the built-in server and the system clock.
     VaultClient();
 
@@ -61,10 +66,12 @@ public:
 
 private:
     QCoro::Task<HttpAntwort> post(VaultRef vault, SyncFiles files, qint64 rev);
+    HttpRequest request(QByteArray method, qint64 maxBodyBytes) const;
 
     HttpClient m_dio;
     Clock &m_clock;
     SealedBlob m_blob;
+    std::chrono::milliseconds m_deadline;
 };
 
 } // namespace tolvek

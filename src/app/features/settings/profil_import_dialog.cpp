@@ -1,5 +1,6 @@
 #include "features/settings/profil_import_dialog.h"
 
+#include "core/config/app_texte.h"
 #include "core/config/app_theme.h"
 #include "core/profiles/profile_manager.h"
 #include "core/utils/detached_task.h"
@@ -11,6 +12,7 @@
 #include "features/shared/symbol_icon.h"
 #include "features/shared/text_label.h"
 #include "l10n/app_localizations.h"
+#include "root/messenger.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -119,6 +121,13 @@ void ProfilImportDialog::neuZeichnen(bool fokusHolen)
         zeile->setChecked(m_auswahl->haken.value(id));
         connect(zeile, &QAbstractButton::toggled, this, [this, id](bool an) { m_auswahl->haken[id] = an; });
         layout->addWidget(new FocusRing(zeile, reihe), 1);
+        m_zeilenSpalte->addWidget(reihe);
+        // This device keeps its only profile: deleting it would only empty the vault of it.
+        if (ProfileManager::instance().isOnlyLive(id)) {
+            if (war && id == war->id)
+                neuerFokus = zeile;
+            continue;
+        }
 
         auto *loeschKnopf = new QToolButton(reihe);
         loeschKnopf->setObjectName(QStringLiteral("import-delete-") + id);
@@ -128,7 +137,6 @@ void ProfilImportDialog::neuZeichnen(bool fokusHolen)
         tolvek::setSymbol(loeschKnopf, MaterialSymbol::deleteBin, text);
         connect(loeschKnopf, &QToolButton::clicked, this, [this, fund] { startDetached(loeschen(fund)); });
         layout->addWidget(new FocusRing(loeschKnopf, reihe, 22), 0, Qt::AlignVCenter);
-        m_zeilenSpalte->addWidget(reihe);
 
         if (war && id == war->id)
             neuerFokus = war->loeschen ? static_cast<QWidget *>(loeschKnopf) : zeile;
@@ -187,7 +195,9 @@ QCoro::Task<> ProfilImportDialog::loeschen(FoundProfile fund)
 
     // Both run to their end once confirmed: the deletion is the user's, whether or not the dialog stays open.
     co_await store.deleteProfile(id);
-    co_await SyncService::instance().purgeProfile(id);
+    const bool ueberall = co_await SyncService::instance().purgeProfile(id);
+    if (!ueberall)
+        Messenger::instance().zeigen(AppTexte::texte().setbDeleteEverywhereFailed());
     if (!self)
         co_return;
     m_auswahl->gefunden.removeIf([&id](const FoundProfile &f) { return f.profile.id == id; });

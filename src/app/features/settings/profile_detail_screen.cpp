@@ -1,6 +1,7 @@
 #include "features/settings/profile_detail_screen.h"
 
 #include "core/config/app_settings.h"
+#include "core/config/app_texte.h"
 #include "core/config/app_theme.h"
 #include "core/config/locale_controller.h"
 #include "core/profiles/profil_einstellungen.h"
@@ -687,7 +688,9 @@ QCoro::Task<> ProfileDetailScreen::loeschen()
         co_return;
     const QString id = m_id;
     co_await ProfileManager::instance().deleteProfile(id);
-    co_await SyncService::instance().purgeProfile(id);
+    const bool ueberall = co_await SyncService::instance().purgeProfile(id);
+    if (!ueberall)
+        Messenger::instance().zeigen(AppTexte::texte().setbDeleteEverywhereFailed());
     if (self)
         Navigator::instance().schliessen(this, true);
 }

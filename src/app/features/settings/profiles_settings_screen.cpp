@@ -1,6 +1,7 @@
 #include "features/settings/profiles_settings_screen.h"
 
 #include "core/config/app_settings.h"
+#include "core/config/app_texte.h"
 #include "core/config/app_theme.h"
 #include "core/profiles/profile.h"
 #include "core/profiles/profile_manager.h"
@@ -324,7 +325,9 @@ QCoro::Task<> ProfilesSettingsScreen::deleteFromList(std::shared_ptr<Profile> pr
     // Once confirmed both steps run to their end: the deletion is the user's, whether or not the page stays.
     const QString id = profil.id;
     co_await ProfileManager::instance().deleteProfile(id);
-    co_await SyncService::instance().purgeProfile(id);
+    const bool ueberall = co_await SyncService::instance().purgeProfile(id);
+    if (!ueberall)
+        Messenger::instance().zeigen(AppTexte::texte().setbDeleteEverywhereFailed());
     if (self)
         redraw();
 }
@@ -335,13 +338,14 @@ QCoro::Task<> ProfilesSettingsScreen::syncNow()
     setBusy(true);
     SyncService &sync = SyncService::instance();
     // The search belongs to the upload: it runs also when the page went meanwhile, and touches nothing of it.
-    co_await sync.uploadNow();
+    const bool hochgeladen = co_await sync.uploadNow();
     const QList<FoundProfile> gefunden = co_await sync.findProfiles();
     if (!self)
         co_return;
     setBusy(false);
     if (gefunden.isEmpty()) {
-        Messenger::instance().zeigen(L::of(this).setbSyncDoneProfiles(profileCount()));
+        const L l = L::of(this);
+        Messenger::instance().zeigen(hochgeladen ? l.setbSyncDoneProfiles(profileCount()) : l.setbSyncFailed());
         co_return;
     }
 
@@ -359,7 +363,7 @@ QCoro::Task<> ProfilesSettingsScreen::syncNow()
     const QList<FoundProfile> angehakt = auswahl->angehakt();
     const int vorher = profileCount();
     // As above: the placeholder goes with the import it made redundant, whether or not the page stays.
-    co_await sync.importProfiles(angehakt);
+    const std::optional<int> importiert = co_await sync.importProfiles(angehakt);
     co_await ProfileManager::instance().dropUntouchedPlaceholder();
     if (!self)
         co_return;
@@ -367,8 +371,11 @@ QCoro::Task<> ProfilesSettingsScreen::syncNow()
     setBusy(false);
     redraw();
     const L l = L::of(this);
-    Messenger::instance().zeigen(nachher > vorher ? l.setbSyncProfilesAdded(nachher - vorher, nachher)
-                                                  : l.setbSyncDoneProfiles(nachher));
+    if (!importiert)
+        Messenger::instance().zeigen(l.setbSyncFailed());
+    else
+        Messenger::instance().zeigen(nachher > vorher ? l.setbSyncProfilesAdded(nachher - vorher, nachher)
+                                                      : l.setbSyncDoneProfiles(nachher));
 }
 
 void ProfilesSettingsScreen::changeEvent(QEvent *event)
