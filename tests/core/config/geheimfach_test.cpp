@@ -123,7 +123,15 @@ TEST_F(GeheimfachTest, EdgeValues)
     EXPECT_EQ(seal(QString()), QString());
     EXPECT_EQ(open(QString()), QString());
     EXPECT_EQ(seal(sealed), sealed);
-    EXPECT_EQ(seal(QStringLiteral("g1:irgendwas")), QStringLiteral("g1:irgendwas"));
+    // A password that merely begins with the prefix is sealed and comes back as it was typed; one in the whole
+    // sealed form of another device's key stays as it is.
+    EXPECT_EQ(seal(QStringLiteral("g1:") + base64Of(40)), QStringLiteral("g1:") + base64Of(40));
+    for (const QString &plain :
+         {QStringLiteral("g1:irgendwas"), QStringLiteral("g1:mein Passwort!"), QStringLiteral("g1:") + base64Of(20)}) {
+        const QString versiegelt = seal(plain);
+        EXPECT_NE(versiegelt, plain);
+        EXPECT_EQ(open(versiegelt), plain);
+    }
     EXPECT_EQ(open(QStringLiteral("plain")), QStringLiteral("plain"));
     EXPECT_EQ(open(QStringLiteral("g1:") + base64Of(27)), QString()) << "too short";
     EXPECT_EQ(open(QStringLiteral("g1:***")), QString()) << "bad base64";

@@ -59,6 +59,14 @@ bool Geheimfach::istVerschlossen(const QString &text)
     return text.startsWith(kPrefix);
 }
 
+bool Geheimfach::hatSiegelForm(const QString &text)
+{
+    if (!istVerschlossen(text))
+        return false;
+    const std::optional<QByteArray> raw = decodeBase64(text.mid(kPrefix.size()));
+    return raw && raw->size() >= crypto::kAesGcmNonceBytes + crypto::kAesGcmTagBytes;
+}
+
 // Sealed values are JSON strings, so one shows as a quote directly followed by the prefix.
 bool Geheimfach::fileHoldsSealedValue(const QString &path)
 {
@@ -141,7 +149,9 @@ QCoro::Task<QString> Geheimfach::openKey()
 
 QCoro::Task<QString> Geheimfach::verschliessen(QString text)
 {
-    if (text.isEmpty() || istVerschlossen(text) || !m_key)
+    // A password may well begin with the prefix: only a text that opens here, or one in the full sealed form (a
+    // value of another device, kept as it is), counts as sealed already.
+    if (text.isEmpty() || !m_key || oeffne(text) || hatSiegelForm(text))
         co_return text;
     const QByteArray nonce = crypto::randomBytes(crypto::kAesGcmNonceBytes);
     const std::optional<QByteArray> sealed =
@@ -157,26 +167,31 @@ QCoro::Task<QString> Geheimfach::aufschliessen(QString text)
 {
     if (text.isEmpty() || !istVerschlossen(text))
         co_return text;
-    if (!m_key)
-        co_return QString();
-    const auto fail = [](const QString &why) {
+    co_return oeffne(text).value_or(QString());
+}
+
+std::optional<QString> Geheimfach::oeffne(const QString &text) const
+{
+    if (!m_key || !istVerschlossen(text))
+        return std::nullopt;
+    const auto fail = [](const QString &why) -> std::optional<QString> {
         qDebug().noquote() << QStringLiteral("Geheimfach: aufschliessen fehlgeschlagen (%1)").arg(why);
-        return QString();
+        return std::nullopt;
     };
     const std::optional<QByteArray> raw = decodeBase64(text.mid(kPrefix.size()));
     if (!raw)
-        co_return fail(QStringLiteral("base64"));
+        return fail(QStringLiteral("base64"));
     if (raw->size() < crypto::kAesGcmNonceBytes + crypto::kAesGcmTagBytes)
-        co_return fail(QStringLiteral("zu kurz"));
+        return fail(QStringLiteral("zu kurz"));
     const std::optional<QByteArray> plain =
         crypto::aesGcmOpen(*m_key, raw->left(crypto::kAesGcmNonceBytes), raw->mid(crypto::kAesGcmNonceBytes));
     if (!plain)
-        co_return fail(QStringLiteral("Schluessel oder Pruefsumme"));
+        return fail(QStringLiteral("Schluessel oder Pruefsumme"));
     auto decoder = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString result = decoder(*plain);
     if (decoder.hasError())
-        co_return fail(QStringLiteral("UTF-8"));
-    co_return result;
+        return fail(QStringLiteral("UTF-8"));
+    return result;
 }
 
 QCoro::Task<SealedValue> Geheimfach::openStored(QString stored)

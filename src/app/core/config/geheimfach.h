@@ -54,11 +54,16 @@ public:
 
     /// Opens (or, when the store has no entry yet, creates) the key once per process; later calls return at once.
     QCoro::Task<void> oeffnen();
-    /// The sealed form of `text`; "" for "", and the text itself when it is sealed already or there is no key.
+    /// The sealed form of `text`; "" for "", and the text itself when there is no key or it is sealed already: it
+    /// opens under the key, or it has the whole sealed form (`hatSiegelForm`). A plain text that merely begins
+    /// with the prefix is sealed like any other.
     QCoro::Task<QString> verschliessen(QString text);
     /// The plain text of a sealed value; a plain text comes back unchanged, an unreadable sealed one as "".
     QCoro::Task<QString> aufschliessen(QString text);
+    /// Whether `text` begins with the prefix of a sealed value; only opening it tells whether it is one.
     static bool istVerschlossen(const QString &text);
+    /// The prefix followed by base64 of at least a nonce and a tag: a value sealed on some device.
+    static bool hatSiegelForm(const QString &text);
 
     /// Opens a value read from a file, keeping its sealed text when it cannot be opened.
     QCoro::Task<SealedValue> openStored(QString stored);
@@ -90,6 +95,8 @@ public:
 private:
     Geheimfach();
     QCoro::Task<QString> openKey();
+    /// The plain text of a value in the sealed form; none without a key or when it does not open.
+    std::optional<QString> oeffne(const QString &text) const;
 
     std::shared_ptr<SecretStore> m_store;
     Scheduler *m_scheduler;

@@ -338,8 +338,10 @@ QCoro::Task<QString> VpnStore::fuerPlatte(QString text, std::optional<QString> d
         if (empty)
             continue;
         const QString sealed = co_await fach.verschliessen(password);
-        // Without a device key no password reaches the file in the clear.
-        entry["password"] = Geheimfach::istVerschlossen(sealed) ? sealed.toStdString() : std::string();
+        // Without a device key no password reaches the file in the clear, also none that only begins like a sealed
+        // one; a value sealed on another device stays as it is.
+        entry["password"] =
+            sealed != password || Geheimfach::hatSiegelForm(password) ? sealed.toStdString() : std::string();
     }
     co_return encoded(file);
 }
