@@ -125,7 +125,8 @@ TEST_F(ProfilEinstellungenTest, QuickSavesOfAnotherProfileLeaveTheLastValuesAndE
         QCoro::waitFor(std::move(save));
 
     const Json d = daten("b");
-    const std::string t = std::to_string(now());
+    // Three saves within one millisecond: each is stamped one after the one it replaces.
+    const std::string t = std::to_string(now() + 2);
     EXPECT_EQ(d.dump(), R"({"favorites":{"live":[7]},"sportTickerModus":null,"settingsAt":{"favorites":3,)"
                         R"("sportTickerModus":4,"sportSportarten":)" +
                             t + R"(,"sportLigen":)" + t + R"(,"sportVereine":)" + t + R"(,"sportTickerTore":)" + t +

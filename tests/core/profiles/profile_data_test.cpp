@@ -217,14 +217,13 @@ TEST_F(ProfileDataTest, AWriteDuringALoadWaitsForItsEnd)
 {
     init();
     put(u"profile_a.json"_s, R"({"favorites":{"live":[5]}})");
-    m_store.toggleFavorite(1);
+    // The reload writes the pending favourite first; a change during the load waits for the load's end.
     QCoro::Task<> laden = m_store.reload();
+    m_store.toggleFavorite(1);
     m_scheduler.advanceMs(kVerzugMs);
     EXPECT_EQ(m_scheduler.pendingCount(), 1) << "the timer came while loading and was armed again";
     QCoro::waitFor(std::move(laden));
     EXPECT_EQ(daten()["favorites"]["live"].dump(), "[5]") << "the loaded data was not overwritten";
-    schreiben();
-    EXPECT_EQ(daten()["favorites"]["live"].dump(), "[5]");
 }
 
 TEST_F(ProfileDataTest, SportLeagueMovesRaiseTheirStampByOne)

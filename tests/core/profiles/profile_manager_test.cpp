@@ -275,4 +275,53 @@ TEST_F(ProfileStoreTest, AReloadWaitsForTheRunningInit)
     EXPECT_EQ(names(), QStringList{"Ben"});
 }
 
+// A favourite ticked moments before a reload (the write timer has not run yet) is written before the store reads.
+TEST_F(ProfileStoreTest, AReloadWritesPendingDataFirst)
+{
+    put(u"profiles.json"_s, store({profil("a", "Anna")}, "a"));
+    init();
+    m_store.toggleFavorite(42);
+    QCoro::waitFor(m_store.reload());
+    EXPECT_TRUE(m_store.isFavorite(42));
+    EXPECT_EQ(json(u"profile_a.json"_s)["favorites"]["live"].dump(), "[42]");
+}
+
+// A box whose clock stands in the past (1970 until network time arrives) stamps each edit one after the stamp it
+// replaces, so that the edit still wins every merge; the file format stays as it is.
+TEST_F(ProfileStoreTest, AnEditIsNeverStampedBeforeTheStampItReplaces)
+{
+    constexpr qint64 kSpaeter = 1'800'000'000'000;
+    ASSERT_LT(now(), kSpaeter);
+    const QByteArray at = QByteArray::number(kSpaeter);
+    put(u"profiles.json"_s, store({profil("a", "Anna", ",\"at\":" + at + R"(,"fAt":{"name":)" + at + "}"),
+                                   profil("b", "Ben", ",\"at\":" + at)},
+                                  "a"));
+    put(u"profile_a.json"_s, R"({"favorites":{"live":[7]},"favoritesAt":{"live":{"7":)" + at +
+                                 R"(}},"movies":{"5":{"pos":1,"dur":9,"at":)" + at +
+                                 R"(}},"settingsAt":{"vodSortIndex":)" + at + R"(},"prefsAt":)" + at + "}");
+    init();
+
+    std::shared_ptr<Profile> anna = m_store.liveProfile(u"a"_s);
+    anna->name = u"Anne"_s;
+    QCoro::waitFor(m_store.saveProfiles(anna));
+    EXPECT_EQ(anna->updatedAtMs, kSpaeter + 1);
+    EXPECT_EQ(*anna->fAt.find(u"name"_s), kSpaeter + 1);
+
+    m_store.toggleFavorite(7);
+    QCoro::waitFor(
+        m_store.saveMovieProgress(5, std::chrono::milliseconds(2), std::chrono::milliseconds(9), u"F"_s, {}));
+    m_store.saveUiPrefs({.vodSort = 2});
+    QCoro::waitFor(m_store.jetztSichern());
+    const Json data = json(u"profile_a.json"_s);
+    EXPECT_EQ(data["favoritesAt"]["live"]["7"], kSpaeter + 1);
+    EXPECT_EQ(data["favorites"]["live"].dump(), "[]");
+    EXPECT_EQ(data["movies"]["5"]["at"], kSpaeter + 1);
+    EXPECT_EQ(data["settingsAt"]["vodSortIndex"], kSpaeter + 1);
+    EXPECT_EQ(data["prefsAt"], kSpaeter + 1);
+
+    QCoro::waitFor(m_store.deleteProfile(u"b"_s));
+    ASSERT_EQ(m_store.tombstones().size(), 1);
+    EXPECT_EQ(m_store.tombstones().first().updatedAtMs, kSpaeter + 1);
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 #include "core/profiles/profile_id.h"
 #include "core/sync/sync_service.h"
 #include "core/utils/app_paths.h"
+#include "core/utils/change_stamp.h"
 #include "core/utils/clock.h"
 #include "core/utils/safe_file.h"
 
@@ -225,7 +226,7 @@ QCoro::Task<> CategoryOrderStore::saveOrder(QString section, QStringList ids)
 {
     co_await loadsDone();
     m_order.insert(section, std::move(ids));
-    m_stamps.insert(section, m_clock.nowMs());
+    stampSection(section);
     co_await persist();
 }
 
@@ -241,8 +242,13 @@ QCoro::Task<> CategoryOrderStore::setHidden(QString section, QString id, bool hi
         set->append(id);
     else if (!hidden)
         set->removeAll(id);
-    m_stamps.insert(section, m_clock.nowMs());
+    stampSection(section);
     co_await persist();
+}
+
+void CategoryOrderStore::stampSection(const QString &section)
+{
+    m_stamps.insert(section, changeStamp(m_clock.nowMs(), {m_stamps.value(section, 0)}));
 }
 
 QCoro::Task<> CategoryOrderStore::persist()

@@ -54,6 +54,8 @@ private:
     QCoro::Task<> load(QString profileId);
     QCoro::Task<> loadsDone();
     QCoro::Task<> persist();
+    /// Stamps a change of the section, after its last one.
+    void stampSection(const QString &section);
 
     Clock &m_clock;
     QString m_profileId = QStringLiteral("default");

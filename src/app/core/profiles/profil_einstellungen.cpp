@@ -6,6 +6,7 @@
 #include "core/profiles/profile_manager.h"
 #include "core/sync/sync_service.h"
 #include "core/utils/async_mutex.h"
+#include "core/utils/change_stamp.h"
 #include "core/utils/clock.h"
 #include "core/utils/json_values.h"
 
@@ -120,10 +121,15 @@ QCoro::Task<> ProfilEinstellungen::speichern()
         for (const int bereich : leiste)
             bereiche.push_back(bereich);
         daten["bereichsleiste"] = std::move(bereiche);
-        for (const char *key : {"sportSportarten", "sportLigen", "sportVereine", "sportTickerTore", "bereichsleiste"})
-            stamps[key] = now;
+        QList<const char *> keys{"sportSportarten", "sportLigen", "sportVereine", "sportTickerTore", "bereichsleiste"};
         if (modus)
-            stamps["sportTickerModus"] = now;
+            keys.append("sportTickerModus");
+        qint64 stamp = now;
+        for (const char *key : keys)
+            if (const auto before = stamps.find(key); before != stamps.end())
+                stamp = changeStamp(stamp, {jsonTruncated(*before).value_or(0)});
+        for (const char *key : keys)
+            stamps[key] = stamp;
     };
     co_await dateiAendern(m_datei, id, std::move(aenderung));
 }

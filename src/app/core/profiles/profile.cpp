@@ -1,6 +1,7 @@
 #include "core/profiles/profile.h"
 
 #include "core/profiles/pin_hash.h"
+#include "core/utils/change_stamp.h"
 #include "core/utils/json_values.h"
 
 #include <algorithm>
@@ -198,9 +199,13 @@ Json Profile::vergleichsFelder() const
 
 void Profile::touch(const QStringList &keys, qint64 nowMs)
 {
-    updatedAtMs = nowMs;
+    qint64 stamp = changeStamp(nowMs, {updatedAtMs});
     for (const QString &key : keys)
-        fAt.insert(key, nowMs);
+        if (const qint64 *before = fAt.find(key))
+            stamp = changeStamp(stamp, {*before});
+    updatedAtMs = stamp;
+    for (const QString &key : keys)
+        fAt.insert(key, stamp);
     isAuto = false;
 }
 

@@ -1,5 +1,6 @@
 #include "core/profiles/profile_data.h"
 
+#include "core/utils/change_stamp.h"
 #include "core/utils/json_values.h"
 
 #include <algorithm>
@@ -349,8 +350,12 @@ QString ProfileData::text() const
 
 void ProfileData::markiere(const QStringList &keys, qint64 nowMs)
 {
+    qint64 stamp = nowMs;
+    for (const QString &key : keys)
+        if (const qint64 *before = settingsAt.find(key))
+            stamp = changeStamp(stamp, {*before});
     for (const QString &key : keys) {
-        settingsAt.insert(key, nowMs);
+        settingsAt.insert(key, stamp);
         geaendert(key);
     }
 }

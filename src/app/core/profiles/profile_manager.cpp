@@ -8,6 +8,7 @@
 #include "core/sync/sync_merge.h"
 #include "core/sync/sync_service.h"
 #include "core/utils/app_paths.h"
+#include "core/utils/change_stamp.h"
 #include "core/utils/clock.h"
 #include "core/utils/scheduler.h"
 
@@ -110,6 +111,8 @@ QCoro::Task<> ProfileManager::init()
 QCoro::Task<> ProfileManager::reload()
 {
     const AsyncMutex::Guard guard = co_await m_loading.lock();
+    // Data changed in the last moments lives only in memory until the write timer runs; the load replaces it.
+    co_await writePendingData();
     m_activeId = kDefaultId;
     co_await load();
 }
@@ -380,7 +383,7 @@ QCoro::Task<bool> ProfileManager::saveProfileLook(QString id, ProfileLook look)
     take(profile->startSerien, look.startSerien);
     take(profile->startFilmKategorien, look.startFilmKategorien);
     take(profile->startSerienKategorien, look.startSerienKategorien);
-    profile->updatedAtMs = m_clock.nowMs();
+    profile->updatedAtMs = changeStamp(m_clock.nowMs(), {profile->updatedAtMs});
     const bool ok = co_await persistProfiles();
     if (profile.get() == &activeRef()) {
         applyProfileLook();
@@ -401,7 +404,7 @@ QCoro::Task<> ProfileManager::deleteProfile(QString id)
             continue;
         std::shared_ptr<Profile> tot = m_profiles.takeAt(i);
         tot->deleted = true;
-        tot->updatedAtMs = now;
+        tot->updatedAtMs = changeStamp(now, {tot->updatedAtMs});
         tot->isAuto = false;
         m_tombstones.append(tot);
     }

@@ -4,6 +4,7 @@
 #include "core/diagnostics/crash_log.h"
 #include "core/profiles/profile_data.h"
 #include "core/sync/sync_service.h"
+#include "core/utils/change_stamp.h"
 #include "core/utils/clock.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/scheduler.h"
@@ -71,7 +72,9 @@ void ProfileManager::toggleFavorite(qint64 streamId)
     IdSet &live = *m_daten->favorites.find(kLive);
     if (!live.remove(streamId))
         live.insert(streamId);
-    m_daten->favoritesAt.find(kLive)->insert(streamId, m_clock.nowMs());
+    IdStamps &stamps = *m_daten->favoritesAt.find(kLive);
+    const qint64 *before = stamps.find(streamId);
+    stamps.insert(streamId, changeStamp(m_clock.nowMs(), {before ? *before : 0}));
     m_daten->geaendert(QStringLiteral("favorites"));
     m_daten->geaendert(QStringLiteral("favoritesAt"));
     persistData();
@@ -82,8 +85,10 @@ void ProfileManager::senderFavoritenLeeren()
     IdSet &live = *m_daten->favorites.find(kLive);
     IdStamps &stamps = *m_daten->favoritesAt.find(kLive);
     const qint64 now = m_clock.nowMs();
-    for (const qint64 id : live.ids())
-        stamps.insert(id, now);
+    for (const qint64 id : live.ids()) {
+        const qint64 *before = stamps.find(id);
+        stamps.insert(id, changeStamp(now, {before ? *before : 0}));
+    }
     live.clear();
     m_daten->geaendert(QStringLiteral("favorites"));
     m_daten->geaendert(QStringLiteral("favoritesAt"));
@@ -103,7 +108,9 @@ void ProfileManager::toggleGemerkt(const QString &section, qint64 id)
         return;
     if (!set->remove(id))
         set->insert(id);
-    m_daten->gemerktAt.find(section)->insert(id, m_clock.nowMs());
+    IdStamps &stamps = *m_daten->gemerktAt.find(section);
+    const qint64 *before = stamps.find(id);
+    stamps.insert(id, changeStamp(m_clock.nowMs(), {before ? *before : 0}));
     m_daten->geaendert(QStringLiteral("gemerkt"));
     m_daten->geaendert(QStringLiteral("gemerktAt"));
     persistData();
@@ -175,7 +182,10 @@ void ProfileManager::saveUiPrefs(UiPrefs prefs)
     take(m_daten->seriesSortIndex, prefs.seriesSort, "seriesSortIndex");
     take(m_daten->vodGridView, prefs.vodGrid, "vodGridView");
     take(m_daten->seriesGridView, prefs.seriesGrid, "seriesGridView");
-    const qint64 now = m_clock.nowMs();
+    qint64 now = changeStamp(m_clock.nowMs(), {m_daten->prefsAt});
+    for (const QString &key : keys)
+        if (const qint64 *before = m_daten->settingsAt.find(key))
+            now = changeStamp(now, {*before});
     m_daten->prefsAt = now;
     m_daten->geaendert(QStringLiteral("prefsAt"));
     m_daten->markiere(keys, now);

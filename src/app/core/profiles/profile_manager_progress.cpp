@@ -2,6 +2,7 @@
 
 #include "core/models/episode.h"
 #include "core/profiles/profile_data.h"
+#include "core/utils/change_stamp.h"
 #include "core/utils/clock.h"
 
 // The watch progress of the active profile: films and episodes, and where each series continues.
@@ -17,6 +18,13 @@ const QString kMoviesByTitle = QStringLiteral("moviesByTitle");
 const QString kEpisodes = QStringLiteral("episodes");
 const QString kSeries = QStringLiteral("series");
 const QString kSeriesByTitle = QStringLiteral("seriesByTitle");
+
+// The "at" of the record under `key`, 0 when there is none: a new record is stamped after the one it replaces.
+template <typename Records, typename Key> qint64 atOf(const Records &records, const Key &key)
+{
+    const auto *record = records.find(key);
+    return record ? record->at : 0;
+}
 
 qint64 episodeLengthMs(const Episode &episode)
 {
@@ -47,9 +55,11 @@ QCoro::Task<> ProfileManager::saveMovieProgress(qint64 movieId, std::chrono::mil
                                                 std::chrono::milliseconds duration, QString title,
                                                 std::optional<int> year)
 {
-    const MediaProgress record{.pos = position.count(), .dur = duration.count(), .at = m_clock.nowMs()};
+    const QString key = titleKey(title, year);
+    const qint64 at = changeStamp(m_clock.nowMs(), {atOf(m_daten->movies, movieId), atOf(m_daten->moviesByTitle, key)});
+    const MediaProgress record{.pos = position.count(), .dur = duration.count(), .at = at};
     m_daten->movies.insert(movieId, record);
-    m_daten->moviesByTitle.insert(titleKey(title, year), record);
+    m_daten->moviesByTitle.insert(key, record);
     m_daten->geaendert(kMovies);
     m_daten->geaendert(kMoviesByTitle);
     persistData();
@@ -69,9 +79,11 @@ std::optional<MediaProgress> ProfileManager::movieProgressFor(qint64 movieId, co
 
 QCoro::Task<> ProfileManager::clearMovieProgress(qint64 movieId, QString title, std::optional<int> year)
 {
-    const MediaProgress deleted{.pos = 0, .dur = 0, .at = m_clock.nowMs(), .del = true};
+    const QString key = titleKey(title, year);
+    const qint64 at = changeStamp(m_clock.nowMs(), {atOf(m_daten->movies, movieId), atOf(m_daten->moviesByTitle, key)});
+    const MediaProgress deleted{.pos = 0, .dur = 0, .at = at, .del = true};
     m_daten->movies.insert(movieId, deleted);
-    m_daten->moviesByTitle.insert(titleKey(title, year), deleted);
+    m_daten->moviesByTitle.insert(key, deleted);
     m_daten->geaendert(kMovies);
     m_daten->geaendert(kMoviesByTitle);
     persistData();
@@ -91,13 +103,16 @@ QCoro::Task<> ProfileManager::saveEpisodeProgress(qint64 seriesId, Episode episo
                                                   std::chrono::milliseconds duration, QString title,
                                                   std::optional<int> year)
 {
-    const qint64 now = m_clock.nowMs();
+    const QString key = titleKey(title, year);
+    const qint64 now =
+        changeStamp(m_clock.nowMs(), {atOf(m_daten->episodes, episode.id()), atOf(m_daten->series, seriesId),
+                                      atOf(m_daten->seriesByTitle, key)});
     m_daten->episodes.insert(episode.id(), {.pos = position.count(), .dur = duration.count(), .at = now});
     const SeriesResume resume = resumeAt(episode, position.count(), duration.count(), now);
     m_daten->series.insert(seriesId, resume);
-    m_daten->seriesByTitle.insert(titleKey(title, year), resume);
-    for (const QString &key : {kEpisodes, kSeries, kSeriesByTitle})
-        m_daten->geaendert(key);
+    m_daten->seriesByTitle.insert(key, resume);
+    for (const QString &name : {kEpisodes, kSeries, kSeriesByTitle})
+        m_daten->geaendert(name);
     persistData();
     co_return;
 }
@@ -120,7 +135,10 @@ QCoro::Task<> ProfileManager::completeEpisode(qint64 seriesId, Episode episode, 
                                               std::optional<Episode> nextEpisode, QString title,
                                               std::optional<int> year)
 {
-    const qint64 now = m_clock.nowMs();
+    const QString key = titleKey(title, year);
+    const qint64 now =
+        changeStamp(m_clock.nowMs(), {atOf(m_daten->episodes, episode.id()), atOf(m_daten->series, seriesId),
+                                      atOf(m_daten->seriesByTitle, key)});
     qint64 length = duration.count();
     if (length < 1)
         length = episodeLengthMs(episode);
@@ -128,9 +146,9 @@ QCoro::Task<> ProfileManager::completeEpisode(qint64 seriesId, Episode episode, 
     const SeriesResume resume =
         nextEpisode ? resumeAt(*nextEpisode, 0, episodeLengthMs(*nextEpisode), now) : deletedResume(now);
     m_daten->series.insert(seriesId, resume);
-    m_daten->seriesByTitle.insert(titleKey(title, year), resume);
-    for (const QString &key : {kEpisodes, kSeries, kSeriesByTitle})
-        m_daten->geaendert(key);
+    m_daten->seriesByTitle.insert(key, resume);
+    for (const QString &name : {kEpisodes, kSeries, kSeriesByTitle})
+        m_daten->geaendert(name);
     persistData();
     co_return;
 }
@@ -157,14 +175,16 @@ LinkedHash<qint64, SeriesResume> ProfileManager::allSeriesResume() const
 
 QCoro::Task<> ProfileManager::clearSeriesResume(qint64 seriesId, QString title, std::optional<int> year)
 {
-    const qint64 now = m_clock.nowMs();
+    const QString key = titleKey(title, year);
+    qint64 now = changeStamp(m_clock.nowMs(), {atOf(m_daten->series, seriesId), atOf(m_daten->seriesByTitle, key)});
     // A deleted resume point names no episode.
     if (const SeriesResume *record = m_daten->series.find(seriesId); record && !record->del) {
+        now = changeStamp(now, {atOf(m_daten->episodes, record->episodeId)});
         m_daten->episodes.insert(record->episodeId, {.pos = 0, .dur = 0, .at = now, .del = true});
         m_daten->geaendert(kEpisodes);
     }
     m_daten->series.insert(seriesId, deletedResume(now));
-    m_daten->seriesByTitle.insert(titleKey(title, year), deletedResume(now));
+    m_daten->seriesByTitle.insert(key, deletedResume(now));
     m_daten->geaendert(kSeries);
     m_daten->geaendert(kSeriesByTitle);
     persistData();

@@ -3,6 +3,7 @@
 #include "core/config/geheimfach.h"
 #include "core/diagnostics/crash_log.h"
 #include "core/utils/app_paths.h"
+#include "core/utils/change_stamp.h"
 #include "core/utils/clock.h"
 #include "core/utils/json_values.h"
 #include "core/utils/safe_file.h"
@@ -147,12 +148,12 @@ QList<VpnProfile> VpnStore::lebende() const
 
 QCoro::Task<bool> VpnStore::upsert(VpnProfile profile)
 {
-    profile.at = nowMs();
     profile.del = false;
     if (!profile.password.isEmpty())
         m_unlesbar.remove(profile.id);
     const auto same = std::find_if(m_profiles.begin(), m_profiles.end(),
                                    [&](const VpnProfile &stored) { return stored.id == profile.id; });
+    profile.at = changeStamp(nowMs(), {same != m_profiles.end() ? same->at : 0});
     if (same != m_profiles.end())
         *same = std::move(profile);
     else if (lebende().size() < kMaxLebende)
@@ -166,7 +167,7 @@ QCoro::Task<bool> VpnStore::remove(QString id)
         if (profile.id != id)
             continue;
         profile.del = true;
-        profile.at = nowMs();
+        profile.at = changeStamp(nowMs(), {profile.at});
         profile.ovpn.clear();
         profile.username.clear();
         profile.password.clear();
