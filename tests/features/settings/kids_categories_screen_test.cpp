@@ -45,7 +45,10 @@ TEST(KidsCategoriesScreen, TheSuggestionMatchesItsWordsInAnyCaseAnywhereInTheNam
 class KidsCategoriesTest : public ::testing::Test
 {
 public:
-    KidsCategoriesTest()
+    KidsCategoriesTest() { einrichten(); }
+    explicit KidsCategoriesTest(ScreenHarness::Tv tv) : h(tv) { einrichten(); }
+
+    void einrichten()
     {
         QFile datei(AppPaths::supportDir() + QStringLiteral("/profiles.json"));
         EXPECT_TRUE(datei.open(QIODevice::WriteOnly));
@@ -159,6 +162,23 @@ TEST_F(KidsCategoriesTest, ListsTheSectionWithoutAdultCategoriesInTheActiveProfi
 
     verlassen();
     EXPECT_EQ(revision(), vorher + 1);
+}
+
+class KidsCategoriesTvTest : public KidsCategoriesTest
+{
+public:
+    KidsCategoriesTvTest() : KidsCategoriesTest(ScreenHarness::kTv) {}
+};
+
+TEST_F(KidsCategoriesTvTest, TheTelevisionListsTheCategoriesAndTicksByOk)
+{
+    oeffnen();
+    antworten(katalog());
+    EXPECT_EQ(h.focusLabel(), "c4");
+    h.press(Qt::Key_Down);
+    h.press(Qt::Key_Select);
+    EXPECT_EQ(erlaubt(), QStringList{"c1"});
+    h.savePicture("kids_categories_tv");
 }
 
 TEST_F(KidsCategoriesTest, AnOnlySuggestionPressStillCountsAsAChange)

@@ -224,7 +224,7 @@ ProfileDetailScreen::ProfileDetailScreen(std::shared_ptr<Profile> profile, QWidg
         rand->addWidget(m_tmdbKarte);
         layout->addWidget(kartenRand);
         layout->addWidget(profilDetailTrennung(w, 8));
-        m_fsk = zeile(layout, SettingsRow::Art::schlicht, QStringLiteral("profil-fsk"), MaterialSymbol::noAdultContent);
+        m_fsk = zeile(layout, SettingsRow::Art::schlicht, QStringLiteral("profil-fsk"), MaterialSymbol::shield);
         connect(m_fsk, &SettingsRow::clicked, this, starte(&ProfileDetailScreen::fskWaehlen));
         for (int section = 0; section < 3; ++section) {
             SettingsRow *row = zeile(layout, SettingsRow::Art::weiter,

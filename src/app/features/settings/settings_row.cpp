@@ -3,9 +3,12 @@
 #include "core/config/app_theme.h"
 #include "core/profiles/profile_manager.h"
 #include "features/shared/focus_ring.h"
+#include "features/shared/zeilen_kuerzen.h"
 
 #include <QPainter>
 #include <QPainterPath>
+
+#include <cmath>
 
 namespace tolvek {
 
@@ -16,6 +19,7 @@ constexpr int kSymbol = 24;
 constexpr int kLuecke = 16;
 constexpr qreal kSchalterBreite = 40;
 constexpr qreal kSchalterHoehe = 22;
+constexpr int kZeilenHoechstens = 2;
 
 QColor mitDeckkraft(QColor farbe, qreal deckkraft)
 {
@@ -30,7 +34,9 @@ SettingsRow::SettingsRow(Art art, const QString &name, QWidget *parent, std::opt
 {
     setObjectName(name);
     setFocusPolicy(Qt::StrongFocus);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     setAttribute(Qt::WA_Hover);
 }
 
@@ -46,10 +52,9 @@ void SettingsRow::setZeile(const QString &zeile)
 {
     if (zeile == m_zeile)
         return;
-    const bool hoeheAndert = zeile.isEmpty() != m_zeile.isEmpty();
     m_zeile = zeile;
-    if (hoeheAndert)
-        updateGeometry();
+    // The line may take another number of lines.
+    updateGeometry();
     update();
 }
 
@@ -62,7 +67,34 @@ void SettingsRow::setFarben(std::optional<QColor> symbol, std::optional<QColor> 
 
 QSize SettingsRow::sizeHint() const
 {
-    return {320, m_zeile.isEmpty() ? kHoehe : kHoeheMitZeile};
+    return {320, heightForWidth(width() > 0 ? width() : 320)};
+}
+
+int SettingsRow::heightForWidth(int width) const
+{
+    if (m_zeile.isEmpty())
+        return kHoehe;
+    const QFontMetricsF zeilenMass(textFont(TextStyle::body, font()));
+    const qsizetype weitere = zeilenText(textBreite(width)).count(QLatin1Char('\n'));
+    return kHoeheMitZeile + int(std::ceil(weitere * zeilenMass.height()));
+}
+
+qreal SettingsRow::textBreite(int width) const
+{
+    qreal links = kRand;
+    if (m_art == Art::radio || m_symbol)
+        links += kSymbol + kLuecke;
+    qreal rechts = width - kRand;
+    if (m_art == Art::schalter)
+        rechts -= kSchalterBreite + kLuecke;
+    else if (m_art == Art::weiter)
+        rechts -= 20 + kLuecke;
+    return std::max<qreal>(0, rechts - links);
+}
+
+QString SettingsRow::zeilenText(qreal breite) const
+{
+    return hoechstensZeilen(m_zeile, textFont(TextStyle::body, font()), int(breite), kZeilenHoechstens);
 }
 
 QSize SettingsRow::minimumSizeHint() const
@@ -81,7 +113,7 @@ void SettingsRow::paintEvent(QPaintEvent *)
         mitDeckkraft(AppAccent::byName(ProfileManager::instance().effectiveAccent()).primary(), deckkraft);
     const QRectF r = rect();
     qreal links = kRand;
-    qreal rechts = r.width() - kRand;
+    const qreal rechts = r.width() - kRand;
     const qreal mitte = r.height() / 2;
 
     const QRectF anfang(links, mitte - kSymbol / 2.0, kSymbol, kSymbol);
@@ -112,14 +144,12 @@ void SettingsRow::paintEvent(QPaintEvent *)
         painter.setPen(Qt::NoPen);
         painter.setBrush(m_an ? mitDeckkraft(QColor(Qt::white), deckkraft) : mitDeckkraft(text, 0.6));
         painter.drawEllipse(QRectF(x, mitte - d / 2, d, d));
-        rechts -= kSchalterBreite + kLuecke;
     } else if (m_art == Art::weiter) {
         paintMaterialSymbol(painter, QRectF(rechts - 20, mitte - 10, 20, 20), MaterialSymbol::arrowForward,
                             mitDeckkraft(text, 0.6));
-        rechts -= 20 + kLuecke;
     }
 
-    const QRectF textFeld(links, 0, std::max<qreal>(0, rechts - links), r.height());
+    const QRectF textFeld(links, 0, textBreite(width()), r.height());
     QFont titelSchrift = textFont(TextStyle::heading, font());
     painter.setFont(titelSchrift);
     painter.setPen(m_titelFarbe ? mitDeckkraft(*m_titelFarbe, deckkraft) : text);
@@ -131,15 +161,16 @@ void SettingsRow::paintEvent(QPaintEvent *)
     }
     const QFont zeilenSchrift = textFont(TextStyle::body, font());
     const QFontMetricsF zeilenMass(zeilenSchrift);
-    const qreal hoehe = titelMass.height() + 2 + zeilenMass.height();
+    const QString zeilen = zeilenText(textFeld.width());
+    const qreal zeilenHoehe = zeilenMass.height() * (zeilen.count(QLatin1Char('\n')) + 1);
+    const qreal hoehe = titelMass.height() + 2 + zeilenHoehe;
     const qreal oben = mitte - hoehe / 2;
     painter.drawText(QRectF(links, oben, textFeld.width(), titelMass.height()), Qt::AlignLeft | Qt::AlignVCenter,
                      titelMass.elidedText(this->text(), Qt::ElideRight, textFeld.width()));
     painter.setFont(zeilenSchrift);
     painter.setPen(mitDeckkraft(text, 0.65));
-    painter.drawText(QRectF(links, oben + titelMass.height() + 2, textFeld.width(), zeilenMass.height()),
-                     Qt::AlignLeft | Qt::AlignVCenter,
-                     zeilenMass.elidedText(m_zeile, Qt::ElideRight, textFeld.width()));
+    painter.drawText(QRectF(links, oben + titelMass.height() + 2, textFeld.width(), zeilenHoehe),
+                     Qt::AlignLeft | Qt::AlignTop, zeilen);
 }
 
 QWidget *settingsDivider(QWidget *parent)

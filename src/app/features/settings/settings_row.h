@@ -8,8 +8,9 @@
 
 namespace tolvek {
 
-/// One row of a settings page, pressed by OK or a click: a title, an optional line below it, an optional symbol
-/// at the start and the mark of its kind. The page decides what a press does and sets the mark's state.
+/// One row of a settings page, pressed by OK or a click: a title, an optional line below it (wrapped onto a second
+/// line where one does not hold it), an optional symbol at the start and the mark of its kind. The page decides what a
+/// press does and sets the mark's state.
 class SettingsRow : public QAbstractButton
 {
     Q_OBJECT
@@ -38,11 +39,19 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    /// A line below the title that does not fit on one line takes two.
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    /// The width the title and the line below it have in a row `width` wide.
+    qreal textBreite(int width) const;
+    /// The line below the title cut to the lines it takes at `breite`.
+    QString zeilenText(qreal breite) const;
+
     Art m_art;
     std::optional<MaterialSymbol> m_symbol;
     QString m_zeile;

@@ -56,6 +56,7 @@ enum class MaterialSymbol : char16_t {
     list = 0xe896,
     calendarViewWeek = 0xefe8,
     noAdultContent = 0xf8fe,
+    shield = 0xe9e0,
     history = 0xe889,
     bookmarkBorder = 0xe867,
     apps = 0xe5c3,
