@@ -148,6 +148,37 @@ TEST_F(EpgTest, AtMostFourRequestsRunAndTheRestFollowInOrder)
     EXPECT_EQ(fetch.asked.size(), 10);
 }
 
+TEST_F(EpgTest, MemoryIsBoundedByBytesAndTheLeastRecentlyUsedGuideGoesFirst)
+{
+    const auto fetched = [&](qint64 id) {
+        auto call = repository.get(id);
+        fetch.answer(fetch.asked.size() - 1, guide(QStringLiteral("Programm %1").arg(id)));
+        QCoro::waitFor(std::move(call));
+    };
+    fetched(1);
+    const qint64 one = repository.heldBytes();
+    EXPECT_GT(one, 0);
+    EXPECT_EQ(repository.heldBytes(), one);
+    repository.setMaxBytes(3 * one);
+    fetched(2);
+    fetched(3);
+    EXPECT_EQ(repository.heldCount(), 3);
+    ASSERT_TRUE(repository.bereitsDa(1)) << "a use makes 1 the most recent";
+    fetched(4);
+    EXPECT_EQ(repository.heldCount(), 3);
+    EXPECT_LE(repository.heldBytes(), 3 * one);
+    EXPECT_FALSE(repository.bereitsDa(2)) << "the least recently used went";
+    EXPECT_TRUE(repository.bereitsDa(1));
+    EXPECT_TRUE(repository.bereitsDa(3));
+    EXPECT_TRUE(repository.bereitsDa(4));
+
+    repository.setMaxBytes(one);
+    EXPECT_EQ(repository.heldCount(), 1) << "a smaller bound lets go at once";
+    EXPECT_TRUE(repository.bereitsDa(4));
+    repository.clear();
+    EXPECT_EQ(repository.heldBytes(), 0);
+}
+
 TEST_F(EpgTest, AFailureAnswersEmptyAndTheNextCallAsksAgain)
 {
     auto failed = repository.get(42);

@@ -26,20 +26,41 @@ QCoro::Task<ProviderResult<QList<EpgEntry>>> kurzEpgVomAnbieter(qint64 streamId)
     co_return co_await client.getShortEpg(streamId, 60);
 }
 
+// What a guide takes in memory as the bound counts it: the list, its entries and their texts.
+qint64 groesse(const QList<EpgEntry> &list)
+{
+    qint64 bytes = 64;
+    for (const EpgEntry &e : list)
+        bytes += qint64(sizeof(EpgEntry)) + 48 + 2 * (e.title.size() + (e.description ? e.description->size() : 0));
+    return bytes;
+}
+
 } // namespace
 
 struct EpgRepository::State
 {
+    struct Gehalten
+    {
+        QList<EpgEntry> entries;
+        qint64 fetchedMs = 0;
+        qint64 bytes = 0;
+        quint64 use = 0;
+    };
+
     EpgVorrat *vorrat;
     Observable<int> *revision;
     Clock *clock;
     Holen holen;
     PendingResults<qint64, QList<EpgEntry>> pending;
-    QHash<qint64, QList<EpgEntry>> entries;
-    QHash<qint64, qint64> fetched;
+    QHash<qint64, Gehalten> held;
     // The fetch times in order, so that the clean-up looks only at what has aged out. A channel fetched again
     // leaves its earlier time here; that entry is passed over when it comes up.
     std::multimap<qint64, qint64> byTime;
+    // The guides by their last use, least recent first.
+    std::map<quint64, qint64> byUse;
+    quint64 nextUse = 0;
+    qint64 bytes = 0;
+    qint64 maxBytes = EpgRepository::kStandardBytes;
     int running = 0;
     std::deque<std::shared_ptr<QPromise<void>>> waiting;
     // Raised by `clear`: a fetch that started before keeps nothing.
@@ -70,34 +91,60 @@ struct EpgRepository::State
         running = std::max(0, running - 1);
     }
 
+    void entfernen(QHash<qint64, Gehalten>::iterator at)
+    {
+        bytes -= at->bytes;
+        byUse.erase(at->use);
+        held.erase(at);
+    }
+
     void aufraeumen()
     {
         const qint64 now = clock->nowMs();
         while (!byTime.empty() && now - byTime.begin()->first >= kFrischMs) {
             const auto [time, streamId] = *byTime.begin();
             byTime.erase(byTime.begin());
-            if (const auto at = fetched.constFind(streamId); at != fetched.cend() && at.value() == time) {
-                fetched.erase(at);
-                entries.remove(streamId);
-            }
+            if (const auto at = held.find(streamId); at != held.end() && at->fetchedMs == time)
+                entfernen(at);
         }
+    }
+
+    void kuerzen()
+    {
+        while (bytes > maxBytes && !byUse.empty())
+            entfernen(held.find(byUse.begin()->second));
+    }
+
+    void benutzt(Gehalten &g, qint64 streamId)
+    {
+        byUse.erase(g.use);
+        g.use = ++nextUse;
+        byUse.emplace(g.use, streamId);
     }
 
     void leeren()
     {
         pending = {};
-        entries.clear();
-        fetched.clear();
+        held.clear();
         byTime.clear();
+        byUse.clear();
+        bytes = 0;
         ++generation;
     }
 
     void behalten(qint64 streamId, const QList<EpgEntry> &list)
     {
+        if (const auto at = held.find(streamId); at != held.end())
+            entfernen(at);
         const qint64 now = clock->nowMs();
-        entries.insert(streamId, list);
-        fetched.insert(streamId, now);
+        Gehalten &g = held[streamId];
+        g.entries = list;
+        g.fetchedMs = now;
+        g.bytes = groesse(list);
+        bytes += g.bytes;
+        benutzt(g, streamId);
         byTime.emplace(now, streamId);
+        kuerzen();
     }
 };
 
@@ -134,12 +181,13 @@ QCoro::Task<QList<EpgEntry>> holenLauf(std::shared_ptr<EpgRepository::State> s, 
 
 // The look-ups below hold the state, never the repository: a repository deleted while a fetch runs leaves them
 // working on the state, which lives as long as they need it.
-std::optional<QList<EpgEntry>> frischIn(const EpgRepository::State &s, qint64 streamId)
+std::optional<QList<EpgEntry>> frischIn(EpgRepository::State &s, qint64 streamId)
 {
-    const auto at = s.fetched.constFind(streamId);
-    if (at == s.fetched.constEnd() || s.clock->nowMs() - at.value() >= kFrischMs)
+    const auto at = s.held.find(streamId);
+    if (at == s.held.end() || s.clock->nowMs() - at->fetchedMs >= kFrischMs)
         return std::nullopt;
-    return s.entries.value(streamId);
+    s.benutzt(*at, streamId);
+    return at->entries;
 }
 
 QCoro::Task<QList<EpgEntry>> holenAus(std::shared_ptr<EpgRepository::State> state, qint64 streamId)
@@ -209,6 +257,22 @@ QCoro::Task<QList<EpgEntry>> EpgRepository::forBundle(qint64 primary, qint64 fal
 void EpgRepository::clear()
 {
     m_state->leeren();
+}
+
+void EpgRepository::setMaxBytes(qint64 bytes)
+{
+    m_state->maxBytes = std::max<qint64>(0, bytes);
+    m_state->kuerzen();
+}
+
+qint64 EpgRepository::heldBytes() const
+{
+    return m_state->bytes;
+}
+
+int EpgRepository::heldCount() const
+{
+    return int(m_state->held.size());
 }
 
 } // namespace tolvek

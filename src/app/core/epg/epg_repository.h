@@ -16,9 +16,10 @@ namespace tolvek {
 class Clock;
 class EpgVorrat;
 
-/// The short programme guide of each channel, kept in memory for two hours. At most four requests run at
-/// once; callers of the same channel share one fetch. A fetch whose access changed before it finished keeps
-/// and shows nothing, so one access's programme never appears under another.
+/// The short programme guide of each channel, kept in memory for two hours and within a size bound (by bytes,
+/// the least recently used guide going first). At most four requests run at once; callers of the same channel
+/// share one fetch. A fetch whose access changed before it finished keeps and shows nothing, so one access's
+/// programme never appears under another.
 class EpgRepository
 {
 public:
@@ -32,6 +33,14 @@ public:
     ~EpgRepository();
 
     static EpgRepository &instance();
+
+    static constexpr qint64 kStandardBytes = 64 * 1024 * 1024;
+    /// The bound of the memory held; a smaller one lets go of the least recently used guides at once.
+    void setMaxBytes(qint64 bytes);
+    /// What the guides held take, as the bound counts it.
+    qint64 heldBytes() const;
+    /// How many channels' guides are held.
+    int heldCount() const;
 
     /// Possibly empty; never fails.
     QCoro::Task<QList<EpgEntry>> get(qint64 streamId);
