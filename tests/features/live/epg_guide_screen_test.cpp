@@ -23,7 +23,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollBar>
@@ -283,16 +283,54 @@ TEST(EpgProgrammeSearch, ATrimmedLowerCasedQueryFindsComingProgrammesBeyondTheWi
                         programme(u"Newsroom"_s, at(20, 0, 2), at(21, 0, 2)), // beyond the window
                         programme(u"Weather"_s, at(15, 0), at(15, 5))};
 
-    EpgProgrammeSearch search(list, store.epg, store.clock);
+    EpgProgrammeSearch search(list, 0, store.epg, store.clock);
     QList<std::pair<int, int>> steps;
     QObject::connect(&search, &EpgProgrammeSearch::progress, [&](int done, int total) { steps.append({done, total}); });
-    const std::optional<QList<EpgSearchHit>> hits = QCoro::waitFor(search.run(u"news"_s));
-    ASSERT_TRUE(hits);
+    const std::optional<EpgSearchResult> result = QCoro::waitFor(search.run(u"news"_s));
+    ASSERT_TRUE(result);
     QStringList found;
-    for (const EpgSearchHit &hit : *hits)
+    for (const EpgSearchHit &hit : result->hits)
         found << u"%1@%2"_s.arg(hit.entry.title).arg(hit.row);
     EXPECT_EQ(found, (QStringList{u"News@16"_s, u"Evening NEWS@2"_s, u"Newsroom@16"_s})) << "by start";
     EXPECT_EQ(steps, (QList<std::pair<int, int>>{{8, 20}, {16, 20}, {20, 20}}));
+    EXPECT_EQ(search.searched(), 20);
+    EXPECT_EQ(search.nextRound(), 0);
+}
+
+TEST(EpgProgrammeSearch, ALongListIsSearchedARoundAtATimeNearestTheViewFirstAndTheHitsAreCapped)
+{
+    EXPECT_EQ(EpgProgrammeSearch::nearestFirst(6, 2), (QList<int>{2, 3, 1, 4, 0, 5}));
+    EXPECT_EQ(EpgProgrammeSearch::nearestFirst(4, 9), (QList<int>{3, 2, 1, 0})) << "a centre past the end";
+
+    test::ScreenHarness h;
+    Store store(h);
+    constexpr int kChannels = 600;
+    const QList<LiveChannel> list = channels(kChannels);
+    for (int i = 1; i <= kChannels; ++i) // one hit per channel, the later the further down the list
+        store.guides[i] = {programme(u"News"_s, at(15, 0).addSecs(i), at(16, 0))};
+
+    EpgProgrammeSearch search(list, 300, store.epg, store.clock);
+    EXPECT_EQ(search.nextRound(), EpgProgrammeSearch::kRound);
+    std::optional<EpgSearchResult> result = QCoro::waitFor(search.run(u"news"_s));
+    ASSERT_TRUE(result);
+    EXPECT_EQ(search.searched(), EpgProgrammeSearch::kRound);
+    EXPECT_EQ(result->found, EpgProgrammeSearch::kRound) << "only one round of channels was asked";
+    EXPECT_EQ(store.epg.heldCount(), EpgProgrammeSearch::kRound);
+    QList<int> rows;
+    for (const EpgSearchHit &hit : result->hits)
+        rows.append(hit.row);
+    EXPECT_EQ(*std::min_element(rows.cbegin(), rows.cend()), 300 - EpgProgrammeSearch::kRound / 2 + 1)
+        << "the rows around the centre";
+    EXPECT_EQ(*std::max_element(rows.cbegin(), rows.cend()), 300 + EpgProgrammeSearch::kRound / 2);
+
+    while (search.nextRound() > 0)
+        result = QCoro::waitFor(search.run(u"news"_s));
+    ASSERT_TRUE(result);
+    EXPECT_EQ(search.searched(), kChannels);
+    EXPECT_EQ(result->found, kChannels);
+    ASSERT_EQ(result->hits.size(), EpgProgrammeSearch::kMaxHits) << "capped";
+    EXPECT_EQ(result->hits.first().row, 0) << "the earliest programmes are kept";
+    EXPECT_EQ(result->hits.last().row, EpgProgrammeSearch::kMaxHits - 1);
 }
 
 TEST(EpgGuideScreen, OnATelevisionTheCursorWalksTheBlocksAndUpFromTheTopReachesTheSearchButton)
@@ -585,8 +623,9 @@ TEST(EpgGuideScreen, ASearchHitJumpsToItsRowGlidesToItsStartAndOpensItsDetails)
     auto *hits = openDialog<EpgSearchHitsSheet>(u"epg-search-hits"_s);
     ASSERT_NE(hits, nullptr);
     ASSERT_NE(hits->list(), nullptr);
-    ASSERT_EQ(hits->list()->count(), 1);
-    EXPECT_EQ(hits->list()->item(0)->text(), u"Breaking News Special\nChannel 30 • 22:00–23:00"_s);
+    ASSERT_EQ(hits->list()->model()->rowCount(), 1);
+    EXPECT_EQ(hits->list()->model()->index(0, 0).data().toString(), u"Breaking News Special\nChannel 30 • 22:00–23:00"_s);
+    EXPECT_EQ(hits->findChild<QPushButton *>(u"epg-search-more"_s), nullptr) << "every channel was searched";
     EXPECT_EQ(openDialog<EpgSearchProgress>(u"epg-search-progress"_s), nullptr) << "progress closed";
     EXPECT_EQ(h.focusLabel(), u"0"_s) << "the first hit is current";
     h.press(Qt::Key_Return);
@@ -635,11 +674,15 @@ TEST(EpgGuideScreen, ACancelledSearchClosesAtOnceAndShowsNothingAndAClosedGuideS
     QCoro::waitFor(AppSettings::instance().load());
     Store store(h);
     const QList<LiveChannel> list = channels(20);
-    for (int i = 1; i <= 8; ++i)
+    for (int i = 1; i <= 12; ++i) // the rows in view
         store.guides[i] = {programme(u"News"_s, at(15, 0), at(15, 30))};
     Routes routes(h); // the other guides wait for the test
     EpgGuideScreen *guide = routes.showGuide(h, list, std::nullopt, umgebung(store));
     ASSERT_NE(guide, nullptr);
+    // The search starts around the rows in view: its first batch answers at once, the second waits.
+    const QList<int> order = EpgProgrammeSearch::nearestFirst(20, guide->grid()->centreRow());
+    ASSERT_LT(*std::max_element(order.cbegin(), order.cbegin() + 8), 12);
+    ASSERT_GE(*std::max_element(order.cbegin() + 8, order.cbegin() + 16), 12);
 
     const auto search = [&] {
         guide->searchButton()->click();
@@ -665,8 +708,8 @@ TEST(EpgGuideScreen, ACancelledSearchClosesAtOnceAndShowsNothingAndAClosedGuideS
     };
     answerAll();
     EXPECT_EQ(openDialog<EpgSearchHitsSheet>(u"epg-search-hits"_s), nullptr);
-    EXPECT_TRUE(store.gated.asked.contains(16)) << "the running batch ended";
-    EXPECT_FALSE(store.gated.asked.contains(17)) << "no further batch started";
+    EXPECT_TRUE(store.gated.asked.contains(order.at(15) + 1)) << "the running batch ended";
+    EXPECT_FALSE(store.gated.asked.contains(order.at(16) + 1)) << "no further batch started";
 
     store.epg.clear();
     search();

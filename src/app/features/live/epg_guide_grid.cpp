@@ -130,6 +130,14 @@ QRect EpgGuideGrid::rowsArea() const
                  std::max(0, all.height() - W::kHeaderHeight));
 }
 
+int EpgGuideGrid::centreRow() const
+{
+    if (m_channels.isEmpty())
+        return 0;
+    return std::min(int(m_channels.size()) - 1,
+                    (verticalScrollBar()->value() + rowsArea().height() / 2) / W::kRowHeight);
+}
+
 void EpgGuideGrid::updateScrollBars()
 {
     const QRect area = rowsArea();

@@ -54,6 +54,8 @@ public:
 
     /// Where a block (or a channel name) lies in the viewport's coordinates.
     QRect blockRect(Cell cell) const;
+    /// The row in the middle of the view.
+    int centreRow() const;
     /// The room of the programme rows inside the viewport (right of the names, below the hours).
     QRect rowsArea() const;
 

@@ -186,33 +186,45 @@ QCoro::Task<> EpgGuideScreen::searchProgrammes()
     if (!query)
         co_return;
 
-    auto *search = new EpgProgrammeSearch(m_channels, *m_epg, *m_clock, this);
-    auto *progress = new EpgSearchProgress(this, int(m_channels.size()));
-    QPointer<EpgSearchProgress> progressOpen(progress);
-    connect(search, &EpgProgrammeSearch::progress, progress, &EpgSearchProgress::setDone);
-    // However the dialog closes before the search is done, the search stops after its running batch.
-    connect(progress, &QDialog::finished, search, &EpgProgrammeSearch::cancel);
-    connect(progress, &QDialog::finished, progress, &QObject::deleteLater);
-    progress->open();
-    const std::optional<QList<EpgSearchHit>> hits = co_await search->run(*query);
-    if (!self)
-        co_return;
-    search->deleteLater();
-    if (!hits)
-        co_return;
-    if (progressOpen)
-        progressOpen->closeNow();
+    // The channels around those in view are searched first.
+    auto *search = new EpgProgrammeSearch(m_channels, m_grid->centreRow(), *m_epg, *m_clock, this);
+    const QPointer<EpgProgrammeSearch> searching(search);
+    while (true) {
+        auto *progress = new EpgSearchProgress(this, search->nextRound());
+        QPointer<EpgSearchProgress> progressOpen(progress);
+        connect(search, &EpgProgrammeSearch::progress, progress, &EpgSearchProgress::setDone);
+        // However the dialog closes before the search is done, the search stops after its running batch.
+        connect(progress, &QDialog::finished, search, &EpgProgrammeSearch::cancel);
+        connect(progress, &QDialog::finished, progress, &QObject::deleteLater);
+        progress->open();
+        const std::optional<EpgSearchResult> result = co_await search->run(*query);
+        if (!self || !searching)
+            co_return;
+        if (!result) {
+            search->deleteLater();
+            co_return;
+        }
+        if (progressOpen) {
+            disconnect(progressOpen, &QDialog::finished, search, &EpgProgrammeSearch::cancel);
+            progressOpen->closeNow();
+        }
 
-    const std::optional<QString> chosen = co_await AntwortDialog::oeffneUndWarte(new EpgSearchHitsSheet(this, *hits));
-    if (!self || !chosen)
+        const std::optional<QString> chosen = co_await AntwortDialog::oeffneUndWarte(
+            new EpgSearchHitsSheet(this, *result, search->searched(), search->total()));
+        if (!self || !searching)
+            co_return;
+        if (chosen == QString::fromLatin1(EpgSearchHitsSheet::kMore))
+            continue;
+        search->deleteLater();
+        bool ok = false;
+        const int index = chosen ? chosen->toInt(&ok) : -1;
+        if (!ok || index < 0 || index >= result->hits.size())
+            co_return;
+        const EpgSearchHit &hit = result->hits.at(index);
+        jumpTo(hit.row, hit.entry);
+        co_await openProgramme(hit.row, hit.entry);
         co_return;
-    bool ok = false;
-    const int index = chosen->toInt(&ok);
-    if (!ok || index < 0 || index >= hits->size())
-        co_return;
-    const EpgSearchHit &hit = hits->at(index);
-    jumpTo(hit.row, hit.entry);
-    co_await openProgramme(hit.row, hit.entry);
+    }
 }
 
 void EpgGuideScreen::jumpTo(int row, const EpgEntry &entry)

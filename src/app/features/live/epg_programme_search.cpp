@@ -8,6 +8,7 @@
 #include <QFuture>
 #include <QPointer>
 #include <QPromise>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
@@ -40,11 +41,24 @@ QCoro::Task<> searchChannel(std::shared_ptr<Batch> batch, EpgRepository *epg, Li
         batch->done.finish();
 }
 
+// The hits kept so far and those of a run, by start, the earliest `kMaxHits`.
+EpgSearchResult merged(EpgSearchResult kept, QList<EpgSearchHit> fresh)
+{
+    kept.found += int(fresh.size());
+    kept.hits.append(std::move(fresh));
+    std::stable_sort(kept.hits.begin(), kept.hits.end(),
+                     [](const EpgSearchHit &a, const EpgSearchHit &b) { return a.entry.start < b.entry.start; });
+    if (kept.hits.size() > EpgProgrammeSearch::kMaxHits)
+        kept.hits.resize(EpgProgrammeSearch::kMaxHits);
+    return kept;
+}
+
 } // namespace
 
-EpgProgrammeSearch::EpgProgrammeSearch(QList<LiveChannel> channels, EpgRepository &epg, const Clock &clock,
-                                       QObject *parent)
-    : QObject(parent), m_channels(std::move(channels)), m_epg(&epg), m_clock(&clock)
+EpgProgrammeSearch::EpgProgrammeSearch(QList<LiveChannel> channels, int centre, EpgRepository &epg,
+                                       const Clock &clock, QObject *parent)
+    : QObject(parent), m_channels(std::move(channels)), m_order(nearestFirst(int(m_channels.size()), centre)),
+      m_epg(&epg), m_clock(&clock)
 {}
 
 EpgProgrammeSearch::~EpgProgrammeSearch()
@@ -60,15 +74,38 @@ std::optional<QString> EpgProgrammeSearch::normalise(const QString &text)
     return query;
 }
 
-QCoro::Task<std::optional<QList<EpgSearchHit>>> EpgProgrammeSearch::run(QString query)
+QList<int> EpgProgrammeSearch::nearestFirst(int count, int centre)
+{
+    QList<int> order;
+    order.reserve(count);
+    if (count <= 0)
+        return order;
+    centre = std::clamp(centre, 0, count - 1);
+    order.append(centre);
+    for (int d = 1; order.size() < count; ++d) {
+        if (centre + d < count)
+            order.append(centre + d);
+        if (centre - d >= 0)
+            order.append(centre - d);
+    }
+    return order;
+}
+
+int EpgProgrammeSearch::nextRound() const
+{
+    return std::min(kRound, total() - m_next);
+}
+
+QCoro::Task<std::optional<EpgSearchResult>> EpgProgrammeSearch::run(QString query)
 {
     // What the loop needs lives in the frame: the search object may go with its screen while a batch runs.
     const std::shared_ptr<Run> run = std::make_shared<Run>();
     m_run = run;
     const QList<LiveChannel> channels = m_channels;
+    const QList<int> rows = m_order.mid(m_next, nextRound());
     EpgRepository *epg = m_epg;
     const QDateTime now = m_clock->now();
-    const int total = int(channels.size());
+    const int total = int(rows.size());
     QPointer<EpgProgrammeSearch> self(this);
     QList<EpgSearchHit> hits;
     for (int first = 0; first < total && !run->cancelled; first += kBatch) {
@@ -77,18 +114,22 @@ QCoro::Task<std::optional<QList<EpgSearchHit>>> EpgProgrammeSearch::run(QString 
         batch->open = last - first;
         batch->done.start();
         const QFuture<void> done = batch->done.future();
-        for (int row = first; row < last; ++row)
-            startDetached(searchChannel(batch, epg, channels.at(row), row, query, now));
+        for (int i = first; i < last; ++i)
+            startDetached(searchChannel(batch, epg, channels.at(rows.at(i)), rows.at(i), query, now));
         co_await done;
         hits.append(batch->hits);
         if (self && !run->cancelled)
             emit self->progress(last, total);
     }
-    if (run->cancelled)
+    if (run->cancelled || !self)
         co_return std::nullopt;
-    std::stable_sort(hits.begin(), hits.end(),
-                     [](const EpgSearchHit &a, const EpgSearchHit &b) { return a.entry.start < b.entry.start; });
-    co_return hits;
+    m_next += total;
+    QFuture<EpgSearchResult> sorting = QtConcurrent::run(&merged, m_result, std::move(hits));
+    EpgSearchResult result = co_await sorting;
+    if (!self || run->cancelled)
+        co_return std::nullopt;
+    m_result = result;
+    co_return result;
 }
 
 void EpgProgrammeSearch::cancel()

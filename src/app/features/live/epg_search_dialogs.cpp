@@ -1,7 +1,7 @@
 #include "features/live/epg_search_dialogs.h"
 
 #include "core/config/app_theme.h"
-#include "features/live/programm_zeilen.h"
+#include "features/live/epg_search_hits_model.h"
 #include "features/shared/fokus_knopf.h"
 #include "features/shared/lade_ring.h"
 #include "features/shared/material_symbol.h"
@@ -11,7 +11,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -75,7 +75,7 @@ void EpgSearchProgress::setDone(int done, int total)
     m_text->setText(L::of(this).liveLoadingProgramme(done, total));
 }
 
-EpgSearchHitsSheet::EpgSearchHitsSheet(QWidget *requester, const QList<EpgSearchHit> &hits)
+EpgSearchHitsSheet::EpgSearchHitsSheet(QWidget *requester, const EpgSearchResult &result, int searched, int total)
     : AntwortDialog(requester, QStringLiteral("epg-search-hits"))
 {
     const L t = L::of(requester);
@@ -83,30 +83,34 @@ EpgSearchHitsSheet::EpgSearchHitsSheet(QWidget *requester, const QList<EpgSearch
     setContentWidth(kHitsWidth);
     setTitel(t.liveSearchProgramme());
     closeWith(requester);
-    if (hits.isEmpty()) {
+    // Far from every channel of a long list is searched at once: the sheet says how many were, and offers more.
+    if (searched < total) {
+        inhalt()->addWidget(textLabel(t.liveChannelsSearched(searched, total), QStringLiteral("epg-search-searched"),
+                                      TextStyle::caption, tafel()));
+        QPushButton *more = addTextButton(t.liveSearchMoreChannels(), QStringLiteral("epg-search-more"));
+        disconnect(more, nullptr, this, nullptr);
+        connect(more, &QPushButton::clicked, this, [this] { waehle(QString::fromLatin1(kMore)); });
+    }
+    if (result.hits.isEmpty()) {
         inhalt()->addWidget(
             textLabel(t.liveNoMatches(), QStringLiteral("epg-search-none"), TextStyle::body, tafel(), Qt::AlignCenter));
         return;
     }
-    m_list = new QListWidget(tafel());
+    if (result.found > result.hits.size())
+        inhalt()->addWidget(textLabel(t.liveHitsShown(int(result.hits.size()), result.found),
+                                      QStringLiteral("epg-search-capped"), TextStyle::caption, tafel()));
+    m_list = new QListView(tafel());
     m_list->setObjectName(QStringLiteral("epg-search-list"));
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setIconSize({20, 20});
     m_list->setUniformItemSizes(true);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    const QIcon icon = materialIcon(MaterialSymbol::liveTv, AppAccent::textColor());
-    for (int i = 0; i < hits.size(); ++i) {
-        const EpgSearchHit &hit = hits.at(i);
-        auto *item = new QListWidgetItem(icon, hit.entry.title + u'\n' + hit.channel.name() + QStringLiteral(" • ") +
-                                                   ProgrammZeilen::zeitspanne(hit.entry));
-        item->setSizeHint({kHitsWidth, kHitHeight});
-        item->setData(Qt::UserRole, i);
-        m_list->addItem(item);
-    }
-    m_list->setFixedHeight(std::min(int(hits.size()), kHitsShown) * kHitHeight + 4);
-    m_list->setCurrentRow(0);
+    m_list->setModel(new EpgSearchHitsModel(result.hits, m_list));
+    m_list->setFixedHeight(std::min(int(result.hits.size()), kHitsShown) * kHitHeight + 4);
+    m_list->setGridSize({kHitsWidth, kHitHeight});
+    m_list->setCurrentIndex(m_list->model()->index(0, 0));
     // A click, or OK on the current line (the application's rule for item views).
-    const auto choose = [this](const QModelIndex &index) { waehle(QString::number(index.data(Qt::UserRole).toInt())); };
+    const auto choose = [this](const QModelIndex &index) { waehle(QString::number(index.row())); };
     connect(m_list, &QAbstractItemView::clicked, this, choose);
     connect(m_list, &QAbstractItemView::activated, this, choose);
     inhalt()->addWidget(m_list);

@@ -4,7 +4,7 @@
 #include "features/shared/antwort_dialog.h"
 
 class QLabel;
-class QListWidget;
+class QListView;
 
 namespace tolvek {
 
@@ -37,17 +37,20 @@ private:
 };
 
 /// The hits of a search as a sheet, one line per programme, by start; answers the chosen hit's position in the
-/// list, or shows that nothing was found.
+/// list, or shows that nothing was found. While channels are left unsearched it says how many were searched and
+/// offers to search more, answering `kMore`.
 class EpgSearchHitsSheet final : public AntwortDialog
 {
 public:
-    EpgSearchHitsSheet(QWidget *requester, const QList<EpgSearchHit> &hits);
+    static constexpr const char *kMore = "more";
+
+    EpgSearchHitsSheet(QWidget *requester, const EpgSearchResult &result, int searched, int total);
 
     /// None when there are no hits.
-    QListWidget *list() const { return m_list; }
+    QListView *list() const { return m_list; }
 
 private:
-    QListWidget *m_list = nullptr;
+    QListView *m_list = nullptr;
 };
 
 } // namespace tolvek
