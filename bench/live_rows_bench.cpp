@@ -75,6 +75,41 @@ static void BM_LiveRowsBundled(benchmark::State &state)
 }
 BENCHMARK(BM_LiveRowsBundled)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+// Typing a query key by key over 10^5 channels in the all view ("s", "se", ... "sender 12", then again from "s");
+// per key, target: under 16 ms.
+static void BM_LiveRowsTyping(benchmark::State &state)
+{
+    const bool buendel = state.range(1) != 0;
+    tolvek::LiveRows rows;
+    rows.neu(katalog(int(state.range(0))));
+    const QString text = QStringLiteral("sender 12");
+    tolvek::LiveFilter f = filter();
+    rows.rows(f, buendel);
+    qsizetype i = 0;
+    for (auto _ : state) {
+        f.query = text.left(1 + i++ % text.size());
+        benchmark::DoNotOptimize(rows.rows(f, buendel));
+    }
+}
+BENCHMARK(BM_LiveRowsTyping)->Args({100000, 0})->Args({100000, 1})->Unit(benchmark::kMillisecond);
+
+// A star set and taken again in the all view over 10^5 channels; target: under 16 ms.
+static void BM_LiveRowsStar(benchmark::State &state)
+{
+    const bool buendel = state.range(1) != 0;
+    tolvek::LiveRows rows;
+    rows.neu(katalog(int(state.range(0))));
+    tolvek::LiveFilter f = filter();
+    rows.rows(f, buendel);
+    qint64 stern = 2;
+    for (auto _ : state) {
+        if (!f.favoriten.remove(stern))
+            f.favoriten.insert(stern);
+        benchmark::DoNotOptimize(rows.rows(f, buendel));
+    }
+}
+BENCHMARK(BM_LiveRowsStar)->Args({100000, 0})->Args({100000, 1})->Unit(benchmark::kMillisecond);
+
 // The list of 10^5 rows paged one screen on and painted by its delegate; target: a screenful within one frame.
 static void BM_LiveListPage(benchmark::State &state)
 {

@@ -172,6 +172,51 @@ TEST_F(LiveFilterTest, BundleModeMatchesAnyVariantAndShowsTheBest)
     EXPECT_EQ(kino[1].bundle->variants.size(), 2);
 }
 
+TEST_F(LiveFilterTest, AStarOutsideAFavouritesViewAndTypingOnAnswerAsAFreshComputationWould)
+{
+    const QList<LiveChannel> channels = m_plain + QList<LiveChannel>{filterKanal(7, u"ZDF HD"_s, u"de"_s),
+                                                                     filterKanal(8, u"Daily News"_s, u"de"_s)};
+    for (const bool buendel : {false, true}) {
+        LiveRows rows;
+        rows.neu(channels);
+        const auto frisch = [&](const LiveFilter &f) {
+            LiveRows neu;
+            neu.neu(channels);
+            return ids(neu.rows(f, buendel));
+        };
+        LiveFilter f = basis();
+        const QList<LiveFilter> folge = [&] {
+            QList<LiveFilter> out;
+            const auto dazu = [&](auto &&aendern) {
+                aendern(f);
+                out.append(f);
+            };
+            dazu([](LiveFilter &) {});
+            dazu([](LiveFilter &x) { x.favoriten.insert(2); });         // a star in the all view
+            dazu([](LiveFilter &x) { x.favArt = FavArt::normal; });     // the favourites view sees it
+            dazu([](LiveFilter &x) { x.favoriten.remove(2); });         // and its removal
+            dazu([](LiveFilter &x) { x.favArt.reset(); });
+            dazu([](LiveFilter &x) { x.query = u"d"_s; });
+            dazu([](LiveFilter &x) { x.query = u"da"_s; });             // typing on narrows
+            dazu([](LiveFilter &x) { x.query = u"dai"_s; });
+            dazu([](LiveFilter &x) { x.query = u"d"_s; });              // a shorter query widens again
+            dazu([](LiveFilter &x) { x.kategorie = u"de"_s; });
+            return out;
+        }();
+        for (qsizetype i = 0; i < folge.size(); ++i)
+            EXPECT_EQ(ids(rows.rows(folge[i], buendel)), frisch(folge[i])) << "step " << i << (buendel ? " bundled" : "");
+    }
+
+    // The new channels' view follows the tracker, which changes by itself.
+    LiveRows rows;
+    rows.neu(m_plain);
+    LiveFilter f = basis();
+    f.kategorie = kNeueSenderId;
+    EXPECT_TRUE(rows.rows(f, false).isEmpty());
+    m_tracker.neu = {2};
+    EXPECT_EQ(ids(rows.rows(f, false)), QList<qint64>{2});
+}
+
 TEST_F(LiveFilterTest, TheModelShowsPositionsSummariesAndTheFavouriteState)
 {
     const QList<LiveChannel> channels{filterKanal(20, u"Arte HD"_s, u"a"_s), filterKanal(21, u"Arte FHD"_s, u"a"_s),

@@ -133,6 +133,7 @@ void LiveRows::neu(QList<LiveChannel> all)
     m_all = std::move(all);
     m_buendel[0].reset();
     m_buendel[1].reset();
+    m_last.reset();
 }
 
 const LiveRows::Buendel &LiveRows::buendel(const LiveFilter &filter)
@@ -154,18 +155,43 @@ const LiveRows::Buendel &LiveRows::buendel(const LiveFilter &filter)
 
 QList<LiveRow> LiveRows::rows(const LiveFilter &filter, bool bundleMode)
 {
+    // The new channels' view follows the tracker, which changes by itself: it is always made anew.
+    if (m_last && m_last->bundleMode == bundleMode && m_last->filter.sameView(filter) &&
+        filter.current() != kNeueSenderId) {
+        const QString &before = m_last->filter.query;
+        // Outside a favourites view a star changes no row.
+        if (before == filter.query && (!filter.favArt || m_last->filter.favoriten == filter.favoriten)) {
+            m_last->filter = filter;
+            return m_last->rows;
+        }
+        // Typing on: only the rows of the shorter query can match the longer one.
+        if (!before.isEmpty() && filter.query.contains(before, Qt::CaseInsensitive) &&
+            (!filter.favArt || m_last->filter.favoriten == filter.favoriten)) {
+            QList<LiveRow> narrowed;
+            for (const LiveRow &row : std::as_const(m_last->rows)) {
+                const bool passes = row.bundle ? bundleMatches(*row.bundle,
+                                                               QualityVariants::cleanName(row.channel.name()), filter)
+                                               : row.channel.name().contains(filter.query, Qt::CaseInsensitive);
+                if (passes)
+                    narrowed.append(row);
+            }
+            m_last = Answer{filter, bundleMode, narrowed};
+            return narrowed;
+        }
+    }
     QList<LiveRow> out;
     if (!bundleMode) {
         const QList<LiveChannel> shown = applyFilters(m_all, filter);
         out.reserve(shown.size());
         for (const LiveChannel &channel : shown)
             out.append(LiveRow{channel, std::nullopt});
-        return out;
+    } else {
+        const Buendel &b = buendel(filter);
+        for (qsizetype i = 0; i < b.bundles.size(); ++i)
+            if (bundleMatches(b.bundles.at(i), b.cleanNames.at(i), filter))
+                out.append(LiveRow{b.bundles.at(i).variants.first(), b.bundles.at(i)});
     }
-    const Buendel &b = buendel(filter);
-    for (qsizetype i = 0; i < b.bundles.size(); ++i)
-        if (bundleMatches(b.bundles.at(i), b.cleanNames.at(i), filter))
-            out.append(LiveRow{b.bundles.at(i).variants.first(), b.bundles.at(i)});
+    m_last = Answer{filter, bundleMode, out};
     return out;
 }
 

@@ -40,6 +40,12 @@ struct LiveFilter
 
     /// The category whose channels show: the selected one, unless a favourites view is open over it.
     std::optional<QString> current() const { return favArt ? std::nullopt : kategorie; }
+    /// Everything but the query and the favourites is the same.
+    bool sameView(const LiveFilter &other) const
+    {
+        return kidsAllowed == other.kidsAllowed && kategorie == other.kategorie && favArt == other.favArt &&
+               hidden == other.hidden && adultCategoryIds == other.adultCategoryIds;
+    }
 };
 
 /// The id of the pseudo-category of channels first seen lately.
@@ -67,7 +73,8 @@ bool bundleMatches(const ChannelBundle &bundle, const QString &cleanName, const 
 
 /// The shown rows of one load, recomputed on every change of the view. In bundle mode the bundles of the two
 /// possible base sets (with and without the hidden step) are built once per load, so that typing, changing the
-/// category or the favourites view only filters.
+/// category or the favourites view only filters. Two changes reuse the last answer: a star outside a favourites
+/// view shows the same rows, and a query that extends the last one only narrows its rows.
 class LiveRows
 {
 public:
@@ -78,6 +85,12 @@ public:
     QList<LiveRow> rows(const LiveFilter &filter, bool bundleMode);
 
 private:
+    struct Answer
+    {
+        LiveFilter filter;
+        bool bundleMode = false;
+        QList<LiveRow> rows;
+    };
     struct Buendel
     {
         QList<ChannelBundle> bundles;
@@ -90,6 +103,7 @@ private:
     QList<LiveChannel> m_all;
     /// Index 1 with the hidden step, 0 without.
     std::optional<Buendel> m_buendel[2];
+    std::optional<Answer> m_last;
 };
 
 } // namespace tolvek
