@@ -1,6 +1,7 @@
 #include "core/epg/epg_repository.h"
 #include "core/epg/epg_vorrat.h"
 #include "features/live/epg_guide_grid.h"
+#include "l10n/app_localizations.h"
 #include "offscreen_application.h"
 #include "support/fake_scheduler.h"
 #include "support/temp_app_root.h"
@@ -40,6 +41,8 @@ struct Raster
                                                  .url = QStringLiteral("http://127.0.0.1:9/live/u/p/%1.ts").arg(i)}));
         grid = std::make_unique<tolvek::EpgGuideGrid>(channels, tolvek::EpgGuideWindow::at(scheduler.clock.now()), epg,
                                                       scheduler.clock);
+        // The grid reads its texts from the catalogue of its window, as on screen.
+        tolvek::setLocalizationScope(grid.get(), QStringLiteral("en"));
         grid->resize(1920, 1000);
         grid->show();
         QCoreApplication::processEvents();

@@ -711,8 +711,8 @@ TEST(LanguageTemplates, SportDayLabelsJoinAndSelectionCountsComeFirst)
         for (const auto &counted : {&L::sportAuswahlGanzesLand, &L::sportAuswahlLigenGewaehlt}) {
             const QString seven = (l.*counted)(7);
             EXPECT_TRUE(seven.startsWith(u'7') && !seven.at(1).isDigit()) << name << " " << seven.toStdString();
-            // English and German keep one wording for every count ("1 leagues selected").
-            if (name == "en" || name == "de") {
+            // English and German keep one wording for every count of fixtures ("1 fixtures · all leagues").
+            if ((name == "en" || name == "de") && counted == &L::sportAuswahlGanzesLand) {
                 EXPECT_EQ((l.*counted)(1).mid(1), seven.mid(1)) << name;
             }
         }
@@ -720,7 +720,8 @@ TEST(LanguageTemplates, SportDayLabelsJoinAndSelectionCountsComeFirst)
     expectAll({
         {u"en"_s, [](const L &l) { return l.sportHeute(QString()); }, u"Today "_s},
         {u"de"_s, [](const L &l) { return l.sportMorgen(u"18:30"_s); }, u"Morgen 18:30"_s},
-        {u"en"_s, [](const L &l) { return l.sportAuswahlLigenGewaehlt(1); }, u"1 leagues selected"_s},
+        {u"en"_s, [](const L &l) { return l.sportAuswahlLigenGewaehlt(1); }, u"1 league selected"_s},
+        {u"de"_s, [](const L &l) { return l.sportAuswahlLigenGewaehlt(1); }, u"1 Liga gewählt"_s},
     });
 }
 

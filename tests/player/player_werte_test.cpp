@@ -84,6 +84,26 @@ TEST(PlayerHelfer, ErrorDisplayReplacesOnlyTheHevcCode)
     EXPECT_TRUE(istSchwarzbild(QStringLiteral("x VIDEO_DECODING_STALLED y")));
 }
 
+TEST(PlayerHelfer, EngineErrorLinesAreSortedByWhatTheUserIsTold)
+{
+    const std::pair<const char *, PlayerFehlerArt> faelle[] = {
+        {"HEVC_OHNE_GPU", PlayerFehlerArt::hevcOhneGpu},
+        {"ffmpeg: tcp: Connection to tcp://127.0.0.1:9 failed: Connection refused", PlayerFehlerArt::abgelehnt},
+        {"ffmpeg: http: HTTP error 403 Forbidden", PlayerFehlerArt::abgelehnt},
+        {"ffmpeg: http: HTTP error 401 Unauthorized", PlayerFehlerArt::abgelehnt},
+        {"ffmpeg: http: HTTP error 404 Not Found", PlayerFehlerArt::nichtGefunden},
+        {"ffmpeg: tcp: Failed to resolve hostname tv.example: Name or service not known",
+         PlayerFehlerArt::keineVerbindung},
+        {"ffmpeg: tcp: Connection to tcp://127.0.0.1:9 failed: Connection timed out", PlayerFehlerArt::keineVerbindung},
+        {"ffmpeg: tcp: Connection to tcp://127.0.0.1:9 failed: Network is unreachable",
+         PlayerFehlerArt::keineVerbindung},
+        {"ffmpeg: Invalid data found when processing input", PlayerFehlerArt::nichtAbspielbar},
+        {"Failed to recognize file format.", PlayerFehlerArt::nichtAbspielbar},
+    };
+    for (const auto &[zeile, art] : faelle)
+        EXPECT_EQ(playerFehlerArt(QString::fromUtf8(zeile)), art) << zeile;
+}
+
 TEST(LieferBeleg, OneEventPerOpenAndOnlyAfterOpening)
 {
     LieferBeleg beleg;

@@ -2,6 +2,8 @@
 
 #include "player/player_texte.h"
 
+#include <algorithm>
+
 namespace tolvek {
 
 using std::chrono::milliseconds;
@@ -11,6 +13,26 @@ PlayerZustandsFehler::PlayerZustandsFehler() : std::logic_error("PlayerControlle
 QString fehlerAnzeige(const PlayerTexte &texte, const QString &fehler)
 {
     return fehler == QLatin1String("HEVC_OHNE_GPU") ? texte.playerHevcOhneGpu() : fehler;
+}
+
+PlayerFehlerArt playerFehlerArt(const QString &fehler)
+{
+    if (fehler == QLatin1String("HEVC_OHNE_GPU"))
+        return PlayerFehlerArt::hevcOhneGpu;
+    const QString text = fehler.toLower();
+    const auto enthaelt = [&](std::initializer_list<const char *> woerter) {
+        return std::any_of(woerter.begin(), woerter.end(),
+                           [&](const char *wort) { return text.contains(QLatin1String(wort)); });
+    };
+    // Refusals first: "connection refused" also names the connection.
+    if (enthaelt({"refused", "403", "401", "forbidden", "unauthorized", "access denied"}))
+        return PlayerFehlerArt::abgelehnt;
+    if (enthaelt({"404", "not found", "no such file"}))
+        return PlayerFehlerArt::nichtGefunden;
+    if (enthaelt({"timed out", "timeout", "unreachable", "no route to host", "resolve", "name or service",
+                  "host is down", "connection reset", "broken pipe", "network", "could not connect"}))
+        return PlayerFehlerArt::keineVerbindung;
+    return PlayerFehlerArt::nichtAbspielbar;
 }
 
 bool istSchwarzbild(const QString &fehler)

@@ -111,6 +111,18 @@ signals:
 /// The text to show for a player error: the localized message for "HEVC_OHNE_GPU", else the text itself.
 QString fehlerAnzeige(const PlayerTexte &texte, const QString &fehler);
 
+/// What kind of failure an engine error line reports, as the user is told it.
+enum class PlayerFehlerArt {
+    hevcOhneGpu,     ///< "HEVC_OHNE_GPU": the picture needs a decoder this device lacks
+    keineVerbindung, ///< the server could not be reached (name, route, time-out, connection lost)
+    abgelehnt,       ///< the server refused the connection or the stream (refused, 401, 403)
+    nichtGefunden,   ///< the server has no such stream (404)
+    nichtAbspielbar, ///< anything else: the stream came but cannot be played
+};
+
+/// The kind of an engine error line such as "ffmpeg: tcp: Connection to tcp://... failed: Connection refused".
+PlayerFehlerArt playerFehlerArt(const QString &fehler);
+
 /// True when the error reports a black picture ("VIDEO_DECODING_STALLED").
 bool istSchwarzbild(const QString &fehler);
 

@@ -121,13 +121,13 @@ TEST_F(SportTickerTest, ReportsFirstSightingsThenGoalsInListOrder)
     spiele(Json::array({tickerSpiel("Hertha", "Union", 1, 0, "HT"), tickerSpiel("Kiel", "Flensburg", 0, 1, "1H"),
                         tickerSpiel("Köln", "Essen", 1, 0, "1H", "handball", "HBL")}));
     naechsteRunde(3);
-    EXPECT_EQ(gezeigt.mid(1), QStringList({"TOR:  Kiel - Flensburg  0:1  1H", "TOR:  Köln - Essen  1:0  1H"}));
+    EXPECT_EQ(gezeigt.mid(1), QStringList({"GOAL:  Kiel - Flensburg  0:1  1H", "GOAL:  Köln - Essen  1:0  1H"}));
 
     // A score that goes down counts; an unchanged one is skipped.
     spiele(Json::array({tickerSpiel("Hertha", "Union", 0, 0, "2H"), tickerSpiel("Kiel", "Flensburg", 0, 1, "1H")}));
     naechsteRunde(4);
     ruhig();
-    EXPECT_EQ(gezeigt.mid(3), QStringList({"TOR:  Hertha - Union  0:0  2H"}));
+    EXPECT_EQ(gezeigt.mid(3), QStringList({"GOAL:  Hertha - Union  0:0  2H"}));
 
     // After new settings everything running counts as first seen again.
     ticker().neuEinstellen();

@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -200,11 +201,12 @@ TEST(EpgGuideLayout, OpenedAt1437TheAxisRunsFrom13To15OfTheNextDayWith1413AtTheL
     EXPECT_EQ(window.end, at(16, 0, 1));
     EXPECT_EQ(EpgGuideWindow::kWidth, 8100);
 
-    const QList<EpgGuideWindow::Label> labels = window.headerLabels();
+    const QList<EpgGuideWindow::Label> labels = window.headerLabels(u"en"_s);
     ASSERT_EQ(labels.size(), 27);
     EXPECT_EQ(labels.first().text, u"13:00"_s);
     EXPECT_EQ(labels.at(10).text, u"23:00"_s);
-    EXPECT_EQ(labels.at(11).text, u"11.03. 00:00"_s);
+    EXPECT_EQ(labels.at(11).text, u"11 Mar 00:00"_s);
+    EXPECT_EQ(window.headerLabels(u"de"_s).at(11).text, u"11.3. 00:00"_s) << "the day in the language's form";
     EXPECT_EQ(labels.at(12).text, u"01:00"_s);
     EXPECT_EQ(labels.last().text, u"15:00"_s);
     EXPECT_EQ(labels.at(11).x, 11 * 300);
@@ -618,6 +620,8 @@ TEST(EpgGuideScreen, ASearchHitJumpsToItsRowGlidesToItsStartAndOpensItsDetails)
     EXPECT_EQ(h.focusLabel(), dialog->field()->focusStop()->objectName());
     dialog->field()->setText(u" BREAKING "_s);
     dialog->findChild<QPushButton *>(u"epg-search-go"_s)->click();
+    // The hits are sorted in a worker thread.
+    ASSERT_TRUE(QTest::qWaitFor([] { return openDialog<EpgSearchHitsSheet>(u"epg-search-hits"_s) != nullptr; }));
     h.waitForFrames();
 
     auto *hits = openDialog<EpgSearchHitsSheet>(u"epg-search-hits"_s);
@@ -653,6 +657,10 @@ TEST(EpgGuideScreen, ASearchHitJumpsToItsRowGlidesToItsStartAndOpensItsDetails)
         ASSERT_NE(dialog, nullptr);
         dialog->field()->setText(query);
         dialog->findChild<QPushButton *>(u"epg-search-go"_s)->click();
+        if (query.size() >= 2) {
+            ASSERT_TRUE(
+                QTest::qWaitFor([] { return openDialog<EpgSearchHitsSheet>(u"epg-search-hits"_s) != nullptr; }));
+        }
         h.waitForFrames();
         hits = openDialog<EpgSearchHitsSheet>(u"epg-search-hits"_s);
         if (query.size() < 2) {

@@ -334,8 +334,10 @@ TEST_F(LivePlayerStateTest, ASecondEndOfStreamWithinThreeSecondsReopensThreeSeco
 
 TEST_F(LivePlayerStateTest, EngineErrorsAreShownUnlessBlackAndStaleOnesChangeNothing)
 {
+    const L t = AppTexte::texte();
+    const QString abgelehnt = u"ffmpeg: tcp: Connection to tcp://127.0.0.1:9 failed: Connection refused"_s;
     const std::pair<QString, std::optional<QString>> faelle[] = {
-        {u"Verbindung verloren"_s, u"Verbindung verloren"_s},
+        {abgelehnt, t.liveErrorRefused()},
         {u"VIDEO_DECODING_STALLED seit 4 s"_s, std::nullopt},
     };
     for (const auto &[text, gezeigt] : faelle) {
@@ -343,6 +345,8 @@ TEST_F(LivePlayerStateTest, EngineErrorsAreShownUnlessBlackAndStaleOnesChangeNot
         m_player->sendError(text);
         EXPECT_EQ(s.errorText(), gezeigt) << qPrintable(text);
     }
+    EXPECT_THAT(h.logLines().filter(u"PLAYER FEHLER"_s), ElementsAre(u"PLAYER FEHLER — Arte: "_s + abgelehnt))
+        << "the engine's line stays in the log";
 
     zweiServer();
     m_pruefungMs = 2'000;
@@ -364,7 +368,7 @@ TEST_F(LivePlayerStateTest, NoPictureFallsBackThroughTheUntriedVariantsThenShows
     h.advanceMs(1'000);
     m_player->sendError(u"kaputt"_s); // within 3 s of the verdict's fallback: no second one
     EXPECT_EQ(s.channel().name(), u"Arte FHD"_s);
-    EXPECT_EQ(s.errorText(), u"kaputt"_s);
+    EXPECT_EQ(s.errorText(), AppTexte::texte().liveErrorNotPlayable());
     h.advanceMs(4'000);
     EXPECT_EQ(s.channel().name(), u"Arte SD"_s);
     EXPECT_FALSE(s.errorText());
@@ -1044,7 +1048,7 @@ TEST_F(LivePlayerStateTest, AStreamWhoseServerDiesIsRetriedUntilTheAddressChoice
             m_player->sendError(u"Verbindung verweigert"_s);
         m_player->fehler.clear();
         h.waitForFrames();
-        EXPECT_EQ(s.errorText(), u"Verbindung verweigert"_s);
+        EXPECT_EQ(s.errorText(), AppTexte::texte().liveErrorNotPlayable());
         EXPECT_FALSE(s.buffering()) << "the failure ends the ring of the reopening";
 
         h.advanceMs(24'999);
@@ -1074,7 +1078,7 @@ TEST_F(LivePlayerStateTest, AServerThatComesBackDuringTheRetriesIsPickedUp)
     m_player->sendCompleted();
     m_player->sendError(u"Verbindung verweigert"_s);
     h.waitForFrames();
-    EXPECT_EQ(s.errorText(), u"Verbindung verweigert"_s);
+    EXPECT_EQ(s.errorText(), AppTexte::texte().liveErrorNotPlayable());
     EXPECT_EQ(m_player->opened().size(), 3) << "the reconnect, then the first retry";
     EXPECT_THAT(zeilen().filter(u"KEIN BILD"_s), ElementsAre(u"KEIN BILD — Neuversuch 1, wartet 10s: Arte"_s));
 

@@ -85,12 +85,12 @@ TEST(LivePlayerScreen, ShowsThePictureOnceThePlayerIsReadyAndTheErrorOverIt)
     EXPECT_EQ(screen->barsNode()->focusPolicy(), Qt::NoFocus);
     EXPECT_EQ(screen->pauseNode()->objectName(), u"live-pause"_s);
 
-    player->sendError(u"Verbindung verloren"_s);
+    player->sendError(u"ffmpeg: tcp: Connection to tcp://127.0.0.1:9 failed: Connection refused"_s);
     h.waitForFrames();
     bool gezeigt = false;
     for (QLabel *l : screen->findChildren<QLabel *>())
-        gezeigt = gezeigt || (l->isVisible() && l->text() == u"Player error: Verbindung verloren"_s);
-    EXPECT_TRUE(gezeigt);
+        gezeigt = gezeigt || (l->isVisible() && l->text() == u"Player error: The server refused the stream."_s);
+    EXPECT_TRUE(gezeigt) << "the message of its kind, not the engine's line";
 }
 
 // An engine made before (the preview's) is ready at once, while the screen is still being built: the picture shows

@@ -112,6 +112,7 @@ class LiveScreenTest : public ::testing::Test
 protected:
     LiveScreenTest() = default;
     explicit LiveScreenTest(test::ScreenHarness::Tv tv) : h(tv) {}
+    explicit LiveScreenTest(QSize fenster) : h(fenster) {}
 
     void SetUp() override
     {
@@ -653,12 +654,14 @@ TEST_F(LiveScreenTvTest, TheRemoteReachesEveryRegionOfTheScreen)
     ASSERT_TRUE(TvFocusRegistry::enterContentArea(u"live"_s));
     // The pane's left edge, in device pixels: the focus mark lies there while the pane has the focus.
     QWidget *knoten = m_screen->vorschauKnoten();
-    const QPoint kante = knoten->mapTo(h.window(), QPoint(1, knoten->height() / 2)) * 2;
+    const QPoint kante = knoten->mapTo(h.window(), QPoint(5, knoten->height() / 2)) * 2;
+    const QPoint rand = knoten->mapTo(h.window(), QPoint(knoten->width() - 1, knoten->height() / 2)) * 2;
     EXPECT_NE(h.picture().pixelColor(kante), QColor(Qt::white));
     h.press(Qt::Key_Right);
     h.press(Qt::Key_Right);
     const QImage bild = h.savePicture(u"live_screen_tv"_s);
     EXPECT_EQ(bild.pixelColor(kante), QColor(Qt::white)) << "the focused pane wears its mark";
+    EXPECT_NE(bild.pixelColor(rand), QColor(Qt::white)) << "off the picture's edge, inside the overscan";
 }
 
 TEST_F(LiveScreenTvTest, ThePaneScrollsItsProgrammeAndHandsDownToTheStopButtonOnceItPlays)
@@ -726,12 +729,15 @@ TEST_F(LiveScreenTvTest, ThePaneScrollsItsProgrammeAndHandsDownToTheStopButtonOn
 
 // The live screen as the navigator's first page, as the home shell holds it; the full-screen player it pushes
 // plays on a fake.
-class LiveScreenPlayerTest : public LiveScreenTvTest
+class LiveScreenPlayerTest : public LiveScreenTest
 {
 protected:
+    LiveScreenPlayerTest() : LiveScreenTest(test::ScreenHarness::kTv) {}
+    explicit LiveScreenPlayerTest(QSize fenster) : LiveScreenTest(fenster) {}
+
     void TearDown() override
     {
-        LiveScreenTvTest::TearDown();
+        LiveScreenTest::TearDown();
         // The popped pages go now, while the fakes they use still exist.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         Navigator::instance().attach(nullptr);
@@ -805,6 +811,30 @@ TEST_F(LiveScreenPlayerTest, AFirstPickPreviewsASecondOpensThePlayerAndTheReturn
     EXPECT_EQ(varianteId(), -1) << "the channel itself, not the lowest variant";
     EXPECT_EQ(m_screen->sprungIndex(), 0);
     EXPECT_EQ(h.focusLabel(), u"1"_s) << "the row of the last watched channel";
+}
+
+class LiveScreenPointerPlayerTest : public LiveScreenPlayerTest
+{
+protected:
+    LiveScreenPointerPlayerTest() : LiveScreenPlayerTest(test::ScreenHarness::k720p) {}
+};
+
+TEST_F(LiveScreenPointerPlayerTest, WithAMouseTooTheReturnFromThePlayerPutsTheKeysOnTheWatchedRow)
+{
+    alsSeite();
+    ASSERT_TRUE(TvFocusRegistry::enterContentArea(u"live"_s));
+    h.press(Qt::Key_Down);
+    ASSERT_EQ(h.focusLabel(), u"3"_s);
+    h.press(Qt::Key_Return);
+    h.press(Qt::Key_Return);
+    h.advanceMs(LiveScreen::kVorDemPlayerMs);
+    ASSERT_EQ(tiefe(), 2);
+
+    gesehen(3);
+    Navigator::instance().pop();
+    h.waitForFrames();
+    EXPECT_EQ(m_screen->sprungIndex(), 1);
+    EXPECT_EQ(h.focusLabel(), u"3"_s) << "Enter acts on the highlighted row, not on whatever took the focus";
 }
 
 TEST_F(LiveScreenPlayerTest, ThePaneOpensThePlayerAndAReturnOutsideTheListFocusesTheContent)

@@ -42,7 +42,7 @@ namespace {
 constexpr qint64 kStundeS = 3600;
 constexpr qint64 kTagS = 24 * kStundeS;
 
-// Thursday, 12 June 2025, noon local time: the all-day match on the Saturday reads "Sa 14.6.".
+// Thursday, 12 June 2025, noon local time: the all-day match on the Saturday reads "Sat 14 Jun".
 QDateTime jetzt()
 {
     return QDateTime(QDate(2025, 6, 12), QTime(12, 0));
@@ -275,7 +275,14 @@ TEST_F(SportGuideTvTest, OnTheTelevisionTheBarStandsBesideTheListAndTheAreaIsEnt
     EXPECT_EQ(h.focusLabel(), "sport-eintrag-fussball");
     h.press(Qt::Key_Right);
     EXPECT_TRUE(h.focusLabel().startsWith("FC Bayern München"));
-    h.savePicture("sport_guide_tv");
+    const QImage bild = h.savePicture("sport_guide_tv");
+    // The ring of the first match keeps off the picture's right edge and the list's top.
+    const QRect zeile = s->liste()->visualRect(s->liste()->currentIndex());
+    const QWidget *vp = s->liste()->viewport();
+    EXPECT_NE(bild.pixelColor(vp->mapTo(h.window(), QPoint(zeile.right(), zeile.center().y())) * 2), QColor(Qt::white));
+    EXPECT_NE(bild.pixelColor(vp->mapTo(h.window(), QPoint(zeile.center().x(), zeile.top())) * 2), QColor(Qt::white));
+    EXPECT_EQ(bild.pixelColor(vp->mapTo(h.window(), QPoint(zeile.right() - 5, zeile.center().y())) * 2),
+              QColor(Qt::white));
 }
 
 TEST_F(SportGuideTvTest, ACalendarThatCouldNotBeFetchedShowsTheErrorWithRetryNotTheEmptyText)
@@ -318,8 +325,8 @@ TEST_F(SportGuideTest, TheTimesOfAMatchCountCalendarDays)
     const QList<Fall> faelle{
         {freitag, QDateTime(QDate(2025, 10, 31), QTime(20, 45)), false, "Today 20:45"},
         {freitag, QDateTime(QDate(2025, 11, 1), QTime(0, 5)), false, "Tomorrow 00:05"},
-        {freitag, QDateTime(QDate(2025, 11, 3), QTime(20, 45)), false, "Mo 3.11. 20:45"},
-        {jetzt(), QDateTime(QDate(2025, 6, 14), QTime(0, 0)), true, "Sa 14.6."},
+        {freitag, QDateTime(QDate(2025, 11, 3), QTime(20, 45)), false, "Mon 3 Nov 20:45"},
+        {jetzt(), QDateTime(QDate(2025, 6, 14), QTime(0, 0)), true, "Sat 14 Jun"},
         {jetzt(), QDateTime(QDate(2025, 6, 12), QTime(0, 0)), true, "Today"},
         // The night of the spring clock change has 23 hours: the next day is still tomorrow.
         {QDateTime(QDate(2025, 3, 29), QTime(23, 30)), QDateTime(QDate(2025, 3, 30), QTime(23, 15)), false,
@@ -327,6 +334,11 @@ TEST_F(SportGuideTest, TheTimesOfAMatchCountCalendarDays)
     };
     for (const Fall &f : faelle)
         EXPECT_EQ(SportGuideState::wann(t, f.start, f.ganztags, f.now), f.erwartet) << f.erwartet.toStdString();
+    // Weekdays and dates are the language's: German keeps the calendar's own form, others their locale's.
+    const std::pair<L, QString> sprachen[] = {{LDe(), "Mo 3.11. 20:45"}, {LFr(), "lun. 3/11 20:45"},
+                                              {LJa(), "月 11/3 20:45"}};
+    for (const auto &[sprache, erwartet] : sprachen)
+        EXPECT_EQ(SportGuideState::wann(sprache, faelle[2].start, false, freitag), erwartet) << erwartet.toStdString();
 
     SportPartie p;
     p.start = QDateTime(QDate(2025, 6, 14), QTime(15, 30));

@@ -305,7 +305,7 @@ TEST_F(SportAuswahlStateTest, TheTextsOfCountriesLeaguesClubsAndModes)
     EXPECT_EQ(s.landText(t, "de"), "9 fixtures · all leagues");
     EXPECT_EQ(s.landText(t, "en"), "nothing scheduled in the next 8 days · all leagues");
     s.ligaUmschalten("de", "Bundesliga", true);
-    EXPECT_EQ(s.landText(t, "de"), "1 leagues selected");
+    EXPECT_EQ(s.landText(t, "de"), "1 league selected");
     EXPECT_EQ(SportAuswahlState::ligaText(t, 7), "7 fixtures");
     EXPECT_EQ(SportAuswahlState::ligaText(t, 0), "nothing scheduled in the next 8 days");
     EXPECT_EQ(s.vereineText(t), "No favourite club yet.");

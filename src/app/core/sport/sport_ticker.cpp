@@ -1,5 +1,6 @@
 #include "core/sport/sport_ticker.h"
 
+#include "core/config/app_texte.h"
 #include "core/diagnostics/crash_log.h"
 #include "core/profiles/profile_manager.h"
 #include "core/sport/sport_kalender.h"
@@ -194,7 +195,8 @@ std::optional<QString> SportTicker::text(const LiveStand &stand, const std::opti
     }
     const QString alterStand = vorher->section(u'|', 0, 0);
     if (alterStand != tickerTore(stand) && ProfileManager::instance().sportTickerTore())
-        return QStringLiteral("TOR:  ") + paarung + QStringLiteral("  ") + tickerTore(stand) + statusTeil;
+        return AppTexte::texte().sportTickerTor() + QStringLiteral("  ") + paarung + QStringLiteral("  ") +
+               tickerTore(stand) + statusTeil;
     return std::nullopt;
 }
 

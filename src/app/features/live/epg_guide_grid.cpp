@@ -48,7 +48,9 @@ QColor mix(const QColor &top, const QColor &below, qreal share)
                             float(top.blueF() * share + below.blueF() * (1 - share)));
 }
 
-struct Colours
+} // namespace
+
+struct EpgGuideGrid::Colours
 {
     QColor background, surfaceHigh, current, text, outline, divider, mark;
 
@@ -69,39 +71,35 @@ struct Colours
     }
 };
 
-QFont sized(const QFont &base, int pixels, QFont::Weight weight = QFont::Normal)
+namespace {
+
+QFont sized(const QFont &base, TextStyle style, QFont::Weight weight = QFont::Normal)
 {
-    QFont font = base;
-    font.setPixelSize(pixels);
+    QFont font = textFont(style, base);
     font.setWeight(weight);
     return font;
 }
 
-// Draws `text` in up to `lines` lines into `box`, vertically centred, the last line cut with an ellipsis.
-void drawWrapped(QPainter &painter, const QRectF &box, const QString &text, int lines)
+// `text` broken into at most `lines` lines of `width`, the last one cut with an ellipsis.
+QStringList wrapped(const QFont &font, const QString &text, qreal width, int lines)
 {
-    const QFontMetricsF metrics(painter.font());
-    QTextLayout layout(text, painter.font());
+    const QFontMetricsF metrics(font);
+    QTextLayout layout(text, font);
     layout.beginLayout();
     QStringList shown;
     while (shown.size() < lines) {
         QTextLine line = layout.createLine();
         if (!line.isValid())
             break;
-        line.setLineWidth(box.width());
+        line.setLineWidth(width);
         if (shown.size() == lines - 1) {
-            shown << metrics.elidedText(text.mid(line.textStart()), Qt::ElideRight, box.width());
+            shown << metrics.elidedText(text.mid(line.textStart()), Qt::ElideRight, width);
             break;
         }
         shown << text.mid(line.textStart(), line.textLength()).trimmed();
     }
     layout.endLayout();
-    const qreal height = metrics.height() * qreal(shown.size());
-    qreal y = box.center().y() - height / 2;
-    for (const QString &line : std::as_const(shown)) {
-        painter.drawText(QRectF(box.left(), y, box.width(), metrics.height()), Qt::AlignLeft | Qt::AlignVCenter, line);
-        y += metrics.height();
-    }
+    return shown;
 }
 
 } // namespace
@@ -206,12 +204,19 @@ QCoro::Task<> EpgGuideGrid::load(int row)
     if (!self || !m_rows[size_t(row)].asked)
         co_return;
     m_rows[size_t(row)].blocks = layoutGuideRow(entries, m_window);
+    m_rows[size_t(row)].texts.clear();
     // The cursor that waited on the channel name goes to the programme at its time once there is one.
     if (m_cursor && m_cursor->row == row && m_cursor->onName() && !m_rows[size_t(row)].blocks->isEmpty())
         moveToRow(row);
     if (hasFocus())
         placeCursorIfNone();
-    viewport()->update();
+    viewport()->update(rowStrip(row));
+}
+
+QRect EpgGuideGrid::rowStrip(int row) const
+{
+    return QRect(0, W::kHeaderHeight + row * W::kRowHeight - verticalScrollBar()->value(), viewport()->width(),
+                 W::kRowHeight);
 }
 
 QRect EpgGuideGrid::blockRect(Cell cell) const
@@ -250,9 +255,13 @@ void EpgGuideGrid::setCursor(Cell cell)
         if (!blocks || cell.index < 0 || cell.index >= blocks->size())
             return;
     }
+    // Only the places the cursor leaves and takes are painted again, unless the view moves.
+    const std::optional<QRect> before = m_cursor ? std::optional(blockRect(*m_cursor)) : std::nullopt;
     m_cursor = cell;
     ensureVisible(cell);
-    viewport()->update();
+    if (before)
+        viewport()->update(before->adjusted(-2, -2, 2, 2));
+    viewport()->update(blockRect(cell).adjusted(-2, -2, 2, 2));
 }
 
 void EpgGuideGrid::ensureRowVisible(int row)
@@ -437,26 +446,61 @@ void EpgGuideGrid::focusOutEvent(QFocusEvent *event)
     viewport()->update();
 }
 
-void EpgGuideGrid::paintEvent(QPaintEvent *)
+void EpgGuideGrid::changeEvent(QEvent *event)
+{
+    // Texts laid out for one font or language are laid out again for the other.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::LanguageChange) {
+        m_paint.reset();
+        for (Row &row : m_rows) {
+            row.nameLines.reset();
+            row.texts.clear();
+        }
+    }
+    QAbstractScrollArea::changeEvent(event);
+}
+
+const EpgGuideGrid::PaintCache &EpgGuideGrid::paintCache()
+{
+    if (!m_paint) {
+        const L t = L::of(this);
+        m_paint = PaintCache{sized(font(), TextStyle::caption),
+                             sized(font(), TextStyle::body),
+                             sized(font(), TextStyle::body, QFont::DemiBold),
+                             sized(font(), TextStyle::caption),
+                             m_window.headerLabels(t.localeName()),
+                             t.liveLoadingShort(),
+                             t.liveNoEpg()};
+    }
+    return *m_paint;
+}
+
+void EpgGuideGrid::paintEvent(QPaintEvent *event)
 {
     QPainter painter(viewport());
     painter.setRenderHint(QPainter::Antialiasing);
     const Colours c = Colours::now();
-    painter.fillRect(viewport()->rect(), c.background);
+    const PaintCache &cache = paintCache();
+    // Only what needs painting: a cursor move or an arrived row repaints its own strip.
+    const QRect exposed = event->rect();
+    painter.fillRect(exposed, c.background);
 
     const QRect area = rowsArea();
     const int top = verticalScrollBar()->value();
-    const int firstRow = top / W::kRowHeight;
-    const int lastRow = std::min(int(m_rows.size()) - 1, (top + area.height()) / W::kRowHeight);
+    const int firstRow = std::max(top / W::kRowHeight, (exposed.top() - W::kHeaderHeight + top) / W::kRowHeight);
+    const int lastRow = std::min({int(m_rows.size()) - 1, (top + area.height()) / W::kRowHeight,
+                                  (exposed.bottom() - W::kHeaderHeight + top) / W::kRowHeight});
 
-    painter.save();
-    painter.setClipRect(area);
-    for (int row = firstRow; row <= lastRow; ++row)
-        paintRow(painter, row);
-    painter.restore();
-
-    paintHeader(painter);
-    paintNames(painter, firstRow, lastRow);
+    if (exposed.right() >= area.left()) {
+        painter.save();
+        painter.setClipRect(area & exposed);
+        for (int row = firstRow; row <= lastRow; ++row)
+            paintRow(painter, row, c, cache);
+        painter.restore();
+    }
+    if (exposed.top() < W::kHeaderHeight)
+        paintHeader(painter, c, cache);
+    if (exposed.left() < W::kNamesWidth)
+        paintNames(painter, firstRow, lastRow, c, cache);
 
     // The line of the time the guide was opened, over the hours and the rows.
     const int x = kAxisLeft + m_nowOffset - horizontalScrollBar()->value();
@@ -468,17 +512,16 @@ void EpgGuideGrid::paintEvent(QPaintEvent *)
     painter.fillRect(QRect(W::kNamesWidth, 0, 1, viewport()->height()), c.divider);
 }
 
-void EpgGuideGrid::paintHeader(QPainter &painter)
+void EpgGuideGrid::paintHeader(QPainter &painter, const Colours &c, const PaintCache &cache)
 {
-    const Colours c = Colours::now();
     const QRect band(kAxisLeft, 0, rowsArea().width(), W::kHeaderHeight);
     painter.save();
     painter.setClipRect(band);
     painter.fillRect(band, c.background);
-    painter.setFont(sized(font(), 12));
+    painter.setFont(cache.header);
     painter.setPen(c.outline);
     const int left = horizontalScrollBar()->value();
-    for (const EpgGuideWindow::Label &label : m_window.headerLabels()) {
+    for (const EpgGuideWindow::Label &label : cache.labels) {
         const int x = kAxisLeft + label.x - left;
         if (x + W::kHourWidth < kAxisLeft || x > band.right())
             continue;
@@ -490,15 +533,17 @@ void EpgGuideGrid::paintHeader(QPainter &painter)
     painter.restore();
 }
 
-void EpgGuideGrid::paintNames(QPainter &painter, int firstRow, int lastRow)
+void EpgGuideGrid::paintNames(QPainter &painter, int firstRow, int lastRow, const Colours &c, const PaintCache &cache)
 {
-    const Colours c = Colours::now();
     const QRect column(0, W::kHeaderHeight, W::kNamesWidth, rowsArea().height());
     painter.save();
     painter.fillRect(QRect(0, 0, W::kNamesWidth, viewport()->height()), c.background);
     painter.setClipRect(column);
-    painter.setFont(sized(font(), 12));
+    painter.setFont(cache.name);
+    const QFontMetricsF metrics(cache.name);
     const int top = verticalScrollBar()->value();
+    const qreal textLeft = 8 + kGridLogo + 6;
+    const qreal textWidth = W::kNamesWidth - textLeft - 8;
     for (int row = firstRow; row <= lastRow; ++row) {
         const LiveChannel &channel = m_channels.at(row);
         const QRect cell(0, W::kHeaderHeight + row * W::kRowHeight - top, W::kNamesWidth, W::kRowHeight);
@@ -511,9 +556,17 @@ void EpgGuideGrid::paintNames(QPainter &painter, int firstRow, int lastRow)
             paintMaterialSymbol(painter, QRectF(logo.center() - QPointF(icon / 2, icon / 2), QSizeF(icon, icon)),
                                 MaterialSymbol::liveTv, c.outline);
         }
+        // A name is broken into its lines once, not in every frame.
+        Row &r = m_rows[size_t(row)];
+        if (!r.nameLines)
+            r.nameLines = wrapped(cache.name, channel.name(), textWidth, 2);
         painter.setPen(c.text);
-        drawWrapped(painter, QRectF(8 + kGridLogo + 6, cell.top(), W::kNamesWidth - 8 - kGridLogo - 6 - 8, cell.height()),
-                    channel.name(), 2);
+        const qreal height = metrics.height() * qreal(r.nameLines->size());
+        qreal y = cell.top() + cell.height() / 2.0 - height / 2;
+        for (const QString &line : std::as_const(*r.nameLines)) {
+            painter.drawText(QRectF(textLeft, y, textWidth, metrics.height()), Qt::AlignLeft | Qt::AlignVCenter, line);
+            y += metrics.height();
+        }
         painter.fillRect(QRectF(0, cell.bottom() + 0.5, W::kNamesWidth, 0.5), c.divider);
         if (hasFocus() && m_cursorShown && m_cursor == Cell{row, kNameCell})
             paintFocusRing(painter, QRectF(cell).adjusted(kBlockInset, kBlockInset, -kBlockInset, -kBlockInset),
@@ -522,36 +575,45 @@ void EpgGuideGrid::paintNames(QPainter &painter, int firstRow, int lastRow)
     painter.restore();
 }
 
-void EpgGuideGrid::paintRow(QPainter &painter, int row)
+void EpgGuideGrid::paintRow(QPainter &painter, int row, const Colours &c, const PaintCache &cache)
 {
-    const Colours c = Colours::now();
-    const L t = L::of(this);
     const int left = horizontalScrollBar()->value();
     const int y = W::kHeaderHeight + row * W::kRowHeight - verticalScrollBar()->value();
     const QRect area = rowsArea();
     const QRect line(area.left(), y, area.width(), W::kRowHeight);
     painter.fillRect(QRectF(line.left(), y + W::kRowHeight - 0.5, line.width(), 0.5), c.divider);
-    const std::optional<QList<EpgBlock>> &blocks = m_rows[size_t(row)].blocks;
-    painter.setFont(sized(font(), 12));
+    Row &r = m_rows[size_t(row)];
+    const std::optional<QList<EpgBlock>> &blocks = r.blocks;
+    painter.setFont(cache.time);
     if (!blocks) {
         const QRectF box = QRectF(line).adjusted(6, 6, -6, -6);
-        QPainterPath path;
-        path.addRoundedRect(box, kRadius, kRadius);
-        painter.fillPath(path, c.surfaceHigh);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(c.surfaceHigh);
+        painter.drawRoundedRect(box, kRadius, kRadius);
         painter.setPen(c.outline);
-        painter.drawText(box.adjusted(12, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, t.liveLoadingShort());
+        painter.drawText(box.adjusted(12, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, cache.loading);
         return;
     }
     if (blocks->isEmpty()) {
         painter.setPen(c.outline);
-        painter.drawText(line, Qt::AlignCenter, t.liveNoEpg());
+        painter.drawText(line, Qt::AlignCenter, cache.noGuide);
         return;
     }
-    const QFont title = sized(font(), 12, QFont::DemiBold);
-    const QFont time = sized(font(), 10);
-    const QFontMetricsF titleMetrics(title);
-    const QFontMetricsF timeMetrics(time);
+    const QFontMetricsF titleMetrics(cache.title);
+    const QFontMetricsF timeMetrics(cache.time);
+    // The texts of a block as its whole width shows them, made once for the row.
+    if (r.texts.size() != blocks->size()) {
+        r.texts.clear();
+        r.texts.reserve(blocks->size());
+        for (const EpgBlock &block : *blocks) {
+            const qreal width = block.width - 2 * kBlockInset - 16;
+            r.texts.append({titleMetrics.elidedText(block.entry.title, Qt::ElideRight, width),
+                            timeMetrics.elidedText(ProgrammZeilen::zeitspanne(block.entry), Qt::ElideRight, width)});
+        }
+    }
     const bool focused = hasFocus() && m_cursorShown;
+    const qint64 nowMs = m_clock->nowMs();
+    const qreal textHeight = titleMetrics.height() + timeMetrics.height();
     for (int i = 0; i < blocks->size(); ++i) {
         const EpgBlock &block = blocks->at(i);
         const int x = kAxisLeft + block.x - left;
@@ -559,27 +621,29 @@ void EpgGuideGrid::paintRow(QPainter &painter, int row)
             continue;
         const QRectF face =
             QRectF(x, y, block.width, W::kRowHeight).adjusted(kBlockInset, kBlockInset, -kBlockInset, -kBlockInset);
-        QPainterPath path;
-        path.addRoundedRect(face, kRadius, kRadius);
-        painter.fillPath(path, block.entry.isNow(*m_clock) ? c.current : c.surfaceHigh);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(block.runsAt(nowMs) ? c.current : c.surfaceHigh);
+        painter.drawRoundedRect(face, kRadius, kRadius);
         // The texts stay readable at the left edge of the view while their block runs on beyond it.
-        const qreal textLeft = std::max(face.left() + 8, qreal(area.left()) + 8);
+        const bool cut = face.left() + 8 < area.left() + 8;
+        const qreal textLeft = cut ? qreal(area.left()) + 8 : face.left() + 8;
         const qreal textWidth = face.right() - 8 - textLeft;
         if (textWidth > 4) {
-            const qreal height = titleMetrics.height() + timeMetrics.height();
-            const qreal top = face.center().y() - height / 2;
+            const qreal top = face.center().y() - textHeight / 2;
+            const BlockTexts &texts = r.texts.at(i);
             painter.save();
             painter.setClipRect(face, Qt::IntersectClip);
-            painter.setFont(title);
+            painter.setFont(cache.title);
             painter.setPen(c.text);
             painter.drawText(QRectF(textLeft, top, textWidth, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                             titleMetrics.elidedText(block.entry.title, Qt::ElideRight, textWidth));
-            painter.setFont(time);
+                             cut ? titleMetrics.elidedText(block.entry.title, Qt::ElideRight, textWidth) : texts.title);
+            painter.setFont(cache.time);
             painter.setPen(c.outline);
-            painter.drawText(
-                QRectF(textLeft, top + titleMetrics.height(), textWidth, timeMetrics.height()),
-                Qt::AlignLeft | Qt::AlignVCenter,
-                timeMetrics.elidedText(ProgrammZeilen::zeitspanne(block.entry), Qt::ElideRight, textWidth));
+            painter.drawText(QRectF(textLeft, top + titleMetrics.height(), textWidth, timeMetrics.height()),
+                             Qt::AlignLeft | Qt::AlignVCenter,
+                             cut ? timeMetrics.elidedText(ProgrammZeilen::zeitspanne(block.entry), Qt::ElideRight,
+                                                          textWidth)
+                                 : texts.time);
             painter.restore();
         }
         if (focused && m_cursor == Cell{row, i})

@@ -4,7 +4,9 @@
 
 #include <QAbstractScrollArea>
 #include <QCoro/QCoroTask>
+#include <QFont>
 #include <QList>
+#include <QStringList>
 
 #include <optional>
 #include <vector>
@@ -74,13 +76,31 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    /// A block's texts as its whole width shows them.
+    struct BlockTexts
+    {
+        QString title;
+        QString time;
+    };
     struct Row
     {
         bool asked = false;
         std::optional<QList<EpgBlock>> blocks;
+        /// Laid out once when first painted, not in every frame.
+        std::optional<QStringList> nameLines;
+        QList<BlockTexts> texts;
     };
+    /// What every frame paints with, made once per font and language.
+    struct PaintCache
+    {
+        QFont header, name, title, time;
+        QList<EpgGuideWindow::Label> labels;
+        QString loading, noGuide;
+    };
+    struct Colours;
 
     void updateScrollBars();
     void askVisibleRows();
@@ -91,11 +111,14 @@ private:
     void moveToRow(int row);
     int nearestBlock(const QList<EpgBlock> &blocks, int x) const;
     void ensureRowVisible(int row);
+    /// A row's strip across the viewport, names included.
+    QRect rowStrip(int row) const;
     void ensureVisible(Cell cell);
     std::optional<Cell> cellAt(QPoint pos) const;
-    void paintNames(QPainter &painter, int firstRow, int lastRow);
-    void paintHeader(QPainter &painter);
-    void paintRow(QPainter &painter, int row);
+    const PaintCache &paintCache();
+    void paintNames(QPainter &painter, int firstRow, int lastRow, const Colours &c, const PaintCache &cache);
+    void paintHeader(QPainter &painter, const Colours &c, const PaintCache &cache);
+    void paintRow(QPainter &painter, int row, const Colours &c, const PaintCache &cache);
 
     QList<LiveChannel> m_channels;
     EpgGuideWindow m_window;
@@ -111,6 +134,7 @@ private:
     /// The cursor's ring shows on a television, and with a mouse once the keys are used.
     bool m_cursorShown = false;
     PlakatAbruf *m_logos;
+    std::optional<PaintCache> m_paint;
 };
 
 } // namespace tolvek

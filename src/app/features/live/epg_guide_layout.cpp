@@ -1,6 +1,9 @@
 #include "features/live/epg_guide_layout.h"
 
+#include "l10n/date_texts.h"
+
 #include <algorithm>
+#include <vector>
 
 namespace tolvek {
 
@@ -27,36 +30,52 @@ int EpgGuideWindow::offsetFor(const QDateTime &t) const
     return int(wholeMinutes(start, t) * kPixelsPerMinute);
 }
 
-QList<EpgGuideWindow::Label> EpgGuideWindow::headerLabels() const
+QList<EpgGuideWindow::Label> EpgGuideWindow::headerLabels(const QString &language) const
 {
     QList<Label> labels;
     int x = 0;
     for (QDateTime hour = start; hour < end; hour = hour.addSecs(3600), x += kHourWidth) {
         const QDateTime local = hour.toLocalTime();
         const QString time = local.toString(QStringLiteral("HH:mm"));
-        labels.append({x, local.time().hour() == 0 ? local.toString(QStringLiteral("dd.MM. ")) + time : time});
+        labels.append(
+            {x, local.time().hour() == 0 ? DateTexts::dayAndMonth(language, local.date()) + u' ' + time : time});
     }
     return labels;
 }
 
 QList<EpgBlock> layoutGuideRow(QList<EpgEntry> entries, const EpgGuideWindow &window)
 {
-    entries.removeIf([&](const EpgEntry &e) { return !(e.end > window.start && e.start < window.end); });
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const EpgEntry &a, const EpgEntry &b) { return a.start < b.start; });
+    // Each time is turned into milliseconds once: every comparison of local times asks the C library for the
+    // zone, and a row holds dozens of entries.
+    struct Item
+    {
+        qint64 start, end;
+        qsizetype index;
+    };
+    const qint64 windowStart = window.start.toMSecsSinceEpoch();
+    const qint64 windowEnd = window.end.toMSecsSinceEpoch();
+    std::vector<Item> items;
+    items.reserve(size_t(entries.size()));
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const qint64 start = entries[i].start.toMSecsSinceEpoch();
+        const qint64 end = entries[i].end.toMSecsSinceEpoch();
+        if (end > windowStart && start < windowEnd)
+            items.push_back({start, end, i});
+    }
+    std::stable_sort(items.begin(), items.end(), [](const Item &a, const Item &b) { return a.start < b.start; });
     QList<EpgBlock> blocks;
-    QDateTime cursor = window.start;
+    qint64 cursor = windowStart;
     int x = 0;
-    for (const EpgEntry &entry : std::as_const(entries)) {
-        const QDateTime s = std::max(entry.start, window.start);
-        const QDateTime e = std::min(entry.end, window.end);
-        const int width = int(wholeMinutes(s, e)) * EpgGuideWindow::kPixelsPerMinute;
+    for (const Item &item : items) {
+        const qint64 s = std::max(item.start, windowStart);
+        const qint64 e = std::min(item.end, windowEnd);
+        const int width = int((e - s) / 60'000) * EpgGuideWindow::kPixelsPerMinute;
         // A dropped entry leaves no space either: the gap before it belongs to the next block's.
         if (width <= 0)
             continue;
-        if (const qint64 gap = wholeMinutes(cursor, s); gap > 0)
+        if (const qint64 gap = (s - cursor) / 60'000; gap > 0)
             x += int(gap) * EpgGuideWindow::kPixelsPerMinute;
-        blocks.append({x, width, entry});
+        blocks.append({x, width, entries[item.index], item.start, item.end});
         x += width;
         cursor = e;
     }

@@ -37,8 +37,8 @@ struct EpgGuideWindow
         int x = 0;
         QString text;
     };
-    /// One label per hour: "hh:mm", or "dd.MM. 00:00" at midnight.
-    QList<Label> headerLabels() const;
+    /// One label per hour: "hh:mm", or the day and month in `language` before "00:00" at midnight.
+    QList<Label> headerLabels(const QString &language) const;
 };
 
 /// A programme laid out in its row: its left edge and width in pixels of the time axis.
@@ -47,6 +47,11 @@ struct EpgBlock
     int x = 0;
     int width = 0;
     EpgEntry entry;
+    /// The entry's start and end in milliseconds since the epoch: a frame compares these, not local times.
+    qint64 startMs = 0;
+    qint64 endMs = 0;
+
+    bool runsAt(qint64 nowMs) const { return startMs <= nowMs && nowMs < endMs; }
 };
 
 /// The row of one channel: the entries inside the window by start, each clipped to the window. A cursor runs

@@ -52,12 +52,6 @@ void tabellarisch(QPainter &painter, const QRect &box, const QString &zahl)
     }
 }
 
-QFont inPunkten(QFont font, qreal punkte)
-{
-    font.setPointSizeF(punkte);
-    return font;
-}
-
 } // namespace
 
 LiveChannelDelegate::LiveChannelDelegate(const LiveChannelModel &model, NowNextZeilen &zeilen, PlakatAbruf &logos,
@@ -110,9 +104,9 @@ void LiveChannelDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     const int breite = sternRect(r).left() - 4 - links;
     const QFont titelSchrift = textFont(TextStyle::heading, option.font);
     const QFontMetrics titelMasse(titelSchrift);
-    const QFont zeilenSchrift = inPunkten(option.font, 10.5);
+    const QFont zeilenSchrift = textFont(TextStyle::body, option.font);
     const QFont summenSchrift = [&] {
-        QFont f = inPunkten(option.font, 10);
+        QFont f = textFont(TextStyle::caption, option.font);
         f.setBold(true);
         return f;
     }();
@@ -120,7 +114,7 @@ void LiveChannelDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     const NowNextLine &jetzt =
         m_zeilen.zeile(index, row.channel, row.bundle ? std::optional(row.bundle->lowest()) : std::nullopt);
     const bool mitJetzt = jetzt.text(t, m_clock).has_value();
-    const int jetztHoehe = mitJetzt ? QFontMetrics(inPunkten(zeilenSchrift, 10.5 * 0.85)).height() + 1 +
+    const int jetztHoehe = mitJetzt ? QFontMetrics(NowNextLine::zeitSchrift(zeilenSchrift)).height() + 1 +
                                           QFontMetrics(zeilenSchrift).height()
                                     : 0;
     const int summenHoehe = summe.isEmpty() ? 0 : QFontMetrics(summenSchrift).height();

@@ -983,6 +983,23 @@ QCoro::Task<> LivePlayerScreenState::applyDeinterlace()
     }
 }
 
+QString LivePlayerScreenState::spielerFehlerText(const MessageTexts &t, const QString &engineFehler)
+{
+    switch (playerFehlerArt(engineFehler)) {
+    case PlayerFehlerArt::hevcOhneGpu:
+        return t.playerHevcOhneGpu();
+    case PlayerFehlerArt::keineVerbindung:
+        return t.liveErrorNoConnection();
+    case PlayerFehlerArt::abgelehnt:
+        return t.liveErrorRefused();
+    case PlayerFehlerArt::nichtGefunden:
+        return t.liveErrorNotFound();
+    case PlayerFehlerArt::nichtAbspielbar:
+        break;
+    }
+    return t.liveErrorNotPlayable();
+}
+
 QCoro::Task<> LivePlayerScreenState::spielerFehler(QString text)
 {
     if (!m_oeffnung.aktiv) {
@@ -1001,8 +1018,11 @@ QCoro::Task<> LivePlayerScreenState::spielerFehler(QString text)
     if (!self || nr != m_oeffnung.nr || uhr != m_oeffnung.uhr || verschoben)
         co_return;
     m_wiederOeffnen = false;
-    if (!istSchwarzbild(text))
-        m_errorText = text;
+    if (!istSchwarzbild(text)) {
+        // The engine's own line is for the log; the user reads what kind of failure it was.
+        CrashLog::note(QStringLiteral("PLAYER FEHLER — %1: %2").arg(channel().name(), text));
+        m_errorText = spielerFehlerText(AppTexte::texte(), text);
+    }
     emit geaendert();
     co_await failover(false);
 }

@@ -27,6 +27,7 @@ class BufferTuner;
 class VariantenIndex;
 class Clock;
 class L;
+class MessageTexts;
 class PlayerController;
 class Scheduler;
 
@@ -97,6 +98,8 @@ public:
     const LiveChannel &channel() const;
     int index() const { return m_index; }
     const std::optional<QString> &errorText() const { return m_errorText; }
+    /// What the user reads for an engine error line: the message of its kind, never the line itself.
+    static QString spielerFehlerText(const MessageTexts &t, const QString &engineFehler);
     /// The engine buffers, or the stream is being opened again after it ended or moved.
     bool buffering() const { return m_buffering || m_wiederOeffnen; }
     bool playing() const { return m_playing; }

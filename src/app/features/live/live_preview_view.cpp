@@ -48,6 +48,9 @@ constexpr int kVorschauKnopfSymbol = 24;
 constexpr qreal kVorschauKnopfRand = 3;
 constexpr qreal kVorschauMarkeBreite = 3;
 constexpr qreal kVorschauMarkeRadius = 10;
+// The mark keeps this far from the pane's edges, which on a television are the edges of the picture: a border on
+// the very edge is what a set's overscan cuts first.
+constexpr int kVorschauMarkeAbstand = 4;
 
 QLabel *vorschauZeile(QWidget *parent, const char *name)
 {
@@ -86,8 +89,7 @@ public:
     {
         setObjectName(name);
         setAttribute(Qt::WA_TransparentForMouseEvents);
-        QFont schrift = font();
-        schrift.setPixelSize(11);
+        QFont schrift = textFont(TextStyle::body, font());
         schrift.setWeight(QFont::DemiBold);
         setFont(schrift);
     }
@@ -409,7 +411,8 @@ void LivePreviewView::anordnen()
     m_hinweisOhneKanal->setGeometry(ganz.adjusted(16, 16, -16, -16));
     if (m_knoten)
         m_knoten->setGeometry(ganz);
-    m_markierung->setGeometry(ganz);
+    m_markierung->setGeometry(
+        ganz.adjusted(kVorschauMarkeAbstand, kVorschauMarkeAbstand, -kVorschauMarkeAbstand, -kVorschauMarkeAbstand));
 
     const double hoechstens = height() * m_inputs.videoFraction * 16.0 / 9.0;
     const int breite = int(std::floor(std::min<double>(width(), hoechstens)));

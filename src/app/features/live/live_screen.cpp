@@ -508,11 +508,11 @@ void LiveScreen::sprungAusfuehren()
         return;
     }
     const QModelIndex index = model->index(*m_sprungIndex);
-    if (m_tv) {
-        const FocusNode zeile = FocusNode::row(m_list, rowKey(index));
-        if (zeile.canFocus())
-            zeile.requestFocus();
-    }
+    // With a mouse too: the keyboard's Enter must act on the row that is highlighted, not on whatever took the
+    // focus when the player page went.
+    const FocusNode zeile = FocusNode::row(m_list, rowKey(index));
+    if (zeile.canFocus())
+        zeile.requestFocus();
     const QRect rect = m_list->visualRect(index);
     QScrollBar *bar = m_list->verticalScrollBar();
     const int frei = m_list->viewport()->height() - rect.height();

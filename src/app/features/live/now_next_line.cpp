@@ -1,5 +1,6 @@
 #include "features/live/now_next_line.h"
 
+#include "core/config/app_theme.h"
 #include "core/epg/epg_repository.h"
 #include "core/utils/detached_task.h"
 #include "features/live/programm_zeilen.h"
@@ -75,14 +76,18 @@ std::optional<NowNextLine::Text> NowNextLine::text(const MessageTexts &texte, co
     return Text{texte.liveJetztZeit(ProgrammZeilen::zeitspanne(*jetzt)), jetzt->title};
 }
 
+QFont NowNextLine::zeitSchrift(const QFont &font)
+{
+    return textFont(TextStyle::caption, font);
+}
+
 void NowNextLine::malen(QPainter &painter, const QRect &rect, const QFont &font, const QColor &farbe,
                         const MessageTexts &texte, const Clock &clock) const
 {
     const std::optional<Text> zeilen = text(texte, clock);
     if (!zeilen)
         return;
-    QFont klein = font;
-    klein.setPointSizeF(font.pointSizeF() * 0.85);
+    const QFont klein = zeitSchrift(font);
     const QFontMetrics kleinMasse(klein);
     const QFontMetrics masse(font);
     painter.save();

@@ -53,6 +53,8 @@ public:
     };
     /// What the line shows; none without a running programme.
     std::optional<Text> text(const MessageTexts &texte, const Clock &clock) const;
+    /// The smaller font of the time range over the title in `font`: the kit's caption size.
+    static QFont zeitSchrift(const QFont &font);
     /// Draws the line into `rect`: the time range small and subdued, the title under it, each on one line.
     void malen(QPainter &painter, const QRect &rect, const QFont &font, const QColor &farbe, const MessageTexts &texte,
                const Clock &clock) const;

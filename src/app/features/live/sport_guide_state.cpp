@@ -7,6 +7,7 @@
 #include "core/utils/detached_task.h"
 #include "core/utils/scheduler.h"
 #include "l10n/app_localizations.h"
+#include "l10n/date_texts.h"
 
 #include <QPointer>
 #include <QRegularExpression>
@@ -291,7 +292,6 @@ QString SportGuideState::name(const L &t, Sportart sport)
 
 QString SportGuideState::wann(const L &t, const QDateTime &start, bool ganztags, const QDateTime &now)
 {
-    static const std::array<const char *, 7> kTage{"Mo", "Di", "Mi", "Do", "Fr", "Sa", "So"};
     const QDateTime lokal = start.toLocalTime();
     const QString zeit = ganztags ? QString() : uhrzeit(lokal);
     // Calendar days, so that a day of 23 or 25 hours at a clock change still counts as one.
@@ -301,11 +301,9 @@ QString SportGuideState::wann(const L &t, const QDateTime &start, bool ganztags,
     if (tage == 1)
         return t.sportMorgen(zeit).trimmed();
     const QDate tag = lokal.date();
-    return QStringLiteral("%1 %2.%3. %4")
-        .arg(QLatin1String(kTage[std::size_t(tag.dayOfWeek() - 1)]))
-        .arg(tag.day())
-        .arg(tag.month())
-        .arg(zeit)
+    const QString sprache = t.localeName();
+    return QStringLiteral("%1 %2 %3")
+        .arg(DateTexts::shortWeekday(sprache, tag), DateTexts::dayAndMonth(sprache, tag), zeit)
         .trimmed();
 }
 

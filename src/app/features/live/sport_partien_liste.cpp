@@ -25,6 +25,9 @@ constexpr int kRandV = 10;
 constexpr int kHinten = 36;
 constexpr int kKarteAussen = 8;
 constexpr int kKarteInnen = 12;
+// The ring of a wide row keeps off the row's edges, which at the top and the right are the edges of the picture on a
+// television.
+constexpr qreal kRingAbstand = 4;
 const QString kSenderTrenner = QStringLiteral("  ·  ");
 
 QColor grau()
@@ -288,7 +291,8 @@ void SportPartieDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
         }
     }
     if (option.state & QStyle::State_HasFocus)
-        paintFocusRing(p, flaeche, m_schmal ? 12 : 8);
+        paintFocusRing(p, m_schmal ? flaeche : flaeche.adjusted(kRingAbstand, kRingAbstand, -kRingAbstand, -kRingAbstand),
+                       m_schmal ? 12 : 8);
     p.restore();
 }
 
