@@ -14,17 +14,16 @@
 #include "root/navigator.h"
 #include "support/fake_player_api.h"
 #include "support/fake_secret_store.h"
+#include "support/loopback_only.h"
 #include "support/test_artifacts.h"
 
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkProxyFactory>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -146,23 +145,6 @@ private:
     FakePlayerApi m_api;
 };
 
-// The program's own services (updates, pairing, the maker's server) reach for names on the internet; in the walks
-// every request that is not for loopback goes to a loopback port where nothing listens, so that no name is even
-// looked up.
-class GanzerWegNurLoopback final : public QNetworkProxyFactory
-{
-public:
-    QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery &query) override
-    {
-        if (QHostAddress(query.peerHostName()).isLoopback())
-            return {QNetworkProxy(QNetworkProxy::NoProxy)};
-        return {QNetworkProxy(QNetworkProxy::HttpProxy, u"127.0.0.1"_s, m_port)};
-    }
-
-private:
-    quint16 m_port = HttpTestServer::closedPort();
-};
-
 // The program as the runner hosts it: its main window, the plug-ins on the channel hub, and the application's
 // entry point on the window's content slot. One start per process, as in the program.
 class GanzerWegProgramm
@@ -170,7 +152,9 @@ class GanzerWegProgramm
 public:
     GanzerWegProgramm()
     {
-        QNetworkProxyFactory::setApplicationProxyFactory(new GanzerWegNurLoopback);
+        // The program's own services (updates, pairing, the maker's server) reach for names on the internet; the
+        // road benchmark, which has no test main, keeps them on loopback here too.
+        QNetworkProxyFactory::setApplicationProxyFactory(new LoopbackOnlyProxyFactory);
         m_tv = tolvek_app_tv_scale_v1() == 1;
         m_fenster = std::make_unique<runner::MainWindow>(m_tv);
         m_plugins = std::make_unique<runner::HostPluginRegistry>(m_kanaele, m_fenster.get());

@@ -2,6 +2,7 @@
 #include "core/player/engine_module.h"
 #include "support/engine_module_path.h"
 #include "support/fake_secret_store.h"
+#include "support/loopback_only.h"
 #include "support/quiet_sync.h"
 
 #include <QApplication>
@@ -19,6 +20,8 @@ int main(int argc, char **argv)
     qputenv("QT_SCALE_FACTOR", "1");
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Tolvek"));
+    // Tests contact loopback only: no request of this process leaves the machine or looks up a name.
+    QNetworkProxyFactory::setApplicationProxyFactory(new tolvek::test::LoopbackOnlyProxyFactory);
     // Tests that care about the key store install their own; the rest get an empty one in memory.
     tolvek::Geheimfach::instance().setStore(std::make_shared<tolvek::test::FakeSecretStore>());
     tolvek::EngineModule::setProcessPath(tolvek::test::engineModulePath());
