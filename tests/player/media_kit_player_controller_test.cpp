@@ -1,8 +1,8 @@
 #include "player/media_kit_player_controller.h"
 
-#include "core/diagnostics/crash_log.h"
 #include "core/player/engine_module.h"
 #include "player/fake_player_engine.h"
+#include "support/log_notes.h"
 #include "support/temp_app_root.h"
 
 #include <QFile>
@@ -54,8 +54,6 @@ void warte(QCoro::Task<void> task)
 class EnginePlayerTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { QCoro::waitFor(CrashLog::init()); }
-
     MediaKitPlayerController &player(MediaKitPlayerOptionen optionen = {})
     {
         optionen.services = m_fakes.services();
@@ -80,12 +78,7 @@ protected:
         return QStringLiteral("<fehlt>");
     }
 
-    QString log()
-    {
-        CrashLog::spuelen();
-        QFile f(CrashLog::path());
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-    }
+    QString log() const { return m_notes.lines().join(QLatin1Char('\n')); }
 
     static QVariantMap track(qint64 id, const char *type, QVariantMap extra = {})
     {
@@ -95,6 +88,7 @@ protected:
     }
 
     test::TempAppRoot m_root;
+    test::LogNotes m_notes;
     test::FakePlayerServices m_fakes;
     std::unique_ptr<MediaKitPlayerController> m_player;
 };

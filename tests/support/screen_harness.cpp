@@ -12,8 +12,6 @@
 #include "support/test_artifacts.h"
 
 #include <QApplication>
-#include <QCoro/QCoroTask>
-#include <QFile>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QTest>
@@ -26,14 +24,6 @@ namespace {
 // Bounds the event-loop turns of one wait, so a callback that keeps re-arming itself fails the test instead of
 // hanging it.
 constexpr int kMaxTurns = 10000;
-
-QByteArray readFrom(const QString &path, qint64 offset)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || !file.seek(offset))
-        return {};
-    return file.readAll();
-}
 
 // The text a keyboard gives with a printable key (digits for a remote's number keys, letters), so that text
 // fields and number entry see what they would see.
@@ -53,9 +43,6 @@ ScreenHarness::ScreenHarness(QSize size) : m_savedFont(QApplication::font())
     font.setPointSize(10);
     QApplication::setFont(font);
 
-    QCoro::waitFor(CrashLog::init());
-    CrashLog::spuelen();
-    m_logOffset = QFile(CrashLog::path()).size();
     TvFocusRegistry::setMelder([](const QString &text) { CrashLog::note(text); });
     TvFocusRegistry::setScheduler(&m_scheduler);
     OkKeyRule::install();
@@ -198,17 +185,7 @@ QString ScreenHarness::focusLabel() const
 
 QStringList ScreenHarness::logLines()
 {
-    CrashLog::spuelen();
-    static const QString marke = QStringLiteral(" MARKE ");
-    static const QString separator = QStringLiteral(" \u00B7 ");
-    QStringList lines;
-    for (const QString &line : QString::fromUtf8(readFrom(CrashLog::path(), m_logOffset)).split(QLatin1Char('\n'))) {
-        const qsizetype at = line.indexOf(marke);
-        const qsizetype text = at < 0 ? -1 : line.indexOf(separator, at);
-        if (text >= 0)
-            lines.append(line.mid(text + separator.size()));
-    }
-    return lines;
+    return m_notes.lines();
 }
 
 } // namespace tolvek::test

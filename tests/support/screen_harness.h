@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/fake_scheduler.h"
+#include "support/log_notes.h"
 #include "support/temp_app_root.h"
 
 #include <QFont>
@@ -107,7 +108,7 @@ private:
     std::optional<QPalette> m_savedPalette;
     QString m_savedStyleSheet;
     std::unique_ptr<QWidget> m_window = std::make_unique<QWidget>();
-    qint64 m_logOffset = 0;
+    LogNotes m_notes;
 };
 
 } // namespace tolvek::test
