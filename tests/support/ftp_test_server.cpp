@@ -3,7 +3,6 @@
 #include "support/loopback_only.h"
 
 #include <QTcpSocket>
-#include <QUrl>
 
 #include <algorithm>
 
@@ -154,16 +153,12 @@ bool FtpTestServer::start(quint16 port)
 
 bool FtpTestServer::start(const QHostAddress &address, quint16 port)
 {
-    return expectLoopback(address) && m_server.listen(address, port);
+    return listenOnLoopback(m_server, address, port);
 }
 
 QString FtpTestServer::baseUrl() const
 {
-    QUrl url;
-    url.setScheme(QStringLiteral("ftp"));
-    url.setHost(m_server.serverAddress().toString());
-    url.setPort(port());
-    return url.toString();
+    return listeningUrl(m_server, QStringLiteral("ftp"));
 }
 
 void FtpTestServer::acceptOnly(const QByteArray &user, const QByteArray &password)

@@ -222,16 +222,12 @@ bool HttpTestServer::start(quint16 port)
 
 bool HttpTestServer::start(const QHostAddress &address, quint16 port)
 {
-    return expectLoopback(address) && m_server.listen(address, port);
+    return listenOnLoopback(m_server, address, port);
 }
 
 QString HttpTestServer::baseUrl() const
 {
-    QUrl url;
-    url.setScheme(QStringLiteral("http"));
-    url.setHost(m_server.serverAddress().toString());
-    url.setPort(port());
-    return url.toString();
+    return listeningUrl(m_server, QStringLiteral("http"));
 }
 
 void HttpTestServer::on(const QByteArray &path, Reply reply)

@@ -33,6 +33,20 @@ bool expectLoopback(const QUrl &url)
     return expectLoopback(url.host());
 }
 
+bool listenOnLoopback(QTcpServer &server, const QHostAddress &address, quint16 port)
+{
+    return expectLoopback(address) && server.listen(address, port);
+}
+
+QString listeningUrl(const QTcpServer &server, const QString &scheme)
+{
+    QUrl url;
+    url.setScheme(scheme);
+    url.setHost(server.serverAddress().toString());
+    url.setPort(server.serverPort());
+    return url.toString();
+}
+
 LoopbackOnlyProxyFactory::LoopbackOnlyProxyFactory()
 {
     sockaddr_in address{};

@@ -3,6 +3,7 @@
 #include <QHostAddress>
 #include <QNetworkProxyFactory>
 #include <QString>
+#include <QTcpServer>
 #include <QUrl>
 
 namespace tolvek::test {
@@ -13,6 +14,11 @@ namespace tolvek::test {
 bool expectLoopback(const QHostAddress &address);
 bool expectLoopback(const QString &host);
 bool expectLoopback(const QUrl &url);
+
+/// Starts `server` listening on `address` (a free port when `port` is 0) once `expectLoopback` has passed it.
+bool listenOnLoopback(QTcpServer &server, const QHostAddress &address, quint16 port);
+/// "<scheme>://<address>:<port>" of a listening server, an IPv6 address in brackets.
+QString listeningUrl(const QTcpServer &server, const QString &scheme);
 
 /// The network of every test program (installed by its main()): a QtNetwork request or socket for a loopback
 /// address goes straight there; one for any other host goes to a loopback port where nothing listens, so it fails
