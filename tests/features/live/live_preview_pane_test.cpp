@@ -605,12 +605,17 @@ TEST_F(LivePreviewTest, TheBoxShowsLogoSpinnerThenVideoAndItsLabelsOnlyOnceTheCh
     EXPECT_EQ(m_view->bildSeite()->objectName(), u"vorschau-warten"_s);
     h.advanceMs(LivePreviewPane::kRuheMs);
     EXPECT_EQ(m_view->bildSeite()->objectName(), u"vorschau-video"_s);
+    EXPECT_TRUE(vorschauSichtbar(m_view, u"vorschau-oeffnet"_s)) << "the ring over the black video";
     EXPECT_FALSE(vorschauSichtbar(m_view, u"vorschau-vollbild"_s)) << "not while the stream opens";
     EXPECT_FALSE(vorschauSichtbar(m_view, u"live-vorschau-stop"_s));
     m_player->freigeben(u"open"_s);
     h.waitForFrames();
     ASSERT_TRUE(vorschauSichtbar(m_view, u"live-vorschau-stop"_s));
-    EXPECT_EQ(m_view->findChild<QLabel *>(u"vorschau-vollbild"_s)->text(), u"OK = Full screen"_s);
+    // A pointer has no OK key: the label says what a click on the picture does.
+    EXPECT_EQ(m_view->findChild<QLabel *>(u"vorschau-vollbild"_s)->text(), u"Full screen"_s);
+    EXPECT_TRUE(vorschauSichtbar(m_view, u"vorschau-oeffnet"_s)) << "open, but nothing delivered yet";
+    m_player->sendLiefert();
+    EXPECT_FALSE(vorschauSichtbar(m_view, u"vorschau-oeffnet"_s)) << "the first picture ends the ring";
     auto *stop = m_view->findChild<QAbstractButton *>(u"live-vorschau-stop"_s);
     EXPECT_EQ(stop->toolTip(), LEn().libstop());
     EXPECT_EQ(stop->geometry().bottomLeft(), QPoint(8, 360 - 8 - 1));

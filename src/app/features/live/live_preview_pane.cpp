@@ -280,6 +280,7 @@ void LivePreviewPane::lieferungAbwarten(PlayerController *player, const LiveChan
     m_lieferung = connect(player, &PlayerController::liefert, this, [this] {
         m_delivered = true;
         m_keinBildUhr.cancel();
+        emit geaendert();
     });
     m_fehler = connect(player, &PlayerController::error, this, &LivePreviewPane::spielerFehler);
 }

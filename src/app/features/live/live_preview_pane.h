@@ -67,6 +67,8 @@ public:
     std::optional<qint64> shownId() const { return m_shownId; }
     const std::optional<QString> &errorText() const { return m_errorText; }
     bool starting() const { return m_starting; }
+    /// The stream opened for the chosen channel has delivered its first picture or sound.
+    bool geliefert() const { return m_delivered; }
 
     Bild bild() const;
     /// The preview plays the chosen channel (the full-screen hint and the stop button show then).

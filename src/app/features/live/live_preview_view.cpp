@@ -1,5 +1,6 @@
 #include "features/live/live_preview_view.h"
 
+#include "core/config/app_settings.h"
 #include "core/config/app_theme.h"
 #include "core/profiles/profile_manager.h"
 #include "core/utils/ok_tasten.h"
@@ -278,6 +279,10 @@ LivePreviewView::LivePreviewView(QWidget *knoten, QWidget *parent, LivePreviewUm
     logoLage->setAlignment(Qt::AlignCenter);
     for (QWidget *seite : {m_videoSeite, static_cast<QWidget *>(m_nichtMoeglich), m_warten, m_logo})
         m_bild->addWidget(seite);
+    m_oeffnet = new LadeRing(m_schirm, kVorschauWarteStrich);
+    m_oeffnet->setObjectName(QStringLiteral("vorschau-oeffnet"));
+    m_oeffnet->setFixedSize(kVorschauWarteRing, kVorschauWarteRing);
+    m_oeffnet->hide();
     m_live = new LivePreviewPille(QStringLiteral("vorschau-live"), AppAccent::errorColor(), m_schirm);
     m_live->setzen(QStringLiteral("Live"));
     m_vollbild = new LivePreviewPille(QStringLiteral("vorschau-vollbild"), Qt::black, m_schirm);
@@ -421,6 +426,7 @@ void LivePreviewView::anordnen()
     m_spalte->setGeometry(0, hoehe, width(), std::max(0, height() - hoehe));
 
     m_bild->setGeometry(m_schirm->rect());
+    m_oeffnet->move((breite - m_oeffnet->width()) / 2, (hoehe - m_oeffnet->height()) / 2);
     m_live->move(kVorschauRand, kVorschauRand);
     m_vollbild->move(breite - kVorschauRand - m_vollbild->width(), hoehe - kVorschauRand - m_vollbild->height());
     m_stop->move(kVorschauRand, hoehe - kVorschauRand - m_stop->height());
@@ -442,13 +448,19 @@ void LivePreviewView::zeigen()
     spalteZeigen();
 
     const bool spielt = m_pane->spieltGewaehlten();
-    m_vollbild->setzen(l ? QStringLiteral("OK = ") + l->vsFullscreen() : QString());
+    m_oeffnet->setVisible(m_pane->bild() == LivePreviewPane::Bild::Video && !m_pane->geliefert());
+    // With a pointer the label says what a click on the picture does; the remote's OK key it names only on a TV.
+    const QString vollbild = !l                               ? QString()
+                             : AppSettings::instance().tvMode ? QStringLiteral("OK = ") + l->vsFullscreen()
+                                                              : l->vsFullscreen();
+    m_vollbild->setzen(vollbild);
     m_stop->setToolTip(l ? l->libstop() : QString());
     if (!spielt && m_stop->hasFocus() && m_knoten)
         m_knoten->setFocus(Qt::OtherFocusReason);
     m_vollbild->setVisible(spielt);
     m_stop->setVisible(spielt);
     anordnen();
+    m_oeffnet->raise();
     m_live->raise();
     m_vollbild->raise();
     m_stop->raise();

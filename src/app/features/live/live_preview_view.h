@@ -94,6 +94,8 @@ private:
     QWidget *m_videoSeite;
     QLabel *m_nichtMoeglich;
     QWidget *m_warten;
+    /// Over the black video until its stream delivers.
+    QWidget *m_oeffnet;
     QWidget *m_logo;
     /// The channel's logo, or a TV symbol when it has none or its picture cannot be had.
     QPointer<QWidget> m_logoBild;
