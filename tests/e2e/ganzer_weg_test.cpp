@@ -11,6 +11,7 @@
 #include "features/shared/after_frame.h"
 #include "features/shared/focus_node.h"
 #include "features/startup/bild_rand_frage.h"
+#include "l10n/app_localizations.h"
 #include "player/player_controller.h"
 #include "root/messenger.h"
 #include "root/navigator.h"
@@ -335,7 +336,8 @@ void xtreamZweiterStart()
     EXPECT_EQ(live->state()->kategorie(), u"2"_s) << "the category of the last visit";
     EXPECT_EQ(ProfileManager::instance().lastLiveChannel(), 12);
 
-    // The last channel plays; then its provider goes away, and the player says so instead of freezing.
+    // The last channel plays; then its provider goes away, and the player says so and keeps trying instead of
+    // freezing.
     LivePlayerScreen *player = nullptr;
     ASSERT_TRUE(p.hin(u"12"_s, Qt::Key_Down)) << GanzerWegProgramm::fokus().toStdString();
     p.taste(Qt::Key_Return);
@@ -343,16 +345,15 @@ void xtreamZweiterStart()
     ASSERT_NO_FATAL_FAILURE(spieltBilder(p, 12, u"e2e_second_start_player"_s, player));
     anbieter.reset();
     schritt("anbieter weg");
-    const bool fehlerDa = p.warte([&] { return player->state().errorText().has_value(); }, 20'000);
-    ASSERT_TRUE(fehlerDa) << "no word of the loss";
-    const QString fehler = *player->state().errorText();
+    ASSERT_TRUE(p.warte([&] { return player->state().abgerissen(); }, 30'000)) << "no word of the loss";
+    const QString zeile = L::of(player).liveReconnecting();
     EXPECT_TRUE(p.warte([&] {
         for (QLabel *l : player->findChildren<QLabel *>())
-            if (l->isVisible() && l->text().contains(fehler))
+            if (l->isVisible() && l->text() == zeile)
                 return true;
         return false;
-    })) << "the error line shows "
-        << fehler.toStdString();
+    })) << "the line of the lost stream shows";
+    EXPECT_FALSE(player->state().errorText()) << "not the engine's error";
     p.bild(u"e2e_provider_gone"_s);
 }
 

@@ -11,6 +11,7 @@
 #include "core/xtream/xtream_urls.h"
 #include "features/live/live_player_screen_state.h"
 #include "features/live/programm_zeilen.h"
+#include "features/live/standstill_watch.h"
 #include "features/live/variant_auswahl_fake.h"
 #include "l10n/app_localizations.h"
 #include "support/fake_player_controller.h"
@@ -329,7 +330,7 @@ TEST_F(LivePlayerStateTest, ASecondEndOfStreamWithinThreeSecondsReopensThreeSeco
     EXPECT_EQ(m_player->opened().size(), 2);
     h.advanceMs(1);
     EXPECT_EQ(m_player->opened().size(), 3);
-    EXPECT_THAT(zeilen().filter(u"KEIN BILD"_s), IsEmpty()) << "a reconnect leaves the picture clock alone";
+    EXPECT_EQ(h.logLines().filter(u"ABRISS"_s), QStringList(2, u"ABRISS Ende des Stroms — Arte: neuer Versuch"_s));
 }
 
 TEST_F(LivePlayerStateTest, EngineErrorsAreShownUnlessBlackAndStaleOnesChangeNothing)
@@ -1048,21 +1049,25 @@ TEST_F(LivePlayerStateTest, AStreamWhoseServerDiesIsRetriedUntilTheAddressChoice
             m_player->sendError(u"Verbindung verweigert"_s);
         m_player->fehler.clear();
         h.waitForFrames();
-        EXPECT_EQ(s.errorText(), AppTexte::texte().liveErrorNotPlayable());
-        EXPECT_FALSE(s.buffering()) << "the failure ends the ring of the reopening";
+        EXPECT_FALSE(s.errorText()) << "the line of the dropped stream, not the engine's";
+        EXPECT_TRUE(s.abgerissen());
+        EXPECT_TRUE(s.ring());
 
-        h.advanceMs(24'999);
+        // The reopening's clock and two retries, then the address choice moves.
+        h.advanceMs(29'999);
         EXPECT_TRUE(m_player->opened().last().startsWith(u"http://127.0.0.1:8001/"_s));
         h.advanceMs(1);
         EXPECT_EQ(m_player->opened().last(), u"http://127.0.0.1:8002/live/u/p/7.ts"_s);
-        EXPECT_EQ(h.logLines().mid(m_ab).filter(u"ADRESSE gewechselt nach 25s"_s).size(), 1);
+        EXPECT_EQ(h.logLines().mid(m_ab).filter(u"ADRESSE gewechselt nach 30s"_s).size(), 1);
         EXPECT_FALSE(s.errorText());
-        EXPECT_TRUE(s.buffering());
+        EXPECT_TRUE(s.ring());
         m_player->sendLiefert();
-        EXPECT_FALSE(s.buffering());
+        EXPECT_FALSE(s.ring());
+        EXPECT_FALSE(s.abgerissen());
         EXPECT_THAT(zeilen().filter(u"KEIN BILD"_s),
-                    ElementsAre(u"KEIN BILD — Neuversuch 1, wartet 10s: Arte"_s, u"KEIN BILD nach 10.0s — Arte"_s,
-                                u"KEIN BILD — Neuversuch 2, wartet 15s: Arte"_s, u"KEIN BILD nach 15.0s — Arte"_s));
+                    ElementsAre(u"KEIN BILD nach 5.0s — Arte"_s, u"KEIN BILD — Neuversuch 1, wartet 10s: Arte"_s,
+                                u"KEIN BILD nach 10.0s — Arte"_s, u"KEIN BILD — Neuversuch 2, wartet 15s: Arte"_s,
+                                u"KEIN BILD nach 15.0s — Arte"_s));
         h.advanceMs(60'000);
         EXPECT_FALSE(s.errorText()) << "the stream plays on the other server";
     }
@@ -1077,15 +1082,18 @@ TEST_F(LivePlayerStateTest, AServerThatComesBackDuringTheRetriesIsPickedUp)
     neueZeilen();
     m_player->sendCompleted();
     m_player->sendError(u"Verbindung verweigert"_s);
-    h.waitForFrames();
-    EXPECT_EQ(s.errorText(), AppTexte::texte().liveErrorNotPlayable());
+    h.advanceMs(5'000);
+    EXPECT_FALSE(s.errorText());
+    EXPECT_TRUE(s.abgerissen());
     EXPECT_EQ(m_player->opened().size(), 3) << "the reconnect, then the first retry";
-    EXPECT_THAT(zeilen().filter(u"KEIN BILD"_s), ElementsAre(u"KEIN BILD — Neuversuch 1, wartet 10s: Arte"_s));
+    EXPECT_THAT(zeilen().filter(u"KEIN BILD"_s),
+                ElementsAre(u"KEIN BILD nach 5.0s — Arte"_s, u"KEIN BILD — Neuversuch 1, wartet 10s: Arte"_s));
 
     h.advanceMs(9'000);
     m_player->sendLiefert();
     EXPECT_FALSE(s.errorText());
-    EXPECT_FALSE(s.buffering());
+    EXPECT_FALSE(s.ring());
+    EXPECT_FALSE(s.abgerissen());
     EXPECT_EQ(s.retries(), 0);
     h.advanceMs(60'000);
     EXPECT_EQ(m_player->opened().size(), 3) << "the stream plays on";
@@ -1223,6 +1231,110 @@ TEST_F(LivePlayerStateTest, WithALongChannelListTheVariantsAreFoundOffTheInterfa
     ASSERT_TRUE(QTest::qWaitFor([&] { return !m_player->opened().isEmpty(); }, 20'000));
     EXPECT_EQ(s.channel().name(), u"Arte HD"_s);
     EXPECT_EQ(s.variants().size(), 3);
+}
+
+// The position of a playing stream moves for `ms`, every 250 ms as the engine reports it.
+void spielt(test::ScreenHarness &h, test::FakePlayerController *player, qint64 ms)
+{
+    static qint64 position = 0;
+    for (qint64 t = 0; t < ms; t += 250) {
+        h.advanceMs(250);
+        position += 250;
+        emit player->positionChanged(std::chrono::milliseconds(position));
+    }
+}
+
+// A stream that dropped, by its end or by a picture that stopped moving: the player says so, retries under the
+// no-picture rules without giving up, keeps the engine's error lines to itself and plays when the provider is back.
+TEST_F(LivePlayerStateTest, ADroppedStreamSaysSoRetriesWithoutGivingUpAndPlaysWhenTheProviderReturns)
+{
+    const struct
+    {
+        const char *fall;
+        bool endet;
+        QString zeile;
+    } faelle[] = {
+        {"the stream ends", true, u"ABRISS Ende des Stroms — Arte: neuer Versuch"_s},
+        {"the picture stands still", false, u"ABRISS Bild steht seit 10 s — Arte: neuer Versuch"_s},
+    };
+    for (const auto &f : faelle) {
+        SCOPED_TRACE(f.fall);
+        auto &s = starte({kanal(7, u"Arte"_s)});
+        m_player->sendLiefert();
+        spielt(h, m_player, 30'000);
+        neueZeilen();
+        if (f.endet) {
+            m_player->sendCompleted();
+        } else {
+            h.advanceMs(StandstillWatch::kStillMs - 1);
+            EXPECT_EQ(m_player->opened().size(), 1);
+            h.advanceMs(1);
+        }
+        EXPECT_EQ(h.logLines().mid(m_ab).filter(u"ABRISS"_s), QStringList{f.zeile});
+        EXPECT_EQ(m_player->opened().size(), 2);
+        EXPECT_TRUE(s.abgerissen());
+        EXPECT_TRUE(s.ring());
+
+        m_player->sendError(u"Connection refused"_s);
+        h.advanceMs(5 * 60'000);
+        EXPECT_FALSE(s.errorText()) << "the line of the dropped stream stays";
+        EXPECT_TRUE(s.abgerissen());
+        EXPECT_GE(m_player->opened().size(), 15) << "every 15 s";
+        EXPECT_THAT(zeilen().filter(u"aufgegeben"_s), IsEmpty());
+        EXPECT_EQ(zeilen().filter(u"Neuversuch"_s).last().section(u',', 1), u" wartet 15s: Arte"_s);
+
+        m_player->sendLiefert();
+        EXPECT_FALSE(s.abgerissen());
+        EXPECT_FALSE(s.ring());
+        const qsizetype geoeffnet = m_player->opened().size();
+        spielt(h, m_player, 60'000);
+        EXPECT_EQ(m_player->opened().size(), geoeffnet) << "it plays on";
+    }
+}
+
+TEST_F(LivePlayerStateTest, APausedOrZappedChannelIsNotJudgedToStandStill)
+{
+    auto &s = starte(dreiKanaele());
+    m_player->sendLiefert();
+    spielt(h, m_player, 2'000);
+    QCoro::waitFor(s.togglePause());
+    h.advanceMs(60'000);
+    EXPECT_THAT(h.logLines().filter(u"ABRISS"_s), IsEmpty()) << "a pause";
+    QCoro::waitFor(s.togglePause());
+    spielt(h, m_player, 2'000);
+    s.zap(1);
+    h.advanceMs(4'000);
+    EXPECT_THAT(h.logLines().filter(u"ABRISS"_s), IsEmpty()) << "a zap";
+    m_player->sendLiefert();
+    spielt(h, m_player, 1'000);
+    h.advanceMs(StandstillWatch::kStillMs);
+    EXPECT_EQ(h.logLines().filter(u"ABRISS"_s).size(), 1) << "the new channel is watched";
+    EXPECT_TRUE(s.abgerissen());
+    s.zap(1);
+    EXPECT_TRUE(s.abgerissen()) << "the line stays until the tune";
+    h.advanceMs(LivePlayerScreenState::kZapMs);
+    EXPECT_FALSE(s.abgerissen()) << "a channel tuned afresh is not a dropped one";
+}
+
+TEST_F(LivePlayerStateTest, TheRingShowsFromEveryOpeningUntilItsPictureOrAVerdict)
+{
+    const QList<LiveChannel> alle = arteStufen({u"FHD"_s, u"HD"_s, u"SD"_s});
+    auto &s = starte({alle[0], kanal(9, u"Kika"_s)}, 0, alle);
+    EXPECT_TRUE(s.ring()) << "the first opening";
+    EXPECT_FALSE(s.buffering()) << "the engine has not buffered";
+    m_player->sendLiefert();
+    EXPECT_FALSE(s.ring());
+    h.advanceMs(20'000);
+    QCoro::waitFor(s.waehleVonHand(s.baseKey(), alle[0]));
+    EXPECT_TRUE(s.ring()) << "a variant switch";
+    m_player->sendLiefert();
+    EXPECT_FALSE(s.ring());
+    s.zap(1);
+    h.advanceMs(LivePlayerScreenState::kZapMs);
+    EXPECT_TRUE(s.ring()) << "a zap";
+    h.advanceMs(30'000);
+    EXPECT_EQ(s.errorText(), AppTexte::texte().liveNoQualityAvailable());
+    EXPECT_FALSE(s.ring()) << "the verdict ends it";
 }
 
 } // namespace

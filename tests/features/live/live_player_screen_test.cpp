@@ -7,6 +7,7 @@
 #include "features/live/aufnahme_blatt.h"
 #include "features/live/epg_guide_screen.h"
 #include "features/live/live_player_screen.h"
+#include "features/live/standstill_watch.h"
 #include "features/live/variant_auswahl_fake.h"
 #include "features/live/variant_sheet.h"
 #include "l10n/app_localizations.h"
@@ -17,6 +18,7 @@
 #include "support/fake_recordings.h"
 #include "support/ffmpeg_stream.h"
 #include "support/http_test_server.h"
+#include "support/live_stream_server.h"
 #include "support/screen_harness.h"
 #include "support/silent_engine.h"
 
@@ -187,10 +189,10 @@ TEST(LivePlayerScreen, OnTheRealEngineAStreamWhoseServerDiesMovesToTheOtherServe
         LivePlayerScreenState state({arte}, 0, {arte}, u);
         ASSERT_TRUE(QTest::qWaitFor([&] { return state.pictureSeen(); }, 20'000));
         erster.reset();
-        // The stream plays out and ends; opening it again fails.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return state.errorText().has_value(); }, 20'000))
+        // The stream plays out and ends; opening it again fails, and the player says that it tries again.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return state.abgerissen(); }, 20'000))
             << h.logLines().join(u'\n').toStdString();
-        EXPECT_FALSE(state.buffering()) << "the failure ends the ring";
+        EXPECT_FALSE(state.errorText()) << "not the engine's error";
         for (int s = 0; s < 60 && !state.currentAddress()->startsWith(b); ++s) {
             h.advanceMs(1'000);
             QTest::qWait(20);
@@ -198,6 +200,114 @@ TEST(LivePlayerScreen, OnTheRealEngineAStreamWhoseServerDiesMovesToTheOtherServe
         EXPECT_TRUE(state.currentAddress()->startsWith(b)) << h.logLines().join(u'\n').toStdString();
         EXPECT_TRUE(QTest::qWaitFor([&] { return state.pictureSeen() && !state.buffering(); }, 20'000));
         EXPECT_FALSE(state.errorText());
+    }
+    QTest::qWait(200); // the player releases the engine after the screen
+}
+
+// The real engine on the system's clock, without a programme guide.
+LivePlayerUmgebung echteEngineEchteUhr(AdressWahl &adressen)
+{
+    LivePlayerUmgebung u;
+    auto engines = std::make_shared<test::StummeEngines>(true);
+    u.controller = [engines] {
+        MediaKitPlayerOptionen optionen;
+        optionen.live = true;
+        optionen.services.engines = engines;
+        return std::make_unique<MediaKitPlayerController>(optionen);
+    };
+    u.adressWahl = &adressen;
+    u.imHintergrund = [] { return false; };
+    u.kurzEpg = [](qint64, int) -> QCoro::Task<QList<EpgEntry>> { co_return QList<EpgEntry>{}; };
+    return u;
+}
+
+// True once the player's position has moved on by `ms` from where it stood when this was called.
+bool bewegtSich(PlayerController &player, qint64 ms)
+{
+    std::optional<qint64> erste;
+    qint64 letzte = 0;
+    const QMetaObject::Connection c =
+        QObject::connect(&player, &PlayerController::positionChanged, [&](std::chrono::milliseconds p) {
+            if (!erste)
+                erste = p.count();
+            letzte = p.count();
+        });
+    const bool bewegt = QTest::qWaitFor([&] { return erste && letzte - *erste >= ms; }, 20'000);
+    QObject::disconnect(c);
+    return bewegt;
+}
+
+// A live channel paced as a provider sends it: its provider goes away mid-play (the connection is reset, and nothing
+// listens for a while) and comes back, or its stream ends cleanly. Either way the player says so, tries again and
+// plays a moving picture once the stream is there again.
+TEST(LivePlayerScreen, OnTheRealEngineADroppedStreamRecoversWhenTheProviderIsBack)
+{
+    const std::optional<QByteArray> stream = test::makeTestTransportStream(90);
+    if (!stream)
+        GTEST_SKIP() << "ffmpeg with libx264 is not installed";
+    for (const bool sauber : {false, true}) {
+        SCOPED_TRACE(sauber ? "the stream ends cleanly" : "the provider goes away and comes back");
+        test::ScreenHarness h;
+        QCoro::waitFor(AppSettings::instance().load());
+        test::LiveStreamServer server(*stream, 90);
+        ASSERT_TRUE(server.start());
+        AdressWahl adressen;
+        const LiveChannel arte({.streamId = 7, .name = u"Arte"_s, .url = server.baseUrl() + u"/live/u/p/7.ts"_s});
+        {
+            LivePlayerScreenState state({arte}, 0, {arte}, echteEngineEchteUhr(adressen));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return state.pictureSeen(); }, 20'000));
+            ASSERT_TRUE(bewegtSich(state.controller(), 1'000));
+            if (sauber)
+                server.endCleanly();
+            else
+                server.cut();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return state.abgerissen(); }, 30'000))
+                << h.logLines().join(u'\n').toStdString();
+            EXPECT_TRUE(state.ring());
+            EXPECT_FALSE(state.errorText());
+            if (!sauber) {
+                QTest::qWait(3'000);
+                EXPECT_TRUE(state.abgerissen()) << "nothing listens: it is still trying";
+                ASSERT_TRUE(server.restart());
+            }
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !state.abgerissen() && state.pictureSeen(); }, 40'000))
+                << h.logLines().join(u'\n').toStdString();
+            EXPECT_TRUE(bewegtSich(state.controller(), 2'000)) << "the picture moves again";
+            EXPECT_FALSE(state.errorText());
+            EXPECT_GE(server.connections(), 2);
+        }
+        QTest::qWait(200); // the player releases the engine after the screen
+    }
+}
+
+// The real engine under a page that covers it (the programme guide): its stream stops, so the provider never sees
+// two connections at once, and the channel chosen on that page plays in this player.
+TEST(LivePlayerScreen, OnTheRealEngineACoveredPlayerHoldsNoConnectionAndTunesTheChannelChosenOverIt)
+{
+    const std::optional<QByteArray> stream = test::makeTestTransportStream(30);
+    if (!stream)
+        GTEST_SKIP() << "ffmpeg with libx264 is not installed";
+    test::ScreenHarness h;
+    QCoro::waitFor(AppSettings::instance().load());
+    test::LiveStreamServer server(*stream, 30);
+    ASSERT_TRUE(server.start());
+    AdressWahl adressen;
+    const LiveChannel arte({.streamId = 7, .name = u"Arte"_s, .url = server.baseUrl() + u"/live/u/p/7.ts"_s});
+    const LiveChannel kika({.streamId = 8, .name = u"Kika"_s, .url = server.baseUrl() + u"/live/u/p/8.ts"_s});
+    {
+        LivePlayerScreenState state({arte, kika}, 0, {arte, kika}, echteEngineEchteUhr(adressen));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return state.pictureSeen(); }, 20'000));
+        ASSERT_TRUE(bewegtSich(state.controller(), 1'000));
+        state.zudecken();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return server.openConnections() == 0; }, 5'000)) << "the stream stops";
+        QTest::qWait(StandstillWatch::kStillMs + 1'000);
+        EXPECT_EQ(server.connections(), 1) << "nothing reconnects under the page";
+        QCoro::waitFor(state.aufdecken(kika));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return state.pictureSeen(); }, 20'000));
+        EXPECT_EQ(state.channel().streamId(), 8);
+        EXPECT_TRUE(bewegtSich(state.controller(), 1'000));
+        EXPECT_EQ(server.connections(), 2);
+        EXPECT_EQ(server.mostOpenAtOnce(), 1);
     }
     QTest::qWait(200); // the player releases the engine after the screen
 }
@@ -579,6 +689,82 @@ TEST(LivePlayerScreen, MouseButtonsLeaveWheelAndSwipesZap)
     wisch(250, 500);
     EXPECT_EQ(screen->state().index(), 1);
     delete screen;
+}
+
+// On a television: the ring while a channel opens, and while a dropped stream is tried again the line that says so.
+TEST(LivePlayerScreen, TheRingShowsWhileAChannelOpensAndADroppedStreamSaysItIsTriedAgain)
+{
+    test::ScreenHarness h(test::ScreenHarness::kTv);
+    h.useAppTheme();
+    QCoro::waitFor(AppSettings::instance().load());
+    test::FakePlayerController *player = nullptr;
+    AdressWahl adressen;
+    auto *screen =
+        new LivePlayerScreen(playerDreiKanaele(), 0, playerDreiKanaele(), h.window(), umgebung(h, adressen, player));
+    h.show(screen);
+    h.waitForFrames();
+    QWidget *ring = screen->findChild<QWidget *>(u"live-ring"_s);
+    auto *zeile = screen->findChild<QLabel *>(u"live-fehler"_s);
+    ASSERT_TRUE(ring && zeile);
+    EXPECT_TRUE(ring->isVisible()) << "the channel opens";
+    EXPECT_FALSE(zeile->isVisible());
+    h.savePicture(u"live_player_opening_tv"_s);
+    player->sendLiefert();
+    EXPECT_FALSE(ring->isVisible());
+
+    h.advanceMs(LivePlayerScreenState::kOverlayMs);
+    player->sendCompleted();
+    EXPECT_TRUE(ring->isVisible());
+    ASSERT_TRUE(zeile->isVisible());
+    EXPECT_EQ(zeile->text(), u"Connection lost — trying again …"_s);
+    player->sendError(u"tcp: Connection refused"_s);
+    h.advanceMs(LivePlayerScreenState::kErsteFristMs);
+    EXPECT_EQ(zeile->text(), u"Connection lost — trying again …"_s) << "not the engine's line";
+    h.savePicture(u"live_player_reconnect_tv"_s);
+    player->sendLiefert();
+    EXPECT_FALSE(ring->isVisible());
+    EXPECT_FALSE(zeile->isVisible());
+    delete screen;
+}
+
+// The programme guide over the player stops its stream; Back plays on, and "Watch channel" there returns to this
+// player and tunes it: never a second player, never two streams.
+TEST(LivePlayerScreen, TheGuideOverThePlayerStopsItAndWatchingAChannelThereTunesThisPlayer)
+{
+    test::ScreenHarness h;
+    QCoro::waitFor(AppSettings::instance().load());
+    Routen routen(h);
+    LivePlayerScreen *screen = routen.zeigePlayer(h);
+    ASSERT_TRUE(screen);
+    test::FakePlayerController *player = routen.fake;
+    const QList<LiveChannel> kanaele = playerDreiKanaele();
+    player->sendLiefert();
+
+    h.press(Qt::Key_Right);
+    h.waitForFrames();
+    ASSERT_TRUE(qobject_cast<EpgGuideScreen *>(Navigator::instance().top()));
+    EXPECT_EQ(player->calls->last(), u"stop"_s) << "covered, it holds no stream";
+    h.press(Qt::Key_Escape);
+    h.waitForFrames();
+    ASSERT_EQ(Navigator::instance().top(), screen);
+    EXPECT_EQ(player->opened(), QStringList(2, kanaele[0].url())) << "back, the channel plays again";
+
+    h.press(Qt::Key_Right);
+    h.waitForFrames();
+    auto *guide = qobject_cast<EpgGuideScreen *>(Navigator::instance().top());
+    ASSERT_TRUE(guide);
+    const QDateTime jetzt = QDateTime::currentDateTime();
+    startDetached(guide->openProgramme(2, EpgEntry{u"Presseclub"_s, jetzt, jetzt.addSecs(3600)}));
+    h.waitForFrames();
+    ASSERT_EQ(h.focusLabel(), u"epg-watch"_s);
+    h.press(Qt::Key_Return);
+    h.waitForFrames();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(Navigator::instance().top(), screen);
+    EXPECT_EQ(Navigator::instance().depth(), 2) << "no second player";
+    EXPECT_EQ(screen->state().channel().streamId(), 3);
+    EXPECT_EQ(player->opened().last(), kanaele[2].url());
+    EXPECT_EQ(player->calls->filter(u"init"_s).size(), 1);
 }
 
 // The player of one channel at 20:45 while "Tatort" runs from 20:15 to 21:45, with notices on the window.

@@ -157,6 +157,10 @@ void EpgGuideScreen::watch(int row)
 {
     if (row < 0 || row >= m_channels.size())
         return;
+    if (m_umgebung.ansehen) {
+        m_umgebung.ansehen(m_channels.at(row));
+        return;
+    }
     const QList<LiveChannel> channels = m_channels;
     const LivePlayerUmgebung player = m_umgebung.player;
     Navigator::instance().push([channels, row, player](QWidget *parent) -> QWidget * {

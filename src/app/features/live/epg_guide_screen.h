@@ -28,6 +28,9 @@ struct EpgGuideUmgebung
     EpgRepository *epg = nullptr;
     /// Handed to the live player the guide opens.
     LivePlayerUmgebung player;
+    /// Set by a live player that opened the guide over itself: "Watch channel" hands it the channel, instead of
+    /// opening a second player.
+    std::function<void(const LiveChannel &)> ansehen;
 };
 
 /// The programme-guide grid of the live channels: one row per channel from the hour before the current one for

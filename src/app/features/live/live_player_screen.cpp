@@ -268,7 +268,9 @@ LivePlayerScreen::LivePlayerScreen(QList<LiveChannel> channels, int startIndex, 
     m_beruehrung =
         new Beruehrflaeche([this] { m_state->showOverlay(); }, [this](double v) { m_state->wischen(v); }, m_video);
     m_puffer = new LadeRing(m_video);
+    m_puffer->setObjectName(QStringLiteral("live-ring"));
     m_fehler = new QLabel(m_video);
+    m_fehler->setObjectName(QStringLiteral("live-fehler"));
     m_fehler->setAlignment(Qt::AlignCenter);
     m_fehler->setWordWrap(true);
     m_fehler->setTextFormat(Qt::PlainText);
@@ -507,10 +509,12 @@ void LivePlayerScreen::zeigen()
         m_badge->setText(VariantSheet::zeichen(!s.automatikVarianten().isEmpty()) + u' ' +
                          rangLabel(QualityVariants::rank(s.channel().name())));
     }
-    m_puffer->setVisible(s.buffering());
+    m_puffer->setVisible(s.ring());
     const std::optional<QString> &fehler = s.errorText();
-    m_fehler->setVisible(fehler.has_value());
-    m_fehler->setText(fehler ? t.livePlayerError(fehlerAnzeige(PlayerTexte::aktuell(), *fehler)) : QString());
+    m_fehler->setVisible(fehler.has_value() || s.abgerissen());
+    m_fehler->setText(fehler           ? t.livePlayerError(fehlerAnzeige(PlayerTexte::aktuell(), *fehler))
+                      : s.abgerissen() ? t.liveReconnecting()
+                                       : QString());
     anordnen();
 }
 
@@ -546,7 +550,7 @@ bool LivePlayerScreen::onKey(QKeyEvent *event)
         back();
         return true;
     case Qt::Key_Right:
-        openEpgGuide();
+        startDetached(openEpgGuide());
         return true;
     case Qt::Key_Select:
     case Qt::Key_Enter:
@@ -591,12 +595,27 @@ void LivePlayerScreen::back()
         navigator.pop();
 }
 
-void LivePlayerScreen::openEpgGuide()
+QCoro::Task<> LivePlayerScreen::openEpgGuide()
 {
+    QPointer<LivePlayerScreen> self(this);
     const QList<LiveChannel> kanaele = m_state->channels();
     const qint64 id = m_state->channel().streamId();
-    Navigator::instance().push(
-        [kanaele, id](QWidget *parent) -> QWidget * { return new EpgGuideScreen(kanaele, id, parent); });
+    auto gewaehlt = std::make_shared<std::optional<LiveChannel>>();
+    EpgGuideUmgebung umgebung;
+    umgebung.ansehen = [gewaehlt](const LiveChannel &kanal) {
+        *gewaehlt = kanal;
+        Navigator::instance().pop();
+    };
+    m_state->zudecken();
+    QCoro::Task<bool> geschlossen =
+        Navigator::instance().pushUndWarten([kanaele, id, umgebung](QWidget *parent) -> QWidget * {
+            return new EpgGuideScreen(kanaele, id, parent, umgebung);
+        });
+    co_await std::move(geschlossen);
+    if (!self)
+        co_return;
+    QCoro::Task<> weiter = m_state->aufdecken(*gewaehlt);
+    co_await std::move(weiter);
 }
 
 void LivePlayerScreen::snack(const QString &text)

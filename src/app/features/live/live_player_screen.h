@@ -71,7 +71,8 @@ private:
     bool onPress(QMouseEvent *event);
     bool barsHaveFocus() const;
     void back();
-    void openEpgGuide();
+    /// The programme guide over the player, which stops meanwhile; "Watch channel" there tunes this player.
+    QCoro::Task<> openEpgGuide();
     void snack(const QString &text);
     QCoro::Task<> restartProgramme();
     QCoro::Task<> onRecordPressed();

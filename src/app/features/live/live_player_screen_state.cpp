@@ -22,6 +22,7 @@
 #include "features/live/adress_probe.h"
 #include "features/live/adress_pruefung.h"
 #include "features/live/programm_zeilen.h"
+#include "features/live/standstill_watch.h"
 #include "features/live/variant_wahl.h"
 #include "features/live/varianten_index.h"
 #include "l10n/app_localizations.h"
@@ -50,6 +51,17 @@ QCoro::Task<bool> pufferSetzen(QPointer<PlayerController> player, int seconds)
 QCoro::Task<> pufferHeben(QPointer<PlayerController> player, int seconds)
 {
     co_await pufferSetzen(player, seconds);
+}
+
+QCoro::Task<> anhalten(QPointer<PlayerController> player)
+{
+    if (!player)
+        co_return;
+    try {
+        co_await player->stop();
+    } catch (const PlayerZustandsFehler &) {
+        // a player without an engine plays nothing
+    }
 }
 
 QCoro::Task<std::optional<bool>> kontoFragen(Scheduler *scheduler)
@@ -103,6 +115,10 @@ LivePlayerScreenState::LivePlayerScreenState(QList<LiveChannel> channels, int st
         };
     }
     m_stalls = StallUrteil(jetztMs());
+    m_variantOverride = m_umgebung.startVariante;
+    m_wache = new StandstillWatch(*m_scheduler, this);
+    connect(m_wache, &StandstillWatch::stalled, this,
+            [this] { abriss(QStringLiteral("Bild steht seit %1 s").arg(StandstillWatch::kStillMs / 1000)); });
     m_adressPruefung = new AdressPruefung(*m_adressWahl, m_umgebung.frageAdresse, *m_clock, this);
     WorkloadGate::instance().playbackStarted();
     // The upgrade timer is armed by every tune, the first one included, once the variants are known.
@@ -336,9 +352,15 @@ QCoro::Task<> LivePlayerScreenState::start()
         connect(c, &PlayerController::error, this, [this](const QString &text) { startDetached(spielerFehler(text)); }),
         connect(c, &PlayerController::completed, this,
                 [this](bool ended) {
-                    if (ended)
+                    if (!ended)
+                        return;
+                    // The end of a programme from the archive is no loss of the live stream.
+                    if (m_timeshiftStart)
                         startDetached(reconnect());
+                    else
+                        abriss(QStringLiteral("Ende des Stroms"));
                 }),
+        connect(c, &PlayerController::positionChanged, m_wache, &StandstillWatch::moved),
     };
     co_await controller().init();
     if (!self)
@@ -369,7 +391,7 @@ QCoro::Task<> LivePlayerScreenState::start()
     m_variantenIndex = std::move(index);
 
     const qint64 good = VariantMemory::instance().goodFor(baseKey());
-    if (good > 0 && good != channel().streamId()) {
+    if (good > 0 && good != channel().streamId() && !m_umgebung.startVariante) {
         for (const LiveChannel &v : variants()) {
             if (v.streamId() == good) {
                 m_variantOverride = v;
@@ -413,6 +435,7 @@ QCoro::Task<> LivePlayerScreenState::oeffne(QString address)
     ++m_oeffnung.uhr;
     m_oeffnung.aktiv = false;
     m_wiederOeffnen = false;
+    m_abgerissen = false;
     m_errorText = text;
     emit geaendert();
 }
@@ -423,6 +446,7 @@ void LivePlayerScreenState::neueOeffnung()
     m_oeffnung.aktiv = true;
     m_oeffnung.streamId = channel().streamId();
     m_wiederOeffnen = false;
+    m_wache->setOn(false);
     m_ruheUhr.cancel(); // the calm of the stream before; the first picture arms it again
 }
 
@@ -433,6 +457,7 @@ void LivePlayerScreenState::oeffnungBeenden()
     m_bildUhr.cancel();
     ++m_oeffnung.uhr;
     m_ruheUhr.cancel();
+    m_wache->setOn(false);
 }
 
 bool LivePlayerScreenState::adresseKannNochWechseln() const
@@ -445,7 +470,9 @@ void LivePlayerScreenState::bildUhrStellen(qint64 ms)
     m_bildUhr.cancel();
     ++m_oeffnung.uhr;
     m_pictureSeen = false;
+    m_wache->setOn(false);
     m_clockStartMs = jetztMs();
+    emit geaendert(); // the ring of the opening shows
     m_bildUhr.start(ms, [this] {
         if (!m_pictureSeen)
             startDetached(keinBild());
@@ -484,6 +511,7 @@ QCoro::Task<> LivePlayerScreenState::tune()
     adaptiveUhrStellen();
     m_timeshiftStart.reset();
     m_paused = false;
+    m_abgerissen = false;
     startVariante();
     neueOeffnung();
     m_lastFallbackMs.reset();
@@ -502,6 +530,32 @@ QCoro::Task<> LivePlayerScreenState::tune()
     if (!self)
         co_return;
     CrashLog::note(QStringLiteral("ZAPP-TEILE open=%1ms — %2").arg(jetztMs() - vorher).arg(name));
+}
+
+void LivePlayerScreenState::zudecken()
+{
+    // No verdict, reconnect or variant step acts on the stopped stream.
+    oeffnungBeenden();
+    m_zapUhr.cancel();
+    m_abgerissen = false;
+    m_wiederOeffnen = false;
+    emit geaendert();
+    if (m_controller)
+        startDetached(anhalten(QPointer<PlayerController>(m_controller.get())));
+}
+
+QCoro::Task<> LivePlayerScreenState::aufdecken(std::optional<LiveChannel> kanal)
+{
+    const auto it = kanal ? std::find_if(m_channels.cbegin(), m_channels.cend(),
+                                         [&kanal](const LiveChannel &c) { return c.streamId() == kanal->streamId(); })
+                          : m_channels.cend();
+    if (it != m_channels.cend() && int(it - m_channels.cbegin()) != m_index) {
+        m_index = int(it - m_channels.cbegin());
+        m_variantOverride.reset();
+        startDetached(ProfileManager::instance().saveLastLiveChannel(it->streamId()));
+    }
+    if (m_bereit)
+        co_await tune();
 }
 
 QCoro::Task<bool> LivePlayerScreenState::adresseBelasten(bool istFehler)
@@ -577,7 +631,8 @@ QCoro::Task<> LivePlayerScreenState::neuVersuchen()
     if (m_timeshiftStart && m_retries >= 1)
         frist.reset(); // the archive allows one retry
     // Given up only once the address choice had its time to move away from a server that fails.
-    if (!frist && !m_timeshiftStart && adresseKannNochWechseln())
+    // A stream that dropped is tried until the provider is back or the user leaves.
+    if (!frist && !m_timeshiftStart && (m_abgerissen || adresseKannNochWechseln()))
         frist = fristFuerNeuversuch(1);
     if (!frist && !m_timeshiftStart) {
         CrashLog::note(QStringLiteral("KEIN BILD — aufgegeben nach %1 Neuversuchen: %2").arg(m_retries).arg(name));
@@ -616,15 +671,29 @@ QCoro::Task<> LivePlayerScreenState::reconnect()
     m_lastReconnectMs = jetztMs();
     m_wiederOeffnen = true;
     emit geaendert();
+    // The reopened stream is judged like a new one: without a picture the failover's rules take it on.
+    m_retries = 0;
+    bildUhrStellen(kErsteFristMs);
     tuner().started();
     const QString address = channel().url();
     co_await oeffne(address);
+}
+
+void LivePlayerScreenState::abriss(const QString &grund)
+{
+    if (!m_oeffnung.aktiv)
+        return;
+    CrashLog::note(QStringLiteral("ABRISS %1 — %2: neuer Versuch").arg(grund, channel().name()));
+    m_abgerissen = true;
+    m_wache->setOn(false);
+    startDetached(reconnect());
 }
 
 QCoro::Task<> LivePlayerScreenState::goLive()
 {
     m_timeshiftStart.reset();
     m_paused = false;
+    m_abgerissen = false;
     neueOeffnung();
     m_belastetSeitMs.reset();
     m_errorText.reset();
@@ -642,6 +711,7 @@ QCoro::Task<> LivePlayerScreenState::openTimeshift(QDateTime start, int minutes,
 {
     m_timeshiftStart = start;
     m_paused = false;
+    m_abgerissen = false;
     neueOeffnung();
     m_belastetSeitMs.reset();
     m_errorText.reset();
@@ -662,6 +732,7 @@ QCoro::Task<> LivePlayerScreenState::togglePause()
             co_return;
         m_pauseZeit = m_clock->now();
         m_paused = true;
+        m_wache->setOn(false);
         emit geaendert();
         co_return;
     }
@@ -671,6 +742,7 @@ QCoro::Task<> LivePlayerScreenState::togglePause()
         if (!self)
             co_return;
         m_paused = false;
+        m_wache->setOn(m_pictureSeen && !m_timeshiftStart);
         emit geaendert();
         co_return;
     }
@@ -710,7 +782,7 @@ QCoro::Task<> LivePlayerScreenState::failover(bool ausUrteil)
     const std::optional<LiveChannel> naechste = VariantWahl::ausweichen(automatisch, m_fallbackTried);
     if (!naechste) {
         m_fallbackTried.clear();
-        if (ausUrteil && adresseKannNochWechseln()) {
+        if ((ausUrteil && adresseKannNochWechseln()) || m_abgerissen) {
             co_await neuVersuchen();
             co_return;
         }
@@ -819,8 +891,10 @@ void LivePlayerScreenState::didChangeAppLifecycleState(LebensPhase phase)
     case LebensPhase::inactive:
         break;
     default:
-        if (PlayerRegistry::istWeg(phase))
+        if (PlayerRegistry::istWeg(phase)) {
             m_wentAway = true;
+            m_wache->setOn(false); // the registry stops the stream; the return opens it afresh
+        }
         break;
     }
 }
@@ -830,8 +904,9 @@ void LivePlayerScreenState::bildIstDa()
     // Between a zap and its tune the stream is the old channel's.
     if (!m_oeffnung.aktiv)
         return;
-    if (m_wiederOeffnen) { // the reopened stream delivers, whether or not the engine reported buffering
+    if (m_wiederOeffnen || m_abgerissen) { // the reopened stream delivers, whether or not the engine buffered
         m_wiederOeffnen = false;
+        m_abgerissen = false;
         emit geaendert();
     }
     if (m_pictureSeen)
@@ -840,14 +915,13 @@ void LivePlayerScreenState::bildIstDa()
         CrashLog::note(
             QStringLiteral("ERSTES BILD nach %1s — %2").arg(sekunden(jetztMs() - *m_clockStartMs), channel().name()));
     m_pictureSeen = true;
+    m_wache->setOn(!m_paused && !m_timeshiftStart);
     m_retries = 0;
     m_bildUhr.cancel();
     m_fallbackTried.clear();
     armCalmTimer();
-    if (m_errorText) {
-        m_errorText.reset();
-        emit geaendert();
-    }
+    m_errorText.reset();
+    emit geaendert(); // the ring of the opening goes
 }
 
 void LivePlayerScreenState::armCalmTimer()
@@ -1019,9 +1093,11 @@ QCoro::Task<> LivePlayerScreenState::spielerFehler(QString text)
         co_return;
     m_wiederOeffnen = false;
     if (!istSchwarzbild(text)) {
-        // The engine's own line is for the log; the user reads what kind of failure it was.
+        // The engine's own line is for the log; the user reads what kind of failure it was. While a dropped stream
+        // is reopened its line says what goes on; the engine's errors are its symptoms.
         CrashLog::note(QStringLiteral("PLAYER FEHLER — %1: %2").arg(channel().name(), text));
-        m_errorText = spielerFehlerText(AppTexte::texte(), text);
+        if (!m_abgerissen)
+            m_errorText = spielerFehlerText(AppTexte::texte(), text);
     }
     emit geaendert();
     co_await failover(false);

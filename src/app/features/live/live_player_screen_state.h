@@ -30,6 +30,7 @@ class L;
 class MessageTexts;
 class PlayerController;
 class Scheduler;
+class StandstillWatch;
 
 /// What the live player works with. Empty members take the program's own.
 struct LivePlayerUmgebung
@@ -51,6 +52,9 @@ struct LivePlayerUmgebung
     /// The catch-up address of `streamId` from `start` for `minutes`. Empty: `XtreamClient::timeshiftUrl` of the
     /// current access.
     std::function<QString(qint64 streamId, const QDateTime &start, int minutes)> archivAdresse;
+    /// The quality variant of the start channel to open first, as the preview it opens from played it; empty: the
+    /// remembered or the automatic choice.
+    std::optional<LiveChannel> startVariante;
 };
 
 /// The full-screen live player without its widgets: plays one channel of a list, watches for the first
@@ -102,6 +106,14 @@ public:
     static QString spielerFehlerText(const MessageTexts &t, const QString &engineFehler);
     /// The engine buffers, or the stream is being opened again after it ended or moved.
     bool buffering() const { return m_buffering || m_wiederOeffnen; }
+    /// A stream is being opened: from the start, a tune or a switch of variant or address until its first picture
+    /// or a verdict.
+    bool oeffnet() const { return !m_channels.isEmpty() && !m_pictureSeen && !m_errorText; }
+    /// The stream that played dropped (it ended, its connection closed, its picture stands still) and is being
+    /// opened again until it plays or the user leaves it.
+    bool abgerissen() const { return m_abgerissen; }
+    /// Whether the screen shows its ring.
+    bool ring() const { return buffering() || oeffnet() || m_abgerissen; }
     bool playing() const { return m_playing; }
     bool pictureSeen() const { return m_pictureSeen; }
     int retries() const { return m_retries; }
@@ -209,6 +221,12 @@ public:
 
     /// Tunes the current channel afresh: a start on its starting variant with a new no-picture clock.
     QCoro::Task<> tune();
+    /// Another page covers the player: its stream stops, so that it is neither heard nor holds a connection of the
+    /// account, until `aufdecken`.
+    void zudecken();
+    /// The player is on top again: it tunes `kanal` when the covering page chose one of its list, else the
+    /// channel it played.
+    QCoro::Task<> aufdecken(std::optional<LiveChannel> kanal);
     /// Leaves the archive and plays the channel live again.
     QCoro::Task<> goLive();
     /// Plays the archive of `streamId` from `start` for `minutes`.
@@ -235,6 +253,8 @@ private:
     QCoro::Task<bool> adresseBelasten(bool istFehler);
     QCoro::Task<> aufErsatzOeffnen(QString ersatz);
     QCoro::Task<> reconnect();
+    /// The stream that played has dropped for `grund`: it is reopened under the no-picture rules.
+    void abriss(const QString &grund);
     /// `ausUrteil`: called by a no-picture verdict, not by a failure of the stream.
     QCoro::Task<> failover(bool ausUrteil);
     QCoro::Task<> nichtsMehr();
@@ -311,6 +331,9 @@ private:
     std::optional<qint64> m_belastetSeitMs;
     std::optional<qint64> m_lastReconnectMs;
     bool m_deinterlaceDone = false;
+    StandstillWatch *m_wache;
+    /// Set by a dropped stream until a picture comes again or the user tunes; its reopenings never give up.
+    bool m_abgerissen = false;
 
     bool m_variantLocked = false;
     StallUrteil m_stalls;
