@@ -400,7 +400,7 @@ TEST_F(LiveScreenTest, TheGuidesOpenAsPagesOfTheirOwn)
     ASSERT_TRUE(seite);
     EXPECT_EQ(seite->channels().size(), 7);
 
-    state().openGuide();
+    QCoro::Task<> guideOffen = state().openGuide();
     auto *guide = qobject_cast<EpgGuideScreen *>(Navigator::instance().top());
     ASSERT_TRUE(guide);
     EXPECT_EQ(guide->channels().size(), 2) << "the shown rows";
@@ -749,10 +749,18 @@ protected:
         auto *stapel = new QStackedWidget(h.window());
         Navigator::instance().attach(stapel, &h.scheduler(), &h.scheduler().clock);
         LivePreviewUmgebung vorschau;
-        vorschau.controller = [] { return std::make_shared<test::FakePlayerController>(); };
+        vorschau.controller = [this] {
+            auto fake = std::make_shared<test::FakePlayerController>();
+            m_spieler.append(fake->calls);
+            return fake;
+        };
         vorschau.imHintergrund = [] { return false; };
         LivePlayerUmgebung spieler;
-        spieler.controller = [] { return std::make_unique<test::FakePlayerController>(); };
+        spieler.controller = [this] {
+            auto fake = std::make_unique<test::FakePlayerController>();
+            m_spieler.append(fake->calls);
+            return fake;
+        };
         spieler.clock = &h.scheduler().clock;
         spieler.scheduler = &h.scheduler();
         spieler.imHintergrund = [] { return false; };
@@ -771,6 +779,30 @@ protected:
     qint64 varianteId() { return state().vorschauVariante() ? state().vorschauVariante()->streamId() : -1; }
     // What the player stores while the user zaps in it.
     void gesehen(qint64 id) { startDetached(ProfileManager::instance().saveLastLiveChannel(id)); }
+    // The players of preview and full screen whose stream is open: opened, and neither stopped nor released since.
+    int spielende() const
+    {
+        int n = 0;
+        for (const std::shared_ptr<QStringList> &calls : m_spieler) {
+            for (qsizetype i = calls->size() - 1; i >= 0; --i) {
+                const QString &c = calls->at(i);
+                if (c.startsWith(u"open"_s) || c == u"stop"_s || c == u"dispose"_s) {
+                    n += c.startsWith(u"open"_s);
+                    break;
+                }
+            }
+        }
+        return n;
+    }
+    // The last opened stream of each player made.
+    QStringList geoeffnet() const
+    {
+        QStringList offen;
+        for (const std::shared_ptr<QStringList> &calls : m_spieler)
+            offen << calls->filter(u"open"_s).value(calls->filter(u"open"_s).size() - 1);
+        return offen;
+    }
+    QList<std::shared_ptr<QStringList>> m_spieler;
 };
 
 TEST_F(LiveScreenPlayerTest, AFirstPickPreviewsASecondOpensThePlayerAndTheReturnPlaysTheLastWatchedChannel)
@@ -835,6 +867,63 @@ TEST_F(LiveScreenPointerPlayerTest, WithAMouseTooTheReturnFromThePlayerPutsTheKe
     h.waitForFrames();
     EXPECT_EQ(m_screen->sprungIndex(), 1);
     EXPECT_EQ(h.focusLabel(), u"3"_s) << "Enter acts on the highlighted row, not on whatever took the focus";
+}
+
+// One stream at a time: the guide over the list, a reload and its error view stop the preview, which plays again
+// once the list is back; the full-screen player goes on with the variant the preview played.
+TEST_F(LiveScreenPlayerTest, TheGuideAReloadAndItsErrorStopThePreviewAndThePlayerKeepsItsVariant)
+{
+    alsSeite();
+    ASSERT_TRUE(TvFocusRegistry::enterContentArea(u"live"_s));
+    h.press(Qt::Key_Select);
+    h.advanceMs(LivePreviewPane::kRuheMs);
+    ASSERT_EQ(spielende(), 1);
+    EXPECT_EQ(geoeffnet().last(), u"open "_s + screenKanal(2, {}, {}).url()) << "the lowest variant, Das Erste SD";
+
+    h.press(Qt::Key_Up);
+    h.press(Qt::Key_Up);
+    ASSERT_EQ(h.focusLabel(), u"live-appbar"_s);
+    h.press(Qt::Key_Select);
+    h.waitForFrames();
+    ASSERT_TRUE(qobject_cast<EpgGuideScreen *>(Navigator::instance().top()));
+    EXPECT_EQ(spielende(), 0) << "the guide may play a channel: the preview stops under it";
+    h.press(Qt::Key_Escape);
+    h.waitForFrames();
+    ASSERT_EQ(tiefe(), 1);
+    EXPECT_TRUE(state().vorschauAktiv());
+    h.advanceMs(LivePreviewPane::kRuheMs);
+    EXPECT_EQ(spielende(), 1) << "back on the list the preview plays again";
+
+    for (const bool scheitert : {false, true}) {
+        SCOPED_TRACE(scheitert ? "the reload fails" : "the reload runs");
+        m_anbieter.halten = true;
+        state().reload();
+        h.waitForFrames();
+        EXPECT_EQ(spielende(), 0) << "nothing plays behind the spinner";
+        if (scheitert)
+            m_anbieter.gehalten.answer(0, Kanaele::failed(ProviderError{u"Zeitüberschreitung"_s}));
+        else
+            m_anbieter.gehalten.answer(0, Kanaele{m_anbieter.kanaele});
+        m_anbieter.halten = false;
+        h.waitForFrames();
+        h.advanceMs(LivePreviewPane::kRuheMs);
+        EXPECT_EQ(spielende(), scheitert ? 0 : 1);
+        if (scheitert)
+            state().reload();
+    }
+
+    // OK on the previewed channel: the player opens the variant the preview played.
+    h.advanceMs(LivePreviewPane::kRuheMs);
+    ASSERT_TRUE(TvFocusRegistry::enterContentArea(u"live"_s));
+    ASSERT_EQ(h.focusLabel(), u"1"_s);
+    h.press(Qt::Key_Select);
+    h.advanceMs(LiveScreen::kVorDemPlayerMs);
+    ASSERT_EQ(tiefe(), 2);
+    auto *player = qobject_cast<LivePlayerScreen *>(Navigator::instance().top());
+    ASSERT_TRUE(player);
+    EXPECT_EQ(player->state().channel().streamId(), 2);
+    EXPECT_EQ(geoeffnet().last(), u"open "_s + screenKanal(2, {}, {}).url());
+    EXPECT_EQ(spielende(), 1);
 }
 
 TEST_F(LiveScreenPlayerTest, ThePaneOpensThePlayerAndAReturnOutsideTheListFocusesTheContent)

@@ -117,7 +117,7 @@ LiveScreen::LiveScreen(LiveQuelle quelle, EpgRepository &epg, Scheduler &schedul
     m_guide->setIcon(materialIcon(MaterialSymbol::calendarViewWeek, AppAccent::textColor()));
     m_guide->setFlat(true);
     m_guide->setProperty(kFocusRingProperty, true);
-    connect(m_guide, &QPushButton::clicked, m_state, &LiveScreenState::openGuide);
+    connect(m_guide, &QPushButton::clicked, m_state, [state = m_state] { startDetached(state->openGuide()); });
     leistenZeile->addWidget(new FocusRing(m_guide, leiste));
     m_reload = new QPushButton(leiste);
     m_reload->setObjectName(QStringLiteral("live-reload"));
@@ -373,7 +373,7 @@ void LiveScreen::spalteSetzen()
             drawer->schliessen();
         state->setCategory(id);
     };
-    in.onGuide = schliessend([state] { state->openGuide(); });
+    in.onGuide = schliessend([state] { startDetached(state->openGuide()); });
     in.onSport = schliessend([state] { startDetached(state->openSport()); });
     in.fav = {schliessend([state] { state->waehleFavoriten(FavArt::normal); }),
               [state] { return std::optional(state->favoritenAnzahl(FavArt::normal)); },
@@ -396,7 +396,8 @@ void LiveScreen::vorschauSetzen()
     LivePreviewInputs in;
     in.channel = kanal;
     in.playChannel = m_state->vorschauVariante();
-    in.play = da && m_state->vorschauAktiv();
+    // Unseen behind the spinner of a reload or the error view, the preview would still be heard.
+    in.play = da && m_state->vorschauAktiv() && m_state->stand() == LiveScreenState::Stand::geladen;
     in.videoFraction = videoFractionFuer(layout);
     in.onOpen = [this] { vorschauOeffnen(); };
     in.onStop = [state = m_state] { state->setVorschau(state->vorschauKanal(), state->vorschauVariante(), false); };
@@ -459,13 +460,18 @@ QCoro::Task<> LiveScreen::openPlayer(QList<LiveChannel> list, int index, QList<L
 {
     QPointer<LiveScreen> self(this);
     const bool warAktiv = m_state->vorschauAktiv();
+    LivePlayerUmgebung spieler = m_spieler;
+    // The player goes on with what the preview of its channel played, not with a variant of its own choice.
+    const std::optional<LiveChannel> vorschau = m_state->vorschauKanal();
+    if (warAktiv && vorschau && index >= 0 && index < list.size() && list[index].streamId() == vorschau->streamId())
+        spieler.startVariante = m_state->vorschauVariante().value_or(*vorschau);
     if (warAktiv) {
         m_state->setVorschau(m_state->vorschauKanal(), m_state->vorschauVariante(), false);
         co_await SchedulerPause{m_scheduler, kVorDemPlayerMs};
         if (!self)
             co_return;
     }
-    const Navigator::Route route = [list, index, all, spieler = m_spieler](QWidget *parent) -> QWidget * {
+    const Navigator::Route route = [list, index, all, spieler](QWidget *parent) -> QWidget * {
         return new LivePlayerScreen(list, index, all, parent, spieler);
     };
     // The push is made before the await: the compiler destroys temporaries of an await expression twice.

@@ -234,16 +234,31 @@ void LiveScreenState::favoritenGeaendert()
     emit geaendert();
 }
 
-void LiveScreenState::openGuide()
+QCoro::Task<> LiveScreenState::openGuide()
 {
     if (m_shown.isEmpty())
-        return;
+        co_return;
     QList<LiveChannel> channels;
     channels.reserve(m_shown.size());
     for (const LiveRow &row : std::as_const(m_shown))
         channels.append(row.channel);
-    Navigator::instance().push(
-        [channels](QWidget *parent) { return new EpgGuideScreen(channels, std::nullopt, parent); });
+    // Made before the await: the compiler destroys temporaries of an await expression twice.
+    QCoro::Task<> offen =
+        ueberdecken([channels](QWidget *parent) { return new EpgGuideScreen(channels, std::nullopt, parent); });
+    co_await std::move(offen);
+}
+
+QCoro::Task<> LiveScreenState::ueberdecken(std::function<QWidget *(QWidget *)> route)
+{
+    QPointer<LiveScreenState> self(this);
+    const bool warAktiv = m_vorschauAktiv;
+    if (warAktiv)
+        setVorschau(m_vorschauKanal, m_vorschauVariante, false);
+    QCoro::Task<bool> geschlossen = Navigator::instance().pushUndWarten(std::move(route));
+    co_await std::move(geschlossen);
+    // Back on the list the preview plays again, unless something else stopped it meanwhile.
+    if (self && warAktiv && !m_vorschauAktiv && m_vorschauKanal)
+        setVorschau(m_vorschauKanal, m_vorschauVariante, true);
 }
 
 QCoro::Task<> LiveScreenState::openSport()
@@ -256,8 +271,9 @@ QCoro::Task<> LiveScreenState::openSport()
     }
     if (m_stand != Stand::geladen)
         co_return;
-    Navigator::instance().push(
-        [channels = allChannels()](QWidget *parent) { return new SportGuideScreen(channels, parent); });
+    QCoro::Task<> offen =
+        ueberdecken([channels = allChannels()](QWidget *parent) { return new SportGuideScreen(channels, parent); });
+    co_await std::move(offen);
 }
 
 void LiveScreenState::wieBeimStart()

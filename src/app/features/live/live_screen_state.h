@@ -69,8 +69,9 @@ public:
     void setQuery(const QString &text);
     /// A star changed the favourites: the counts and a favourites view follow.
     void favoritenGeaendert();
-    /// The programme guide with the shown rows, when there are any.
-    void openGuide();
+    /// The programme guide with the shown rows, when there are any. Like the sport guide it may play a channel: the
+    /// preview stops while it is open.
+    QCoro::Task<> openGuide();
     /// The sport guide with all loaded channels, as a page of its own, once the running load is done.
     QCoro::Task<> openSport();
     /// Back to the start view after a long pause: the favourites view, when there are favourites.
@@ -119,6 +120,8 @@ signals:
 
 private:
     void vorschauAus();
+    /// Shows the page of `route` over the screen, with the preview stopped until it closes.
+    QCoro::Task<> ueberdecken(std::function<QWidget *(QWidget *)> route);
     void neuBerechnen();
     LiveFilter filter() const;
     QCoro::Task<> variantenVorhalten(QList<LiveChannel> alle);
