@@ -699,8 +699,13 @@ TEST(LivePlayerScreen, TheRingShowsWhileAChannelOpensAndADroppedStreamSaysItIsTr
     QCoro::waitFor(AppSettings::instance().load());
     test::FakePlayerController *player = nullptr;
     AdressWahl adressen;
-    auto *screen =
-        new LivePlayerScreen(playerDreiKanaele(), 0, playerDreiKanaele(), h.window(), umgebung(h, adressen, player));
+    LivePlayerUmgebung u = umgebung(h, adressen, player);
+    const QDateTime jetzt = h.scheduler().clock.now();
+    const QList<EpgEntry> programm = {
+        EpgEntry{u"Die Geschichte der Eisenbahn in Europa"_s, jetzt.addSecs(-600), jetzt.addSecs(1800)},
+        EpgEntry{u"Arte Journal"_s, jetzt.addSecs(1800), jetzt.addSecs(3600)}};
+    u.kurzEpg = [programm](qint64, int) -> QCoro::Task<QList<EpgEntry>> { co_return programm; };
+    auto *screen = new LivePlayerScreen(playerDreiKanaele(), 0, playerDreiKanaele(), h.window(), u);
     h.show(screen);
     h.waitForFrames();
     QWidget *ring = screen->findChild<QWidget *>(u"live-ring"_s);

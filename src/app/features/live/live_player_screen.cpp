@@ -317,10 +317,14 @@ LivePlayerScreen::LivePlayerScreen(QList<LiveChannel> channels, int startIndex, 
 
     m_unten = new Leiste(false, m_bars);
     m_unten->setObjectName(QStringLiteral("live-unten"));
-    auto *untenReihe = new QHBoxLayout(m_unten);
-    untenReihe->setContentsMargins(16, 8, 16, 12);
+    // The programme lines take a row of their own above the controls: beside them a TV's width left the title
+    // no room.
+    auto *untenSpalte = new QVBoxLayout(m_unten);
+    untenSpalte->setContentsMargins(16, 8, 16, 12);
+    untenSpalte->setSpacing(4);
+    untenSpalte->setAlignment(Qt::AlignBottom);
+    auto *untenReihe = new QHBoxLayout;
     untenReihe->setSpacing(8);
-    untenReihe->setAlignment(Qt::AlignBottom);
     auto *epg = new QVBoxLayout;
     epg->setSpacing(2);
     m_epgJetzt = new Einzeiler;
@@ -330,7 +334,9 @@ LivePlayerScreen::LivePlayerScreen(QList<LiveChannel> channels, int startIndex, 
     schrift(m_epgDanach, 13, false, QColor(255, 255, 255, 179));
     epg->addWidget(m_epgJetzt);
     epg->addWidget(m_epgDanach);
-    untenReihe->addLayout(epg, 1);
+    untenSpalte->addLayout(epg);
+    untenSpalte->addLayout(untenReihe);
+    untenReihe->addStretch(1);
     m_pause = leistenKnopf("live-pause", 30, m_unten, untenReihe);
     connect(m_pause, &QToolButton::clicked, this, [this] { startDetached(m_state->togglePause()); });
     m_neustart = leistenKnopf("live-neustart", 28, m_unten, untenReihe);
@@ -417,7 +423,9 @@ void LivePlayerScreen::anordnen()
     m_puffer->setGeometry(QRect(r.center() - QPoint(ring.width() / 2, ring.height() / 2), ring));
     const int fehlerBreite = std::max(0, r.width() - 96);
     const int fehlerHoehe = m_fehler->heightForWidth(fehlerBreite);
-    m_fehler->setGeometry((r.width() - fehlerBreite) / 2, (r.height() - fehlerHoehe) / 2, fehlerBreite, fehlerHoehe);
+    // Under a ring the line stands below it; alone it takes the middle.
+    const int fehlerOben = m_puffer->isHidden() ? (r.height() - fehlerHoehe) / 2 : m_puffer->geometry().bottom() + 16;
+    m_fehler->setGeometry((r.width() - fehlerBreite) / 2, fehlerOben, fehlerBreite, fehlerHoehe);
     const QSize rec = m_recZeichen->sizeHint();
     m_recZeichen->setGeometry(r.width() - kRecRechts - rec.width(), kRecOben, rec.width(), rec.height());
     m_bars->setGeometry(r);
@@ -512,6 +520,11 @@ void LivePlayerScreen::zeigen()
     m_puffer->setVisible(s.ring());
     const std::optional<QString> &fehler = s.errorText();
     m_fehler->setVisible(fehler.has_value() || s.abgerissen());
+    // The line of a dropped stream tells what goes on; only an error is written in the error colour.
+    if (m_gezeigtFehler != fehler.has_value()) {
+        m_gezeigtFehler = fehler.has_value();
+        schrift(m_fehler, 16, false, *m_gezeigtFehler ? AppAccent::errorColor() : QColor(Qt::white));
+    }
     m_fehler->setText(fehler           ? t.livePlayerError(fehlerAnzeige(PlayerTexte::aktuell(), *fehler))
                       : s.abgerissen() ? t.liveReconnecting()
                                        : QString());

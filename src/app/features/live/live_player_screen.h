@@ -111,6 +111,7 @@ private:
     std::optional<bool> m_gezeigtPausiert;
     std::optional<bool> m_gezeigtNimmtAuf;
     std::optional<bool> m_gezeigtMitEpg;
+    std::optional<bool> m_gezeigtFehler;
 };
 
 } // namespace tolvek
