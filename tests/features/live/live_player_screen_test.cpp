@@ -112,6 +112,28 @@ TEST(LivePlayerScreen, APlayerThatIsReadyAtOnceStillGetsItsPicture)
     EXPECT_EQ(player->calls->filter(u"buildVideo"_s).size(), 1);
 }
 
+// Makes the real engine's player for live use, without a sound device.
+std::function<std::unique_ptr<PlayerController>()> echterSpieler(std::shared_ptr<EngineFactory> engines)
+{
+    return [engines] {
+        MediaKitPlayerOptionen optionen;
+        optionen.live = true;
+        optionen.services.engines = engines;
+        return std::make_unique<MediaKitPlayerController>(optionen);
+    };
+}
+
+// The real engine on the system's clock, in the foreground, without a programme guide.
+LivePlayerUmgebung echteEngineEchteUhr(AdressWahl &adressen)
+{
+    LivePlayerUmgebung u;
+    u.controller = echterSpieler(std::make_shared<test::StummeEngines>(true));
+    u.adressWahl = &adressen;
+    u.imHintergrund = [] { return false; };
+    u.kurzEpg = [](qint64, int) -> QCoro::Task<QList<EpgEntry>> { co_return QList<EpgEntry>{}; };
+    return u;
+}
+
 // The real engine on a loopback stream: the first picture arrives and stops the no-picture clock.
 TEST(LivePlayerScreen, PlaysALoopbackStreamOnTheRealEngine)
 {
@@ -124,20 +146,10 @@ TEST(LivePlayerScreen, PlaysALoopbackStreamOnTheRealEngine)
     ASSERT_TRUE(server.start());
     server.on("/live/u/p/7.ts", test::HttpTestServer::Reply{200, *stream, {{"Content-Type", "video/mp2t"}}, 0, false});
 
-    auto engines = std::make_shared<test::StummeEngines>(true);
     AdressWahl adressen;
-    LivePlayerUmgebung u;
-    u.controller = [engines] {
-        MediaKitPlayerOptionen optionen;
-        optionen.live = true;
-        optionen.services.engines = engines;
-        return std::make_unique<MediaKitPlayerController>(optionen);
-    };
-    u.adressWahl = &adressen;
-    u.kurzEpg = [](qint64, int) -> QCoro::Task<QList<EpgEntry>> { co_return QList<EpgEntry>{}; };
     const LiveChannel arte({.streamId = 7, .name = u"Arte"_s, .url = server.baseUrl() + u"/live/u/p/7.ts"_s});
     {
-        LivePlayerScreenState state({arte}, 0, {arte}, u);
+        LivePlayerScreenState state({arte}, 0, {arte}, echteEngineEchteUhr(adressen));
         const bool bild =
             QTest::qWaitFor([&] { return !h.logLines().filter(u"ERSTES BILD nach"_s).isEmpty(); }, 20'000);
         EXPECT_TRUE(bild) << h.logLines().join(u'\n').toStdString();
@@ -152,12 +164,7 @@ LivePlayerUmgebung echteEngine(test::ScreenHarness &h, AdressWahl &adressen,
                                std::shared_ptr<EngineFactory> engines = std::make_shared<test::StummeEngines>(true))
 {
     LivePlayerUmgebung u = testUmgebung(h, adressen);
-    u.controller = [engines] {
-        MediaKitPlayerOptionen optionen;
-        optionen.live = true;
-        optionen.services.engines = engines;
-        return std::make_unique<MediaKitPlayerController>(optionen);
-    };
+    u.controller = echterSpieler(std::move(engines));
     return u;
 }
 
@@ -202,23 +209,6 @@ TEST(LivePlayerScreen, OnTheRealEngineAStreamWhoseServerDiesMovesToTheOtherServe
         EXPECT_FALSE(state.errorText());
     }
     QTest::qWait(200); // the player releases the engine after the screen
-}
-
-// The real engine on the system's clock, without a programme guide.
-LivePlayerUmgebung echteEngineEchteUhr(AdressWahl &adressen)
-{
-    LivePlayerUmgebung u;
-    auto engines = std::make_shared<test::StummeEngines>(true);
-    u.controller = [engines] {
-        MediaKitPlayerOptionen optionen;
-        optionen.live = true;
-        optionen.services.engines = engines;
-        return std::make_unique<MediaKitPlayerController>(optionen);
-    };
-    u.adressWahl = &adressen;
-    u.imHintergrund = [] { return false; };
-    u.kurzEpg = [](qint64, int) -> QCoro::Task<QList<EpgEntry>> { co_return QList<EpgEntry>{}; };
-    return u;
 }
 
 // True once the player's position has moved on by `ms` from where it stood when this was called.

@@ -58,6 +58,8 @@ constexpr int kLogo = 34;
 constexpr int kLogoDecode = 96;
 constexpr int kRecOben = 64;
 constexpr int kRecRechts = 16;
+/// Left and right padding of the line over the picture.
+constexpr int kZeilePolster = 14;
 
 // The badge names the quality the channel's name claims.
 QString rangLabel(int rank)
@@ -421,7 +423,9 @@ void LivePlayerScreen::anordnen()
                                       : r);
     const QSize ring = m_puffer->sizeHint();
     m_puffer->setGeometry(QRect(r.center() - QPoint(ring.width() / 2, ring.height() / 2), ring));
-    const int fehlerBreite = std::max(0, r.width() - 96);
+    // As wide as its text, at most the picture's width less a margin; a longer text wraps.
+    const int textBreite = m_fehler->fontMetrics().horizontalAdvance(m_fehler->text()) + 2 * kZeilePolster + 4;
+    const int fehlerBreite = std::min(std::max(0, r.width() - 96), textBreite);
     const int fehlerHoehe = m_fehler->heightForWidth(fehlerBreite);
     // Under a ring the line stands below it; alone it takes the middle.
     const int fehlerOben = m_puffer->isHidden() ? (r.height() - fehlerHoehe) / 2 : m_puffer->geometry().bottom() + 16;
@@ -523,7 +527,13 @@ void LivePlayerScreen::zeigen()
     // The line of a dropped stream tells what goes on; only an error is written in the error colour.
     if (m_gezeigtFehler != fehler.has_value()) {
         m_gezeigtFehler = fehler.has_value();
-        schrift(m_fehler, 16, false, *m_gezeigtFehler ? AppAccent::errorColor() : QColor(Qt::white));
+        const QColor farbe = *m_gezeigtFehler ? AppAccent::errorColor() : QColor(Qt::white);
+        schrift(m_fehler, 16, false, farbe);
+        // On a dark plate: the line must read over a bright, frozen picture.
+        m_fehler->setStyleSheet(QStringLiteral("QLabel { color: %1; background: rgba(0, 0, 0, 170); border-radius: 8px; "
+                                               "padding: 8px %2px; }")
+                                    .arg(farbe.name())
+                                    .arg(kZeilePolster));
     }
     m_fehler->setText(fehler           ? t.livePlayerError(fehlerAnzeige(PlayerTexte::aktuell(), *fehler))
                       : s.abgerissen() ? t.liveReconnecting()
