@@ -27,6 +27,7 @@ public:
     QMap<QString, QString> answers; ///< property reads
     QStringList observed;
     bool loadfileAnswers = true;
+    bool loadfileFails = false; ///< a file that starts and ends with an error instead of loading
     bool starts = true; ///< what `initialize` answers
     int drains = 0;     ///< how often the player emptied the event queue
     std::optional<QVersionNumber> api = QVersionNumber(2, 1); ///< what `clientApiVersion` answers
@@ -61,7 +62,9 @@ public:
             start.entryId = m_entry;
             queue(start);
             EngineEvent geladen;
-            geladen.kind = EngineEvent::Kind::FileLoaded;
+            geladen.kind = loadfileFails ? EngineEvent::Kind::EndFile : EngineEvent::Kind::FileLoaded;
+            geladen.entryId = m_entry;
+            geladen.failed = loadfileFails;
             push(geladen);
             return QVariantMap{{QStringLiteral("playlist_entry_id"), m_entry}};
         }

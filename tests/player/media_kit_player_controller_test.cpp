@@ -349,6 +349,9 @@ TEST_F(EnginePlayerTest, DeliveryIsReportedOncePerOpenWhenTheFirstPictureIsDecod
     EXPECT_EQ(liefert.count(), 1);
     open(QStringLiteral("http://127.0.0.1:1/a.ts"));
     EXPECT_EQ(liefert.count(), 2) << "the same stream opened again delivers again";
+    engine().loadfileFails = true;
+    open(QStringLiteral("http://127.0.0.1:1/a.ts"));
+    EXPECT_EQ(liefert.count(), 2) << "an open that fails delivers nothing, whatever the stream before showed";
 }
 
 TEST_F(EnginePlayerTest, PlayingMeansNeitherPausedNorIdleAndEveryEndReportsIt)

@@ -319,8 +319,10 @@ void MediaKitPlayerController::ereignisseAbholen()
                 m_ladeGestartet = true;
             break;
         case EngineEvent::Kind::FileLoaded:
-            if (m_laden && m_ladeGestartet)
+            if (m_laden && m_ladeGestartet) {
+                m_ladeGeladen = true;
                 ladenBeenden();
+            }
             break;
         case EngineEvent::Kind::EndFile:
             if (m_laden && (m_ladeEintrag ? *m_ladeEintrag == ereignis->entryId : m_ladeGestartet))
@@ -454,7 +456,11 @@ QCoro::Task<void> MediaKitPlayerController::open(QString address, QMap<QString, 
     engine();
     if (m_ladeNr != nr || m_beleg->zaehler() != zaehler)
         co_return;
-    m_beleg->oeffnenFertig(m_breite, m_abtastrate);
+    // The picture and sound of the stream before are no delivery of a file that failed to load.
+    if (m_ladeGeladen)
+        m_beleg->oeffnenFertig(m_breite, m_abtastrate);
+    else
+        m_beleg->oeffnenFertig(std::nullopt, std::nullopt);
     if (startAt && startAt->count() > 0)
         co_await seek(*startAt);
 }
@@ -464,6 +470,7 @@ QFuture<void> MediaKitPlayerController::ladenBeginnen()
     m_laden = std::make_unique<QPromise<void>>();
     m_laden->start();
     m_ladeGestartet = false;
+    m_ladeGeladen = false;
     m_ladeEintrag.reset();
     return m_laden->future();
 }

@@ -181,6 +181,8 @@ private:
     quint64 m_ladeNr = 0;
     std::unique_ptr<QPromise<void>> m_laden;
     bool m_ladeGestartet = false;
+    /// The engine loaded the file of the running open (it did not end before).
+    bool m_ladeGeladen = false;
     std::optional<qint64> m_ladeEintrag;
 };
 
