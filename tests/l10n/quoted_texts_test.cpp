@@ -338,6 +338,8 @@ const Quoted kQuoted[] = {
     {u"supSupporterMode"_s, u"Supporter mode"_s, u"Supporter-Modus"_s},
     {u"kinderschutzLueckeText"_s, u"From the kids profile, you can switch to these profiles without a PIN, and from there into the settings: <profiles>. Give them a PIN to close that route."_s, u"Aus dem Kinderprofil kommt man ohne PIN in diese Profile und von dort auch in die Einstellungen: <profiles>. Gib ihnen eine PIN, dann ist dieser Weg zu."_s},
     {u"setTmdb"_s, u"TMDB add-on"_s, u"TMDB-Erweiterung"_s},
+    {u"setbSyncFailed"_s, u"Sync did not work — your changes stay on this device and go with the next sync."_s, u"Abgleich hat nicht geklappt — deine Änderungen bleiben auf diesem Gerät und gehen mit dem nächsten Abgleich mit."_s},
+    {u"setbDeleteEverywhereFailed"_s, u"Deleted on this device. Removing it on your other devices did not work — please sync again later."_s, u"Auf diesem Gerät gelöscht. Auf deinen anderen Geräten hat das Entfernen nicht geklappt — bitte später erneut abgleichen."_s},
     {u"setbSyncDoneProfiles"_s, u"Sync complete — 1 profile(s)."_s, u"Abgleich fertig — 1 Profil(e)."_s},
     {u"actionBack"_s, u"Back"_s, u"Zurück"_s},
     {u"vsYearUnknown"_s, u"Year unknown"_s, u"Jahr unbekannt"_s},

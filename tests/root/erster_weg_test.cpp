@@ -76,6 +76,8 @@ TEST(ErsterWeg, SetupThenPickerThenTheHomeShellOnLive)
     Navigator::instance().attach(stack, &h.scheduler(), &h.scheduler().clock);
     Messenger::instance().attach(h.window(), &h.scheduler());
     AppSettings &s = AppSettings::instance();
+    // The store writes only once it knows its file, and the setup goes on only after a save that landed.
+    QCoro::waitFor(s.load());
     s.sourceKind = SourceKind::xtream;
     s.m3uUrl = QString();
     s.playlists.clear();

@@ -548,6 +548,9 @@ TEST_F(LiveScreenTest, ClearingTheOldFavouritesEmptiesThemAndRebuilds)
     ASSERT_TRUE(frage());
     EXPECT_EQ(frage()->findChild<QLabel *>(u"fav-wechsel-text"_s)->text(), LEn().favWechselText(2, 1));
     EXPECT_EQ(state().favoritenAnzahl(FavArt::normal), 1);
+    EXPECT_EQ(h.focusLabel(), "fav-wechsel-behalten") << "clearing cannot be undone";
+    h.press(Qt::Key_Right);
+    EXPECT_EQ(h.focusLabel(), "fav-wechsel-leeren");
     h.press(Qt::Key_Select);
     EXPECT_FALSE(frage());
     EXPECT_TRUE(m_profiles.favoritesFor().isEmpty());
