@@ -121,6 +121,14 @@ TEST(LieferBeleg, OneEventPerOpenAndOnlyAfterOpening)
     beleg.oeffnenFertig(1920, std::nullopt);
     EXPECT_EQ(spy.count(), 2) << "a second open delivers again";
 
+    // A reopen after the provider went away fails to load: the last stream's sample rate, reported late, is no
+    // delivery, however the engine orders its events.
+    beleg.oeffnenBeginnt();
+    beleg.oeffnenGescheitert();
+    beleg.angabe(std::nullopt, 48000);
+    beleg.angabe(1920, 48000);
+    EXPECT_EQ(spy.count(), 2) << "a failed load delivers nothing";
+
     const int zaehler = beleg.zaehler();
     beleg.geschlossen();
     EXPECT_EQ(beleg.zaehler(), zaehler + 1);

@@ -15,6 +15,13 @@ void LieferBeleg::oeffnenFertig(std::optional<int> width, std::optional<int> sam
     angabe(width, sampleRate);
 }
 
+void LieferBeleg::oeffnenGescheitert()
+{
+    // The engine's picture and sound parameters of the stream before may still arrive; they are no delivery.
+    m_geoeffnet = false;
+    m_geliefert = false;
+}
+
 void LieferBeleg::angabe(std::optional<int> width, std::optional<int> sampleRate)
 {
     if (!m_geoeffnet || m_geliefert)

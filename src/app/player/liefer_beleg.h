@@ -21,6 +21,8 @@ public:
     void oeffnenBeginnt();
     /// When the engine has opened the stream.
     void oeffnenFertig(std::optional<int> width, std::optional<int> sampleRate);
+    /// When the engine could not load the stream: nothing it reports counts until the next open.
+    void oeffnenGescheitert();
     /// On every change of picture width or audio parameters.
     void angabe(std::optional<int> width, std::optional<int> sampleRate);
     /// At stop.

@@ -460,7 +460,7 @@ QCoro::Task<void> MediaKitPlayerController::open(QString address, QMap<QString, 
     if (m_ladeGeladen)
         m_beleg->oeffnenFertig(m_breite, m_abtastrate);
     else
-        m_beleg->oeffnenFertig(std::nullopt, std::nullopt);
+        m_beleg->oeffnenGescheitert();
     if (startAt && startAt->count() > 0)
         co_await seek(*startAt);
 }
