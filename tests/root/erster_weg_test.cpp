@@ -6,7 +6,7 @@
 #include "features/live/live_screen.h"
 #include "features/live/live_screen_state.h"
 #include "features/shared/tv_focus_registry.h"
-#include "features/startup/start_screens.h"
+#include "features/startup/setup_screen.h"
 #include "l10n/app_localizations.h"
 #include "root/messenger.h"
 #include "root/navigator.h"

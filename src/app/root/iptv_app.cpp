@@ -4,7 +4,7 @@
 #include "core/config/locale_controller.h"
 #include "core/profiles/profile_manager.h"
 #include "features/shared/bild_rahmen.h"
-#include "features/startup/start_screens.h"
+#include "features/startup/splash_screen.h"
 #include "root/messenger.h"
 #include "root/navigator.h"
 

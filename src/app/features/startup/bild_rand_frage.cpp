@@ -16,7 +16,7 @@
 #include "features/shared/rand_frei.h"
 #include "features/shared/text_label.h"
 #include "features/shared/tv_focus_scope.h"
-#include "features/startup/start_screens.h"
+#include "features/startup/splash_screen.h"
 #include "l10n/app_localizations.h"
 #include "root/navigator.h"
 
