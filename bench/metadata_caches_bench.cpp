@@ -20,13 +20,19 @@ const QStringList kGenres = {QStringLiteral("Action, Drama"), QStringLiteral("Ko
                              QStringLiteral("Science Fiction, Thriller, Mystery"), QStringLiteral("Dokumentarfilm"),
                              QString()};
 
-QHash<qint64, QString> genres(int count)
+tolvek::TextEntries genres(int count)
 {
-    QHash<qint64, QString> out;
+    tolvek::TextEntries out;
     out.reserve(count);
     for (int i = 0; i < count; ++i)
-        out.insert(100'000 + i, kGenres[i % kGenres.size()]);
+        out.put(100'000 + i, kGenres[i % kGenres.size()]);
     return out;
+}
+
+void fillGenres(tolvek::GenreCache &cache, int count)
+{
+    for (int i = 0; i < count; ++i)
+        cache.put(100'000 + i, kGenres[i % kGenres.size()]);
 }
 
 void fillRatings(tolvek::FskCache &cache, int count)
@@ -63,9 +69,7 @@ void BM_GenreCacheSave(benchmark::State &state)
     tolvek::test::TempAppRoot root;
     tolvek::GenreCache cache;
     QCoro::waitFor(cache.init());
-    const QHash<qint64, QString> all = genres(int(state.range(0)));
-    for (auto it = all.cbegin(); it != all.cend(); ++it)
-        cache.put(it.key(), it.value());
+    fillGenres(cache, int(state.range(0)));
     int round = 0;
     for (auto _ : state) {
         cache.put(1, QString::number(round++));
@@ -82,9 +86,7 @@ void BM_GenreCacheLoad(benchmark::State &state)
     {
         tolvek::GenreCache full;
         QCoro::waitFor(full.init());
-        const QHash<qint64, QString> all = genres(int(state.range(0)));
-        for (auto it = all.cbegin(); it != all.cend(); ++it)
-            full.put(it.key(), it.value());
+        fillGenres(full, int(state.range(0)));
         QCoro::waitFor(full.save());
     }
     for (auto _ : state) {
@@ -125,7 +127,7 @@ BENCHMARK(BM_FskCacheLoad)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseReal
 // The worker's part of a genre save and load on its own.
 void BM_GenreCacheEncode(benchmark::State &state)
 {
-    const QHash<qint64, QString> all = genres(int(state.range(0)));
+    const tolvek::TextEntries all = genres(int(state.range(0)));
     for (auto _ : state)
         benchmark::DoNotOptimize(tolvek::writeTextsById(all).size());
 }

@@ -1,6 +1,7 @@
 #include "core/metadata/fsk_cache.h"
 #include "core/metadata/genre_cache.h"
 #include "core/utils/safe_file.h"
+#include "core/xtream/release_date_cache.h"
 #include "support/held_worker_pool.h"
 #include "support/temp_app_root.h"
 
@@ -12,6 +13,8 @@
 #include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <functional>
+#include <memory>
 
 using namespace tolvek;
 
@@ -91,6 +94,51 @@ private:
     QSemaphore m_inRename;
     QSemaphore m_open;
     std::optional<QCoro::Task<bool>> m_write;
+};
+
+// One of the three caches, seen through what its bound concerns: an entry put for a film and found again.
+struct BoundedCache
+{
+    std::function<void(qint64)> put;
+    std::function<bool(qint64)> has;
+    std::function<QCoro::Task<>()> init;
+    std::function<QCoro::Task<>()> save;
+};
+
+template <class Cache> BoundedCache bounded(std::shared_ptr<Cache> cache, std::function<void(Cache &, qint64)> put,
+                                            std::function<bool(const Cache &, qint64)> has)
+{
+    return {[cache, put](qint64 id) { put(*cache, id); }, [cache, has](qint64 id) { return has(*cache, id); },
+            [cache] { return cache->init(); }, [cache] { return cache->save(); }};
+}
+
+struct BoundCase
+{
+    const char *name;
+    std::function<BoundedCache(qsizetype bound)> make;
+};
+
+const BoundCase kBoundCases[] = {
+    {"ratings",
+     [](qsizetype bound) {
+         return bounded<FskCache>(
+             std::make_shared<FskCache>(bound), [](FskCache &c, qint64 id) { c.putMovie(id, 12); },
+             [](const FskCache &c, qint64 id) { return c.hasMovie(id); });
+     }},
+    {"genres",
+     [](qsizetype bound) {
+         // The same text again, as a repeated look-up gives it.
+         return bounded<GenreCache>(
+             std::make_shared<GenreCache>(bound), [](GenreCache &c, qint64 id) { c.put(id, QStringLiteral("Drama")); },
+             [](const GenreCache &c, qint64 id) { return c.has(id); });
+     }},
+    {"release dates",
+     [](qsizetype bound) {
+         return bounded<ReleaseDateCache>(
+             std::make_shared<ReleaseDateCache>(bound),
+             [](ReleaseDateCache &c, qint64 id) { c.put(id, QDate(2021, 3, 7)); },
+             [](const ReleaseDateCache &c, qint64 id) { return c.has(id); });
+     }},
 };
 
 class MetadataCacheTest : public ::testing::Test
@@ -259,3 +307,36 @@ TEST_F(MetadataCacheTest, SavesDuringAWriteEndWithTheNewestStateInOneMoreWrite)
 }
 
 } // namespace
+
+TEST_F(MetadataCacheTest, EachCacheKeepsItsBoundAndTheEntriesLookedUpLast)
+{
+    for (const BoundCase &bound : kBoundCases) {
+        SCOPED_TRACE(bound.name);
+        test::TempAppRoot ownRoot;
+        BoundedCache cache = bound.make(8);
+        QCoro::waitFor(cache.init());
+        for (qint64 id = 1; id <= 8; ++id)
+            cache.put(id);
+        // Film 1 is looked up again before the cache overflows.
+        cache.put(1);
+        for (qint64 id = 9; id <= 12; ++id)
+            cache.put(id);
+        int held = 0;
+        for (qint64 id = 1; id <= 12; ++id)
+            held += cache.has(id) ? 1 : 0;
+        EXPECT_LE(held, 8);
+        for (qint64 id : {1, 9, 10, 11, 12})
+            EXPECT_TRUE(cache.has(id)) << id;
+        for (qint64 id : {2, 3, 4, 5})
+            EXPECT_FALSE(cache.has(id)) << id;
+        QCoro::waitFor(cache.save());
+
+        // The file keeps the order of the look-ups: a smaller cache reading it keeps the six newest.
+        BoundedCache smaller = bound.make(6);
+        QCoro::waitFor(smaller.init());
+        for (qint64 id : {1, 8, 9, 10, 11, 12})
+            EXPECT_TRUE(smaller.has(id)) << id;
+        for (qint64 id : {6, 7})
+            EXPECT_FALSE(smaller.has(id)) << id;
+    }
+}

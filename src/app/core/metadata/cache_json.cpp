@@ -48,31 +48,31 @@ QString closed(std::string &out)
 
 } // namespace
 
-std::optional<QHash<QString, int>> readIntegerMembers(const QString &text)
+std::optional<IntegerEntries> readIntegerMembers(const QString &text)
 {
     dom::parser parser;
     const std::optional<dom::object> object = objectOf(parser, text.toUtf8());
     if (!object)
         return std::nullopt;
-    QHash<QString, int> entries;
+    IntegerEntries entries;
     entries.reserve(qsizetype(object->size()));
     for (const dom::key_value_pair field : *object) {
         int64_t value = 0;
         if (field.value.type() != dom::element_type::INT64 || field.value.get_int64().get(value) ||
             value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
             continue;
-        entries.insert(textOf(field.key), int(value));
+        entries.put(textOf(field.key), int(value));
     }
     return entries;
 }
 
-std::optional<QHash<qint64, QString>> readTextsById(const QString &text)
+std::optional<TextEntries> readTextsById(const QString &text)
 {
     dom::parser parser;
     const std::optional<dom::object> object = objectOf(parser, text.toUtf8());
     if (!object)
         return std::nullopt;
-    QHash<qint64, QString> entries;
+    TextEntries entries;
     entries.reserve(qsizetype(object->size()));
     for (const dom::key_value_pair field : *object) {
         bool isNumber = false;
@@ -80,35 +80,35 @@ std::optional<QHash<qint64, QString>> readTextsById(const QString &text)
         std::string_view value;
         if (!isNumber || field.value.get_string().get(value))
             continue;
-        entries.insert(id, textOf(value));
+        entries.put(id, textOf(value));
     }
     return entries;
 }
 
-QString writeIntegerMembers(const QHash<QString, int> &entries)
+QString writeIntegerMembers(const IntegerEntries &entries)
 {
     std::string out = opened(entries.size(), 12);
-    for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
+    entries.forEachOldestFirst([&out](const QString &key, int value) {
         if (out.size() > 1)
             out += ',';
-        appendQuoted(out, it.key().toStdString());
+        appendQuoted(out, key.toStdString());
         out += ':';
-        out += std::to_string(it.value());
-    }
+        out += std::to_string(value);
+    });
     return closed(out);
 }
 
-QString writeTextsById(const QHash<qint64, QString> &entries)
+QString writeTextsById(const TextEntries &entries)
 {
     std::string out = opened(entries.size(), 32);
-    for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
+    entries.forEachOldestFirst([&out](qint64 id, const QString &text) {
         if (out.size() > 1)
             out += ',';
         out += '"';
-        out += std::to_string(it.key());
+        out += std::to_string(id);
         out += "\":";
-        appendQuoted(out, it.value().toStdString());
-    }
+        appendQuoted(out, text.toStdString());
+    });
     return closed(out);
 }
 

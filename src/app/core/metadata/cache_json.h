@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/metadata/cache_entries.h"
 #include "core/metadata/cache_file.h"
 
 #include <QHash>
@@ -9,19 +10,24 @@
 
 // The JSON of the metadata caches' files: one object whose members are the entries. Run on worker threads.
 
+// The members stand in the order the entries were put, the oldest first, so that a cache read back keeps their ages.
+
 namespace tolvek {
+
+using IntegerEntries = CacheEntries<QString, int>;
+using TextEntries = CacheEntries<qint64, QString>;
 
 /// The members of a JSON object whose values are integers that fit an `int`, under their names as they stand;
 /// none when the text is not a JSON object.
-std::optional<QHash<QString, int>> readIntegerMembers(const QString &text);
+std::optional<IntegerEntries> readIntegerMembers(const QString &text);
 /// The members of a JSON object whose names are decimal integers and whose values are texts; none when the text is
 /// not a JSON object.
-std::optional<QHash<qint64, QString>> readTextsById(const QString &text);
+std::optional<TextEntries> readTextsById(const QString &text);
 
 /// One JSON object of the entries.
-QString writeIntegerMembers(const QHash<QString, int> &entries);
+QString writeIntegerMembers(const IntegerEntries &entries);
 /// One JSON object of the entries, the ids written as decimal names.
-QString writeTextsById(const QHash<qint64, QString> &entries);
+QString writeTextsById(const TextEntries &entries);
 
 /// Puts the entries that reached `into` while its file was read over those read from the file, which are older, and
 /// keeps the result.
@@ -29,12 +35,7 @@ template <class Map> struct AdoptRead
 {
     Map *into;
     Map read;
-    void operator()()
-    {
-        for (auto it = into->cbegin(); it != into->cend(); ++it)
-            read.insert(it.key(), it.value());
-        *into = std::move(read);
-    }
+    void operator()() { into->adoptOlder(std::move(read)); }
 };
 
 /// The reader of a cache file whose entries `parse` reads into `kept`.

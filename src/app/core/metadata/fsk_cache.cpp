@@ -10,8 +10,8 @@ constexpr int kNone = -1;
 
 } // namespace
 
-FskCache::FskCache()
-    : m_file(QStringLiteral("fsk_ratings.json"), cacheReader(m_ratings, &readIntegerMembers),
+FskCache::FskCache(qsizetype maxEntries)
+    : m_ratings(maxEntries), m_file(QStringLiteral("fsk_ratings.json"), cacheReader(m_ratings, &readIntegerMembers),
              cacheSnapshot(m_ratings, &writeIntegerMembers))
 {}
 
@@ -24,18 +24,18 @@ QCoro::Task<> FskCache::init()
 
 std::optional<int> FskCache::lookup(const QString &key) const
 {
-    const auto it = m_ratings.constFind(key);
-    return it == m_ratings.cend() ? std::nullopt : std::optional<int>(*it);
+    const int *value = m_ratings.find(key);
+    return value ? std::optional<int>(*value) : std::nullopt;
 }
 
 void FskCache::putMovie(qint64 streamId, std::optional<int> age)
 {
-    m_ratings.insert(movieKey(streamId), age.value_or(kNone));
+    m_ratings.put(movieKey(streamId), age.value_or(kNone));
 }
 
 void FskCache::putSeries(qint64 seriesId, std::optional<int> age)
 {
-    m_ratings.insert(seriesKey(seriesId), age.value_or(kNone));
+    m_ratings.put(seriesKey(seriesId), age.value_or(kNone));
 }
 
 QCoro::Task<> FskCache::save()

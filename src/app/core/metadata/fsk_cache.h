@@ -1,10 +1,10 @@
 #pragma once
 
+#include "core/metadata/cache_entries.h"
 #include "core/metadata/cache_file.h"
 #include "core/utils/seam.h"
 
 #include <QCoro/QCoroTask>
-#include <QHash>
 #include <QString>
 
 #include <optional>
@@ -13,11 +13,11 @@ namespace tolvek {
 
 /// The German age ratings of films ("m<stream id>") and series ("s<series id>"): 0, 6, 12, 16 or 18, or −1 when
 /// none was found, kept in "fsk_ratings.json". The lists' and searches' child filters read it; the metadata
-/// lookups fill it.
+/// lookups fill it. It holds at most `maxEntries` ratings; past that, those put longest ago go.
 class FskCache : public Seam<FskCache>
 {
 public:
-    FskCache();
+    explicit FskCache(qsizetype maxEntries = CacheEntries<QString, int>::kStandardBound);
     virtual ~FskCache();
 
     /// Loads the stored ratings once per process; every call resolves once they are read. Never fails.
@@ -32,7 +32,7 @@ public:
     /// True when the film was looked up, also without a rating.
     bool hasMovie(qint64 streamId) const { return lookup(movieKey(streamId)).has_value(); }
     bool hasSeries(qint64 seriesId) const { return lookup(seriesKey(seriesId)).has_value(); }
-    /// Keeps the rating, none as "looked up, none"; written by the next `save`.
+    /// Keeps the rating, none as "looked up, none", as the newest entry; written by the next `save`.
     void putMovie(qint64 streamId, std::optional<int> age);
     void putSeries(qint64 seriesId, std::optional<int> age);
     /// Writes all ratings, off the interface thread.
@@ -47,7 +47,7 @@ private:
         return value && *value >= 0 ? value : std::nullopt;
     }
 
-    QHash<QString, int> m_ratings;
+    CacheEntries<QString, int> m_ratings;
     CacheFile m_file;
 };
 

@@ -4,8 +4,8 @@
 
 namespace tolvek {
 
-GenreCache::GenreCache()
-    : m_file(QStringLiteral("genres.json"), cacheReader(m_genres, &readTextsById),
+GenreCache::GenreCache(qsizetype maxEntries)
+    : m_genres(maxEntries), m_file(QStringLiteral("genres.json"), cacheReader(m_genres, &readTextsById),
              cacheSnapshot(m_genres, &writeTextsById))
 {}
 
@@ -18,18 +18,18 @@ QCoro::Task<> GenreCache::init()
 
 std::optional<QString> GenreCache::genreFor(qint64 streamId) const
 {
-    const auto it = m_genres.constFind(streamId);
-    return it == m_genres.cend() || it->isEmpty() ? std::nullopt : std::optional<QString>(*it);
+    const QString *genre = m_genres.find(streamId);
+    return !genre || genre->isEmpty() ? std::nullopt : std::optional<QString>(*genre);
 }
 
 void GenreCache::put(qint64 streamId, std::optional<QString> genre)
 {
     const QString text = genre ? genre->trimmed() : QString();
-    const auto it = m_genres.constFind(streamId);
-    if (it != m_genres.cend() && *it == text)
-        return;
-    m_genres.insert(streamId, text);
-    m_changed = true;
+    const QString *kept = m_genres.find(streamId);
+    // The same text again still makes the entry the newest; the file's order follows at the next change.
+    if (!kept || *kept != text)
+        m_changed = true;
+    m_genres.put(streamId, text);
 }
 
 QCoro::Task<> GenreCache::save()

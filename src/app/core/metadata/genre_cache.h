@@ -1,10 +1,10 @@
 #pragma once
 
+#include "core/metadata/cache_entries.h"
 #include "core/metadata/cache_file.h"
 #include "core/utils/seam.h"
 
 #include <QCoro/QCoroTask>
-#include <QHash>
 #include <QString>
 
 #include <optional>
@@ -12,11 +12,12 @@
 namespace tolvek {
 
 /// The genre texts of films by stream id ("Action, Drama"), an empty text when none was found, kept in
-/// "genres.json". The film lists read it; the metadata lookups fill it.
+/// "genres.json". The film lists read it; the metadata lookups fill it. It holds at most `maxEntries` genres; past
+/// that, those put longest ago go.
 class GenreCache : public Seam<GenreCache>
 {
 public:
-    GenreCache();
+    explicit GenreCache(qsizetype maxEntries = CacheEntries<qint64, QString>::kStandardBound);
     virtual ~GenreCache();
 
     /// Loads the stored genres once per process; every call resolves once they are read. Never fails.
@@ -25,13 +26,14 @@ public:
     std::optional<QString> genreFor(qint64 streamId) const;
     /// True when the film was looked up, also without a genre.
     bool has(qint64 streamId) const { return m_genres.contains(streamId); }
-    /// Keeps the trimmed text, none as the empty text; the cache counts as changed only when the text differs.
+    /// Keeps the trimmed text, none as the empty text, as the newest entry; the cache counts as changed only when the
+    /// text differs.
     void put(qint64 streamId, std::optional<QString> genre);
     /// Writes all genres, off the interface thread, when something changed since the last save.
     QCoro::Task<> save();
 
 private:
-    QHash<qint64, QString> m_genres;
+    CacheEntries<qint64, QString> m_genres;
     bool m_changed = false;
     CacheFile m_file;
 };

@@ -10,8 +10,8 @@ const QString kDayFormat = QStringLiteral("yyyy-MM-dd");
 
 } // namespace
 
-ReleaseDateCache::ReleaseDateCache()
-    : m_file(QStringLiteral("release_dates.json"), cacheReader(m_dates, &readTextsById),
+ReleaseDateCache::ReleaseDateCache(qsizetype maxEntries)
+    : m_dates(maxEntries), m_file(QStringLiteral("release_dates.json"), cacheReader(m_dates, &readTextsById),
              cacheSnapshot(m_dates, &writeTextsById))
 {}
 
@@ -35,16 +35,16 @@ QCoro::Task<> ReleaseDateCache::init()
 
 std::optional<QDate> ReleaseDateCache::dateFor(qint64 streamId) const
 {
-    const auto it = m_dates.constFind(streamId);
-    if (it == m_dates.cend() || it->isEmpty())
+    const QString *text = m_dates.find(streamId);
+    if (!text || text->isEmpty())
         return std::nullopt;
-    const QDate date = QDate::fromString(*it, kDayFormat);
+    const QDate date = QDate::fromString(*text, kDayFormat);
     return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
 }
 
 void ReleaseDateCache::put(qint64 streamId, std::optional<QDate> date)
 {
-    m_dates.insert(streamId, date && date->isValid() ? date->toString(kDayFormat) : QString());
+    m_dates.put(streamId, date && date->isValid() ? date->toString(kDayFormat) : QString());
 }
 
 QCoro::Task<> ReleaseDateCache::save()

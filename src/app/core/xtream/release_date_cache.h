@@ -1,11 +1,11 @@
 #pragma once
 
+#include "core/metadata/cache_entries.h"
 #include "core/metadata/cache_file.h"
 #include "core/xtream/provider_seams.h"
 
 #include <QCoro/QCoroTask>
 #include <QDate>
-#include <QHash>
 #include <QString>
 
 #include <memory>
@@ -14,11 +14,12 @@
 namespace tolvek {
 
 /// The release dates of films by stream id as "YYYY-MM-DD", an empty text when none was found, kept in
-/// "release_dates.json". The provider's film details and the metadata lookups fill it; the film lists read it.
+/// "release_dates.json". The provider's film details and the metadata lookups fill it; the film lists read it. It
+/// holds at most `maxEntries` dates; past that, those put longest ago go.
 class ReleaseDateCache final : public ReleaseDateSink
 {
 public:
-    ReleaseDateCache();
+    explicit ReleaseDateCache(qsizetype maxEntries = CacheEntries<qint64, QString>::kStandardBound);
     ~ReleaseDateCache() override;
 
     static ReleaseDateCache &instance();
@@ -31,13 +32,13 @@ public:
     std::optional<QDate> dateFor(qint64 streamId) const;
     /// True when the film was looked up, also without a date.
     bool has(qint64 streamId) const { return m_dates.contains(streamId); }
-    /// Keeps the date, none (or an invalid date) as the empty text; written by the next `save`.
+    /// Keeps the date, none (or an invalid date) as the empty text, as the newest entry; written by the next `save`.
     void put(qint64 streamId, std::optional<QDate> date) override;
     /// Writes all dates, off the interface thread.
     QCoro::Task<> save();
 
 private:
-    QHash<qint64, QString> m_dates;
+    CacheEntries<qint64, QString> m_dates;
     CacheFile m_file;
 };
 
