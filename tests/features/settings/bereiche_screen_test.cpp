@@ -133,7 +133,33 @@ TEST_F(BereicheTest, ShowsTheAreasWithTheirNamesAndTheFixedOnesMarked)
     EXPECT_FALSE(screen()->findChild<QWidget *>("bereich-runter-7")->isEnabled());
     EXPECT_TRUE(screen()->findChild<QWidget *>("bereich-oben-10")->isVisible());
     EXPECT_FALSE(screen()->findChild<QWidget *>("bereich-hoch-10")->isVisible());
+    const QWidget *hinweis = screen()->findChild<QLabel *>("bereiche-hinweis");
+    EXPECT_EQ(hinweis->visibleRegion().boundingRect().height(), hinweis->height()) << "the hint is wholly shown";
     h.savePicture("area_bar");
+}
+
+class BereicheTvTest : public BereicheTest
+{
+public:
+    BereicheTvTest() : BereicheTest(ScreenHarness::kTv) {}
+};
+
+// The hint above the first row is wholly on screen when the page opens with the focus on that row, and again
+// when the focus comes back to it.
+TEST_F(BereicheTvTest, TheHintStaysInViewAboveTheFocusedFirstRow)
+{
+    oeffnen(QStringLiteral("anna"));
+    const auto hinweisGanz = [this] {
+        const QWidget *hinweis = screen()->findChild<QLabel *>("bereiche-hinweis");
+        return hinweis->visibleRegion().boundingRect().height() == hinweis->height();
+    };
+    EXPECT_TRUE(hinweisGanz());
+    h.savePicture("area_bar_tv");
+    for (int i = 0; i < 4; ++i)
+        h.press(Qt::Key_Down);
+    for (int i = 0; i < 4; ++i)
+        h.press(Qt::Key_Up);
+    EXPECT_TRUE(hinweisGanz());
 }
 
 TEST_F(BereicheTest, UpOnTheSecondRowMovesItFirstAndTheFocusFollowsTheArrowThatStillWorks)

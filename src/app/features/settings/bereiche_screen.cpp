@@ -8,17 +8,21 @@
 #include "features/shared/after_frame.h"
 #include "features/shared/focus_ring.h"
 #include "features/shared/focus_traversal.h"
+#include "features/shared/scroll_into_view.h"
 #include "features/shared/seiten_tasten.h"
 #include "features/shared/symbol_icon.h"
 #include "features/shared/text_label.h"
 #include "l10n/app_localizations.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -164,7 +168,8 @@ BereicheScreen::BereicheScreen(std::shared_ptr<ProfilEinstellungen> einstellunge
     m_standard->installEventFilter(this);
 
     QVBoxLayout *spalte = nullptr;
-    body()->addWidget(scrollingColumn(spalte));
+    m_flaeche = static_cast<QScrollArea *>(scrollingColumn(spalte));
+    body()->addWidget(m_flaeche);
     m_hinweis = hintLabel(QStringLiteral("bereiche-hinweis"));
     spalte->addWidget(m_hinweis);
     const auto ueberschrift = [this, spalte](const QString &name) {
@@ -187,11 +192,19 @@ BereicheScreen::BereicheScreen(std::shared_ptr<ProfilEinstellungen> einstellunge
     m_untenListe = liste();
 
     aufbauen();
+    // Connected after the rows: the rings' own scrolls, queued for the same frame, come first.
+    m_fokusFolge = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *jetzt) {
+        anfangZeigen(jetzt);
+    });
     retranslate();
     focusWithFirstFrame(zeileFuer(oben().front())->koerper());
 }
 
-BereicheScreen::~BereicheScreen() = default;
+// The children that go with the page hand the focus on while they are destroyed; the rows are gone by then.
+BereicheScreen::~BereicheScreen()
+{
+    disconnect(m_fokusFolge);
+}
 
 bool BereicheScreen::bereichVorhanden(int bereich)
 {
@@ -319,6 +332,16 @@ BereicheScreen::Zeile *BereicheScreen::zeileFuer(int bereich)
     zeile->retranslate(L::of(this));
     m_zeilen.insert(bereich, zeile);
     return zeile;
+}
+
+void BereicheScreen::anfangZeigen(QWidget *fokus)
+{
+    const Zeile *erste = oben().isEmpty() ? nullptr : m_zeilen.value(oben().front());
+    if (!fokus || !erste || !erste->isAncestorOf(fokus))
+        return;
+    // The focus ring puts the row a little below the top and so scrolls the hint half out. After the frame and
+    // through the one scroll helper, so that a glide still on its way stops.
+    afterFrame(this, [this] { moveScrollBar(m_flaeche->verticalScrollBar(), 0); });
 }
 
 bool BereicheScreen::eventFilter(QObject *watched, QEvent *event)

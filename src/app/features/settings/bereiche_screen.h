@@ -10,6 +10,7 @@
 
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace tolvek {
@@ -53,6 +54,8 @@ private:
     void aufbauen();
     Zeile *zeileFuer(int bereich);
     void retranslate();
+    /// Brings the hint and the heading above the first row back into view when the focus comes to that row.
+    void anfangZeigen(QWidget *fokus);
 
     std::shared_ptr<ProfilEinstellungen> m_einst;
     std::optional<QList<int>> m_oben;
@@ -65,6 +68,8 @@ private:
     QLabel *m_untenLeer;
     QVBoxLayout *m_obenListe;
     QVBoxLayout *m_untenListe;
+    QScrollArea *m_flaeche;
+    QMetaObject::Connection m_fokusFolge;
 };
 
 } // namespace tolvek
