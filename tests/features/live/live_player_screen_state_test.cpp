@@ -139,6 +139,12 @@ protected:
         };
         if (all.isEmpty())
             all = channels;
+        if (m_uebergabe) {
+            m_player = static_cast<test::FakePlayerController *>(m_uebergabe->player.get());
+            m_calls = m_player->calls;
+            u.startVariante = m_uebergabe->kanal;
+            u.uebernahme = std::exchange(m_uebergabe, std::nullopt);
+        }
         m_state = std::make_unique<LivePlayerScreenState>(channels, index, all, u);
         return *m_state;
     }
@@ -172,6 +178,8 @@ protected:
     qsizetype m_ab = 0;
     QList<EpgEntry> m_epg;
     std::function<QCoro::Task<QList<EpgEntry>>(qint64, int)> m_kurzEpg;
+    /// The preview's stream the next `starte` goes on with.
+    std::optional<LiveUebergabe> m_uebergabe;
 
     static QCoro::Task<QList<EpgEntry>> sofort(QList<EpgEntry> eintraege) { co_return eintraege; }
 };
@@ -1335,6 +1343,39 @@ TEST_F(LivePlayerStateTest, TheRingShowsFromEveryOpeningUntilItsPictureOrAVerdic
     h.advanceMs(30'000);
     EXPECT_EQ(s.errorText(), AppTexte::texte().liveNoQualityAvailable());
     EXPECT_FALSE(s.ring()) << "the verdict ends it";
+}
+
+// The preview's stream goes on in the player: not opened again, no clock for a first picture, no ring, and from then
+// on judged as any stream that plays (its standstill reopens it under the player's rules).
+TEST_F(LivePlayerStateTest, TheStreamThePreviewHandsOverPlaysOnWithoutAnOpenAndIsWatchedFromThen)
+{
+    const QList<LiveChannel> alle = arteStufen({u"FHD"_s, u"HD"_s, u"SD"_s});
+    auto vorschau = std::make_shared<test::FakePlayerController>();
+    vorschau->startBuffer = 12;
+    QCoro::waitFor(vorschau->init());
+    QCoro::waitFor(vorschau->open(alle[2].url()));
+    vorschau->calls->clear();
+    m_uebergabe = LiveUebergabe{vorschau, alle[2], alle[2].url()};
+    neueZeilen();
+    auto &s = starte({alle[0]}, 0, alle);
+    h.waitForFrames();
+
+    EXPECT_EQ(s.channel().streamId(), alle[2].streamId()) << "the variant the preview played";
+    EXPECT_TRUE(s.pictureSeen());
+    EXPECT_TRUE(s.playing());
+    EXPECT_FALSE(s.ring());
+    EXPECT_EQ(s.currentAddress(), alle[2].url());
+    EXPECT_EQ(&s.controller(), vorschau.get());
+    EXPECT_THAT(*m_calls, ElementsAre(u"init"_s, u"setVolume 100"_s, u"setBufferSecs 12"_s))
+        << "the player's buffer instead of the preview's, and no open";
+    EXPECT_THAT(zeilen(), ElementsAre(u"ZAPPEN → Arte SD (weiter aus der Vorschau, Vorrat 12s)"_s));
+
+    h.advanceMs(30'000);
+    EXPECT_THAT(m_player->opened(), IsEmpty()) << "no verdict on a stream that delivers";
+    spielt(h, m_player, 2'000);
+    h.advanceMs(StandstillWatch::kStillMs);
+    EXPECT_EQ(h.logLines().filter(u"ABRISS"_s).size(), 1);
+    EXPECT_EQ(m_player->opened(), QStringList{alle[2].url()});
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "core/config/app_settings.h"
 #include "core/config/app_texte.h"
+#include "core/epg/epg_repository.h"
+#include "core/epg/epg_vorrat.h"
 #include "core/metadata/stream_quality_cache.h"
 #include "core/metadata/variant_auswahl.h"
 #include "core/player/engine_factory.h"
@@ -7,6 +9,7 @@
 #include "features/live/aufnahme_blatt.h"
 #include "features/live/epg_guide_screen.h"
 #include "features/live/live_player_screen.h"
+#include "features/live/live_preview_pane.h"
 #include "features/live/standstill_watch.h"
 #include "features/live/variant_auswahl_fake.h"
 #include "features/live/variant_sheet.h"
@@ -300,6 +303,53 @@ TEST(LivePlayerScreen, OnTheRealEngineACoveredPlayerHoldsNoConnectionAndTunesThe
         EXPECT_EQ(server.mostOpenAtOnce(), 1);
     }
     QTest::qWait(200); // the player releases the engine after the screen
+}
+
+// The real engine's stream of the preview goes on in the full-screen player: the provider sees one connection, and
+// the picture keeps moving without a new first picture.
+TEST(LivePlayerScreen, OnTheRealEngineThePreviewsStreamGoesOnInThePlayerOnItsOneConnection)
+{
+    const std::optional<QByteArray> stream = test::makeTestTransportStream(30);
+    if (!stream)
+        GTEST_SKIP() << "ffmpeg with libx264 is not installed";
+    test::ScreenHarness h;
+    QCoro::waitFor(AppSettings::instance().load());
+    test::LiveStreamServer server(*stream, 30);
+    ASSERT_TRUE(server.start());
+    AdressWahl adressen;
+    Observable<int> revision{0};
+    EpgVorrat vorrat;
+    EpgRepository epg(vorrat, revision, nullptr, [](qint64) -> QCoro::Task<ProviderResult<QList<EpgEntry>>> {
+        co_return ProviderResult<QList<EpgEntry>>{QList<EpgEntry>{}};
+    });
+    const LiveChannel arte({.streamId = 7, .name = u"Arte"_s, .url = server.baseUrl() + u"/live/u/p/7.ts"_s});
+    const auto engines = std::make_shared<test::StummeEngines>(true);
+    LivePreviewUmgebung vorschauUmgebung;
+    vorschauUmgebung.controller = [spieler = echterSpieler(engines)] {
+        return std::shared_ptr<PlayerController>(spieler());
+    };
+    vorschauUmgebung.adressWahl = &adressen;
+    vorschauUmgebung.epg = &epg;
+    vorschauUmgebung.imHintergrund = [] { return false; };
+    {
+        LivePreviewPane vorschau(vorschauUmgebung);
+        vorschau.setInputs(arte, std::nullopt, true);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return vorschau.geliefert(); }, 20'000));
+        std::optional<LiveUebergabe> uebergabe = vorschau.uebergeben();
+        ASSERT_TRUE(uebergabe);
+        vorschau.setInputs(arte, std::nullopt, false);
+
+        LivePlayerUmgebung u = echteEngineEchteUhr(adressen);
+        u.startVariante = uebergabe->kanal;
+        u.uebernahme = std::move(uebergabe);
+        LivePlayerScreenState state({arte}, 0, {arte}, std::move(u));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return state.pictureSeen(); }, 20'000));
+        EXPECT_TRUE(bewegtSich(state.controller(), 2'000)) << h.logLines().join(u'\n').toStdString();
+        EXPECT_EQ(server.connections(), 1) << "the stream was not opened again";
+        EXPECT_EQ(server.openConnections(), 1);
+        EXPECT_TRUE(h.logLines().filter(u"ERSTES BILD"_s).isEmpty());
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.openConnections() == 0; }, 5'000)) << "it ends with the player";
 }
 
 // Without a usable engine, and with an address the player refuses, the reason shows at once and stays.

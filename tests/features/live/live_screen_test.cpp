@@ -755,6 +755,7 @@ protected:
         vorschau.controller = [this] {
             auto fake = std::make_shared<test::FakePlayerController>();
             m_spieler.append(fake->calls);
+            m_vorschauSpieler = fake.get();
             return fake;
         };
         vorschau.imHintergrund = [] { return false; };
@@ -806,6 +807,8 @@ protected:
         return offen;
     }
     QList<std::shared_ptr<QStringList>> m_spieler;
+    /// The preview's player made last.
+    QPointer<test::FakePlayerController> m_vorschauSpieler;
 };
 
 TEST_F(LiveScreenPlayerTest, AFirstPickPreviewsASecondOpensThePlayerAndTheReturnPlaysTheLastWatchedChannel)
@@ -927,6 +930,43 @@ TEST_F(LiveScreenPlayerTest, TheGuideAReloadAndItsErrorStopThePreviewAndThePlaye
     EXPECT_EQ(player->state().channel().streamId(), 2);
     EXPECT_EQ(geoeffnet().last(), u"open "_s + screenKanal(2, {}, {}).url());
     EXPECT_EQ(spielende(), 1);
+}
+
+// OK on a preview whose stream plays: the player goes on with that stream and its picture, without a second player,
+// a new connection or a wait; leaving the player ends it, and the list's preview starts its own again.
+TEST_F(LiveScreenPlayerTest, OkOnAPreviewThatPlaysHandsItsStreamToThePlayer)
+{
+    alsSeite();
+    ASSERT_TRUE(TvFocusRegistry::enterContentArea(u"live"_s));
+    h.press(Qt::Key_Select);
+    h.advanceMs(LivePreviewPane::kRuheMs);
+    ASSERT_EQ(spielende(), 1);
+    ASSERT_TRUE(m_vorschauSpieler);
+    m_vorschauSpieler->sendLiefert();
+    const qsizetype gemacht = m_spieler.size();
+    const QStringList geoeffnetVorher = m_spieler.last()->filter(u"open"_s);
+
+    h.press(Qt::Key_Select);
+    h.waitForFrames();
+    ASSERT_EQ(tiefe(), 2) << "no connection to close first";
+    auto *player = qobject_cast<LivePlayerScreen *>(Navigator::instance().top());
+    ASSERT_TRUE(player);
+    EXPECT_EQ(player->state().channel().streamId(), 2) << "Das Erste SD, as the preview played it";
+    EXPECT_TRUE(player->state().pictureSeen());
+    EXPECT_FALSE(player->state().ring());
+    EXPECT_EQ(m_spieler.size(), gemacht) << "no second player";
+    EXPECT_EQ(m_spieler.last()->filter(u"open"_s), geoeffnetVorher) << "not opened again";
+    EXPECT_EQ(spielende(), 1);
+    EXPECT_EQ(m_screen->vorschau()->findChild<QWidget *>(u"fake-video"_s), nullptr) << "the picture moved";
+    EXPECT_NE(player->findChild<QWidget *>(u"fake-video"_s), nullptr);
+
+    Navigator::instance().pop();
+    h.waitForFrames();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(spielende(), 0) << "the stream ends with the player";
+    h.advanceMs(LivePreviewPane::kRuheMs);
+    EXPECT_EQ(spielende(), 1);
+    EXPECT_EQ(m_spieler.size(), gemacht + 1) << "the preview's own player again";
 }
 
 TEST_F(LiveScreenPlayerTest, ThePaneOpensThePlayerAndAReturnOutsideTheListFocusesTheContent)

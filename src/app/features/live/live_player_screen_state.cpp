@@ -83,7 +83,7 @@ QCoro::Task<QList<EpgEntry>> anbieterEpg(qint64 streamId, int limit)
 }
 
 // The player goes with its own task: the screen is gone, the engine is released when the player says so.
-QCoro::Task<> controllerEntsorgen(std::unique_ptr<PlayerController> controller)
+QCoro::Task<> controllerEntsorgen(std::shared_ptr<PlayerController> controller)
 {
     co_await controller->dispose();
 }
@@ -116,6 +116,9 @@ LivePlayerScreenState::LivePlayerScreenState(QList<LiveChannel> channels, int st
     }
     m_stalls = StallUrteil(jetztMs());
     m_variantOverride = m_umgebung.startVariante;
+    // The handed stream is the start variant's: the player goes on with it.
+    if (m_umgebung.uebernahme && m_umgebung.uebernahme->player)
+        m_controller = m_umgebung.uebernahme->player;
     m_wache = new StandstillWatch(*m_scheduler, this);
     connect(m_wache, &StandstillWatch::stalled, this,
             [this] { abriss(QStringLiteral("Bild steht seit %1 s").arg(StandstillWatch::kStillMs / 1000)); });
@@ -401,6 +404,13 @@ QCoro::Task<> LivePlayerScreenState::start()
     }
     m_bereit = true;
     emit geaendert();
+    if (m_umgebung.uebernahme && m_controller == m_umgebung.uebernahme->player) {
+        const QString adresse = m_umgebung.uebernahme->adresse;
+        m_umgebung.uebernahme.reset();
+        weiterspielen(adresse);
+        co_return;
+    }
+    m_umgebung.uebernahme.reset();
     co_await tune();
 }
 
@@ -501,6 +511,22 @@ QCoro::Task<> LivePlayerScreenState::tune()
 {
     if (m_channels.isEmpty())
         co_return;
+    startVariante();
+    kanalBeginnen();
+    armWatchdog();
+    tuner().started();
+    const QString name = channel().name();
+    const QString address = channel().url();
+    const qint64 vorher = jetztMs();
+    QPointer<LivePlayerScreenState> self(this);
+    co_await oeffne(address);
+    if (!self)
+        co_return;
+    CrashLog::note(QStringLiteral("ZAPP-TEILE open=%1ms — %2").arg(jetztMs() - vorher).arg(name));
+}
+
+void LivePlayerScreenState::kanalBeginnen()
+{
     emit kanalWechsel();
     showOverlay();
     m_stalls.getunt(jetztMs());
@@ -512,7 +538,6 @@ QCoro::Task<> LivePlayerScreenState::tune()
     m_timeshiftStart.reset();
     m_paused = false;
     m_abgerissen = false;
-    startVariante();
     neueOeffnung();
     m_lastFallbackMs.reset();
     m_belastetSeitMs.reset();
@@ -520,16 +545,23 @@ QCoro::Task<> LivePlayerScreenState::tune()
     m_programme.clear();
     emit geaendert();
     startDetached(loadEpg());
-    armWatchdog();
+}
+
+void LivePlayerScreenState::weiterspielen(const QString &adresse)
+{
+    kanalBeginnen();
+    m_currentAddress = adresse;
+    m_retries = 0;
+    m_clockStartMs.reset();
+    CrashLog::note(QStringLiteral("ZAPPEN → %1 (weiter aus der Vorschau, Vorrat %2s)")
+                       .arg(channel().name())
+                       .arg(startBufferSecs()));
     tuner().started();
-    const QString name = channel().name();
-    const QString address = channel().url();
-    const qint64 vorher = jetztMs();
-    QPointer<LivePlayerScreenState> self(this);
-    co_await oeffne(address);
-    if (!self)
-        co_return;
-    CrashLog::note(QStringLiteral("ZAPP-TEILE open=%1ms — %2").arg(jetztMs() - vorher).arg(name));
+    // The preview's short buffer gives way to the player's.
+    startDetached(pufferHeben(QPointer<PlayerController>(m_controller.get()), startBufferSecs()));
+    // The stream delivers already: no clock waits for its picture, and it counts as playing.
+    bildIstDa();
+    onPlaying(true);
 }
 
 void LivePlayerScreenState::zudecken()

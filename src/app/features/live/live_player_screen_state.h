@@ -4,6 +4,7 @@
 #include "core/models/live_channel.h"
 #include "core/recording/recording_task.h"
 #include "core/utils/single_shot.h"
+#include "features/live/live_uebergabe.h"
 #include "features/live/stall_urteil.h"
 #include "root/lifecycle_observer.h"
 
@@ -55,6 +56,8 @@ struct LivePlayerUmgebung
     /// The quality variant of the start channel to open first, as the preview it opens from played it; empty: the
     /// remembered or the automatic choice.
     std::optional<LiveChannel> startVariante;
+    /// The preview's stream of `startVariante`, which the player goes on with instead of opening it anew.
+    std::optional<LiveUebergabe> uebernahme;
 };
 
 /// The full-screen live player without its widgets: plays one channel of a list, watches for the first
@@ -242,6 +245,10 @@ signals:
 
 private:
     QCoro::Task<> start();
+    /// What every tune and the takeover of the preview's stream begin with: a fresh opening of the channel.
+    void kanalBeginnen();
+    /// Goes on with the stream the preview handed over, opened at `adresse`, as with a stream that has delivered.
+    void weiterspielen(const QString &adresse);
     QCoro::Task<> oeffne(QString address);
     void neueOeffnung();
     void oeffnungBeenden();
@@ -289,7 +296,8 @@ private:
     Scheduler *m_scheduler;
     AdressWahl *m_adressWahl;
 
-    std::unique_ptr<PlayerController> m_controller;
+    /// Shared only while the preview hands its player over.
+    std::shared_ptr<PlayerController> m_controller;
     std::unique_ptr<BufferTuner> m_tuner;
     QList<QMetaObject::Connection> m_subscriptions;
 

@@ -186,6 +186,8 @@ QCoro::Task<> LivePreviewPane::start(Start wunsch)
             const int nr = ++m_oeffnungNr;
             const QString adresse =
                 m_adressWahl->aufAktuell(wunsch.playChannel ? wunsch.playChannel->url() : channel.url());
+            m_offeneVariante = wunsch.playChannel.value_or(channel);
+            m_offeneAdresse = adresse;
             co_await player->open(adresse);
             if (!gueltig(player)) {
                 co_await anhaltenUndEntsorgen(player);
@@ -224,6 +226,31 @@ QCoro::Task<> LivePreviewPane::start(Start wunsch)
     }
     if (self)
         startBeendet();
+}
+
+std::optional<LiveUebergabe> LivePreviewPane::uebergeben()
+{
+    if (!m_player || m_starting || !m_delivered || m_errorText || !spieltGewaehlten() || !m_offenFuer ||
+        !m_offeneVariante)
+        return std::nullopt;
+    LiveUebergabe uebergabe{std::move(m_player), *m_offeneVariante, m_offeneAdresse};
+    ++m_generation;
+    gateMelden(false);
+    m_ruhe.cancel();
+    m_keinBildUhr.cancel();
+    m_naechsterStart.reset();
+    disconnect(m_lieferung);
+    disconnect(m_fehler);
+    m_abonniert = nullptr;
+    m_player.reset();
+    m_playingId.reset();
+    m_shownId.reset();
+    m_offenFuer.reset();
+    m_offeneVariante.reset();
+    m_delivered = false;
+    // The view lets go of the picture now, before the player's own view takes it.
+    neuBauen();
+    return uebergabe;
 }
 
 void LivePreviewPane::startBeendet()
@@ -327,8 +354,10 @@ std::shared_ptr<PlayerController> LivePreviewPane::neuerPlayer() const
 {
     if (m_umgebung.controller)
         return m_umgebung.controller();
+    // Made as the full-screen player makes its own, which goes on with it when the user opens the channel there.
     MediaKitPlayerOptionen optionen;
     optionen.live = true;
+    optionen.reliableDecode = AppSettings::instance().safeLiveDecoder;
     return std::make_shared<MediaKitPlayerController>(optionen);
 }
 

@@ -3,6 +3,7 @@
 #include "core/models/epg_entry.h"
 #include "core/models/live_channel.h"
 #include "core/utils/single_shot.h"
+#include "features/live/live_uebergabe.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -70,6 +71,10 @@ public:
     /// The stream opened for the chosen channel has delivered its first picture or sound.
     bool geliefert() const { return m_delivered; }
 
+    /// Gives the full-screen player the stream of the chosen channel when it plays and has delivered; the preview
+    /// then holds no player until it starts again. None otherwise: the preview keeps what it has.
+    std::optional<LiveUebergabe> uebergeben();
+
     Bild bild() const;
     /// The preview plays the chosen channel (the full-screen hint and the stop button show then).
     bool spieltGewaehlten() const;
@@ -131,6 +136,9 @@ private:
     QPointer<PlayerController> m_abonniert;
     /// The channel whose stream the player opens or plays now; its errors end the preview at once.
     std::optional<LiveChannel> m_offenFuer;
+    /// The variant and the address of the stream the last open of the chosen channel opened.
+    std::optional<LiveChannel> m_offeneVariante;
+    QString m_offeneAdresse;
     /// Counts the opens; the number of the open an error ended.
     int m_oeffnungNr = 0;
     std::optional<int> m_gescheitertNr;

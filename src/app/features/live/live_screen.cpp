@@ -463,16 +463,25 @@ QCoro::Task<> LiveScreen::openPlayer(QList<LiveChannel> list, int index, QList<L
     LivePlayerUmgebung spieler = m_spieler;
     // The player goes on with what the preview of its channel played, not with a variant of its own choice.
     const std::optional<LiveChannel> vorschau = m_state->vorschauKanal();
-    if (warAktiv && vorschau && index >= 0 && index < list.size() && list[index].streamId() == vorschau->streamId())
+    if (warAktiv && vorschau && index >= 0 && index < list.size() && list[index].streamId() == vorschau->streamId()) {
         spieler.startVariante = m_state->vorschauVariante().value_or(*vorschau);
+        // A stream that plays goes on in the player: no new connection, no new wait for its picture.
+        spieler.uebernahme = m_vorschau->pane().uebergeben();
+        if (spieler.uebernahme && spieler.uebernahme->kanal.streamId() != spieler.startVariante->streamId())
+            spieler.startVariante = spieler.uebernahme->kanal;
+    }
     if (warAktiv) {
         m_state->setVorschau(m_state->vorschauKanal(), m_state->vorschauVariante(), false);
-        co_await SchedulerPause{m_scheduler, kVorDemPlayerMs};
-        if (!self)
-            co_return;
+        // A stream the preview stops first has closed its connection before the player opens its own.
+        if (!spieler.uebernahme) {
+            co_await SchedulerPause{m_scheduler, kVorDemPlayerMs};
+            if (!self)
+                co_return;
+        }
     }
-    const Navigator::Route route = [list, index, all, spieler](QWidget *parent) -> QWidget * {
-        return new LivePlayerScreen(list, index, all, parent, spieler);
+    // The player goes to the screen with its stream: nothing here holds on to it.
+    const Navigator::Route route = [list, index, all, spieler = std::move(spieler)](QWidget *parent) mutable {
+        return static_cast<QWidget *>(new LivePlayerScreen(list, index, all, parent, std::exchange(spieler, {})));
     };
     // The push is made before the await: the compiler destroys temporaries of an await expression twice.
     QCoro::Task<bool> geschlossen = Navigator::instance().pushUndWarten(route);
