@@ -183,6 +183,20 @@ QCoro::Task<bool> removeSafe(QString path)
                                      [path = std::move(path)] { return !QFile::exists(path) || QFile::remove(path); }));
 }
 
+QCoro::Task<bool> setAsideSafe(QString path, QDateTime at)
+{
+    const QString stamp = at.toLocalTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    return written(QtConcurrent::run(fileWorker(), [path = std::move(path), stamp] {
+        if (!QFile::exists(path))
+            return true;
+        const QString base = path + QStringLiteral(".unreadable-") + stamp;
+        QString target = base;
+        for (int n = 2; QFile::exists(target); ++n)
+            target = base + QLatin1Char('-') + QString::number(n);
+        return QFile::rename(path, target);
+    }));
+}
+
 QCoro::Task<> queuedFileWorkDone()
 {
     co_await QtConcurrent::run(fileWorker(), [] {});

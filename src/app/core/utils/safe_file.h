@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
+#include <QDateTime>
 #include <QString>
 
 #include <functional>
@@ -63,6 +64,12 @@ QCoro::Task<SafeRead> readSafe(QString path, std::function<bool(const QString &)
 /// Deletes `path` on the worker of `writeSafe`, after every write queued before it, so that no earlier write
 /// brings the file back. True when the file is gone.
 [[nodiscard]] QCoro::Task<bool> removeSafe(QString path);
+
+/// Moves `path`, a file that neither it nor its backup gave a usable text, to "<path>.unreadable-<yyyyMMdd-HHmmss>"
+/// of `at` (local time; "-2", "-3" … after it when that name is taken), on the worker of `writeSafe` and before any
+/// write queued after this call: the store's next save then cannot replace what the user may still recover by hand.
+/// True when the file is moved or was not there.
+[[nodiscard]] QCoro::Task<bool> setAsideSafe(QString path, QDateTime at);
 
 /// Writes `bytes` to `partial`, flushes it to disk and renames it to `path`, so that nobody ever reads a half-written
 /// `path`. Blocking, owner-only like `writeSafe`; false on any failure, and `partial` may then remain.
