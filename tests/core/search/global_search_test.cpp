@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 using namespace tolvek;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -36,6 +37,15 @@ public:
     }
     QHash<QString, int> ratings;
 };
+
+// A video category with one local folder, or none.
+PrivateCategory category(const QString &id, const QString &name, const QString &folder = {})
+{
+    PrivateCategory out{id, name, PrivateKind::video, false, {}};
+    if (!folder.isEmpty())
+        out.sources.append(LibrarySource(id + u"-1"_s, SourceType::local, folder));
+    return out;
+}
 
 class FakeLibrary : public PrivateLibrary, public LibraryScanner
 {
@@ -190,7 +200,7 @@ protected:
 
 TEST_F(GlobalSearchTest, ATextShorterThanTwoCharactersAsksNobody)
 {
-    m_library.categories = {PrivateCategory{QStringLiteral("k"), QStringLiteral("Filme"), {QStringLiteral("/a")}}};
+    m_library.categories = {category(u"k"_s, u"Filme"_s, u"/a"_s)};
     for (const SearchArea area : {SearchArea::vod, SearchArea::series, SearchArea::live, SearchArea::mediathek,
                                   SearchArea::private_, SearchArea::recordings}) {
         const ProviderResult<Hits> result = find(m_search, area, QStringLiteral(" a "));
@@ -361,10 +371,10 @@ TEST_F(GlobalSearchTest, AFailingListReachesItsAreaAndIsAskedForAgain)
 TEST_F(GlobalSearchTest, ScansThePrivateLibraryEveryTimeAndSkipsAFailingCategory)
 {
     m_library.categories = {
-        PrivateCategory{QStringLiteral("a"), QStringLiteral("Urlaub"), {QStringLiteral("/u")}},
-        PrivateCategory{QStringLiteral("broken"), QStringLiteral("Kaputt"), {QStringLiteral("/k")}},
-        PrivateCategory{QStringLiteral("empty"), QStringLiteral("Leer"), {}},
-        PrivateCategory{QStringLiteral("b"), QStringLiteral("Familie"), {QStringLiteral("/f")}},
+        category(u"a"_s, u"Urlaub"_s, u"/u"_s),
+        category(u"broken"_s, u"Kaputt"_s, u"/k"_s),
+        category(u"empty"_s, u"Leer"_s),
+        category(u"b"_s, u"Familie"_s, u"/f"_s),
     };
     m_library.entries.insert(QStringLiteral("a"),
                              {MediaEntry{QStringLiteral("Strand.mp4"), {}, QStringLiteral("/u/Strand.mp4")},
