@@ -149,7 +149,7 @@ TEST_F(EnginePlayerTest, BufferIsClampedAndSizesTheDemuxerMemory)
     EXPECT_EQ(p.bufferSecs(), 30) << "setBufferSecs leaves the start buffer alone";
 }
 
-TEST_F(EnginePlayerTest, LivePlayerProbesBriefly)
+TEST_F(EnginePlayerTest, LivePlayerProbesBrieflyAndRunsOnOverTimestampsThatJumpBack)
 {
     MediaKitPlayerOptionen live;
     live.live = true;
@@ -158,6 +158,7 @@ TEST_F(EnginePlayerTest, LivePlayerProbesBriefly)
     EXPECT_EQ(p.bufferSecs(), 120);
     EXPECT_EQ(engine().setValues(QStringLiteral("demuxer-lavf-analyzeduration")), QStringList{"0.2"});
     EXPECT_EQ(engine().setValues(QStringLiteral("demuxer-lavf-probesize")), QStringList{"600000"});
+    EXPECT_EQ(engine().setValues(QStringLiteral("demuxer-lavf-linearize-timestamps")), QStringList{"yes"});
     EXPECT_EQ(m_fakes.registration->log, QStringList{"anmelden"});
 }
 

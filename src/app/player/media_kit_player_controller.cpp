@@ -152,6 +152,10 @@ QCoro::Task<void> MediaKitPlayerController::init()
     if (m_optionen.live) {
         m_engine->setProperty(QStringLiteral("demuxer-lavf-analyzeduration"), QStringLiteral("0.2"));
         m_engine->setProperty(QStringLiteral("demuxer-lavf-probesize"), QStringLiteral("600000"));
+        // A channel's timestamps may start again from an earlier value (the provider restarts its encoder or
+        // splices in another source). Without this the engine resets playback there and then waits for its cache
+        // to refill, a frozen picture of seconds; with it the stream's time runs on and so does the picture.
+        m_engine->setProperty(QStringLiteral("demuxer-lavf-linearize-timestamps"), QStringLiteral("yes"));
     }
     beobachten();
 

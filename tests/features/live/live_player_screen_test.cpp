@@ -352,6 +352,39 @@ TEST(LivePlayerScreen, OnTheRealEngineThePreviewsStreamGoesOnInThePlayerOnItsOne
     EXPECT_TRUE(QTest::qWaitFor([&] { return server.openConnections() == 0; }, 5'000)) << "it ends with the player";
 }
 
+// A channel whose timestamps start again from an earlier value (here the same stream sent twice in a row) plays on
+// through the jump on the real engine: its time runs forward, and nothing reopens it.
+TEST(LivePlayerScreen, OnTheRealEngineAStreamWhoseTimestampsJumpBackPlaysOn)
+{
+    const std::optional<QByteArray> stream = test::makeTestTransportStream(8);
+    if (!stream)
+        GTEST_SKIP() << "ffmpeg with libx264 is not installed";
+    test::ScreenHarness h;
+    QCoro::waitFor(AppSettings::instance().load());
+    test::LiveStreamServer server(*stream + *stream, 16);
+    ASSERT_TRUE(server.start());
+    AdressWahl adressen;
+    const LiveChannel arte({.streamId = 7, .name = u"Arte"_s, .url = server.baseUrl() + u"/live/u/p/7.ts"_s});
+    {
+        LivePlayerScreenState state({arte}, 0, {arte}, echteEngineEchteUhr(adressen));
+        qint64 letzte = -1;
+        int zurueck = 0;
+        QObject::connect(&state.controller(), &PlayerController::positionChanged, &state,
+                         [&](std::chrono::milliseconds p) {
+                             zurueck += p.count() < letzte;
+                             letzte = p.count();
+                         });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return state.pictureSeen(); }, 20'000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return letzte >= 10'000; }, 30'000))
+            << "past the jump at 8 s; last position " << letzte;
+        EXPECT_EQ(zurueck, 0);
+        EXPECT_TRUE(h.logLines().filter(u"SPRUNG"_s).isEmpty());
+        EXPECT_TRUE(h.logLines().filter(u"ABRISS"_s).isEmpty());
+        EXPECT_EQ(server.connections(), 1);
+    }
+    QTest::qWait(200); // the player releases the engine after the screen
+}
+
 // Without a usable engine, and with an address the player refuses, the reason shows at once and stays.
 TEST(LivePlayerScreen, OnTheRealControllerAMissingEngineAndARefusedAddressShowTheirReasonWithoutRetries)
 {
