@@ -1,10 +1,12 @@
 #include "core/config/locale_controller.h"
 #include "core/metadata/tmdb_client.h"
 #include "core/metadata/tmdb_fehler.h"
+#include "core/net/http_client.h"
 #include "support/fake_scheduler.h"
 #include "support/fake_tmdb.h"
 #include "support/fixtures.h"
 
+#include <QImage>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -379,8 +381,11 @@ TEST_F(TmdbClientTest, TheOptionalExtrasAnswerNothingOnFailureWhileThePosterSear
     tmdb.answer("/movie/3", R"({"belongs_to_collection":{"id":10}})");
     tmdb.answer("/collection/10", R"({"parts":[{"id":4,"title":"Heat 2","release_date":"2026-01-01"}]})");
     const TmdbClient good = client(tmdb.key());
-    EXPECT_EQ(QCoro::waitFor(good.posterForMovie(QStringLiteral("Heat"))),
-              tmdb.images.baseUrl() + QStringLiteral("/t/p/w342/heat.jpg"));
+    const std::optional<QString> heat = QCoro::waitFor(good.posterForMovie(QStringLiteral("Heat")));
+    EXPECT_EQ(heat, tmdb.images.baseUrl() + QStringLiteral("/t/p/w342/heat.jpg"));
+    HttpClient images({});
+    const HttpAntwort picture = QCoro::waitFor(images.get(heat.value_or(QString())));
+    EXPECT_FALSE(QImage::fromData(picture.body).isNull()) << "the image server serves the poster";
     EXPECT_EQ(QCoro::waitFor(good.poster(TmdbArt::film, QStringLiteral("Ronin"), std::nullopt)), std::nullopt)
         << "answered without a fitting poster";
     EXPECT_EQ(QCoro::waitFor(good.movieTrailerKeys(3)), QStringList{QStringLiteral("k1")});
