@@ -5,6 +5,7 @@
 #include "core/metadata/tmdb_answers.h"
 #include "core/metadata/tmdb_fehler.h"
 #include "core/net/http_client.h"
+#include "core/net/query_values.h"
 #include "core/utils/json_values.h"
 #include "core/utils/scheduler.h"
 
@@ -39,13 +40,6 @@ bool tmdbIsBearerKey(const QString &key)
     return key.startsWith(QLatin1String("eyJ"));
 }
 
-// Adds a parameter with every character outside the unreserved ones escaped: a "+" that Qt leaves as it is would
-// reach the service as a blank.
-void addTmdbParam(QUrlQuery &query, const QString &name, const QString &value)
-{
-    query.addQueryItem(name, QString::fromLatin1(QUrl::toPercentEncoding(value)));
-}
-
 // Runs off the interface thread. No body reads as an empty object, and so does JSON that is no object; a body that
 // is no JSON at all, or was cut off, is a failure.
 std::optional<Json> parseTmdbAnswer(const QByteArray &body)
@@ -78,9 +72,9 @@ QCoro::Task<Json> tmdbGetJson(TmdbZustand z, QString path, TmdbParams params, qi
     HttpRequest request;
     request.path = std::move(path);
     if (!tmdbIsBearerKey(z->key))
-        addTmdbParam(request.query, QStringLiteral("api_key"), z->key);
+        addQueryValue(request.query, QStringLiteral("api_key"), z->key);
     for (const auto &[name, value] : params)
-        addTmdbParam(request.query, name, value);
+        addQueryValue(request.query, name, value);
     request.maxBodyBytes = maxBytes;
     const QString host = QUrl(z->config.apiBase).host();
     qint64 backoffMs = kTmdbFirstBackoffMs;
@@ -186,8 +180,8 @@ QCoro::Task<std::optional<QString>> tmdbEmbeddable(TmdbZustand z, QStringList ke
 {
     for (const QString &key : keys) {
         HttpRequest request;
-        addTmdbParam(request.query, QStringLiteral("url"), z->config.watchPage + key);
-        addTmdbParam(request.query, QStringLiteral("format"), QStringLiteral("json"));
+        addQueryValue(request.query, QStringLiteral("url"), z->config.watchPage + key);
+        addQueryValue(request.query, QStringLiteral("format"), QStringLiteral("json"));
         request.maxBodyBytes = TmdbClient::kMaxOembedBytes;
         const HttpAntwort antwort = co_await z->oembed.senden(std::move(request));
         if (antwort.ok() && antwort.status == 200)

@@ -2,6 +2,7 @@
 
 #include "core/config/app_settings.h"
 #include "core/net/http_client.h"
+#include "core/net/query_values.h"
 #include "core/source/stalker_replies.h"
 #include "core/source/wrapped_text.h"
 #include "core/utils/pending_results.h"
@@ -76,12 +77,6 @@ QString portalBase(const QString &address)
     return base;
 }
 
-QString encoded(const QString &value)
-{
-    // Fully encoded: a "+" or "&" in a command must reach the portal as it was sent.
-    return QString::fromLatin1(QUrl::toPercentEncoding(value));
-}
-
 /// `read(body)` where it arrives when the body is small, else in a worker thread that owns its copy.
 template <typename Read>
 auto readAside(QByteArray body, Read read) -> QCoro::Task<std::invoke_result_t<Read, QByteArray>>
@@ -136,7 +131,7 @@ QCoro::Task<HttpAntwort> request(std::shared_ptr<Portal> portal, Params params, 
     HttpRequest request;
     request.path = portal->base + QStringLiteral("/portal.php");
     for (const auto &[key, value] : params)
-        request.query.addQueryItem(key, encoded(value));
+        addQueryValue(request.query, key, value);
     request.query.addQueryItem(QStringLiteral("JsHttpRequest"), QStringLiteral("1-xml"));
     request.headers.append({QByteArrayLiteral("Cookie"), portal->cookie});
     if (token)

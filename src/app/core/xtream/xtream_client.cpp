@@ -1,6 +1,7 @@
 #include "core/xtream/xtream_client.h"
 
 #include "core/net/http_client.h"
+#include "core/net/query_values.h"
 #include "core/source/m3u_source.h"
 #include "core/xtream/adress_wahl.h"
 #include "core/xtream/list_worker.h"
@@ -114,12 +115,6 @@ private:
     XtreamClient::Delay m_delay;
 };
 
-QString encoded(const QString &value)
-{
-    // Query values fully encoded: a "+" or "&" in a password must reach the server as sent.
-    return QString::fromLatin1(QUrl::toPercentEncoding(value));
-}
-
 template <typename T> ProviderResult<T> failedWith(const ProviderError &error)
 {
     return ProviderResult<T>::failed(error);
@@ -185,10 +180,10 @@ QCoro::Task<ProviderResult<QByteArray>> fetch(std::shared_ptr<State> state, Para
     HttpRequest request;
     request.path = QString::fromLatin1("/player_api.php");
     request.maxBodyBytes = maxBytes;
-    request.query.addQueryItem(QString::fromLatin1("username"), encoded(state->config.username));
-    request.query.addQueryItem(QString::fromLatin1("password"), encoded(state->config.password));
+    addQueryValue(request.query, QString::fromLatin1("username"), state->config.username);
+    addQueryValue(request.query, QString::fromLatin1("password"), state->config.password);
     for (const auto &[key, value] : params)
-        request.query.addQueryItem(key, encoded(value));
+        addQueryValue(request.query, key, value);
     const HttpAntwort reply = co_await state->http.senden(std::move(request));
     if (!reply.ok())
         co_return failedWith<QByteArray>(ProviderError{reply.fehler->message, reply.fehler});

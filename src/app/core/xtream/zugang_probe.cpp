@@ -1,6 +1,7 @@
 #include "core/xtream/zugang_probe.h"
 
 #include "core/net/http_client.h"
+#include "core/net/query_values.h"
 #include "core/utils/server_url.h"
 
 #include <nlohmann/json.hpp>
@@ -40,8 +41,8 @@ QCoro::Task<ZugangBefund> ZugangProbe::pruefe(QString server, QString password, 
     HttpRequest request;
     request.path = QStringLiteral("/player_api.php");
     // Fully encoded: a "+" or "&" in a password must reach the server as typed.
-    request.query.addQueryItem(QStringLiteral("username"), QString::fromLatin1(QUrl::toPercentEncoding(user)));
-    request.query.addQueryItem(QStringLiteral("password"), QString::fromLatin1(QUrl::toPercentEncoding(password)));
+    addQueryValue(request.query, QStringLiteral("username"), user);
+    addQueryValue(request.query, QStringLiteral("password"), password);
     // The address is typed by the user: whatever answers there must not fill the memory. An account answer is
     // a few hundred bytes.
     request.maxBodyBytes = kMaxAnswerBytes;
