@@ -152,7 +152,8 @@ public:
 
 } // namespace
 
-// Without the start page the shell opens on live with the navigation; with it, on the start page without one.
+// Without the start page the shell opens on live with the navigation; with it, on the start page, which keeps the
+// navigation until its boards show.
 TEST_F(HomeShellTest, TheFirstAreaFollowsTheStartPageAndTheLook)
 {
     const struct
@@ -165,7 +166,7 @@ TEST_F(HomeShellTest, TheFirstAreaFollowsTheStartPageAndTheLook)
         QList<int> leiste;
     } faelle[] = {
         {"start page off", false, false, 1, true, {8, 1, 2, 3, 9, 7}},
-        {"start page on", true, false, 0, false, {0, 8, 1, 2, 3, 9, 7}},
+        {"start page on, waiting for its provider", true, false, 0, true, {0, 8, 1, 2, 3, 9, 7}},
         {"tile look", false, true, 0, false, {8, 1, 2, 3, 9, 7}},
     };
     for (const auto &f : faelle) {
@@ -292,7 +293,9 @@ TEST_F(HomeShellTest, BackOnTheStartPageLeavesItForGood)
 {
     startseiteAn(true);
     zeigen();
-    EXPECT_FALSE(shell->navigationDa());
+    EXPECT_TRUE(shell->navigationDa()) << "while the page waits for its boards";
+    bildschirme.rueckrufe[0].startZeigtTafeln(true);
+    EXPECT_FALSE(shell->navigationDa()) << "the boards cover the shell";
     bildschirme.rueckrufe[0].startBeruehrt();
     EXPECT_TRUE(shell->navigationDa()) << "a used start page shows the navigation";
     EXPECT_EQ(leiste().first(), 0);
@@ -418,6 +421,52 @@ public:
     }
     bool hatStartseite() const override { return true; }
 };
+
+// A showcase page that takes the remote's focus as the real one does, and keeps the shell's callbacks.
+class WartendeStartseite final : public HomeScreens
+{
+public:
+    QWidget *bauen(int bereich, bool, const BereichsRueckrufe &r, QWidget *parent) override
+    {
+        auto *seite = new QWidget(parent);
+        seite->setObjectName(u"seite-%1"_s.arg(bereich));
+        if (bereich == 0) {
+            rueckrufe = r;
+            seite->setObjectName(u"start-show"_s);
+            seite->setFocusPolicy(Qt::StrongFocus);
+            TvFocusRegistry::registerCategory(u"start"_s, FocusNode(seite));
+            start = seite;
+        }
+        return seite;
+    }
+    bool hatStartseite() const override { return true; }
+    BereichsRueckrufe rueckrufe;
+    QPointer<QWidget> start;
+};
+
+// On a television the rail stands beside a start page that waits for its provider, without taking the remote's
+// focus from the page; the boards, once they show, cover the shell until the page is used.
+TEST_F(HomeShellTvTest, TheRailStandsBesideAWaitingStartPageWithoutTakingTheFocus)
+{
+    WartendeStartseite seiten;
+    HomeScreens::install(&seiten);
+    startseiteAn(true);
+    zeigen();
+    ASSERT_EQ(shell->current(), 0);
+    EXPECT_TRUE(shell->navigationDa());
+    EXPECT_EQ(h.focusLabel(), u"start-show"_s);
+    seiten.rueckrufe.startZeigtTafeln(true);
+    EXPECT_FALSE(shell->navigationDa());
+    seiten.rueckrufe.startZeigtTafeln(false);
+    EXPECT_TRUE(shell->navigationDa()) << "a page that loads anew shows the rail again";
+    seiten.rueckrufe.startZeigtTafeln(true);
+    seiten.rueckrufe.startBeruehrt();
+    EXPECT_TRUE(shell->navigationDa());
+    EXPECT_EQ(h.focusLabel(), u"start-show"_s);
+    TvFocusRegistry::unregisterCategory(u"start"_s, FocusNode(seiten.start));
+    delete shell;
+    HomeScreens::install(&bildschirme);
+}
 
 // The tile look shows no rail on a television: Back on the tiles asks the exit question as Back on the rail does,
 // and neither Back nor Left puts the remote's focus into the rail that nobody sees.

@@ -189,9 +189,40 @@ TEST_F(LoadErrorTest, EachKindExplainsItselfAndNamesTheServer)
     view = zeige({QStringLiteral("HTTP-Status 403"), antwort(403, "error code: 1006")});
     EXPECT_EQ(view->art(), LadeFehlerArt::sonstiges) << "403 without the VPN";
     EXPECT_EQ(text(view, "load-error-titel"), "Error while loading");
-    EXPECT_EQ(text(view, "load-error-erklaerung"), "HTTP-Status 403");
+    EXPECT_EQ(text(view, "load-error-erklaerung"), L::of(view).ladeFehlerAbgelehnt());
     EXPECT_TRUE(view->findChild<QLabel *>(QStringLiteral("load-error-erklaerung"))->alignment() & Qt::AlignHCenter);
     delete view;
+}
+
+// A failure of the transport reads as the user's message of its kind, in the user's language; its own line goes to
+// the log and stays in the details. Any other failure shows its text.
+TEST_F(LoadErrorTest, TransportFailuresReadAsTheirKindAndTheLineGoesToTheLog)
+{
+    zugang(QStringLiteral("tv.example"));
+    const QString keineAntwort = QStringLiteral("The server does not answer. Check your internet connection or try "
+                                                "again later.");
+    const struct
+    {
+        const char *fehler;
+        QString erklaerung;
+    } faelle[] = {
+        {"Empfangs-Timeout nach 30000 ms", keineAntwort},
+        {"Verbindungs-Timeout nach 10000 ms", keineAntwort},
+        {"Network unreachable", keineAntwort},
+        {"Connection refused", QStringLiteral("The server refused access. Check your account details.")},
+        {"HTTP-Status 404", QStringLiteral("The server does not have this list. Check the server URL in your account "
+                                           "details.")},
+        {"Antwort ist kein JSON", QStringLiteral("Antwort ist kein JSON")},
+    };
+    for (const auto &f : faelle) {
+        SCOPED_TRACE(f.fehler);
+        LoadError *view = zeige({QString::fromUtf8(f.fehler)});
+        EXPECT_EQ(view->art(), LadeFehlerArt::sonstiges);
+        EXPECT_EQ(text(view, "load-error-erklaerung"), f.erklaerung);
+        EXPECT_EQ(text(view, "load-error-details-text"), QString::fromUtf8(f.fehler));
+        EXPECT_TRUE(h.logLines().contains(QStringLiteral("LADEFEHLER: ") + QString::fromUtf8(f.fehler)));
+        delete view;
+    }
 }
 
 TEST_F(LoadErrorTest, TheServerLineAndTheTextHideWhatTheCustomerMayNotSee)

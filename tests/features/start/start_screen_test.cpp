@@ -509,6 +509,45 @@ protected:
         h.waitForFrames();
     }
 
+    // A provider that answers only when told: the page waits, names the list it waits for after a few seconds, and
+    // says it shows boards once they come.
+    void wartenPruefen(const QString &bild)
+    {
+        zweiFilme();
+        GatedCalls<int, StartFilme> filmListe;
+        GatedCalls<int, StartSerien> serienListe;
+        StartQuelle quelle = startQuelle(filme, serien);
+        quelle.filme = [&] { return filmListe.fn()(0); };
+        quelle.serien = [&] { return serienListe.fn()(0); };
+        seite = new StartScreen([] {}, [] {}, StartScreen::Umgebung{&h.scheduler(), &uhr(), quelle}, h.window());
+        QSignalSpy tafeln(seite.data(), &StartScreen::zeigtTafeln);
+        h.show(seite);
+        h.waitForFrames();
+        auto *text = seite->findChild<QLabel *>(u"start-warte-text"_s);
+        ASSERT_NE(text, nullptr);
+        ASSERT_EQ(filmListe.asked.size(), 1);
+
+        h.advanceMs(StartScreen::kWarteHinweisMs - 1);
+        EXPECT_FALSE(text->isVisible()) << "a short wait shows the ring alone";
+        h.advanceMs(1);
+        EXPECT_TRUE(text->isVisible());
+        EXPECT_EQ(text->text(), u"Waiting for the movie list from your provider\u2026"_s);
+        h.savePicture(bild);
+
+        filmListe.answer(0, StartFilme{filme});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return serienListe.asked.size() == 1; }, 10000));
+        h.waitForFrames();
+        EXPECT_EQ(text->text(), u"Waiting for the series list from your provider\u2026"_s);
+        EXPECT_TRUE(tafeln.isEmpty());
+
+        serienListe.answer(0, StartSerien{serien});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !seite->laedt(); }, 10000));
+        ASSERT_EQ(tafeln.size(), 1);
+        EXPECT_TRUE(tafeln.first().first().toBool());
+        filmListe.answerOpen(StartFilme{});
+        serienListe.answerOpen(StartSerien{});
+    }
+
     ScreenHarness h;
     HttpTestServer server;
     QPointer<StartScreen> seite;
@@ -559,6 +598,16 @@ TEST_F(StartScreenTvTest, TvPictureWithoutArrows)
     bilderAbwarten();
     EXPECT_FALSE(seite->findChild<QToolButton *>(u"start-weiter"_s)->isVisible());
     EXPECT_EQ(h.savePicture(u"start_screen_tv"_s).size(), ScreenHarness::kTvScreen);
+}
+
+TEST_F(StartScreenTest, AProviderThatHangsIsNamedAfterAFewSeconds)
+{
+    wartenPruefen(u"start_wartet"_s);
+}
+
+TEST_F(StartScreenTvTest, AProviderThatHangsIsNamedAfterAFewSeconds)
+{
+    wartenPruefen(u"start_wartet_tv"_s);
 }
 
 TEST_F(StartScreenTest, KeysMoveOpenLeaveAndTheFirstOtherKeyOnlyInteracts)

@@ -18,7 +18,7 @@ namespace tolvek {
 QWidget *HomeScreens::bauen(int bereich, bool kacheln, const BereichsRueckrufe &rueckrufe, QWidget *parent)
 {
     switch (bereich) {
-    case Bereich::start:
+    case Bereich::start: {
         if (kacheln) {
             // More opens as if chosen on the rail, the other areas by the ordinary selection.
             return new KachelStartScreen(
@@ -36,7 +36,13 @@ QWidget *HomeScreens::bauen(int bereich, bool kacheln, const BereichsRueckrufe &
                 },
                 parent);
         }
-        return new StartScreen(rueckrufe.startBeruehrt, rueckrufe.startVerlassen, parent);
+        auto *seite = new StartScreen(rueckrufe.startBeruehrt, rueckrufe.startVerlassen, parent);
+        QObject::connect(seite, &StartScreen::zeigtTafeln, seite, [melden = rueckrufe.startZeigtTafeln](bool ja) {
+            if (melden)
+                melden(ja);
+        });
+        return seite;
+    }
     case Bereich::weitere:
         return new WeitereScreen(rueckrufe.weitere, rueckrufe.waehlen, parent);
     case Bereich::live:

@@ -17,6 +17,9 @@ struct BereichsRueckrufe
     std::function<void(int bereich)> ausLeiste;
     /// The showcase start page was used: the navigation shows on it from now on.
     std::function<void()> startBeruehrt;
+    /// The showcase start page shows its boards (true), or waits for them or has none (false). The navigation
+    /// hides on the page only while it shows boards and was not used.
+    std::function<void(bool ja)> startZeigtTafeln;
     /// The showcase start page is left for good.
     std::function<void()> startVerlassen;
     /// The settings' back button: back to the last main area.

@@ -248,6 +248,10 @@ BereichsRueckrufe HomeShell::rueckrufe()
         if (self)
             self->startBeruehrt();
     };
+    r.startZeigtTafeln = [self](bool ja) {
+        if (self)
+            self->startZeigtTafeln(ja);
+    };
     r.startVerlassen = [self] {
         if (self)
             self->leaveStart();
@@ -305,7 +309,6 @@ void HomeShell::plaetzeBauen()
 
 void HomeShell::navigationBauen()
 {
-    const bool aufStart = m_current == Bereich::start && !m_startTouched;
     const QList<int> shown = shownSections();
     if (tv()) {
         m_rail->setzen(shown, railEintragFuer(m_current, shown), profilKnopfFuer());
@@ -329,7 +332,7 @@ void HomeShell::navigationBauen()
     TvFocusRegistry::setShowAndFocusRail({});
     TvFocusRegistry::setShowAndFocusRailTop({});
     hakenHalter() = this;
-    m_untereLeiste->setVisible(!aufStart);
+    m_untereLeiste->setVisible(!startVollbild());
     const qsizetype gewaehlt = shown.indexOf(railEintragFuer(m_current, shown));
     m_untereLeiste->setzen(shown, int(std::max<qsizetype>(gewaehlt, 0)), profilKnopfFuer());
 }
@@ -343,8 +346,19 @@ std::optional<Profile> HomeShell::profilKnopfFuer() const
 
 bool HomeShell::railDa() const
 {
-    const bool aufStart = m_current == Bereich::start && !m_startTouched;
-    return m_railVisible && !aufStart && !kachelOptik();
+    return m_railVisible && !startVollbild() && !kachelOptik();
+}
+
+bool HomeShell::startUnberuehrt() const
+{
+    return m_current == Bereich::start && !m_startTouched;
+}
+
+bool HomeShell::startVollbild() const
+{
+    // While the showcase waits for its provider, or has nothing to show, the navigation stays: the user is never left
+    // before a bare page with no way elsewhere. The tiles lead to the areas themselves.
+    return startUnberuehrt() && (m_startTafeln || kachelOptik());
 }
 
 void HomeShell::onSettingsChanged()
@@ -410,7 +424,7 @@ void HomeShell::showEvent(QShowEvent *event)
         return;
     afterFrame(this, [this] {
         // On a television the focus starts on the current area's rail entry, where the rail is laid out.
-        if (tv() && railDa() && istOben())
+        if (tv() && railDa() && !startUnberuehrt() && istOben())
             if (QWidget *eintrag = m_rail->eintrag(railEintragFuer(m_current, shownSections()))) {
                 eintrag->setFocus(Qt::OtherFocusReason);
                 return;
@@ -431,6 +445,13 @@ void HomeShell::startBeruehrt()
     if (m_startTouched)
         return;
     m_startTouched = true;
+    aufbauen();
+}
+
+void HomeShell::startZeigtTafeln(bool ja)
+{
+    if (std::exchange(m_startTafeln, ja) == ja)
+        return;
     aufbauen();
 }
 

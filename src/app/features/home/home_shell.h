@@ -111,6 +111,11 @@ private:
     void onSettingsChanged();
     void leisteNeu();
     void startBeruehrt();
+    void startZeigtTafeln(bool ja);
+    /// Area 0 is shown and the showcase start page was not used yet.
+    bool startUnberuehrt() const;
+    /// The showcase start page shows its boards unused, over the whole shell: no navigation.
+    bool startVollbild() const;
     void handleBack();
     void beendenFragen();
     void lebenszyklus(LebensPhase phase);
@@ -147,6 +152,7 @@ private:
     QList<int> m_leiste;
     bool m_railVisible = true;
     bool m_startTouched = false;
+    bool m_startTafeln = false;
     bool m_startLeft = false;
     bool m_gezeigt = false;
     std::optional<qint64> m_frageZeitUs;

@@ -2,7 +2,9 @@
 
 #include "core/config/app_settings.h"
 #include "core/config/app_theme.h"
+#include "core/diagnostics/crash_log.h"
 #include "core/profiles/profile_manager.h"
+#include "core/utils/mask.h"
 #include "core/vpn/vpn_service.h"
 #include "core/vpn/vpn_sperre.h"
 #include "features/shared/after_frame.h"
@@ -13,6 +15,7 @@
 #include "features/shared/symbol_icon.h"
 #include "features/shared/text_label.h"
 #include "l10n/app_localizations.h"
+#include "player/player_controller.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -40,6 +43,24 @@ QString serverText(const L &l)
     return kunde.isEmpty() ? QStringLiteral("***") : kunde;
 }
 
+// The user's message for a failure of the transport, of its kind; none for any other failure, which shows its own
+// text.
+std::optional<QString> transportMeldung(const L &l, const QString &text)
+{
+    switch (playerFehlerArt(text)) {
+    case PlayerFehlerArt::keineVerbindung:
+        return l.ladeFehlerKeineAntwort();
+    case PlayerFehlerArt::abgelehnt:
+        return l.ladeFehlerAbgelehnt();
+    case PlayerFehlerArt::nichtGefunden:
+        return l.ladeFehlerNichtGefunden();
+    case PlayerFehlerArt::hevcOhneGpu:
+    case PlayerFehlerArt::nichtAbspielbar:
+        break;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 LadeFehlerArt ladeFehlerArt(const LadeFehler &fehler, const QString &text)
@@ -65,6 +86,8 @@ LoadError::LoadError(const LadeFehler &fehler, std::function<void()> retry, QWid
     const L l = L::of(this);
     const QString text = fehlerTextFuerKunden(fehler.text);
     m_art = ladeFehlerArt(fehler, text);
+    // The screen says what kind of failure it was; the line itself stays in the log and in the details.
+    CrashLog::note(QStringLiteral("LADEFEHLER: ") + maskiereZugangsdaten(fehler.text));
 
     // The details' header and the retry button form an arrow-key group of their own.
     auto *gruppe = new QWidget;
@@ -94,6 +117,9 @@ LoadError::LoadError(const LadeFehler &fehler, std::function<void()> retry, QWid
     case LadeFehlerArt::sonstiges:
         break;
     }
+    const std::optional<QString> meldung = m_art == LadeFehlerArt::sonstiges ? transportMeldung(l, text) : std::nullopt;
+    if (meldung)
+        erklaerung = *meldung;
 
     auto *bild = new QLabel(flaeche);
     bild->setObjectName(QStringLiteral("load-error-symbol"));
@@ -104,7 +130,10 @@ LoadError::LoadError(const LadeFehler &fehler, std::function<void()> retry, QWid
     spalte->addWidget(textLabel(titel, QStringLiteral("load-error-titel"), TextStyle::title, flaeche, Qt::AlignCenter));
     spalte->addWidget(textLabel(l.shServerLabel(serverText(l)), QStringLiteral("load-error-server"), TextStyle::body,
                                 flaeche, Qt::AlignCenter));
-    if (m_art == LadeFehlerArt::sonstiges)
+    if (meldung)
+        spalte->addWidget(
+            textLabel(erklaerung, QStringLiteral("load-error-erklaerung"), TextStyle::body, flaeche, Qt::AlignCenter));
+    else if (m_art == LadeFehlerArt::sonstiges)
         spalte->addWidget(textLabel(erklaerung, QStringLiteral("load-error-erklaerung"), TextStyle::caption, flaeche,
                                     Qt::AlignCenter));
     else

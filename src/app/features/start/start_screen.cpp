@@ -550,8 +550,8 @@ StartScreen::StartScreen(std::function<void()> interaktion, std::function<void()
       m_scheduler(umgebung.scheduler ? *umgebung.scheduler : Scheduler::system()),
       m_clock(umgebung.clock ? *umgebung.clock : Clock::system()), m_client(AppSettings::instance().xtreamConfig()),
       m_quelle(umgebung.quelle ? *umgebung.quelle : StartQuelle::vom(m_client)),
-      m_takt(new StartTakt(m_scheduler, this)), m_hintenBlende(new QVariantAnimation(this)),
-      m_scroll(new QVariantAnimation(this))
+      m_takt(new StartTakt(m_scheduler, this)), m_warteUhr(m_scheduler, this),
+      m_hintenBlende(new QVariantAnimation(this)), m_scroll(new QVariantAnimation(this))
 {
     setObjectName(QStringLiteral("start-show"));
     setFocusPolicy(Qt::StrongFocus);
@@ -619,7 +619,18 @@ void StartScreen::aufbauen()
 
     m_ladeAnsicht = new QWidget(this);
     auto *ladeSpalte = new QVBoxLayout(m_ladeAnsicht);
+    ladeSpalte->setSpacing(16);
+    ladeSpalte->addStretch(1);
     ladeSpalte->addWidget(new LadeRing(m_ladeAnsicht), 0, Qt::AlignCenter);
+    m_warteText = new QLabel(m_ladeAnsicht);
+    m_warteText->setObjectName(QStringLiteral("start-warte-text"));
+    m_warteText->setFont(textFont(TextStyle::body, m_warteText->font()));
+    m_warteText->setAlignment(Qt::AlignCenter);
+    m_warteText->setWordWrap(true);
+    startFarbe(m_warteText, startMitAlpha(Qt::white, 0.8));
+    m_warteText->hide();
+    ladeSpalte->addWidget(m_warteText);
+    ladeSpalte->addStretch(1);
     m_ansichten->addWidget(m_ladeAnsicht);
 
     m_leerAnsicht = new QWidget(this);
@@ -715,12 +726,26 @@ void StartScreen::aufbauen()
 
 void StartScreen::laden()
 {
+    m_schritt = StartSchritt::filme;
+    m_wartetLange = false;
+    m_warteUhr.start(kWarteHinweisMs, [this] {
+        m_wartetLange = true;
+        zeigen(false);
+    });
     const auto ablauf = [](QPointer<StartScreen> self, StartQuelle quelle, Profile profil, QString konto,
                            const Clock *clock) -> QCoro::Task<> {
+        const auto schritt = [self](StartSchritt s) {
+            if (!self)
+                return;
+            self->m_schritt = s;
+            if (self->m_wartetLange)
+                self->zeigen(false);
+        };
         const std::optional<QList<Tafel>> tafeln = co_await tafelnSammeln(
-            std::move(quelle), std::move(profil), std::move(konto), clock, QPointer<QObject>(self.data()));
+            std::move(quelle), std::move(profil), std::move(konto), clock, QPointer<QObject>(self.data()), schritt);
         if (!self || !tafeln)
             co_return;
+        self->m_warteUhr.cancel();
         self->m_laedt = false;
         self->m_tafeln = *tafeln;
         self->m_index = 0;
@@ -875,6 +900,10 @@ void StartScreen::zeigen(bool wechsel)
     const std::optional<L> texte = L::tryOf(this);
     if (m_laedt) {
         m_ansichten->setCurrentWidget(m_ladeAnsicht);
+        if (texte)
+            m_warteText->setText(m_schritt == StartSchritt::filme ? texte->startWartetFilme()
+                                                                  : texte->startWartetSerien());
+        m_warteText->setVisible(m_wartetLange);
     } else if (m_tafeln.isEmpty()) {
         if (texte) {
             m_leerText->setText(texte->vsNoMoviesLoaded());
@@ -897,6 +926,9 @@ void StartScreen::zeigen(bool wechsel)
     }
     pfeileSetzen();
     update();
+    const bool tafelnDa = !m_laedt && !m_tafeln.isEmpty();
+    if (std::exchange(m_zeigtTafeln, tafelnDa) != tafelnDa)
+        emit zeigtTafeln(tafelnDa);
 }
 
 void StartScreen::karteBauen(bool wechsel)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/single_shot.h"
 #include "core/xtream/xtream_client.h"
 #include "features/start/start_tafeln.h"
 
@@ -52,6 +53,8 @@ public:
     static constexpr qreal kWischTempo = 120;
     static constexpr qreal kUnschaerfe = 30;
     static constexpr QRgb kOhneBild = 0xFF07091A;
+    /// How long the page waits for its provider before it says what it waits for.
+    static constexpr qint64 kWarteHinweisMs = 3000;
 
     /// `interaktion` is called on the first interaction, `verlassen` hands over to the live area.
     StartScreen(std::function<void()> interaktion, std::function<void()> verlassen, QWidget *parent = nullptr);
@@ -70,6 +73,10 @@ public:
     const StartTakt &takt() const { return *m_takt; }
     /// The shown board's backdrop is still coming, or a backdrop or card fade is under way.
     bool blendet() const;
+
+signals:
+    /// The page shows its boards (true), or waits for them or has none (false).
+    void zeigtTafeln(bool ja);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -122,6 +129,11 @@ private:
     bool m_laedt = true;
     int m_index = 0;
     bool m_beruehrt = false;
+    bool m_zeigtTafeln = false;
+    // The list asked for while loading, named once the wait is longer than `kWarteHinweisMs`.
+    StartSchritt m_schritt = StartSchritt::filme;
+    bool m_wartetLange = false;
+    SingleShot m_warteUhr;
     QHash<QString, Tafel> m_details;
     QSet<QString> m_angefragt;
 
@@ -140,6 +152,7 @@ private:
 
     QStackedLayout *m_ansichten;
     QWidget *m_ladeAnsicht;
+    QLabel *m_warteText;
     QWidget *m_leerAnsicht;
     QWidget *m_tafelAnsicht;
     QLabel *m_leerText;

@@ -106,8 +106,13 @@ QString startKonto(const AppSettings &settings)
 }
 
 QCoro::Task<std::optional<QList<Tafel>>> tafelnSammeln(StartQuelle quelle, Profile profil, QString konto,
-                                                       const Clock *clock, QPointer<QObject> seite)
+                                                       const Clock *clock, QPointer<QObject> seite,
+                                                       std::function<void(StartSchritt)> schritt)
 {
+    const auto melden = [&schritt](StartSchritt s) {
+        if (schritt)
+            schritt(s);
+    };
     const std::chrono::milliseconds fenster = profil.startFenster();
     NewItemsTracker &tracker = NewItemsTracker::instance();
     QList<GesammelteTafel> gesammelt;
@@ -116,6 +121,7 @@ QCoro::Task<std::optional<QList<Tafel>>> tafelnSammeln(StartQuelle quelle, Profi
         if (!seite)
             co_return std::nullopt;
         if (profil.startFilme) {
+            melden(StartSchritt::filme);
             const ProviderResult<QList<VodItem>> filme = co_await quelle.filme();
             if (!seite)
                 co_return std::nullopt;
@@ -141,6 +147,7 @@ QCoro::Task<std::optional<QList<Tafel>>> tafelnSammeln(StartQuelle quelle, Profi
             }
         }
         if (profil.startSerien) {
+            melden(StartSchritt::serien);
             const ProviderResult<QList<SeriesItem>> serien = co_await quelle.serien();
             if (!seite)
                 co_return std::nullopt;

@@ -78,11 +78,15 @@ QHash<qint64, QString> serienStaende(const QList<SeriesItem> &serien);
 /// The new-item tracker's account key of the stored access: "<server address>|<user name>".
 QString startKonto(const AppSettings &settings);
 
+/// The list the start page is waiting for.
+enum class StartSchritt { filme, serien };
+
 /// Gathers the boards of `profil`: its new films and series that pass its filters, newest first, at most
 /// `kHoechstensTafeln`. A failure ends the gathering and keeps what was gathered. Nothing when `seite` is gone after
-/// one of the waits.
+/// one of the waits. `schritt` hears which list is asked for next.
 QCoro::Task<std::optional<QList<Tafel>>> tafelnSammeln(StartQuelle quelle, Profile profil, QString konto,
-                                                       const Clock *clock, QPointer<QObject> seite);
+                                                       const Clock *clock, QPointer<QObject> seite,
+                                                       std::function<void(StartSchritt)> schritt = {});
 
 /// What the headline names: the active saved playlist's name, else the customer's main address without its scheme
 /// and port when it is the stored address, else that address, else the stored user name.
