@@ -134,7 +134,7 @@ void kategorieWaehlen(GanzerWegProgramm &p, LiveScreen *live, const QString &nam
 // The row key of the shown row `zeile`.
 QString zeilenSchluessel(LiveScreen *live, int zeile)
 {
-    const QList<LiveRow> &rows = live->state()->rows();
+    const LiveRowList &rows = live->state()->rows();
     return zeile < rows.size() ? QString::number(rows[zeile].channel.streamId()) : QString();
 }
 

@@ -37,8 +37,9 @@ protected:
         auto *layout = new QVBoxLayout(page);
         layout->addWidget(wrap);
         const ChannelBundle arte{{listenKanal(21, u"Arte FHD"_s), listenKanal(20, u"Arte HD"_s)}};
-        m_list->channels()->setRows({LiveRow{listenKanal(1, u"Das Erste"_s), std::nullopt},
-                                     LiveRow{arte.variants.first(), arte}, LiveRow{listenKanal(3, u"ZDF"_s), std::nullopt}});
+        m_list->channels()->setRows(LiveRowList({LiveRow{listenKanal(1, u"Das Erste"_s), std::nullopt},
+                                                 LiveRow{arte.variants.first(), arte},
+                                                 LiveRow{listenKanal(3, u"ZDF"_s), std::nullopt}}));
         h.show(page);
         // Into the page as a keyboard enters it: the list is its first stop.
         h.press(Qt::Key_Tab);

@@ -25,7 +25,7 @@ QList<qint64> ids(const QList<LiveChannel> &channels)
     return out;
 }
 
-QList<qint64> ids(const QList<LiveRow> &rows)
+QList<qint64> ids(const LiveRowList &rows)
 {
     QList<qint64> out;
     for (const LiveRow &r : rows)
@@ -156,18 +156,34 @@ TEST_F(LiveFilterTest, BundleModeMatchesAnyVariantAndShowsTheBest)
     };
     LiveRows rows;
     rows.neu(channels);
+    // Grouped ahead on a worker with the keys of the list's variants index, as a long list is.
+    const auto vorab = [this](const QList<LiveChannel> &geladen) {
+        auto out = std::make_unique<LiveRows>();
+        out->neu(geladen);
+        QFuture<LiveRows::Gruppen> gruppen = out->gruppieren(basis(), QualityVariants::baseKeys(geladen));
+        gruppen.waitForFinished();
+        return std::pair{std::move(out), gruppen.result()};
+    };
+    auto [gruppiert, gruppen] = vorab(channels);
+    gruppiert->uebernehmen(gruppen);
+    // Groupings of an earlier load are not taken over.
+    auto [spaeter, alt] = vorab(m_plain);
+    spaeter->neu(channels);
+    spaeter->uebernehmen(alt);
     for (const Fall &fall : faelle) {
         LiveFilter f = basis();
         fall.setzen(f);
-        const QList<LiveRow> shown = rows.rows(f, true);
+        const LiveRowList shown = rows.rows(f, true);
         EXPECT_EQ(ids(shown), fall.erwartet) << fall.name;
+        EXPECT_EQ(ids(gruppiert->rows(f, true)), fall.erwartet) << fall.name << ", grouped ahead";
+        EXPECT_EQ(ids(spaeter->rows(f, true)), fall.erwartet) << fall.name << ", after a later load";
         for (const LiveRow &row : shown)
             ASSERT_TRUE(row.bundle && row.bundle->variants.first().streamId() == row.channel.streamId()) << fall.name;
     }
     // The hidden step cut "Kino 4K" off its bundle in the all view; a chosen category shows both again.
     LiveFilter f = basis();
     f.kategorie = u"n"_s;
-    const QList<LiveRow> kino = rows.rows(f, true);
+    const LiveRowList kino = rows.rows(f, true);
     ASSERT_EQ(ids(kino), (QList<qint64>{13, 14}));
     EXPECT_EQ(kino[1].bundle->variants.size(), 2);
 }

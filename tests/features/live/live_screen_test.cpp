@@ -25,6 +25,7 @@
 #include "support/fake_player_controller.h"
 #include "support/fake_profiles.h"
 #include "support/gated_calls.h"
+#include "support/held_worker_pool.h"
 #include "support/screen_harness.h"
 
 #include <QApplication>
@@ -303,6 +304,36 @@ TEST_F(LiveScreenTest, ALongListIsIndexedWhileItIsShownSoThatItsPlayerStartsAtOn
     QCoro::Task<std::shared_ptr<const VariantenIndex>> index = VariantenIndex::fuer(anDenPlayer);
     ASSERT_TRUE(index.isReady()) << "the player would wait for the whole list to be indexed";
     EXPECT_EQ(QCoro::waitFor(std::move(index))->mitSchluessel(QualityVariants::baseKey(u"Das Erste"_s)).size(), 2);
+}
+
+TEST_F(LiveScreenTest, ALongListIsGroupedOnAWorkerWhileTheScreenShowsThatItLoads)
+{
+    // "Sender n SD" and "Sender n HD" pairs in the sports category.
+    for (qint64 id = 8; id <= VariantenIndex::kSofortBis * 2; ++id)
+        m_anbieter.kanaele << screenKanal(id, u"Sender %1 %2"_s.arg(id / 2).arg(id % 2 ? u"HD"_s : u"SD"_s), u"c2"_s);
+    // The state without its screen: painting uses the worker pool too.
+    LiveScreenState state(m_anbieter.quelle());
+    std::optional<test::HeldWorkerPool> held(std::in_place);
+    startDetached(state.load(u"New"_s));
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    EXPECT_EQ(state.stand(), LiveScreenState::Stand::laedt) << "the grouping waits for its worker";
+    EXPECT_TRUE(state.rows().isEmpty());
+    held.reset();
+    ASSERT_TRUE(QTest::qWaitFor([&state] { return state.stand() == LiveScreenState::Stand::geladen; }, 60'000));
+    state.setCategory(u"c2"_s);
+    const LiveRowList &rows = state.rows();
+    LiveRows aufDerStelle;
+    aufDerStelle.neu(state.allChannels());
+    LiveFilter sport;
+    sport.kategorie = u"c2"_s;
+    const LiveRowList erwartet = aufDerStelle.rows(sport, true);
+    ASSERT_EQ(rows.size(), erwartet.size());
+    EXPECT_TRUE(std::equal(rows.cbegin(), rows.cend(), erwartet.cbegin(), [](const LiveRow &a, const LiveRow &b) {
+        return a.bundle->variants.size() == b.bundle->variants.size() && a.channel.streamId() == b.channel.streamId();
+    })) << "the same bundles as grouped on the interface thread";
+    EXPECT_EQ(rows[2].channel.name(), u"Sender 4 HD"_s) << "the HD variant stands for its channel";
+    EXPECT_EQ(rows[2].bundle->variants.size(), 2);
 }
 
 TEST_F(LiveScreenTest, TheViewMemoryLastsForTheProcessOnly)

@@ -333,7 +333,21 @@ int QualityVariants::autoRank(QStringView name, qint64 streamId)
     return autoRankOf(qualityOf(name), streamId);
 }
 
+QStringList QualityVariants::baseKeys(const QList<LiveChannel> &channels)
+{
+    QStringList keys;
+    keys.reserve(channels.size());
+    for (const LiveChannel &channel : channels)
+        keys.append(baseKey(channel.name()));
+    return keys;
+}
+
 QList<ChannelBundle> QualityVariants::bundle(const QList<LiveChannel> &channels)
+{
+    return bundle(channels, baseKeys(channels));
+}
+
+QList<ChannelBundle> QualityVariants::bundle(const QList<LiveChannel> &channels, const QStringList &keys)
 {
     struct Entry
     {
@@ -346,7 +360,7 @@ QList<ChannelBundle> QualityVariants::bundle(const QList<LiveChannel> &channels)
     for (qsizetype i = 0; i < channels.size(); ++i) {
         const LiveChannel &channel = channels[i];
         const QString name = channel.name();
-        const QString key = baseKey(name);
+        const QString &key = keys[i];
         auto it = groupOfKey.constFind(key);
         if (it == groupOfKey.constEnd()) {
             it = groupOfKey.insert(key, qsizetype(groups.size()));

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include <optional>
@@ -12,7 +13,7 @@ namespace tolvek {
 
 /// Picture heights measured while streams played; they outrank the quality that a channel's name claims.
 /// The stream-quality store of the metadata area installs itself here; until it does, the default knows no
-/// measurement.
+/// measurement. Asked from worker threads too: the channel list groups its channels there.
 class MeasuredHeights
 {
 public:
@@ -61,9 +62,13 @@ public:
     static QString labelFor(QStringView name);
     /// The measured height when known, else -1 for RAW names, else `rank`.
     static int autoRank(QStringView name, qint64 streamId);
+    /// The `baseKey` of every channel, in order: the one place where the keys of a channel list are made.
+    static QStringList baseKeys(const QList<LiveChannel> &channels);
     /// Groups the channels by `baseKey` in order of first appearance, each best first, dropping entries
     /// that repeat a variant (same label and rank) of their channel.
     static QList<ChannelBundle> bundle(const QList<LiveChannel> &channels);
+    /// The same with the keys already made, `keys[i]` being that of `channels[i]`.
+    static QList<ChannelBundle> bundle(const QList<LiveChannel> &channels, const QStringList &keys);
 };
 
 } // namespace tolvek

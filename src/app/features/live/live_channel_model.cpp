@@ -9,7 +9,7 @@ namespace tolvek {
 
 LiveChannelModel::LiveChannelModel(QObject *parent) : QAbstractListModel(parent) {}
 
-void LiveChannelModel::setRows(QList<LiveRow> rows)
+void LiveChannelModel::setRows(LiveRowList rows)
 {
     beginResetModel();
     m_rows = std::move(rows);

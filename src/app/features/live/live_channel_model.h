@@ -32,8 +32,8 @@ public:
 
     explicit LiveChannelModel(QObject *parent = nullptr);
 
-    void setRows(QList<LiveRow> rows);
-    const QList<LiveRow> &rows() const { return m_rows; }
+    void setRows(LiveRowList rows);
+    const LiveRowList &rows() const { return m_rows; }
     const LiveRow &row(int i) const { return m_rows.at(i); }
 
     /// What the preview shows; the row of that channel is highlighted while the preview is active.
@@ -50,7 +50,7 @@ private:
     void zeileGeaendert(std::optional<int> row);
     std::optional<int> zeileVon(std::optional<qint64> streamId) const;
 
-    QList<LiveRow> m_rows;
+    LiveRowList m_rows;
     std::optional<qint64> m_vorschau;
     bool m_vorschauAktiv = false;
     std::optional<int> m_sprung;

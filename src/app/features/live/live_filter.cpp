@@ -3,6 +3,8 @@
 #include "core/metadata/new_items_tracker.h"
 #include "core/profiles/adult_filter.h"
 
+#include <QtConcurrent/QtConcurrentRun>
+
 #include <algorithm>
 
 namespace tolvek {
@@ -37,6 +39,46 @@ bool favoritPasst(const LiveChannel &channel, FavArt art, const LiveFilter &filt
            istAb18(channel, filter.adultCategoryIds) == (art == FavArt::ab18);
 }
 
+// What bundle mode groups: the channels past the kids rule and, only in the all view without a favourites view,
+// past the hidden categories.
+bool inBasis(const LiveChannel &channel, const LiveFilter &filter, bool ohneVerborgeneKategorien)
+{
+    return imKinderSatz(channel, filter.kidsAllowed) &&
+           !(ohneVerborgeneKategorien && verborgen(channel, filter.hidden));
+}
+
+// The positions of the shown channels in plain mode: the kids rule, the category (or the hidden categories in the
+// all view), the query, then the favourites view.
+QList<qsizetype> gezeigt(const QList<LiveChannel> &all, const LiveFilter &filter)
+{
+    const std::optional<QString> c = filter.current();
+    const bool neu = c == kNeueSenderId;
+    const bool dropHidden = ohneVerborgene(filter) && !filter.hidden.isEmpty();
+    const QString &query = filter.query;
+    const NewItemsTracker &tracker = NewItemsTracker::instance();
+    QList<qsizetype> out;
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        const LiveChannel &channel = all[i];
+        if (!imKinderSatz(channel, filter.kidsAllowed))
+            continue;
+        if (neu) {
+            if (!tracker.istSenderNeu(channel.streamId()))
+                continue;
+        } else if (c) {
+            if (channel.categoryId() != c)
+                continue;
+        } else if (dropHidden && verborgen(channel, filter.hidden)) {
+            continue;
+        }
+        if (!query.isEmpty() && !channel.name().contains(query, Qt::CaseInsensitive))
+            continue;
+        if (filter.favArt && !favoritPasst(channel, *filter.favArt, filter))
+            continue;
+        out.append(i);
+    }
+    return out;
+}
+
 } // namespace
 
 bool istAb18(const LiveChannel &channel, const QSet<QString> &adultCategoryIds)
@@ -61,42 +103,9 @@ QList<LiveChannel> favoriten(const QList<LiveChannel> &all, FavArt art, const QS
 
 QList<LiveChannel> applyFilters(const QList<LiveChannel> &all, const LiveFilter &filter)
 {
-    const std::optional<QString> c = filter.current();
-    const bool neu = c == kNeueSenderId;
-    const bool dropHidden = ohneVerborgene(filter) && !filter.hidden.isEmpty();
-    const QString &query = filter.query;
-    const NewItemsTracker &tracker = NewItemsTracker::instance();
     QList<LiveChannel> out;
-    for (const LiveChannel &channel : all) {
-        if (!imKinderSatz(channel, filter.kidsAllowed))
-            continue;
-        if (neu) {
-            if (!tracker.istSenderNeu(channel.streamId()))
-                continue;
-        } else if (c) {
-            if (channel.categoryId() != c)
-                continue;
-        } else if (dropHidden && verborgen(channel, filter.hidden)) {
-            continue;
-        }
-        if (!query.isEmpty() && !channel.name().contains(query, Qt::CaseInsensitive))
-            continue;
-        if (filter.favArt && !favoritPasst(channel, *filter.favArt, filter))
-            continue;
-        out.append(channel);
-    }
-    return out;
-}
-
-QList<LiveChannel> baseChannels(const QList<LiveChannel> &all, const LiveFilter &filter)
-{
-    const bool dropHidden = ohneVerborgene(filter) && !filter.hidden.isEmpty();
-    if (!filter.kidsAllowed && !dropHidden)
-        return all;
-    QList<LiveChannel> out;
-    for (const LiveChannel &channel : all)
-        if (imKinderSatz(channel, filter.kidsAllowed) && !(dropHidden && verborgen(channel, filter.hidden)))
-            out.append(channel);
+    for (const qsizetype i : gezeigt(all, filter))
+        out.append(all[i]);
     return out;
 }
 
@@ -131,65 +140,128 @@ bool bundleMatches(const ChannelBundle &bundle, const QString &cleanName, const 
 void LiveRows::neu(QList<LiveChannel> all)
 {
     m_all = std::move(all);
+    m_einzeln.reset();
     m_buendel[0].reset();
     m_buendel[1].reset();
     m_last.reset();
 }
 
+LiveRows::Buendel LiveRows::machen(const QList<LiveChannel> &all, const QStringList &keys, const LiveFilter &filter,
+                                   bool ohneVerborgene)
+{
+    QList<LiveChannel> basis;
+    QStringList basisKeys;
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        if (!inBasis(all[i], filter, ohneVerborgene))
+            continue;
+        basis.append(all[i]);
+        if (!keys.isEmpty())
+            basisKeys.append(keys[i]);
+    }
+    const QList<ChannelBundle> bundles =
+        keys.isEmpty() ? QualityVariants::bundle(basis) : QualityVariants::bundle(basis, basisKeys);
+    QList<LiveRow> rows;
+    Buendel made;
+    rows.reserve(bundles.size());
+    made.cleanNames.reserve(bundles.size());
+    for (const ChannelBundle &bundle : bundles) {
+        rows.append(LiveRow{bundle.variants.first(), bundle});
+        made.cleanNames.append(QualityVariants::cleanName(bundle.variants.first().name()));
+    }
+    made.rows = std::make_shared<const QList<LiveRow>>(std::move(rows));
+    made.kidsAllowed = filter.kidsAllowed;
+    made.hidden = ohneVerborgene ? filter.hidden : QSet<QString>{};
+    return made;
+}
+
+bool LiveRows::passt(const Buendel &slot, const LiveFilter &filter)
+{
+    // A new kids set or hidden list (a profile edit while the screen lives) makes the base anew.
+    return slot.kidsAllowed == filter.kidsAllowed && (!ohneVerborgene(filter) || slot.hidden == filter.hidden);
+}
+
+QFuture<LiveRows::Gruppen> LiveRows::gruppieren(const LiveFilter &filter, QStringList keys) const
+{
+    return QtConcurrent::run([all = m_all, keys = std::move(keys), filter] {
+        Gruppen gruppen;
+        gruppen.all = all;
+        if (keys.size() != all.size())
+            return gruppen;
+        gruppen.buendel[0] = machen(all, keys, filter, false);
+        gruppen.buendel[1] = machen(all, keys, filter, true);
+        return gruppen;
+    });
+}
+
+void LiveRows::uebernehmen(Gruppen gruppen)
+{
+    if (gruppen.all.constData() != m_all.constData() || gruppen.all.size() != m_all.size())
+        return;
+    m_buendel[0] = std::move(gruppen.buendel[0]);
+    m_buendel[1] = std::move(gruppen.buendel[1]);
+    m_last.reset();
+}
+
 const LiveRows::Buendel &LiveRows::buendel(const LiveFilter &filter)
 {
-    std::optional<Buendel> &slot = m_buendel[ohneVerborgene(filter) ? 1 : 0];
-    // A new kids set or hidden list (a profile edit while the screen lives) makes the base anew.
-    if (!slot || slot->kidsAllowed != filter.kidsAllowed || (ohneVerborgene(filter) && slot->hidden != filter.hidden)) {
-        Buendel made;
-        made.bundles = QualityVariants::bundle(baseChannels(m_all, filter));
-        made.cleanNames.reserve(made.bundles.size());
-        for (const ChannelBundle &bundle : std::as_const(made.bundles))
-            made.cleanNames.append(QualityVariants::cleanName(bundle.variants.first().name()));
-        made.kidsAllowed = filter.kidsAllowed;
-        made.hidden = filter.hidden;
-        slot = std::move(made);
-    }
+    const bool ohne = ohneVerborgene(filter);
+    std::optional<Buendel> &slot = m_buendel[ohne ? 1 : 0];
+    if (!slot || !passt(*slot, filter))
+        slot = machen(m_all, {}, filter, ohne);
     return *slot;
 }
 
-QList<LiveRow> LiveRows::rows(const LiveFilter &filter, bool bundleMode)
+const LiveRowList::Rows &LiveRows::einzeln()
+{
+    if (!m_einzeln) {
+        QList<LiveRow> rows;
+        rows.reserve(m_all.size());
+        for (const LiveChannel &channel : std::as_const(m_all))
+            rows.append(LiveRow{channel, std::nullopt});
+        m_einzeln = std::make_shared<const QList<LiveRow>>(std::move(rows));
+    }
+    return m_einzeln;
+}
+
+LiveRowList LiveRows::rows(const LiveFilter &filter, bool bundleMode)
 {
     // The new channels' view follows the tracker, which changes by itself: it is always made anew.
     if (m_last && m_last->bundleMode == bundleMode && m_last->filter.sameView(filter) &&
         filter.current() != kNeueSenderId) {
         const QString &before = m_last->filter.query;
+        const bool sameStars = !filter.favArt || m_last->filter.favoriten == filter.favoriten;
         // Outside a favourites view a star changes no row.
-        if (before == filter.query && (!filter.favArt || m_last->filter.favoriten == filter.favoriten)) {
+        if (before == filter.query && sameStars) {
             m_last->filter = filter;
             return m_last->rows;
         }
         // Typing on: only the rows of the shorter query can match the longer one.
-        if (!before.isEmpty() && filter.query.contains(before, Qt::CaseInsensitive) &&
-            (!filter.favArt || m_last->filter.favoriten == filter.favoriten)) {
-            QList<LiveRow> narrowed;
-            for (const LiveRow &row : std::as_const(m_last->rows)) {
-                const bool passes = row.bundle ? bundleMatches(*row.bundle,
-                                                               QualityVariants::cleanName(row.channel.name()), filter)
-                                               : row.channel.name().contains(filter.query, Qt::CaseInsensitive);
-                if (passes)
-                    narrowed.append(row);
+        if (!before.isEmpty() && filter.query.contains(before, Qt::CaseInsensitive) && sameStars) {
+            const LiveRowList::Rows &all = m_last->rows.all();
+            const Buendel *b = bundleMode ? &buendel(filter) : nullptr;
+            if (!b || b->rows == all) {
+                QList<qsizetype> narrowed;
+                for (const qsizetype i : m_last->rows.positions()) {
+                    const LiveRow &row = (*all)[i];
+                    if (b ? bundleMatches(*row.bundle, b->cleanNames[i], filter)
+                          : row.channel.name().contains(filter.query, Qt::CaseInsensitive))
+                        narrowed.append(i);
+                }
+                m_last = Answer{filter, bundleMode, LiveRowList(all, std::move(narrowed))};
+                return m_last->rows;
             }
-            m_last = Answer{filter, bundleMode, narrowed};
-            return narrowed;
         }
     }
-    QList<LiveRow> out;
+    LiveRowList out;
     if (!bundleMode) {
-        const QList<LiveChannel> shown = applyFilters(m_all, filter);
-        out.reserve(shown.size());
-        for (const LiveChannel &channel : shown)
-            out.append(LiveRow{channel, std::nullopt});
+        out = LiveRowList(einzeln(), gezeigt(m_all, filter));
     } else {
         const Buendel &b = buendel(filter);
-        for (qsizetype i = 0; i < b.bundles.size(); ++i)
-            if (bundleMatches(b.bundles.at(i), b.cleanNames.at(i), filter))
-                out.append(LiveRow{b.bundles.at(i).variants.first(), b.bundles.at(i)});
+        QList<qsizetype> positions;
+        for (qsizetype i = 0; i < b.rows->size(); ++i)
+            if (bundleMatches(*(*b.rows)[i].bundle, b.cleanNames[i], filter))
+                positions.append(i);
+        out = LiveRowList(b.rows, std::move(positions));
     }
     m_last = Answer{filter, bundleMode, out};
     return out;

@@ -202,7 +202,7 @@ LiveScreen::LiveScreen(LiveQuelle quelle, EpgRepository &epg, Scheduler &schedul
 
     m_list->setRechterRand([this] { zurVorschau(); });
     connect(m_list, &LiveChannelList::gewaehlt, this, [this](int row) {
-        const QList<LiveRow> &rows = m_state->rows();
+        const LiveRowList &rows = m_state->rows();
         if (row < 0 || row >= rows.size())
             return;
         QList<LiveChannel> liste;
@@ -575,8 +575,8 @@ QCoro::Task<> LiveScreen::favoritenHinweisZeigen(int total, int present)
 void LiveScreen::zeilenSetzen()
 {
     LiveChannelModel *model = m_list->channels();
-    const QList<LiveRow> &neu = m_state->rows();
-    const QList<LiveRow> &alt = model->rows();
+    const LiveRowList &neu = m_state->rows();
+    const LiveRowList &alt = model->rows();
     const bool gleich = neu.size() == alt.size() &&
                         std::equal(neu.cbegin(), neu.cend(), alt.cbegin(), [](const LiveRow &a, const LiveRow &b) {
                             return a.channel.streamId() == b.channel.streamId();

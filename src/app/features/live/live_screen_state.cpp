@@ -14,6 +14,7 @@
 #include "features/shared/start_ansicht.h"
 #include "root/navigator.h"
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroSignal>
 #include <QPointer>
 
@@ -125,6 +126,20 @@ QCoro::Task<> LiveScreenState::load(QString neueSenderName)
         m_ansichtWiederhergestellt = true;
     }
     favoritenHinweisPruefen(kanaele.value);
+    // A long list is grouped by quality on worker threads, with the keys its variants index makes there, while the
+    // screen still shows that it loads.
+    if (AppSettings::instance().bundleChannels && m_rows.all().size() > VariantenIndex::kSofortBis) {
+        // Made before the awaits: the compiler destroys temporaries of an await expression twice.
+        QCoro::Task<std::shared_ptr<const VariantenIndex>> indexieren = VariantenIndex::fuer(m_rows.all());
+        const std::shared_ptr<const VariantenIndex> index = co_await std::move(indexieren);
+        if (!self || nr != m_ladungen)
+            co_return;
+        const QFuture<LiveRows::Gruppen> gruppieren = m_rows.gruppieren(filter(), index->schluessel());
+        LiveRows::Gruppen gruppen = co_await gruppieren;
+        if (!self || nr != m_ladungen)
+            co_return;
+        m_rows.uebernehmen(std::move(gruppen));
+    }
     m_stand = Stand::geladen;
     neuBerechnen();
     emit geaendert();
@@ -349,7 +364,7 @@ LiveFilter LiveScreenState::filter() const
 void LiveScreenState::neuBerechnen()
 {
     m_shown =
-        m_stand == Stand::geladen ? m_rows.rows(filter(), AppSettings::instance().bundleChannels) : QList<LiveRow>{};
+        m_stand == Stand::geladen ? m_rows.rows(filter(), AppSettings::instance().bundleChannels) : LiveRowList{};
 }
 
 } // namespace tolvek

@@ -97,7 +97,7 @@ public:
     const QString &query() const { return m_query; }
     bool ansichtWiederhergestellt() const { return m_ansichtWiederhergestellt; }
     /// The shown rows of the current view.
-    const QList<LiveRow> &rows() const { return m_shown; }
+    const LiveRowList &rows() const { return m_shown; }
     /// Favourite channels of a view among all loaded ones.
     int favoritenAnzahl(FavArt art) const;
 
@@ -137,7 +137,7 @@ private:
     LiveRows m_rows;
     // Held for the players opened from this list: they find their channels' variants without indexing it first.
     std::shared_ptr<const VariantenIndex> m_variantenIndex;
-    QList<LiveRow> m_shown;
+    LiveRowList m_shown;
     std::optional<QString> m_kategorie;
     std::optional<FavArt> m_favArt;
     QString m_query;

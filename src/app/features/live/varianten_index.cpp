@@ -18,10 +18,11 @@ QHash<const void *, std::weak_ptr<const VariantenIndex>> &bekannte()
 
 } // namespace
 
-VariantenIndex::VariantenIndex(QList<LiveChannel> alle) : m_alle(std::move(alle))
+VariantenIndex::VariantenIndex(QList<LiveChannel> alle)
+    : m_alle(std::move(alle)), m_schluessel(QualityVariants::baseKeys(m_alle))
 {
-    for (qsizetype i = 0; i < m_alle.size(); ++i)
-        m_nachSchluessel[QualityVariants::baseKey(m_alle.at(i).name())].append(i);
+    for (qsizetype i = 0; i < m_schluessel.size(); ++i)
+        m_nachSchluessel[m_schluessel.at(i)].append(i);
 }
 
 std::shared_ptr<const VariantenIndex> VariantenIndex::bauen(QList<LiveChannel> alle)

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 namespace tolvek {
@@ -24,6 +25,8 @@ public:
 
     /// The channels whose group key is `key`, in list order.
     QList<LiveChannel> mitSchluessel(const QString &key) const;
+    /// The group key of every channel of the list, in its order; the channel list groups by them.
+    const QStringList &schluessel() const { return m_schluessel; }
 
 private:
     explicit VariantenIndex(QList<LiveChannel> alle);
@@ -32,6 +35,7 @@ private:
     static void merken(const std::shared_ptr<const VariantenIndex> &index);
 
     QList<LiveChannel> m_alle;
+    QStringList m_schluessel;
     QHash<QString, QList<qsizetype>> m_nachSchluessel;
 };
 
