@@ -160,7 +160,7 @@ TEST_F(LiveFilterTest, BundleModeMatchesAnyVariantAndShowsTheBest)
     const auto vorab = [this](const QList<LiveChannel> &geladen) {
         auto out = std::make_unique<LiveRows>();
         out->neu(geladen);
-        QFuture<LiveRows::Gruppen> gruppen = out->gruppieren(basis(), QualityVariants::baseKeys(geladen));
+        QFuture<LiveRows::Vorarbeit> gruppen = out->vorbereiten(basis(), QualityVariants::baseKeys(geladen));
         gruppen.waitForFinished();
         return std::pair{std::move(out), gruppen.result()};
     };

@@ -47,14 +47,30 @@ bool inBasis(const LiveChannel &channel, const LiveFilter &filter, bool ohneVerb
            !(ohneVerborgeneKategorien && verborgen(channel, filter.hidden));
 }
 
+// Case-blind matching: a query is looked for in case-folded texts, folded once each, instead of comparing every
+// character of every name case-blind on every key.
+QString suchform(const QString &text)
+{
+    return text.toCaseFolded();
+}
+
+QStringList suchtexteVon(const QList<LiveChannel> &all)
+{
+    QStringList out;
+    out.reserve(all.size());
+    for (const LiveChannel &channel : all)
+        out.append(suchform(channel.name()));
+    return out;
+}
+
 // The positions of the shown channels in plain mode: the kids rule, the category (or the hidden categories in the
-// all view), the query, then the favourites view.
-QList<qsizetype> gezeigt(const QList<LiveChannel> &all, const LiveFilter &filter)
+// all view), the query, then the favourites view. `suchtexte` are the names of `all` in their search form.
+QList<qsizetype> gezeigt(const QList<LiveChannel> &all, const QStringList &suchtexte, const LiveFilter &filter)
 {
     const std::optional<QString> c = filter.current();
     const bool neu = c == kNeueSenderId;
     const bool dropHidden = ohneVerborgene(filter) && !filter.hidden.isEmpty();
-    const QString &query = filter.query;
+    const QString query = suchform(filter.query);
     const NewItemsTracker &tracker = NewItemsTracker::instance();
     QList<qsizetype> out;
     for (qsizetype i = 0; i < all.size(); ++i) {
@@ -70,13 +86,39 @@ QList<qsizetype> gezeigt(const QList<LiveChannel> &all, const LiveFilter &filter
         } else if (dropHidden && verborgen(channel, filter.hidden)) {
             continue;
         }
-        if (!query.isEmpty() && !channel.name().contains(query, Qt::CaseInsensitive))
+        if (!query.isEmpty() && !suchtexte[i].contains(query))
             continue;
         if (filter.favArt && !favoritPasst(channel, *filter.favArt, filter))
             continue;
         out.append(i);
     }
     return out;
+}
+
+// Whether a bundle passes the category, query and favourites view, each by any of its variants; `suchtext` holds
+// its clean name and its variants' names, `query` is the query in search form.
+bool bundleMatches(const ChannelBundle &bundle, const QString &suchtext, const QString &query,
+                   const LiveFilter &filter)
+{
+    const auto some = [&bundle](auto &&test) {
+        return std::any_of(bundle.variants.cbegin(), bundle.variants.cend(), test);
+    };
+    const std::optional<QString> c = filter.current();
+    if (c == kNeueSenderId) {
+        const NewItemsTracker &tracker = NewItemsTracker::instance();
+        if (!some([&tracker](const LiveChannel &v) { return tracker.istSenderNeu(v.streamId()); }))
+            return false;
+    } else if (c && !some([&c](const LiveChannel &v) { return v.categoryId() == c; })) {
+        return false;
+    }
+    if (!query.isEmpty() && !suchtext.contains(query))
+        return false;
+    if (filter.favArt) {
+        const FavArt art = *filter.favArt;
+        if (!some([&](const LiveChannel &v) { return favoritPasst(v, art, filter); }))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -104,42 +146,15 @@ QList<LiveChannel> favoriten(const QList<LiveChannel> &all, FavArt art, const QS
 QList<LiveChannel> applyFilters(const QList<LiveChannel> &all, const LiveFilter &filter)
 {
     QList<LiveChannel> out;
-    for (const qsizetype i : gezeigt(all, filter))
+    for (const qsizetype i : gezeigt(all, suchtexteVon(all), filter))
         out.append(all[i]);
     return out;
-}
-
-bool bundleMatches(const ChannelBundle &bundle, const QString &cleanName, const LiveFilter &filter)
-{
-    const auto some = [&bundle](auto &&test) {
-        return std::any_of(bundle.variants.cbegin(), bundle.variants.cend(), test);
-    };
-    const std::optional<QString> c = filter.current();
-    if (c == kNeueSenderId) {
-        const NewItemsTracker &tracker = NewItemsTracker::instance();
-        if (!some([&tracker](const LiveChannel &v) { return tracker.istSenderNeu(v.streamId()); }))
-            return false;
-    } else if (c && !some([&c](const LiveChannel &v) { return v.categoryId() == c; })) {
-        return false;
-    }
-    if (!filter.query.isEmpty()) {
-        // Case-blind matching: the same as comparing lower-cased texts, without a lower-cased copy of each name.
-        const QString &query = filter.query;
-        if (!cleanName.contains(query, Qt::CaseInsensitive) &&
-            !some([&query](const LiveChannel &v) { return v.name().contains(query, Qt::CaseInsensitive); }))
-            return false;
-    }
-    if (filter.favArt) {
-        const FavArt art = *filter.favArt;
-        if (!some([&](const LiveChannel &v) { return favoritPasst(v, art, filter); }))
-            return false;
-    }
-    return true;
 }
 
 void LiveRows::neu(QList<LiveChannel> all)
 {
     m_all = std::move(all);
+    m_suchtexte.reset();
     m_einzeln.reset();
     m_buendel[0].reset();
     m_buendel[1].reset();
@@ -163,10 +178,14 @@ LiveRows::Buendel LiveRows::machen(const QList<LiveChannel> &all, const QStringL
     QList<LiveRow> rows;
     Buendel made;
     rows.reserve(bundles.size());
-    made.cleanNames.reserve(bundles.size());
+    made.suchtexte.reserve(bundles.size());
     for (const ChannelBundle &bundle : bundles) {
         rows.append(LiveRow{bundle.variants.first(), bundle});
-        made.cleanNames.append(QualityVariants::cleanName(bundle.variants.first().name()));
+        // One line each: a typed query holds no line break, so it matches the text where it matches a line.
+        QString suchtext = QualityVariants::cleanName(bundle.variants.first().name());
+        for (const LiveChannel &variant : bundle.variants)
+            suchtext += QLatin1Char('\n') + variant.name();
+        made.suchtexte.append(suchform(suchtext));
     }
     made.rows = std::make_shared<const QList<LiveRow>>(std::move(rows));
     made.kidsAllowed = filter.kidsAllowed;
@@ -180,26 +199,36 @@ bool LiveRows::passt(const Buendel &slot, const LiveFilter &filter)
     return slot.kidsAllowed == filter.kidsAllowed && (!ohneVerborgene(filter) || slot.hidden == filter.hidden);
 }
 
-QFuture<LiveRows::Gruppen> LiveRows::gruppieren(const LiveFilter &filter, QStringList keys) const
+QFuture<LiveRows::Vorarbeit> LiveRows::vorbereiten(const LiveFilter &filter, QStringList keys) const
 {
     return QtConcurrent::run([all = m_all, keys = std::move(keys), filter] {
-        Gruppen gruppen;
-        gruppen.all = all;
-        if (keys.size() != all.size())
-            return gruppen;
-        gruppen.buendel[0] = machen(all, keys, filter, false);
-        gruppen.buendel[1] = machen(all, keys, filter, true);
-        return gruppen;
+        Vorarbeit vorarbeit;
+        vorarbeit.all = all;
+        vorarbeit.suchtexte = suchtexteVon(all);
+        if (keys.size() == all.size()) {
+            vorarbeit.buendel[0] = machen(all, keys, filter, false);
+            vorarbeit.buendel[1] = machen(all, keys, filter, true);
+        }
+        return vorarbeit;
     });
 }
 
-void LiveRows::uebernehmen(Gruppen gruppen)
+void LiveRows::uebernehmen(Vorarbeit vorarbeit)
 {
-    if (gruppen.all.constData() != m_all.constData() || gruppen.all.size() != m_all.size())
+    if (vorarbeit.all.constData() != m_all.constData() || vorarbeit.all.size() != m_all.size())
         return;
-    m_buendel[0] = std::move(gruppen.buendel[0]);
-    m_buendel[1] = std::move(gruppen.buendel[1]);
+    m_suchtexte = std::move(vorarbeit.suchtexte);
+    for (int i = 0; i < 2; ++i)
+        if (vorarbeit.buendel[i])
+            m_buendel[i] = std::move(vorarbeit.buendel[i]);
     m_last.reset();
+}
+
+const QStringList &LiveRows::suchtexte()
+{
+    if (!m_suchtexte)
+        m_suchtexte = suchtexteVon(m_all);
+    return *m_suchtexte;
 }
 
 const LiveRows::Buendel &LiveRows::buendel(const LiveFilter &filter)
@@ -235,18 +264,17 @@ LiveRowList LiveRows::rows(const LiveFilter &filter, bool bundleMode)
             m_last->filter = filter;
             return m_last->rows;
         }
-        // Typing on: only the rows of the shorter query can match the longer one.
-        if (!before.isEmpty() && filter.query.contains(before, Qt::CaseInsensitive) && sameStars) {
+        // Typing on: only the rows of the shorter query can match the longer one, and only the query decides.
+        const QString query = suchform(filter.query);
+        if (!before.isEmpty() && query.contains(suchform(before)) && sameStars) {
             const LiveRowList::Rows &all = m_last->rows.all();
             const Buendel *b = bundleMode ? &buendel(filter) : nullptr;
             if (!b || b->rows == all) {
+                const QStringList &texte = b ? b->suchtexte : suchtexte();
                 QList<qsizetype> narrowed;
-                for (const qsizetype i : m_last->rows.positions()) {
-                    const LiveRow &row = (*all)[i];
-                    if (b ? bundleMatches(*row.bundle, b->cleanNames[i], filter)
-                          : row.channel.name().contains(filter.query, Qt::CaseInsensitive))
+                for (const qsizetype i : m_last->rows.positions())
+                    if (texte[i].contains(query))
                         narrowed.append(i);
-                }
                 m_last = Answer{filter, bundleMode, LiveRowList(all, std::move(narrowed))};
                 return m_last->rows;
             }
@@ -254,12 +282,13 @@ LiveRowList LiveRows::rows(const LiveFilter &filter, bool bundleMode)
     }
     LiveRowList out;
     if (!bundleMode) {
-        out = LiveRowList(einzeln(), gezeigt(m_all, filter));
+        out = LiveRowList(einzeln(), gezeigt(m_all, suchtexte(), filter));
     } else {
         const Buendel &b = buendel(filter);
+        const QString query = suchform(filter.query);
         QList<qsizetype> positions;
         for (qsizetype i = 0; i < b.rows->size(); ++i)
-            if (bundleMatches(*(*b.rows)[i].bundle, b.cleanNames[i], filter))
+            if (bundleMatches(*(*b.rows)[i].bundle, b.suchtexte[i], query, filter))
                 positions.append(i);
         out = LiveRowList(b.rows, std::move(positions));
     }

@@ -58,10 +58,6 @@ QList<LiveChannel> favoriten(const QList<LiveChannel> &all, FavArt art, const QS
 /// the query, then the favourites view.
 QList<LiveChannel> applyFilters(const QList<LiveChannel> &all, const LiveFilter &filter);
 
-/// Whether a bundle passes the category, query and favourites view, each by any of its variants; `cleanName` is
-/// the clean name of its first variant, which the query also matches.
-bool bundleMatches(const ChannelBundle &bundle, const QString &cleanName, const LiveFilter &filter);
-
 /// The shown rows of one load, recomputed on every change of the view. The rows of a load are made once (in bundle
 /// mode those of the two possible base sets, with and without the hidden step) and every view holds only their
 /// positions, so that typing, changing the category or the favourites view only filters. Two changes reuse the last
@@ -70,18 +66,21 @@ bool bundleMatches(const ChannelBundle &bundle, const QString &cleanName, const 
 class LiveRows
 {
 public:
-    /// The bundles of both base sets of one load, made on a worker thread.
-    struct Gruppen;
+    /// What a worker thread prepares for one load: the texts a query is looked for in and the bundles of both base
+    /// sets.
+    struct Vorarbeit;
 
     /// Starts over with the channels of a new load.
     void neu(QList<LiveChannel> all);
     const QList<LiveChannel> &all() const { return m_all; }
 
-    /// Groups the channels of this load by quality for both base sets of `filter` on a worker thread. `keys` are
-    /// the quality keys of `all()` in its order, as the load's `VariantenIndex` made them.
-    QFuture<Gruppen> gruppieren(const LiveFilter &filter, QStringList keys) const;
-    /// Takes the groupings over when they were made for this load and the same kids set and hidden list.
-    void uebernehmen(Gruppen gruppen);
+    /// Prepares this load on a worker thread: the texts a query is looked for in and, with `keys`, the bundles of
+    /// both base sets of `filter`. `keys` are the quality keys of `all()` in its order, as the load's
+    /// `VariantenIndex` made them; without them nothing is grouped.
+    QFuture<Vorarbeit> vorbereiten(const LiveFilter &filter, QStringList keys) const;
+    /// Takes the preparation over when it was made for this load; bundles are used while the kids set and the
+    /// hidden list stay the same.
+    void uebernehmen(Vorarbeit vorarbeit);
 
     LiveRowList rows(const LiveFilter &filter, bool bundleMode);
 
@@ -95,7 +94,9 @@ private:
     struct Buendel
     {
         LiveRowList::Rows rows;
-        QStringList cleanNames;
+        /// Per bundle the clean name and the names of its variants, lines of one text in the form a query is looked
+        /// for.
+        QStringList suchtexte;
         std::optional<QSet<QString>> kidsAllowed;
         QSet<QString> hidden;
     };
@@ -104,8 +105,11 @@ private:
     static bool passt(const Buendel &slot, const LiveFilter &filter);
     const Buendel &buendel(const LiveFilter &filter);
     const LiveRowList::Rows &einzeln();
+    const QStringList &suchtexte();
 
     QList<LiveChannel> m_all;
+    /// The names of `m_all` in the form a query is looked for.
+    std::optional<QStringList> m_suchtexte;
     /// One row per channel, for the views without bundles.
     LiveRowList::Rows m_einzeln;
     /// Index 1 with the hidden step, 0 without.
@@ -113,10 +117,11 @@ private:
     std::optional<Answer> m_last;
 };
 
-struct LiveRows::Gruppen
+struct LiveRows::Vorarbeit
 {
-    /// The list they were made of.
+    /// The list it was made for.
     QList<LiveChannel> all;
+    QStringList suchtexte;
     std::optional<Buendel> buendel[2];
 };
 

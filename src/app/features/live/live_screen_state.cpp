@@ -126,19 +126,23 @@ QCoro::Task<> LiveScreenState::load(QString neueSenderName)
         m_ansichtWiederhergestellt = true;
     }
     favoritenHinweisPruefen(kanaele.value);
-    // A long list is grouped by quality on worker threads, with the keys its variants index makes there, while the
-    // screen still shows that it loads.
-    if (AppSettings::instance().bundleChannels && m_rows.all().size() > VariantenIndex::kSofortBis) {
-        // Made before the awaits: the compiler destroys temporaries of an await expression twice.
-        QCoro::Task<std::shared_ptr<const VariantenIndex>> indexieren = VariantenIndex::fuer(m_rows.all());
-        const std::shared_ptr<const VariantenIndex> index = co_await std::move(indexieren);
+    // A long list is prepared on worker threads while the screen still shows that it loads: its search texts and,
+    // in bundle mode, its grouping by quality with the keys its variants index makes there.
+    if (m_rows.all().size() > VariantenIndex::kSofortBis) {
+        QStringList keys;
+        if (AppSettings::instance().bundleChannels) {
+            // Made before the awaits: the compiler destroys temporaries of an await expression twice.
+            QCoro::Task<std::shared_ptr<const VariantenIndex>> indexieren = VariantenIndex::fuer(m_rows.all());
+            const std::shared_ptr<const VariantenIndex> index = co_await std::move(indexieren);
+            if (!self || nr != m_ladungen)
+                co_return;
+            keys = index->schluessel();
+        }
+        const QFuture<LiveRows::Vorarbeit> vorbereiten = m_rows.vorbereiten(filter(), std::move(keys));
+        LiveRows::Vorarbeit vorarbeit = co_await vorbereiten;
         if (!self || nr != m_ladungen)
             co_return;
-        const QFuture<LiveRows::Gruppen> gruppieren = m_rows.gruppieren(filter(), index->schluessel());
-        LiveRows::Gruppen gruppen = co_await gruppieren;
-        if (!self || nr != m_ladungen)
-            co_return;
-        m_rows.uebernehmen(std::move(gruppen));
+        m_rows.uebernehmen(std::move(vorarbeit));
     }
     m_stand = Stand::geladen;
     neuBerechnen();
