@@ -1,7 +1,9 @@
+#include "core/net/cancel_token.h"
 #include "core/net/http_client.h"
 #include "support/http_test_server.h"
 #include "support/stalled_listener.h"
 
+#include <QBuffer>
 #include <gtest/gtest.h>
 
 using namespace tolvek;
@@ -110,6 +112,95 @@ TEST_F(HttpClientTest, TransportErrorAfterTheStatusKeepsItsKind)
     ASSERT_FALSE(packed.ok());
     EXPECT_EQ(packed.status, 200);
     EXPECT_EQ(packed.fehler->art, HttpFehlerArt::sonstiges) << packed.fehler->message.toStdString();
+}
+
+// A body with a target: the caller sees status and headers before the first byte, and only a body it asked for
+// lands in the target.
+TEST_F(HttpClientTest, ATargetGetsOnlyAnAcceptedBodyAfterItsHeaders)
+{
+    server.on("/film", HttpTestServer::Reply{200, "FILMDATEN", {{"Content-Type", "video/mp2t"}}, 0, false});
+    server.on("/fehlt", HttpTestServer::Reply{404, "<html>nicht da</html>", {{"Content-Type", "text/html"}}});
+    HttpClient c = client();
+
+    struct Fall
+    {
+        const char *path;
+        bool annehmen;
+        QByteArray geschrieben;
+        std::optional<HttpFehlerArt> fehler;
+        int status;
+    };
+    const QList<Fall> faelle = {
+        {"/film", true, "FILMDATEN", std::nullopt, 200},
+        {"/film", false, "", HttpFehlerArt::abgebrochen, 200},
+        {"/fehlt", true, "", HttpFehlerArt::status, 404},
+    };
+    for (const Fall &fall : faelle) {
+        SCOPED_TRACE(fall.path);
+        QBuffer ziel;
+        ziel.open(QIODevice::WriteOnly);
+        int kopfStatus = 0;
+        QByteArray kopfTyp;
+        qint64 vorDemKopf = -1;
+        HttpRequest request;
+        request.path = QString::fromLatin1(fall.path);
+        request.ziel = &ziel;
+        request.beiKopf = [&](const HttpAntwort &kopf) {
+            kopfStatus = kopf.status;
+            kopfTyp = kopf.header("content-type");
+            vorDemKopf = ziel.size();
+            return fall.annehmen;
+        };
+        const HttpAntwort antwort = QCoro::waitFor(c.senden(request));
+        EXPECT_EQ(ziel.data(), fall.geschrieben);
+        EXPECT_EQ(antwort.status, fall.status);
+        EXPECT_EQ(antwort.ok() ? std::nullopt : std::optional(antwort.fehler->art), fall.fehler);
+        if (fall.status == 200) {
+            EXPECT_EQ(kopfStatus, 200);
+            EXPECT_EQ(kopfTyp, "video/mp2t");
+            EXPECT_EQ(vorDemKopf, 0) << "the headers come before any byte of the body";
+        } else {
+            EXPECT_EQ(kopfStatus, 0) << "an error page is no body to accept";
+        }
+    }
+}
+
+TEST_F(HttpClientTest, ACancelTokenEndsTheTransferWithItsReasonAndACapEndsAnEndlessBody)
+{
+    server.on("/endlos", [](const HttpTestServer::Request &) {
+        HttpTestServer::Reply reply;
+        reply.endless = [] { return QByteArray(64 * 1024, 'x'); };
+        return reply;
+    });
+    HttpClient c = client();
+    auto token = std::make_shared<CancelToken>();
+    QBuffer ziel;
+    ziel.open(QIODevice::WriteOnly);
+    HttpRequest request;
+    request.path = QStringLiteral("/endlos");
+    request.ziel = &ziel;
+    request.maxBodyBytes = 1ll << 40;
+    request.abbruch = token;
+    request.fortschritt = [&](qint64 empfangen, qint64) {
+        if (empfangen > 256 * 1024)
+            token->cancel(QStringLiteral("vom Nutzer gestoppt"));
+    };
+    const HttpAntwort gestoppt = QCoro::waitFor(c.senden(request));
+    ASSERT_FALSE(gestoppt.ok());
+    EXPECT_EQ(gestoppt.fehler->art, HttpFehlerArt::abgebrochen);
+    EXPECT_EQ(gestoppt.fehler->message, QStringLiteral("vom Nutzer gestoppt"));
+    EXPECT_GT(ziel.size(), 0);
+
+    const qsizetype gesendet = server.requests().size();
+    request.fortschritt = {};
+    EXPECT_EQ(QCoro::waitFor(c.senden(request)).fehler->message, QStringLiteral("vom Nutzer gestoppt"));
+    EXPECT_EQ(server.requests().size(), gesendet) << "a cancelled token sends nothing more";
+
+    request.abbruch = {};
+    request.maxBodyBytes = 1024 * 1024;
+    const HttpAntwort gedeckelt = QCoro::waitFor(c.senden(request));
+    ASSERT_FALSE(gedeckelt.ok());
+    EXPECT_EQ(gedeckelt.fehler->message, QStringLiteral("Antwort zu gross"));
 }
 
 // Refuses paths with "sperre", and answers a failed request by sending it once more to another path.

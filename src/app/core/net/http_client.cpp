@@ -1,5 +1,7 @@
 #include "core/net/http_client.h"
 
+#include "core/net/cancel_token.h"
+
 #include <QCoreApplication>
 #include <QCoro/QCoroSignal>
 #include <QElapsedTimer>
@@ -226,6 +228,8 @@ QCoro::Task<HttpAntwort> HttpClient::uebertragen(HttpRequest request)
     const QUrl url = request.url();
     if (!url.isValid() || url.host().isEmpty())
         co_return HttpAntwort::failed(HttpFehlerArt::sonstiges, QStringLiteral("Ungueltige Adresse"));
+    if (request.abbruch && request.abbruch->isCancelled())
+        co_return HttpAntwort::failed(HttpFehlerArt::abgebrochen, request.abbruch->reason());
 
     QNetworkRequest netRequest(url);
     for (const auto &[name, value] : m_optionen.headers)
@@ -243,7 +247,7 @@ QCoro::Task<HttpAntwort> HttpClient::uebertragen(HttpRequest request)
                                                 : manager.sendCustomRequest(netRequest, request.method, request.body);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(raw, [](QNetworkReply *r) { r->deleteLater(); });
 
-    enum class Grund { keiner, verbindung, empfang, frist, zuGross, ziel } grund = Grund::keiner;
+    enum class Grund { keiner, verbindung, empfang, frist, zuGross, ziel, abgelehnt, abbruch } grund = Grund::keiner;
     const int connectMs = request.connectTimeoutMs.value_or(m_optionen.connectTimeoutMs);
     const int receiveMs = request.receiveTimeoutMs.value_or(m_optionen.receiveTimeoutMs);
 
@@ -306,17 +310,54 @@ QCoro::Task<HttpAntwort> HttpClient::uebertragen(HttpRequest request)
             raw->abort();
         }
     });
-    // A body with a target goes there as it arrives; a target that refuses it ends the transfer.
-    auto inZiel = [&] {
-        const QByteArray chunk = raw->readAll();
-        if (grund == Grund::keiner && request.ziel->write(chunk) != chunk.size()) {
-            grund = Grund::ziel;
+    // A token may be cancelled after the manager, and with it the reply, is gone (a recording at the program's end).
+    if (request.abbruch)
+        QObject::connect(request.abbruch.get(), &CancelToken::cancelled, &scope,
+                         [&, lebendig = QPointer<QNetworkReply>(raw)] {
+                             if (grund == Grund::keiner)
+                                 grund = Grund::abbruch;
+                             if (lebendig)
+                                 lebendig->abort();
+                         });
+    // A body with a target goes there as it arrives, once its status and headers have shown that it is the body
+    // that was asked for: an error page never lands in the target. A target that refuses it ends the transfer.
+    std::optional<bool> kopfOk;
+    auto kopfPruefen = [&] {
+        if (kopfOk)
+            return;
+        HttpAntwort kopf;
+        kopf.status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        kopf.headers = raw->rawHeaderPairs();
+        kopfOk = kopf.status >= 200 && kopf.status <= 299;
+        if (*kopfOk && request.beiKopf && !request.beiKopf(kopf)) {
+            kopfOk = false;
+            grund = Grund::abgelehnt;
             raw->abort();
         }
     };
-    if (request.ziel)
+    qint64 imZiel = 0;
+    auto inZiel = [&] {
+        kopfPruefen();
+        const QByteArray chunk = raw->readAll();
+        if (grund != Grund::keiner || !*kopfOk || chunk.isEmpty())
+            return;
+        if (request.ziel->write(chunk) != chunk.size()) {
+            grund = Grund::ziel;
+            raw->abort();
+            return;
+        }
+        imZiel += chunk.size();
+        if (request.fortschritt) {
+            const QVariant laenge = raw->header(QNetworkRequest::ContentLengthHeader);
+            request.fortschritt(imZiel, laenge.isValid() ? laenge.toLongLong() : -1);
+        }
+    };
+    if (request.ziel) {
+        raw->setReadBufferSize(HttpRequest::kZielPuffer);
         QObject::connect(raw, &QNetworkReply::readyRead, &scope, inZiel);
-    if (request.fortschritt)
+    }
+    // With a target, progress counts what the target took.
+    if (request.fortschritt && !request.ziel)
         QObject::connect(raw, &QNetworkReply::downloadProgress, &scope, request.fortschritt);
     if (connectMs > 0)
         connectTimer.start(connectMs);
@@ -337,9 +378,17 @@ QCoro::Task<HttpAntwort> HttpClient::uebertragen(HttpRequest request)
         antwort.headers.append(pair);
     const QNetworkReply::NetworkError error = raw->error();
 
-    if (request.ziel && grund == Grund::keiner)
+    if (request.ziel && grund == Grund::keiner && antwort.status > 0)
         inZiel();
     switch (grund) {
+    case Grund::abbruch:
+        co_return HttpAntwort::failed(HttpFehlerArt::abgebrochen, request.abbruch->reason(), antwort.status);
+    case Grund::abgelehnt: {
+        HttpAntwort abgelehnt =
+            HttpAntwort::failed(HttpFehlerArt::abgebrochen, QStringLiteral("Antwort abgelehnt"), antwort.status);
+        abgelehnt.headers = antwort.headers;
+        co_return abgelehnt;
+    }
     case Grund::ziel:
         co_return HttpAntwort::failed(HttpFehlerArt::sonstiges, request.ziel->errorString());
     case Grund::verbindung:

@@ -8,11 +8,15 @@
 #include <QUrlQuery>
 #include <QVariantMap>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QIODevice;
 
 namespace tolvek {
+
+class CancelToken;
+struct HttpAntwort;
 
 /// The one taxonomy of HTTP failures of the program.
 enum class HttpFehlerArt {
@@ -48,9 +52,18 @@ struct HttpRequest
     /// Largest body the caller accepts; a longer one is a failure. There is no request without a cap: callers
     /// that expect more (playlists, installers) raise it deliberately, those that expect little lower it.
     qint64 maxBodyBytes = kDefaultMaxBodyBytes;
-    /// Receives the body chunk by chunk instead of `body` (downloads that must not fill the memory).
+    /// Receives the body chunk by chunk instead of `body` (downloads that must not fill the memory). Only the body
+    /// of a reply with a status of 200–299 that `beiKopf` accepted reaches it; the reply is read through a bounded
+    /// buffer (`kZielPuffer`), so a slow target holds the connection back instead of filling the memory.
     QIODevice *ziel = nullptr;
-    /// Called with the bytes received so far and the total, -1 while the total is unknown.
+    static constexpr qint64 kZielPuffer = 2ll * 1024 * 1024;
+    /// Sees the status and headers of a reply for `ziel` (a reply without body) before its first body byte is
+    /// written, e.g. to open the target file only for a usable reply; false ends the transfer as `abgebrochen`.
+    std::function<bool(const HttpAntwort &kopf)> beiKopf = {};
+    /// Ends the request, with the token's reason as the failure's message, when the token is cancelled.
+    std::shared_ptr<CancelToken> abbruch = {};
+    /// Called with the bytes received so far (with `ziel`: written into it, after every piece) and the total, -1
+    /// while the total is unknown.
     std::function<void(qint64 received, qint64 total)> fortschritt = {};
 
     bool pathIsAbsolute() const;
