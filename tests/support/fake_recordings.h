@@ -10,32 +10,26 @@
 
 namespace tolvek::test {
 
-/// A recording that runs until the test or the user stops it; `melde` reports progress.
+/// A recording that runs until the test or the user stops it; `melde` reports progress, a stop ends it `done`.
 class FakeRecordingTask final : public RecordingTask
 {
 public:
-    QString pfad;
-    QDateTime beginn;
-    RecordingProgress stand;
+    FakeRecordingTask(QString pfad, QDateTime beginn)
+        : RecordingTask(QString(), RecordingType::live, std::move(pfad), std::move(beginn), QString())
+    {}
+
     QStringList aufrufe;
 
-    QString path() const override { return pfad; }
-    QDateTime start() const override { return beginn; }
-    RecordingProgress progress() const override { return stand; }
     void stop() override { beenden(u"stop"); }
     void stopAndDelete() override { beenden(u"stopAndDelete"); }
 
-    void melde(qint64 bytes, RecordingState state = RecordingState::running)
-    {
-        stand = {state, bytes};
-        emit progressChanged(stand);
-    }
+    void melde(qint64 bytes, RecordingState state = RecordingState::running) { publish({state, bytes}); }
 
 private:
     void beenden(QStringView wie)
     {
         aufrufe << wie.toString();
-        melde(stand.bytes, RecordingState::finished);
+        melde(progress().bytes, RecordingState::done);
     }
 };
 
@@ -72,10 +66,7 @@ public:
             co_return RecordingOutcome::armed();
         if (!starten || end <= start)
             co_return RecordingOutcome::failed(grund);
-        auto task = std::make_unique<FakeRecordingTask>();
-        task->pfad = QStringLiteral("/aufnahmen/%1.ts").arg(title);
-        task->beginn = start;
-        tasks.push_back(std::move(task));
+        tasks.push_back(std::make_unique<FakeRecordingTask>(QStringLiteral("/aufnahmen/%1.ts").arg(title), start));
         co_return RecordingOutcome::started(tasks.back().get());
     }
 };

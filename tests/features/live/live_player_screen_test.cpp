@@ -990,7 +990,7 @@ TEST(LivePlayerScreen, TheRecordingSheetStartsARecordingWhoseBadgeFollowsItsProg
     a.aufnahmen.tasks.front()->melde(5 * 1'048'576 + 600'000);
     EXPECT_EQ(text->text(), u"REC 6 MB"_s);
     EXPECT_EQ(umgestaltet.mal, 0);
-    a.aufnahmen.tasks.front()->melde(7 * 1'048'576, RecordingState::finished);
+    a.aufnahmen.tasks.front()->melde(7 * 1'048'576, RecordingState::done);
     EXPECT_FALSE(zeichen->isVisible()) << "a recording that ended by itself leaves no badge";
     EXPECT_EQ(umgestaltet.mal, 1) << "the button's colour goes back once";
     a.screen->recordButton()->removeEventFilter(&umgestaltet);
@@ -1057,14 +1057,14 @@ TEST(LivePlayerScreen, StoppingInTheFirstMinuteAsksWhileLaterStopsKeepTheFileAnd
     h.waitForFrames();
     EXPECT_EQ(offen<KurzeAufnahmeDialog>(h), nullptr);
     EXPECT_EQ(lang->aufrufe, QStringList{u"stop"_s});
-    EXPECT_EQ(Messenger::instance().sichtbarerText(), t.liveRecordingSaved(lang->pfad));
+    EXPECT_EQ(Messenger::instance().sichtbarerText(), t.liveRecordingSaved(lang->path()));
 
     test::FakeRecordingTask *bleibt = starte();
     a->screen->deleteLater();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     a->screen = nullptr;
     EXPECT_TRUE(bleibt->aufrufe.isEmpty());
-    EXPECT_TRUE(bleibt->running()) << "closing the player leaves the recording running";
+    EXPECT_TRUE(bleibt->isRunning()) << "closing the player leaves the recording running";
 }
 
 } // namespace

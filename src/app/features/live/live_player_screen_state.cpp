@@ -1149,7 +1149,7 @@ QCoro::Task<LivePlayerScreenState::Neustart> LivePlayerScreenState::restartProgr
 
 bool LivePlayerScreenState::nimmtAuf() const
 {
-    return m_recording && m_recording->running();
+    return m_recording && m_recording->isRunning();
 }
 
 QCoro::Task<LivePlayerScreenState::AufnahmeStart>
