@@ -3,7 +3,6 @@
 #include "core/config/app_settings.h"
 #include "core/config/app_theme.h"
 #include "core/playback/player_registry.h"
-#include "core/recording/scheduled_recording_service.h"
 #include "core/support/support_laufschrift.h"
 #include "core/utils/clock.h"
 #include "core/utils/detached_task.h"
@@ -11,6 +10,7 @@
 #include "core/utils/quality_variants.h"
 #include "features/live/aufnahme_blatt.h"
 #include "features/live/epg_guide_screen.h"
+#include "features/live/live_aufnahme.h"
 #include "features/live/programm_zeilen.h"
 #include "features/live/variant_sheet.h"
 #include "features/shared/after_frame.h"
@@ -500,7 +500,7 @@ void LivePlayerScreen::zeigen()
             setSymbol(m_pause, MaterialSymbol::pause, Qt::white);
     }
     m_pause->setToolTip(s.paused() ? t.liveContinue() : t.livePause());
-    const bool nimmtAuf = s.nimmtAuf();
+    const bool nimmtAuf = s.aufnahme().nimmtAuf();
     m_aufnahme->setToolTip(nimmtAuf ? t.liveStopRecording() : t.liveRecordEllipsis());
     if (m_gezeigtNimmtAuf != nimmtAuf) {
         m_gezeigtNimmtAuf = nimmtAuf;
@@ -510,7 +510,7 @@ void LivePlayerScreen::zeigen()
         m_aufnahme->setProperty("nimmtAuf", nimmtAuf);
     }
     if (nimmtAuf) {
-        const double mb = double(s.recording()->progress().bytes) / 1'048'576.0;
+        const double mb = double(s.aufnahme().recording()->progress().bytes) / 1'048'576.0;
         m_recText->setText(QStringLiteral("REC %1 MB").arg(std::llround(mb)));
     }
     m_recZeichen->setVisible(nimmtAuf);
@@ -669,7 +669,7 @@ QCoro::Task<> LivePlayerScreen::restartProgramme()
 QCoro::Task<> LivePlayerScreen::onRecordPressed()
 {
     m_state->showOverlay();
-    if (m_state->nimmtAuf())
+    if (m_state->aufnahme().nimmtAuf())
         co_await aufnahmeBeenden();
     else
         co_await aufnahmeStarten();
@@ -686,8 +686,8 @@ QCoro::Task<> LivePlayerScreen::aufnahmeStarten()
         co_return;
     const std::optional<int> minuten =
         *wahl == AufnahmeBlatt::kSendung && laufend ? std::nullopt : std::optional(wahl->toInt());
-    const LivePlayerScreenState::AufnahmeStart start = co_await m_state->aufnahmeStarten(
-        laufend, minuten, t.liveRecordingDefaultTitle(), t.liveRecordingNotStartedReason());
+    const LiveAufnahme::Start start = co_await m_state->aufnahme().starten(
+        m_state->channel(), laufend, minuten, t.liveRecordingDefaultTitle(), t.liveRecordingNotStartedReason());
     if (!self)
         co_return;
     if (start.nichtVerfuegbar)
@@ -700,7 +700,7 @@ QCoro::Task<> LivePlayerScreen::aufnahmeStarten()
 
 QCoro::Task<> LivePlayerScreen::aufnahmeBeenden()
 {
-    if (const std::optional<QString> pfad = m_state->aufnahmeBeenden()) {
+    if (const std::optional<QString> pfad = m_state->aufnahme().beenden()) {
         Messenger::instance().zeigen(L::of(this).liveRecordingSaved(*pfad));
         co_return;
     }
@@ -709,7 +709,7 @@ QCoro::Task<> LivePlayerScreen::aufnahmeBeenden()
     const std::optional<QString> antwort = co_await AntwortDialog::oeffneUndWarte(dialog);
     if (!self || !antwort)
         co_return; // dismissed: the recording goes on
-    m_state->kurzeAufnahmeBeenden(*antwort == KurzeAufnahmeDialog::kLoeschen);
+    m_state->aufnahme().kurzeBeenden(*antwort == KurzeAufnahmeDialog::kLoeschen);
 }
 
 void LivePlayerScreen::showVariantPicker()

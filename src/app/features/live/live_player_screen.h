@@ -2,6 +2,7 @@
 
 #include "core/models/live_channel.h"
 #include "core/recording/recording_task.h"
+#include "features/live/live_aufnahme.h"
 #include "features/live/live_player_screen_state.h"
 
 #include <QPointer>
@@ -53,7 +54,7 @@ public:
     QToolButton *recordButton() const { return m_aufnahme; }
     /// "REC <megabytes> MB" while the screen's recording runs.
     QWidget *recordingBadge() const { return m_recZeichen; }
-    RecordingTask *recording() const { return m_state->recording(); }
+    RecordingTask *recording() const { return m_state->aufnahme().recording(); }
 
     /// Opens the sheet of the channel's quality variants.
     void showVariantPicker();

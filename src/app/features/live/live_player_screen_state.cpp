@@ -10,8 +10,6 @@
 #include "core/playback/buffer_tuner.h"
 #include "core/playback/player_registry.h"
 #include "core/profiles/profile_manager.h"
-#include "core/recording/recording_task.h"
-#include "core/recording/scheduled_recording_service.h"
 #include "core/utils/clock.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/mask.h"
@@ -123,6 +121,8 @@ LivePlayerScreenState::LivePlayerScreenState(QList<LiveChannel> channels, int st
     connect(m_wache, &StandstillWatch::stalled, this,
             [this] { abriss(QStringLiteral("Bild steht seit %1 s").arg(StandstillWatch::kStillMs / 1000)); });
     m_adressPruefung = new AdressPruefung(*m_adressWahl, m_umgebung.frageAdresse, *m_clock, this);
+    m_aufnahme = new LiveAufnahme(*m_clock, this);
+    connect(m_aufnahme, &LiveAufnahme::geaendert, this, &LivePlayerScreenState::geaendert);
     WorkloadGate::instance().playbackStarted();
     // The upgrade timer is armed by every tune, the first one included, once the variants are known.
     startDetached(start());
@@ -1145,65 +1145,6 @@ QCoro::Task<LivePlayerScreenState::Neustart> LivePlayerScreenState::restartProgr
         co_return Neustart{Neustart::keineSendung, {}};
     co_await openTimeshift(eintrag->start, neustartMinuten(*eintrag), archiv->streamId());
     co_return Neustart{Neustart::gestartet, eintrag->title};
-}
-
-bool LivePlayerScreenState::nimmtAuf() const
-{
-    return m_recording && m_recording->isRunning();
-}
-
-QCoro::Task<LivePlayerScreenState::AufnahmeStart>
-LivePlayerScreenState::aufnahmeStarten(std::optional<EpgEntry> laufend, std::optional<int> minuten,
-                                       QString standardTitel, QString ohneGrund)
-{
-    const LiveChannel kanal = channel();
-    const QDateTime jetzt = m_clock->now();
-    const QString titel = laufend ? laufend->title : standardTitel;
-    const QDateTime ende = minuten ? jetzt.addSecs(qint64(*minuten) * 60) : laufend ? laufend->end : jetzt;
-    QPointer<LivePlayerScreenState> self(this);
-    const RecordingOutcome ausgang = co_await ScheduledRecordingService::instance().schedule(
-        kanal.name(), kanal.streamId(), kanal.url(), titel, jetzt, ende);
-    if (!self)
-        co_return AufnahmeStart{ende, std::nullopt};
-    RecordingTask *task = ausgang.kind == RecordingOutcome::Kind::started ? ausgang.task : nullptr;
-    disconnect(m_recVerbindung);
-    m_recording = task;
-    if (task)
-        m_recVerbindung = connect(task, &RecordingTask::progressChanged, this, &LivePlayerScreenState::geaendert);
-    emit geaendert();
-    if (task)
-        co_return AufnahmeStart{ende, std::nullopt};
-    if (ausgang.kind == RecordingOutcome::Kind::notAvailable)
-        co_return AufnahmeStart{ende, QString(), true};
-    // Nothing records now: the start failed, or the service only armed it. The reason may quote the stream
-    // address with the access data.
-    const QString fehler = ausgang.reason.isEmpty() ? ohneGrund : ausgang.reason;
-    co_return AufnahmeStart{ende, maskiereZugangsdaten(fehler, AppSettings::instance().adressenVerdeckt())};
-}
-
-std::optional<QString> LivePlayerScreenState::aufnahmeBeenden()
-{
-    if (!nimmtAuf() || m_recording->start().secsTo(m_clock->now()) < kKurzeAufnahmeSek)
-        return std::nullopt;
-    const QString pfad = m_recording->path();
-    m_recording->stop();
-    disconnect(m_recVerbindung);
-    m_recording = nullptr;
-    emit geaendert();
-    return pfad;
-}
-
-void LivePlayerScreenState::kurzeAufnahmeBeenden(bool loeschen)
-{
-    if (m_recording) {
-        if (loeschen)
-            m_recording->stopAndDelete();
-        else
-            m_recording->stop();
-    }
-    disconnect(m_recVerbindung);
-    m_recording = nullptr;
-    emit geaendert();
 }
 
 } // namespace tolvek

@@ -2,7 +2,6 @@
 
 #include "core/models/epg_entry.h"
 #include "core/models/live_channel.h"
-#include "core/recording/recording_task.h"
 #include "core/utils/single_shot.h"
 #include "features/live/live_uebergabe.h"
 #include "features/live/stall_urteil.h"
@@ -28,6 +27,7 @@ class BufferTuner;
 class VariantenIndex;
 class Clock;
 class L;
+class LiveAufnahme;
 class MessageTexts;
 class PlayerController;
 class Scheduler;
@@ -90,8 +90,6 @@ public:
     /// length is unknown).
     static constexpr int kPauseArchivMin = 180;
     static constexpr int kNeustartZugabeMin = 5;
-    /// A recording stopped earlier asks whether to keep it.
-    static constexpr qint64 kKurzeAufnahmeSek = 60;
 
     /// Starts playing `channels[startIndex]` at once.
     LivePlayerScreenState(QList<LiveChannel> channels, int startIndex, QList<LiveChannel> allChannels,
@@ -171,27 +169,8 @@ public:
     /// or no programme runs.
     QCoro::Task<Neustart> restartProgramme();
 
-    /// The recording started from this screen while it runs or until it is stopped here; it outlives the screen.
-    RecordingTask *recording() const { return m_recording; }
-    bool nimmtAuf() const;
-    /// How a recording start went: the end it records to, or the reason nothing records.
-    struct AufnahmeStart
-    {
-        QDateTime ende;
-        std::optional<QString> fehler;
-        /// Nothing in this program records: `fehler` is then empty.
-        bool nichtVerfuegbar = false;
-    };
-    /// Records the channel: the running programme `laufend` until its end when `minuten` is none, else `minuten`
-    /// from now under that programme's title (`standardTitel` without one). A start that records nothing gives
-    /// the service's reason with the access data masked, or `ohneGrund`; a program without recordings says so.
-    QCoro::Task<AufnahmeStart> aufnahmeStarten(std::optional<EpgEntry> laufend, std::optional<int> minuten,
-                                               QString standardTitel, QString ohneGrund);
-    /// Stops a recording that ran a minute or longer and gives its file; a shorter one is left running for the
-    /// user to decide (`kurzeAufnahmeBeenden`).
-    std::optional<QString> aufnahmeBeenden();
-    /// Ends a recording shorter than a minute, deleting its file or keeping it.
-    void kurzeAufnahmeBeenden(bool loeschen);
+    /// The recording of the channel that plays, started and stopped from this screen; it outlives the screen.
+    LiveAufnahme &aufnahme() const { return *m_aufnahme; }
 
     /// The quality variants of the channel among all live channels, best first.
     QList<LiveChannel> variants() const;
@@ -365,8 +344,7 @@ private:
     std::optional<qint64> m_letzterRadZap;
     bool m_paused = false;
     std::optional<QDateTime> m_pauseZeit;
-    QPointer<RecordingTask> m_recording;
-    QMetaObject::Connection m_recVerbindung;
+    LiveAufnahme *m_aufnahme;
 };
 
 } // namespace tolvek
