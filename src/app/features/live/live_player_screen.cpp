@@ -530,10 +530,11 @@ void LivePlayerScreen::zeigen()
         const QColor farbe = *m_gezeigtFehler ? AppAccent::errorColor() : QColor(Qt::white);
         schrift(m_fehler, 16, false, farbe);
         // On a dark plate: the line must read over a bright, frozen picture.
-        m_fehler->setStyleSheet(QStringLiteral("QLabel { color: %1; background: rgba(0, 0, 0, 170); border-radius: 8px; "
-                                               "padding: 8px %2px; }")
-                                    .arg(farbe.name())
-                                    .arg(kZeilePolster));
+        m_fehler->setStyleSheet(
+            QStringLiteral("QLabel { color: %1; background: rgba(0, 0, 0, 170); border-radius: 8px; "
+                           "padding: 8px %2px; }")
+                .arg(farbe.name())
+                .arg(kZeilePolster));
     }
     m_fehler->setText(fehler           ? t.livePlayerError(fehlerAnzeige(PlayerTexte::aktuell(), *fehler))
                       : s.abgerissen() ? t.liveReconnecting()

@@ -19,7 +19,6 @@
 #include "core/xtream/xtream_client.h"
 #include "features/live/adress_probe.h"
 #include "features/live/adress_pruefung.h"
-#include "features/live/programm_zeilen.h"
 #include "features/live/standstill_watch.h"
 #include "features/live/variant_wahl.h"
 #include "features/live/varianten_index.h"
@@ -97,7 +96,7 @@ LivePlayerScreenState::LivePlayerScreenState(QList<LiveChannel> channels, int st
       m_adressWahl(m_umgebung.adressWahl ? m_umgebung.adressWahl : &AdressWahl::instance()),
       m_index(m_channels.isEmpty() ? 0 : std::clamp(startIndex, 0, int(m_channels.size()) - 1)),
       m_bildUhr(*m_scheduler, this), m_messUhr(*m_scheduler, this), m_ruheUhr(*m_scheduler, this),
-      m_upgradeUhr(*m_scheduler, this), m_overlayUhr(*m_scheduler, this), m_zapUhr(*m_scheduler, this)
+      m_upgradeUhr(*m_scheduler, this), m_zapUhr(*m_scheduler, this)
 {
     if (!m_umgebung.imHintergrund)
         m_umgebung.imHintergrund = [] { return PlayerRegistry::weg(); };
@@ -122,6 +121,10 @@ LivePlayerScreenState::LivePlayerScreenState(QList<LiveChannel> channels, int st
             [this] { abriss(QStringLiteral("Bild steht seit %1 s").arg(StandstillWatch::kStillMs / 1000)); });
     m_adressPruefung = new AdressPruefung(*m_adressWahl, m_umgebung.frageAdresse, *m_clock, this);
     m_aufnahme = new LiveAufnahme(*m_clock, this);
+    m_leisten = new LeistenUhr(*m_scheduler, this);
+    connect(m_leisten, &LeistenUhr::geaendert, this, &LivePlayerScreenState::geaendert);
+    m_programm = new KurzProgramm(m_umgebung.kurzEpg, *m_clock, this);
+    connect(m_programm, &KurzProgramm::geaendert, this, &LivePlayerScreenState::geaendert);
     connect(m_aufnahme, &LiveAufnahme::geaendert, this, &LivePlayerScreenState::geaendert);
     WorkloadGate::instance().playbackStarted();
     // The upgrade timer is armed by every tune, the first one included, once the variants are known.
@@ -131,30 +134,6 @@ LivePlayerScreenState::LivePlayerScreenState(QList<LiveChannel> channels, int st
 QString LivePlayerScreenState::titel() const
 {
     return QStringLiteral("%1 / %2  •  %3").arg(m_index + 1).arg(m_channels.size()).arg(channel().name());
-}
-
-void LivePlayerScreenState::showOverlay()
-{
-    m_overlayUhr.cancel();
-    m_overlayVisible = true;
-    emit geaendert();
-    overlayUhrStellen();
-}
-
-void LivePlayerScreenState::bumpOverlay()
-{
-    if (m_overlayVisible)
-        overlayUhrStellen();
-    else
-        showOverlay();
-}
-
-void LivePlayerScreenState::overlayUhrStellen()
-{
-    m_overlayUhr.start(kOverlayMs, [this] {
-        m_overlayVisible = false;
-        emit geaendert();
-    });
 }
 
 void LivePlayerScreenState::zap(int richtung)
@@ -179,60 +158,19 @@ void LivePlayerScreenState::zap(int richtung)
 
 void LivePlayerScreenState::rollen(int winkelY)
 {
-    if (winkelY == 0)
-        return;
-    const qint64 jetzt = jetztMs();
-    bool zappen = true;
-    if (!m_letztesRad || jetzt - *m_letztesRad > kRadPauseMs)
-        m_gestenStart = jetzt;
-    else
-        zappen = jetzt - m_gestenStart > kRadAnlaufMs && (!m_letzterRadZap || jetzt - *m_letzterRadZap > kRadAbstandMs);
-    m_letztesRad = jetzt;
-    if (!zappen)
-        return;
-    m_letzterRadZap = jetzt;
-    zap(winkelY < 0 ? 1 : -1);
+    if (const std::optional<int> richtung = m_gesten.rad(winkelY, jetztMs()))
+        zap(*richtung);
 }
 
 void LivePlayerScreenState::wischen(double pixelProSekunde)
 {
-    if (std::abs(pixelProSekunde) >= kWischMin)
-        zap(pixelProSekunde < 0 ? 1 : -1);
+    if (const std::optional<int> richtung = ZapGesten::wisch(pixelProSekunde))
+        zap(*richtung);
 }
 
 QCoro::Task<> LivePlayerScreenState::loadEpg()
 {
-    const int generation = ++m_epgGeneration;
-    const qint64 id = channel().streamId();
-    QPointer<LivePlayerScreenState> self(this);
-    QList<EpgEntry> eintraege;
-    try {
-        eintraege = co_await m_umgebung.kurzEpg(id, kEpgAnzahl);
-    } catch (...) {
-        co_return; // the lines stay at "no guide"
-    }
-    if (!self || generation != m_epgGeneration)
-        co_return;
-    m_programme = std::move(eintraege);
-    emit geaendert();
-}
-
-QStringList LivePlayerScreenState::buildEpgLines(const L &texte) const
-{
-    if (m_programme.isEmpty())
-        return {texte.liveNoEpg()};
-    const EpgEntry jetzt = laufenderEintrag().value_or(m_programme.first());
-    QStringList zeilen{texte.liveEpgNowLine(ProgrammZeilen::zeitspanne(jetzt), jetzt.title)};
-    const auto danach = std::find_if(m_programme.begin(), m_programme.end(),
-                                     [&jetzt](const EpgEntry &e) { return e.start > jetzt.start; });
-    if (danach != m_programme.end())
-        zeilen << texte.liveEpgNextLine(ProgrammZeilen::zeitspanne(*danach), danach->title);
-    return zeilen;
-}
-
-std::optional<EpgEntry> LivePlayerScreenState::laufenderEintrag() const
-{
-    return ProgrammZeilen::laufend(m_programme, *m_clock);
+    return m_programm->laden(channel().streamId());
 }
 
 LivePlayerScreenState::~LivePlayerScreenState()
@@ -244,7 +182,7 @@ LivePlayerScreenState::~LivePlayerScreenState()
     m_bildUhr.cancel();
     m_upgradeUhr.cancel();
     m_ruheUhr.cancel();
-    m_overlayUhr.cancel();
+    m_leisten->anhalten();
     m_zapUhr.cancel();
     for (const QMetaObject::Connection &c : std::as_const(m_subscriptions))
         disconnect(c);
@@ -542,7 +480,7 @@ void LivePlayerScreenState::kanalBeginnen()
     m_lastFallbackMs.reset();
     m_belastetSeitMs.reset();
     m_errorText.reset();
-    m_programme.clear();
+    m_programm->leeren();
     emit geaendert();
     startDetached(loadEpg());
 }

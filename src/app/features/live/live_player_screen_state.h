@@ -3,8 +3,11 @@
 #include "core/models/epg_entry.h"
 #include "core/models/live_channel.h"
 #include "core/utils/single_shot.h"
+#include "features/live/kurz_programm.h"
+#include "features/live/leisten_uhr.h"
 #include "features/live/live_uebergabe.h"
 #include "features/live/stall_urteil.h"
+#include "features/live/zap_gesten.h"
 #include "root/lifecycle_observer.h"
 
 #include <QCoro/QCoroTask>
@@ -76,16 +79,8 @@ public:
     static constexpr int kDeinterlaceRunden = 6;
     static constexpr qint64 kUpgradeTaktMs = 30'000;
     static constexpr int kEinmalPufferSecs = 8;
-    static constexpr qint64 kOverlayMs = 5'000;
+    static constexpr qint64 kOverlayMs = LeistenUhr::kSichtbarMs;
     static constexpr qint64 kZapMs = 180;
-    /// Wheel: a pause that starts a new gesture, the age of a gesture before it zaps again, and the distance
-    /// between two zaps of one gesture.
-    static constexpr qint64 kRadPauseMs = 300;
-    static constexpr qint64 kRadAnlaufMs = 700;
-    static constexpr qint64 kRadAbstandMs = 600;
-    /// Logical pixels per second.
-    static constexpr double kWischMin = 100;
-    static constexpr int kEpgAnzahl = 3;
     /// Archive minutes added to a channel that resumes after a pause, and to a restarted programme (180 when its
     /// length is unknown).
     static constexpr int kPauseArchivMin = 180;
@@ -127,29 +122,28 @@ public:
     /// "<position> / <count>  •  <name>" of the channel that plays; it follows a zap at once.
     QString titel() const;
 
-    bool overlayVisible() const { return m_overlayVisible; }
+    bool overlayVisible() const { return m_leisten->sichtbar(); }
     /// Shows the bars for the next 5 seconds.
-    void showOverlay();
+    void showOverlay() { m_leisten->zeigen(); }
     /// The mouse moved: shown bars stay 5 seconds more, hidden ones show.
-    void bumpOverlay();
+    void bumpOverlay() { m_leisten->anstossen(); }
 
     /// Moves `richtung` (+1 or -1) through the channel list, wrapping at its ends, and tunes 180 ms after the
     /// last of several quick moves.
     void zap(int richtung);
-    /// A wheel event with Qt's vertical angle (negative scrolling down, which zaps to the next channel): the
-    /// first of a gesture zaps at once, later ones only after the gesture's start-up and some distance.
+    /// A wheel event with Qt's vertical angle; it zaps by the rules of `ZapGesten`.
     void rollen(int winkelY);
-    /// A finished horizontal swipe at `pixelProSekunde` (negative to the left, which zaps to the next channel).
+    /// A finished horizontal swipe at `pixelProSekunde`; it zaps by the rules of `ZapGesten`.
     void wischen(double pixelProSekunde);
 
     /// The short programme guide of the channel that plays; empty until it arrived.
-    const QList<EpgEntry> &programme() const { return m_programme; }
-    /// Fetches the programme guide; only the newest fetch is shown.
+    const QList<EpgEntry> &programme() const { return m_programm->eintraege(); }
+    /// Fetches the programme guide of the channel that plays; only the newest fetch is shown.
     QCoro::Task<> loadEpg();
     /// The now line and, when one follows, the next line; `liveNoEpg` alone without entries.
-    QStringList buildEpgLines(const L &texte) const;
+    QStringList buildEpgLines(const L &texte) const { return m_programm->zeilen(texte); }
     /// The first programme entry that runs now.
-    std::optional<EpgEntry> laufenderEintrag() const;
+    std::optional<EpgEntry> laufenderEintrag() const { return m_programm->laufend(); }
 
     bool paused() const { return m_paused; }
     /// Pauses; resumes live, or, on a channel with an archive variant that was paused live, plays the archive from
@@ -264,7 +258,6 @@ private:
     BufferTuner &tuner();
     int startBufferSecs();
     qint64 jetztMs() const;
-    void overlayUhrStellen();
 
     const QList<LiveChannel> m_channels;
     const QList<LiveChannel> m_allChannels;
@@ -334,14 +327,10 @@ private:
     SingleShot m_ruheUhr;
     SingleShot m_upgradeUhr;
 
-    bool m_overlayVisible = true;
-    SingleShot m_overlayUhr;
+    LeistenUhr *m_leisten;
     SingleShot m_zapUhr;
-    QList<EpgEntry> m_programme;
-    int m_epgGeneration = 0;
-    std::optional<qint64> m_letztesRad;
-    qint64 m_gestenStart = 0;
-    std::optional<qint64> m_letzterRadZap;
+    KurzProgramm *m_programm;
+    ZapGesten m_gesten;
     bool m_paused = false;
     std::optional<QDateTime> m_pauseZeit;
     LiveAufnahme *m_aufnahme;
