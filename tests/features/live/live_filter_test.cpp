@@ -64,9 +64,10 @@ protected:
     }
 
     // An ordinary channel, an adult name, an adult category, one without category and one of a hidden category.
-    const QList<LiveChannel> m_plain{filterKanal(1, u"Das Erste HD"_s, u"de"_s), filterKanal(2, u"ZDF"_s, u"de"_s),
-                                     filterKanal(3, u"Hot XXX"_s, u"de"_s),      filterKanal(4, u"Night"_s, u"adult"_s),
-                                     filterKanal(5, u"Kika"_s, std::nullopt),    filterKanal(6, u"Hidden One"_s, u"hid"_s)};
+    const QList<LiveChannel> m_plain{
+        filterKanal(1, u"Das Erste HD"_s, u"de"_s), filterKanal(2, u"ZDF"_s, u"de"_s),
+        filterKanal(3, u"Hot XXX"_s, u"de"_s),      filterKanal(4, u"Night"_s, u"adult"_s),
+        filterKanal(5, u"Kika"_s, std::nullopt),    filterKanal(6, u"Hidden One"_s, u"hid"_s)};
     NeueSender m_tracker;
     test::FakeScheduler m_scheduler;
     ProfileManager m_profiles{m_scheduler.clock, m_scheduler};
@@ -190,8 +191,8 @@ TEST_F(LiveFilterTest, BundleModeMatchesAnyVariantAndShowsTheBest)
 
 TEST_F(LiveFilterTest, AStarOutsideAFavouritesViewAndTypingOnAnswerAsAFreshComputationWould)
 {
-    const QList<LiveChannel> channels = m_plain + QList<LiveChannel>{filterKanal(7, u"ZDF HD"_s, u"de"_s),
-                                                                     filterKanal(8, u"Daily News"_s, u"de"_s)};
+    const QList<LiveChannel> channels =
+        m_plain + QList<LiveChannel>{filterKanal(7, u"ZDF HD"_s, u"de"_s), filterKanal(8, u"Daily News"_s, u"de"_s)};
     for (const bool buendel : {false, true}) {
         LiveRows rows;
         rows.neu(channels);
@@ -208,19 +209,20 @@ TEST_F(LiveFilterTest, AStarOutsideAFavouritesViewAndTypingOnAnswerAsAFreshCompu
                 out.append(f);
             };
             dazu([](LiveFilter &) {});
-            dazu([](LiveFilter &x) { x.favoriten.insert(2); });         // a star in the all view
-            dazu([](LiveFilter &x) { x.favArt = FavArt::normal; });     // the favourites view sees it
-            dazu([](LiveFilter &x) { x.favoriten.remove(2); });         // and its removal
+            dazu([](LiveFilter &x) { x.favoriten.insert(2); });     // a star in the all view
+            dazu([](LiveFilter &x) { x.favArt = FavArt::normal; }); // the favourites view sees it
+            dazu([](LiveFilter &x) { x.favoriten.remove(2); });     // and its removal
             dazu([](LiveFilter &x) { x.favArt.reset(); });
             dazu([](LiveFilter &x) { x.query = u"d"_s; });
-            dazu([](LiveFilter &x) { x.query = u"da"_s; });             // typing on narrows
+            dazu([](LiveFilter &x) { x.query = u"da"_s; }); // typing on narrows
             dazu([](LiveFilter &x) { x.query = u"dai"_s; });
-            dazu([](LiveFilter &x) { x.query = u"d"_s; });              // a shorter query widens again
+            dazu([](LiveFilter &x) { x.query = u"d"_s; }); // a shorter query widens again
             dazu([](LiveFilter &x) { x.kategorie = u"de"_s; });
             return out;
         }();
         for (qsizetype i = 0; i < folge.size(); ++i)
-            EXPECT_EQ(ids(rows.rows(folge[i], buendel)), frisch(folge[i])) << "step " << i << (buendel ? " bundled" : "");
+            EXPECT_EQ(ids(rows.rows(folge[i], buendel)), frisch(folge[i]))
+                << "step " << i << (buendel ? " bundled" : "");
     }
 
     // The new channels' view follows the tracker, which changes by itself.
@@ -262,7 +264,8 @@ TEST_F(LiveFilterTest, TheModelShowsPositionsSummariesAndTheFavouriteState)
 
 TEST_F(LiveFilterTest, TheStarEmptiesAWholeBundleAndThenAddsOnlyTheBest)
 {
-    const ChannelBundle bundle{{filterKanal(31, u"Sat HD"_s, {}), filterKanal(32, u"Sat SD"_s, {}), filterKanal(33, u"Sat RAW"_s, {})}};
+    const ChannelBundle bundle{
+        {filterKanal(31, u"Sat HD"_s, {}), filterKanal(32, u"Sat SD"_s, {}), filterKanal(33, u"Sat RAW"_s, {})}};
     m_profiles.toggleFavorite(31);
     m_profiles.toggleFavorite(33);
     toggleBundleFavorite(bundle.variants.first(), bundle);

@@ -257,6 +257,8 @@ private:
 
     BufferTuner &tuner();
     int startBufferSecs();
+    /// Sets the player's buffer to `sekunden` without waiting.
+    void pufferAnheben(int sekunden);
     qint64 jetztMs() const;
 
     const QList<LiveChannel> m_channels;

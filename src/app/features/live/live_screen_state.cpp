@@ -367,8 +367,7 @@ LiveFilter LiveScreenState::filter() const
 
 void LiveScreenState::neuBerechnen()
 {
-    m_shown =
-        m_stand == Stand::geladen ? m_rows.rows(filter(), AppSettings::instance().bundleChannels) : LiveRowList{};
+    m_shown = m_stand == Stand::geladen ? m_rows.rows(filter(), AppSettings::instance().bundleChannels) : LiveRowList{};
 }
 
 } // namespace tolvek

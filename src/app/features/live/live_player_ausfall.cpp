@@ -1,0 +1,312 @@
+// The live player's verdicts on a stream that does not deliver or fails, and what follows them: retries, a reconnect,
+// the move to another server or to another variant.
+#include "features/live/live_player_screen_state.h"
+
+#include "core/config/app_settings.h"
+#include "core/config/app_texte.h"
+#include "core/diagnostics/crash_log.h"
+#include "core/playback/buffer_tuner.h"
+#include "core/utils/clock.h"
+#include "core/utils/detached_task.h"
+#include "core/utils/scheduler.h"
+#include "core/xtream/adress_wahl.h"
+#include "features/live/adress_pruefung.h"
+#include "features/live/standstill_watch.h"
+#include "features/live/variant_wahl.h"
+#include "l10n/app_localizations.h"
+#include "player/player_controller.h"
+#include "player/player_texte.h"
+
+namespace tolvek {
+
+namespace {
+
+// Seconds with one decimal and a dot, as the log lines write durations.
+QString sekunden(qint64 ms)
+{
+    return QString::number(static_cast<double>(ms) / 1000.0, 'f', 1);
+}
+
+} // namespace
+
+bool LivePlayerScreenState::adresseKannNochWechseln() const
+{
+    return m_belastetSeitMs && m_adressWahl->hatErsatz() && jetztMs() - *m_belastetSeitMs < AdressWahl::kWechselNachMs;
+}
+
+void LivePlayerScreenState::bildUhrStellen(qint64 ms)
+{
+    m_bildUhr.cancel();
+    ++m_oeffnung.uhr;
+    m_pictureSeen = false;
+    m_wache->setOn(false);
+    m_clockStartMs = jetztMs();
+    emit geaendert(); // the ring of the opening shows
+    m_bildUhr.start(ms, [this] {
+        if (!m_pictureSeen)
+            startDetached(keinBild());
+    });
+}
+
+void LivePlayerScreenState::armWatchdog()
+{
+    m_retries = 0;
+    const QString modus = AppSettings::instance().bufferAuto ? QStringLiteral(", gelernt") : QStringLiteral(", fest");
+    CrashLog::note(
+        QStringLiteral("ZAPPEN → %1 (Vorrat %2s%3)").arg(channel().name()).arg(startBufferSecs()).arg(modus));
+    bildUhrStellen(kErsteFristMs);
+}
+
+QCoro::Task<bool> LivePlayerScreenState::adresseBelasten(bool istFehler)
+{
+    const int nr = m_oeffnung.nr;
+    QPointer<LivePlayerScreenState> self(this);
+    const AdressPruefung::Ergebnis ergebnis =
+        co_await m_adressPruefung->belasten(m_currentAddress.value_or(QString()), istFehler, channel().name());
+    // A newer opening has its own checks.
+    if (!self || nr != m_oeffnung.nr)
+        co_return false;
+    if (ergebnis.belastet && !m_belastetSeitMs)
+        m_belastetSeitMs = jetztMs();
+    if (!ergebnis.ersatz)
+        co_return false;
+    // The caller treats the stream as moved at once; the reopening runs on its own.
+    neueOeffnung();
+    m_belastetSeitMs.reset();
+    startDetached(aufErsatzOeffnen(*ergebnis.ersatz));
+    co_return true;
+}
+
+QCoro::Task<> LivePlayerScreenState::aufErsatzOeffnen(QString ersatz)
+{
+    const int nr = m_oeffnung.nr;
+    QPointer<LivePlayerScreenState> self(this);
+    try {
+        co_await controller().stop();
+    } catch (...) {
+        // A player that cannot stop is opened anew all the same.
+    }
+    if (!self || nr != m_oeffnung.nr)
+        co_return;
+    m_wiederOeffnen = true;
+    m_errorText.reset();
+    emit geaendert();
+    bildUhrStellen(kErsteFristMs);
+    tuner().started();
+    co_await oeffne(ersatz);
+}
+
+QCoro::Task<> LivePlayerScreenState::keinBild()
+{
+    if (m_pictureSeen || !m_oeffnung.aktiv)
+        co_return;
+    const QString name = channel().name();
+    if (m_umgebung.imHintergrund()) {
+        // Not a verdict on the stream: the return to the foreground opens it afresh.
+        CrashLog::note(QStringLiteral("KEIN BILD — App im Hintergrund, keine Wertung: ") + name);
+        co_return;
+    }
+    const QString dauer = m_clockStartMs ? sekunden(jetztMs() - *m_clockStartMs) : QStringLiteral("?");
+    CrashLog::note(QStringLiteral("KEIN BILD nach %1s — %2").arg(dauer, name));
+
+    const int nr = m_oeffnung.nr;
+    const int uhr = m_oeffnung.uhr;
+    QPointer<LivePlayerScreenState> self(this);
+    const bool verschoben = co_await adresseBelasten(false);
+    if (!self || m_pictureSeen || nr != m_oeffnung.nr || uhr != m_oeffnung.uhr || verschoben)
+        co_return;
+
+    if (!m_timeshiftStart && !automatikAus() && automatikVarianten().size() >= 2) {
+        co_await failover(true);
+        co_return;
+    }
+    co_await neuVersuchen();
+}
+
+QCoro::Task<> LivePlayerScreenState::neuVersuchen()
+{
+    const QString name = channel().name();
+    std::optional<qint64> frist = fristFuerNeuversuch(m_retries);
+    if (m_timeshiftStart && m_retries >= 1)
+        frist.reset(); // the archive allows one retry
+    // Given up only once the address choice had its time to move away from a server that fails.
+    // A stream that dropped is tried until the provider is back or the user leaves.
+    if (!frist && !m_timeshiftStart && (m_abgerissen || adresseKannNochWechseln()))
+        frist = fristFuerNeuversuch(1);
+    if (!frist && !m_timeshiftStart) {
+        CrashLog::note(QStringLiteral("KEIN BILD — aufgegeben nach %1 Neuversuchen: %2").arg(m_retries).arg(name));
+        m_wiederOeffnen = false;
+        m_errorText = AppTexte::texte().liveNoQualityAvailable();
+        emit geaendert();
+        co_return;
+    }
+    if (!frist) {
+        CrashLog::note(
+            QStringLiteral("KEIN BILD im Archiv — zurueck auf Live nach %1 Neuversuch: %2").arg(m_retries).arg(name));
+        co_await failover(true);
+        co_return;
+    }
+    ++m_retries;
+    CrashLog::note(
+        QStringLiteral("KEIN BILD — Neuversuch %1, wartet %2s: %3").arg(m_retries).arg(*frist / 1000).arg(name));
+    bildUhrStellen(*frist);
+    tuner().started();
+    const QString address = m_timeshiftStart ? m_currentAddress.value_or(channel().url()) : channel().url();
+    co_await oeffne(address);
+}
+
+QCoro::Task<> LivePlayerScreenState::reconnect()
+{
+    if (!m_oeffnung.aktiv)
+        co_return;
+    const int nr = m_oeffnung.nr;
+    QPointer<LivePlayerScreenState> self(this);
+    if (m_lastReconnectMs && jetztMs() - *m_lastReconnectMs < kReconnectAbstandMs) {
+        const SchedulerPause pause{*m_scheduler, kReconnectAbstandMs};
+        co_await pause;
+        if (!self || nr != m_oeffnung.nr)
+            co_return;
+    }
+    m_lastReconnectMs = jetztMs();
+    m_wiederOeffnen = true;
+    emit geaendert();
+    // The reopened stream is judged like a new one: without a picture the failover's rules take it on.
+    m_retries = 0;
+    bildUhrStellen(kErsteFristMs);
+    tuner().started();
+    const QString address = channel().url();
+    co_await oeffne(address);
+}
+
+void LivePlayerScreenState::abriss(const QString &grund)
+{
+    if (!m_oeffnung.aktiv)
+        return;
+    CrashLog::note(QStringLiteral("ABRISS %1 — %2: neuer Versuch").arg(grund, channel().name()));
+    m_abgerissen = true;
+    m_wache->setOn(false);
+    startDetached(reconnect());
+}
+
+QCoro::Task<> LivePlayerScreenState::failover(bool ausUrteil)
+{
+    // A no-picture verdict and an engine error of the same opening make one fallback.
+    if (m_lastFallbackMs && jetztMs() - *m_lastFallbackMs < kFallbackAbstandMs)
+        co_return;
+    m_lastFallbackMs = jetztMs();
+    if (m_timeshiftStart) {
+        co_await goLive();
+        co_return;
+    }
+    if (automatikAus()) {
+        CrashLog::note(QStringLiteral("AUTOMATIK [aus — kein Wechsel] %1: neuer Versuch auf derselben Stufe")
+                           .arg(channel().name()));
+        co_await nichtsMehr();
+        co_return;
+    }
+    const QList<LiveChannel> automatisch = automatikVarianten();
+    if (automatisch.size() < 2) {
+        co_await nichtsMehr();
+        co_return;
+    }
+    m_fallbackTried.insert(channel().streamId());
+    const std::optional<LiveChannel> naechste = VariantWahl::ausweichen(automatisch, m_fallbackTried);
+    if (!naechste) {
+        m_fallbackTried.clear();
+        if ((ausUrteil && adresseKannNochWechseln()) || m_abgerissen) {
+            co_await neuVersuchen();
+            co_return;
+        }
+        m_errorText = AppTexte::texte().liveNoQualityAvailable();
+        emit geaendert();
+        co_return;
+    }
+    const LiveChannel variante = *naechste;
+    m_variantLocked = true;
+    CrashLog::note(
+        QStringLiteral("AUTOMATIK [Ausweichen — kein Bild nach 5 s] %1 → %2").arg(channel().name(), variante.name()));
+    m_errorText.reset();
+    co_await openVariant(variante);
+}
+
+QCoro::Task<> LivePlayerScreenState::nichtsMehr()
+{
+    // A running clock's verdict decides; otherwise the stream is retried as without a picture, each verdict
+    // charging its server, until the address choice moves it or the waits run out.
+    if (m_bildUhr.isActive())
+        co_return;
+    co_await neuVersuchen();
+}
+
+void LivePlayerScreenState::bildIstDa()
+{
+    // Between a zap and its tune the stream is the old channel's.
+    if (!m_oeffnung.aktiv)
+        return;
+    if (m_wiederOeffnen || m_abgerissen) { // the reopened stream delivers, whether or not the engine buffered
+        m_wiederOeffnen = false;
+        m_abgerissen = false;
+        emit geaendert();
+    }
+    if (m_pictureSeen)
+        return;
+    if (m_clockStartMs)
+        CrashLog::note(
+            QStringLiteral("ERSTES BILD nach %1s — %2").arg(sekunden(jetztMs() - *m_clockStartMs), channel().name()));
+    m_pictureSeen = true;
+    m_wache->setOn(!m_paused && !m_timeshiftStart);
+    m_retries = 0;
+    m_bildUhr.cancel();
+    m_fallbackTried.clear();
+    armCalmTimer();
+    m_errorText.reset();
+    emit geaendert(); // the ring of the opening goes
+}
+
+QString LivePlayerScreenState::spielerFehlerText(const MessageTexts &t, const QString &engineFehler)
+{
+    switch (playerFehlerArt(engineFehler)) {
+    case PlayerFehlerArt::hevcOhneGpu:
+        return t.playerHevcOhneGpu();
+    case PlayerFehlerArt::keineVerbindung:
+        return t.liveErrorNoConnection();
+    case PlayerFehlerArt::abgelehnt:
+        return t.liveErrorRefused();
+    case PlayerFehlerArt::nichtGefunden:
+        return t.liveErrorNotFound();
+    case PlayerFehlerArt::nichtAbspielbar:
+        break;
+    }
+    return t.liveErrorNotPlayable();
+}
+
+QCoro::Task<> LivePlayerScreenState::spielerFehler(QString text)
+{
+    if (!m_oeffnung.aktiv) {
+        // Before the first opening only the player itself fails: it has no engine. Between a zap and its tune
+        // the error is the old channel's.
+        if (!m_bereit) {
+            m_errorText = text;
+            emit geaendert();
+        }
+        co_return;
+    }
+    const int nr = m_oeffnung.nr;
+    const int uhr = m_oeffnung.uhr;
+    QPointer<LivePlayerScreenState> self(this);
+    const bool verschoben = co_await adresseBelasten(true);
+    if (!self || nr != m_oeffnung.nr || uhr != m_oeffnung.uhr || verschoben)
+        co_return;
+    m_wiederOeffnen = false;
+    if (!istSchwarzbild(text)) {
+        // The engine's own line is for the log; the user reads what kind of failure it was. While a dropped stream
+        // is reopened its line says what goes on; the engine's errors are its symptoms.
+        CrashLog::note(QStringLiteral("PLAYER FEHLER — %1: %2").arg(channel().name(), text));
+        if (!m_abgerissen)
+            m_errorText = spielerFehlerText(AppTexte::texte(), text);
+    }
+    emit geaendert();
+    co_await failover(false);
+}
+
+} // namespace tolvek

@@ -1,0 +1,279 @@
+// The live player's quality variants: which of them plays, the steps between them on stalls and after calm
+// minutes, and the measurement of the stream that plays.
+#include "features/live/live_player_screen_state.h"
+
+#include "core/config/app_settings.h"
+#include "core/diagnostics/crash_log.h"
+#include "core/metadata/stream_quality_cache.h"
+#include "core/metadata/variant_auswahl.h"
+#include "core/metadata/variant_memory.h"
+#include "core/playback/buffer_tuner.h"
+#include "core/utils/clock.h"
+#include "core/utils/detached_task.h"
+#include "core/utils/quality_variants.h"
+#include "core/utils/scheduler.h"
+#include "core/xtream/adress_wahl.h"
+#include "features/live/variant_wahl.h"
+#include "features/live/varianten_index.h"
+#include "player/player_controller.h"
+
+namespace tolvek {
+
+namespace {
+
+QString automatikZeile(const QString &grund, const QString &von, const QString &nach, int vorrat)
+{
+    return QStringLiteral("AUTOMATIK [%1] %2 → %3 (Vorrat %4s)").arg(grund, von, nach).arg(vorrat);
+}
+
+} // namespace
+
+QString LivePlayerScreenState::baseKey() const
+{
+    return QualityVariants::baseKey(channel().name());
+}
+
+QList<LiveChannel> LivePlayerScreenState::variants() const
+{
+    return m_variantenIndex ? VariantWahl::ausGruppe(m_variantenIndex->mitSchluessel(baseKey())) : QList<LiveChannel>{};
+}
+
+QList<LiveChannel> LivePlayerScreenState::automatikVarianten() const
+{
+    const QString key = baseKey();
+    const VariantAuswahl &auswahl = VariantAuswahl::instance();
+    QList<LiveChannel> dabei;
+    for (const LiveChannel &v : variants())
+        if (auswahl.imAutomatik(key, v.streamId()))
+            dabei.append(v);
+    return dabei;
+}
+
+bool LivePlayerScreenState::automatikAus() const
+{
+    return automatikVarianten().isEmpty() || !VariantAuswahl::instance().imAutomatik(baseKey(), channel().streamId());
+}
+
+std::optional<LiveChannel> LivePlayerScreenState::archiveVariant() const
+{
+    for (const LiveChannel &v : variants())
+        if (v.archive())
+            return v;
+    return std::nullopt;
+}
+
+void LivePlayerScreenState::startVariante()
+{
+    const qint64 hand = VariantAuswahl::instance().handWahl(baseKey());
+    if (std::optional<LiveChannel> wahl =
+            VariantWahl::start(variants(), automatikVarianten(), hand, AppSettings::instance().bundleChannels,
+                               m_variantOverride.has_value()))
+        m_variantOverride = std::move(wahl);
+}
+
+QCoro::Task<> LivePlayerScreenState::openVariant(LiveChannel variant)
+{
+    m_variantOverride = variant;
+    neueOeffnung();
+    emit geaendert();
+    m_stalls.varianteGeoeffnet(jetztMs());
+    m_deinterlaceDone = false;
+    armWatchdog();
+    tuner().started();
+    co_await oeffne(variant.url());
+}
+
+QCoro::Task<> LivePlayerScreenState::switchVariant(LiveChannel variant, QString grund)
+{
+    if (variant.streamId() == channel().streamId())
+        co_return;
+    CrashLog::note(automatikZeile(grund, channel().name(), variant.name(), startBufferSecs()));
+    m_errorText.reset();
+    emit geaendert();
+    co_await openVariant(std::move(variant));
+}
+
+QCoro::Task<> LivePlayerScreenState::waehleVonHand(QString key, LiveChannel variant)
+{
+    startDetached(VariantAuswahl::instance().merkeHandWahl(key, variant.streamId()));
+    // A pick for a channel zapped away from changes only what that channel remembers.
+    if (key != baseKey())
+        co_return;
+    m_variantLocked = true;
+    co_await switchVariant(std::move(variant));
+}
+
+QCoro::Task<> LivePlayerScreenState::setzeAutomatik(QString key, LiveChannel variant, bool ticked)
+{
+    QPointer<LivePlayerScreenState> self(this);
+    co_await VariantAuswahl::instance().setzen(key, variant.streamId(), ticked);
+    CrashLog::note(QStringLiteral("AUTOMATIK-AUSWAHL %1: %2")
+                       .arg(variant.name(), ticked ? QStringLiteral("dabei") : QStringLiteral("raus")));
+    if (self)
+        emit geaendert();
+}
+
+void LivePlayerScreenState::adaptiveUhrStellen()
+{
+    m_upgradeUhr.cancel();
+    if (variants().size() <= 1)
+        return;
+    m_upgradeUhr.start(kUpgradeTaktMs, [this] {
+        adaptiveUhrStellen();
+        maybeUpgrade();
+    });
+}
+
+void LivePlayerScreenState::maybeUpgrade()
+{
+    // A paused channel stays paused: an upgrade would open the new variant playing.
+    if (!m_oeffnung.aktiv || m_paused || m_timeshiftStart || m_variantLocked || automatikAus() ||
+        !AppSettings::instance().bundleChannels)
+        return;
+    const qint64 jetzt = jetztMs();
+    if (!m_stalls.upgradeErlaubt(jetzt))
+        return;
+    const QList<LiveChannel> automatisch = automatikVarianten();
+    if (automatisch.size() < 2)
+        return;
+    const std::optional<LiveChannel> hoeher = VariantWahl::hoch(automatisch, channel());
+    if (!hoeher)
+        return;
+    m_stalls.upgradeGemacht(jetzt);
+    startDetached(switchVariant(*hoeher, QStringLiteral("hoch — 4 Minuten ohne Aussetzer")));
+}
+
+void LivePlayerScreenState::armCalmTimer()
+{
+    m_ruheUhr.start(kRuheMs, [this] {
+        if (m_timeshiftStart)
+            return;
+        m_stallTried.clear();
+        m_stalls.ruhig();
+        startDetached(VariantMemory::instance().remember(baseKey(), channel().streamId()));
+    });
+}
+
+void LivePlayerScreenState::onPlaying(bool playing)
+{
+    if (playing != m_playing) {
+        m_playing = playing;
+        emit geaendert();
+    }
+    if (!playing || !m_oeffnung.aktiv)
+        return;
+    startDetached(applyDeinterlace());
+    scheduleMeasure();
+    if (m_pictureSeen)
+        armCalmTimer();
+}
+
+void LivePlayerScreenState::onBuffering(bool buffering)
+{
+    if (buffering && m_oeffnung.aktiv) {
+        if (controller().pictureIsBottleneck()) {
+            CrashLog::note(QStringLiteral("PUFFER nicht erhoeht — Engpass ist das Bild, nicht die Leitung (Vorrat %1s)")
+                               .arg(startBufferSecs()));
+        } else if (variants().size() >= 2) {
+            tuner().stalled();
+        } else if (!m_einmalAngehoben) {
+            // Without another variant to step to, one larger buffer is all there is.
+            m_einmalAngehoben = true;
+            const int sekunden = std::max(startBufferSecs(), kEinmalPufferSecs);
+            CrashLog::note(
+                QStringLiteral("PUFFER einmalig auf %1s (eine Stufe, keine weitere Regelung)").arg(sekunden));
+            pufferAnheben(sekunden);
+        }
+    }
+    m_buffering = buffering;
+    if (!buffering)
+        m_wiederOeffnen = false;
+    emit geaendert();
+    if (buffering && m_oeffnung.aktiv) {
+        m_ruheUhr.cancel();
+        onBufferEvent();
+    }
+}
+
+void LivePlayerScreenState::onBufferEvent()
+{
+    if (m_timeshiftStart)
+        return;
+    const bool pufferWaechst = AppSettings::instance().bufferAuto && tuner().hasRoom();
+    switch (m_stalls.stall(jetztMs(), pufferWaechst)) {
+    case StallUrteil::Folge::nichts:
+        return;
+    case StallUrteil::Folge::runter:
+        m_deinterlaceDone = false;
+        break;
+    case StallUrteil::Folge::runterNachUpgrade:
+        break;
+    }
+    tryOtherVariant();
+}
+
+void LivePlayerScreenState::tryOtherVariant()
+{
+    if (automatikAus())
+        return;
+    const QList<LiveChannel> automatisch = automatikVarianten();
+    if (automatisch.size() < 2)
+        return;
+    m_stallTried.insert(channel().streamId());
+    const std::optional<LiveChannel> wahl = VariantWahl::runter(automatisch, channel(), m_stallTried);
+    if (!wahl) {
+        startDetached(VariantMemory::instance().forget(baseKey()));
+        return;
+    }
+    startDetached(switchVariant(*wahl, QStringLiteral("runter — es ruckelte trotz mehr Vorrat")));
+}
+
+void LivePlayerScreenState::scheduleMeasure()
+{
+    m_messUhr.start(kMessungMs, [this] { startDetached(measureNow()); });
+}
+
+QCoro::Task<> LivePlayerScreenState::measureNow()
+{
+    if (!m_oeffnung.aktiv)
+        co_return;
+    QPointer<LivePlayerScreenState> self(this);
+    const int nr = m_oeffnung.nr;
+    const qint64 id = m_oeffnung.streamId;
+    const std::optional<VideoInfo> info = co_await controller().videoInfo();
+    // A zap or a switch of variant or address came first: the answer may be another stream's.
+    if (!self || !info || nr != m_oeffnung.nr)
+        co_return;
+    m_adressWahl->stromLaeuft(m_currentAddress.value_or(QString()));
+    const std::optional<bool> interlaced = co_await controller().isInterlaced();
+    if (!self || nr != m_oeffnung.nr)
+        co_return;
+    const StreamQuality quality{info->width, info->height, info->kbps, interlaced, m_clock->nowMs()};
+    co_await StreamQualityCache::instance().record(id, quality);
+    if (self)
+        emit geaendert();
+}
+
+QCoro::Task<> LivePlayerScreenState::applyDeinterlace()
+{
+    if (m_deinterlaceDone)
+        co_return;
+    m_deinterlaceDone = true;
+    const int nr = m_oeffnung.nr;
+    QPointer<LivePlayerScreenState> self(this);
+    for (int runde = 0; runde < kDeinterlaceRunden; ++runde) {
+        const SchedulerPause pause{*m_scheduler, kDeinterlaceRundeMs};
+        co_await pause;
+        if (!self || nr != m_oeffnung.nr)
+            co_return;
+        const std::optional<bool> antwort = co_await controller().isInterlaced();
+        if (!self || nr != m_oeffnung.nr)
+            co_return;
+        if (antwort) {
+            co_await controller().setDeinterlace(*antwort);
+            co_return;
+        }
+    }
+}
+
+} // namespace tolvek
