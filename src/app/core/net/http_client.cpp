@@ -401,7 +401,7 @@ QCoro::Task<HttpAntwort> HttpClient::uebertragen(HttpRequest request)
         co_return HttpAntwort::failed(HttpFehlerArt::empfangsTimeout,
                                       QStringLiteral("Frist von %1 ms abgelaufen").arg(*request.deadlineMs));
     case Grund::zuGross:
-        co_return HttpAntwort::failed(HttpFehlerArt::sonstiges, QStringLiteral("Antwort zu gross"));
+        co_return HttpAntwort::failed(HttpFehlerArt::sonstiges, HttpFehler::kZuGross);
     case Grund::keiner:
         break;
     }
@@ -412,7 +412,7 @@ QCoro::Task<HttpAntwort> HttpClient::uebertragen(HttpRequest request)
         if (!request.ziel)
             antwort.body = raw->readAll();
         if (antwort.body.size() > request.maxBodyBytes)
-            co_return HttpAntwort::failed(HttpFehlerArt::sonstiges, QStringLiteral("Antwort zu gross"));
+            co_return HttpAntwort::failed(HttpFehlerArt::sonstiges, HttpFehler::kZuGross);
         if (antwort.status < 200 || antwort.status > 299) {
             antwort.fehler =
                 HttpFehler{HttpFehlerArt::status, QStringLiteral("HTTP-Status %1").arg(antwort.status), antwort.status};

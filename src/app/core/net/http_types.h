@@ -75,6 +75,10 @@ struct HttpFehler
     HttpFehlerArt art = HttpFehlerArt::sonstiges;
     QString message;
     int status = 0; ///< for `status`
+
+    /// The message of a body longer than the request's cap; nothing of it was read.
+    static inline const QString kZuGross = QStringLiteral("Antwort zu gross");
+    bool zuGross() const { return art == HttpFehlerArt::sonstiges && message == kZuGross; }
 };
 
 /// The outcome of a request: a reply with status and body, or a failure.
