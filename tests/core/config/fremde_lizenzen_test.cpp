@@ -76,7 +76,7 @@ TEST(FremdeLizenzen, NoticesStateWhatThisBuildLinks)
     for (const LizenzEintrag &e : all)
         names.append(e.pakete.first());
     EXPECT_EQ(names, (QStringList{"FFmpeg", "libmpv", "Qt", "QCoro", "OpenSSL", "JSON for Modern C++", "QtKeychain",
-                                  "ICU", "simdjson", "libqrencode", "Material Icons", "Sportdaten", "TMDB", "Marken"}));
+                                  "ICU", "simdjson", "libqrencode", "libcurl", "Material Icons", "Sportdaten", "TMDB", "Marken"}));
     ASSERT_EQ(all.size(), names.size());
 
     const ReportedLicence ffmpeg = strictestLicence(media.ffmpegLicences);
@@ -90,7 +90,7 @@ TEST(FremdeLizenzen, NoticesStateWhatThisBuildLinks)
 
     EXPECT_TRUE(all[1].text.contains(media.mpvVersion));
     EXPECT_TRUE(all[1].text.contains(asset(mpvLicence(media.mpvConfiguration).assets.first())));
-    for (qsizetype i = 2; i < 11; ++i)
+    for (qsizetype i = 2; i < 12; ++i)
         EXPECT_TRUE(all[i].text.contains(QStringLiteral("Permission")) ||
                     all[i].text.contains(QStringLiteral("Redistribution")) ||
                     all[i].text.contains(QStringLiteral("Apache License")) ||

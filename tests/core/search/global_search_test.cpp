@@ -38,6 +38,16 @@ public:
     QHash<QString, int> ratings;
 };
 
+MediaEntry mediaEntry(const QString &name, const QString &folder = {}, const QString &file = {})
+{
+    MediaEntry entry;
+    entry.name = name;
+    entry.folder = folder;
+    if (!file.isEmpty())
+        entry.file = file;
+    return entry;
+}
+
 // A video category with one local folder, or none.
 PrivateCategory category(const QString &id, const QString &name, const QString &folder = {})
 {
@@ -377,15 +387,15 @@ TEST_F(GlobalSearchTest, ScansThePrivateLibraryEveryTimeAndSkipsAFailingCategory
         category(u"b"_s, u"Familie"_s, u"/f"_s),
     };
     m_library.entries.insert(QStringLiteral("a"),
-                             {MediaEntry{QStringLiteral("Strand.mp4"), {}, QStringLiteral("/u/Strand.mp4")},
-                              MediaEntry{QStringLiteral("Berge.mp4"), {}, {}}});
+                             {mediaEntry(QStringLiteral("Strand.mp4"), {}, QStringLiteral("/u/Strand.mp4")),
+                              mediaEntry(QStringLiteral("Berge.mp4"))});
     m_library.entries.insert(QStringLiteral("b"),
-                             {MediaEntry{QStringLiteral("strand 2.mkv"), QStringLiteral("2024/Juli"), {}}});
+                             {mediaEntry(QStringLiteral("strand 2.mkv"), QStringLiteral("2024/Juli"))});
     const ProviderResult<Hits> result = find(m_search, SearchArea::private_, QStringLiteral("strand"));
     EXPECT_EQ(titles(result), QStringList({"strand 2.mkv", "Strand.mp4"}));
     EXPECT_EQ(result.value[0].subtitle, QStringLiteral("Familie · 2024/Juli"));
     EXPECT_EQ(result.value[1].subtitle, QStringLiteral("Urlaub"));
-    EXPECT_EQ(std::get<MediaEntry>(result.value[1].payload).address, QStringLiteral("/u/Strand.mp4"));
+    EXPECT_EQ(std::get<MediaEntry>(result.value[1].payload).file, QStringLiteral("/u/Strand.mp4"));
     EXPECT_EQ(m_library.scans, 3);
     find(m_search, SearchArea::private_, QStringLiteral("berge"));
     EXPECT_EQ(m_library.scans, 6);

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 #include <openssl/crypto.h>
+#include <curl/curl.h>
 #include <qrencode.h>
 #include <unicode/uversion.h>
 
@@ -252,6 +253,14 @@ void fremdeLizenzenAnmelden()
                                    "https://fukuchi.org/works/qrencode/.")
                         .arg(QString::fromLatin1(QRcode_APIVersionString())),
                     {QStringLiteral("ffmpeg-LGPL-2.1.txt")})};
+    });
+    FremdeLizenzen::anmelden([] {
+        return LizenzEintrag{
+            {QStringLiteral("libcurl")},
+            mitText(QStringLiteral("Tolvek nutzt libcurl %1 (Copyright 1996-2022 Daniel Stenberg und Mitwirkende) fuer "
+                                   "die Ordnerlisten von FTP-Quellen der privaten Mediathek unter der curl-Lizenz:")
+                        .arg(QString::fromLatin1(curl_version_info(CURLVERSION_NOW)->version)),
+                    {QStringLiteral("curl.txt")})};
     });
     FremdeLizenzen::anmelden([] {
         return LizenzEintrag{

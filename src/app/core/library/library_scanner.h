@@ -1,39 +1,80 @@
 #pragma once
 
-#include "core/library/private_library.h"
+#include "core/library/library_types.h"
 #include "core/utils/seam.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
+#include <QMap>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace tolvek {
 
+class HttpClient;
+
 /// One media file found in a private-library source.
 struct MediaEntry
 {
+    /// The file name as shown.
     QString name;
-    /// The folder below the source's root; empty at the top of a source and for network sources.
-    QString relativeFolder;
-    /// Where the file player opens it.
-    QString address;
+    bool isImage = false;
+    /// The local file, for local sources.
+    std::optional<QString> file;
+    /// The address to open, for network sources.
+    std::optional<QString> url;
+    /// Request headers for `url` (the sign-in of an HTTP source).
+    QMap<QString, QString> headers;
+    std::optional<qint64> size;
+    /// The folder below the source's root ("/" between parts); empty at the top and for network sources.
+    QString folder;
+
+    bool operator==(const MediaEntry &other) const = default;
 };
 
-/// Scans the sources of private-library categories. Plain default until the library subsystem exists: finds
-/// nothing.
+/// The entries of one folder of a series category; "Einzeldateien" for the files at the top.
+struct MediaFolder
+{
+    QString name;
+    QList<MediaEntry> entries;
+};
+
+/// The verdict of testing a source.
+enum class ProbeStatus { ok, noMedia, noListing, authFailed, unreachable, notFound, unsupported };
+
+struct SourceProbe
+{
+    ProbeStatus status = ProbeStatus::unreachable;
+    /// Video and image files found; 0 unless `ok`.
+    int count = 0;
+    /// "HTTP <code>", the folder, or a shortened error text.
+    std::optional<QString> detail;
+};
+
+/// Reads the sources of private-library categories: local folders, WebDAV and HTTP index pages, FTP folders.
+/// SMB shares are never contacted. Nothing is cached; scans never report errors.
 class LibraryScanner : public Seam<LibraryScanner>
 {
 public:
-    virtual ~LibraryScanner() = default;
-    /// The entries of every source of `category` sorted by name ignoring case (a failing source is left out);
-    /// none when the scan failed.
-    virtual QCoro::Task<std::optional<QList<MediaEntry>>> scanCategory(PrivateCategory category)
-    {
-        Q_UNUSED(category);
-        co_return QList<MediaEntry>{};
-    }
+    LibraryScanner();
+    virtual ~LibraryScanner();
+
+    /// The entries of every source of `category` fitting its kind, sorted by name ignoring case (a failing source
+    /// is left out). Never none: the optional lets a stand-in report a failed scan.
+    virtual QCoro::Task<std::optional<QList<MediaEntry>>> scanCategory(PrivateCategory category);
+    /// The category's entries grouped by folder, groups sorted by name ignoring case, "Einzeldateien" last.
+    QCoro::Task<QList<MediaFolder>> scanCategoryGrouped(PrivateCategory category);
+    /// The entries of one source that fit `kind`.
+    QCoro::Task<QList<MediaEntry>> scanSource(LibrarySource source, PrivateKind kind);
+    /// Tests one source: video and image files together, whatever the category's kind.
+    QCoro::Task<SourceProbe> probeSource(LibrarySource source);
+
+    static inline const QString kEinzeldateien = QStringLiteral("Einzeldateien");
+
+private:
+    std::unique_ptr<HttpClient> m_http;
 };
 
 } // namespace tolvek

@@ -399,9 +399,9 @@ QCoro::Task<ProviderResult<QList<SearchHit>>> searchPrivate(QString query)
         for (const MediaEntry &entry : std::as_const(*entries)) {
             if (!FoldedNames::fold(entry.name).contains(query))
                 continue;
-            const QString subtitle = entry.relativeFolder.isEmpty()
+            const QString subtitle = entry.folder.isEmpty()
                                          ? category.name
-                                         : category.name + QStringLiteral(" · ") + entry.relativeFolder;
+                                         : category.name + QStringLiteral(" · ") + entry.folder;
             hits.append(SearchHit{SearchArea::private_, entry.name, subtitle, SearchPayload(entry)});
         }
     }

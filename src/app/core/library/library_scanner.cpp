@@ -1,0 +1,184 @@
+#include "core/library/library_scanner.h"
+
+#include "core/library/ftp_listing.h"
+#include "core/library/http_listing.h"
+#include "core/library/local_walk.h"
+#include "core/library/private_library.h"
+#include "core/net/http_client.h"
+
+#include <QCoro/QCoroFuture>
+#include <QFileInfo>
+#include <QNetworkRequest>
+#include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+
+namespace tolvek {
+
+namespace {
+
+using Fits = bool (*)(const QString &);
+
+Fits fitsKind(PrivateKind kind)
+{
+    return kind == PrivateKind::image ? &PrivateLibrary::isImage : &PrivateLibrary::isVideo;
+}
+
+bool isMedia(const QString &name)
+{
+    return PrivateLibrary::isVideo(name) || PrivateLibrary::isImage(name);
+}
+
+// A listed name as shown: percent-decoded, or as listed when it does not decode to UTF-8.
+QString decoded(const QString &listed)
+{
+    const QString text = QUrl::fromPercentEncoding(listed.toUtf8());
+    return text.contains(QChar::ReplacementCharacter) && !listed.contains(QChar::ReplacementCharacter) ? listed : text;
+}
+
+QCoro::Task<QList<MediaEntry>> walked(QString folder, Fits fits)
+{
+    QFuture<QList<MediaEntry>> walking = QtConcurrent::run(
+        [folder, fits] { return walkLocalFolder(folder, [fits](const QString &n) { return fits(n); }); });
+    co_return co_await walking;
+}
+
+HttpClient::Optionen httpOptions()
+{
+    HttpClient::Optionen options;
+    options.connectTimeoutMs = 10'000;
+    options.receiveTimeoutMs = 20'000;
+    // A request that signs in follows redirects only on its own origin, so the password never reaches another host.
+    options.anpassen = [](QNetworkRequest &request) {
+        if (request.hasRawHeader("Authorization"))
+            request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    };
+    return options;
+}
+
+} // namespace
+
+LibraryScanner::LibraryScanner() : m_http(std::make_unique<HttpClient>(httpOptions())) {}
+
+LibraryScanner::~LibraryScanner() = default;
+
+QCoro::Task<std::optional<QList<MediaEntry>>> LibraryScanner::scanCategory(PrivateCategory category)
+{
+    QList<MediaEntry> all;
+    for (const LibrarySource &source : std::as_const(category.sources)) {
+        const QList<MediaEntry> found = co_await scanSource(source, category.kind);
+        all.append(found);
+    }
+    std::stable_sort(all.begin(), all.end(),
+                     [](const MediaEntry &a, const MediaEntry &b) { return a.name.toLower() < b.name.toLower(); });
+    co_return all;
+}
+
+QCoro::Task<QList<MediaFolder>> LibraryScanner::scanCategoryGrouped(PrivateCategory category)
+{
+    const std::optional<QList<MediaEntry>> entries = co_await scanCategory(std::move(category));
+    QList<MediaFolder> groups;
+    MediaFolder loose{kEinzeldateien, {}};
+    for (const MediaEntry &entry : entries.value_or(QList<MediaEntry>{})) {
+        if (entry.folder.isEmpty()) {
+            loose.entries.append(entry);
+            continue;
+        }
+        auto group = std::find_if(groups.begin(), groups.end(),
+                                  [&entry](const MediaFolder &g) { return g.name == entry.folder; });
+        if (group == groups.end())
+            groups.append(MediaFolder{entry.folder, {entry}});
+        else
+            group->entries.append(entry);
+    }
+    std::stable_sort(groups.begin(), groups.end(),
+                     [](const MediaFolder &a, const MediaFolder &b) { return a.name.toLower() < b.name.toLower(); });
+    if (!loose.entries.isEmpty())
+        groups.append(std::move(loose));
+    co_return groups;
+}
+
+QCoro::Task<QList<MediaEntry>> LibraryScanner::scanSource(LibrarySource source, PrivateKind kind)
+{
+    const Fits fits = fitsKind(kind);
+    QList<MediaEntry> entries;
+    switch (source.type()) {
+    case SourceType::local:
+        entries = co_await walked(source.path(), fits);
+        break;
+    case SourceType::http: {
+        const SourceListing listing = co_await listHttpFolder(*m_http, source);
+        if (listing.status != ProbeStatus::ok)
+            break;
+        const QString base = httpBaseAddress(source);
+        const QMap<QString, QString> signIn = httpSignIn(source);
+        for (const ListedFile &file : listing.files) {
+            const QString name = decoded(file.name);
+            if (!isSafeServerName(name) || !fits(name))
+                continue;
+            MediaEntry entry;
+            entry.name = name;
+            entry.isImage = PrivateLibrary::isImage(name);
+            entry.url = base + file.name;
+            entry.headers = signIn;
+            entries.append(std::move(entry));
+        }
+        break;
+    }
+    case SourceType::ftp: {
+        const SourceListing listing = co_await listFtpFolder(source);
+        if (listing.status != ProbeStatus::ok)
+            break;
+        for (const ListedFile &file : listing.files) {
+            if (!isSafeServerName(file.name) || file.name.contains(QLatin1Char('/')) || !fits(file.name))
+                continue;
+            MediaEntry entry;
+            entry.name = file.name;
+            entry.isImage = PrivateLibrary::isImage(file.name);
+            entry.url = ftpEntryAddress(source, file.name);
+            entry.size = file.size;
+            entries.append(std::move(entry));
+        }
+        break;
+    }
+    case SourceType::smb:
+        break;
+    }
+    co_return entries;
+}
+
+QCoro::Task<SourceProbe> LibraryScanner::probeSource(LibrarySource source)
+{
+    switch (source.type()) {
+    case SourceType::smb:
+        co_return SourceProbe{ProbeStatus::unsupported, 0, std::nullopt};
+    case SourceType::local: {
+        if (!QFileInfo(source.path()).isDir())
+            co_return SourceProbe{ProbeStatus::notFound, 0, source.path()};
+        const QList<MediaEntry> videos = co_await walked(source.path(), &PrivateLibrary::isVideo);
+        const QList<MediaEntry> images = co_await walked(source.path(), &PrivateLibrary::isImage);
+        const int count = int(videos.size() + images.size());
+        co_return count > 0 ? SourceProbe{ProbeStatus::ok, count, std::nullopt}
+                            : SourceProbe{ProbeStatus::noMedia, 0, std::nullopt};
+    }
+    case SourceType::http:
+    case SourceType::ftp:
+        break;
+    }
+    SourceListing listing;
+    if (source.type() == SourceType::http)
+        listing = co_await listHttpFolder(*m_http, source);
+    else
+        listing = co_await listFtpFolder(source);
+    if (listing.status != ProbeStatus::ok)
+        co_return SourceProbe{listing.status, 0, listing.detail};
+    const int count = int(std::count_if(listing.files.cbegin(), listing.files.cend(), [](const ListedFile &file) {
+        const QString name = decoded(file.name);
+        return isSafeServerName(name) && isMedia(name);
+    }));
+    co_return count > 0 ? SourceProbe{ProbeStatus::ok, count, std::nullopt}
+                        : SourceProbe{ProbeStatus::noMedia, 0, listing.detail};
+}
+
+} // namespace tolvek

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "core/library/library_scanner.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// What reading one network folder gave, shared by the HTTP and FTP listings.
+
+namespace tolvek {
+
+struct ListedFile
+{
+    QString name;
+    std::optional<qint64> size;
+};
+
+struct SourceListing
+{
+    ProbeStatus status = ProbeStatus::unreachable;
+    std::optional<QString> detail;
+    QList<ListedFile> files;
+};
+
+/// White space runs made one blank, trimmed, cut to 117 characters and "…" beyond 120; none when empty.
+std::optional<QString> shortenedDetail(const QString &text);
+
+/// Whether a (decoded) name a server listed may become an entry: not absolute, no other address, no parent
+/// folder, no control characters.
+bool isSafeServerName(const QString &name);
+
+} // namespace tolvek

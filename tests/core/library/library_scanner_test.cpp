@@ -1,0 +1,241 @@
+#include "core/library/library_scanner.h"
+#include "core/library/private_library.h"
+#include "core/library/source_listing.h"
+#include "support/ftp_test_server.h"
+#include "support/http_test_server.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace tolvek;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void touch(const QString &path, const QByteArray &bytes = "x")
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QStringList names(const QList<MediaEntry> &entries)
+{
+    QStringList out;
+    for (const MediaEntry &e : entries)
+        out.append(e.folder.isEmpty() ? e.name : e.folder + u'/' + e.name);
+    return out;
+}
+
+PrivateCategory category(PrivateKind kind, QList<LibrarySource> sources)
+{
+    return PrivateCategory{u"c"_s, u"Test"_s, kind, false, std::move(sources)};
+}
+
+LibrarySource local(const QString &path)
+{
+    return LibrarySource(u"l"_s, SourceType::local, path);
+}
+
+LibrarySource http(const QString &address, const QString &user = {}, const QString &pass = {})
+{
+    return LibrarySource(u"h"_s, SourceType::http, address, SealedValue(user), SealedValue(pass));
+}
+
+TEST(LibraryScanner, ALocalFolderIsWalkedFourLevelsDeepWithoutLinksAndGroupedByFolder)
+{
+    QTemporaryDir dir;
+    const QString root = dir.path() + u"/Serien"_s;
+    QString level = root;
+    for (int depth = 0; depth <= 5; ++depth) {
+        touch(level + u"/Folge %1.MKV"_s.arg(depth));
+        level += u"/s%1"_s.arg(depth + 1);
+    }
+    touch(root + u"/Titel.jpg"_s);
+    touch(root + u"/Andere/b.mp4"_s, "12345");
+    touch(root + u"/Andere/notiz.txt"_s);
+    QFile::link(root + u"/Andere/b.mp4"_s, root + u"/verweis.mp4"_s);
+    QFile::link(root + u"/Andere"_s, root + u"/Ordnerverweis"_s);
+
+    LibraryScanner scanner;
+    const QList<MediaEntry> videos =
+        *QCoro::waitFor(scanner.scanCategory(category(PrivateKind::video, {local(root + u"/"_s)})));
+    EXPECT_EQ(names(videos),
+              (QStringList{u"Andere/b.mp4"_s, u"Folge 0.MKV"_s, u"s1/Folge 1.MKV"_s, u"s1/s2/Folge 2.MKV"_s,
+                           u"s1/s2/s3/Folge 3.MKV"_s, u"s1/s2/s3/s4/Folge 4.MKV"_s}))
+        << "five levels, no links, no other files";
+    EXPECT_EQ(videos[0].size, 5);
+    EXPECT_EQ(videos[0].file, root + u"/Andere/b.mp4"_s);
+    EXPECT_FALSE(videos[0].url);
+
+    const QList<MediaFolder> groups =
+        QCoro::waitFor(scanner.scanCategoryGrouped(category(PrivateKind::series, {local(root)})));
+    QStringList groupNames;
+    for (const MediaFolder &g : groups)
+        groupNames.append(g.name);
+    EXPECT_EQ(groupNames,
+              (QStringList{u"Andere"_s, u"s1"_s, u"s1/s2"_s, u"s1/s2/s3"_s, u"s1/s2/s3/s4"_s, u"Einzeldateien"_s}));
+
+    const QList<MediaEntry> pictures =
+        *QCoro::waitFor(scanner.scanCategory(category(PrivateKind::image, {local(root)})));
+    ASSERT_EQ(names(pictures), QStringList{u"Titel.jpg"_s});
+    EXPECT_TRUE(pictures[0].isImage);
+
+    const QString bilder = dir.path() + u"/Bilder"_s;
+    touch(bilder + u"/a.png"_s);
+    touch(bilder + u"/b.heic"_s);
+    const SourceProbe imageOnly = QCoro::waitFor(scanner.probeSource(local(bilder)));
+    EXPECT_EQ(imageOnly.status, ProbeStatus::ok);
+    EXPECT_EQ(imageOnly.count, 2);
+    EXPECT_EQ(QCoro::waitFor(scanner.probeSource(local(dir.path() + u"/fehlt"_s))).status, ProbeStatus::notFound);
+    EXPECT_EQ(QCoro::waitFor(scanner.probeSource(LibrarySource(u"s"_s, SourceType::smb, u"smb://nas/x"_s))).status,
+              ProbeStatus::unsupported);
+}
+
+TEST(LibraryScanner, HttpListingsAndTheirVerdicts)
+{
+    const QByteArray index = "<html><body><a href=\"film.mkv\">Film</a> <A  HREF='a%20b.mp4'>x</A>"
+                             "<a href=\"sub/\">sub</a><a href=\"../oben.mkv\">up</a><a href=\"/abs.mkv\">abs</a>"
+                             "<a href=\"http://other/x.mkv\">o</a><a href=\"x.mkv?dl=1\">q</a>"
+                             "<a href=\"%2e%2e%2fgeheim.mkv\">p</a><a href=\"bild.jpg\">b</a></body></html>";
+    const QByteArray davFolderOnly = "<?xml version=\"1.0\"?><d:multistatus xmlns:d=\"DAV:\"><d:response>"
+                                     "<d:href>/dav/leer/</d:href></d:response></d:multistatus>";
+    const QByteArray noLinks = "<html><body>Nichts hier</body></html>";
+
+    test::HttpTestServer server;
+    ASSERT_TRUE(server.start());
+    const auto methods = [](test::HttpTestServer::Reply propfind, test::HttpTestServer::Reply get) {
+        return
+            [propfind, get](const test::HttpTestServer::Request &r) { return r.method == "PROPFIND" ? propfind : get; };
+    };
+    server.on("/index/", methods({.status = 405}, {.body = index}));
+    server.on("/dav/leer/", methods({.status = 207, .body = davFolderOnly}, {.body = noLinks}));
+    const QByteArray plainIndex = "<html><a href=\"Urlaub.mkv\">Urlaub.mkv</a><a href=\"sub/\">sub/</a></html>";
+    server.on("/wiege/", methods({.body = plainIndex}, {.body = plainIndex}));
+    server.on("/kaputt/", methods({.status = 500}, {.status = 500}));
+    server.on("/ohne/", methods({.status = 405}, {.body = noLinks}));
+    server.on("/zu/", methods({.status = 401}, {.status = 401}));
+    server.on("/gross/", methods({.status = 405}, {.body = QByteArray(5 * 1024 * 1024, 'a')}));
+    const QString base = server.baseUrl();
+
+    LibraryScanner scanner;
+    const QList<MediaEntry> links =
+        *QCoro::waitFor(scanner.scanCategory(category(PrivateKind::video, {http(base + u"/index"_s)})));
+    ASSERT_EQ(names(links), (QStringList{u"a b.mp4"_s, u"film.mkv"_s})) << "no folders, parents, absolute addresses";
+    EXPECT_EQ(links[0].url, base + u"/index/a%20b.mp4"_s);
+    EXPECT_TRUE(links[0].headers.isEmpty());
+
+    const QList<MediaEntry> likeGet =
+        QCoro::waitFor(scanner.scanSource(http(base + u"/wiege/"_s), PrivateKind::video));
+    ASSERT_EQ(names(likeGet), (QStringList{u"Urlaub.mkv"_s})) << "a PROPFIND answered like a GET: the WebDAV rule";
+    EXPECT_EQ(likeGet[0].url, base + u"/wiege/Urlaub.mkv"_s);
+
+    struct Case
+    {
+        const char *path;
+        ProbeStatus status;
+        std::optional<QString> detail;
+    };
+    const Case cases[] = {
+        {"/index/", ProbeStatus::ok, std::nullopt},
+        {"/dav/leer/", ProbeStatus::noMedia, u"HTTP 200"_s},
+        {"/kaputt/", ProbeStatus::noListing, u"HTTP-Status 500"_s},
+        {"/ohne/", ProbeStatus::noListing, u"HTTP 200"_s},
+        {"/zu/", ProbeStatus::authFailed, u"HTTP 401"_s},
+        {"/gross/", ProbeStatus::noListing, u"HTTP 405"_s},
+    };
+    for (const Case &c : cases) {
+        const SourceProbe probe = QCoro::waitFor(scanner.probeSource(http(base + QString::fromLatin1(c.path))));
+        EXPECT_EQ(probe.status, c.status) << c.path;
+        EXPECT_EQ(probe.detail, c.detail) << c.path;
+    }
+    EXPECT_EQ(QCoro::waitFor(scanner.probeSource(http(base + u"/index/"_s))).count, 3);
+    EXPECT_TRUE(QCoro::waitFor(scanner.scanSource(http(base + u"/dav/leer/"_s), PrivateKind::video)).isEmpty());
+
+    const SourceProbe nobody =
+        QCoro::waitFor(scanner.probeSource(http(u"http://127.0.0.1:%1/x/"_s.arg(test::HttpTestServer::closedPort()))));
+    EXPECT_EQ(nobody.status, ProbeStatus::unreachable);
+    EXPECT_TRUE(nobody.detail);
+}
+
+TEST(LibraryScanner, AnHttpSignInTravelsOnlyToItsOwnOrigin)
+{
+    test::HttpTestServer other;
+    ASSERT_TRUE(other.start());
+    other.on("/fremd/", test::HttpTestServer::Reply{.body = "<a href=\"f.mkv\">f.mkv</a>"});
+    test::HttpTestServer server;
+    ASSERT_TRUE(server.start());
+    server.on("/nas/", test::HttpTestServer::Reply{.body = "<a href=\"film.mkv\">film.mkv</a>"});
+    server.on("/weg/", test::HttpTestServer::Reply{
+                           .status = 302, .headers = {{"Location", (other.baseUrl() + u"/fremd/"_s).toUtf8()}}});
+
+    LibraryScanner scanner;
+    const QList<MediaEntry> entries = QCoro::waitFor(
+        scanner.scanSource(http(server.baseUrl() + u"/nas"_s, u"anna"_s, u"gehëim"_s), PrivateKind::video));
+    ASSERT_EQ(entries.size(), 1);
+    const QString basic = u"Basic "_s + QString::fromLatin1(u"anna:gehëim"_s.toUtf8().toBase64());
+    EXPECT_EQ(entries[0].headers.value(u"Authorization"_s), basic);
+    ASSERT_FALSE(server.requests().isEmpty());
+    EXPECT_EQ(server.requests().first().headers.value("authorization"), basic.toUtf8());
+    EXPECT_EQ(server.requests().first().headers.value("depth"), "1");
+
+    (void)QCoro::waitFor(scanner.probeSource(http(server.baseUrl() + u"/weg/"_s, u"anna"_s, u"geheim"_s)));
+    EXPECT_TRUE(other.requests().isEmpty()) << "the password never reaches another port";
+}
+
+TEST(LibraryScanner, FtpFoldersAreListedAnonymouslyOrSignedIn)
+{
+    test::FtpTestServer server;
+    ASSERT_TRUE(server.start());
+    server.folder("/filme", {"type=file;size=1000; Der Film.mkv", "type=dir; Unterordner", "type=cdir; .",
+                             "type=file;size=7; bild.jpg", "type=file; notiz.txt"});
+    LibraryScanner scanner;
+    const QString base = server.baseUrl();
+    const LibrarySource anonymous(u"f"_s, SourceType::ftp, base + u"/filme"_s);
+    const QList<MediaEntry> entries = QCoro::waitFor(scanner.scanSource(anonymous, PrivateKind::video));
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(entries[0].name, u"Der Film.mkv"_s);
+    EXPECT_EQ(entries[0].size, 1000);
+    EXPECT_EQ(entries[0].url, base + u"/filme/Der%20Film.mkv"_s) << "no user information, the port kept";
+    EXPECT_TRUE(server.commands().contains("USER anonymous"));
+    EXPECT_TRUE(server.commands().contains("PASS anonymous@"));
+
+    const SourceProbe probe = QCoro::waitFor(scanner.probeSource(anonymous));
+    EXPECT_EQ(probe.status, ProbeStatus::ok);
+    EXPECT_EQ(probe.count, 2);
+
+    const SourceProbe missing =
+        QCoro::waitFor(scanner.probeSource(LibrarySource(u"f"_s, SourceType::ftp, base + u"/gibtsnicht"_s)));
+    EXPECT_EQ(missing.status, ProbeStatus::notFound);
+    EXPECT_EQ(missing.detail, u"/gibtsnicht/"_s);
+
+    server.acceptOnly("anna", "p@ss:wort");
+    const LibrarySource signedIn(u"f"_s, SourceType::ftp, base + u"/filme"_s, SealedValue(u"anna"_s),
+                                 SealedValue(u"p@ss:wort"_s));
+    const QList<MediaEntry> own = QCoro::waitFor(scanner.scanSource(signedIn, PrivateKind::image));
+    ASSERT_EQ(own.size(), 1);
+    EXPECT_EQ(own[0].url, u"ftp://anna:p%40ss%3Awort@"_s + base.mid(6) + u"/filme/bild.jpg"_s);
+    const LibrarySource wrong(u"f"_s, SourceType::ftp, base + u"/filme"_s, SealedValue(u"anna"_s),
+                              SealedValue(u"falsch"_s));
+    EXPECT_EQ(QCoro::waitFor(scanner.probeSource(wrong)).status, ProbeStatus::authFailed);
+    const LibrarySource injected(u"f"_s, SourceType::ftp, base + u"/filme"_s, SealedValue(u"anna\r\nDELE x"_s));
+    EXPECT_EQ(QCoro::waitFor(scanner.probeSource(injected)).status, ProbeStatus::authFailed);
+    EXPECT_FALSE(server.commands().contains("DELE x")) << "a line break in the user name never reaches the server";
+}
+
+TEST(LibraryScanner, DetailsAreShortenedAndServerNamesChecked)
+{
+    EXPECT_EQ(shortenedDetail(u"  a \n\t b  "_s), u"a b"_s);
+    EXPECT_EQ(shortenedDetail(u"   "_s), std::nullopt);
+    EXPECT_EQ(shortenedDetail(QString(120, u'x')), QString(120, u'x'));
+    EXPECT_EQ(shortenedDetail(QString(121, u'x')), QString(117, u'x') + u"…"_s);
+    for (const QString &bad :
+         {u"../a.mkv"_s, u"a/../../b.mkv"_s, u"/etc/x.mkv"_s, u"http://h/x.mkv"_s, u"a\u0001.mkv"_s})
+        EXPECT_FALSE(isSafeServerName(bad)) << bad.toStdString();
+    EXPECT_TRUE(isSafeServerName(u"Filme 2024/a.mkv"_s));
+}
+
+} // namespace
