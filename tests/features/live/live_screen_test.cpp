@@ -39,7 +39,6 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTest>
-#include <QThreadPool>
 #include <gtest/gtest.h>
 
 using namespace tolvek;
@@ -295,12 +294,13 @@ TEST_F(LiveScreenTest, ALongListIsIndexedWhileItIsShownSoThatItsPlayerStartsAtOn
     for (qint64 id = 8; id <= VariantenIndex::kSofortBis * 2; ++id)
         m_anbieter.kanaele << screenKanal(id, u"Sender %1 HD"_s.arg(id), u"c2"_s);
     oeffnen();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return state().stand() == LiveScreenState::Stand::geladen; }, 30'000));
     ASSERT_EQ(state().allChannels().size(), VariantenIndex::kSofortBis * 2);
-    // The index is made on a worker; its end comes back through the event loop.
-    QThreadPool::globalInstance()->waitForDone();
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    // The index is made on a worker once the list is shown (after its grouping, itself on a worker); its end
+    // comes back through the event loop. Nobody asks for it meanwhile.
     const QList<LiveChannel> anDenPlayer = state().allChannels();
+    ASSERT_TRUE(QTest::qWaitFor([&anDenPlayer] { return VariantenIndex::bekannt(anDenPlayer) != nullptr; }, 30'000))
+        << "the shown list is indexed without a player asking";
     QCoro::Task<std::shared_ptr<const VariantenIndex>> index = VariantenIndex::fuer(anDenPlayer);
     ASSERT_TRUE(index.isReady()) << "the player would wait for the whole list to be indexed";
     EXPECT_EQ(QCoro::waitFor(std::move(index))->mitSchluessel(QualityVariants::baseKey(u"Das Erste"_s)).size(), 2);

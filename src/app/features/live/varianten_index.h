@@ -22,6 +22,8 @@ public:
 
     /// The index of `alle`.
     static QCoro::Task<std::shared_ptr<const VariantenIndex>> fuer(QList<LiveChannel> alle);
+    /// The index of `alle` while one is alive; none, without making one, otherwise.
+    static std::shared_ptr<const VariantenIndex> bekannt(const QList<LiveChannel> &alle);
 
     /// The channels whose group key is `key`, in list order.
     QList<LiveChannel> mitSchluessel(const QString &key) const;
@@ -31,7 +33,6 @@ public:
 private:
     explicit VariantenIndex(QList<LiveChannel> alle);
     static std::shared_ptr<const VariantenIndex> bauen(QList<LiveChannel> alle);
-    static std::shared_ptr<const VariantenIndex> bekannt(const QList<LiveChannel> &alle);
     static void merken(const std::shared_ptr<const VariantenIndex> &index);
 
     QList<LiveChannel> m_alle;
