@@ -6,9 +6,6 @@ namespace tolvek {
 
 namespace {
 
-// How the HTTP client names a failure of kind `sonstiges` whose body was longer than the request's cap.
-const QString kHttpZuGross = QStringLiteral("Antwort zu gross");
-
 QString tmdbFehlerText(TmdbFehlerArt art, int status)
 {
     switch (art) {
@@ -55,7 +52,7 @@ TmdbFehler TmdbFehler::aus(const HttpFehler &fehler, QString host)
         break;
     case HttpFehlerArt::abgebrochen:
     case HttpFehlerArt::sonstiges:
-        art = fehler.message == kHttpZuGross ? TmdbFehlerArt::zuGross : TmdbFehlerArt::sonstiges;
+        art = fehler.zuGross() ? TmdbFehlerArt::zuGross : TmdbFehlerArt::sonstiges;
         break;
     }
     return TmdbFehler(art, fehler.status, std::move(host));
