@@ -59,6 +59,40 @@ TEST_F(HttpClientTest, SortsOutcomesIntoTheTaxonomy)
     EXPECT_EQ(QCoro::waitFor(closed.get(QStringLiteral("/x"))).fehler->art, HttpFehlerArt::verbindung);
 }
 
+TEST_F(HttpClientTest, EveryFailureNamesTheHostOfItsRequestAndNothingMore)
+{
+    server.on("/boom", HttpTestServer::Reply{503, "voll", {}, 0, false});
+    server.on("/slow", HttpTestServer::Reply{200, "spaet", {}, 3000, false});
+    server.on("/big", HttpTestServer::Reply{200, QByteArray(10000, 'x'), {}, 0, false});
+    HttpClient c = client({}, 200);
+    const auto anfrage = [](QString path, qint64 maxBodyBytes = HttpRequest::kDefaultMaxBodyBytes) {
+        HttpRequest r;
+        r.path = std::move(path);
+        r.maxBodyBytes = maxBodyBytes;
+        return r;
+    };
+    const QString elsewhere = QStringLiteral("http://127.0.0.2:%1/x?api_key=geheim").arg(HttpTestServer::closedPort());
+
+    const struct
+    {
+        HttpRequest request;
+        HttpFehlerArt art;
+        QString host;
+    } cases[] = {
+        {anfrage(QStringLiteral("/boom")), HttpFehlerArt::status, QStringLiteral("127.0.0.1")},
+        {anfrage(QStringLiteral("/slow")), HttpFehlerArt::empfangsTimeout, QStringLiteral("127.0.0.1")},
+        {anfrage(QStringLiteral("/big"), 1000), HttpFehlerArt::sonstiges, QStringLiteral("127.0.0.1")},
+        {anfrage(elsewhere), HttpFehlerArt::verbindung, QStringLiteral("127.0.0.2")},
+        {anfrage(QStringLiteral("http:///ohne-host")), HttpFehlerArt::sonstiges, QString()},
+    };
+    for (const auto &[request, art, host] : cases) {
+        const HttpAntwort antwort = QCoro::waitFor(c.senden(request));
+        ASSERT_FALSE(antwort.ok()) << request.path.toStdString();
+        EXPECT_EQ(antwort.fehler->art, art) << request.path.toStdString();
+        EXPECT_EQ(antwort.fehler->host, host) << request.path.toStdString();
+    }
+}
+
 TEST_F(HttpClientTest, ARequestWithoutItsOwnCapTakesSixteenMebibytesAtMost)
 {
     const QByteArray mebibyte(1024 * 1024, 'x');
@@ -239,6 +273,7 @@ TEST_F(HttpClientTest, HooksRefuseRewriteAndReplaceReplies)
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(refused.fehler->art, HttpFehlerArt::abgebrochen);
     EXPECT_EQ(refused.fehler->message, QStringLiteral("nein"));
+    EXPECT_EQ(refused.fehler->host, QStringLiteral("127.0.0.1")) << "a refusal names the host too";
     EXPECT_TRUE(server.requests().isEmpty()) << "a refused request never leaves";
 
     const HttpAntwort replaced = QCoro::waitFor(c.get(QStringLiteral("/fail")));

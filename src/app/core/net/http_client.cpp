@@ -147,6 +147,17 @@ HttpAntwort HttpAntwort::failed(HttpFehlerArt art, QString message, int status)
     return antwort;
 }
 
+namespace {
+
+// Every failure names the host it concerns, whichever step of the request failed.
+void hostEintragen(HttpAntwort &antwort, const HttpRequest &request)
+{
+    if (antwort.fehler && antwort.fehler->host.isEmpty())
+        antwort.fehler->host = request.url().host().toLower();
+}
+
+} // namespace
+
 QCoro::Task<HttpVorpruefung> HttpHooks::vorAnfrage(HttpRequest request)
 {
     co_return HttpVorpruefung{std::move(request), std::nullopt};
@@ -210,6 +221,7 @@ QCoro::Task<HttpAntwort> HttpClient::senden(HttpRequest request)
     if (pruefung.abgelehnt) {
         HttpAntwort antwort;
         antwort.fehler = std::move(pruefung.abgelehnt);
+        hostEintragen(antwort, pruefung.request);
         co_return antwort;
     }
     request = std::move(pruefung.request);
@@ -218,8 +230,12 @@ QCoro::Task<HttpAntwort> HttpClient::senden(HttpRequest request)
         hooks->beiAntwort(request, antwort);
         co_return antwort;
     }
-    if (std::optional<HttpAntwort> replaced = co_await hooks->beiFehler(*this, request, antwort))
+    hostEintragen(antwort, request);
+    std::optional<HttpAntwort> replaced = co_await hooks->beiFehler(*this, request, antwort);
+    if (replaced) {
+        hostEintragen(*replaced, request);
         co_return std::move(*replaced);
+    }
     co_return antwort;
 }
 

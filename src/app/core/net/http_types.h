@@ -75,6 +75,9 @@ struct HttpFehler
     HttpFehlerArt art = HttpFehlerArt::sonstiges;
     QString message;
     int status = 0; ///< for `status`
+    /// The host of the request's address, lower-case; empty when the address has none. It tells whom a failure
+    /// concerns without the address itself, whose path and query may hold credentials.
+    QString host = {};
 
     /// The message of a body longer than the request's cap; nothing of it was read.
     static inline const QString kZuGross = QStringLiteral("Antwort zu gross");
