@@ -18,6 +18,7 @@
 #include "core/diagnostics/wachhund.h"
 #include "core/epg/epg_vorrat.h"
 #include "core/library/private_library.h"
+#include "core/metadata/anbieter_zaehler.h"
 #include "core/metadata/genre_cache.h"
 #include "core/metadata/metadata_bootstrap.h"
 #include "core/metadata/stream_quality_cache.h"
@@ -241,6 +242,7 @@ QCoro::Task<> StartAblauf::ausfuehren()
     co_await schrittAbwarten("StreamQualityCache.init", [] { return StreamQualityCache::instance().init(); });
     co_await schrittAbwarten("GenreCache.init", [] { return GenreCache::instance().init(); });
     schritt("ReleaseDateCache", [] { ReleaseDateSink::install(ReleaseDateCache::shared()); });
+    schritt("AnbieterZaehler", [] { ProviderRequestGate::install(AnbieterZaehler::shared()); });
     co_await schrittAbwarten("VpnStore.load", [] { return VpnStore::instance().load(); });
     co_await schrittAbwarten("VpnService.init", [] { return VpnService::instance().init(); });
     schritt("Sprachwechsel", [] { beobachteSprachwechsel(); });

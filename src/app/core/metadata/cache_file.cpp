@@ -25,6 +25,7 @@ struct CacheFile::State
     std::optional<QFuture<void>> loading;
     /// Known once the read has finished; empty when the folder could not be located.
     QString path;
+    bool damaged = false;
     bool writing = false;
     /// The write that callers of `save` wait for; taken by the write when it begins.
     std::shared_ptr<QPromise<void>> nextWrite;
@@ -61,6 +62,7 @@ QCoro::Task<> readOnce(std::shared_ptr<State> state, std::shared_ptr<QPromise<vo
         const SafeRead read = co_await std::move(reading);
         if (!state->gone) {
             state->path = path;
+            state->damaged = read.damaged;
             if (read.content && *adopt)
                 (*adopt)();
         }
@@ -126,6 +128,11 @@ QCoro::Task<> CacheFile::load()
 bool CacheFile::loadStarted() const
 {
     return m_state->loading.has_value();
+}
+
+bool CacheFile::damaged() const
+{
+    return m_state->damaged;
 }
 
 QCoro::Task<> CacheFile::save()

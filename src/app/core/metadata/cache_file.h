@@ -33,6 +33,9 @@ public:
     QCoro::Task<> load();
     /// True once `load` was called: a save is then written (after the read has finished).
     bool loadStarted() const;
+    /// True once a finished `load` met a file that neither it nor its backup gave a usable text: the cache then
+    /// starts empty, and its owner may say so.
+    bool damaged() const;
     /// Writes the cache as it is when the write begins; resolves once a write begun after this call has finished.
     /// Nothing is written before `load` was called, nor when the folder could not be located. Write failures leave
     /// the previous file.
