@@ -24,7 +24,7 @@ QString artText(const HttpFehler &fehler)
     case HttpFehlerArt::sonstiges:
         break;
     }
-    return QStringLiteral("Anfrage fehlgeschlagen");
+    return fehler.zuGross() ? fehler.message : QStringLiteral("Anfrage fehlgeschlagen");
 }
 
 } // namespace
