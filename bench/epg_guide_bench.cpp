@@ -1,13 +1,19 @@
 #include "core/epg/epg_repository.h"
 #include "core/epg/epg_vorrat.h"
+#include "core/metadata/anbieter_zaehler.h"
+#include "core/xtream/provider_seams.h"
+#include "core/xtream/xtream_client.h"
 #include "features/live/epg_guide_grid.h"
 #include "l10n/app_localizations.h"
 #include "offscreen_application.h"
 #include "support/fake_scheduler.h"
+#include "support/ganzer_weg_programm.h"
 #include "support/temp_app_root.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QScrollBar>
+#include <QTest>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -84,3 +90,73 @@ static void BM_EpgGuideScroll(benchmark::State &state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_EpgGuideScroll)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+namespace {
+
+// Each row's guide asked of the loopback provider through the facade, as the guide does without a test's fetcher.
+QCoro::Task<Guide> vomAnbieter(tolvek::XtreamConfig config, qint64 id)
+{
+    const tolvek::XtreamClient client(std::move(config));
+    co_return co_await client.getShortEpg(id, 60);
+}
+
+} // namespace
+
+// The guide's first screenful on a 1080p screen, from its opening until every row in view shows its programmes, each
+// fetched from a loopback provider through the facade: with the plain gate (0) and with the request gate (1), which
+// spaces the player-API requests 250 ms apart.
+static void BM_EpgGuideFirstScreenFromProvider(benchmark::State &state)
+{
+    tolvek::bench::ensureApplication();
+    tolvek::test::GanzerWegAnbieter anbieter(QByteArray(), 1, 1000);
+    if (!anbieter.start()) {
+        state.SkipWithError("no loopback port");
+        return;
+    }
+    const tolvek::XtreamConfig config{.baseUrl = anbieter.baseUrl(),
+                                      .username = tolvek::test::kGanzerWegNutzer,
+                                      .password = tolvek::test::kGanzerWegPasswort};
+    QList<tolvek::LiveChannel> channels;
+    for (int i = 1; i <= 1000; ++i)
+        channels.append(tolvek::LiveChannel({.streamId = i, .name = QStringLiteral("DE: Sender %1 HD").arg(i)}));
+    int rows = 0;
+    for (auto _ : state) {
+        tolvek::test::TempAppRoot root;
+        tolvek::ProviderRequestGate::install(state.range(0) ? std::make_shared<tolvek::AnbieterZaehler>() : nullptr);
+        tolvek::test::FakeScheduler scheduler;
+        // The provider's programmes lie around the real time.
+        scheduler.clock.setMicros(QDateTime::currentMSecsSinceEpoch() * 1000);
+        tolvek::Observable<int> revision{0};
+        tolvek::EpgVorrat vorrat{&scheduler.clock, &scheduler};
+        tolvek::EpgRepository epg{vorrat, revision, &scheduler.clock,
+                                  [config](qint64 id) { return vomAnbieter(config, id); }};
+        tolvek::EpgGuideGrid grid(channels, tolvek::EpgGuideWindow::at(scheduler.clock.now()), epg, scheduler.clock);
+        tolvek::setLocalizationScope(&grid, QStringLiteral("en"));
+        grid.resize(1920, 1000);
+        const int rowHeight = grid.blockRect({1, tolvek::EpgGuideGrid::kNameCell}).top() -
+                              grid.blockRect({0, tolvek::EpgGuideGrid::kNameCell}).top();
+        rows = (grid.rowsArea().height() + rowHeight - 1) / rowHeight;
+        QElapsedTimer timer;
+        timer.start();
+        grid.show();
+        const bool filled = QTest::qWaitFor(
+            [&] {
+                for (int row = 0; row < rows; ++row)
+                    if (!grid.blocks(row))
+                        return false;
+                return true;
+            },
+            60'000);
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        if (!filled)
+            state.SkipWithError("the first screenful did not fill within a minute");
+    }
+    tolvek::ProviderRequestGate::install(nullptr);
+    state.counters["rows"] = rows;
+}
+BENCHMARK(BM_EpgGuideFirstScreenFromProvider)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);

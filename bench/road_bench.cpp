@@ -6,11 +6,14 @@
 // shown too. The second OK opens the player, whose picture is held against the target.
 //
 // The account is set up once by keys (not measured); every measured run is a start of the program on that root,
-// which skips the intro with OK as soon as the splash has the focus. One unmeasured start warms the caches.
+// which skips the intro with OK as soon as the splash has the focus. One unmeasured start warms the caches. Each run
+// is followed by one with the provider request gate taken out (its plain default admits every request at once), so
+// that the gate's cost on this road shows beside it.
 //
 //   build/bench/tolvek_road_bench [runs]      5 runs when not given
 
 #include "core/player/engine_module.h"
+#include "core/xtream/provider_seams.h"
 #include "features/home/home_shell.h"
 #include "features/live/live_channel_list.h"
 #include "features/live/live_player_screen.h"
@@ -50,6 +53,7 @@ constexpr double kBildZielFaktor = 1.05;
 constexpr char kStrassenRolle[] = "TOLVEK_ROAD_ROLE";
 constexpr char kStrassenStart[] = "TOLVEK_ROAD_T0";
 constexpr char kStrassenAdresse[] = "TOLVEK_ROAD_URL";
+constexpr char kStrassenOhneTor[] = "TOLVEK_ROAD_NO_GATE";
 
 // Milliseconds on the system's monotonic clock, the same in every process of the run.
 qint64 strassenJetzt()
@@ -158,6 +162,9 @@ int messen()
     GanzerWegProgramm p;
     if (!p.starten() || !p.warte([] { return GanzerWegProgramm::fokus() == u"splash"_s; }))
         return 2;
+    // The start put the gate in place before the splash came up.
+    if (qEnvironmentVariableIsSet(kStrassenOhneTor))
+        ProviderRequestGate::install(nullptr);
     p.taste(Qt::Key_Return);
     LiveScreen *live = nullptr;
     const bool liste = QTest::qWaitFor(
@@ -240,9 +247,11 @@ double strassenMedian(std::vector<double> werte)
 }
 
 // Runs this program as a child on the display in role `rolle`; its output, or nothing when it failed.
-std::optional<QString> kindLaufen(const QString &display, const QString &adresse, const char *rolle)
+std::optional<QString> kindLaufen(const QString &display, const QString &adresse, const char *rolle, bool mitTor = true)
 {
     QProcessEnvironment umgebung = QProcessEnvironment::systemEnvironment();
+    if (!mitTor)
+        umgebung.insert(QString::fromLatin1(kStrassenOhneTor), u"1"_s);
     umgebung.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
     umgebung.insert(u"DISPLAY"_s, display);
     umgebung.insert(QString::fromLatin1(kStrassenRolle), QString::fromLatin1(rolle));
@@ -296,7 +305,7 @@ int alsMessung(int argc, char **argv)
         return 1;
     (void)kindLaufen(*display, anbieter.baseUrl(), "messen");
 
-    std::vector<double> liste, bild, plain, vorschau;
+    std::vector<double> liste, ohneTor, bild, plain, vorschau;
     const QRegularExpression zeile(
         u"road list_ms=(\\d+) picture_ms=([\\d.]+) plain_ms=([\\d.]+) preview_ms=([\\d.]+)"_s);
     for (int i = 0; i < laeufe; ++i) {
@@ -308,8 +317,14 @@ int alsMessung(int argc, char **argv)
         bild.push_back(m.captured(2).toDouble());
         plain.push_back(m.captured(3).toDouble());
         vorschau.push_back(m.captured(4).toDouble());
-        std::printf("run %d: list %.0f ms, player's picture %.1f ms, plain libmpv %.1f ms, preview %.1f ms\n", i + 1,
-                    liste.back(), bild.back(), plain.back(), vorschau.back());
+        const std::optional<QString> ohne = kindLaufen(*display, anbieter.baseUrl(), "messen", false);
+        const QRegularExpressionMatch o = ohne ? zeile.match(*ohne) : QRegularExpressionMatch();
+        if (!o.hasMatch())
+            return 1;
+        ohneTor.push_back(o.captured(1).toDouble());
+        std::printf("run %d: list %.0f ms (without the gate %.0f ms), player's picture %.1f ms, plain libmpv %.1f ms, "
+                    "preview %.1f ms\n",
+                    i + 1, liste.back(), ohneTor.back(), bild.back(), plain.back(), vorschau.back());
         std::fflush(stdout);
     }
     const double l = strassenMedian(liste), b = strassenMedian(bild), p = strassenMedian(plain),
@@ -317,6 +332,7 @@ int alsMessung(int argc, char **argv)
     std::printf("Median of %d runs, %d live channels on the loopback provider:\n", laeufe, kStrassenKanaele);
     std::printf("  start to focused channel list  %8.0f ms (target at most %.0f ms: %s)\n", l, kListeZielMs,
                 l <= kListeZielMs ? "met" : "missed");
+    std::printf("  the same without the gate      %8.0f ms\n", strassenMedian(ohneTor));
     std::printf("  OK to the preview's picture    %8.1f ms (with the preview's rest of %lld ms)\n", v,
                 LivePreviewPane::kRuheMs);
     std::printf("  OK to the player's picture     %8.1f ms\n", b);
