@@ -271,9 +271,8 @@ void xtreamErsterWeg()
     // Server, user and a wrong password, each typed into its field: the provider refuses, the screen says so.
     ASSERT_NO_FATAL_FAILURE(feldTippen(p, u"setup-server"_s, anbieter.baseUrl()));
     ASSERT_NO_FATAL_FAILURE(feldTippen(p, u"setup-user"_s, kGanzerWegNutzer));
+    // Return in the password field sends the form.
     ASSERT_NO_FATAL_FAILURE(feldTippen(p, u"setup-passwort"_s, u"falsch"_s));
-    ASSERT_TRUE(p.hin(u"setup-weiter"_s, Qt::Key_Down));
-    p.taste(Qt::Key_Return);
     ASSERT_TRUE(p.warte([] { return !Messenger::instance().sichtbarerText().isEmpty(); }));
     EXPECT_EQ(GanzerWegProgramm::oben(), u"SetupScreen"_s);
     schritt("abgewiesen");
@@ -285,8 +284,6 @@ void xtreamErsterWeg()
     for (int i = 0; i < 6; ++i)
         p.taste(Qt::Key_Backspace);
     p.tippen(kGanzerWegPasswort);
-    p.taste(Qt::Key_Return);
-    ASSERT_TRUE(p.hin(u"setup-weiter"_s, Qt::Key_Down));
     schritt("weiter");
     p.taste(Qt::Key_Return);
     LiveScreen *live = nullptr;

@@ -101,8 +101,7 @@ TEST(ErsterWeg, SetupThenPickerThenTheHomeShellOnLive)
     h.press(Qt::Key_Return);
     for (const QChar c : server.baseUrl() + u"/liste.m3u"_s)
         h.press(c.isLetter() ? c.toUpper().unicode() : c.unicode());
-    h.press(Qt::Key_Return);
-    hin(u"setup-weiter"_s, Qt::Key_Down);
+    // Return in the playlist's field sends the form.
     h.press(Qt::Key_Return);
 
     ASSERT_TRUE(QTest::qWaitFor(
@@ -121,7 +120,7 @@ TEST(ErsterWeg, SetupThenPickerThenTheHomeShellOnLive)
     ASSERT_TRUE(QTest::qWaitFor([&] { return live->state()->stand() != LiveScreenState::Stand::laedt; }, 15000));
     EXPECT_EQ(live->state()->stand(), LiveScreenState::Stand::geladen);
     EXPECT_EQ(live->state()->rows().size(), 2);
-    EXPECT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(server.requests().size(), 2) << "the setup's check of the playlist, then the one load";
 
     Navigator::instance().attach(nullptr);
     Messenger::instance().attach(nullptr);

@@ -147,8 +147,9 @@ public:
             h.press(taste);
         ASSERT_EQ(h.focusLabel().toStdString(), ziel);
     }
-    // OK on a field puts the caret in, the text is typed key by key, OK ends the input.
-    void tippen(const char *feld, const QString &text)
+    // OK on a field puts the caret in, the text is typed key by key, Escape leaves the field (Return in a kind's last
+    // field would send the form); `abschicken` ends with Return instead.
+    void tippen(const char *feld, const QString &text, bool abschicken = false)
     {
         hin(feld);
         h.press(Qt::Key_Return);
@@ -157,7 +158,7 @@ public:
             h.press(c.isLetter() ? c.toUpper().unicode() : c.unicode(), false,
                     gross ? Qt::ShiftModifier : Qt::NoModifier);
         }
-        h.press(Qt::Key_Return);
+        h.press(abschicken ? Qt::Key_Return : Qt::Key_Escape);
     }
     // Reaches the kind button `ziel`: along the column to the kind row, then along the row.
     void zurArt(const char *ziel, int richtung = Qt::Key_Down)
@@ -357,18 +358,19 @@ TEST_F(SetupTest, ARefusedAccessShowsItsNoticeAndStoresNothing)
     EXPECT_TRUE(Messenger::instance().sichtbarerText().isEmpty());
 }
 
-// A playlist is stored as typed; a portal's MAC in capitals with its dashes, its plain address kept when https
-// does not answer. Neither is probed.
-TEST_F(SetupTest, PlaylistAndPortalAreStoredWithoutProbe)
+// A playlist that answers is stored as typed; a portal's MAC in capitals with its dashes, its plain address kept
+// when https does not answer; the portal is not probed.
+TEST_F(SetupTest, APlaylistThatAnswersIsStoredAPortalWithoutProbe)
 {
+    server.on("/liste.m3u", HttpTestServer::Reply{200, "#EXTM3U\n#EXTINF:-1,Kanal A\nhttp://127.0.0.1:9/a.ts\n"});
     zeigen();
     zurArt("setup-art-m3u");
     h.press(Qt::Key_Return);
-    tippen("setup-m3u", QStringLiteral("http://tv.example/liste.m3u"));
+    tippen("setup-m3u", server.baseUrl() + QStringLiteral("/liste.m3u"));
     weiter();
     bisFertig();
     EXPECT_EQ(AppSettings::instance().sourceKind, SourceKind::m3u);
-    EXPECT_EQ(AppSettings::instance().m3uUrl.text(), "http://tv.example/liste.m3u");
+    EXPECT_EQ(AppSettings::instance().m3uUrl.text(), server.baseUrl() + QStringLiteral("/liste.m3u"));
     EXPECT_EQ(oben(), "ProfilePickerScreen");
 
     zeigen();
@@ -384,6 +386,55 @@ TEST_F(SetupTest, PlaylistAndPortalAreStoredWithoutProbe)
     EXPECT_EQ(s.xtreamHost, portal);
     EXPECT_EQ(s.xtreamUsername.text(), "00-1A-79-12-34-56");
     EXPECT_EQ(oben(), "ProfilePickerScreen");
+}
+
+// An M3U address is checked as the Xtream one is: one that answers no playlist is not stored, the screen says so
+// and the field takes the focus back. Return in the field sends the form as Next does.
+TEST_F(SetupTest, APlaylistAddressThatAnswersNoPlaylistIsRefused)
+{
+    server.on("/seite", HttpTestServer::Reply{200, "<html><body>Willkommen</body></html>"});
+    zeigen();
+    zurArt("setup-art-m3u");
+    h.press(Qt::Key_Return);
+    tippen("setup-m3u", server.baseUrl() + QStringLiteral("/seite"), true);
+    bisFertig();
+    EXPECT_EQ(server.requests().size(), 1) << "Return sent the form";
+    EXPECT_EQ(oben(), "SetupScreen");
+    EXPECT_EQ(Messenger::instance().sichtbarerText(), L::of(h.window()).m3uNichtErreichbar());
+    EXPECT_EQ(h.focusLabel(), "setup-m3u");
+    EXPECT_TRUE(AppSettings::instance().m3uUrl.isEmpty());
+    EXPECT_TRUE(teil<QPushButton>("setup-weiter")->isEnabled());
+}
+
+// Opened over other pages (the way from a load error to the account details), Back returns to them; at the first
+// start it leaves nothing.
+TEST_F(SetupTest, OverAnotherPageBackReturnsToIt)
+{
+    zeigen();
+    h.press(Qt::Key_Escape);
+    EXPECT_EQ(oben(), "SetupScreen");
+    Navigator::instance().push([](QWidget *parent) { return new SetupScreen(parent); });
+    h.waitForFrames();
+    ASSERT_EQ(Navigator::instance().depth(), 2);
+    h.press(Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([] { return Navigator::instance().depth() == 1; }));
+}
+
+// Down from any button of the kind row goes to the kind's first field, not along the row.
+TEST_F(SetupTest, DownFromTheKindRowGoesToTheFirstField)
+{
+    zeigen();
+    int richtung = Qt::Key_Down;
+    for (const char *art : {"setup-art-xtream", "setup-art-m3u", "setup-art-mac"}) {
+        SCOPED_TRACE(art);
+        zurArt(art, std::exchange(richtung, Qt::Key_Up));
+        h.press(Qt::Key_Down);
+        EXPECT_EQ(h.focusLabel(), "setup-server");
+    }
+    zurArt("setup-art-m3u", Qt::Key_Up);
+    h.press(Qt::Key_Return);
+    h.press(Qt::Key_Down);
+    EXPECT_EQ(h.focusLabel(), "setup-m3u");
 }
 
 // Skipping stores the choice; pairing goes on only when access data came.

@@ -4,6 +4,7 @@
 #include "core/config/app_theme.h"
 #include "core/config/branding.h"
 #include "core/profiles/profile_manager.h"
+#include "core/source/m3u_probe.h"
 #include "core/utils/detached_task.h"
 #include "core/xtream/zugang_probe.h"
 #include "features/pairing/pair_pages.h"
@@ -31,6 +32,7 @@
 #include <QVBoxLayout>
 
 #include <array>
+#include <functional>
 
 namespace tolvek {
 
@@ -80,9 +82,13 @@ QFrame *rahmenNotiz(const QString &name, std::optional<MaterialSymbol> symbol, Q
     return rahmen;
 }
 
-TvTextField *setupFeld(const QString &name, const QString &hint, QWidget *parent, bool verdeckt = false)
+// `abschicken`, when given, is what Return in the field does: the last field of each kind sends the form.
+TvTextField *setupFeld(const QString &name, const QString &hint, QWidget *parent, bool verdeckt = false,
+                       std::function<void()> abschicken = {})
 {
     TvTextField::Optionen optionen;
+    if (abschicken)
+        optionen.onSubmitted = [abschicken = std::move(abschicken)](const QString &) { abschicken(); };
     optionen.hint = hint;
     optionen.outlineRadius = 10;
     optionen.obscureText = verdeckt;
@@ -192,6 +198,8 @@ SetupScreen::SetupScreen(QWidget *parent) : QWidget(parent), m_scroll(new QScrol
         knopf->setProperty(ThemeRole::kProperty, QString::fromLatin1(ThemeRole::outlinedButton));
         const SourceKind art = arten[i].first;
         connect(knopf, &QPushButton::clicked, this, [this, art] { artWaehlen(art); });
+        // A checkable button would move the focus along the Tab order on an arrow key: Down would walk the row.
+        knopf->installEventFilter(this);
         artZeile->addWidget(knopf, 1);
         m_artKnoepfe.append(knopf);
     }
@@ -210,7 +218,9 @@ SetupScreen::SetupScreen(QWidget *parent) : QWidget(parent), m_scroll(new QScrol
     feldSpalte->setContentsMargins(0, 0, 0, 0);
     feldSpalte->setSpacing(kFeldAbstand);
 
-    m_m3u = setupFeld(QStringLiteral("setup-m3u"), QStringLiteral("http://server.example/liste.m3u"), felder);
+    const auto abschicken = [this] { formularAbschicken(); };
+    m_m3u = setupFeld(QStringLiteral("setup-m3u"), QStringLiteral("http://server.example/liste.m3u"), felder, false,
+                      abschicken);
     m_m3uFehler = fehlerZeile(QStringLiteral("setup-m3u-fehler"), felder);
     feldSpalte->addWidget(m_m3u);
     feldSpalte->addWidget(m_m3uFehler);
@@ -247,7 +257,7 @@ SetupScreen::SetupScreen(QWidget *parent) : QWidget(parent), m_scroll(new QScrol
     feldSpalte->addWidget(m_serverFehler);
     feldSpalte->addWidget(m_httpWarnung);
 
-    m_mac = setupFeld(QStringLiteral("setup-mac"), QStringLiteral("00:1A:79:12:34:56"), felder);
+    m_mac = setupFeld(QStringLiteral("setup-mac"), QStringLiteral("00:1A:79:12:34:56"), felder, false, abschicken);
     m_mac->setLabel(QStringLiteral("MAC-Adresse"));
     m_macFehler = fehlerZeile(QStringLiteral("setup-mac-fehler"), felder);
     feldSpalte->addWidget(m_mac);
@@ -262,7 +272,7 @@ SetupScreen::SetupScreen(QWidget *parent) : QWidget(parent), m_scroll(new QScrol
     {
         auto *zeile = new QHBoxLayout(m_passwortZeile);
         zeile->setContentsMargins(0, 0, 0, 0);
-        m_password = setupFeld(QStringLiteral("setup-passwort"), {}, m_passwortZeile, true);
+        m_password = setupFeld(QStringLiteral("setup-passwort"), {}, m_passwortZeile, true, abschicken);
         zeile->addWidget(m_password, 1);
         m_auge = new QPushButton(m_passwortZeile);
         m_auge->setObjectName(QStringLiteral("setup-passwort-zeigen"));
@@ -426,6 +436,14 @@ QCoro::Task<> SetupScreen::weiter()
         co_return;
     }
     if (e.art == SourceKind::m3u) {
+        // An address that answers no playlist would fail at every start: it is not stored.
+        const bool playlist = co_await M3uProbe::antwortetPlaylist(e.m3u);
+        if (!self)
+            co_return;
+        if (!playlist) {
+            nichtAngenommen(L::of(this).m3uNichtErreichbar(), m_m3u);
+            co_return;
+        }
         const bool gespeichert = co_await settings.saveM3u(e.m3u);
         if (self)
             nachDemSpeichern(gespeichert);
@@ -454,20 +472,13 @@ QCoro::Task<> SetupScreen::weiter()
     if (!self)
         co_return;
     if (befund != ZugangBefund::gut) {
-        setBeschaeftigt(false);
         const L l = L::of(this);
         QString text = l.zugangNichtErreichbar();
         if (befund == ZugangBefund::adresseUnlesbar)
             text = l.setServerUrlUnlesbar();
         else if (befund == ZugangBefund::abgelehnt)
             text = l.zugangAbgelehnt();
-        Messenger::instance().zeigen(text, kHinweisMs);
-        // The field to correct takes the focus back, not the first control at the top of the column.
-        TvTextField *korrigieren = befund == ZugangBefund::abgelehnt ? m_password : m_server;
-        if (korrigieren->isVisible()) {
-            korrigieren->focusStop()->setFocus(Qt::OtherFocusReason);
-            m_scroll->ensureWidgetVisible(korrigieren);
-        }
+        nichtAngenommen(text, befund == ZugangBefund::abgelehnt ? m_password : m_server);
         co_return;
     }
     AccessOptions optionen;
@@ -478,6 +489,24 @@ QCoro::Task<> SetupScreen::weiter()
     const bool gespeichert = co_await settings.saveAccess(server, password, user, std::move(optionen));
     if (self)
         nachDemSpeichern(gespeichert);
+}
+
+void SetupScreen::nichtAngenommen(const QString &text, TvTextField *korrigieren)
+{
+    setBeschaeftigt(false);
+    Messenger::instance().zeigen(text, kHinweisMs);
+    // The field to correct takes the focus back, not the first control at the top of the column.
+    if (korrigieren->isVisible()) {
+        korrigieren->focusStop()->setFocus(Qt::OtherFocusReason);
+        m_scroll->ensureWidgetVisible(korrigieren);
+    }
+}
+
+void SetupScreen::formularAbschicken()
+{
+    // On a television the keyboard's done key ends the field; the remote goes on to Next.
+    if (!AppSettings::instance().tvMode)
+        startDetached(weiter());
 }
 
 QCoro::Task<> SetupScreen::koppeln()
@@ -541,8 +570,10 @@ bool SetupScreen::pfeil(int key)
 
 bool SetupScreen::eventFilter(QObject *watched, QEvent *event)
 {
-    // The scroll area would scroll on the arrow keys that bubble up from the column; they move the focus instead.
-    if (watched == m_scroll && event->type() == QEvent::KeyPress && pfeil(static_cast<QKeyEvent *>(event)->key()))
+    // The scroll area would scroll on the arrow keys that bubble up from the column, and the kind buttons would
+    // follow the Tab order; the keys move the focus by the screen's own rule instead.
+    const bool pfeilZiel = watched == m_scroll || m_artKnoepfe.contains(qobject_cast<QPushButton *>(watched));
+    if (pfeilZiel && event->type() == QEvent::KeyPress && pfeil(static_cast<QKeyEvent *>(event)->key()))
         return true;
     return QWidget::eventFilter(watched, event);
 }
@@ -551,6 +582,14 @@ void SetupScreen::keyPressEvent(QKeyEvent *event)
 {
     if (pfeil(event->key())) {
         event->accept();
+        return;
+    }
+    // Opened over other pages (a load error's way to the account details), Back returns to them; at the first
+    // start there is nothing to return to.
+    const bool zurueck = event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back;
+    if (zurueck && Navigator::instance().depth() > 1 && Navigator::instance().top() == this) {
+        event->accept();
+        Navigator::instance().pop();
         return;
     }
     QWidget::keyPressEvent(event);

@@ -49,6 +49,10 @@ private:
     SetupEingaben eingaben() const;
     bool formularPruefen();
     QCoro::Task<> weiter();
+    /// Return in the last field of a kind: the form goes as with Next, with a pointer only.
+    void formularAbschicken();
+    /// The check refused the entry: the screen says why and the field to correct takes the focus.
+    void nichtAngenommen(const QString &text, TvTextField *korrigieren);
     QCoro::Task<> koppeln();
     QCoro::Task<> ohneZugangWeiter();
     void nachDemSpeichern(bool gespeichert);
