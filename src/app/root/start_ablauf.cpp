@@ -48,6 +48,7 @@
 #include "core/xtream/release_date_cache.h"
 #include "features/settings/settings_screen.h"
 #include "features/shared/fehler_ansicht.h"
+#include "features/shared/load_error.h"
 #include "features/shared/tv_focus_registry.h"
 #include "features/startup/intro_gate.h"
 #include "features/startup/profile_picker_screen.h"
@@ -253,6 +254,11 @@ QCoro::Task<> StartAblauf::ausfuehren()
                 return;
             Navigator::instance().popToFirst();
             Navigator::instance().push([](QWidget *parent) { return new SettingsScreen(parent); });
+        });
+        // Until the settings have a page for the account details, the setup screen is where they are changed.
+        LoadError::zugangEinsetzen([] {
+            if (Navigator::instance().exists())
+                Navigator::instance().push([](QWidget *parent) { return new SetupScreen(parent); });
         });
     });
 

@@ -129,7 +129,10 @@ public:
         s.xtreamHost.clear();
         s.xtreamHosts.clear();
         s.xtreamAnzeige.clear();
+        s.sourceKind = SourceKind::xtream;
+        s.m3uUrl = QString();
         setMaskSecrets({});
+        LoadError::zugangEinsetzen({});
     }
 
     void zugang(const QString &host, const QStringList &anzeige = {})
@@ -223,6 +226,37 @@ TEST_F(LoadErrorTest, TransportFailuresReadAsTheirKindAndTheLineGoesToTheLog)
         EXPECT_TRUE(h.logLines().contains(QStringLiteral("LADEFEHLER: ") + QString::fromUtf8(f.fehler)));
         delete view;
     }
+}
+
+// A playlist's failure names the playlist's address, without its access data, and the page leads to the account
+// details where the program has installed that way.
+TEST_F(LoadErrorTest, APlaylistNamesItsAddressAndTheAccountDetailsAreOneKeyAway)
+{
+    AppSettings &s = AppSettings::instance();
+    s.sourceKind = SourceKind::m3u;
+    s.m3uUrl = QStringLiteral("http://liste.example/get.php?username=anna&password=geheim99");
+    setMaskSecrets({QStringLiteral("anna"), QStringLiteral("geheim99"), QString(), {}});
+    LoadError *view = zeige({QStringLiteral("Empfangs-Timeout nach 30000 ms")});
+    const QString server = text(view, "load-error-server");
+    EXPECT_TRUE(server.startsWith(QStringLiteral("Server: http://liste.example/get.php"))) << server.toStdString();
+    EXPECT_FALSE(server.contains(QStringLiteral("geheim99"))) << server.toStdString();
+    EXPECT_EQ(view->findChild<QPushButton *>(QStringLiteral("load-error-zugang")), nullptr)
+        << "no way to the account details where none is installed";
+    delete view;
+
+    int geoeffnet = 0;
+    LoadError::zugangEinsetzen([&] { ++geoeffnet; });
+    view = zeige({QStringLiteral("Empfangs-Timeout nach 30000 ms")});
+    auto *zugang = view->findChild<QPushButton *>(QStringLiteral("load-error-zugang"));
+    ASSERT_NE(zugang, nullptr);
+    EXPECT_EQ(zugang->text(), "Account details");
+    EXPECT_EQ(h.focusLabel(), "load-error-retry");
+    h.press(Qt::Key_Down);
+    EXPECT_EQ(h.focusLabel(), "load-error-zugang");
+    h.press(Qt::Key_Return);
+    EXPECT_EQ(geoeffnet, 1);
+    EXPECT_EQ(wiederholt, 0);
+    delete view;
 }
 
 TEST_F(LoadErrorTest, TheServerLineAndTheTextHideWhatTheCustomerMayNotSee)

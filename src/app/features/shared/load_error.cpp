@@ -31,10 +31,12 @@ constexpr int kSymbol = 48;
 constexpr int kSpalte = 640;
 constexpr int kVpnSperrStatus = 403;
 
-/// The server as the customer may see it.
+/// The server as the customer may see it; for a playlist its address, without access data.
 QString serverText(const L &l)
 {
     const AppSettings &settings = AppSettings::instance();
+    if (settings.sourceKind == SourceKind::m3u && !settings.m3uUrl.text().trimmed().isEmpty())
+        return fehlerTextFuerKunden(settings.m3uUrl.text().trimmed());
     if (settings.xtreamHost.trimmed().isEmpty())
         return l.shNotSet();
     if (!settings.adressenVerdeckt())
@@ -78,6 +80,17 @@ LadeFehlerArt ladeFehlerArt(const LadeFehler &fehler, const QString &text)
         hostFehlt.match(text).hasMatch())
         return LadeFehlerArt::keineVerbindung;
     return LadeFehlerArt::sonstiges;
+}
+
+std::function<void()> &LoadError::zugangAktion()
+{
+    static std::function<void()> aktion;
+    return aktion;
+}
+
+void LoadError::zugangEinsetzen(std::function<void()> aktion)
+{
+    zugangAktion() = std::move(aktion);
 }
 
 LoadError::LoadError(const LadeFehler &fehler, std::function<void()> retry, QWidget *parent) : QWidget(parent)
@@ -173,6 +186,18 @@ LoadError::LoadError(const LadeFehler &fehler, std::function<void()> retry, QWid
     });
     spalte->addSpacing(8);
     spalte->addWidget(m_retry, 0, Qt::AlignCenter);
+    // A wrong or outdated access fails again at every start: the way to correct it is on the page.
+    if (zugangAktion()) {
+        auto *zugang = new QPushButton(l.setAccess(), flaeche);
+        zugang->setObjectName(QStringLiteral("load-error-zugang"));
+        zugang->setFocusPolicy(Qt::StrongFocus);
+        setSymbol(zugang, MaterialSymbol::settings);
+        connect(zugang, &QPushButton::clicked, this, [] {
+            if (const std::function<void()> aktion = zugangAktion())
+                aktion();
+        });
+        spalte->addWidget(zugang, 0, Qt::AlignCenter);
+    }
     spalte->addStretch();
 }
 

@@ -39,10 +39,15 @@ public:
 
     LadeFehlerArt art() const { return m_art; }
 
+    /// Installs, for the whole application, what the page's "Account details" button does; without it the page
+    /// has no such button.
+    static void zugangEinsetzen(std::function<void()> aktion);
+
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    static std::function<void()> &zugangAktion();
     void fokussiere();
 
     LadeFehlerArt m_art;
