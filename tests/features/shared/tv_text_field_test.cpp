@@ -237,6 +237,24 @@ TEST_F(TextFeld, PointerEditingKeysStayInTheEditorArrowsAndEscapeLeave)
     EXPECT_EQ(f->text(), " a");
 }
 
+// With a pointer, what is typed on the field's stop (where Tab puts the focus) goes into the field.
+TEST_F(TextFeld, PointerTypingAfterTabLandsInTheField)
+{
+    TvTextField *f = feld();
+    // The buttons came first, so the field follows "unten" in the Tab order.
+    h.window()->findChild<QWidget *>(QStringLiteral("unten"))->setFocus();
+    h.press(Qt::Key_Tab);
+    ASSERT_EQ(h.focusLabel(), "tv-field");
+    h.press(Qt::Key_A);
+    EXPECT_EQ(h.focusLabel(), "tv-field-edit");
+    h.press(Qt::Key_B, false, Qt::ShiftModifier);
+    EXPECT_EQ(f->text(), "aB");
+    h.press(Qt::Key_Tab);
+    EXPECT_EQ(h.focusLabel(), "oben");
+    h.press(Qt::Key_Backtab, false, Qt::ShiftModifier);
+    EXPECT_EQ(h.focusLabel(), "tv-field");
+}
+
 TEST_F(TextFeld, OutlineWhileEitherPartHasTheFocus)
 {
     TvTextField::Optionen eigen;

@@ -18,6 +18,14 @@ namespace tolvek {
 
 namespace {
 
+// A key that types a visible character, not a shortcut; a blank stays the stop's activation key.
+bool tipptZeichen(const QKeyEvent &key)
+{
+    const QString text = key.text();
+    return !text.isEmpty() && text.at(0).isPrint() && !text.at(0).isSpace() &&
+           !(key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+}
+
 // The inputs that hold addresses and numbers: their own direction is left to right.
 constexpr Qt::InputMethodHints kLeftToRightInput = Qt::ImhUrlCharactersOnly | Qt::ImhEmailCharactersOnly |
                                                    Qt::ImhDigitsOnly | Qt::ImhFormattedNumbersOnly |
@@ -168,6 +176,13 @@ bool TvTextField::eventFilter(QObject *watched, QEvent *event)
         return QWidget::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);
     const int k = key->key();
+    // With a pointer, a character typed on the stop (reached by Tab, say) goes into the field with the caret.
+    if (druck && watched == m_outer && QApplication::focusWidget() == m_outer && !AppSettings::instance().tvMode &&
+        tipptZeichen(*key)) {
+        m_inner->setFocus(Qt::OtherFocusReason);
+        QCoreApplication::sendEvent(m_inner, event);
+        return true;
+    }
     // Keys the editor leaves unhandled pass the stop too; only the stop's own focus counts there.
     const bool amStopp = watched == m_outer && QApplication::focusWidget() == m_outer && istAktivierung(k);
     const bool imEditor = watched == m_inner && (k == Qt::Key_Up || k == Qt::Key_Down || k == Qt::Key_Escape ||
