@@ -255,6 +255,23 @@ TEST_F(TastaturOffen, KeysAppendAndDeleteShortensAtTheEnd)
     EXPECT_EQ(antwort, "1 @\"&k");
 }
 
+// The remote's number keys and a real keyboard type where the focus is, which stays on its key; Backspace deletes.
+// Space stays the key that presses the focused key.
+TEST_F(TastaturOffen, TheRemotesNumberKeysAndARealKeyboardType)
+{
+    oeffne(QStringLiteral("x"));
+    for (const int k : {int(Qt::Key_4), int(Qt::Key_2), int(Qt::Key_B), int(Qt::Key_At)})
+        h.press(k);
+    EXPECT_EQ(anzeige(), "x42b@");
+    h.press(Qt::Key_Backspace);
+    EXPECT_EQ(anzeige(), "x42b");
+    EXPECT_EQ(h.focusLabel(), "taste-q") << "the focus stays on its key";
+    h.press(Qt::Key_Right);
+    EXPECT_EQ(h.focusLabel(), "taste-w") << "the arrows still move";
+    bestaetige();
+    EXPECT_EQ(antwort, "x42b");
+}
+
 TEST_F(TastaturOffen, HoldingOkForHalfASecondTypesTheCapital)
 {
     oeffne(QString(), false, std::nullopt, QStringLiteral("de"));

@@ -529,6 +529,29 @@ TvTastatur::TvTastatur(QString text, bool obscure, std::optional<QString> label,
 
     zeigeText();
     setFensterHoehe(720);
+    // The keys get the key presses first; the filter sees them on their way there.
+    qApp->installEventFilter(this);
+}
+
+bool TvTastatur::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    auto *ziel = qobject_cast<QWidget *>(watched);
+    if (!ziel || !isAncestorOf(ziel))
+        return false;
+    const auto *taste = static_cast<QKeyEvent *>(event);
+    if (taste->key() == Qt::Key_Backspace) {
+        loesche();
+        return true;
+    }
+    // The remote's number keys and a real keyboard's characters type themselves; OK, Space, the arrows and Back
+    // keep their meaning on the keys.
+    const QString text = taste->text();
+    if (text.isEmpty() || !text.at(0).isPrint() || text.at(0).isSpace())
+        return false;
+    tippe(text);
+    return true;
 }
 
 void TvTastatur::setFensterHoehe(int hoehe)
