@@ -56,7 +56,7 @@ protected:
 
     BoxNrKarte *zeige()
     {
-        auto *karte = new BoxNrKarte(dienst, h.window());
+        auto *karte = new BoxNrKarte(dienst, h.window(), h.scheduler());
         h.show(karte);
         return karte;
     }
@@ -131,6 +131,28 @@ TEST_F(BoxNrKarteTest, SpinnerDuringTheFirstCycleThenRetryOrTheGroupedNumber)
                                         QStringLiteral("1234 5678")));
     dienst.beschaeftigt.set(true);
     EXPECT_EQ(ansicht(karte).second, "1234 5678") << "a known number stays during a later cycle";
+}
+
+// Without the maker's server no number comes: after a bounded wait the card says so, and Retry waits anew.
+TEST_F(BoxNrKarteTest, WithoutANumberInTimeTheCardSaysTheServerWasNotReached)
+{
+    const QString nochKeine =
+        QStringLiteral("Fetching the number. It appears as soon as the device has reached the server.");
+    const QString nichtErreicht = QStringLiteral("The server could not be reached, so no number could be fetched.");
+    BoxNrKarte *karte = zeige();
+    dienst.rundeEndet(std::nullopt);
+    h.advanceMs(BoxNrKarte::kFristMs - 1);
+    EXPECT_EQ(ansicht(karte), std::pair(nochKeine, QStringLiteral("retry")));
+    h.advanceMs(1);
+    EXPECT_EQ(ansicht(karte), std::pair(nichtErreicht, QStringLiteral("retry")));
+
+    karte->findChild<QPushButton *>("box-nr-erneut")->click();
+    EXPECT_EQ(ansicht(karte), std::pair(nochKeine, QStringLiteral("spinner")));
+    dienst.rundeEndet(std::nullopt);
+    h.advanceMs(BoxNrKarte::kFristMs);
+    EXPECT_EQ(ansicht(karte).first, nichtErreicht);
+    dienst.boxNr.set(QStringLiteral("12345678"));
+    EXPECT_EQ(ansicht(karte).second, QStringLiteral("1234 5678")) << "a number that comes late still shows";
 }
 
 TEST_F(BoxNrKarteTest, ALockedBoxShowsItsWarningInTheErrorColourWithTheNumber)

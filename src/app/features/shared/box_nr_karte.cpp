@@ -59,9 +59,9 @@ private:
 
 BoxNrKarte::BoxNrKarte(QWidget *parent) : BoxNrKarte(FernConfigService::instance(), parent) {}
 
-BoxNrKarte::BoxNrKarte(FernConfigService &dienst, QWidget *parent)
-    : QFrame(parent), m_dienst(dienst), m_hinweis(new QLabel(this)), m_nummer(new QLabel(this)),
-      m_kreisel(new Kreisel(this)), m_erneut(new QPushButton(this))
+BoxNrKarte::BoxNrKarte(FernConfigService &dienst, QWidget *parent, Scheduler &scheduler)
+    : QFrame(parent), m_dienst(dienst), m_frist(scheduler, this), m_hinweis(new QLabel(this)),
+      m_nummer(new QLabel(this)), m_kreisel(new Kreisel(this)), m_erneut(new QPushButton(this))
 {
     setObjectName(QStringLiteral("box-nr-karte"));
     setProperty(ThemeRole::kProperty, QString::fromLatin1(ThemeRole::card));
@@ -106,14 +106,17 @@ BoxNrKarte::BoxNrKarte(FernConfigService &dienst, QWidget *parent)
     m_erneut->setProperty(ThemeRole::kProperty, QString::fromLatin1(ThemeRole::outlinedButton));
     setSymbol(m_erneut, MaterialSymbol::refresh,
               AppAccent::byName(ProfileManager::instance().effectiveAccent()).secondary());
-    connect(m_erneut, &QPushButton::clicked, this, [this] { m_dienst.rundeJetzt(); });
+    connect(m_erneut, &QPushButton::clicked, this, [this] {
+        warten();
+        m_dienst.rundeJetzt();
+    });
     zeile->addWidget(m_erneut);
 
     for (ObservableSignal *wert :
          {static_cast<ObservableSignal *>(&m_dienst.boxNr), static_cast<ObservableSignal *>(&m_dienst.gesperrt),
           static_cast<ObservableSignal *>(&m_dienst.beschaeftigt)})
         connect(wert, &ObservableSignal::changed, this, &BoxNrKarte::aktualisieren);
-    aktualisieren();
+    warten();
     m_dienst.zuschauen(true);
 }
 
@@ -122,12 +125,27 @@ BoxNrKarte::~BoxNrKarte()
     m_dienst.zuschauen(false);
 }
 
+void BoxNrKarte::warten()
+{
+    m_nichtErreicht = false;
+    m_frist.start(kFristMs, [this] {
+        m_nichtErreicht = true;
+        aktualisieren();
+    });
+    aktualisieren();
+}
+
 void BoxNrKarte::aktualisieren()
 {
     const L texte = L::of(this);
     const std::optional<QString> &nummer = m_dienst.boxNr.value();
     const bool gesperrt = m_dienst.gesperrt.value();
-    m_hinweis->setText(gesperrt ? texte.boxNrGesperrt() : nummer ? texte.boxNrHinweisOffen() : texte.boxNrNochKeine());
+    QString hinweis = texte.boxNrHinweisOffen();
+    if (gesperrt)
+        hinweis = texte.boxNrGesperrt();
+    else if (!nummer)
+        hinweis = m_nichtErreicht ? texte.boxNrNichtErreicht() : texte.boxNrNochKeine();
+    m_hinweis->setText(hinweis);
     QPalette farben = m_hinweis->palette();
     farben.setColor(QPalette::WindowText, gesperrt ? AppAccent::errorColor() : AppAccent::textColor());
     m_hinweis->setPalette(farben);
