@@ -17,8 +17,8 @@
 #include "support/silent_engine.h"
 #include "support/test_artifacts.h"
 
-#include <QCoreApplication>
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QStackedWidget>
@@ -351,6 +351,7 @@ TEST_F(LivePreviewTest, PerformanceLevelTwoStopsThePreviewAndEachLevelIsLoggedOn
     EXPECT_EQ(p.player(), nullptr);
     EXPECT_FALSE(p.playingId());
     EXPECT_EQ(m_tor.running(), 0);
+    EXPECT_EQ(p.bild(), LivePreviewPane::Bild::Aus) << "the view says why, not a ring for ever";
     waehle(3);
     h.advanceMs(750);
     AppSettings::instance().leistungsStufe = 3;

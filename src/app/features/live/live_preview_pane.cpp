@@ -90,6 +90,8 @@ void LivePreviewPane::setInputs(std::optional<LiveChannel> channel, std::optiona
 
 LivePreviewPane::Bild LivePreviewPane::bild() const
 {
+    if (AppSettings::instance().leistungsStufe >= 2)
+        return Bild::Aus;
     if (m_player && m_channel && m_shownId == m_channel->streamId())
         return Bild::Video;
     if (m_errorText)

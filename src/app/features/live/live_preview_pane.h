@@ -49,7 +49,8 @@ public:
     static constexpr int kFolgende = 3;
 
     /// What the picture area shows, in this order of precedence.
-    enum class Bild { Video, NichtMoeglich, Warten, Logo };
+    /// `Aus`: the performance automatic has switched previews off (level 2 and above).
+    enum class Bild { Video, NichtMoeglich, Warten, Logo, Aus };
 
     explicit LivePreviewPane(LivePreviewUmgebung umgebung = {}, QObject *parent = nullptr);
     ~LivePreviewPane() override;

@@ -199,10 +199,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), Qt::black); }
-    void mousePressEvent(QMouseEvent *event) override
-    {
-        event->setAccepted(event->button() == Qt::LeftButton);
-    }
+    void mousePressEvent(QMouseEvent *event) override { event->setAccepted(event->button() == Qt::LeftButton); }
     void mouseReleaseEvent(QMouseEvent *event) override
     {
         if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap)
@@ -335,10 +332,10 @@ LivePreviewView::LivePreviewView(QWidget *knoten, QWidget *parent, LivePreviewUm
         folge->addWidget(m_folgeZeiten.last(), i, 0, Qt::AlignTop);
         folge->addWidget(m_folgeTitel.last(), i, 1, Qt::AlignTop);
     }
-    for (QWidget *w : {static_cast<QWidget *>(m_name), static_cast<QWidget *>(m_hinweis),
-                       static_cast<QWidget *>(m_titel), static_cast<QWidget *>(m_balken),
-                       static_cast<QWidget *>(m_rest), static_cast<QWidget *>(m_beschreibung),
-                       static_cast<QWidget *>(m_danach)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(m_name), static_cast<QWidget *>(m_hinweis), static_cast<QWidget *>(m_titel),
+          static_cast<QWidget *>(m_balken), static_cast<QWidget *>(m_rest), static_cast<QWidget *>(m_beschreibung),
+          static_cast<QWidget *>(m_danach)})
         lage->addWidget(w);
     lage->addLayout(folge);
     lage->addStretch(1);
@@ -346,8 +343,7 @@ LivePreviewView::LivePreviewView(QWidget *knoten, QWidget *parent, LivePreviewUm
 
     m_markierung = new Markierung(this);
     m_markierung->hide();
-    connect(qApp, &QApplication::focusChanged, this,
-            [this](QWidget *, QWidget *jetzt) { fokusGewechselt(jetzt); });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *jetzt) { fokusGewechselt(jetzt); });
 
     // Made last: the pane reports to the widgets above from its first moment.
     m_pane = new LivePreviewPane(std::move(umgebung), this);
@@ -500,6 +496,10 @@ void LivePreviewView::bildZeigen()
     case LivePreviewPane::Bild::Warten:
         m_bild->setCurrentWidget(m_warten);
         break;
+    case LivePreviewPane::Bild::Aus:
+        m_nichtMoeglich->setText(l ? l->livePreviewAusLeistung() : QString());
+        m_bild->setCurrentWidget(m_nichtMoeglich);
+        break;
     case LivePreviewPane::Bild::Logo:
         logoZeigen();
         m_bild->setCurrentWidget(m_logo);
@@ -520,8 +520,8 @@ void LivePreviewView::logoZeigen()
     const auto symbol = [](QWidget *parent) -> QWidget * {
         auto *label = vorschauZeile(parent, "vorschau-tv-symbol");
         label->setAlignment(Qt::AlignCenter);
-        label->setPixmap(materialPixmap(MaterialSymbol::liveTv, kVorschauSymbol, vorschauUmriss(),
-                                        label->devicePixelRatioF()));
+        label->setPixmap(
+            materialPixmap(MaterialSymbol::liveTv, kVorschauSymbol, vorschauUmriss(), label->devicePixelRatioF()));
         return label;
     };
     if (adresse) {
