@@ -1,5 +1,6 @@
 #include "player/video_view.h"
 
+#include "core/diagnostics/frame_timings.h"
 #include "core/playback/player_registry.h"
 #include "core/player/player_engine.h"
 #include "core/utils/detached_task.h"
@@ -35,6 +36,8 @@ VideoView::VideoView(MediaKitPlayerController *player, bool showControls, QWidge
     : QOpenGLWidget(parent), m_player(player), m_untertitel(new UntertitelRahmen(!showControls, this))
 {
     setMinimumSize(1, 1);
+    // The engine's pictures are no interface frames for the performance probe.
+    FrameTimings::instance().videoMelden(this);
     m_nachhol.setSingleShot(true);
     m_nachhol.setInterval(kNachholMs);
     connect(&m_nachhol, &QTimer::timeout, this, &VideoView::auslassen);

@@ -98,6 +98,20 @@ TEST_F(AppSettingsTest, AFileWithEveryKeyIsWrittenBackInTheSameOrderWithCredenti
     EXPECT_EQ(out.dump(), input.dump());
 }
 
+TEST_F(AppSettingsTest, AStoredPerformanceLevelOutsideZeroToThreeIsClamped)
+{
+    const struct
+    {
+        const char *datei;
+        int stufe;
+    } faelle[] = {{R"({"leistungsStufe":2})", 2}, {R"({"leistungsStufe":7})", 3}, {R"({"leistungsStufe":-4})", 0}};
+    for (const auto &f : faelle) {
+        SCOPED_TRACE(f.datei);
+        put(f.datei);
+        EXPECT_EQ(loaded()->leistungsStufe, f.stufe);
+    }
+}
+
 TEST_F(AppSettingsTest, WronglyTypedKeysKeepTheirDefaultsAndDisturbNothingElse)
 {
     put(R"({"bufferSecs":12.5,"radio":"nein","xtreamHosts":"x","sourceKind":7,"tvMode":"ja","supportName":3,

@@ -56,6 +56,33 @@ TEST_F(FrameTimingsTest, APaintOfAChildIsTimedAsAFrameOfItsWindow)
     EXPECT_EQ(t.totalSpan(), t.rasterFinish - t.vsyncStart);
 }
 
+// A playing video view repaints for every picture of its stream: those paints, with what lies under the view, are
+// no interface frames. A change of the interface in the same window still is one, video or not.
+TEST_F(FrameTimingsTest, AVideoViewsPicturesAreNoInterfaceFrames)
+{
+    auto *video = new QWidget;
+    video->setMinimumSize(160, 90);
+    video->setAutoFillBackground(true);
+    m_window.layout()->addWidget(video);
+    FrameTimings::instance().videoMelden(video);
+    // The new view's layout settles over a few passes, repainting the label.
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    m_timings.clear();
+
+    for (int bild = 0; bild < 25; ++bild) {
+        video->update();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_TRUE(m_timings.isEmpty()) << m_timings.size() << " video pictures counted as interface frames";
+
+    video->update();
+    m_label->setText(QStringLiteral("zwei"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_timings.size(), 1);
+    delete video;
+}
+
 TEST_F(FrameTimingsTest, AWindowThatDoesNotPaintReportsNothing)
 {
     QCoreApplication::processEvents();

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <type_traits>
@@ -45,6 +46,7 @@ enum class Rule {
     vertical,                     // the vertical margin
     adoptsOlderSingleRate,        // takes the older single "learnedPixelRate" as "copy"
     missingFollowsExoPlayerFilme, // missing: whether "exoPlayerFilme" is in the file
+    performanceLevel,             // clamped to the performance levels 0 to 3
 };
 
 using Member =
@@ -122,7 +124,7 @@ const Key kKeys[] = {
     {"tunneling", &S::tunneling, Kind::flag},
     {"afr", &S::afr, Kind::flag},
     {"bildwegTextur", &S::bildwegTextur, Kind::flag},
-    {"leistungsStufe", &S::leistungsStufe, Kind::integer},
+    {"leistungsStufe", &S::leistungsStufe, Kind::integer, Rule::performanceLevel},
     {"pufferAufFilmgroesse", &S::pufferAufFilmgroesse, Kind::flag},
     {"playlists", &S::playlists, Kind::playlists},
     {"activePlaylistId", &S::activePlaylistId, Kind::text},
@@ -274,6 +276,9 @@ void readKey(AppSettings &s, const Key &key, const Json &object, const Json *v, 
     case Kind::integer:
         if (v)
             readInteger(*v, key.rule, field<int>(s, key));
+        // A level outside the automatic's steps would switch off what no level does, or nothing at all.
+        if (key.rule == Rule::performanceLevel)
+            field<int>(s, key) = std::clamp(field<int>(s, key), 0, 3);
         break;
     case Kind::bigInteger:
         if (v)

@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace tolvek {
 
 namespace {
@@ -35,6 +37,19 @@ FrameTimings::FrameTimings()
         app->installEventFilter(this);
 }
 
+void FrameTimings::videoMelden(QWidget *video)
+{
+    m_videos.removeAll(nullptr);
+    m_videos.append(video);
+}
+
+bool FrameTimings::gehoertZumVideo(const QWidget *widget) const
+{
+    return std::any_of(m_videos.cbegin(), m_videos.cend(), [widget](const QPointer<QWidget> &video) {
+        return video && (video == widget || widget->isAncestorOf(video) || video->isAncestorOf(widget));
+    });
+}
+
 qint64 FrameTimings::jetzt() const
 {
     return uhr().nsecsElapsed() / 1000;
@@ -43,9 +58,13 @@ qint64 FrameTimings::jetzt() const
 bool FrameTimings::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Paint) {
-        if (m_imSync && !m_gemalt && watched->isWidgetType() && static_cast<QWidget *>(watched)->window() == m_imSync) {
-            m_gemalt = true;
-            m_rasterStart = jetzt();
+        const auto *widget = watched->isWidgetType() ? static_cast<QWidget *>(watched) : nullptr;
+        if (m_imSync && widget && widget->window() == m_imSync) {
+            if (!m_gemalt) {
+                m_gemalt = true;
+                m_rasterStart = jetzt();
+            }
+            m_oberflaeche = m_oberflaeche || !gehoertZumVideo(widget);
         }
         return false;
     }
@@ -61,11 +80,12 @@ bool FrameTimings::eventFilter(QObject *watched, QEvent *event)
     timing.buildStart = timing.buildFinish = timing.vsyncStart;
     m_imSync = fenster;
     m_gemalt = false;
+    m_oberflaeche = false;
     QCoreApplication::sendEvent(watched, event);
     m_imSync = nullptr;
     timing.rasterStart = m_rasterStart;
     timing.rasterFinish = jetzt();
-    if (m_gemalt && fenster)
+    if (m_gemalt && m_oberflaeche && fenster)
         emit gemeldet(timing, fenster);
     return true;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QtGlobal>
 
 class QWidget;
@@ -23,13 +25,17 @@ struct FrameTiming
 };
 
 /// Times the paints of the program's top-level windows, from the window's update request until its picture is
-/// flushed, and reports each to its listeners. An update request that paints nothing reports nothing.
+/// flushed, and reports each to its listeners. An update request that paints nothing reports nothing, nor does one
+/// that paints only a video view (with what lies under it or on it): the engine's pictures are not interface frames.
 class FrameTimings : public QObject
 {
     Q_OBJECT
 public:
     /// The one source of the process; it starts watching on first use.
     static FrameTimings &instance();
+
+    /// Marks `video` as a view that repaints for every picture of a stream, for as long as it exists.
+    void videoMelden(QWidget *video);
 
 signals:
     void gemeldet(const tolvek::FrameTiming &timing, QWidget *fenster);
@@ -40,9 +46,13 @@ protected:
 private:
     FrameTimings();
     qint64 jetzt() const;
+    /// `widget` is a video view, lies under one or on one.
+    bool gehoertZumVideo(const QWidget *widget) const;
 
     QWidget *m_imSync = nullptr;
     bool m_gemalt = false;
+    bool m_oberflaeche = false;
+    QList<QPointer<QWidget>> m_videos;
     qint64 m_rasterStart = 0;
 };
 
