@@ -114,7 +114,8 @@ TEST_F(ProfilePickerTest, TilesShowPictureBadgesAndNameAndTheActiveOneHasTheFocu
     EXPECT_EQ(h.focusLabel(), "profil-ben") << "the active profile, not the first";
     EXPECT_EQ(picker()->findChild<QLabel *>(QStringLiteral("picker-titel"))->text(), "Who's watching?");
     EXPECT_EQ(picker()->findChild<QLabel *>(QStringLiteral("picker-fusszeile"))->text(),
-              "Tolvek \u00B7 Dein Fernsehen. Deine Listen. \u2022 Version 1.19.319");
+              "Tolvek \u00B7 Your TV. Your lists. \u2022 Version 1.19.319")
+        << "the product's tagline in the user's language";
 
     const struct
     {

@@ -919,7 +919,8 @@ void StartScreen::zeigen(bool wechsel)
             m_weiterPfeil->setToolTip(texte->startNext());
         }
         setSymbol(m_abspielen, MaterialSymbol::playArrow);
-        m_marke->setText(Branding::kProductName + QStringLiteral(" · ") + Branding::instance().tagline);
+        m_marke->setText(Branding::kProductName + QStringLiteral(" · ") +
+                         (texte ? texte->produktTagline() : Branding::kProductTagline));
         karteBauen(wechsel);
         if (wechsel)
             hintergrundLaden();

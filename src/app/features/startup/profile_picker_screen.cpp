@@ -161,7 +161,7 @@ void ProfilePickerScreen::retranslate()
 {
     const L l = L::of(this);
     m_titel->setText(l.shWhoIsWatching());
-    m_fusszeile->setText(Branding::kProductName + QStringLiteral(" \u00B7 ") + Branding::kProductTagline +
+    m_fusszeile->setText(Branding::kProductName + QStringLiteral(" \u00B7 ") + l.produktTagline() +
                          QStringLiteral(" \u2022 ") + l.shVersion(QStringLiteral(TOLVEK_VERSION)));
 }
 

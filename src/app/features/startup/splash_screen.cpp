@@ -42,12 +42,15 @@ QString eigenesAsset(const QString &name)
     return eigenerOrdner() + QStringLiteral("/assets/") + name;
 }
 
-IntroMarke introMarke()
+// `kontext` gives the user's language: the product's own tagline is shown in it, a brand's as the brand wrote it.
+IntroMarke introMarke(const QWidget *kontext)
 {
     const Branding &branding = Branding::instance();
     IntroMarke marke;
     marke.name = branding.appName;
     marke.tagline = branding.tagline;
+    if (const std::optional<L> l = L::tryOf(kontext); l && branding.tagline == Branding::kProductTagline)
+        marke.tagline = l->produktTagline();
     marke.schriftFamilie = branding.fontFamily().value_or(QString());
     marke.zeichenAbstand = branding.font == QLatin1String("hand") ? 1 : 6;
     if (branding.hasLogo)
@@ -85,7 +88,7 @@ SplashScreen::SplashScreen(QWidget *parent, SplashUmgebung umgebung)
       m_clock(m_umgebung.clock ? *m_umgebung.clock : Clock::system()),
       m_gate(m_umgebung.gate ? *m_umgebung.gate : IntroGate::instance()),
       m_verlauf(new Timeline(kAnimationMs, m_scheduler, m_clock, this)),
-      m_bild(new IntroBild(introMarke(), *m_verlauf, this)),
+      m_bild(new IntroBild(introMarke(parent), *m_verlauf, this)),
       m_version(startLabel(QStringLiteral("splash-version"), kFusszeileGroesse, 0.5, this)),
       m_raster(new QGridLayout(this)), m_sicherung(m_scheduler, this), m_nachlauf(m_scheduler, this)
 {
