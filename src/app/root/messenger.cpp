@@ -4,6 +4,7 @@
 #include "core/config/bild_rand_info.h"
 #include "core/utils/mask.h"
 #include "core/utils/scheduler.h"
+#include "features/shared/text_label.h"
 
 #include <QLabel>
 
@@ -26,7 +27,7 @@ void Messenger::zeigen(const QString &text, qint64 dauerMs)
     if (!m_host)
         return;
     if (!m_label) {
-        m_label = new QLabel(m_host);
+        m_label = new TextLabel(m_host);
         m_label->setObjectName(QStringLiteral("Messenger"));
         m_label->setProperty(ThemeRole::kProperty, QString::fromLatin1(ThemeRole::snackBar));
         m_label->setWordWrap(true);

@@ -75,7 +75,7 @@ TEST_F(LiveChannelListTest, TheStarIsASecondStopOfTheRow)
 
     h.press(Qt::Key_Select);
     EXPECT_EQ(m_profiles.favoritesFor(), (QList<qint64>{21})) << "OK on a bundle's star marks its best variant";
-    const QRect stern = LiveChannelDelegate::sternRect(m_list->visualRect(m_list->channels()->index(1)));
+    const QRect stern = LiveChannelDelegate::sternRect(m_list->visualRect(m_list->channels()->index(1)), Qt::LeftToRight);
     const QImage bild = m_list->viewport()->grab().toImage();
     // Amber under the star ring's light veil: far more red than blue, unlike the grey outline.
     bool amber = false;
@@ -97,7 +97,7 @@ TEST_F(LiveChannelListTest, ATapOnAStarTogglesItsRowAndATapElsewherePicksIt)
 {
     QSignalSpy gewaehlt(m_list, &LiveChannelList::gewaehlt);
     const QRect zeile = m_list->visualRect(m_list->channels()->index(2));
-    QTest::mouseClick(m_list->viewport(), Qt::LeftButton, {}, LiveChannelDelegate::sternRect(zeile).center());
+    QTest::mouseClick(m_list->viewport(), Qt::LeftButton, {}, LiveChannelDelegate::sternRect(zeile, Qt::LeftToRight).center());
     EXPECT_EQ(m_profiles.favoritesFor(), (QList<qint64>{3}));
     EXPECT_TRUE(gewaehlt.isEmpty());
     QTest::mouseClick(m_list->viewport(), Qt::LeftButton, {}, QPoint(zeile.left() + 120, zeile.center().y()));

@@ -22,6 +22,7 @@
 #include "features/shared/tv_text_field.h"
 #include "l10n/app_localizations.h"
 #include "root/navigator.h"
+#include "support/arabic_interface.h"
 #include "support/fake_player_controller.h"
 #include "support/fake_profiles.h"
 #include "support/gated_calls.h"
@@ -696,6 +697,29 @@ TEST_F(LiveScreenTvTest, TheRemoteReachesEveryRegionOfTheScreen)
     const QImage bild = h.savePicture(u"live_screen_tv"_s);
     EXPECT_EQ(bild.pixelColor(kante), QColor(Qt::white)) << "the focused pane wears its mark";
     EXPECT_NE(bild.pixelColor(rand), QColor(Qt::white)) << "off the picture's edge, inside the overscan";
+}
+
+// In Arabic the whole screen is mirrored, its painted channel rows included: number and logo lead on the right,
+// the star ends the row on the left. The picture is "live_screen_ar_tv.png".
+TEST_F(LiveScreenTvTest, InArabicTheChannelRowsMirrorAsAWhole)
+{
+    const test::ArabicInterface arabisch(h.window());
+    h.useAppTheme();
+    oeffnen();
+    state().setVorschau(m_anbieter.kanaele[0], std::nullopt, true);
+    h.advanceMs(LivePreviewPane::kRuheMs);
+    ASSERT_TRUE(TvFocusRegistry::enterContentArea(u"live"_s));
+    EXPECT_GT(m_screen->sidebar()->mapTo(h.window(), QPoint()).x(), h.window()->width() / 2)
+        << "the category column stands on the right";
+
+    auto *liste = h.window()->findChild<LiveChannelList *>();
+    ASSERT_NE(liste, nullptr);
+    const QRect zeile = liste->visualRect(liste->currentIndex());
+    const QWidget *stern = liste->findChild<QWidget *>(u"live-stern"_s);
+    ASSERT_NE(stern, nullptr);
+    EXPECT_LT(stern->geometry().center().x(), zeile.center().x()) << "the star ends the row on the left";
+    EXPECT_EQ(stern->geometry(), LiveChannelDelegate::sternRect(zeile, Qt::RightToLeft));
+    h.savePicture(u"live_screen_ar_tv"_s);
 }
 
 TEST_F(LiveScreenTvTest, ThePaneScrollsItsProgrammeAndHandsDownToTheStopButtonOnceItPlays)

@@ -19,6 +19,7 @@
 #include "support/fake_recordings.h"
 #include "support/gated_calls.h"
 #include "support/maker_server_loopback.h"
+#include "support/arabic_interface.h"
 #include "support/screen_harness.h"
 
 #include <QAbstractButton>
@@ -309,6 +310,19 @@ TEST_F(SportGuideTvTest, ACalendarThatCouldNotBeFetchedShowsTheErrorWithRetryNot
     warte([&] { return geladen(s); });
     EXPECT_FALSE(s->state().fehler());
     EXPECT_TRUE(s->leerText()->isVisible());
+}
+
+// In Arabic the sport bar stands on the right and the match rows mirror as a whole: time at the right, the play
+// or record mark at the left. The picture is "sport_guide_ar_tv.png".
+TEST_F(SportGuideTvTest, InArabicTheMatchRowsMirrorAsAWhole)
+{
+    h.useAppTheme();
+    SportGuideScreen *s = zeige(true);
+    const test::ArabicInterface arabisch(h.window());
+    warte([&] { return geladen(s) && s->state().partien()->first().stand.has_value(); });
+    h.waitForFrames();
+    EXPECT_GT(s->leiste()->mapTo(h.window(), QPoint()).x(), h.window()->width() / 2) << "the bar stands on the right";
+    h.savePicture("sport_guide_ar_tv");
 }
 
 TEST_F(SportGuideTest, TheTimesOfAMatchCountCalendarDays)

@@ -2,9 +2,11 @@
 #include "core/utils/detached_task.h"
 #include "features/shared/category_sidebar.h"
 #include "features/shared/pin_dialog.h"
+#include "features/shared/text_label.h"
 #include "features/shared/tv_tastatur.h"
 #include "features/shared/tv_text_field.h"
 #include "l10n/app_localizations.h"
+#include "support/arabic_interface.h"
 #include "support/screen_harness.h"
 #include "support/test_artifacts.h"
 
@@ -13,10 +15,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using namespace tolvek;
 using namespace tolvek::test;
@@ -101,6 +106,57 @@ TEST_F(RightToLeft, ArabicMirrorsTheLayoutButTheKeyboardAndAddressesStayLeftToRi
     EXPECT_EQ(keyboard->layoutDirection(), Qt::LeftToRight);
 }
 
+// The columns of `picture` that hold ink (pixels darker than the light background), as a span.
+std::pair<int, int> inkColumns(const QImage &picture)
+{
+    int left = picture.width();
+    int right = -1;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            if (qGray(picture.pixel(x, y)) < 128) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    }
+    return {left, right};
+}
+
+TEST_F(RightToLeft, ALineThatOpensInLatinStillReadsFromTheRight)
+{
+    auto *page = new QWidget(h.window());
+    page->setStyleSheet(u"background: white; color: black;"_s);
+    auto *column = new QVBoxLayout(page);
+    const auto label = [&](const QString &text) {
+        TextLabel *l = textLabel(text, text, TextStyle::title, page);
+        l->setFixedWidth(420);
+        column->addWidget(l);
+        return l;
+    };
+    TextLabel *line = label(u"OK للحفظ"_s);
+    TextLabel *word = label(u"OK"_s);
+    TextLabel *name = label(u"DE | Sport HD+"_s);
+    TextLabel *bare = label(u"DE | Sport HD"_s);
+    name->setKeepsOwnDirection(true);
+    bare->setKeepsOwnDirection(true);
+    h.show(page);
+
+    const auto [lineLeft, lineRight] = inkColumns(line->grab().toImage());
+    const auto [wordLeft, wordRight] = inkColumns(word->grab().toImage());
+    EXPECT_GT(wordLeft, 420 / 2) << "a lone Latin word stands at the leading edge, on the right";
+    EXPECT_NEAR(lineRight, wordRight, 1) << "the line's first word is drawn at its right end";
+    EXPECT_LT(lineLeft, wordLeft - 20) << "the Arabic words follow to its left";
+
+    // A channel name keeps its own order: the "+" stays at its end instead of moving in front of it.
+    const QImage named = name->grab().toImage();
+    const QImage plain = bare->grab().toImage();
+    const auto [plainLeft, plainRight] = inkColumns(plain);
+    EXPECT_GT(plainLeft, 420 / 2) << "the name stands at the leading edge too";
+    EXPECT_NEAR(inkColumns(named).second, plainRight, 1);
+    const QRect end(plainRight - 5, 0, 6, plain.height());
+    EXPECT_NE(named.copy(end), plain.copy(end)) << "the sign ends the name";
+}
+
 // The category column beside a list and the PIN question over it, in Arabic; the image is kept for a look by eye.
 TEST_F(RightToLeft, PictureOfTheCategoryColumnAndADialogInArabic)
 {
@@ -148,5 +204,66 @@ TEST_F(RightToLeft, PictureOfTheCategoryColumnAndADialogInArabic)
     painter.end();
     EXPECT_TRUE(saveArtifact(picture, u"arabic_right_to_left.png"_s));
 }
+
+// The category column in Arabic, on a television and on a desktop: "category_sidebar_ar_tv.png" and
+// "category_sidebar_ar_720p.png" for a look by eye.
+class ArabicCategoryColumn : public ::testing::TestWithParam<bool>
+{
+protected:
+    ArabicCategoryColumn()
+        : h(GetParam() ? std::make_unique<ScreenHarness>(ScreenHarness::kTv) : std::make_unique<ScreenHarness>()),
+          arabisch(h->window())
+    {
+        h->useAppTheme();
+    }
+
+    std::unique_ptr<ScreenHarness> h;
+    ArabicInterface arabisch;
+};
+
+TEST_P(ArabicCategoryColumn, RowsMirrorAsAWholeSymbolAtTheRightCountAtTheLeft)
+{
+    auto *page = new QWidget(h->window());
+    page->setAutoFillBackground(true);
+    auto *row = new QHBoxLayout(page);
+    row->setContentsMargins(0, 0, 0, 0);
+    CategorySidebarInputs in;
+    in.categories = {{u"1"_s, u"رياضة"_s, 24}, {u"2"_s, u"أخبار"_s, 12}, {u"3"_s, u"DE | Sport HD+"_s, 40},
+                     {u"4"_s, u"أطفال"_s, 8}};
+    in.onSelect = [](const std::optional<QString> &) {};
+    in.fav = {[] {}, [] { return std::optional<int>(5); }, false};
+    in.area = u"live"_s;
+    auto *column = new CategorySidebar(std::move(in), page, &h->scheduler(), &h->scheduler().clock);
+    column->setFixedWidth(260);
+    row->addWidget(column);
+    row->addStretch(1);
+    h->show(page);
+    h->waitForFrames();
+
+    const auto *list = column->findChild<QListView *>();
+    ASSERT_NE(list, nullptr);
+    const QImage rows = list->viewport()->grab().toImage();
+    const qreal scale = rows.devicePixelRatio();
+    // Ink of a stretch of columns inside a row: pixels unlike the row's own background at its very edge.
+    const auto ink = [&](const QRect &r, int from, int to) {
+        const QColor ground = rows.pixelColor(int(r.right() * scale) - 1, int(r.center().y() * scale));
+        int count = 0;
+        for (int x = int(from * scale); x < int(to * scale); ++x) {
+            for (int y = int(r.top() * scale); y < int(r.bottom() * scale); ++y) {
+                const QColor c = rows.pixelColor(x, y);
+                count += std::abs(c.lightness() - ground.lightness()) > 60;
+            }
+        }
+        return count;
+    };
+    const QRect fav = list->visualRect(list->model()->index(0, 0));
+    EXPECT_GT(ink(fav, fav.right() - 36, fav.right() - 15), 20) << "the star leads the row on the right";
+    EXPECT_GT(ink(fav, fav.left() + 15, fav.left() + 30), 5) << "the count ends the row on the left";
+    const QRect sport = list->visualRect(list->model()->index(2, 0));
+    EXPECT_GT(ink(sport, sport.right() - 60, sport.right() - 15), 20) << "the name starts at the right";
+    h->savePicture(GetParam() ? u"category_sidebar_ar_tv"_s : u"category_sidebar_ar_720p"_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(TvAndDesktop, ArabicCategoryColumn, ::testing::Bool());
 
 } // namespace

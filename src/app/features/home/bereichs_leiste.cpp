@@ -9,6 +9,7 @@
 #include "features/shared/material_symbol.h"
 #include "features/shared/plakat_bild.h"
 #include "features/shared/profile_avatars.h"
+#include "features/shared/text_label.h"
 #include "features/shared/trenn_linie.h"
 #include "l10n/app_localizations.h"
 
@@ -118,7 +119,7 @@ class ProfilKnopf final : public QWidget
 {
 public:
     ProfilKnopf(const Profile &profil, QWidget *parent)
-        : QWidget(parent), m_name(new QLabel(this)), m_kurz(new QLabel(this))
+        : QWidget(parent), m_name(new TextLabel(this)), m_kurz(new TextLabel(this))
     {
         setObjectName(QStringLiteral("rail-profil"));
         setFocusPolicy(Qt::StrongFocus);
@@ -174,7 +175,7 @@ protected:
 
 QLabel *namensMarke(QWidget *parent)
 {
-    auto *name = new QLabel(parent);
+    auto *name = new TextLabel(parent);
     name->setObjectName(QStringLiteral("rail-marke"));
     const Branding &branding = Branding::instance();
     QFont schrift = name->font();

@@ -5,6 +5,7 @@
 #include "features/shared/focus_ring.h"
 #include "features/shared/focus_traversal.h"
 #include "features/shared/material_symbol.h"
+#include "features/shared/text_label.h"
 #include "features/shared/tv_content_area.h"
 #include "l10n/app_localizations.h"
 
@@ -28,7 +29,7 @@ class WeitereKarte final : public QFrame
 {
 public:
     WeitereKarte(int bereich, std::function<void()> waehlen, QWidget *parent)
-        : QFrame(parent), m_waehlen(std::move(waehlen)), m_name(new QLabel(this)), m_hinweis(new QLabel(this)),
+        : QFrame(parent), m_waehlen(std::move(waehlen)), m_name(new TextLabel(this)), m_hinweis(new TextLabel(this)),
           m_bereich(bereich)
     {
         setObjectName(QStringLiteral("weitere-%1").arg(bereich));
@@ -38,7 +39,7 @@ public:
         auto *zeile = new QHBoxLayout(this);
         zeile->setContentsMargins(18, 14, 14, 14);
         zeile->setSpacing(16);
-        auto *symbol = new QLabel(this);
+        auto *symbol = new TextLabel(this);
         symbol->setPixmap(
             materialPixmap(bereichsSymbol(bereich), kWeitereSymbolGroesse, AppAccent::textColor(), devicePixelRatioF()));
         zeile->addWidget(symbol, 0, Qt::AlignVCenter);
@@ -57,7 +58,7 @@ public:
         texte->addWidget(m_name);
         texte->addWidget(m_hinweis);
         zeile->addLayout(texte, 1);
-        auto *pfeil = new QLabel(this);
+        auto *pfeil = new TextLabel(this);
         pfeil->setPixmap(materialPixmap(MaterialSymbol::chevronRight, 24, AppAccent::textColor(), devicePixelRatioF()));
         zeile->addWidget(pfeil, 0, Qt::AlignVCenter);
         retranslate();
@@ -176,7 +177,7 @@ void WeitereScreen::kartenBauen()
         delete item;
     }
     if (m_bereiche.isEmpty()) {
-        auto *leer = new QLabel(m_liste);
+        auto *leer = new TextLabel(m_liste);
         leer->setObjectName(QStringLiteral("weitere-leer"));
         leer->setFont(textFont(TextStyle::body, font()));
         leer->setWordWrap(true);

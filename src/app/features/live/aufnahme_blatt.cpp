@@ -44,10 +44,10 @@ AufnahmeBlatt::AufnahmeBlatt(QWidget *anfrager, const QString &kanal, const std:
 
     auto *kopf = new QHBoxLayout;
     kopf->setContentsMargins(16, 6, 16, 6);
-    auto *punkt = new QLabel(QStringLiteral("●"), tafel());
+    auto *punkt = new TextLabel(QStringLiteral("●"), tafel());
     punkt->setStyleSheet(QStringLiteral("color: %1;").arg(AppAccent::errorColor().name()));
     kopf->addWidget(punkt);
-    auto *titel = new QLabel(t.liveRecordChannel(kanal), tafel());
+    auto *titel = new TextLabel(t.liveRecordChannel(kanal), tafel());
     titel->setObjectName(QStringLiteral("aufnahme-kopf"));
     titel->setTextFormat(Qt::PlainText);
     kopf->addWidget(titel, 1);

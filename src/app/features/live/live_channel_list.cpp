@@ -8,6 +8,7 @@
 #include "features/shared/focus_traversal.h"
 #include "features/shared/material_symbol.h"
 #include "features/shared/plakat_bild.h"
+#include "features/shared/text_label.h"
 #include "l10n/app_localizations.h"
 
 #include <QCoreApplication>
@@ -38,14 +39,15 @@ QColor mitAlpha(QColor farbe, qreal alpha)
 }
 
 // Qt 6.4 cannot ask the font for tabular figures, so each digit gets a cell of the widest digit's advance:
-// positions stay aligned down the list whatever the font.
+// positions stay aligned down the list whatever the font. The number stands at the trailing end of `box`, next to
+// the logo.
 void tabellarisch(QPainter &painter, const QRect &box, const QString &zahl)
 {
     const QFontMetrics masse(painter.font());
     int zelle = 0;
     for (char c = '0'; c <= '9'; ++c)
         zelle = std::max(zelle, masse.horizontalAdvance(QLatin1Char(c)));
-    int x = box.right() + 1 - zelle * int(zahl.size());
+    int x = painter.layoutDirection() == Qt::RightToLeft ? box.left() : box.right() + 1 - zelle * int(zahl.size());
     for (const QChar c : zahl) {
         painter.drawText(QRect(x, box.top(), zelle, box.height()), Qt::AlignCenter, QString(c));
         x += zelle;
@@ -64,16 +66,19 @@ QSize LiveChannelDelegate::sizeHint(const QStyleOptionViewItem &option, const QM
     return {std::max(option.rect.width(), 320), kZeilenHoehe};
 }
 
-QRect LiveChannelDelegate::sternRect(const QRect &zeile)
+QRect LiveChannelDelegate::sternRect(const QRect &zeile, Qt::LayoutDirection richtung)
 {
-    return {zeile.right() + 1 - kRand / 2 - kSternBreite, zeile.top() + (zeile.height() - kSternBreite) / 2,
-            kSternBreite, kSternBreite};
+    return QStyle::visualRect(richtung, zeile,
+                              {zeile.right() + 1 - kRand / 2 - kSternBreite,
+                               zeile.top() + (zeile.height() - kSternBreite) / 2, kSternBreite, kSternBreite});
 }
 
 void LiveChannelDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const LiveRow &row = m_model.row(index.row());
     const QRect r = option.rect;
+    // Laid out from the leading edge and mirrored as a whole under a right-to-left layout.
+    const auto visual = [&](const QRect &logical) { return QStyle::visualRect(option.direction, r, logical); };
     const QColor text = option.palette.color(QPalette::Text);
     const QColor gedaempft = mitAlpha(text, 0.6);
     const QColor primaer = AppAccent::byName(ProfileManager::instance().effectiveAccent()).primary();
@@ -92,16 +97,16 @@ void LiveChannelDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     const int mitte = r.top() + r.height() / 2;
     painter->setFont(textFont(TextStyle::caption, option.font));
     painter->setPen(gedaempft);
-    tabellarisch(*painter, QRect(r.left() + kRand, mitte - kLogo / 2, kNummerBreite, kLogo),
+    tabellarisch(*painter, visual(QRect(r.left() + kRand, mitte - kLogo / 2, kNummerBreite, kLogo)),
                  QString::number(index.row() + 1));
-    const QRectF logo(r.left() + kRand + kNummerBreite + 4, mitte - kLogo / 2, kLogo, kLogo);
+    const QRectF logo = visual(QRect(r.left() + kRand + kNummerBreite + 4, mitte - kLogo / 2, kLogo, kLogo));
     const QString adresse = row.channel.logo().value_or(QString());
     if (adresse.isEmpty() || m_logos.malen(*painter, logo, adresse, kLogoDecode) != PlakatBild::Stand::gezeigt)
         paintMaterialSymbol(*painter, logo.adjusted(6, 6, -6, -6), MaterialSymbol::liveTv, gedaempft);
 
     // The text column between the lead block and the star.
     const int links = r.left() + kRand + kLeadBreite + kLuecke;
-    const int breite = sternRect(r).left() - 4 - links;
+    const int breite = sternRect(r, Qt::LeftToRight).left() - 4 - links;
     const QFont titelSchrift = textFont(TextStyle::heading, option.font);
     const QFontMetrics titelMasse(titelSchrift);
     const QFont zeilenSchrift = textFont(TextStyle::body, option.font);
@@ -121,22 +126,22 @@ void LiveChannelDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     int y = mitte - (titelMasse.height() + jetztHoehe + summenHoehe) / 2;
     painter->setFont(titelSchrift);
     painter->setPen(text);
-    painter->drawText(QRect(links, y, breite, titelMasse.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                      titelMasse.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, breite));
+    drawValueText(*painter, visual(QRect(links, y, breite, titelMasse.height())), Qt::AlignLeft | Qt::AlignVCenter,
+                  titelMasse.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, breite));
     y += titelMasse.height();
     if (mitJetzt) {
-        jetzt.malen(*painter, QRect(links, y, breite, jetztHoehe), zeilenSchrift, text, t, m_clock);
+        jetzt.malen(*painter, visual(QRect(links, y, breite, jetztHoehe)), zeilenSchrift, text, t, m_clock);
         y += jetztHoehe;
     }
     if (!summe.isEmpty()) {
         painter->setFont(summenSchrift);
         painter->setPen(primaer);
-        painter->drawText(QRect(links, y, breite, summenHoehe), Qt::AlignLeft | Qt::AlignVCenter,
+        painter->drawText(visual(QRect(links, y, breite, summenHoehe)), Qt::AlignLeft | Qt::AlignVCenter,
                           QFontMetrics(summenSchrift).elidedText(summe, Qt::ElideRight, breite));
     }
 
     // The star: filled amber for a favourite, else outlined.
-    const QRect stern = sternRect(r);
+    const QRect stern = sternRect(r, option.direction);
     const QRectF icon(stern.center().x() - kSternIcon / 2.0 + 0.5, stern.center().y() - kSternIcon / 2.0 + 0.5,
                       kSternIcon, kSternIcon);
     if (index.data(LiveChannelModel::FavoritRolle).toBool())
@@ -264,7 +269,7 @@ void LiveChannelList::sternSetzen()
         m_stern->hide();
         return;
     }
-    m_stern->setGeometry(LiveChannelDelegate::sternRect(visualRect(current)));
+    m_stern->setGeometry(LiveChannelDelegate::sternRect(visualRect(current), layoutDirection()));
     m_stern->show();
 }
 
@@ -297,7 +302,7 @@ void LiveChannelList::mouseReleaseEvent(QMouseEvent *event)
     QListView::mouseReleaseEvent(event);
     if (!index.isValid() || event->button() != Qt::LeftButton)
         return;
-    if (LiveChannelDelegate::sternRect(visualRect(index)).contains(event->position().toPoint()))
+    if (LiveChannelDelegate::sternRect(visualRect(index), layoutDirection()).contains(event->position().toPoint()))
         toggle(index.row());
     else
         emit gewaehlt(index.row());

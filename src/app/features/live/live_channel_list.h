@@ -35,8 +35,8 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
-    /// Where a row's star sits inside the row's rectangle.
-    static QRect sternRect(const QRect &zeile);
+    /// Where a row's star sits inside the row's rectangle: at its trailing end, on the left right to left.
+    static QRect sternRect(const QRect &zeile, Qt::LayoutDirection richtung);
     /// The row's star holds the focus (the row itself then shows no ring).
     void setSternFokus(int row) { m_sternFokus = row; }
 

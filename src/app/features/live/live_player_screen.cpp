@@ -23,6 +23,7 @@
 #include "features/shared/plakat_bild.h"
 #include "features/shared/rand_frei.h"
 #include "features/shared/symbol_icon.h"
+#include "features/shared/text_label.h"
 #include "features/shared/track_menus.h"
 #include "features/shared/tv_focus_scope.h"
 #include "features/shared/vollbild.h"
@@ -139,10 +140,10 @@ private:
 };
 
 // One line cut with an ellipsis at the label's width.
-class Einzeiler : public QLabel
+class Einzeiler : public TextLabel
 {
 public:
-    explicit Einzeiler(QWidget *parent = nullptr) : QLabel(parent)
+    explicit Einzeiler(QWidget *parent = nullptr) : TextLabel(parent)
     {
         setTextFormat(Qt::PlainText);
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -271,7 +272,7 @@ LivePlayerScreen::LivePlayerScreen(QList<LiveChannel> channels, int startIndex, 
         new Beruehrflaeche([this] { m_state->showOverlay(); }, [this](double v) { m_state->wischen(v); }, m_video);
     m_puffer = new LadeRing(m_video);
     m_puffer->setObjectName(QStringLiteral("live-ring"));
-    m_fehler = new QLabel(m_video);
+    m_fehler = new TextLabel(m_video);
     m_fehler->setObjectName(QStringLiteral("live-fehler"));
     m_fehler->setAlignment(Qt::AlignCenter);
     m_fehler->setWordWrap(true);
@@ -283,10 +284,10 @@ LivePlayerScreen::LivePlayerScreen(QList<LiveChannel> channels, int startIndex, 
     auto *recReihe = new QHBoxLayout(m_recZeichen);
     recReihe->setContentsMargins(8, 4, 8, 4);
     recReihe->setSpacing(6);
-    auto *recPunkt = new QLabel(QStringLiteral("●"));
+    auto *recPunkt = new TextLabel(QStringLiteral("●"));
     schrift(recPunkt, 9, false, AppAccent::errorColor());
     recReihe->addWidget(recPunkt);
-    m_recText = new QLabel;
+    m_recText = new TextLabel;
     m_recText->setObjectName(QStringLiteral("live-rec-text"));
     schrift(m_recText, 12, false, Qt::white);
     recReihe->addWidget(m_recText);

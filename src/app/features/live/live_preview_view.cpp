@@ -10,6 +10,7 @@
 #include "features/shared/material_symbol.h"
 #include "features/shared/plakat_bild.h"
 #include "features/shared/scroll_into_view.h"
+#include "features/shared/text_label.h"
 #include "features/shared/zeilen_kuerzen.h"
 #include "l10n/app_localizations.h"
 #include "player/player_controller.h"
@@ -55,7 +56,7 @@ constexpr int kVorschauMarkeAbstand = 4;
 
 QLabel *vorschauZeile(QWidget *parent, const char *name)
 {
-    auto *label = new QLabel(parent);
+    auto *label = new TextLabel(parent);
     label->setObjectName(QString::fromLatin1(name));
     return label;
 }

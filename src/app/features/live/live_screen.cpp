@@ -109,7 +109,7 @@ LiveScreen::LiveScreen(LiveQuelle quelle, EpgRepository &epg, Scheduler &schedul
         m_menue->setProperty(kFocusRingProperty, true);
         leistenZeile->addWidget(new FocusRing(m_menue, leiste));
     }
-    m_titel = new QLabel(leiste);
+    m_titel = new TextLabel(leiste);
     m_titel->setFont(textFont(TextStyle::title, font()));
     leistenZeile->addWidget(m_titel, 1);
     m_guide = new QPushButton(leiste);
@@ -161,7 +161,7 @@ LiveScreen::LiveScreen(LiveQuelle quelle, EpgRepository &epg, Scheduler &schedul
     // Every change, typed or from the on-screen keyboard, filters at once and stops the preview.
     connect(m_suche->editor(), &QLineEdit::textChanged, m_state, &LiveScreenState::setQuery);
     listenLayout->addWidget(m_suche);
-    m_zaehler = new QLabel(listenSpalte);
+    m_zaehler = new TextLabel(listenSpalte);
     m_zaehler->setObjectName(QStringLiteral("live-anzahl"));
     m_zaehler->setFont(textFont(TextStyle::caption, font()));
     listenLayout->addWidget(m_zaehler);
@@ -173,7 +173,7 @@ LiveScreen::LiveScreen(LiveQuelle quelle, EpgRepository &epg, Scheduler &schedul
     wrap->setLeaveUpwards(true);
     wrap->setRightEdge([list = m_list] { list->rechterRand(); });
     m_listenStapel->addWidget(new TvContentArea(kBereich, wrap, m_listenStapel));
-    m_meldung = new QLabel(m_listenStapel);
+    m_meldung = new TextLabel(m_listenStapel);
     m_meldung->setObjectName(QStringLiteral("live-meldung"));
     m_meldung->setAlignment(Qt::AlignCenter);
     m_meldung->setWordWrap(true);

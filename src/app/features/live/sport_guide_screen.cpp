@@ -212,7 +212,7 @@ SportGuideScreen::SportGuideScreen(QList<LiveChannel> channels, bool fromHome, Q
     auto *leerSpalte = new QVBoxLayout(m_leerSeite);
     leerSpalte->setContentsMargins(32, 16, 32, 16);
     leerSpalte->addStretch(1);
-    auto *leerSymbol = new QLabel(m_leerSeite);
+    auto *leerSymbol = new TextLabel(m_leerSeite);
     leerSymbol->setPixmap(materialPixmap(MaterialSymbol::eventBusy, 48, grau, devicePixelRatioF()));
     leerSpalte->addWidget(leerSymbol, 0, Qt::AlignHCenter);
     leerSpalte->addSpacing(12);

@@ -5,6 +5,7 @@
 #include "features/shared/focus_node.h"
 #include "features/shared/focus_ring.h"
 #include "features/shared/material_symbol.h"
+#include "features/shared/visual_rect.h"
 #include "features/shared/zeilen_kuerzen.h"
 
 #include <QKeyEvent>
@@ -161,12 +162,15 @@ QSize SportPartieDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIn
     return {breite, masse(*z, breite).hoehe + (m_schmal ? 0 : 1)};
 }
 
-void SportPartieDelegate::paintLiveBadge(QPainter &p, const QPointF &at) const
+void SportPartieDelegate::paintLiveBadge(QPainter &p, const QRectF &platz) const
 {
     QFont f = textFont(TextStyle::caption, m_view->font());
     f.setBold(true);
     const QFontMetrics fm(f);
-    const QRectF r(at, QSizeF(fm.horizontalAdvance(m_live) + 14, fm.height() + 4));
+    const QSizeF groesse(fm.horizontalAdvance(m_live) + 14, fm.height() + 4);
+    // At the leading top corner of its place.
+    const QRectF r(p.layoutDirection() == Qt::RightToLeft ? platz.right() - groesse.width() : platz.left(), platz.top(),
+                   groesse.width(), groesse.height());
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0xD3, 0x2F, 0x2F));
     p.drawRoundedRect(r, 4, 4);
@@ -193,6 +197,8 @@ void SportPartieDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     const Masse m = masse(*z, option.rect.width());
     const AppAccent a = listenAkzent();
     QRectF flaeche = QRectF(option.rect);
+    // Laid out from the leading edge and mirrored as a whole under a right-to-left layout.
+    const auto v = [&](const QRectF &logisch) { return visualRect(option.direction, QRectF(option.rect), logisch); };
     if (m_schmal) {
         flaeche = flaeche.adjusted(kKarteAussen, kKarteAussen / 2.0, -kKarteAussen, -kKarteAussen / 2.0);
         p.setPen(Qt::NoPen);
@@ -217,34 +223,34 @@ void SportPartieDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
             const int b = QFontMetrics(klein).horizontalAdvance(status);
             p.setFont(klein);
             p.setPen(grau());
-            p.drawText(QRectF(rechts - b, y, b, hoehe), Qt::AlignVCenter | Qt::AlignRight, status);
+            p.drawText(v(QRectF(rechts - b, y, b, hoehe)), Qt::AlignVCenter | Qt::AlignRight, status);
             rechts -= b + 6;
         }
         const int b = QFontMetrics(stand).horizontalAdvance(s);
         p.setFont(stand);
         p.setPen(AppAccent::textColor());
-        p.drawText(QRectF(rechts - b, y, b, hoehe), Qt::AlignVCenter | Qt::AlignRight, s);
+        p.drawText(v(QRectF(rechts - b, y, b, hoehe)), Qt::AlignVCenter | Qt::AlignRight, s);
     };
     // The title (at most two lines) and below it league and time span on one line; answers the title as drawn.
     const auto malTitelUndZweite = [&](qreal x, qreal y) {
         const QString titelText = hoechstensZeilen(z->partie.titel, titel, m.titelBreite, 2);
         p.setFont(titel);
         p.setPen(AppAccent::textColor());
-        p.drawText(QRectF(x, y, m.titelBreite, m.titelZeilen * lhTitel), Qt::AlignLeft | Qt::AlignTop, titelText);
+        p.drawText(v(QRectF(x, y, m.titelBreite, m.titelZeilen * lhTitel)), Qt::AlignLeft | Qt::AlignTop, titelText);
         p.setFont(klein);
         p.setPen(grau());
-        p.drawText(QRectF(x, y + m.titelZeilen * lhTitel + 2, m.textBreite, lhKlein), Qt::AlignLeft | Qt::AlignTop,
+        p.drawText(v(QRectF(x, y + m.titelZeilen * lhTitel + 2, m.textBreite, lhKlein)), Qt::AlignLeft | Qt::AlignTop,
                    QFontMetrics(klein).elidedText(z->zweite, Qt::ElideRight, m.textBreite));
         return titelText;
     };
     const auto malWann = [&](const QRectF &r) {
         if (z->laeuft) {
-            paintLiveBadge(p, r.topLeft());
+            paintLiveBadge(p, v(r));
             return;
         }
         p.setFont(klein);
         p.setPen(grau());
-        p.drawText(r, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, z->wann);
+        p.drawText(v(r), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, z->wann);
     };
 
     if (m_schmal) {
@@ -256,9 +262,9 @@ void SportPartieDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
         malTitelUndZweite(x, y);
         y += m.titelZeilen * lhTitel + 2 + lhKlein + 4;
         if (m.senderZeilen) {
-            paintMaterialSymbol(p, QRectF(x, y, 16, 16), MaterialSymbol::liveTv, a.primary());
+            paintMaterialSymbol(p, v(QRectF(x, y, 16, 16)), MaterialSymbol::liveTv, a.primary());
             p.setPen(a.primary());
-            p.drawText(QRectF(x + 22, y, m.textBreite - 22, m.senderZeilen * lhKlein), Qt::AlignLeft | Qt::AlignTop,
+            p.drawText(v(QRectF(x + 22, y, m.textBreite - 22, m.senderZeilen * lhKlein)), Qt::AlignLeft | Qt::AlignTop,
                        hoechstensZeilen(z->sender.join(kSenderTrenner), klein, m.textBreite - 22, 2));
         }
     } else {
@@ -280,10 +286,10 @@ void SportPartieDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
         if (m.senderZeilen) {
             p.setFont(klein);
             p.setPen(a.primary());
-            p.drawText(QRectF(x, y, m.textBreite, lhKlein), Qt::AlignLeft | Qt::AlignTop,
+            p.drawText(v(QRectF(x, y, m.textBreite, lhKlein)), Qt::AlignLeft | Qt::AlignTop,
                        QFontMetrics(klein).elidedText(z->sender.join(kSenderTrenner), Qt::ElideRight, m.textBreite));
             // Play for a running match, a recording dot for a coming one.
-            const QRectF symbol(flaeche.right() - kRandH - 24, flaeche.center().y() - 12, 24, 24);
+            const QRectF symbol = v(QRectF(flaeche.right() - kRandH - 24, flaeche.center().y() - 12, 24, 24));
             if (z->laeuft)
                 paintMaterialSymbol(p, symbol, MaterialSymbol::playArrow, a.primary());
             else

@@ -56,7 +56,7 @@ public:
 private:
     struct Masse;
     Masse masse(const SportZeile &z, int breite) const;
-    void paintLiveBadge(QPainter &p, const QPointF &at) const;
+    void paintLiveBadge(QPainter &p, const QRectF &platz) const;
 
     QListView *m_view;
     QString m_live;

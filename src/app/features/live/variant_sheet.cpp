@@ -9,6 +9,7 @@
 #include "features/shared/after_frame.h"
 #include "features/shared/focus_ring.h"
 #include "features/shared/focus_wrap.h"
+#include "features/shared/text_label.h"
 #include "l10n/app_localizations.h"
 
 #include <QCheckBox>
@@ -34,7 +35,7 @@ L texteFuer(const QWidget *widget)
 
 QLabel *variantenZeile(const QString &text, QWidget *parent, bool fett = false, qreal groesse = 1.0)
 {
-    auto *l = new QLabel(text, parent);
+    auto *l = new TextLabel(text, parent);
     QFont f = l->font();
     f.setBold(fett);
     f.setPointSizeF(f.pointSizeF() * groesse);

@@ -108,7 +108,7 @@ PairSendScreen::PairSendScreen(QWidget *parent, PairService &service)
     auto *erledigt = new QVBoxLayout(m_erledigt);
     erledigt->setContentsMargins(0, 24, 0, 0);
     erledigt->setSpacing(16);
-    auto *haken = new QLabel(m_erledigt);
+    auto *haken = new TextLabel(m_erledigt);
     haken->setObjectName(QStringLiteral("pair-sent-check"));
     haken->setAlignment(Qt::AlignCenter);
     haken->setPixmap(materialPixmap(MaterialSymbol::check, kPairSendHaken,

@@ -1,6 +1,7 @@
 #include "features/series/series_detail_screen.h"
 
 #include "core/config/app_theme.h"
+#include "features/shared/text_label.h"
 #include "root/navigator.h"
 
 #include <QKeyEvent>
@@ -16,7 +17,7 @@ SeriesDetailScreen::SeriesDetailScreen(SeriesItem series, XtreamClient client, b
 {
     setObjectName(QStringLiteral("series-detail"));
     setFocusPolicy(Qt::StrongFocus);
-    auto *titel = new QLabel(m_series.title());
+    auto *titel = new TextLabel(m_series.title());
     titel->setAlignment(Qt::AlignCenter);
     titel->setFont(textFont(TextStyle::title, titel->font()));
     auto *spalte = new QVBoxLayout(this);

@@ -199,7 +199,7 @@ ProfileDetailScreen::ProfileDetailScreen(std::shared_ptr<Profile> profile, QWidg
         karte->setSpacing(8);
         auto *kopf = new QHBoxLayout;
         kopf->setSpacing(10);
-        auto *warnung = new QLabel(m_tmdbKarte);
+        auto *warnung = new TextLabel(m_tmdbKarte);
         warnung->setPixmap(materialPixmap(MaterialSymbol::warning, 22, fehler, devicePixelRatioF()));
         kopf->addWidget(warnung);
         m_tmdbTitel = textLabel(QString(), QStringLiteral("profil-tmdb-titel"), TextStyle::heading, m_tmdbKarte);

@@ -60,7 +60,7 @@ QFrame *profilKarte(const QString &name, QWidget *parent)
 
 QLabel *profilSymbol(MaterialSymbol symbol, QWidget *parent)
 {
-    auto *label = new QLabel(parent);
+    auto *label = new TextLabel(parent);
     label->setFixedSize(kKartenSymbol, kKartenSymbol);
     label->setPixmap(materialPixmap(symbol, kKartenSymbol, AppAccent::textColor(), parent->devicePixelRatioF()));
     return label;

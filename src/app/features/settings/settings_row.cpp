@@ -3,6 +3,7 @@
 #include "core/config/app_theme.h"
 #include "core/profiles/profile_manager.h"
 #include "features/shared/focus_ring.h"
+#include "features/shared/visual_rect.h"
 #include "features/shared/zeilen_kuerzen.h"
 
 #include <QPainter>
@@ -112,11 +113,13 @@ void SettingsRow::paintEvent(QPaintEvent *)
     const QColor akzent =
         mitDeckkraft(AppAccent::byName(ProfileManager::instance().effectiveAccent()).primary(), deckkraft);
     const QRectF r = rect();
+    // Laid out from the leading edge and mirrored as a whole under a right-to-left layout.
+    const auto visual = [&](const QRectF &logical) { return visualRect(layoutDirection(), r, logical); };
     qreal links = kRand;
     const qreal rechts = r.width() - kRand;
     const qreal mitte = r.height() / 2;
 
-    const QRectF anfang(links, mitte - kSymbol / 2.0, kSymbol, kSymbol);
+    const QRectF anfang = visual(QRectF(links, mitte - kSymbol / 2.0, kSymbol, kSymbol));
     if (m_art == Art::radio) {
         const QRectF kreis = anfang.adjusted(2, 2, -2, -2);
         painter.setPen(QPen(m_an ? akzent : mitDeckkraft(text, 0.7), 2));
@@ -136,16 +139,19 @@ void SettingsRow::paintEvent(QPaintEvent *)
 
     if (m_art == Art::schalter) {
         const QRectF bahn(rechts - kSchalterBreite, mitte - kSchalterHoehe / 2, kSchalterBreite, kSchalterHoehe);
+        const QRectF bahnAmSchirm = visual(bahn);
         painter.setPen(m_an ? Qt::NoPen : QPen(mitDeckkraft(text, 0.6), 1.5));
         painter.setBrush(m_an ? akzent : QColor(Qt::transparent));
-        painter.drawRoundedRect(bahn, kSchalterHoehe / 2, kSchalterHoehe / 2);
+        painter.drawRoundedRect(bahnAmSchirm, kSchalterHoehe / 2, kSchalterHoehe / 2);
         const qreal d = m_an ? kSchalterHoehe - 6 : kSchalterHoehe - 10;
         const qreal x = m_an ? bahn.right() - 3 - d : bahn.left() + 5;
         painter.setPen(Qt::NoPen);
         painter.setBrush(m_an ? mitDeckkraft(QColor(Qt::white), deckkraft) : mitDeckkraft(text, 0.6));
-        painter.drawEllipse(QRectF(x, mitte - d / 2, d, d));
+        painter.drawEllipse(visual(QRectF(x, mitte - d / 2, d, d)));
     } else if (m_art == Art::weiter) {
-        paintMaterialSymbol(painter, QRectF(rechts - 20, mitte - 10, 20, 20), MaterialSymbol::arrowForward,
+        const MaterialSymbol pfeil =
+            layoutDirection() == Qt::RightToLeft ? MaterialSymbol::arrowBack : MaterialSymbol::arrowForward;
+        paintMaterialSymbol(painter, visual(QRectF(rechts - 20, mitte - 10, 20, 20)), pfeil,
                             mitDeckkraft(text, 0.6));
     }
 
@@ -155,7 +161,7 @@ void SettingsRow::paintEvent(QPaintEvent *)
     painter.setPen(m_titelFarbe ? mitDeckkraft(*m_titelFarbe, deckkraft) : text);
     const QFontMetricsF titelMass(titelSchrift);
     if (m_zeile.isEmpty()) {
-        painter.drawText(textFeld, Qt::AlignLeft | Qt::AlignVCenter,
+        painter.drawText(visual(textFeld), Qt::AlignLeft | Qt::AlignVCenter,
                          titelMass.elidedText(this->text(), Qt::ElideRight, textFeld.width()));
         return;
     }
@@ -165,11 +171,11 @@ void SettingsRow::paintEvent(QPaintEvent *)
     const qreal zeilenHoehe = zeilenMass.height() * (zeilen.count(QLatin1Char('\n')) + 1);
     const qreal hoehe = titelMass.height() + 2 + zeilenHoehe;
     const qreal oben = mitte - hoehe / 2;
-    painter.drawText(QRectF(links, oben, textFeld.width(), titelMass.height()), Qt::AlignLeft | Qt::AlignVCenter,
+    painter.drawText(visual(QRectF(links, oben, textFeld.width(), titelMass.height())), Qt::AlignLeft | Qt::AlignVCenter,
                      titelMass.elidedText(this->text(), Qt::ElideRight, textFeld.width()));
     painter.setFont(zeilenSchrift);
     painter.setPen(mitDeckkraft(text, 0.65));
-    painter.drawText(QRectF(links, oben + titelMass.height() + 2, textFeld.width(), zeilenHoehe),
+    painter.drawText(visual(QRectF(links, oben + titelMass.height() + 2, textFeld.width(), zeilenHoehe)),
                      Qt::AlignLeft | Qt::AlignTop, zeilen);
 }
 

@@ -61,7 +61,7 @@ QWidget *handySuchzeile(TvTextField *feld, QToolButton *&leeren, QWidget *parent
     auto *reihe = new QHBoxLayout(zeile);
     reihe->setContentsMargins(0, 4, 0, 4);
     reihe->setSpacing(8);
-    auto *lupe = new QLabel(zeile);
+    auto *lupe = new TextLabel(zeile);
     QColor farbe = AppAccent::textColor();
     farbe.setAlphaF(0.7f);
     lupe->setPixmap(materialPixmap(MaterialSymbol::search, 22, farbe, zeile->devicePixelRatioF()));

@@ -4,6 +4,7 @@
 #include "core/profiles/profile_manager.h"
 #include "features/settings/zeilen_liste.h"
 #include "features/shared/focus_ring.h"
+#include "features/shared/visual_rect.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -72,7 +73,7 @@ QRectF SportAuswahlZeile::hakenFeld() const
 {
     const qreal y = height() / 2.0 - kAuswahlZeileBox / 2;
     const qreal x = m_art == Art::markieren ? width() - kAuswahlZeileRand - kAuswahlZeileBox : kAuswahlZeileRand;
-    return {x, y, kAuswahlZeileBox, kAuswahlZeileBox};
+    return visualRect(layoutDirection(), QRectF(rect()), {x, y, kAuswahlZeileBox, kAuswahlZeileBox});
 }
 
 QSize SportAuswahlZeile::sizeHint() const
@@ -98,8 +99,10 @@ void SportAuswahlZeile::paintEvent(QPaintEvent *)
     }
     paintHover(this, FocusRing::kDefaultRadius);
 
-    const QRectF box = hakenFeld();
-    paintHaken(painter, box, m_an, akzent, auswahlZeileGedimmt(text, 0.7));
+    // Laid out from the leading edge and mirrored as a whole under a right-to-left layout.
+    const auto v = [this](const QRectF &logisch) { return visualRect(layoutDirection(), QRectF(rect()), logisch); };
+    const QRectF box = v(hakenFeld());
+    paintHaken(painter, hakenFeld(), m_an, akzent, auswahlZeileGedimmt(text, 0.7));
     qreal links = kAuswahlZeileRand;
     qreal rechts = width() - kAuswahlZeileRand;
     if (m_art == Art::haken)
@@ -109,15 +112,16 @@ void SportAuswahlZeile::paintEvent(QPaintEvent *)
     const qreal mitte = height() / 2.0;
     if (m_klappe) {
         painter.save();
-        painter.translate(rechts - 10, mitte);
-        painter.rotate(*m_klappe ? 90 : 0);
+        painter.translate(v(QRectF(rechts - 20, mitte - 10, 20, 20)).center());
+        // Closed, the chevron points along the reading direction; open, down.
+        painter.rotate(*m_klappe ? 90 : layoutDirection() == Qt::RightToLeft ? 180 : 0);
         paintMaterialSymbol(painter, QRectF(-10, -10, 20, 20), MaterialSymbol::chevronRight,
                             auswahlZeileGedimmt(text, 0.7));
         painter.restore();
         rechts -= 20 + kAuswahlZeileLuecke;
     }
     if (m_symbol) {
-        paintMaterialSymbol(painter, QRectF(links, mitte - 11, 22, 22), *m_symbol, auswahlZeileGedimmt(text, 0.85));
+        paintMaterialSymbol(painter, v(QRectF(links, mitte - 11, 22, 22)), *m_symbol, auswahlZeileGedimmt(text, 0.85));
         links += 22 + kAuswahlZeileLuecke;
     }
     const qreal breite = std::max<qreal>(0, rechts - links);
@@ -126,18 +130,18 @@ void SportAuswahlZeile::paintEvent(QPaintEvent *)
     painter.setFont(titelSchrift);
     painter.setPen(text);
     if (m_zeile.isEmpty()) {
-        painter.drawText(QRectF(links, 0, breite, height()), Qt::AlignLeft | Qt::AlignVCenter,
+        painter.drawText(v(QRectF(links, 0, breite, height())), Qt::AlignLeft | Qt::AlignVCenter,
                          titelMass.elidedText(this->text(), Qt::ElideRight, breite));
         return;
     }
     const QFont zeilenSchrift = textFont(TextStyle::caption, font());
     const QFontMetricsF zeilenMass(zeilenSchrift);
     const qreal oben = mitte - (titelMass.height() + 2 + zeilenMass.height()) / 2;
-    painter.drawText(QRectF(links, oben, breite, titelMass.height()), Qt::AlignLeft | Qt::AlignVCenter,
+    painter.drawText(v(QRectF(links, oben, breite, titelMass.height())), Qt::AlignLeft | Qt::AlignVCenter,
                      titelMass.elidedText(this->text(), Qt::ElideRight, breite));
     painter.setFont(zeilenSchrift);
     painter.setPen(auswahlZeileGedimmt(text, 0.65));
-    painter.drawText(QRectF(links, oben + titelMass.height() + 2, breite, zeilenMass.height()),
+    painter.drawText(v(QRectF(links, oben + titelMass.height() + 2, breite, zeilenMass.height())),
                      Qt::AlignLeft | Qt::AlignVCenter, zeilenMass.elidedText(m_zeile, Qt::ElideRight, breite));
 }
 

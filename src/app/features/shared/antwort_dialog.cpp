@@ -7,6 +7,7 @@
 #include "features/shared/focus_traversal.h"
 #include "features/shared/focus_wrap.h"
 #include "features/shared/fokus_knopf.h"
+#include "features/shared/text_label.h"
 
 #include <QApplication>
 #include <QCoro/QCoroFuture>
@@ -53,7 +54,7 @@ int heightAt(const QWidget *widget, int width)
 
 AntwortDialog::AntwortDialog(QWidget *requester, const QString &name, Closing closing)
     : QDialog(requester->window(), Qt::Dialog | Qt::FramelessWindowHint), m_closing(closing), m_tafel(new QFrame(this)),
-      m_symbol(new QLabel(m_tafel)), m_titel(new QLabel(m_tafel)), m_koerper(new QWidget), m_flaeche(new QScrollArea),
+      m_symbol(new TextLabel(m_tafel)), m_titel(new TextLabel(m_tafel)), m_koerper(new QWidget), m_flaeche(new QScrollArea),
       m_inhaltFlaeche(new QWidget), m_inhalt(new QVBoxLayout(m_inhaltFlaeche)), m_aktionenZeile(new QWidget),
       m_aktionen(new QHBoxLayout(m_aktionenZeile)), m_gruppe(nullptr), m_rahmen(frameBeneath(requester->window()))
 {

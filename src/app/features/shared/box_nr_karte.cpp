@@ -60,8 +60,8 @@ private:
 BoxNrKarte::BoxNrKarte(QWidget *parent) : BoxNrKarte(FernConfigService::instance(), parent) {}
 
 BoxNrKarte::BoxNrKarte(FernConfigService &dienst, QWidget *parent, Scheduler &scheduler)
-    : QFrame(parent), m_dienst(dienst), m_frist(scheduler, this), m_hinweis(new QLabel(this)),
-      m_nummer(new QLabel(this)), m_kreisel(new Kreisel(this)), m_erneut(new QPushButton(this))
+    : QFrame(parent), m_dienst(dienst), m_frist(scheduler, this), m_hinweis(new TextLabel(this)),
+      m_nummer(new TextLabel(this)), m_kreisel(new Kreisel(this)), m_erneut(new QPushButton(this))
 {
     setObjectName(QStringLiteral("box-nr-karte"));
     setProperty(ThemeRole::kProperty, QString::fromLatin1(ThemeRole::card));
@@ -70,7 +70,7 @@ BoxNrKarte::BoxNrKarte(FernConfigService &dienst, QWidget *parent, Scheduler &sc
     auto *zeile = new QHBoxLayout(this);
     zeile->setContentsMargins(16, 12, 16, 12);
     zeile->setSpacing(16);
-    auto *symbol = new QLabel(this);
+    auto *symbol = new TextLabel(this);
     symbol->setObjectName(QStringLiteral("box-nr-symbol"));
     symbol->setPixmap(
         materialPixmap(MaterialSymbol::settingsRemote, kKartenSymbol, AppAccent::textColor(), devicePixelRatioF()));

@@ -7,6 +7,7 @@
 #include "core/utils/mask.h"
 #include "features/shared/focus_ring.h"
 #include "features/shared/plakat_bild.h"
+#include "features/shared/text_label.h"
 #include "features/shared/zeilen_kuerzen.h"
 #include "features/vod/person_movies_screen.h"
 #include "l10n/app_localizations.h"
@@ -119,7 +120,7 @@ void CastStrip::setStand(Stand stand)
 
 void CastStrip::hinweis(const QString &text, QColor farbe)
 {
-    auto *label = new QLabel(text, this);
+    auto *label = new TextLabel(text, this);
     label->setObjectName(QStringLiteral("cast-hinweis"));
     label->setWordWrap(true);
     QFont schrift = label->font();
@@ -138,7 +139,7 @@ void CastStrip::zeigen(const QList<Person> &personen)
     auto *spaltenLayout = new QVBoxLayout(spalte);
     spaltenLayout->setContentsMargins(0, 0, 0, 0);
     spaltenLayout->setSpacing(8);
-    auto *titel = new QLabel(L::of(this).shCast(), spalte);
+    auto *titel = new TextLabel(L::of(this).shCast(), spalte);
     titel->setObjectName(QStringLiteral("cast-titel"));
     QFont titelSchrift = titel->font();
     titelSchrift.setWeight(QFont::DemiBold);

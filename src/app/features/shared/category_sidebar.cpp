@@ -12,6 +12,7 @@
 #include "features/shared/focus_ring.h"
 #include "features/shared/focus_traversal.h"
 #include "features/shared/material_symbol.h"
+#include "features/shared/text_label.h"
 #include "features/shared/tv_focus_registry.h"
 #include "features/shared/zeilen_kuerzen.h"
 #include "l10n/app_localizations.h"
@@ -88,9 +89,11 @@ public:
         return {0, CategoryRules::kRowHeight};
     }
 
+    // Laid out from the leading edge (symbol, name, count) and mirrored as a whole under a right-to-left layout.
     void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         const QRect r = option.rect;
+        const auto visual = [&](const QRect &logical) { return QStyle::visualRect(option.direction, r, logical); };
         p->save();
         if (index.data(SelectedRole).toBool())
             p->fillRect(r, accent().faintPrimary());
@@ -98,8 +101,8 @@ public:
         const QString key = index.data(KeyRole).toString();
         if (const std::optional<MaterialSymbol> symbol = symbolOf(key)) {
             const int size = key == u"neu" ? kNewSymbolSize : kSymbolSize;
-            paintMaterialSymbol(*p, QRectF(left, r.center().y() - size / 2.0 + 0.5, size, size), *symbol,
-                                option.palette.text().color());
+            const QRect box = visual(QRect(left, r.center().y() - size / 2, size, size));
+            paintMaterialSymbol(*p, QRectF(box).translated(0, 0.5), *symbol, option.palette.text().color());
             left += kSymbolSize + kSymbolGap;
         }
         int right = r.right() + 1 - kInset;
@@ -113,7 +116,7 @@ public:
             p->setPen(ofCategory ? option.palette.placeholderText().color() : option.palette.text().color());
             const QString text = QString::number(count.toInt());
             const int w = QFontMetrics(f).horizontalAdvance(text);
-            p->drawText(QRect(right - w, r.top(), w, r.height()), Qt::AlignVCenter | Qt::AlignRight, text);
+            p->drawText(visual(QRect(right - w, r.top(), w, r.height())), Qt::AlignCenter, text);
             right -= w + 8;
         }
         const int avail = std::max(1, right - left);
@@ -121,8 +124,13 @@ public:
         const QString name = shrinkOrElide(index.data(Qt::DisplayRole).toString(), f, avail, kSmallestName);
         p->setFont(f);
         p->setPen(option.palette.text().color());
-        const QRect box(left, r.center().y() - kNameBoxHeight / 2, avail, kNameBoxHeight);
-        p->drawText(box, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, name);
+        const QRect box = visual(QRect(left, r.center().y() - kNameBoxHeight / 2, avail, kNameBoxHeight));
+        const Qt::Alignment leading = Qt::AlignVCenter | Qt::AlignLeft;
+        // A provider's category name keeps its own direction; the fixed rows are texts of the interface.
+        if (key.startsWith(u"cat:"))
+            drawValueText(*p, box, leading, name);
+        else
+            p->drawText(box, leading | Qt::TextSingleLine, name);
         if (option.state.testFlag(QStyle::State_HasFocus))
             paintFocusRing(*p, QRectF(r), 0);
         p->restore();
@@ -288,8 +296,8 @@ CategorySidebar::CategorySidebar(CategorySidebarInputs inputs, QWidget *parent, 
     m_panel->setBackgroundRole(QPalette::AlternateBase);
     auto *column = new QVBoxLayout(m_panel);
     column->setContentsMargins(0, 8, 0, 0);
-    m_header = new QLabel;
-    m_header->setContentsMargins(kInset, 0, 0, 0);
+    m_header = new TextLabel;
+    m_header->setContentsMargins(kInset, 0, kInset, 0);
     QFont titel = textFont(TextStyle::heading, m_header->font());
     titel.setWeight(QFont::DemiBold);
     m_header->setFont(titel);

@@ -83,7 +83,7 @@ FehlerAnsicht::FehlerAnsicht(const QString &fehlerText, QWidget *parent) : QWidg
     QVBoxLayout *spalte = mittelSpalte(this, kFehlerSpalte);
     QWidget *spalteFlaeche = spalte->parentWidget();
 
-    auto *symbol = new QLabel(spalteFlaeche);
+    auto *symbol = new TextLabel(spalteFlaeche);
     symbol->setObjectName(QStringLiteral("fehler-symbol"));
     symbol->setPixmap(
         materialPixmap(MaterialSymbol::errorOutline, kFehlerSymbol, AppAccent::errorColor(), devicePixelRatioF()));

@@ -134,7 +134,7 @@ LoadError::LoadError(const LadeFehler &fehler, std::function<void()> retry, QWid
     if (meldung)
         erklaerung = *meldung;
 
-    auto *bild = new QLabel(flaeche);
+    auto *bild = new TextLabel(flaeche);
     bild->setObjectName(QStringLiteral("load-error-symbol"));
     bild->setProperty("symbol", static_cast<int>(symbol));
     bild->setPixmap(materialPixmap(symbol, kSymbol, AppAccent::errorColor(), devicePixelRatioF()));

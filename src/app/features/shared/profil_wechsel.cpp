@@ -65,7 +65,7 @@ public:
         reihe->addLayout(spalte, 1);
 
         if (aktiv) {
-            auto *haken = new QLabel(this);
+            auto *haken = new TextLabel(this);
             haken->setObjectName(QStringLiteral("profil-aktiv"));
             haken->setPixmap(
                 materialPixmap(MaterialSymbol::check, kHaken, QColor::fromRgba(kGruen), devicePixelRatioF()));

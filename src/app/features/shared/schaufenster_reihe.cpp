@@ -6,6 +6,7 @@
 #include "features/shared/focus_traversal.h"
 #include "features/shared/material_symbol.h"
 #include "features/shared/plakat_bild.h"
+#include "features/shared/text_label.h"
 #include "features/shared/zeilen_kuerzen.h"
 
 #include <QHBoxLayout>
@@ -78,7 +79,7 @@ SchaufensterReihe::SchaufensterReihe(const QString &titel, QList<SchaufensterEin
     auto *spalte = new QVBoxLayout(this);
     spalte->setContentsMargins(0, 18, 0, 0);
     spalte->setSpacing(10);
-    auto *ueberschrift = new QLabel(titel, this);
+    auto *ueberschrift = new TextLabel(titel, this);
     ueberschrift->setObjectName(QStringLiteral("schaufenster-titel"));
     QFont fett = textFont(TextStyle::heading, ueberschrift->font());
     fett.setBold(true);

@@ -3,6 +3,7 @@
 #include "core/config/app_theme.h"
 #include "core/profiles/profile_manager.h"
 #include "features/shared/after_frame.h"
+#include "features/shared/text_label.h"
 
 #include <QEasingCurve>
 #include <QKeyEvent>
@@ -32,7 +33,7 @@ QEasingCurve easeOut()
 } // namespace
 
 ScrollText::ScrollText(const QString &text, qreal maxHoehe, QWidget *parent)
-    : QWidget(parent), m_bereich(new QScrollArea(this)), m_label(new QLabel(text)),
+    : QWidget(parent), m_bereich(new QScrollArea(this)), m_label(new TextLabel(text)),
       m_animation(new QVariantAnimation(this)), m_maxHoehe(maxHoehe)
 {
     setFocusPolicy(Qt::NoFocus);

@@ -7,6 +7,7 @@
 #include "features/shared/antwort_dialog.h"
 #include "features/shared/focus_node.h"
 #include "features/shared/material_symbol.h"
+#include "features/shared/text_label.h"
 #include "l10n/app_localizations.h"
 
 #include <QApplication>
@@ -476,7 +477,7 @@ private:
 
 TvTastatur::TvTastatur(QString text, bool obscure, std::optional<QString> label, Clock &clock, Scheduler &scheduler,
                        QWidget *parent)
-    : QWidget(parent), m_text(std::move(text)), m_obscure(obscure), m_titel(new QLabel(label.value_or(QString()))),
+    : QWidget(parent), m_text(std::move(text)), m_obscure(obscure), m_titel(new TextLabel(label.value_or(QString()))),
       m_inhalt(new QWidget), m_anzeige(new QLabel)
 {
     setObjectName(QStringLiteral("tv-tastatur"));
@@ -512,7 +513,7 @@ TvTastatur::TvTastatur(QString text, bool obscure, std::optional<QString> label,
     rahmenSpalte->addWidget(m_anzeige);
     inhalt->addWidget(rahmen);
 
-    auto *hinweis = new QLabel(L::of(m_inhalt).tvTastaturKurzLang());
+    auto *hinweis = new TextLabel(L::of(m_inhalt).tvTastaturKurzLang());
     hinweis->setObjectName(QStringLiteral("tastatur-hinweis"));
     QFont hinweisSchrift = hinweis->font();
     hinweisSchrift.setPixelSize(12);

@@ -5,6 +5,7 @@
 #include "core/profiles/profile_manager.h"
 #include "core/utils/detached_task.h"
 #include "features/shared/after_frame.h"
+#include "features/shared/text_label.h"
 #include "features/shared/tv_tastatur.h"
 
 #include <QApplication>
@@ -83,7 +84,7 @@ TvTextField::TvTextField(Optionen optionen, QWidget *parent, Clock &clock, Sched
         innen->setSpacing(4);
     }
     if (!m_optionen.label.isEmpty()) {
-        m_label = new QLabel(m_optionen.label, m_outer);
+        m_label = new TextLabel(m_optionen.label, m_outer);
         m_label->setObjectName(QStringLiteral("tv-field-label"));
         innen->addWidget(m_label);
     }
@@ -147,7 +148,7 @@ void TvTextField::setLabel(const QString &label)
 {
     m_optionen.label = label;
     if (!m_label && !label.isEmpty() && m_outer) {
-        m_label = new QLabel(m_outer);
+        m_label = new TextLabel(m_outer);
         m_label->setObjectName(QStringLiteral("tv-field-label"));
         if (auto *innen = qobject_cast<QVBoxLayout *>(m_outer->layout()))
             innen->insertWidget(0, m_label);

@@ -174,7 +174,7 @@ AntwortDialog *angebot(QWidget *kontext, const L &texte, const UpdateInfo &eintr
     if (testfassung) {
         auto *zeile = new QHBoxLayout;
         zeile->setSpacing(6);
-        auto *kolben = new QLabel(flaeche);
+        auto *kolben = new TextLabel(flaeche);
         kolben->setObjectName(QStringLiteral("update-testfassung"));
         const QColor primaer = AppAccent::byName(ProfileManager::instance().effectiveAccent()).primary();
         kolben->setPixmap(materialPixmap(MaterialSymbol::science, kKolben, primaer, dialog->devicePixelRatioF()));

@@ -2,6 +2,7 @@
 
 #include "features/shared/leisten_blende.h"
 #include "features/shared/symbol_icon.h"
+#include "features/shared/text_label.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>

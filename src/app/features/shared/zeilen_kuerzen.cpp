@@ -41,7 +41,7 @@ QString hoechstensZeilen(const QString &text, const QFont &schrift, int breite, 
 }
 
 ZeilenLabel::ZeilenLabel(QString text, int anzahl, QWidget *parent)
-    : QLabel(parent), m_voll(std::move(text)), m_anzahl(anzahl)
+    : TextLabel(parent), m_voll(std::move(text)), m_anzahl(anzahl)
 {
     setTextFormat(Qt::PlainText);
     // The width comes from the layout; the height follows the lines shown.

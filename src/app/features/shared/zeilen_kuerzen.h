@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QLabel>
+#include "features/shared/text_label.h"
+
 #include <QString>
 
 class QFont;
@@ -16,7 +17,7 @@ QString hoechstensZeilen(const QString &text, const QFont &schrift, int breite, 
 QString shrinkOrElide(const QString &text, QFont &font, int width, double smallest);
 
 /// A plain-text label that shows at most a number of lines of its text at its current width.
-class ZeilenLabel : public QLabel
+class ZeilenLabel : public TextLabel
 {
     Q_OBJECT
 public:

@@ -16,6 +16,7 @@
 #include "features/shared/plakat_bild.h"
 #include "features/shared/schaufenster_reihe.h"
 #include "features/shared/symbol_icon.h"
+#include "features/shared/text_label.h"
 #include "features/shared/tv_content_area.h"
 #include "features/shared/weichzeichner.h"
 #include "features/shared/zeilen_kuerzen.h"
@@ -115,8 +116,8 @@ class KachelInhalt final : public QWidget
 {
 public:
     KachelInhalt(MaterialSymbol symbol, KachelGroesse groesse, QWidget *parent)
-        : QWidget(parent), m_symbol(symbol), m_groesse(groesse), m_platz(new QWidget(this)), m_name(new QLabel(this)),
-          m_unter(new QLabel(this))
+        : QWidget(parent), m_symbol(symbol), m_groesse(groesse), m_platz(new QWidget(this)), m_name(new TextLabel(this)),
+          m_unter(new TextLabel(this))
     {
         const bool klein = groesse == KachelGroesse::klein;
         const int rand = klein ? 14 : 22;
@@ -354,14 +355,14 @@ public:
         auto *spalte = new QVBoxLayout;
         spalte->setSpacing(6);
         spalte->addStretch(1);
-        auto *oben = new QLabel(texte.optikRowNew().toUpper(), this);
+        auto *oben = new TextLabel(texte.optikRowNew().toUpper(), this);
         QFont klein = kachelSchrift(font(), 12, QFont::Bold);
         klein.setLetterSpacing(QFont::AbsoluteSpacing, 2);
         oben->setFont(klein);
         kachelTextFarbe(oben, m_akzent.primary());
         spalte->addWidget(oben);
 
-        auto *titel = new QLabel(this);
+        auto *titel = new TextLabel(this);
         titel->setObjectName(QStringLiteral("kachel-held-titel"));
         titel->setFont(kachelSchrift(font(), 28, QFont::ExtraBold));
         kachelTextFarbe(titel, AppAccent::textColor());
@@ -380,7 +381,7 @@ public:
         if (film.rating())
             fakten << QStringLiteral("★ ") + QString::number(*film.rating(), 'f', 1);
         if (!fakten.isEmpty()) {
-            auto *zeileFakten = new QLabel(fakten.join(QStringLiteral("  ·  ")), this);
+            auto *zeileFakten = new TextLabel(fakten.join(QStringLiteral("  ·  ")), this);
             zeileFakten->setObjectName(QStringLiteral("kachel-held-fakten"));
             zeileFakten->setFont(textFont(TextStyle::body, font()));
             kachelTextFarbe(zeileFakten, kachelAlpha(AppAccent::textColor(), 0.78));

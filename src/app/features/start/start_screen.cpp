@@ -18,6 +18,7 @@
 #include "features/shared/material_symbol.h"
 #include "features/shared/plakat_bild.h"
 #include "features/shared/symbol_icon.h"
+#include "features/shared/text_label.h"
 #include "features/shared/tv_focus_registry.h"
 #include "features/shared/weichzeichner.h"
 #include "features/shared/zeilen_kuerzen.h"
@@ -203,9 +204,9 @@ QWidget *startFakt(MaterialSymbol symbol, const QString &text, const QColor &sym
     // 18 px between facts: the row's spacing is the 8 px between its lines.
     zeile->setContentsMargins(0, 0, 10, 0);
     zeile->setSpacing(6);
-    auto *symbolLabel = new QLabel(fakt);
+    auto *symbolLabel = new TextLabel(fakt);
     symbolLabel->setPixmap(materialPixmap(symbol, 16, symbolFarbe, fakt->devicePixelRatioF()));
-    auto *textLabel = new QLabel(fakt);
+    auto *textLabel = new TextLabel(fakt);
     textLabel->setObjectName(name + QStringLiteral("-text"));
     textLabel->setFont(startSchrift(textLabel->font(), 14, QFont::DemiBold));
     textLabel->setText(textLabel->fontMetrics().elidedText(text, Qt::ElideRight, kStartFaktBreite));
@@ -240,7 +241,7 @@ public:
         spalte->addWidget(new StartAkzentStrich(akzent, m_info));
 
         const QString text = tafel.beschreibung();
-        auto *angabe = new QLabel(text.isEmpty() ? texte.vsNoDescription() : text);
+        auto *angabe = new TextLabel(text.isEmpty() ? texte.vsNoDescription() : text);
         angabe->setObjectName(QStringLiteral("start-angabe"));
         angabe->setTextFormat(Qt::PlainText);
         angabe->setWordWrap(true);
@@ -637,10 +638,10 @@ void StartScreen::aufbauen()
     m_leerAnsicht->setObjectName(QStringLiteral("start-leer"));
     auto *leerSpalte = new QVBoxLayout(m_leerAnsicht);
     leerSpalte->addStretch(1);
-    auto *symbol = new QLabel(m_leerAnsicht);
+    auto *symbol = new TextLabel(m_leerAnsicht);
     symbol->setPixmap(materialPixmap(MaterialSymbol::movie, 56, startMitAlpha(Qt::white, 0.6), devicePixelRatioF()));
     leerSpalte->addWidget(symbol, 0, Qt::AlignHCenter);
-    m_leerText = new QLabel(m_leerAnsicht);
+    m_leerText = new TextLabel(m_leerAnsicht);
     m_leerText->setObjectName(QStringLiteral("start-leer-text"));
     m_leerText->setFont(textFont(TextStyle::heading, m_leerText->font()));
     leerSpalte->addWidget(m_leerText, 0, Qt::AlignHCenter);
@@ -690,7 +691,7 @@ void StartScreen::aufbauen()
     fuss->addWidget(m_abspielen);
     m_hinweis = new Hinweis(m_tafelAnsicht);
     fuss->addWidget(m_hinweis, 1);
-    m_marke = new QLabel(m_tafelAnsicht);
+    m_marke = new TextLabel(m_tafelAnsicht);
     m_marke->setObjectName(QStringLiteral("start-marke"));
     m_marke->setFont(textFont(TextStyle::caption, m_marke->font()));
     startFarbe(m_marke, startMitAlpha(Qt::white, 0.4));

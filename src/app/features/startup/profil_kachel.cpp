@@ -6,6 +6,7 @@
 #include "features/shared/focus_traversal.h"
 #include "features/shared/material_symbol.h"
 #include "features/shared/profile_avatars.h"
+#include "features/shared/text_label.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -78,7 +79,7 @@ ProfilKachel::ProfilKachel(const Profile &profil, QWidget *parent) : QAbstractBu
             ->move(seite - kMarke + 2, seite - kMarke + 2);
     spalte->addWidget(bild, 0, Qt::AlignHCenter);
 
-    auto *name = new QLabel(this);
+    auto *name = new TextLabel(this);
     name->setObjectName(QStringLiteral("profil-name"));
     name->setTextFormat(Qt::PlainText);
     name->setAlignment(Qt::AlignCenter);

@@ -14,6 +14,7 @@
 #include "features/shared/fokus_knopf.h"
 #include "features/shared/lade_ring.h"
 #include "features/shared/material_symbol.h"
+#include "features/shared/text_label.h"
 #include "features/shared/tv_text_field.h"
 #include "features/startup/https_umstufung.h"
 #include "features/startup/profile_picker_screen.h"
@@ -73,7 +74,7 @@ QFrame *rahmenNotiz(const QString &name, std::optional<MaterialSymbol> symbol, Q
     zeile->setContentsMargins(12, 10, 12, 10);
     zeile->setSpacing(10);
     if (symbol) {
-        auto *bild = new QLabel(rahmen);
+        auto *bild = new TextLabel(rahmen);
         bild->setPixmap(materialPixmap(*symbol, kSymbolGroesse, AppAccent::textColor(), rahmen->devicePixelRatioF()));
         zeile->addWidget(bild, 0, Qt::AlignTop);
     }
@@ -243,7 +244,7 @@ SetupScreen::SetupScreen(QWidget *parent) : QWidget(parent), m_scroll(new QScrol
     {
         auto *zeile = new QHBoxLayout(m_httpWarnung);
         zeile->setContentsMargins(0, 0, 0, 0);
-        auto *symbol = new QLabel(m_httpWarnung);
+        auto *symbol = new TextLabel(m_httpWarnung);
         symbol->setPixmap(
             materialPixmap(MaterialSymbol::warning, kSymbolGroesse - 4, AppAccent::errorColor(), devicePixelRatioF()));
         zeile->addWidget(symbol, 0, Qt::AlignTop);

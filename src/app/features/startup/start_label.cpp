@@ -1,6 +1,7 @@
 #include "features/startup/start_label.h"
 
 #include "core/config/app_theme.h"
+#include "features/shared/text_label.h"
 
 #include <QLabel>
 
@@ -8,7 +9,7 @@ namespace tolvek {
 
 QLabel *startLabel(const QString &name, int pixel, qreal deckkraft, QWidget *parent)
 {
-    auto *label = new QLabel(parent);
+    auto *label = new TextLabel(parent);
     label->setObjectName(name);
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignCenter);

@@ -1,6 +1,7 @@
 #include "features/vod/vod_detail_screen.h"
 
 #include "core/config/app_theme.h"
+#include "features/shared/text_label.h"
 #include "root/navigator.h"
 
 #include <QKeyEvent>
@@ -16,7 +17,7 @@ VodDetailScreen::VodDetailScreen(VodItem film, XtreamClient client, bool autoPla
 {
     setObjectName(QStringLiteral("vod-detail"));
     setFocusPolicy(Qt::StrongFocus);
-    auto *titel = new QLabel(m_film.title());
+    auto *titel = new TextLabel(m_film.title());
     titel->setAlignment(Qt::AlignCenter);
     titel->setFont(textFont(TextStyle::title, titel->font()));
     auto *spalte = new QVBoxLayout(this);
