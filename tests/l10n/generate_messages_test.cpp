@@ -50,6 +50,11 @@ std::map<QString, QByteArray> catalogue(const std::vector<std::map<QString, QByt
     files[u"texts/catalogue.json"_s] = R"({"languages": ["de", "en", "fr", "pl", "ru"], "complete": ["en", "de"],
         "fallback": "en", "areas": [)" +
                                        names.join(u',').toUtf8() + "]}";
+    // Each area's "{count} items" puts the count where no word agrees with it in these tables.
+    QStringList exceptions;
+    for (size_t i = 0; i < areas.size(); ++i)
+        exceptions.append(u"\"a%1Count\": \"a count before a unit\""_s.arg(i));
+    files[u"texts/count_exceptions.json"_s] = "{" + exceptions.join(u", "_s).toUtf8() + "}";
     return files;
 }
 
@@ -158,6 +163,10 @@ TEST(GenerateMessages, FaultyTablesStopTheBuildNamingFileAndKey)
         // Counts are whole numbers: each category that a whole count reaches needs its form ("2 plików").
         {u"pl.json"_s, R"({"xFound": {"one": "{count} plik w {where}", "other": "{count} plików w {where}"}})",
          u"$/pl.json: $Found: plural form \"few\" is missing: pl uses it for 2, 3, 4, 22, …"_s},
+        // A message that shows a count without plural forms and without a reason why its words never change.
+        {u"schema.json"_s, R"({"keys": [{"key": "xTitle"}, {"key": "xCount", "params": [{"name": "count", "kind": "int"}]},
+            {"key": "xAge", "params": [{"name": "age", "kind": "int"}]}]})",
+         u"$/schema.json: $Age: shows the number {age} but gives no plural forms"_s},
         // French puts 0 with 1, so its one form serves two counts and must show which.
         {u"fr.json"_s, R"({"xFound": {"one": "Un élément dans {where}", "many": "{count} d’éléments dans {where}",
             "other": "{count} éléments dans {where}"}})",

@@ -323,7 +323,7 @@ TEST(LanguageTemplates, ProfileNamesAreQuotedInTheirLanguagesMarksAndOrder)
         {u"tr"_s, remove(u"Ana"_s), u"“Ana” profili silinsin mi?"_s},
         {u"en"_s, remove(u"Say \"hi\" {name}"_s), u"Delete profile \"Say \"hi\" {name}\"?"_s},
         {u"en"_s, newPin(u"Say \"hi\""_s), u"New PIN for \"Say \"hi\"\""_s},
-        {u"ru"_s, newPin(u"Say \"hi\""_s), u"Новый PIN для «Say \"hi\"»"_s},
+        {u"ru"_s, newPin(u"Say \"hi\""_s), u"Новый PIN-код для «Say \"hi\"»"_s},
         {u"ja"_s, newPin(u"Say \"hi\""_s), u"「Say \"hi\"」の新しいPIN"_s},
         {u"hu"_s, newPin(u"Ana"_s), u"Új PIN a „Ana” profilhoz"_s},
         {u"de"_s, maxAge(u"Ana"_s), u"Maximale FSK für \"Ana\""_s},
@@ -785,28 +785,32 @@ TEST(LanguageTemplates, SeriesTileCountsByPluralRulesWhileTheDeleteQuestionKeeps
         {u"ar"_s, tile(2), u"مسلسل · حلقتان"_s},        {u"ar"_s, tile(3), u"مسلسل · 3 حلقات"_s},
         {u"ar"_s, tile(11), u"مسلسل · 11 حلقة"_s},      {u"ko"_s, tile(3), u"시리즈 · 에피소드 3개"_s},
     });
-    const QString marker = u"987654321"_s;
     for (const L &l : allLanguages()) {
         const std::string code = l.localeName().toStdString();
         const QString label = l.libseriesEpisodeCount(1).section(u" · "_s, 0, 0) + u" · "_s;
-        const QString pattern = l.libdeleteSeriesBody(u"Akte X"_s, marker.toLongLong());
-        EXPECT_TRUE(pattern.startsWith(u"Akte X"_s) && pattern.count(marker) == 1) << pattern.toStdString();
         for (const qint64 count : {0, 1, 2, 3, 5, 11, 21, 22, 101}) {
             const QString number = QString::number(count);
             const QString text = l.libseriesEpisodeCount(count);
-            // Every form follows the series label and writes its count; only the Arabic dual says two in a word.
+            // Every form follows the series label and writes its count; only the Arabic words say one and two.
             EXPECT_TRUE(text.startsWith(label) && text.size() > label.size()) << code << " " << text.toStdString();
             EXPECT_TRUE(text.contains(number) || (code == "ar" && count == 2)) << code << " " << text.toStdString();
-            EXPECT_EQ(l.libdeleteSeriesBody(u"Akte X"_s, count).toStdString(),
-                      QString(pattern).replace(marker, number).toStdString());
+            const QString body = l.libdeleteSeriesBody(u"Akte X"_s, count);
+            EXPECT_TRUE(body.startsWith(u"Akte X"_s) && (body.contains(number) || (code == "ar" && count <= 2)))
+                << code << " " << body.toStdString();
         }
     }
-    const auto deleteOne = [](const L &l) { return l.libdeleteSeriesBody(u"Akte X"_s, 1); };
+    const auto deleting = [](qint64 count) {
+        return [=](const L &l) { return l.libdeleteSeriesBody(u"Akte X"_s, count); };
+    };
     expectAll({
-        {u"en"_s, deleteOne, u"Akte X (1 episodes)"_s},
-        {u"de"_s, deleteOne, u"Akte X (1 Folgen)"_s},
-        {u"ru"_s, deleteOne, u"Akte X (1 серий)"_s},
-        {u"ja"_s, deleteOne, u"Akte X（1エピソード）"_s},
+        {u"en"_s, deleting(1), u"Akte X (1 episodes)"_s},
+        {u"de"_s, deleting(1), u"Akte X (1 Folgen)"_s},
+        {u"ru"_s, deleting(1), u"Akte X (1 серия)"_s},
+        {u"ru"_s, deleting(2), u"Akte X (2 серии)"_s},
+        {u"ru"_s, deleting(11), u"Akte X (11 серий)"_s},
+        {u"pl"_s, deleting(3), u"Akte X (3 odcinki)"_s},
+        {u"cs"_s, deleting(1), u"Akte X (1 epizoda)"_s},
+        {u"ja"_s, deleting(1), u"Akte X（1エピソード）"_s},
     });
 }
 
@@ -869,7 +873,9 @@ TEST(LanguageTemplates, BenchmarkLinesKeepTheHandedFiguresAndNameTheirSettingByI
         {u"de"_s, [](const L &l) { return l.setBenchImageValue(u"1920"_s, u"1080"_s, u"50"_s, u"?"_s); },
          u"1920x1080 bei 50 Bildern/s · ? davon verworfen"_s},
         {u"ar"_s, [](const L &l) { return l.setBenchMeasured(62, 30); },
-         u"المُقاس: 62 مليون نقطة صورة في الثانية — أي 1080p بنحو 30 صورة."_s},
+         u"المُقاس: 62 ميغابكسل/ث — أي 1080p بنحو 30 صورة."_s},
+        {u"ru"_s, [](const L &l) { return l.setBenchMeasured(62, 21); },
+         u"Измерено: 62 млн точек в секунду — это 1080p примерно с 21 кадром."_s},
         {u"hi"_s, [](const L &l) { return l.setBenchMeasured(62, 30); },
          u"मापा गया: 62 मिलियन पिक्सल प्रति सेकंड — यानी 1080p लगभग 30 फ़्रेम पर।"_s},
         {u"tr"_s, [](const L &l) { return l.setBenchSurfaceValue(u"58"_s, u"3"_s); },
@@ -904,6 +910,9 @@ TEST(LanguageTemplates, AccountCardLinesKeepTheirBlanksAndPutTheValueWhereTheLan
         {u"en"_s, daysLeft(0), u"  (0 days left)"_s},
         {u"de"_s, daysLeft(0), u"  (noch 0 Tage)"_s},
         {u"ja"_s, daysLeft(3), u"  （残り3日）"_s},
+        {u"cs"_s, daysLeft(1), u"  (zbývá 1 den)"_s},
+        {u"cs"_s, daysLeft(3), u"  (zbývají 3 dny)"_s},
+        {u"cs"_s, daysLeft(5), u"  (zbývá 5 dní)"_s},
         {u"en"_s, [](const L &l) { return l.setTrialSuffix(); }, u" (Trial)"_s},
         {u"en"_s, connected, u"Connections: 0 / 2"_s},
         {u"fr"_s, connected, u"Connexions : 0 / 2"_s},
@@ -1014,6 +1023,8 @@ TEST(LanguageTemplates, BufferSecondsStandWhereTheirLanguagePutsThem)
         {u"ar"_s, start, u"30 ث (القيمة الأولية)"_s},
         {u"ko"_s, [](const L &l) { return l.setBufferAmount(6); }, u"여유분: 6초"_s},
         {u"ru"_s, [](const L &l) { return l.setBufferAmount(36); }, u"Запас: 36 секунд"_s},
+        {u"ru"_s, [](const L &l) { return l.setBufferAmount(3); }, u"Запас: 3 секунды"_s},
+        {u"cs"_s, [](const L &l) { return l.setBufferFixedSecs(4); }, u"4 sekundy napevno"_s},
     });
 }
 
@@ -1176,6 +1187,13 @@ TEST(LanguageTemplates, ChannelListSearchAndShellTextsKeepTheirLanguagesOrderAnd
         {u"ru"_s, expires(1), u"Твой доступ IPTV истекает через 1 дн."_s},
         {u"en"_s, [](const L &l) { return l.favWechselText(5, 0).section(u". "_s, 1, 1); },
          u"Of your 5 channel favourites, 0 exist in this playlist"_s},
+        // The verb agrees with the playlist, never with the second count.
+        {u"fr"_s, [](const L &l) { return l.favWechselText(5, 1).section(u". "_s, 1, 1); },
+         u"Sur tes 5 chaînes favorites, cette liste en contient 1"_s},
+        {u"el"_s, [](const L &l) { return l.favWechselText(5, 1).section(u". "_s, 1, 1); },
+         u"Από τα 5 αγαπημένα κανάλια σου, αυτή η λίστα περιέχει 1"_s},
+        {u"pl"_s, [](const L &l) { return l.favWechselText(5, 3).section(u". "_s, 1, 1); },
+         u"Z twoich 5 ulubionych kanałów ta lista zawiera 3"_s},
     });
     for (const L &l : allLanguages()) {
         const std::string name = l.localeName().toStdString();

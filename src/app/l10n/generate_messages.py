@@ -374,7 +374,40 @@ def read_catalogue(texts_dir, problems):
             for key in area_keys:
                 if language not in key.texts:
                     problems.add(area_dir / f"{language}.json", key.name, "text missing in a complete language")
+    check_counts(texts_dir, keys, all_keys, problems)
     return {"languages": languages, "complete": complete, "fallback": fallback, "keys": keys}
+
+
+COUNT_EXCEPTIONS = "count_exceptions.json"
+NUMBER_KINDS = ("int", "decimal")
+
+
+def check_counts(texts_dir, keys, all_keys, problems):
+    """A message that shows a number gives plural forms, or is listed in count_exceptions.json with the reason why
+    its words never change with that number ("Stations: {count}", a unit sign, only fixed values)."""
+    path = texts_dir / COUNT_EXCEPTIONS
+    exceptions = load_json(path, problems) if path.is_file() else {}
+    if not isinstance(exceptions, dict):
+        if exceptions is not None:
+            problems.add(path, None, "expected an object of key: reason")
+        return
+    for name, reason in exceptions.items():
+        key = all_keys.get(name)
+        if not isinstance(reason, str) or not reason.strip():
+            problems.add(path, name, "give the reason why the words never change with the number")
+        elif key is None:
+            problems.add(path, name, "no such key")
+        elif key.plural:
+            problems.add(path, name, "the key has plural forms; drop it from the list")
+        elif not any(kind in NUMBER_KINDS and n not in key.unused for n, kind in key.params):
+            problems.add(path, name, "the key shows no number; drop it from the list")
+    for key in keys:
+        shown = [n for n, kind in key.params if kind in NUMBER_KINDS and n not in key.unused]
+        if shown and not key.plural and key.name not in exceptions:
+            numbers = ", ".join("{%s}" % n for n in shown)
+            problems.add(texts_dir / key.area / "schema.json", key.name,
+                         f"shows the number {numbers} but gives no plural forms: mark it plural, or list it in "
+                         f"{COUNT_EXCEPTIONS} with the reason why its words never change with the number")
 
 
 def cpp_string(text):

@@ -212,7 +212,7 @@ TEST_F(PairScreensTest, DataThatCannotBeStoredLeaveARedLineAndTheScreenOpen)
     h.advanceMs(3000);
     dienst.polls.answer(0, pairKonto());
     ASSERT_TRUE(QTest::qWaitFor([this] { return sichtbar("pair-error"); }));
-    EXPECT_EQ(text("pair-error"), "Die empfangenen Daten konnten nicht gespeichert werden.");
+    EXPECT_EQ(text("pair-error"), "The received data could not be saved.");
     EXPECT_FALSE(sichtbar("pair-status"));
     EXPECT_TRUE(sync.pulls.asked.isEmpty());
     h.advanceMs(9000);

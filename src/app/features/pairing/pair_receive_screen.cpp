@@ -26,9 +26,6 @@ namespace {
 constexpr int kPairCodePixel = 32;
 constexpr int kPairRingPixel = 20;
 constexpr qreal kPairQrEcke = 12;
-// The catalogue has no message for this rare case (a settings file that cannot be written), so it is a fixed line
-// like the pairing service's own.
-const QString kPairUebernahmeFehlt = QStringLiteral("Die empfangenen Daten konnten nicht gespeichert werden.");
 
 // The QR code on its white square with rounded corners, drawn at the screen's device pixels.
 class PairQrFeld final : public QWidget
@@ -78,7 +75,7 @@ PairReceiveScreen::PairReceiveScreen(QWidget *parent, PairService &service, Sche
     auto *qr = new PairQrFeld(qrText(), this);
     spalte->addWidget(qr, 0, Qt::AlignHCenter);
 
-    m_codeText = new QLabel(pretty(m_code), this);
+    m_codeText = new TextLabel(pretty(m_code), this);
     m_codeText->setObjectName(QStringLiteral("pair-code"));
     m_codeText->setTextFormat(Qt::PlainText);
     m_codeText->setAlignment(Qt::AlignCenter);
@@ -205,7 +202,7 @@ void PairReceiveScreen::aktualisieren()
     m_status->setVisible(!m_fehler);
     m_status->setText(m_anwenden ? texte.supPairApplying() : texte.supPairWaiting(restzeit(m_rest)));
     m_fehlerText->setVisible(m_fehler);
-    m_fehlerText->setText(m_fehler ? kPairUebernahmeFehlt : QString());
+    m_fehlerText->setText(m_fehler ? texte.supPairSaveFailed() : QString());
 }
 
 } // namespace tolvek
