@@ -116,6 +116,8 @@ TEST(MessageForms, DecimalsUseTheLanguagesFormatOnlyWhereTheKeyAsks)
     EXPECT_EQ(LEn().bildRandWerte(2.5, 0), u"Margin left and right 2.5%, top and bottom 0%"_s);
     EXPECT_EQ(LDe().bildRandWerte(0.5, 10), u"Rand links und rechts 0,5 %, oben und unten 10 %"_s);
     EXPECT_EQ(LTr().bildRandWerte(3, 1.5), u"Solda ve sağda kenar boşluğu %3, üstte ve altta %1,5"_s);
+    // Arabic writes decimals in the ASCII digits of all its other numbers.
+    EXPECT_EQ(LAr().bildRandWerte(2.5, 10), u"الهامش يسارًا ويمينًا 2.5 %، وأعلى وأسفل 10 %"_s);
 }
 
 TEST(MessageForms, ValuesStandWhereEachLanguagePutsThemAndStayLiteral)

@@ -12,18 +12,22 @@
 
 namespace tolvek {
 
+// The catalogue's Portuguese is European Portuguese, whose plural rule differs from the Brazilian one that plain
+// "pt" names: there 0 takes "other" ("0 ficheiros").
+QByteArray cldrLocale(Language language)
+{
+    if (language == Language::Pt)
+        return QByteArrayLiteral("pt_PT");
+    if (language == Language::Ar)
+        return QByteArrayLiteral("ar@numbers=latn");
+    return languageCode(language).toLatin1();
+}
+
 namespace {
 
 QString fromIcu(const icu::UnicodeString &text)
 {
     return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
-}
-
-// The CLDR locale of a catalogue language. The catalogue's Portuguese is European Portuguese, whose plural rule
-// differs from the Brazilian one that plain "pt" names: there 0 takes "other" ("0 ficheiros").
-QByteArray cldrLocale(Language language)
-{
-    return language == Language::Pt ? QByteArrayLiteral("pt_PT") : languageCode(language).toLatin1();
 }
 
 // The ICU objects of one language. Made once and only read afterwards; ICU allows concurrent reads.

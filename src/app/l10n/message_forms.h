@@ -2,6 +2,7 @@
 
 #include "l10n/language.h"
 
+#include <QByteArray>
 #include <QFlags>
 #include <QString>
 #include <QStringView>
@@ -20,7 +21,11 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(PluralForms)
 // `language`, where two falls back to few, and a category without a form to other.
 PluralForm choosePluralForm(Language language, qint64 count, PluralForms given);
 
-// A number in the language's CLDR decimal format (its pattern, digits and symbols).
+// The ICU locale of a catalogue language, for its plural rule and for writing its numbers, dates and times. Arabic
+// writes them in the same ASCII digits as every other number of the interface, not in Arabic-Indic ones.
+QByteArray cldrLocale(Language language);
+
+// A number in the language's CLDR decimal format (its pattern and symbols), in ASCII digits in every language.
 QString formatDecimal(Language language, double value);
 
 // Concatenates the pieces once; values are never scanned, so a value holding "{x}" or "%1" stays as it is.

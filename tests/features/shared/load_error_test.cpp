@@ -24,6 +24,7 @@
 
 using namespace tolvek;
 using namespace tolvek::test;
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -379,17 +380,19 @@ TEST(BremseZeit, TodayTheTimeAnotherDayTheMediumDateBeforeIt)
     FakeClock uhr(jetzt.toMSecsSinceEpoch() * 1000);
     const QDateTime spaeter(QDate(2026, 12, 15), QTime(23, 45));
     const QDateTime morgen(QDate(2026, 12, 16), QTime(0, 15));
+    // ICU writes the blank before "PM" as a narrow no-break space; Arabic writes ASCII digits like every other number.
     const struct
     {
         const char *sprache;
-        const char *datum;
-    } faelle[] = {{"en", "Dec 16, 2026"}, {"de", "16.12.2026"}};
+        QString heute;
+        QString morgen;
+    } faelle[] = {{"en", u"11:45\u202FPM"_s, u"Dec 16, 2026, 12:15\u202FAM"_s},
+                  {"de", u"23:45"_s, u"16.12.2026, 00:15"_s},
+                  {"ar", u"11:45 م"_s, u"16\u200F/12\u200F/2026, 12:15 ص"_s}};
     for (const auto &f : faelle) {
         setLocalizationScope(h.window(), QString::fromLatin1(f.sprache));
-        const QLocale locale(QString::fromLatin1(f.sprache));
-        EXPECT_EQ(bremseZeitText(h.window(), spaeter, uhr), locale.toString(QTime(23, 45), QLocale::ShortFormat));
-        EXPECT_EQ(bremseZeitText(h.window(), morgen, uhr),
-                  QString::fromLatin1(f.datum) + ", " + locale.toString(QTime(0, 15), QLocale::ShortFormat));
+        EXPECT_EQ(bremseZeitText(h.window(), spaeter, uhr), f.heute) << f.sprache;
+        EXPECT_EQ(bremseZeitText(h.window(), morgen, uhr), f.morgen) << f.sprache;
     }
     setLocalizationScope(h.window(), QStringLiteral("de"));
     EXPECT_EQ(bremseZeitText(h.window(), spaeter, uhr), "23:45");
