@@ -404,7 +404,7 @@ const Quoted kQuoted[] = {
     {u"setbVpnPasswordLabel"_s, u"Password"_s, u"Passwort"_s},
     {u"setbVpnOvpnConfigLabel"_s, u".ovpn configuration (paste or load a file)"_s, u".ovpn-Konfiguration (einfügen oder Datei laden)"_s},
     {u"setbVpnNordHint"_s, u"NordVPN: paste a server's \".ovpn\" file plus the service credentials from your Nord account (not your login) here. For \"fastest one automatically\", add several servers."_s, u"NordVPN: „.ovpn\"-Datei eines Servers + Service-Zugangsdaten aus dem Nord-Konto (nicht dein Login) hier einfügen. Für „schnellstes automatisch\" mehrere Server anlegen."_s},
-    {u"setBenchCodecsHint"_s, u"Android itself supplies this list, not the spec sheet. “Software only” means it plays, but on the processor — and therefore often stutters."_s, u"Diese Liste führt Android selbst — nicht das Datenblatt. „Nur Software\" heißt: es läuft, aber auf dem Prozessor und damit oft ruckelig."_s},
+    {u"setBenchCodecsHint"_s, u"Android itself supplies this list, not the data sheet. “Software only” means it plays, but on the processor — and therefore often stutters."_s, u"Diese Liste führt Android selbst — nicht das Datenblatt. „Nur Software\" heißt: es läuft, aber auf dem Prozessor und damit oft ruckelig."_s},
     {u"codecSoftwareOnly"_s, u"software only"_s, u"nur Software"_s},
     {u"codecHardware"_s, u"hardware"_s, u"Hardware"_s},
     {u"codecUpTo"_s, u"up to 1×1"_s, u"bis 1×1"_s},
