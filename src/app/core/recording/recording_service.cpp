@@ -6,17 +6,18 @@
 #include "core/net/http_client.h"
 #include "core/profiles/profile_manager.h"
 #include "core/recording/download_kontingent.h"
+#include "core/recording/download_transfer.h"
 #include "core/recording/recording_names.h"
 #include "core/utils/app_paths.h"
 #include "core/utils/clock.h"
 #include "core/utils/detached_task.h"
-#include "core/utils/mask.h"
 #include "core/utils/scheduler.h"
 #include "core/xtream/adress_wahl.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QNetworkRequest>
 
 #include <algorithm>
 #include <climits>
@@ -27,8 +28,6 @@ namespace {
 
 constexpr qint64 kNeuVersuchMs = 3000;
 constexpr int kAbbruecheOhneDaten = 5;
-/// A download whose connection brings nothing for this long has stalled.
-constexpr int kStillstandMs = 45'000;
 
 const QString kFolderName = QStringLiteral("IPTV-Aufnahmen");
 const QString kOrdnerFehler = QStringLiteral("Der Aufnahmeordner ließ sich nicht anlegen.");
@@ -73,9 +72,15 @@ RecordingService::RecordingService(Umgebung umgebung)
     : m_clock(umgebung.clock ? *umgebung.clock : Clock::system()),
       m_scheduler(umgebung.scheduler ? *umgebung.scheduler : Scheduler::system()),
       m_kontingent(umgebung.kontingent ? *umgebung.kontingent : DownloadKontingent::instance()),
-      m_stilleMs(umgebung.stilleMs), m_client(std::make_unique<HttpClient>(HttpClient::Optionen{
-                                         QString(), 20'000, 0, {{"User-Agent", "Tolvek/" TOLVEK_VERSION}}})),
-      m_index(m_clock)
+      m_stilleMs(umgebung.stilleMs),
+      m_client(std::make_unique<HttpClient>(HttpClient::Optionen{
+          QString(),
+          20'000,
+          0,
+          {{"User-Agent", "Tolvek/" TOLVEK_VERSION}},
+          nullptr,
+          [](QNetworkRequest &request) { request.setMaximumRedirectsAllowed(DownloadTransfer::kUmleitungen); }})),
+      m_index(m_clock), m_transfer(std::make_unique<DownloadTransfer>(*m_client, m_scheduler, m_lebt))
 {}
 
 RecordingService::~RecordingService()
@@ -364,7 +369,7 @@ void RecordingService::ausDerSchlange(RecordingTask *task)
     m_schlange.erase(it);
     startDetached(m_kontingent.zurueckgeben());
     task->publish({RecordingState::cancelled, 0});
-    QFile::remove(task->path() + QStringLiteral(".part"));
+    QFile::remove(DownloadTransfer::teilDatei(*task));
     neuVeroeffentlichen();
 }
 
@@ -377,7 +382,7 @@ QCoro::Task<> RecordingService::schlangeAbarbeiten()
         if (!naechster.task)
             continue;
         try {
-            co_await herunterladen(naechster.task, naechster.url);
+            co_await m_transfer->runDownload(naechster.task, naechster.url);
         } catch (...) {
             // The downloads still queued wait for the next start of the queue.
             if (*lebt) {
@@ -388,70 +393,9 @@ QCoro::Task<> RecordingService::schlangeAbarbeiten()
         }
         if (!*lebt)
             co_return;
+        neuVeroeffentlichen();
     }
     m_schlangeLaeuft = false;
-    neuVeroeffentlichen();
-}
-
-QCoro::Task<> RecordingService::herunterladen(QPointer<RecordingTask> task, QString url)
-{
-    const std::shared_ptr<bool> lebt = m_lebt;
-    const QString ziel = task->path();
-    const QString teil = ziel + QStringLiteral(".part");
-    QFile datei(teil);
-    QString ablehnung;
-    std::optional<qint64> total;
-    qint64 seitBericht = 0;
-    qint64 bisher = 0;
-    // A body never runs past the length its server announced; without one the ceiling holds.
-    HttpRequest request = stromAnfrage(*task, url, datei, kStillstandMs, kDownloadObergrenze);
-    request.beiKopf = [&](const HttpAntwort &kopf) {
-        const QByteArray typ = kopf.header("content-type");
-        if (typ.contains("text/html") || typ.contains("application/json")) {
-            ablehnung = QStringLiteral("Server lieferte keine Videodatei (HTTP %1, %2)")
-                            .arg(kopf.status)
-                            .arg(QString::fromLatin1(typ));
-            return false;
-        }
-        bool ok = false;
-        const qint64 laenge = kopf.header("content-length").toLongLong(&ok);
-        if (ok && laenge > 0)
-            total = laenge;
-        if (!datei.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            ablehnung = QStringLiteral("Datei nicht schreibbar: %1").arg(datei.errorString());
-        return ablehnung.isEmpty();
-    };
-    request.fortschritt = [&](qint64 geschrieben, qint64) {
-        seitBericht += geschrieben - bisher;
-        bisher = geschrieben;
-        if (seitBericht < kDownloadBericht || !task)
-            return;
-        seitBericht = 0;
-        task->publish({RecordingState::running, geschrieben, total});
-    };
-    const HttpAntwort antwort = co_await m_client->senden(std::move(request));
-    datei.close();
-    if (!*lebt || !task)
-        co_return;
-    if (task->cancelToken()->isCancelled()) {
-        const qint64 groesse = groesseOder(teil, 0);
-        QFile::remove(teil);
-        task->publish({RecordingState::cancelled, groesse, total});
-    } else if (!antwort.ok()) {
-        QFile::remove(teil);
-        const QString grund =
-            !ablehnung.isEmpty()
-                ? ablehnung
-                : QStringLiteral("Download fehlgeschlagen: ") +
-                      maskiereZugangsdaten(antwort.fehler->message, AppSettings::instance().adressenVerdeckt());
-        CrashLog::note(QStringLiteral("AUFNAHME Download endete: %1 (Ziel %2)").arg(grund, ziel));
-        task->publish({RecordingState::error, 0, total, grund});
-    } else if (!QFile::rename(teil, ziel)) {
-        QFile::remove(teil);
-        task->publish({RecordingState::error, 0, total, QStringLiteral("Die Datei ließ sich nicht ablegen: ") + ziel});
-    } else {
-        task->publish({RecordingState::done, groesseOder(ziel, 0), total});
-    }
     neuVeroeffentlichen();
 }
 

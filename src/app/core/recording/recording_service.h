@@ -20,6 +20,7 @@ namespace tolvek {
 
 class Clock;
 class DownloadKontingent;
+class DownloadTransfer;
 class HttpClient;
 class Scheduler;
 
@@ -94,7 +95,8 @@ public:
     /// Progress is published at most once per this many bytes.
     static constexpr qint64 kLiveBericht = 512 * 1024;
     static constexpr qint64 kDownloadBericht = 1024 * 1024;
-    /// Caps of one request: a live section's real bound is the end time, a film's its announced length.
+    /// Caps of one request: a live section's real bound is the end time, a film's its announced length (this one
+    /// holds when the server announces none).
     static constexpr qint64 kLiveObergrenze = 256ll * 1024 * 1024 * 1024;
     static constexpr qint64 kDownloadObergrenze = 256ll * 1024 * 1024 * 1024;
 
@@ -118,7 +120,6 @@ private:
     QCoro::Task<qint64> liveAbschnitt(QPointer<RecordingTask> task, QString url, bool neu, qint64 empfangen,
                                       QDateTime until);
     QCoro::Task<> schlangeAbarbeiten();
-    QCoro::Task<> herunterladen(QPointer<RecordingTask> task, QString url);
 
     Clock &m_clock;
     Scheduler &m_scheduler;
@@ -133,6 +134,7 @@ private:
     bool m_schlangeLaeuft = false;
     /// Cleared when the service goes, so that its transfers stop touching it.
     std::shared_ptr<bool> m_lebt = std::make_shared<bool>(true);
+    std::unique_ptr<DownloadTransfer> m_transfer;
 };
 
 } // namespace tolvek
