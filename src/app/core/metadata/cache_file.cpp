@@ -5,6 +5,7 @@
 #include "core/utils/safe_file.h"
 
 #include <QCoro/QCoroFuture>
+#include <QDateTime>
 #include <QDir>
 #include <QFuture>
 #include <QPromise>
@@ -20,6 +21,7 @@ struct CacheFile::State
     QString fileName;
     Reader reader;
     Snapshot snapshot;
+    CacheFile::Unlesbar unlesbar = CacheFile::Unlesbar::ersetzen;
     /// Set when the cache is destroyed.
     bool gone = false;
     std::optional<QFuture<void>> loading;
@@ -86,6 +88,11 @@ QCoro::Task<> writeRuns(std::shared_ptr<State> state)
         const std::optional<QString> text = co_await encoding;
         // A failed write keeps the previous file; the entries stay in memory for the next save. The write is started
         // outside the co_await, as the read is.
+        if (text && state->damaged && state->unlesbar == CacheFile::Unlesbar::beiseiteLegen) {
+            state->damaged = false;
+            QCoro::Task<bool> moving = setAsideSafe(state->path, QDateTime::currentDateTime());
+            (void)co_await std::move(moving);
+        }
         if (text) {
             QCoro::Task<bool> writing = writeSafe(state->path, *text);
             (void)co_await std::move(writing);
@@ -97,8 +104,10 @@ QCoro::Task<> writeRuns(std::shared_ptr<State> state)
 
 } // namespace
 
-CacheFile::CacheFile(QString fileName, Reader reader, Snapshot snapshot) : m_state(std::make_shared<State>())
+CacheFile::CacheFile(QString fileName, Reader reader, Snapshot snapshot, Unlesbar unlesbar)
+    : m_state(std::make_shared<State>())
 {
+    m_state->unlesbar = unlesbar;
     m_state->fileName = std::move(fileName);
     m_state->reader = std::move(reader);
     m_state->snapshot = std::move(snapshot);

@@ -21,8 +21,12 @@ public:
     /// Runs on the interface thread when a write begins: copies the cache and returns the encoding of that copy,
     /// which runs on a worker thread.
     using Snapshot = std::function<std::function<QString()>()>;
+    /// What the first write does with a file that neither it nor its backup gave a usable text: a cache replaces it,
+    /// a store of the user's own work moves it aside first ("<name>.unreadable-<yyyyMMdd-HHmmss>"), so that what the
+    /// user may still recover by hand is never silently emptied.
+    enum class Unlesbar { ersetzen, beiseiteLegen };
 
-    CacheFile(QString fileName, Reader reader, Snapshot snapshot);
+    CacheFile(QString fileName, Reader reader, Snapshot snapshot, Unlesbar unlesbar = Unlesbar::ersetzen);
     /// A read or write still under way touches the cache no more.
     ~CacheFile();
     CacheFile(const CacheFile &) = delete;
