@@ -36,4 +36,57 @@ TEST(CryptoConstantTime, EqualOnlyForTheSameBytes)
     EXPECT_FALSE(crypto::constantTimeEquals("abc", {}));
 }
 
+QByteArray hex(const char *text)
+{
+    return QByteArray::fromHex(text);
+}
+
+TEST(CryptoX25519, MatchesTheKeysAndSecretOfRfc7748)
+{
+    const QByteArray alice = hex("77076d0a7318a57d3c16c17251b26645df4c2f87ebc0992ab177fba51db92c2a");
+    const QByteArray bob = hex("5dab087e624a8a4b79e17f8b83800ee66f3bb1292618b6fd1c2f8b27ff88e0eb");
+    const QByteArray alicePub = crypto::x25519PublicKey(alice);
+    const QByteArray bobPub = crypto::x25519PublicKey(bob);
+    EXPECT_EQ(alicePub.toHex(), "8520f0098930a754748b7ddcb43ef75a0dbf3a0d26381af4eba4a98eaa9b4e6a");
+    EXPECT_EQ(bobPub.toHex(), "de9edb7d7b7dc1b4d35b61c2ece435373f8343c85b78674dadfc7e146f882b4f");
+    const QByteArray shared = "4a5d9d5ba4ce2de1728e3bf480350f25e07e21c947d19e3376f09b3c1e161742";
+    EXPECT_EQ(crypto::x25519SharedSecret(alice, bobPub).toHex(), shared);
+    EXPECT_EQ(crypto::x25519SharedSecret(bob, alicePub).toHex(), shared);
+
+    EXPECT_TRUE(crypto::x25519PublicKey(alice.left(31)).isEmpty());
+    EXPECT_TRUE(crypto::x25519SharedSecret(alice, bobPub.left(31)).isEmpty());
+    EXPECT_TRUE(crypto::x25519SharedSecret(alice, QByteArray(32, '\0')).isEmpty()) << "a small-order peer key";
+}
+
+TEST(CryptoHkdf, MatchesTheVectorsOfRfc5869)
+{
+    const QByteArray ikm(22, '\x0b');
+    EXPECT_EQ(crypto::hkdfSha256(ikm, hex("000102030405060708090a0b0c"), hex("f0f1f2f3f4f5f6f7f8f9"), 42).toHex(),
+              "3cb25f25faacd57a90434f64d0362f2a2d2d0a90cf1a5a4c5db02d56ecc4c5bf34007208d5b887185865");
+    EXPECT_EQ(crypto::hkdfSha256(ikm, {}, {}, 42).toHex(),
+              "8da4e775a563c18f715f802a063c5a31b8a11f5c5ee1879ec3454e5f3c738d2d9d201395faa4b61a96c8")
+        << "empty salt and info";
+    EXPECT_TRUE(crypto::hkdfSha256(ikm, {}, {}, 0).isEmpty());
+}
+
+TEST(CryptoEd25519, AcceptsTheSignaturesOfRfc8032AndNothingElse)
+{
+    const QByteArray key1 = hex("d75a980182b10ab7d54bfed3c964073a0ee172f3daa62325af021a68f707511a");
+    const QByteArray sig1 = hex("e5564300c360ac729086e2cc806e828a84877f1eb8e5d974d873e065224901555fb8821590a33bacc61e"
+                                "39701cf9b46bd25bf5f0595bbe24655141438e7a100b");
+    const QByteArray key2 = hex("3d4017c3e843895a92b70aa74d1b7ebc9c982ccf2ec4968cc0cd55f12af4660c");
+    const QByteArray sig2 = hex("92a009a9f0d4cab8720e820b5f642540a2b27b5416503f8fb3762223ebdb69da085ac1e43e15996e458f"
+                                "3613d0f11d8c387b2eaeb4302aeeb00d291612bb0c00");
+    EXPECT_TRUE(crypto::ed25519Verify(key1, {}, sig1));
+    EXPECT_TRUE(crypto::ed25519Verify(key2, hex("72"), sig2));
+
+    QByteArray flipped = sig2;
+    flipped[5] = char(flipped[5] ^ 0x01);
+    EXPECT_FALSE(crypto::ed25519Verify(key2, hex("72"), flipped));
+    EXPECT_FALSE(crypto::ed25519Verify(key2, hex("73"), sig2)) << "another message";
+    EXPECT_FALSE(crypto::ed25519Verify(key1, hex("72"), sig2)) << "another key";
+    EXPECT_FALSE(crypto::ed25519Verify(key2.left(31), hex("72"), sig2));
+    EXPECT_FALSE(crypto::ed25519Verify(key2, hex("72"), sig2.left(63)));
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
+#include <openssl/kdf.h>
 #include <openssl/rand.h>
 
 #include <memory>
@@ -23,6 +24,18 @@ struct CipherCtxFree
     void operator()(EVP_CIPHER_CTX *ctx) const { EVP_CIPHER_CTX_free(ctx); }
 };
 using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, CipherCtxFree>;
+
+struct PkeyFree
+{
+    void operator()(EVP_PKEY *key) const { EVP_PKEY_free(key); }
+};
+using Pkey = std::unique_ptr<EVP_PKEY, PkeyFree>;
+
+struct PkeyCtxFree
+{
+    void operator()(EVP_PKEY_CTX *ctx) const { EVP_PKEY_CTX_free(ctx); }
+};
+using PkeyCtx = std::unique_ptr<EVP_PKEY_CTX, PkeyCtxFree>;
 
 auto *bytes(const QByteArray &data)
 {
@@ -97,6 +110,76 @@ QByteArray pbkdf2Sha256(const QByteArray &password, const QByteArray &salt, int 
 bool constantTimeEquals(const QByteArray &a, const QByteArray &b)
 {
     return a.size() == b.size() && CRYPTO_memcmp(a.constData(), b.constData(), size_t(a.size())) == 0;
+}
+
+void wipe(QByteArray &secret)
+{
+    if (!secret.isEmpty())
+        OPENSSL_cleanse(secret.data(), size_t(secret.size()));
+    secret.clear();
+}
+
+QByteArray x25519PublicKey(const QByteArray &seed)
+{
+    if (seed.size() != kX25519Bytes)
+        return {};
+    Pkey key(EVP_PKEY_new_raw_private_key(EVP_PKEY_X25519, nullptr, bytes(seed), size_t(seed.size())));
+    QByteArray out(kX25519Bytes, Qt::Uninitialized);
+    size_t length = size_t(out.size());
+    if (!key || EVP_PKEY_get_raw_public_key(key.get(), bytes(out), &length) != 1 || length != size_t(kX25519Bytes))
+        return {};
+    return out;
+}
+
+QByteArray x25519SharedSecret(const QByteArray &seed, const QByteArray &peerPublicKey)
+{
+    if (seed.size() != kX25519Bytes || peerPublicKey.size() != kX25519Bytes)
+        return {};
+    Pkey own(EVP_PKEY_new_raw_private_key(EVP_PKEY_X25519, nullptr, bytes(seed), size_t(seed.size())));
+    Pkey peer(
+        EVP_PKEY_new_raw_public_key(EVP_PKEY_X25519, nullptr, bytes(peerPublicKey), size_t(peerPublicKey.size())));
+    if (!own || !peer)
+        return {};
+    PkeyCtx ctx(EVP_PKEY_CTX_new(own.get(), nullptr));
+    QByteArray out(kX25519Bytes, Qt::Uninitialized);
+    size_t length = size_t(out.size());
+    // OpenSSL refuses an all-zero secret itself; the check below keeps that true whatever the provider.
+    if (!ctx || EVP_PKEY_derive_init(ctx.get()) != 1 || EVP_PKEY_derive_set_peer(ctx.get(), peer.get()) != 1 ||
+        EVP_PKEY_derive(ctx.get(), bytes(out), &length) != 1 || length != size_t(kX25519Bytes) ||
+        constantTimeEquals(out, QByteArray(kX25519Bytes, '\0'))) {
+        wipe(out);
+        return {};
+    }
+    return out;
+}
+
+QByteArray hkdfSha256(const QByteArray &inputKey, const QByteArray &salt, const QByteArray &info, qsizetype length)
+{
+    if (length < 1)
+        return {};
+    PkeyCtx ctx(EVP_PKEY_CTX_new_id(EVP_PKEY_HKDF, nullptr));
+    QByteArray out(length, Qt::Uninitialized);
+    size_t written = size_t(length);
+    if (!ctx || EVP_PKEY_derive_init(ctx.get()) != 1 || EVP_PKEY_CTX_set_hkdf_md(ctx.get(), EVP_sha256()) != 1 ||
+        EVP_PKEY_CTX_set1_hkdf_salt(ctx.get(), bytes(salt), int(salt.size())) != 1 ||
+        EVP_PKEY_CTX_set1_hkdf_key(ctx.get(), bytes(inputKey), int(inputKey.size())) != 1 ||
+        EVP_PKEY_CTX_add1_hkdf_info(ctx.get(), bytes(info), int(info.size())) != 1 ||
+        EVP_PKEY_derive(ctx.get(), bytes(out), &written) != 1 || written != size_t(length)) {
+        wipe(out);
+        return {};
+    }
+    return out;
+}
+
+bool ed25519Verify(const QByteArray &publicKey, const QByteArray &message, const QByteArray &signature)
+{
+    if (publicKey.size() != kEd25519PublicBytes || signature.size() != kEd25519SignatureBytes)
+        return false;
+    Pkey key(EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, bytes(publicKey), size_t(publicKey.size())));
+    DigestCtx ctx(EVP_MD_CTX_new());
+    return key && ctx && EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) == 1 &&
+           EVP_DigestVerify(ctx.get(), bytes(signature), size_t(signature.size()), bytes(message),
+                            size_t(message.size())) == 1;
 }
 
 std::optional<QByteArray> aesGcmSeal(const QByteArray &key, const QByteArray &nonce, const QByteArray &plain)
