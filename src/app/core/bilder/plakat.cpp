@@ -4,6 +4,7 @@
 #include "core/diagnostics/crash_log.h"
 #include "core/net/http_client.h"
 #include "core/utils/app_paths.h"
+#include "core/utils/privater_ordner.h"
 #include "core/utils/safe_file.h"
 
 #include <QBuffer>
@@ -15,8 +16,6 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace tolvek {
 
@@ -152,20 +151,7 @@ BildSpeicher &BildSpeicher::instance()
 
 std::optional<QString> BildSpeicher::oeffnen() const
 {
-    const QString basis = m_basis.isEmpty() ? AppPaths::tempDir() : m_basis;
-    if (basis.isEmpty())
-        return std::nullopt;
-    const QString pfad = QDir(basis).filePath(kOrdnerName);
-    if (!QDir().mkpath(pfad))
-        return std::nullopt;
-    // Nobody else may plant or read pictures here: the folder must be a real folder of this user, closed to others.
-    struct stat info
-    {};
-    const QByteArray nativ = QFile::encodeName(pfad);
-    if (::lstat(nativ.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid() ||
-        ::chmod(nativ.constData(), S_IRWXU) != 0)
-        return std::nullopt;
-    return pfad;
+    return privaterOrdner(m_basis.isEmpty() ? AppPaths::tempDir() : m_basis, kOrdnerName);
 }
 
 QCoro::Task<std::optional<QString>> BildSpeicher::ordner()
