@@ -1,5 +1,6 @@
 #include "core/config/geheimfach.h"
 #include "core/player/engine_module.h"
+#include "core/support/chat_crypto.h"
 #include "support/engine_module_path.h"
 #include "support/fake_secret_store.h"
 #include "support/loopback_only.h"
@@ -24,6 +25,7 @@ int main(int argc, char **argv)
     QNetworkProxyFactory::setApplicationProxyFactory(new tolvek::test::LoopbackOnlyProxyFactory);
     // Tests that care about the key store install their own; the rest get an empty one in memory.
     tolvek::Geheimfach::instance().setStore(std::make_shared<tolvek::test::FakeSecretStore>());
+    tolvek::ChatCrypto::instance().setStore(std::make_shared<tolvek::test::FakeSecretStore>());
     tolvek::EngineModule::setProcessPath(tolvek::test::engineModulePath());
     ::testing::InitGoogleTest(&argc, argv);
     // Before every test, so that a test that restored the plain default leaves no real sync to the next.
