@@ -111,6 +111,10 @@ TEST_F(EnginePlayerTest, EngineRunsWithoutLocalConfigurationAndNetworkPlayersCan
     lokal.adressen = PlayerAdressen::Lokal;
     player(lokal);
     EXPECT_TRUE(option(QStringLiteral("demuxer-lavf-o")).endsWith(QStringLiteral("crypto,ftp,content,fd]")));
+
+    lokal.nurDateiProtokoll = true;
+    player(lokal);
+    EXPECT_TRUE(option(QStringLiteral("demuxer-lavf-o")).endsWith(QStringLiteral("protocol_whitelist=[file]")));
 }
 
 TEST_F(EnginePlayerTest, SubtitleFallbackIsGivenOnlyToEnginesThatKnowIt)

@@ -198,7 +198,7 @@ void MediaKitPlayerController::engineFehlt(const QString &grund)
 
 QString MediaKitPlayerController::optionenSetzen()
 {
-    QStringList protokolle = kProtokolle;
+    QStringList protokolle = m_optionen.nurDateiProtokoll ? QStringList{QStringLiteral("file")} : kProtokolle;
     if (m_optionen.adressen == Adressen::Netz)
         protokolle.removeIf([](const QString &p) { return kLokaleProtokolle.contains(p); });
     const QString demuxSpeicher = QString::number(demuxBytes(bufferSecs()));

@@ -31,6 +31,8 @@ struct MediaKitPlayerOptionen
     bool reliableDecode = false;
     bool titelBeobachten = false;
     PlayerAdressen adressen = PlayerAdressen::Netz;
+    /// The demuxer reads through the file protocol alone (a player of single local files).
+    bool nurDateiProtokoll = false;
     PlayerServices services; ///< empty members: the program's own
 };
 
