@@ -1,6 +1,7 @@
 #include "support/fake_maker_server.h"
 
 #include "core/config/build_values.h"
+#include "core/crypto/crypto.h"
 #include "core/utils/json_values.h"
 
 #include <QUrlQuery>
@@ -16,6 +17,30 @@ using Json = nlohmann::ordered_json;
 HttpTestServer::Reply answer(const Json &body, int status = 200)
 {
     return HttpTestServer::Reply{status, QByteArray::fromStdString(body.dump()), {}, 0, false};
+}
+
+// The support side's own reading of the chat's sealing: HKDF-SHA256 of the X25519 secret wraps the content key.
+QByteArray wickel(const QByteArray &saat, const QByteArray &gegenueber)
+{
+    return crypto::hkdfSha256(crypto::x25519SharedSecret(saat, gegenueber), {}, "qvn-chat-v1", 32);
+}
+
+QString box(const QByteArray &inhalt, const QByteArray &klar)
+{
+    const QByteArray nonce = crypto::randomBytes(12);
+    return QString::fromLatin1((nonce + crypto::aesGcmSeal(inhalt, nonce, klar).value_or(QByteArray())).toBase64());
+}
+
+std::optional<QByteArray> oeffnen(const QByteArray &saat, const QString &packung, const QString &versiegelt)
+{
+    const QByteArray p = QByteArray::fromBase64(packung.toLatin1());
+    const QByteArray b = QByteArray::fromBase64(versiegelt.toLatin1());
+    if (p.size() < 60 || b.size() < 28)
+        return std::nullopt;
+    const std::optional<QByteArray> inhalt = crypto::aesGcmOpen(wickel(saat, p.left(32)), p.mid(32, 12), p.mid(44));
+    if (!inhalt)
+        return std::nullopt;
+    return crypto::aesGcmOpen(*inhalt, b.left(12), b.mid(12));
 }
 
 } // namespace
@@ -35,6 +60,17 @@ bool FakeMakerServer::start()
         reply.delayMs = delayMs;
         return reply;
     });
+    m_supportSaat = crypto::randomBytes(32);
+    m_loopback.server.on("/chat.php", [this](const HttpTestServer::Request &request) {
+        HttpTestServer::Reply reply = chat(request);
+        reply.delayMs = delayMs;
+        return reply;
+    });
+    m_loopback.server.on("/attach.php", [this](const HttpTestServer::Request &request) {
+        HttpTestServer::Reply reply = attach(request);
+        reply.delayMs = delayMs;
+        return reply;
+    });
     m_loopback.server.on("/meineip.php", [this](const HttpTestServer::Request &request) {
         EXPECT_FALSE(request.headers.contains("x-app-token")) << "the address check carries the application token";
         return HttpTestServer::Reply{meineIpStatus, meineIp, {}, delayMs, false};
@@ -49,6 +85,126 @@ QList<HttpTestServer::Request> FakeMakerServer::requestsTo(const QByteArray &pat
         if (request.method == method && request.url().path().toUtf8() == path)
             out.append(request);
     return out;
+}
+
+bool FakeMakerServer::kopfOk(const HttpTestServer::Request &request) const
+{
+    const bool tokenOk = request.headers.value("x-app-token") == TOLVEK_APP_TOKEN;
+    const bool typeOk = request.headers.value("content-type") == "application/json";
+    EXPECT_TRUE(tokenOk && typeOk) << "a maker's-server request without the application token or JSON type: "
+                                   << request.target.toStdString();
+    return tokenOk && typeOk;
+}
+
+QString FakeMakerServer::supportPub() const
+{
+    return QString::fromLatin1(crypto::x25519PublicKey(m_supportSaat).toBase64());
+}
+
+std::optional<QByteArray> FakeMakerServer::supportLiest(const ChatEintrag &eintrag, bool audio) const
+{
+    return oeffnen(m_supportSaat, eintrag.kSupp, audio ? eintrag.audio : eintrag.body);
+}
+
+qint64 FakeMakerServer::antworten(const QString &key, const QString &text, const QByteArray &audio)
+{
+    const QByteArray kunde = QByteArray::fromBase64(kundenSchluessel.value(key).toLatin1());
+    const QByteArray inhalt = crypto::randomBytes(32);
+    const QByteArray ephemer = crypto::randomBytes(32);
+    const QByteArray nonce = crypto::randomBytes(12);
+    const QByteArray gewickelt =
+        crypto::x25519PublicKey(ephemer) + nonce +
+        crypto::aesGcmSeal(wickel(ephemer, kunde), nonce, inhalt).value_or(QByteArray());
+    ChatEintrag eintrag;
+    eintrag.id = m_naechsteId++;
+    eintrag.sender = QStringLiteral("supporter");
+    eintrag.body = box(inhalt, text.toUtf8());
+    eintrag.kCust = QString::fromLatin1(gewickelt.toBase64());
+    if (!audio.isEmpty())
+        eintrag.audio = box(inhalt, audio);
+    eintrag.at = 1'781'000'000 + eintrag.id;
+    chats[key].append(eintrag);
+    return eintrag.id;
+}
+
+HttpTestServer::Reply FakeMakerServer::chat(const HttpTestServer::Request &request)
+{
+    if (!kopfOk(request))
+        return answer(Json::object(), 403);
+    if (status != 200)
+        return answer(Json::object(), status);
+    if (notJson)
+        return HttpTestServer::Reply{200, "<html>Wartung</html>", {}, 0, false};
+    const QUrlQuery query(request.url());
+    const QString action = query.queryItemValue(QStringLiteral("do"));
+
+    if (request.method == "GET") {
+        const QString key = query.queryItemValue(QStringLiteral("key"));
+        if (action == QLatin1String("unread")) {
+            if (!unreadAnswer.isEmpty())
+                return HttpTestServer::Reply{200, unreadAnswer, {}, 0, false};
+            return answer({{"ok", true}, {"unread", unread.value(key)}});
+        }
+        if (!chatListAnswer.isEmpty())
+            return HttpTestServer::Reply{200, chatListAnswer, {}, 0, false};
+        const qint64 since = query.queryItemValue(QStringLiteral("since")).toLongLong();
+        Json messages = Json::array();
+        for (const ChatEintrag &e : chats.value(key)) {
+            if (e.id <= since)
+                continue;
+            Json m = {{"id", e.id}, {"sender", e.sender.toStdString()}, {"body", e.body.toStdString()},
+                      {"at", e.at}, {"k_cust", e.kCust.toStdString()}};
+            if (!e.audio.isEmpty())
+                m["audio"] = e.audio.toStdString();
+            messages.push_back(m);
+        }
+        return answer({{"ok", true}, {"messages", messages}});
+    }
+    if (request.method != "POST")
+        return answer(Json::object(), 405);
+
+    const Json body = Json::parse(request.body.toStdString(), nullptr, false);
+    const QString key = jsonText(body, "key");
+    if (key.isEmpty())
+        return answer(Json::object(), 400);
+    if (action == QLatin1String("seen")) {
+        unread[key] = 0;
+        return answer({{"ok", true}});
+    }
+    if (action == QLatin1String("pubkey")) {
+        kundenSchluessel[key] = jsonText(body, "pub");
+        return answer({{"ok", true}, {"supporterPub", ohneSupportSchluessel ? "" : supportPub().toStdString()}});
+    }
+    if (action == QLatin1String("send")) {
+        ChatEintrag e;
+        e.id = m_naechsteId++;
+        e.sender = QStringLiteral("customer");
+        e.body = jsonText(body, "body");
+        e.kCust = jsonText(body, "kCust");
+        e.kSupp = jsonText(body, "kSupp");
+        e.audio = jsonText(body, "audio");
+        e.name = jsonText(body, "name");
+        chats[key].append(e);
+        return answer({{"ok", true}});
+    }
+    if (action == QLatin1String("expiry"))
+        return answer({{"ok", true}});
+    return answer(Json::object(), 400);
+}
+
+HttpTestServer::Reply FakeMakerServer::attach(const HttpTestServer::Request &request)
+{
+    if (!kopfOk(request))
+        return answer(Json::object(), 403);
+    if (status != 200)
+        return answer(Json::object(), status);
+    if (notJson)
+        return HttpTestServer::Reply{200, "<html>Wartung</html>", {}, 0, false};
+    const Json body = Json::parse(request.body.toStdString(), nullptr, false);
+    const QString code = jsonText(body, "code");
+    if (!resellerCodes.contains(code))
+        return answer({{"ok", false}});
+    return answer({{"ok", true}, {"name", resellerCodes.value(code).toStdString()}});
 }
 
 HttpTestServer::Reply FakeMakerServer::pair(const HttpTestServer::Request &request)

@@ -2,8 +2,11 @@
 
 #include "support/maker_server_loopback.h"
 
+#include <QByteArray>
 #include <QMap>
 #include <QString>
+
+#include <optional>
 
 namespace tolvek::test {
 
@@ -13,6 +16,9 @@ namespace tolvek::test {
 /// content type; one without them fails the test and is answered 403. The knobs change the answers.
 /// "/meineip.php" answers the public-address check, which must come without the application token.
 /// "/pair.php" relays pairing blobs: do=put keeps the blob under its code, do=take hands it out.
+/// "/chat.php" keeps the support conversations by account key; its support side holds an X25519 key of its own,
+/// reads what customers sealed for it and seals its replies for the customer's key. "/attach.php" knows the
+/// provider codes.
 class FakeMakerServer
 {
 public:
@@ -67,11 +73,52 @@ public:
     int meineIpStatus = 200;
     QByteArray meineIp = R"({"ip":"203.0.113.7"})";
 
+    // --- "/chat.php" and "/attach.php" ---
+    /// One message as the server stores it.
+    struct ChatEintrag
+    {
+        qint64 id = 0;
+        QString sender; ///< "supporter" or "customer"
+        QString body;
+        QString kCust;
+        QString kSupp;
+        QString audio;
+        qint64 at = 0;
+        QString name;
+    };
+    /// The conversations by account key.
+    QMap<QString, QList<ChatEintrag>> chats;
+    /// The unread count the server answers, by account key.
+    QMap<QString, int> unread;
+    /// When not empty, the body of every unread answer.
+    QByteArray unreadAnswer;
+    /// When not empty, the body of every message list.
+    QByteArray chatListAnswer;
+    /// The support side has no key for this provider: key exchanges are answered with an empty one.
+    bool ohneSupportSchluessel = false;
+    /// The customers' public keys from their key exchanges, by account key.
+    QMap<QString, QString> kundenSchluessel;
+    /// Provider codes and the names the server gives for them.
+    QMap<QString, QString> resellerCodes;
+
+    /// The support side's public key (base64).
+    QString supportPub() const;
+    /// What the support side reads of a stored message (`audio`: its attachment), or none when it does not open.
+    std::optional<QByteArray> supportLiest(const ChatEintrag &eintrag, bool audio = false) const;
+    /// Adds a reply of the support side to the conversation `key`, sealed for the key of the customer's last key
+    /// exchange (with `audio` as its sealed attachment when not empty); its id.
+    qint64 antworten(const QString &key, const QString &text, const QByteArray &audio = {});
+
 private:
+    HttpTestServer::Reply chat(const HttpTestServer::Request &request);
+    HttpTestServer::Reply attach(const HttpTestServer::Request &request);
+    bool kopfOk(const HttpTestServer::Request &request) const;
     HttpTestServer::Reply sync(const HttpTestServer::Request &request);
     HttpTestServer::Reply pair(const HttpTestServer::Request &request);
 
     MakerServerLoopback m_loopback;
+    QByteArray m_supportSaat;
+    qint64 m_naechsteId = 1;
 };
 
 } // namespace tolvek::test
