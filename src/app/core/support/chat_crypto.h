@@ -47,6 +47,8 @@ struct ChatBericht
 class ChatOeffner
 {
 public:
+    /// An opener without a key: it opens nothing.
+    ChatOeffner() = default;
     /// The plain bytes of `box` opened with the content key in the wrapped key `packung`; none when anything
     /// does not fit (bad base64, too short, another key, a failed tag).
     std::optional<QByteArray> bytes(const QString &packung, const QString &box) const;

@@ -1,20 +1,122 @@
 #pragma once
 
+#include "core/net/http_client.h"
+#include "core/support/sprach_anhang.h"
+#include "core/utils/observable.h"
 #include "core/utils/seam.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
+#include <QList>
+#include <QString>
+#include <nlohmann/json_fwd.hpp>
+
+#include <chrono>
 #include <optional>
 
 namespace tolvek {
 
-/// The support chat's server side. Plain default until the support subsystem exists: nothing to ask or report.
+class AppSettings;
+
+/// The number of unread support messages. `melden` notifies on every call, also when the number stays the same:
+/// a new message read elsewhere in between is still news to the badge and the notice.
+class UngelesenZaehler : public ObservableSignal
+{
+public:
+    int value() const { return m_wert; }
+    void melden(int anzahl)
+    {
+        m_wert = anzahl;
+        emit changed();
+    }
+
+private:
+    int m_wert = 0;
+};
+
+/// One opened message of the customer's conversation.
+struct ChatMessage
+{
+    qint64 id = 0;
+    bool fromSupporter = false;
+    QString body;
+    QDateTime at;
+    std::optional<SprachAnhang> anhang;
+};
+
+/// What a fetch brought: the messages, or why there are none.
+struct ChatAbruf
+{
+    std::optional<QList<ChatMessage>> nachrichten;
+    QString fehler;
+};
+
+/// The state of the chat channel after a key exchange.
+enum class SupportKanal {
+    bereit,       ///< the support side's key is known
+    keinAnbieter, ///< the server answered but has no support key for this account
+    keinNetz,     ///< no usable answer, or no own key
+};
+
+/// The customer's side of the support chat on the maker's server ("/chat.php", "/attach.php"): the conversation
+/// is named by the account key (a digest of the access data), every message is sealed for the customer and the
+/// support side (`ChatCrypto`). Holds the unread counter that the badge and the notice watch. No call throws;
+/// only `fetch` reports a failure, the others answer neutrally. Test doubles derive from it (`install`).
 class SupportService : public Seam<SupportService>
 {
 public:
-    virtual ~SupportService() = default;
-    virtual QCoro::Task<> checkUnread() { co_return; }
-    virtual QCoro::Task<> reportExpiry(std::optional<QDateTime> expiry) { Q_UNUSED(expiry); co_return; }
+    static constexpr std::chrono::milliseconds kTimeout{8000};
+    /// The message list carries the voice attachments; every other answer is a few fields.
+    static constexpr qint64 kListeHoechstens = HttpRequest::kDefaultMaxBodyBytes;
+    static constexpr qint64 kAntwortHoechstens = 64 * 1024;
+    static inline const QString kUnlesbar =
+        QStringLiteral("(nicht lesbar — von einem früheren Schlüssel dieses Geräts)");
+
+    /// The program's service: the built-in server and the program's settings.
+    SupportService();
+    /// Against the maker's server `server` (without trailing slash) with the access data of `settings`.
+    SupportService(QString server, AppSettings &settings, std::chrono::milliseconds timeout = kTimeout);
+    SupportService(const SupportService &) = delete;
+    SupportService &operator=(const SupportService &) = delete;
+    virtual ~SupportService();
+
+    UngelesenZaehler &ungelesen() { return m_ungelesen; }
+
+    /// The account key of any access: lower-case hex SHA-256 of "<server>|<user>|<password>".
+    static QString keyFuerListe(const QString &server, const QString &password, const QString &user);
+    /// The account key that every request names instead of the current access's (the chat of a saved playlist);
+    /// none or empty: the current access. Setting or clearing it forgets the support side's key, which belongs to
+    /// the other conversation.
+    void setAccountKeyOverride(std::optional<QString> key);
+    QString supporterPub() const { return m_supporterPub; }
+
+    /// Asks how many support messages are unread and tells the counter; only with configured access.
+    virtual QCoro::Task<> checkUnread();
+    /// The messages newer than the id `since` (0: all), opened.
+    virtual QCoro::Task<ChatAbruf> fetch(qint64 since);
+    /// Tells the server that everything is read; the counter drops to 0 once it took that.
+    virtual QCoro::Task<> markSeen();
+    virtual QCoro::Task<SupportKanal> schluesselTauschen(QString name);
+    /// True when the server took the sealed message.
+    virtual QCoro::Task<bool> send(QString text, QString name);
+    virtual QCoro::Task<bool> sendSprache(SprachAnhang anhang, QString name);
+    /// The provider's name ("" when the server names none) for a known code; none otherwise.
+    virtual QCoro::Task<std::optional<QString>> attachToReseller(QString code);
+    /// Tells the server when the provider account expires; nothing without a date or configured access.
+    virtual QCoro::Task<> reportExpiry(std::optional<QDateTime> expiry);
+
+private:
+    QString accountKey() const;
+    HttpRequest anfrage(QByteArray method, QString action, qint64 hoechstens) const;
+    QCoro::Task<HttpAntwort> post(const QString &action, const nlohmann::ordered_json &body, const QString &path = {});
+
+    HttpClient m_dio;
+    AppSettings &m_settings;
+    UngelesenZaehler m_ungelesen;
+    std::optional<QString> m_override;
+    QString m_supporterPub;
+    /// Raised with every change of the override: a key exchange that ends later belongs to the old conversation.
+    int m_gespraech = 0;
 };
 
 } // namespace tolvek
