@@ -21,6 +21,7 @@
 #include "core/sport/sport_ticker.h"
 #include "core/support/fern_config_service.h"
 #include "core/support/support_service.h"
+#include "core/xtream/account_status.h"
 #include "core/sync/sync_service.h"
 #include "core/update/update_service.h"
 #include "core/utils/safe_file.h"
@@ -112,7 +113,13 @@ struct CountingSupport final : SupportService
         ++checks;
         co_return;
     }
+    QCoro::Task<> reportExpiry(std::optional<QDateTime> expiry) override
+    {
+        expiries.append(expiry);
+        co_return;
+    }
     int checks = 0;
+    QList<std::optional<QDateTime>> expiries;
 };
 
 struct ReachableFernConfig final : FernConfigService
@@ -194,6 +201,28 @@ TEST_F(StartAblaufTest, RunsEveryStepAndShowsTheSplashScreen)
     EXPECT_EQ(support.checks, before + 2);
     ASSERT_TRUE(QTest::qWaitFor([&] { return hersteller.requests().size() == 2; }));
     EXPECT_TRUE(hersteller.requests().last().target.startsWith("/version.json?t="));
+}
+
+TEST_F(StartAblaufTest, EveryChangeOfTheProviderAccountReportsItsExpiry)
+{
+    QWidget slot;
+    IntroGate gate(&scheduler);
+    StartAblauf start({&slot, &scheduler, &scheduler.clock, &gate, update.get()});
+    QCoro::waitFor(start.ausfuehren());
+    ASSERT_TRUE(support.expiries.isEmpty());
+
+    Observable<std::optional<XtreamAccount>> &account = AccountStatus::instance().account;
+    const QDateTime ablauf = QDateTime::fromSecsSinceEpoch(1'800'000'000);
+    XtreamAccount konto;
+    konto.expiresAt = ablauf;
+    account.set(konto);
+    account.set(konto);
+    konto.activeConnections = 1;
+    account.set(konto);
+    konto.expiresAt.reset();
+    account.set(konto);
+    account.set(std::nullopt);
+    EXPECT_EQ(support.expiries, (QList<std::optional<QDateTime>>{ablauf, ablauf, std::nullopt, std::nullopt}));
 }
 
 // Loading stored settings waits for the sealing key; a key ring whose unlock prompt nobody answers holds the start

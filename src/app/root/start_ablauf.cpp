@@ -45,6 +45,7 @@
 #include "core/utils/tv_detector.h"
 #include "core/vpn/vpn_service.h"
 #include "core/vpn/vpn_store.h"
+#include "core/xtream/account_status.h"
 #include "core/xtream/release_date_cache.h"
 #include "features/settings/settings_screen.h"
 #include "features/shared/fehler_ansicht.h"
@@ -295,6 +296,12 @@ QCoro::Task<> StartAblauf::ausfuehren()
         SportTicker::instance().starten();
     });
     schritt("SupportService.checkUnread", [] { startDetached(SupportService::instance().checkUnread()); });
+    schritt("SupportService.reportExpiry", [this] {
+        QObject::connect(&AccountStatus::instance().account, &ObservableSignal::changed, m_app, [] {
+            const std::optional<XtreamAccount> &konto = AccountStatus::instance().account.value();
+            startDetached(SupportService::instance().reportExpiry(konto ? konto->expiresAt : std::nullopt));
+        });
+    });
     schritt("VPN", [] {
         if (VpnStore::instance().enabled() && VpnStore::instance().autoConnect())
             startDetached(VpnService::instance().connectAuto());
