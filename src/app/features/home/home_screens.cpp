@@ -6,6 +6,7 @@
 #include "features/live/live_screen.h"
 #include "features/live/sport_guide_lader.h"
 #include "features/live/sport_guide_screen.h"
+#include "features/radio/radio_screen.h"
 #include "features/settings/settings_screen.h"
 #include "features/start/kachel_start_screen.h"
 #include "features/start/start_screen.h"
@@ -49,6 +50,8 @@ QWidget *HomeScreens::bauen(int bereich, bool kacheln, const BereichsRueckrufe &
         return new LiveScreen(parent);
     case Bereich::sport:
         return new SportGuideLader(parent);
+    case Bereich::radio:
+        return new RadioScreen(parent);
     case Bereich::settings:
         return new SettingsScreen(parent);
     default:

@@ -192,7 +192,8 @@ public:
             add(QStringLiteral("resume"));
         if (m_in->gemerkt.onTap)
             add(QStringLiteral("gemerkt"));
-        add(QStringLiteral("alle"));
+        if (m_in->withAll)
+            add(QStringLiteral("alle"));
         if (m_in->neu.onTap)
             add(QStringLiteral("neu"));
         for (int i = 0; i < m_in->categories.size(); ++i)
@@ -372,7 +373,7 @@ void CategorySidebar::rebuild()
                        {QStringLiteral("fav18"), l.favoritesAdult()},
                        {QStringLiteral("resume"), l.continueWatching()},
                        {QStringLiteral("gemerkt"), l.gemGemerkt()},
-                       {QStringLiteral("alle"), l.categoryAll()},
+                       {QStringLiteral("alle"), m_in.allLabel.isEmpty() ? l.categoryAll() : m_in.allLabel},
                        {QStringLiteral("neu"), l.categoryNew24h()}});
     // A refill keeps the focused row without counting as the focus landing on it again.
     const bool hadFocus = m_list->hasFocus();

@@ -43,6 +43,10 @@ struct CategorySidebarInputs
     Special fav;
     Special fav18;
     QString area;
+    /// The "all" row's label; empty: the kit's own ("All").
+    QString allLabel;
+    /// Columns of fixed entries have no "all" row.
+    bool withAll = true;
     /// A fixed width also lets the column shrink to a strip while the focus is elsewhere.
     std::optional<double> width;
 };
