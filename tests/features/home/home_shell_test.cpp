@@ -4,6 +4,8 @@
 #include "core/epg/epg_repository.h"
 #include "core/epg/epg_vorrat.h"
 #include "core/profiles/profile_manager.h"
+#include "core/radio/my_radio_stations.h"
+#include "core/radio/radio_upkeep.h"
 #include "core/sync/sync_service.h"
 #include "core/update/update_service.h"
 #include "features/home/home_screens.h"
@@ -23,6 +25,7 @@
 #include "support/http_test_server.h"
 #include "support/screen_harness.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLayout>
 #include <QPointer>
@@ -590,4 +593,72 @@ TEST_F(HomeShellTvBild, LiveOnATelevision)
     zeigen();
     EXPECT_FALSE(shell->untereLeiste()->isVisible());
     h.savePicture(u"home_shell_tv"_s);
+}
+
+namespace {
+
+// The program's own radio area and More page; every other area a plain page.
+class MitRadio final : public HomeScreens
+{
+public:
+    QWidget *bauen(int bereich, bool kacheln, const BereichsRueckrufe &r, QWidget *parent) override
+    {
+        if (bereich == Bereich::radio || bereich == Bereich::weitere)
+            return HomeScreens::bauen(bereich, kacheln, r, parent);
+        auto *seite = new QLabel(u"Bereich %1"_s.arg(bereich), parent);
+        seite->setObjectName(u"seite-%1"_s.arg(bereich));
+        return seite;
+    }
+    bool hatStartseite() const override { return true; }
+};
+
+RadioStation radioSender(const QString &id, const QString &group)
+{
+    RadioStation s;
+    s.stationuuid = id;
+    s.name = id;
+    s.url = u"http://127.0.0.1:9/"_s + id;
+    s.group = group;
+    return s;
+}
+
+} // namespace
+
+// The radio area as the program builds it, reached by keys: down the rail to More, its radio entry, OK: the area
+// shows with the focus in it.
+TEST_F(HomeShellTvTest, TheRadioAreaIsReachedByKeysThroughTheMorePage)
+{
+    MyRadioStations stations;
+    MyRadioStations::install(&stations);
+    RadioUpkeep upkeep;
+    RadioUpkeep::install(&upkeep);
+    MitRadio mitRadio;
+    HomeScreens::install(&mitRadio);
+    QCoro::waitFor(
+        stations.uebernehmen(u"anna"_s, {radioSender(u"Alpha"_s, u"Pop"_s), radioSender(u"Beta"_s, {})}, {}));
+    zeigen();
+    ASSERT_TRUE(TvFocusRegistry::showAndFocusRail());
+    TvFocusRegistry::showAndFocusRail()(false);
+    h.waitForFrames();
+    for (int i = 0; i < 12 && h.focusLabel() != u"rail-weitere"_s; ++i)
+        h.press(Qt::Key_Down);
+    ASSERT_EQ(h.focusLabel(), u"rail-weitere"_s);
+    h.press(Qt::Key_Select);
+    h.advanceMs(200);
+    const QString eintrag = u"weitere-%1"_s.arg(Bereich::radio);
+    for (int i = 0; i < 12 && h.focusLabel() != eintrag; ++i)
+        h.press(i < 6 ? Qt::Key_Down : Qt::Key_Right);
+    ASSERT_EQ(h.focusLabel(), eintrag);
+    h.press(Qt::Key_Select);
+    h.waitForFrames();
+    EXPECT_EQ(shell->current(), Bereich::radio);
+    auto *radio = shell->findChild<QWidget *>(u"radio-screen"_s);
+    ASSERT_TRUE(radio);
+    EXPECT_TRUE(radio->isVisible());
+    EXPECT_TRUE(radio->isAncestorOf(QApplication::focusWidget())) << h.focusLabel().toStdString();
+    delete shell;
+    h.waitForFrames();
+    HomeScreens::install(nullptr);
+    RadioUpkeep::install(nullptr);
+    MyRadioStations::install(nullptr);
 }
