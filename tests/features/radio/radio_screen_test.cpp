@@ -342,6 +342,13 @@ TEST_F(RadioScreenTvTest, KeysLeadFromTheColumnIntoTheRowsToThePlayerAndBack)
     for (int i = 0; i < 4 && h.focusLabel() != QStringLiteral("radio-appbar"); ++i)
         h.press(Qt::Key_Up);
     ASSERT_EQ(h.focusLabel(), QStringLiteral("radio-appbar"));
+    h.press(Qt::Key_Right);
+    EXPECT_EQ(h.focusLabel(), QStringLiteral("radio-sortieren"));
+    h.press(Qt::Key_Down);
+    EXPECT_TRUE(QStringList({"Alpha", "Beta", "Gamma"}).contains(h.focusLabel())) << h.focusLabel().toStdString();
+    for (int i = 0; i < 4 && h.focusLabel() != QStringLiteral("radio-appbar"); ++i)
+        h.press(Qt::Key_Up);
+    ASSERT_EQ(h.focusLabel(), QStringLiteral("radio-appbar"));
     h.press(Qt::Key_Select);
     auto *add = oben<RadioAddScreen>();
     ASSERT_TRUE(add);

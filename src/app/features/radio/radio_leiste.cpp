@@ -5,6 +5,7 @@
 #include "features/shared/focus_traversal.h"
 #include "features/shared/symbol_icon.h"
 #include "features/shared/text_label.h"
+#include "features/shared/tv_focus_scope.h"
 #include "root/navigator.h"
 
 #include <QHBoxLayout>
@@ -22,7 +23,8 @@ constexpr int kLeistenHoehe = 56;
 RadioLeiste radioLeiste(QWidget *seite, const QString &name, bool zurueck)
 {
     RadioLeiste out;
-    out.leiste = new QWidget(seite);
+    // A scope, so that the buttons pass the arrows on to the page instead of moving the Tab focus themselves.
+    out.leiste = new TvFocusScope(seite);
     out.leiste->setObjectName(name + QStringLiteral("-leiste"));
     out.leiste->setProperty(ThemeRole::kProperty, QString::fromLatin1(ThemeRole::titleBar));
     out.leiste->setAttribute(Qt::WA_StyledBackground);

@@ -19,6 +19,7 @@
 #include "features/shared/category_sidebar.h"
 #include "features/shared/focus_node.h"
 #include "features/shared/focus_ring.h"
+#include "features/shared/focus_traversal.h"
 #include "features/shared/focus_wrap.h"
 #include "features/shared/material_symbol.h"
 #include "features/shared/side_drawer.h"
@@ -32,8 +33,10 @@
 #include "root/navigator.h"
 
 #include <QActionGroup>
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
@@ -71,6 +74,7 @@ RadioScreen::RadioScreen(Scheduler &scheduler, Clock &clock, QWidget *parent, Ra
 
     // The toolbar: the drawer's button (pointer mode), the title, add, sorting and the check.
     const RadioLeiste leiste = radioLeiste(this, kBereich, false);
+    m_leiste = leiste.leiste;
     m_titel = leiste.titel;
     if (!m_tv) {
         m_menue = new QPushButton(leiste.leiste);
@@ -225,6 +229,34 @@ QCoro::Task<> RadioScreen::erstesZeigen()
     if (!self)
         co_return;
     aufbauen();
+}
+
+void RadioScreen::keyPressEvent(QKeyEvent *event)
+{
+    // The toolbar's arrows: along the row, and down into the groups or the list.
+    QWidget *fokus = QApplication::focusWidget();
+    if (!fokus || !m_leiste->isAncestorOf(fokus)) {
+        event->ignore();
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Down:
+        if (!TvFocusRegistry::enterContentArea(kBereich))
+            TvFocusRegistry::enterCategory(kBereich);
+        break;
+    case Qt::Key_Left:
+        moveFocusDirectional(m_leiste, FocusDirection::left);
+        break;
+    case Qt::Key_Right:
+        moveFocusDirectional(m_leiste, FocusDirection::right);
+        break;
+    case Qt::Key_Up:
+        break;
+    default:
+        event->ignore();
+        return;
+    }
+    event->accept();
 }
 
 void RadioScreen::texteSetzen()

@@ -37,6 +37,7 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QCoro::Task<> erstesZeigen();
@@ -56,6 +57,7 @@ private:
     bool m_gezeigt = false;
     bool m_tv;
 
+    QWidget *m_leiste;
     TextLabel *m_titel;
     QPushButton *m_menue = nullptr;
     QPushButton *m_hinzufuegen;

@@ -249,7 +249,8 @@ RadioStationList::RadioStationList(Art art, QWidget *parent)
     viewport()->setAutoFillBackground(false);
     connect(m_icons, &PlakatAbruf::geaendert, viewport(), qOverload<>(&QWidget::update));
     // The remote's OK on the focused list (the application's OK rule) chooses the current row.
-    connect(this, &QAbstractItemView::activated, this, [this](const QModelIndex &index) { emit gewaehlt(index.row()); });
+    connect(this, &QAbstractItemView::activated, this,
+            [this](const QModelIndex &index) { emit gewaehlt(index.row()); });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
         if (m_model->rowCount() > 0 && !currentIndex().isValid())
             setCurrentIndex(m_model->index(0));
