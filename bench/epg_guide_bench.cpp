@@ -24,10 +24,10 @@ using Guide = tolvek::ProviderResult<QList<tolvek::EpgEntry>>;
 QCoro::Task<Guide> vollerTag(tolvek::Clock *clock, qint64 id)
 {
     QList<tolvek::EpgEntry> entries;
-    QDateTime start = clock->now().addSecs(-3 * 3600 - (id % 7) * 300);
-    const QDateTime end = clock->now().addSecs(30 * 3600);
+    qint64 start = clock->nowMs() - (3 * 3600 + (id % 7) * 300) * 1000;
+    const qint64 end = clock->nowMs() + 30 * 3600 * 1000;
     for (int i = 0; start < end; ++i) {
-        const QDateTime next = start.addSecs(qint64(20 + (id * 7 + i * 13) % 56) * 60);
+        const qint64 next = start + qint64(20 + (id * 7 + i * 13) % 56) * 60'000;
         entries.append({QStringLiteral("Programme %1 of channel %2").arg(i).arg(id), start, next, std::nullopt});
         start = next;
     }

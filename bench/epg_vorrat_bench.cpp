@@ -6,7 +6,6 @@
 #include "support/temp_app_root.h"
 
 #include <QCoro/QCoroTask>
-#include <QDateTime>
 
 #include <benchmark/benchmark.h>
 
@@ -30,8 +29,7 @@ epgdatei::Bestand bestand(int sender)
         for (int e = 0; e < kEintraege; ++e) {
             const qint64 beginn = kJetztMs + (e - 4) * 30 * kMinuteMs;
             aufzeichnung.eintraege.append(EpgEntry{QStringLiteral("Sendung %1 auf Kanal %2").arg(e).arg(s),
-                                                   QDateTime::fromMSecsSinceEpoch(beginn),
-                                                   QDateTime::fromMSecsSinceEpoch(beginn + 30 * kMinuteMs),
+                                                   beginn, beginn + 30 * kMinuteMs,
                                                    QStringLiteral("Eine Beschreibung von einigen Worten, wie sie die "
                                                                   "Anbieter mitschicken.")});
         }

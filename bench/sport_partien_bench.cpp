@@ -87,8 +87,8 @@ QCoro::Task<EpgAntwort> guide(qint64 streamId)
     for (int h = 0; h < 60; ++h) {
         const int partie = int((streamId + h) % kEreignisse);
         entries.append(EpgEntry{mannschaft(2 * partie) + QStringLiteral(" - ") + mannschaft(2 * partie + 1),
-                                QDateTime::fromSecsSinceEpoch(kJetztS + (h - 1) * 3600),
-                                QDateTime::fromSecsSinceEpoch(kJetztS + h * 3600), QStringLiteral("Fußball live")});
+                                (kJetztS + (h - 1) * 3600) * 1000, (kJetztS + h * 3600) * 1000,
+                                QStringLiteral("Fußball live")});
     }
     co_return EpgAntwort{std::move(entries)};
 }

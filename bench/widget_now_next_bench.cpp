@@ -71,8 +71,8 @@ QCoro::Task<Guide> sofort(tolvek::Clock *clock, qint64)
 {
     const qint64 jetzt = clock->nowMs();
     co_return Guide{
-        {tolvek::EpgEntry{QStringLiteral("Nachrichten am Abend"), QDateTime::fromMSecsSinceEpoch(jetzt - 600'000),
-                          QDateTime::fromMSecsSinceEpoch(jetzt + 1'200'000), std::nullopt}}};
+        {tolvek::EpgEntry{QStringLiteral("Nachrichten am Abend"), jetzt - 600'000, jetzt + 1'200'000,
+                          std::nullopt}}};
 }
 
 // A shown list of `anzahl` channels on a television's height; with `imSpeicher` every guide is in the store's

@@ -62,8 +62,7 @@ protected:
 
     EpgEntry entry(const QString &title, qint64 endsInMs) const
     {
-        return EpgEntry{title, QDateTime::fromMSecsSinceEpoch(now() - kHourMs),
-                        QDateTime::fromMSecsSinceEpoch(now() + endsInMs), std::nullopt};
+        return EpgEntry{title, now() - kHourMs, now() + endsInMs, std::nullopt};
     }
     Result guide(const QString &title, qint64 endsInMs = 5 * kHourMs) const { return Result{{entry(title, endsInMs)}}; }
 
@@ -413,10 +412,9 @@ TEST_F(EpgTest, KeepsTheThousandChannelsFetchedLastAndWritesNoEntryEndedOverAnHo
     EXPECT_TRUE(vorrat.holen(1001));
 
     const qint64 t = now();
-    const auto at = [](qint64 ms) { return QDateTime::fromMSecsSinceEpoch(ms); };
-    vorrat.merken(2, {EpgEntry{QStringLiteral("Frueh"), at(t - 3 * kHourMs), at(t - 2 * kHourMs), std::nullopt},
-                      EpgEntry{QStringLiteral("Eben"), at(t - 2 * kHourMs), at(t - 30 * kMinuteMs), std::nullopt},
-                      EpgEntry{QStringLiteral("Jetzt"), at(t - 30 * kMinuteMs), at(t + kHourMs), std::nullopt}});
+    vorrat.merken(2, {EpgEntry{QStringLiteral("Frueh"), t - 3 * kHourMs, t - 2 * kHourMs, std::nullopt},
+                      EpgEntry{QStringLiteral("Eben"), t - 2 * kHourMs, t - 30 * kMinuteMs, std::nullopt},
+                      EpgEntry{QStringLiteral("Jetzt"), t - 30 * kMinuteMs, t + kHourMs, std::nullopt}});
     QCoro::waitFor(vorrat.schreiben());
     const Json file = readStore();
     ASSERT_TRUE(file.is_object());

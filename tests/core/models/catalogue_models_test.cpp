@@ -19,7 +19,8 @@ QDateTime localAt(int hour, int minute, int second)
 
 TEST(EpgEntry, IsNowIncludesStartAndExcludesEnd)
 {
-    const EpgEntry entry{QStringLiteral("Tagesschau"), localAt(20, 0, 0), localAt(21, 0, 0), std::nullopt};
+    const EpgEntry entry{QStringLiteral("Tagesschau"), localAt(20, 0, 0).toMSecsSinceEpoch(),
+                         localAt(21, 0, 0).toMSecsSinceEpoch(), std::nullopt};
     const struct
     {
         QDateTime at;

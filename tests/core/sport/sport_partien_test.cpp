@@ -391,7 +391,7 @@ protected:
 
     EpgEntry guide(const QString &titel, qint64 startS, qint64 endeS) const
     {
-        return EpgEntry{titel, um(startS), um(endeS), std::nullopt};
+        return EpgEntry{titel, (kJetztS + startS) * 1000, (kJetztS + endeS) * 1000, std::nullopt};
     }
 
     QList<SportPartie> laden(const QList<LiveChannel> &channels, SportPartien::Abbrechen abbrechen = {},

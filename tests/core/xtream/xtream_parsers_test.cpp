@@ -462,13 +462,15 @@ TEST(XtreamReplyTest, ShortGuideDecodesBase64Titles)
        "stop_timestamp":"1700000900"},
       {"title":"Kein Base64!","start_timestamp":1700000900,"stop_timestamp":1700001800},
       {"start_timestamp":"1700001800","stop_timestamp":"1700002700","description":""},
-      {"title":"VGFnZXNzY2hhdQ==","start_timestamp":"1700002700"}]})");
+      {"title":"VGFnZXNzY2hhdQ==","start_timestamp":"1700002700"},
+      {"title":"Far out","start_timestamp":"1700002700","stop_timestamp":"9223372036854775807"}]})");
     ASSERT_TRUE(guide.ok());
     ASSERT_EQ(guide.value.size(), 3);
     EXPECT_EQ(guide.value[0].title, QStringLiteral("Tagesschau"));
     EXPECT_EQ(guide.value[0].description, QStringLiteral("Nachrichten \u00fcber alles"));
-    EXPECT_EQ(guide.value[0].start, QDateTime::fromSecsSinceEpoch(1700000000));
-    EXPECT_EQ(guide.value[0].end, QDateTime::fromSecsSinceEpoch(1700000900));
+    EXPECT_EQ(guide.value[0].startMs, 1'700'000'000'000);
+    EXPECT_EQ(guide.value[0].endMs, 1'700'000'900'000);
+    EXPECT_EQ(guide.value[0].start(), QDateTime::fromSecsSinceEpoch(1700000000));
     EXPECT_EQ(guide.value[1].title, QStringLiteral("Kein Base64!"));
     EXPECT_EQ(guide.value[2].title, QStringLiteral("\u2014"));
     EXPECT_FALSE(guide.value[2].description.has_value());

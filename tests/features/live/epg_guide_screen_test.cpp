@@ -52,7 +52,7 @@ QDateTime at(int hour, int minute, int dayOffset = 0)
 EpgEntry programme(const QString &title, const QDateTime &start, const QDateTime &end,
                    std::optional<QString> description = std::nullopt)
 {
-    return EpgEntry{title, start, end, std::move(description)};
+    return EpgEntry{title, start.toMSecsSinceEpoch(), end.toMSecsSinceEpoch(), std::move(description)};
 }
 
 // A day of programmes for a channel, from 11:00 to the next afternoon, in lengths that differ from channel to
@@ -368,11 +368,11 @@ TEST(EpgGuideScreen, OnATelevisionTheCursorWalksTheBlocksAndUpFromTheTopReachesT
 
     h.press(Qt::Key_Right);
     const EpgEntry next = cursorEntry().second;
-    EXPECT_GT(next.start, kNow);
+    EXPECT_GT(next.start(), kNow);
     h.press(Qt::Key_Down);
     EXPECT_EQ(cursorEntry().first, 1);
     const EpgEntry below = cursorEntry().second;
-    EXPECT_TRUE(below.start < next.end && below.end > next.start) << "down lands on a block at the same time";
+    EXPECT_TRUE(below.startMs < next.endMs && below.endMs > next.startMs) << "down lands on a block at the same time";
     h.savePicture(u"epg_guide_tv"_s);
     h.press(Qt::Key_Down);
     h.press(Qt::Key_Down);
@@ -381,7 +381,7 @@ TEST(EpgGuideScreen, OnATelevisionTheCursorWalksTheBlocksAndUpFromTheTopReachesT
     EXPECT_EQ(*grid->cursor(), (EpgGuideGrid::Cell{4, EpgGuideGrid::kNameCell})) << "the loading row takes the cursor";
     h.press(Qt::Key_Down);
     EXPECT_EQ(cursorEntry().first, 5);
-    EXPECT_TRUE(cursorEntry().second.start < above.end && cursorEntry().second.end > above.start)
+    EXPECT_TRUE(cursorEntry().second.startMs < above.endMs && cursorEntry().second.endMs > above.startMs)
         << "the time is kept across the row without blocks";
 
     for (int i = 0; i < 6; ++i)
@@ -397,7 +397,7 @@ TEST(EpgGuideScreen, OnATelevisionTheCursorWalksTheBlocksAndUpFromTheTopReachesT
     const EpgEntry &shown = cursorEntry().second;
     EXPECT_EQ(labelText(sheet, u"epg-programme-title"_s), shown.title);
     EXPECT_EQ(labelText(sheet, u"epg-programme-time"_s),
-              u"arte • %1–%2"_s.arg(shown.start.toString(u"HH:mm"_s), shown.end.toString(u"HH:mm"_s)));
+              u"arte • %1–%2"_s.arg(shown.start().toString(u"HH:mm"_s), shown.end().toString(u"HH:mm"_s)));
     EXPECT_EQ(labelText(sheet, u"epg-programme-text"_s), *shown.description);
     EXPECT_EQ(h.focusLabel(), u"epg-watch"_s);
     h.press(Qt::Key_Escape);
@@ -567,8 +567,8 @@ TEST(EpgGuideScreen, TheRecordButtonSchedulesOrRecordsNowAndReportsOnlyWhileTheS
         EXPECT_EQ(job.streamId, 2);
         EXPECT_EQ(job.streamUrl, u"http://127.0.0.1:9/live/u/p/2.ts"_s);
         EXPECT_EQ(job.title, c.entry.title);
-        EXPECT_EQ(job.start, c.entry.start);
-        EXPECT_EQ(job.end, c.entry.end);
+        EXPECT_EQ(job.start, c.entry.start());
+        EXPECT_EQ(job.end, c.entry.end());
         EXPECT_EQ(openDialog<EpgProgrammeSheet>(u"epg-programme"_s), nullptr) << c.what;
         EXPECT_EQ(Messenger::instance().sichtbarerText(), c.notice) << c.what;
         h.advanceMs(Messenger::kAnzeigeMs);

@@ -933,7 +933,7 @@ TEST(LivePlayerClockTimes, HourAndMinuteHaveTwoDigitsEach)
 
 EpgEntry eintrag(const QString &titel, const QDateTime &start, int minuten)
 {
-    return EpgEntry{titel, start, start.addSecs(minuten * 60)};
+    return EpgEntry{titel, start.toMSecsSinceEpoch(), start.addSecs(minuten * 60).toMSecsSinceEpoch()};
 }
 
 TEST_F(LivePlayerStateTest, TheProgrammeLinesShowTheRunningEntryOrTheFirstAndTheOneStartingAfterIt)
@@ -1029,10 +1029,10 @@ TEST_F(LivePlayerStateTest, PlayAfterAPauseResumesLiveOrOpensTheArchiveFromThePa
 
 TEST(LivePlayerRestart, AsksForTheProgrammesMinutesPlusFiveOr180WhenItHasNone)
 {
-    const QDateTime start(QDate(2026, 3, 1), QTime(20, 15));
+    const qint64 start = QDateTime(QDate(2026, 3, 1), QTime(20, 15)).toMSecsSinceEpoch();
     const std::pair<qint64, int> faelle[] = {{0, 180}, {-600, 180}, {59, 180}, {60, 6}, {5'400, 95}, {3'599, 64}};
     for (const auto &[sekunden, minuten] : faelle)
-        EXPECT_EQ(LivePlayerScreenState::neustartMinuten(EpgEntry{u"Tatort"_s, start, start.addSecs(sekunden)}),
+        EXPECT_EQ(LivePlayerScreenState::neustartMinuten(EpgEntry{u"Tatort"_s, start, start + sekunden * 1000}),
                   minuten)
             << sekunden;
 }

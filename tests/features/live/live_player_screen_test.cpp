@@ -775,8 +775,9 @@ TEST(LivePlayerScreen, TheRingShowsWhileAChannelOpensAndADroppedStreamSaysItIsTr
     LivePlayerUmgebung u = umgebung(h, adressen, player);
     const QDateTime jetzt = h.scheduler().clock.now();
     const QList<EpgEntry> programm = {
-        EpgEntry{u"Die Geschichte der Eisenbahn in Europa"_s, jetzt.addSecs(-600), jetzt.addSecs(1800)},
-        EpgEntry{u"Arte Journal"_s, jetzt.addSecs(1800), jetzt.addSecs(3600)}};
+        EpgEntry{u"Die Geschichte der Eisenbahn in Europa"_s, jetzt.addSecs(-600).toMSecsSinceEpoch(),
+                 jetzt.addSecs(1800).toMSecsSinceEpoch()},
+        EpgEntry{u"Arte Journal"_s, jetzt.addSecs(1800).toMSecsSinceEpoch(), jetzt.addSecs(3600).toMSecsSinceEpoch()}};
     u.kurzEpg = [programm](qint64, int) -> QCoro::Task<QList<EpgEntry>> { co_return programm; };
     auto *screen = new LivePlayerScreen(playerDreiKanaele(), 0, playerDreiKanaele(), h.window(), u);
     h.show(screen);
@@ -832,7 +833,7 @@ TEST(LivePlayerScreen, TheGuideOverThePlayerStopsItAndWatchingAChannelThereTunes
     auto *guide = qobject_cast<EpgGuideScreen *>(Navigator::instance().top());
     ASSERT_TRUE(guide);
     const QDateTime jetzt = QDateTime::currentDateTime();
-    startDetached(guide->openProgramme(2, EpgEntry{u"Presseclub"_s, jetzt, jetzt.addSecs(3600)}));
+    startDetached(guide->openProgramme(2, EpgEntry{u"Presseclub"_s, jetzt.toMSecsSinceEpoch(), jetzt.addSecs(3600).toMSecsSinceEpoch()}));
     h.waitForFrames();
     ASSERT_EQ(h.focusLabel(), u"epg-watch"_s);
     h.press(Qt::Key_Return);
@@ -853,7 +854,7 @@ struct Abend
         const QDateTime t0(QDate(2026, 3, 1), QTime(20, 15));
         h.scheduler().clock.setMicros(t0.addSecs(30 * 60).toMSecsSinceEpoch() * 1000);
         if (programm.isEmpty())
-            programm = {EpgEntry{u"Tatort"_s, t0, t0.addSecs(90 * 60)}};
+            programm = {EpgEntry{u"Tatort"_s, t0.toMSecsSinceEpoch(), t0.addSecs(90 * 60).toMSecsSinceEpoch()}};
         LivePlayerUmgebung u = umgebung(h, adressen, player);
         u.kurzEpg = [programm](qint64, int) -> QCoro::Task<QList<EpgEntry>> { co_return programm; };
         u.archivAdresse = [](qint64 id, const QDateTime &start, int minuten) {
@@ -899,7 +900,7 @@ TEST(LivePlayerScreen, RestartPlaysTheRunningProgrammeFromItsStartOrSaysWhyNotFo
     }
     {
         const QDateTime spaeter(QDate(2026, 3, 1), QTime(22, 0));
-        Abend a(h, true, {EpgEntry{u"Spät"_s, spaeter, spaeter.addSecs(1800)}});
+        Abend a(h, true, {EpgEntry{u"Spät"_s, spaeter.toMSecsSinceEpoch(), spaeter.addSecs(1800).toMSecsSinceEpoch()}});
         a.screen->restartButton()->click();
         EXPECT_EQ(Messenger::instance().sichtbarerText(), t.liveNoEpgForRestart());
         EXPECT_EQ(a.player->opened().size(), 1);

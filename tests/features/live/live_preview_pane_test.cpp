@@ -131,10 +131,10 @@ protected:
         return eigene;
     }
 
-    QDateTime um(qint64 abJetztMs) { return QDateTime::fromMSecsSinceEpoch(h.scheduler().clock.nowMs() + abJetztMs); }
     EpgEntry eintrag(const QString &titel, qint64 vonMs, qint64 bisMs, std::optional<QString> text = {})
     {
-        return EpgEntry{titel, um(vonMs), um(bisMs), std::move(text)};
+        const qint64 jetzt = h.scheduler().clock.nowMs();
+        return EpgEntry{titel, jetzt + vonMs, jetzt + bisMs, std::move(text)};
     }
 
     test::ScreenHarness h;
@@ -502,8 +502,7 @@ TEST(ProgrammZeilenTest, BarAndRestFollowTheClock)
     clock.setMicros(QDateTime(QDate(2026, 3, 1), QTime(20, 30)).toMSecsSinceEpoch() * 1000);
     const qint64 jetzt = clock.nowMs();
     const auto e = [&](qint64 vonS, qint64 bisS) {
-        return EpgEntry{u"T"_s, QDateTime::fromMSecsSinceEpoch(jetzt + vonS * 1000),
-                        QDateTime::fromMSecsSinceEpoch(jetzt + bisS * 1000), std::nullopt};
+        return EpgEntry{u"T"_s, jetzt + vonS * 1000, jetzt + bisS * 1000, std::nullopt};
     };
     const struct
     {

@@ -729,7 +729,7 @@ TEST_F(LiveScreenTvTest, ThePaneScrollsItsProgrammeAndHandsDownToTheStopButtonOn
     state().setVorschau(m_anbieter.kanaele[0], std::nullopt, true);
     h.waitForFrames();
     const qint64 jetzt = h.scheduler().clock.nowMs();
-    const auto um = [&](int minuten) { return QDateTime::fromMSecsSinceEpoch(jetzt + minuten * 60'000LL); };
+    const auto um = [&](int minuten) { return jetzt + minuten * 60'000LL; };
     m_fetch.answerOpen(Guide{{{u"Weltspiegel"_s, um(-10), um(20), u"Berichte aus aller Welt. "_s.repeated(60)},
                               {u"Sportschau"_s, um(20), um(80), std::nullopt},
                               {u"Tatort"_s, um(80), um(170), std::nullopt}}});

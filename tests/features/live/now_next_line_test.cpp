@@ -49,8 +49,7 @@ protected:
     Guide guide(const QString &titel)
     {
         const qint64 jetzt = h.scheduler().clock.nowMs();
-        return Guide{{EpgEntry{titel, QDateTime::fromMSecsSinceEpoch(jetzt - 600'000),
-                               QDateTime::fromMSecsSinceEpoch(jetzt + 600'000), std::nullopt}}};
+        return Guide{{EpgEntry{titel, jetzt - 600'000, jetzt + 600'000, std::nullopt}}};
     }
 
     // Puts a guide for `id` into the store's memory.

@@ -77,6 +77,11 @@ QCoro::Task<EpgAntwort> sofort(QList<EpgEntry> entries)
     co_return EpgAntwort{std::move(entries)};
 }
 
+EpgEntry sendung(const QString &titel, const QDateTime &start, qint64 dauerS)
+{
+    return EpgEntry{titel, start.toMSecsSinceEpoch(), start.addSecs(dauerS).toMSecsSinceEpoch(), std::nullopt};
+}
+
 // The sport files on the loopback maker's server, the programme guides answered by the test, the time standing
 // still at `jetzt` on the harness's clock.
 class SportGuideTest : public ::testing::Test
@@ -117,8 +122,8 @@ protected:
                                                          {"sport", "fussball"},
                                                          {"tore", {2, 1}},
                                                          {"stand", "2H"}}})}});
-        guides.insert(1, {EpgEntry{QStringLiteral("Bayern München - Borussia Dortmund"), jetzt().addSecs(-kStundeS),
-                                   jetzt().addSecs(kStundeS), std::nullopt}});
+        guides.insert(1, {sendung(QStringLiteral("Bayern München - Borussia Dortmund"), jetzt().addSecs(-kStundeS),
+                                  2 * kStundeS)});
     }
     void TearDown() override
     {
@@ -784,7 +789,7 @@ TEST_F(SportWahlTest, OneChannelPlaysARunningMatchAtOnceAndOffersToRecordAComing
 {
     const QDateTime hsv = jetzt().addSecs(8 * kStundeS + 45 * 60);
     guides.insert(
-        2, {EpgEntry{QStringLiteral("Hamburger SV - FC St. Pauli"), hsv, hsv.addSecs(2 * kStundeS), std::nullopt}});
+        2, {sendung(QStringLiteral("Hamburger SV - FC St. Pauli"), hsv, 2 * kStundeS)});
     SportGuideScreen *s = seite();
     h.press(Qt::Key_Return);
     h.waitForFrames();
@@ -829,7 +834,7 @@ TEST_F(SportWahlTest, ARecordingTheServiceCouldNotStartIsReportedAsFailed)
 {
     const QDateTime hsv = jetzt().addSecs(8 * kStundeS + 45 * 60);
     guides.insert(
-        2, {EpgEntry{QStringLiteral("Hamburger SV - FC St. Pauli"), hsv, hsv.addSecs(2 * kStundeS), std::nullopt}});
+        2, {sendung(QStringLiteral("Hamburger SV - FC St. Pauli"), hsv, 2 * kStundeS)});
     aufnahmen.starten = false;
     seite();
     tippe("Hamburger SV");
@@ -847,7 +852,7 @@ TEST_F(SportWahlTest, WithoutARecordingServiceTheGuideSaysSoInsteadOfClaimingASc
 {
     const QDateTime hsv = jetzt().addSecs(8 * kStundeS + 45 * 60);
     guides.insert(
-        2, {EpgEntry{QStringLiteral("Hamburger SV - FC St. Pauli"), hsv, hsv.addSecs(2 * kStundeS), std::nullopt}});
+        2, {sendung(QStringLiteral("Hamburger SV - FC St. Pauli"), hsv, 2 * kStundeS)});
     aufnahmen.verfuegbar = false;
     seite();
     tippe("Hamburger SV");

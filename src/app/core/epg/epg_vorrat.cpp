@@ -102,7 +102,7 @@ std::optional<QList<EpgEntry>> EpgVorrat::holen(qint64 streamId)
         return std::nullopt;
     const qint64 now = m_clock->nowMs();
     const bool frisch = it->geholt <= 0 || now - it->geholt <= kHoechstAlterMs;
-    if (!frisch || it->eintraege.last().end.toMSecsSinceEpoch() < now + kVorlaufMs)
+    if (!frisch || it->eintraege.last().endMs < now + kVorlaufMs)
         return std::nullopt;
     return it->eintraege;
 }

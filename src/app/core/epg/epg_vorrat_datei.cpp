@@ -67,8 +67,8 @@ QList<EpgEntry> eintraegeAus(const Json &array)
                 throw std::runtime_error("Titel ist kein Skalar");
             entry.title = text.value_or(QString());
         }
-        entry.start = QDateTime::fromMSecsSinceEpoch(ganzeZahl(item, "s"));
-        entry.end = QDateTime::fromMSecsSinceEpoch(ganzeZahl(item, "e"));
+        entry.startMs = ganzeZahl(item, "s");
+        entry.endMs = ganzeZahl(item, "e");
         const auto description = item.find("d");
         if (description != item.end()) {
             if (!description->is_string())
@@ -84,12 +84,12 @@ Json alsJson(const QList<EpgEntry> &entries, qint64 ab)
 {
     Json eintraege = Json::array();
     for (const EpgEntry &entry : entries) {
-        const qint64 ende = entry.end.toMSecsSinceEpoch();
+        const qint64 ende = entry.endMs;
         if (ende < ab)
             continue;
         Json item = Json::object();
         item["t"] = entry.title.toStdString();
-        item["s"] = entry.start.toMSecsSinceEpoch();
+        item["s"] = entry.startMs;
         item["e"] = ende;
         if (entry.description)
             item["d"] = entry.description->toStdString();
@@ -126,7 +126,7 @@ Gelesen lesen(const QByteArray &text, const QString &zugang, qint64 jetztMs)
             if (eintraege == it->end() || !eintraege->is_array())
                 continue;
             QList<EpgEntry> entries = eintraegeAus(*eintraege);
-            if (entries.isEmpty() || entries.last().end.toMSecsSinceEpoch() < jetztMs)
+            if (entries.isEmpty() || entries.last().endMs < jetztMs)
                 continue;
             gelesen.bestand.insert(id, Aufzeichnung{std::move(entries), ganzeZahl(*it, "geholt")});
         }
@@ -141,7 +141,7 @@ QString schreiben(const QString &zugang, const Bestand &bestand, qint64 jetztMs)
 {
     Json sender = Json::object();
     for (auto it = bestand.constBegin(); it != bestand.constEnd(); ++it) {
-        if (it->eintraege.isEmpty() || it->eintraege.last().end.toMSecsSinceEpoch() < jetztMs)
+        if (it->eintraege.isEmpty() || it->eintraege.last().endMs < jetztMs)
             continue;
         Json record = Json::object();
         record["geholt"] = it->geholt;

@@ -5,7 +5,7 @@ namespace tolvek {
 bool EpgEntry::isNow(const Clock &clock) const
 {
     const qint64 now = clock.nowMs();
-    return start.toMSecsSinceEpoch() <= now && now < end.toMSecsSinceEpoch();
+    return startMs <= now && now < endMs;
 }
 
 } // namespace tolvek

@@ -303,7 +303,7 @@ QList<EpgEintragLite> lite(const QList<EpgEntry> &entries)
     QList<EpgEintragLite> out;
     out.reserve(entries.size());
     for (const EpgEntry &e : entries)
-        out.append({e.title, e.start, e.end, e.description.value_or(QString())});
+        out.append({e.title, e.start(), e.end(), e.description.value_or(QString())});
     return out;
 }
 

@@ -242,14 +242,14 @@ ProviderResult<QList<EpgEntry>> readShortEpg(const QByteArray &body)
     for (const Json &listing : *listings) {
         const std::optional<qint64> start = asInt(member(listing, "start_timestamp"));
         const std::optional<qint64> stop = asInt(member(listing, "stop_timestamp"));
-        const std::optional<QDateTime> startTime = start ? timeFromSecs(*start) : std::nullopt;
-        const std::optional<QDateTime> stopTime = stop ? timeFromSecs(*stop) : std::nullopt;
-        if (!startTime || !stopTime)
+        const std::optional<qint64> startMs = start ? msFromSecs(*start) : std::nullopt;
+        const std::optional<qint64> stopMs = stop ? msFromSecs(*stop) : std::nullopt;
+        if (!startMs || !stopMs)
             continue;
         EpgEntry entry;
         entry.title = guideText(asText(member(listing, "title"))).value_or(QStringLiteral("\u2014"));
-        entry.start = *startTime;
-        entry.end = *stopTime;
+        entry.startMs = *startMs;
+        entry.endMs = *stopMs;
         entry.description = guideText(asText(member(listing, "description")));
         result.value.append(std::move(entry));
     }

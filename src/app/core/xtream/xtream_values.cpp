@@ -94,13 +94,21 @@ std::optional<QString> guideText(const std::optional<QString> &text)
     return result;
 }
 
-std::optional<QDateTime> timeFromSecs(qint64 secs, Qt::TimeSpec form)
+std::optional<qint64> msFromSecs(qint64 secs)
 {
-    // Far beyond any real date, and keeps the milliseconds below from overflowing.
+    // Far beyond any real date, and keeps the milliseconds from overflowing.
     constexpr qint64 kLimit = 100'000LL * 366 * 24 * 3600;
     if (secs > kLimit || secs < -kLimit)
         return std::nullopt;
-    const QDateTime time = QDateTime::fromSecsSinceEpoch(secs, form);
+    return secs * 1000;
+}
+
+std::optional<QDateTime> timeFromSecs(qint64 secs, Qt::TimeSpec form)
+{
+    const std::optional<qint64> ms = msFromSecs(secs);
+    if (!ms)
+        return std::nullopt;
+    const QDateTime time = QDateTime::fromMSecsSinceEpoch(*ms, form);
     if (!time.isValid())
         return std::nullopt;
     return time;

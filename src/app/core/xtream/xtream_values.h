@@ -23,6 +23,8 @@ std::optional<QDate> isoDate(const QString &text);
 std::optional<int> hmsSeconds(const QString &text);
 /// Guide texts come Base64-encoded; a text that is not valid Base64 of UTF-8 is kept as sent.
 std::optional<QString> guideText(const std::optional<QString> &text);
+/// Seconds since the epoch in milliseconds; none for a value beyond any real date.
+std::optional<qint64> msFromSecs(qint64 secs);
 /// Seconds since the epoch as a moment in local time (or in UTC form); none when out of range.
 std::optional<QDateTime> timeFromSecs(qint64 secs, Qt::TimeSpec form = Qt::LocalTime);
 

@@ -61,7 +61,7 @@ AufnahmeBlatt::AufnahmeBlatt(QWidget *anfrager, const QString &kanal, const std:
     if (laufend) {
         erste = blattZeile(QStringLiteral("aufnahme-sendung"),
                       t.liveCurrentProgramme(laufend->title) + u'\n' +
-                          t.liveUntilTime(ProgrammZeilen::uhrzeit(laufend->end)),
+                          t.liveUntilTime(ProgrammZeilen::uhrzeit(laufend->end())),
                       MaterialSymbol::liveTv, tafel());
         connect(erste, &QPushButton::clicked, this, antwort(kSendung));
         inhalt()->addWidget(erste);

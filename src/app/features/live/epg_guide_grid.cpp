@@ -36,6 +36,7 @@ constexpr int kBlockInset = 3;
 constexpr qreal kRadius = 6;
 constexpr int kGridLogo = 30;
 constexpr int kGridLogoDecode = 64;
+constexpr int kNoLogoSize = 20;
 // Pages of rows above and below the view whose blocks stay laid out.
 constexpr int kKeptPages = 3;
 // How much of a block the view must show before the cursor on it scrolls nothing sideways.
@@ -469,9 +470,22 @@ const EpgGuideGrid::PaintCache &EpgGuideGrid::paintCache()
                              sized(font(), TextStyle::caption),
                              m_window.headerLabels(t.localeName()),
                              t.liveLoadingShort(),
-                             t.liveNoEpg()};
+                             t.liveNoEpg(),
+                             QPixmap(),
+                             QColor()};
     }
     return *m_paint;
+}
+
+const QPixmap &EpgGuideGrid::noLogo(const QColor &colour)
+{
+    PaintCache &cache = *m_paint;
+    if (cache.noLogo.isNull() || cache.noLogoColour != colour ||
+        cache.noLogo.devicePixelRatio() != devicePixelRatioF()) {
+        cache.noLogo = materialPixmap(MaterialSymbol::liveTv, kNoLogoSize, colour, devicePixelRatioF());
+        cache.noLogoColour = colour;
+    }
+    return cache.noLogo;
 }
 
 void EpgGuideGrid::paintEvent(QPaintEvent *event)
@@ -552,9 +566,8 @@ void EpgGuideGrid::paintNames(QPainter &painter, int firstRow, int lastRow, cons
         const bool shown = address && !address->isEmpty() &&
                            m_logos->malen(painter, logo, *address, kGridLogoDecode) == PlakatBild::Stand::gezeigt;
         if (!shown) {
-            const qreal icon = 20;
-            paintMaterialSymbol(painter, QRectF(logo.center() - QPointF(icon / 2, icon / 2), QSizeF(icon, icon)),
-                                MaterialSymbol::liveTv, c.outline);
+            painter.drawPixmap(QPointF(logo.center() - QPointF(kNoLogoSize / 2.0, kNoLogoSize / 2.0)),
+                               noLogo(c.outline));
         }
         // A name is broken into its lines once, not in every frame.
         Row &r = m_rows[size_t(row)];
@@ -601,16 +614,8 @@ void EpgGuideGrid::paintRow(QPainter &painter, int row, const Colours &c, const 
     }
     const QFontMetricsF titleMetrics(cache.title);
     const QFontMetricsF timeMetrics(cache.time);
-    // The texts of a block as its whole width shows them, made once for the row.
-    if (r.texts.size() != blocks->size()) {
-        r.texts.clear();
-        r.texts.reserve(blocks->size());
-        for (const EpgBlock &block : *blocks) {
-            const qreal width = block.width - 2 * kBlockInset - 16;
-            r.texts.append({titleMetrics.elidedText(block.entry.title, Qt::ElideRight, width),
-                            timeMetrics.elidedText(ProgrammZeilen::zeitspanne(block.entry), Qt::ElideRight, width)});
-        }
-    }
+    if (r.texts.size() != size_t(blocks->size()))
+        r.texts.assign(size_t(blocks->size()), std::nullopt);
     const bool focused = hasFocus() && m_cursorShown;
     const qint64 nowMs = m_clock->nowMs();
     const qreal textHeight = titleMetrics.height() + timeMetrics.height();
@@ -630,20 +635,27 @@ void EpgGuideGrid::paintRow(QPainter &painter, int row, const Colours &c, const 
         const qreal textWidth = face.right() - 8 - textLeft;
         if (textWidth > 4) {
             const qreal top = face.center().y() - textHeight / 2;
-            const BlockTexts &texts = r.texts.at(i);
+            // The texts of a block as its whole width shows them, made once.
+            std::optional<BlockTexts> &texts = r.texts[size_t(i)];
+            if (!texts) {
+                const qreal width = block.width - 2 * kBlockInset - 16;
+                texts = BlockTexts{
+                    titleMetrics.elidedText(block.entry.title, Qt::ElideRight, width),
+                    timeMetrics.elidedText(ProgrammZeilen::zeitspanne(block.entry), Qt::ElideRight, width)};
+            }
             painter.save();
             painter.setClipRect(face, Qt::IntersectClip);
             painter.setFont(cache.title);
             painter.setPen(c.text);
             painter.drawText(QRectF(textLeft, top, textWidth, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                             cut ? titleMetrics.elidedText(block.entry.title, Qt::ElideRight, textWidth) : texts.title);
+                             cut ? titleMetrics.elidedText(block.entry.title, Qt::ElideRight, textWidth) : texts->title);
             painter.setFont(cache.time);
             painter.setPen(c.outline);
             painter.drawText(QRectF(textLeft, top + titleMetrics.height(), textWidth, timeMetrics.height()),
                              Qt::AlignLeft | Qt::AlignVCenter,
                              cut ? timeMetrics.elidedText(ProgrammZeilen::zeitspanne(block.entry), Qt::ElideRight,
                                                           textWidth)
-                                 : texts.time);
+                                 : texts->time);
             painter.restore();
         }
         if (focused && m_cursor == Cell{row, i})

@@ -5,6 +5,7 @@
 #include <QAbstractScrollArea>
 #include <QCoro/QCoroTask>
 #include <QFont>
+#include <QPixmap>
 #include <QList>
 #include <QStringList>
 
@@ -91,7 +92,8 @@ private:
         std::optional<QList<EpgBlock>> blocks;
         /// Laid out once when first painted, not in every frame.
         std::optional<QStringList> nameLines;
-        QList<BlockTexts> texts;
+        /// One per block, made when the block is first painted.
+        std::vector<std::optional<BlockTexts>> texts;
     };
     /// What every frame paints with, made once per font and language.
     struct PaintCache
@@ -99,6 +101,9 @@ private:
         QFont header, name, title, time;
         QList<EpgGuideWindow::Label> labels;
         QString loading, noGuide;
+        /// The symbol of a channel without a logo, in the colour it was made in.
+        QPixmap noLogo;
+        QColor noLogoColour;
     };
     struct Colours;
 
@@ -116,6 +121,8 @@ private:
     void ensureVisible(Cell cell);
     std::optional<Cell> cellAt(QPoint pos) const;
     const PaintCache &paintCache();
+    /// The symbol of a channel without a logo in `colour`, made again only when the colour changes.
+    const QPixmap &noLogo(const QColor &colour);
     void paintNames(QPainter &painter, int firstRow, int lastRow, const Colours &c, const PaintCache &cache);
     void paintHeader(QPainter &painter, const Colours &c, const PaintCache &cache);
     void paintRow(QPainter &painter, int row, const Colours &c, const PaintCache &cache);

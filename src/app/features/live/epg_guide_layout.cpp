@@ -3,7 +3,6 @@
 #include "l10n/date_texts.h"
 
 #include <algorithm>
-#include <vector>
 
 namespace tolvek {
 
@@ -22,7 +21,8 @@ EpgGuideWindow EpgGuideWindow::at(const QDateTime &now)
     QDateTime hour(local.date(), QTime(local.time().hour(), 0));
     // Hours are counted in absolute time from here on, so a change of daylight saving time keeps 27 of them.
     const QDateTime start = hour.addSecs(-3600);
-    return {start, start.addSecs(kSpanSecs)};
+    const qint64 startMs = start.toMSecsSinceEpoch();
+    return {start, start.addSecs(kSpanSecs), startMs, startMs + kSpanSecs * 1000};
 }
 
 int EpgGuideWindow::offsetFor(const QDateTime &t) const
@@ -43,39 +43,33 @@ QList<EpgGuideWindow::Label> EpgGuideWindow::headerLabels(const QString &languag
     return labels;
 }
 
-QList<EpgBlock> layoutGuideRow(QList<EpgEntry> entries, const EpgGuideWindow &window)
+QList<EpgBlock> layoutGuideRow(const QList<EpgEntry> &entries, const EpgGuideWindow &window)
 {
-    // Each time is turned into milliseconds once: every comparison of local times asks the C library for the
-    // zone, and a row holds dozens of entries.
-    struct Item
-    {
-        qint64 start, end;
-        qsizetype index;
-    };
-    const qint64 windowStart = window.start.toMSecsSinceEpoch();
-    const qint64 windowEnd = window.end.toMSecsSinceEpoch();
-    std::vector<Item> items;
-    items.reserve(size_t(entries.size()));
+    const qint64 windowStart = window.startMs;
+    const qint64 windowEnd = window.endMs;
+    QList<qsizetype> inside;
+    inside.reserve(entries.size());
     for (qsizetype i = 0; i < entries.size(); ++i) {
-        const qint64 start = entries[i].start.toMSecsSinceEpoch();
-        const qint64 end = entries[i].end.toMSecsSinceEpoch();
-        if (end > windowStart && start < windowEnd)
-            items.push_back({start, end, i});
+        if (entries[i].endMs > windowStart && entries[i].startMs < windowEnd)
+            inside.append(i);
     }
-    std::stable_sort(items.begin(), items.end(), [](const Item &a, const Item &b) { return a.start < b.start; });
+    std::stable_sort(inside.begin(), inside.end(),
+                     [&](qsizetype a, qsizetype b) { return entries[a].startMs < entries[b].startMs; });
     QList<EpgBlock> blocks;
+    blocks.reserve(inside.size());
     qint64 cursor = windowStart;
     int x = 0;
-    for (const Item &item : items) {
-        const qint64 s = std::max(item.start, windowStart);
-        const qint64 e = std::min(item.end, windowEnd);
+    for (const qsizetype index : std::as_const(inside)) {
+        const EpgEntry &entry = entries[index];
+        const qint64 s = std::max(entry.startMs, windowStart);
+        const qint64 e = std::min(entry.endMs, windowEnd);
         const int width = int((e - s) / 60'000) * EpgGuideWindow::kPixelsPerMinute;
         // A dropped entry leaves no space either: the gap before it belongs to the next block's.
         if (width <= 0)
             continue;
         if (const qint64 gap = (s - cursor) / 60'000; gap > 0)
             x += int(gap) * EpgGuideWindow::kPixelsPerMinute;
-        blocks.append({x, width, entries[item.index], item.start, item.end});
+        blocks.append({x, width, entry});
         x += width;
         cursor = e;
     }

@@ -25,6 +25,9 @@ struct EpgGuideWindow
 
     QDateTime start;
     QDateTime end;
+    /// The same in milliseconds since the epoch, which rows are laid out on.
+    qint64 startMs = 0;
+    qint64 endMs = 0;
 
     /// The window of a guide opened at `now` (local time).
     static EpgGuideWindow at(const QDateTime &now);
@@ -47,17 +50,14 @@ struct EpgBlock
     int x = 0;
     int width = 0;
     EpgEntry entry;
-    /// The entry's start and end in milliseconds since the epoch: a frame compares these, not local times.
-    qint64 startMs = 0;
-    qint64 endMs = 0;
 
-    bool runsAt(qint64 nowMs) const { return startMs <= nowMs && nowMs < endMs; }
+    bool runsAt(qint64 nowMs) const { return entry.startMs <= nowMs && nowMs < entry.endMs; }
 };
 
 /// The row of one channel: the entries inside the window by start, each clipped to the window. A cursor runs
 /// from the window's start; gaps before an entry become space, an entry narrower than a minute is dropped, and an
 /// entry that overlaps the one before follows it directly, pushing the rest of the row to the right.
-QList<EpgBlock> layoutGuideRow(QList<EpgEntry> entries, const EpgGuideWindow &window);
+QList<EpgBlock> layoutGuideRow(const QList<EpgEntry> &entries, const EpgGuideWindow &window);
 
 /// `channels` rotated so that the channel of `startStreamId` comes first; unchanged without it or when no
 /// channel has that id.

@@ -173,11 +173,11 @@ QCoro::Task<> EpgGuideScreen::record(QPointer<QWidget> sheet, int row, EpgEntry 
     QPointer<EpgGuideScreen> self(this);
     const LiveChannel channel = m_channels.at(row);
     const RecordingOutcome outcome = co_await ScheduledRecordingService::instance().schedule(
-        channel.name(), channel.streamId(), channel.url(), entry.title, entry.start, entry.end);
+        channel.name(), channel.streamId(), channel.url(), entry.title, entry.start(), entry.end());
     if (!self || !sheet || !sheet->isVisible())
         co_return;
     static_cast<AntwortDialog *>(sheet.data())->closeNow();
-    Messenger::instance().zeigen(recordingNotice(L::of(this), outcome, entry.title, entry.start));
+    Messenger::instance().zeigen(recordingNotice(L::of(this), outcome, entry.title, entry.start()));
 }
 
 QCoro::Task<> EpgGuideScreen::searchProgrammes()
@@ -234,7 +234,7 @@ QCoro::Task<> EpgGuideScreen::searchProgrammes()
 void EpgGuideScreen::jumpTo(int row, const EpgEntry &entry)
 {
     moveScrollBar(m_grid->verticalScrollBar(), row * EpgGuideWindow::kRowHeight);
-    moveScrollBar(m_grid->horizontalScrollBar(), m_grid->window().offsetFor(entry.start) - kHitLead, kHitGlideMs,
+    moveScrollBar(m_grid->horizontalScrollBar(), m_grid->window().offsetFor(entry.start()) - kHitLead, kHitGlideMs,
                   QEasingCurve::OutCubic);
 }
 

@@ -30,11 +30,11 @@ struct Batch
 };
 
 QCoro::Task<> searchChannel(std::shared_ptr<Batch> batch, EpgRepository *epg, LiveChannel channel, int row,
-                            QString query, QDateTime now)
+                            QString query, qint64 nowMs)
 {
     const QList<EpgEntry> entries = co_await epg->get(channel.streamId());
     for (const EpgEntry &entry : entries) {
-        if (now < entry.end && entry.title.toLower().contains(query))
+        if (nowMs < entry.endMs && entry.title.toLower().contains(query))
             batch->hits.append({channel, row, entry});
     }
     if (--batch->open == 0)
@@ -47,7 +47,7 @@ EpgSearchResult merged(EpgSearchResult kept, QList<EpgSearchHit> fresh)
     kept.found += int(fresh.size());
     kept.hits.append(std::move(fresh));
     std::stable_sort(kept.hits.begin(), kept.hits.end(),
-                     [](const EpgSearchHit &a, const EpgSearchHit &b) { return a.entry.start < b.entry.start; });
+                     [](const EpgSearchHit &a, const EpgSearchHit &b) { return a.entry.startMs < b.entry.startMs; });
     if (kept.hits.size() > EpgProgrammeSearch::kMaxHits)
         kept.hits.resize(EpgProgrammeSearch::kMaxHits);
     return kept;
@@ -104,7 +104,7 @@ QCoro::Task<std::optional<EpgSearchResult>> EpgProgrammeSearch::run(QString quer
     const QList<LiveChannel> channels = m_channels;
     const QList<int> rows = m_order.mid(m_next, nextRound());
     EpgRepository *epg = m_epg;
-    const QDateTime now = m_clock->now();
+    const qint64 nowMs = m_clock->nowMs();
     const int total = int(rows.size());
     QPointer<EpgProgrammeSearch> self(this);
     QList<EpgSearchHit> hits;
@@ -115,7 +115,7 @@ QCoro::Task<std::optional<EpgSearchResult>> EpgProgrammeSearch::run(QString quer
         batch->done.start();
         const QFuture<void> done = batch->done.future();
         for (int i = first; i < last; ++i)
-            startDetached(searchChannel(batch, epg, channels.at(rows.at(i)), rows.at(i), query, now));
+            startDetached(searchChannel(batch, epg, channels.at(rows.at(i)), rows.at(i), query, nowMs));
         co_await done;
         hits.append(batch->hits);
         if (self && !run->cancelled)

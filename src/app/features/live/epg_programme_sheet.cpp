@@ -72,9 +72,9 @@ EpgProgrammeSheet::EpgProgrammeSheet(QWidget *requester, const QString &channelN
                       AppAccent::byName(ProfileManager::instance().effectiveAccent()).onPrimary());
     flow->addWidget(watch);
     const QDateTime now = clock.now();
-    if (now < entry.end) {
-        const QString label = entry.isNow(clock) ? t.liveRecordNowUntil(ProgrammZeilen::uhrzeit(entry.end))
-                                                 : t.liveScheduleRecordingAt(ProgrammZeilen::uhrzeit(entry.start));
+    if (now.toMSecsSinceEpoch() < entry.endMs) {
+        const QString label = entry.isNow(clock) ? t.liveRecordNowUntil(ProgrammZeilen::uhrzeit(entry.end()))
+                                                 : t.liveScheduleRecordingAt(ProgrammZeilen::uhrzeit(entry.start()));
         m_record = new QPushButton(label, buttons);
         m_record->setObjectName(QStringLiteral("epg-record"));
         m_record->setAutoDefault(false);

@@ -41,7 +41,7 @@ QStringList KurzProgramm::zeilen(const L &texte) const
     const EpgEntry jetzt = laufend().value_or(m_eintraege.first());
     QStringList zeilen{texte.liveEpgNowLine(ProgrammZeilen::zeitspanne(jetzt), jetzt.title)};
     const auto danach = std::find_if(m_eintraege.begin(), m_eintraege.end(),
-                                     [&jetzt](const EpgEntry &e) { return e.start > jetzt.start; });
+                                     [&jetzt](const EpgEntry &e) { return e.startMs > jetzt.startMs; });
     if (danach != m_eintraege.end())
         zeilen << texte.liveEpgNextLine(ProgrammZeilen::zeitspanne(*danach), danach->title);
     return zeilen;

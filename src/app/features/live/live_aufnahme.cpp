@@ -20,7 +20,7 @@ QCoro::Task<LiveAufnahme::Start> LiveAufnahme::starten(LiveChannel kanal, std::o
 {
     const QDateTime jetzt = m_clock.now();
     const QString titel = laufend ? laufend->title : standardTitel;
-    const QDateTime ende = minuten ? jetzt.addSecs(qint64(*minuten) * 60) : laufend ? laufend->end : jetzt;
+    const QDateTime ende = minuten ? jetzt.addSecs(qint64(*minuten) * 60) : laufend ? laufend->end() : jetzt;
     QPointer<LiveAufnahme> self(this);
     const RecordingOutcome ausgang = co_await ScheduledRecordingService::instance().schedule(
         kanal.name(), kanal.streamId(), kanal.url(), titel, jetzt, ende);

@@ -73,7 +73,7 @@ QCoro::Task<> LivePlayerScreenState::togglePause()
 
 int LivePlayerScreenState::neustartMinuten(const EpgEntry &eintrag)
 {
-    const qint64 m = eintrag.start.secsTo(eintrag.end) / 60;
+    const qint64 m = (eintrag.endMs - eintrag.startMs) / 60'000;
     return m > 0 ? int(m) + kNeustartZugabeMin : kPauseArchivMin;
 }
 
@@ -85,7 +85,7 @@ QCoro::Task<LivePlayerScreenState::Neustart> LivePlayerScreenState::restartProgr
     const std::optional<EpgEntry> eintrag = laufenderEintrag();
     if (!eintrag)
         co_return Neustart{Neustart::keineSendung, {}};
-    co_await openTimeshift(eintrag->start, neustartMinuten(*eintrag), archiv->streamId());
+    co_await openTimeshift(eintrag->start(), neustartMinuten(*eintrag), archiv->streamId());
     co_return Neustart{Neustart::gestartet, eintrag->title};
 }
 

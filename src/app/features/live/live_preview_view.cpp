@@ -568,7 +568,7 @@ void LivePreviewView::spalteZeigen()
         m_folgeTitel[i]->setVisible(da);
         if (!da)
             continue;
-        m_folgeZeiten[i]->setText(ProgrammZeilen::uhrzeit(danach[i].start));
+        m_folgeZeiten[i]->setText(ProgrammZeilen::uhrzeit(danach[i].start()));
         const int breite = std::max(1, m_spalte->viewport()->width() - kVorschauZeitSpalte - 40);
         m_folgeTitel[i]->setText(m_folgeTitel[i]->fontMetrics().elidedText(danach[i].title, Qt::ElideRight, breite));
     }

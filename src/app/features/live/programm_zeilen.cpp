@@ -14,7 +14,7 @@ QString uhrzeit(const QDateTime &zeit)
 
 QString zeitspanne(const EpgEntry &entry)
 {
-    return uhrzeit(entry.start) + u'\u2013' + uhrzeit(entry.end);
+    return uhrzeit(entry.start()) + u'\u2013' + uhrzeit(entry.end());
 }
 
 std::optional<EpgEntry> laufend(const QList<EpgEntry> &entries, const Clock &clock)
@@ -32,7 +32,7 @@ QList<EpgEntry> folgende(const QList<EpgEntry> &entries, const Clock &clock, int
     for (const EpgEntry &e : entries) {
         if (danach.size() >= anzahl)
             break;
-        if (e.start.toMSecsSinceEpoch() > jetzt)
+        if (e.startMs > jetzt)
             danach.append(e);
     }
     return danach;
@@ -40,8 +40,8 @@ QList<EpgEntry> folgende(const QList<EpgEntry> &entries, const Clock &clock, int
 
 double fortschritt(const EpgEntry &entry, const Clock &clock)
 {
-    const qint64 beginn = entry.start.toMSecsSinceEpoch();
-    const qint64 gesamt = (entry.end.toMSecsSinceEpoch() - beginn) / 1000;
+    const qint64 beginn = entry.startMs;
+    const qint64 gesamt = (entry.endMs - beginn) / 1000;
     if (gesamt < 1)
         return 0.0;
     const qint64 vergangen = (clock.nowMs() - beginn) / 1000;
@@ -50,7 +50,7 @@ double fortschritt(const EpgEntry &entry, const Clock &clock)
 
 QString restZeile(const MessageTexts &texte, const EpgEntry &entry, const Clock &clock)
 {
-    const qint64 minuten = (entry.end.toMSecsSinceEpoch() - clock.nowMs()) / 60'000;
+    const qint64 minuten = (entry.endMs - clock.nowMs()) / 60'000;
     const QString rest = minuten >= 1 ? texte.liveNochMin(int(minuten)) : texte.liveGleichZuEnde();
     return zeitspanne(entry) + QStringLiteral("   \u00B7   ") + rest;
 }
