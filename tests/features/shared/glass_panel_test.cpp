@@ -164,6 +164,24 @@ TEST_F(GlassPanelTest, ShadowsAndFrostOnlyInPointerModeAtLevelZero)
     }
 }
 
+TEST_F(GlassPanelTest, APanelFillingItsParentLeavesTheCornersBesideItsRoundingAlone)
+{
+    // A tile is all panel: its shadow has no room outside and must not darken the square corners.
+    QWidget kachel;
+    kachel.setAutoFillBackground(true);
+    QPalette farben = kachel.palette();
+    farben.setColor(QPalette::Window, Qt::white);
+    kachel.setPalette(farben);
+    kachel.resize(200, 120);
+    GlassPanel *p = panel(20, false, &kachel);
+    p->move(0, 0);
+    kachel.show();
+    const QImage bild = kachel.grab().toImage();
+    for (const QPoint ecke : {QPoint(1, 1), QPoint(198, 1), QPoint(1, 118), QPoint(198, 118)})
+        EXPECT_EQ(bild.pixelColor(ecke), QColor(Qt::white)) << ecke.x() << "," << ecke.y();
+    EXPECT_NE(bild.pixelColor(100, 60), QColor(Qt::white)) << "the panel itself";
+}
+
 TEST(TolvekZeichenTest, RingsSpreadAndTheTriangleShowsOnlyAbovePlayZero)
 {
     const QColor amber = QColor::fromRgba(TolvekZeichen::kAmber);

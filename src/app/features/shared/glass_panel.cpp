@@ -78,7 +78,14 @@ protected:
     {
         if (m_bild.size() != size())
             m_bild = malen(size());
-        QPainter(this).drawImage(0, 0, m_bild);
+        QPainter painter(this);
+        // A parent without room around the panel (a tile that is all panel) cuts the shadow at its square edges,
+        // and the corners beside the rounded panel would show as dark squares: the shadow keeps to the parent's
+        // area rounded like the panel.
+        QPainterPath bereich;
+        bereich.addRoundedRect(QRectF(mapFromParent(QPoint(0, 0)), parentWidget()->size()), m_radius, m_radius);
+        painter.setClipPath(bereich);
+        painter.drawImage(0, 0, m_bild);
     }
 
 private:
