@@ -200,7 +200,7 @@ TEST(RadioPlayerState, PlaysALoopbackStreamOnTheRealEngine)
         ASSERT_TRUE(QTest::qWaitFor([&] { return gate.running() == 1 || state.fehler(); }, 20'000))
             << h.logLines().join(u'\n').toStdString();
         EXPECT_FALSE(state.fehler()) << state.fehler().value_or(QString()).toStdString();
-        EXPECT_GE(server.connections(), 1);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return server.connections() >= 1; }, 20'000));
     }
     EXPECT_EQ(gate.running(), 0);
     EXPECT_TRUE(QTest::qWaitFor([&] { return engine.isNull(); }, 20'000)) << "stopped and released after the page";

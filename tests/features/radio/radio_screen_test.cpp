@@ -153,6 +153,7 @@ TEST_F(RadioScreenTest, WithoutStationsBothAddButtonsOpenTheAddPageAndThereIsNoC
 {
     zeigen();
     EXPECT_TRUE(sichtbar(QStringLiteral("radio-leer")));
+    EXPECT_EQ(h.focusLabel(), QStringLiteral("radio-leer-hinzufuegen"));
     EXPECT_FALSE(sichtbar(QStringLiteral("radio-pruefen")));
     EXPECT_FALSE(sichtbar(QStringLiteral("radio-menue")));
     for (const char *knopf : {"radio-appbar", "radio-leer-hinzufuegen"}) {

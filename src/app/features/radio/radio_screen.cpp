@@ -53,6 +53,7 @@ const QString kPruefen = QStringLiteral("pruefen");
 constexpr int kSpalteBreite = 230;
 constexpr qint64 kPruefHinweisMs = 3000;
 constexpr int kLeerSymbol = 96;
+constexpr int kLeerBreite = 560;
 
 QSet<QString> alsMenge(const QStringList &ids)
 {
@@ -154,6 +155,7 @@ RadioScreen::RadioScreen(Scheduler &scheduler, Clock &clock, QWidget *parent, Ra
     auto *leerInnen = new QWidget(m_leer);
     auto *leerSpalte = new QVBoxLayout(leerInnen);
     leerSpalte->setSpacing(12);
+    leerSpalte->addStretch(1);
     auto *symbol = new QLabel(leerInnen);
     symbol->setObjectName(QStringLiteral("radio-leer-symbol"));
     symbol->setAlignment(Qt::AlignCenter);
@@ -166,13 +168,16 @@ RadioScreen::RadioScreen(Scheduler &scheduler, Clock &clock, QWidget *parent, Ra
     m_leerHinzufuegen = new QPushButton(leerInnen);
     m_leerHinzufuegen->setObjectName(QStringLiteral("radio-leer-hinzufuegen"));
     m_leerHinzufuegen->setProperty(kFilledProperty, true);
-    m_leerHinzufuegen->setIcon(materialIcon(kSymbolAdd, AppAccent::textColor()));
+    m_leerHinzufuegen->setIcon(
+        materialIcon(kSymbolAdd, AppAccent::byName(ProfileManager::instance().effectiveAccent()).onPrimary()));
     connect(m_leerHinzufuegen, &QPushButton::clicked, this, [this] { startDetached(hinzufuegenOeffnen()); });
     leerSpalte->addWidget(m_leerHinzufuegen, 0, Qt::AlignHCenter);
-    auto *leerLage = new QVBoxLayout(m_leer);
+    leerSpalte->addStretch(1);
+    // Side by side with stretches: the column gets the page's height, so its wrapped texts are never cut.
+    auto *leerLage = new QHBoxLayout(m_leer);
     leerLage->addStretch(1);
-    leerInnen->setMaximumWidth(560);
-    leerLage->addWidget(leerInnen, 0, Qt::AlignHCenter);
+    leerInnen->setFixedWidth(kLeerBreite);
+    leerLage->addWidget(leerInnen);
     leerLage->addStretch(1);
     m_stapel->addWidget(m_leer);
     zeile->addWidget(new TvContentArea(kBereich, m_stapel, koerper), 1);
@@ -222,6 +227,7 @@ QCoro::Task<> RadioScreen::erstesZeigen()
     co_await std::move(loading);
     if (!self)
         co_return;
+    m_geladen = true;
     aufbauen();
     // Once per screen: the stars of older versions become stations of a profile that has none.
     QCoro::Task<int> migrating = radioFavoritenUebernehmen();
@@ -325,9 +331,10 @@ void RadioScreen::aufbauen()
     m_pruefen->parentWidget()->setVisible(!stations.isEmpty());
 
     if (stations.isEmpty()) {
-        const bool hatteFokus = m_stapel->currentWidget() != m_leer;
         m_stapel->setCurrentWidget(m_leer);
-        if (hatteFokus && m_gezeigt) {
+        // The empty view's button takes the focus each time the view appears once the lists are read.
+        if (m_geladen && !m_leerFokussiert) {
+            m_leerFokussiert = true;
             const QPointer<QPushButton> knopf(m_leerHinzufuegen);
             afterFrame(this, [knopf] {
                 if (knopf && knopf->isVisible())
@@ -336,6 +343,7 @@ void RadioScreen::aufbauen()
         }
         return;
     }
+    m_leerFokussiert = false;
     // The same row stays current across a rebuild, and the focus stays in the list.
     const QString aktuell =
         m_liste->currentIndex().isValid() ? m_liste->currentIndex().data(kRowKeyRole).toString() : QString();

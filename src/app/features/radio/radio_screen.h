@@ -55,6 +55,8 @@ private:
     QString m_gruppe = kRadioAlle;
     RadioSortierung m_sortierung = RadioSortierung::eigene;
     bool m_gezeigt = false;
+    bool m_geladen = false;
+    bool m_leerFokussiert = false;
     bool m_tv;
 
     QWidget *m_leiste;
