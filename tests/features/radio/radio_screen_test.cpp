@@ -345,6 +345,18 @@ TEST_F(RadioScreenTvTest, KeysLeadFromTheColumnIntoTheRowsToThePlayerAndBack)
     ASSERT_EQ(h.focusLabel(), QStringLiteral("radio-appbar"));
     h.press(Qt::Key_Right);
     EXPECT_EQ(h.focusLabel(), QStringLiteral("radio-sortieren"));
+    // The sort menu by the remote: OK opens it, down and OK choose "A to Z".
+    h.press(Qt::Key_Select);
+    h.release(Qt::Key_Select);
+    auto *menue = finde<QMenu>(QStringLiteral("radio-sortier-menue"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menue->isVisible(); }, 5000));
+    // An open popup menu gets the keys itself, as the window system hands them to it.
+    for (int i = 0; i < 3 && menue->activeAction() != menue->actions().value(1); ++i)
+        QTest::keyClick(menue, Qt::Key_Down);
+    QTest::keyClick(menue, Qt::Key_Select);
+    h.waitForFrames();
+    EXPECT_EQ(m_screen->sortierung(), RadioSortierung::alpha);
+    EXPECT_FALSE(menue->isVisible());
     h.press(Qt::Key_Down);
     EXPECT_TRUE(QStringList({"Alpha", "Beta", "Gamma"}).contains(h.focusLabel())) << h.focusLabel().toStdString();
     for (int i = 0; i < 4 && h.focusLabel() != QStringLiteral("radio-appbar"); ++i)

@@ -34,6 +34,7 @@
 
 #include <QActionGroup>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -100,6 +101,7 @@ RadioScreen::RadioScreen(Scheduler &scheduler, Clock &clock, QWidget *parent, Ra
         gruppe->addAction(eintrag);
         connect(eintrag, &QAction::triggered, this, [this, sortierung] { setSortierung(sortierung); });
     }
+    m_sortMenue->installEventFilter(this);
     // popup() rather than the button's own menu handling, which runs a nested event loop until the menu closes.
     connect(m_sortieren, &QPushButton::clicked, m_sortMenue,
             [this] { m_sortMenue->popup(m_sortieren->mapToGlobal(QPoint(0, m_sortieren->height()))); });
@@ -263,6 +265,18 @@ void RadioScreen::keyPressEvent(QKeyEvent *event)
         return;
     }
     event->accept();
+}
+
+bool RadioScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    // The menu knows Return and Enter; the remote's OK (Select) chooses the entry as they do.
+    if (watched == m_sortMenue && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Select) {
+        QKeyEvent waehlen(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(m_sortMenue, &waehlen);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void RadioScreen::texteSetzen()
