@@ -94,7 +94,8 @@ QCoro::Task<> DownloadTransfer::runDownload(QPointer<RecordingTask> task, QStrin
     int abbrueche = 0;
     while (!task->cancelToken()->isCancelled()) {
         const qint64 vorher = groesse(teil);
-        const AbschnittErgebnis ergebnis = co_await ladeAbschnitt(task, url, vorher);
+        QCoro::Task<AbschnittErgebnis> abschnitt = ladeAbschnitt(task, url, vorher);
+        const AbschnittErgebnis ergebnis = co_await abschnitt;
         if (!*lebt || !task)
             co_return;
         if (ergebnis.ablehnung) {
@@ -225,7 +226,8 @@ QCoro::Task<AbschnittErgebnis> DownloadTransfer::ladeAbschnitt(QPointer<Recordin
     };
     m_scheduler.nachMs(kStillstandPruefungMs, waechter.get(), pruefen);
 
-    const HttpAntwort antwort = co_await m_client.senden(std::move(request));
+    QCoro::Task<HttpAntwort> senden = m_client.senden(std::move(request));
+    const HttpAntwort antwort = co_await senden;
     waechter.reset();
     if (!*lebt)
         co_return AbschnittErgebnis{};

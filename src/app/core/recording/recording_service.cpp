@@ -167,7 +167,9 @@ QCoro::Task<RecordingStart> RecordingService::startLiveRecording(QString streamU
     if (ziel.isEmpty())
         co_return RecordingStart{nullptr, kOrdnerFehler};
     m_reserviert.insert(ziel);
-    const bool eingetragen = co_await m_index.eintragen(ziel, RecordingMeta{aktivesProfil(), title, {}, {}, {}});
+    // The entry and the task are made before they are awaited: a temporary inside a co_await is destroyed twice here.
+    QCoro::Task<bool> eintragen = m_index.eintragen(ziel, RecordingMeta{aktivesProfil(), title, {}, {}, {}});
+    const bool eingetragen = co_await eintragen;
     if (!*lebt)
         co_return RecordingStart{};
     m_reserviert.remove(ziel);
@@ -187,7 +189,8 @@ QCoro::Task<> RecordingService::liveLaufen(QPointer<RecordingTask> task, QString
     int abbrueche = 0;
     bool angelegt = false;
     for (;;) {
-        empfangen = co_await liveAbschnitt(task, url, !angelegt, empfangen, until);
+        QCoro::Task<qint64> abschnitt = liveAbschnitt(task, url, !angelegt, empfangen, until);
+        empfangen = co_await abschnitt;
         if (!*lebt || !task)
             co_return;
         angelegt = angelegt || QFileInfo::exists(pfad);
@@ -256,7 +259,8 @@ QCoro::Task<qint64> RecordingService::liveAbschnitt(QPointer<RecordingTask> task
         const qint64 groesse = datei.size();
         task->publish({RecordingState::running, groesse > 0 ? groesse : empfangen});
     };
-    const HttpAntwort antwort = co_await m_client->senden(std::move(request));
+    QCoro::Task<HttpAntwort> senden = m_client->senden(std::move(request));
+    const HttpAntwort antwort = co_await senden;
     datei.close();
     if (!*lebt || !task)
         co_return empfangen;
@@ -293,8 +297,9 @@ QCoro::Task<RecordingStart> RecordingService::startVodDownload(QString streamUrl
         co_return RecordingStart{nullptr, kOrdnerFehler};
     }
     m_reserviert.insert(ziel);
-    const bool eingetragen =
-        co_await m_index.eintragen(ziel, RecordingMeta{aktivesProfil(), title, cover.value_or(QString()), dur, fsk});
+    QCoro::Task<bool> eintragen =
+        m_index.eintragen(ziel, RecordingMeta{aktivesProfil(), title, cover.value_or(QString()), dur, fsk});
+    const bool eingetragen = co_await eintragen;
     if (!*lebt)
         co_return RecordingStart{};
     m_reserviert.remove(ziel);
@@ -382,7 +387,8 @@ QCoro::Task<> RecordingService::schlangeAbarbeiten()
         if (!naechster.task)
             continue;
         try {
-            co_await m_transfer->runDownload(naechster.task, naechster.url);
+            QCoro::Task<> transfer = m_transfer->runDownload(naechster.task, naechster.url);
+            co_await transfer;
         } catch (...) {
             // The downloads still queued wait for the next start of the queue.
             if (*lebt) {
