@@ -223,7 +223,9 @@ QCoro::Task<> StartAblauf::ausfuehren()
     // Every file that keeps sealed values belongs in this check.
     schritt("Siegelpruefung", [] {
         Geheimfach::instance().setSealedValuesCheck([] {
-            return Geheimfach::fileHoldsSealedValue(AppPaths::supportDir() + QLatin1Char('/') + AppSettings::kFileName);
+            const QString dir = AppPaths::supportDir() + QLatin1Char('/');
+            return Geheimfach::fileHoldsSealedValue(dir + AppSettings::kFileName) ||
+                   Geheimfach::fileHoldsSealedValue(dir + ScheduledRecordingService::kFileName);
         });
     });
     co_await schrittAbwarten("AppSettings.load", [] { return AppSettings::instance().load(); });

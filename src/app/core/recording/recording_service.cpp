@@ -180,6 +180,15 @@ QCoro::Task<RecordingStart> RecordingService::startLiveRecording(QString streamU
     co_return RecordingStart{task, {}};
 }
 
+RecordingTask *RecordingService::registerFailedStart(const QString &title, const QString &message)
+{
+    auto *task = new RecordingTask(title, RecordingType::live, QString(), m_clock.now(), aktivesProfil(), this);
+    task->publish({RecordingState::error, 0, {}, message});
+    m_tasks.prepend(task);
+    neuVeroeffentlichen();
+    return task;
+}
+
 QCoro::Task<> RecordingService::liveLaufen(QPointer<RecordingTask> task, QString url, QDateTime until, QString ordner)
 {
     const std::shared_ptr<bool> lebt = m_lebt;

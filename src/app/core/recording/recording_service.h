@@ -82,6 +82,9 @@ public:
 
     /// Starts recording `streamUrl` into "<safe title>_<start>.ts"; after `until` no reconnection is tried.
     QCoro::Task<RecordingStart> startLiveRecording(QString streamUrl, QString title, QDateTime until);
+    /// Lists a live recording that could not begin as a task in `error` with `message`, so that the recordings
+    /// screen shows what did not happen.
+    RecordingTask *registerFailedStart(const QString &title, const QString &message);
     /// Books one unit of the daily quota and queues the download of a film; no task when none is granted.
     QCoro::Task<RecordingStart> startVodDownload(QString streamUrl, QString title, std::optional<QString> cover,
                                                  std::optional<qint64> dur, std::optional<qint64> fsk);
