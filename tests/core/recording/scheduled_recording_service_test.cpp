@@ -119,6 +119,7 @@ TEST_F(ScheduledRecordingTest, AProgrammeOnNowRecordsAtOnceUntilItsEndAndLeavesT
     EXPECT_EQ(stored(), Json::array());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !server.requests().isEmpty(); }, kWarteMs));
     EXPECT_EQ(ziele(), QList<QByteArray>{"/live/u/p/7.ts"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(outcome.task->path()).size() > 0; }, kWarteMs));
 
     scheduler.advanceMs(2 * 3600'000 - 60'000);
     EXPECT_TRUE(outcome.task->isRunning());

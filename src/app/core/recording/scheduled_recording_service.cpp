@@ -118,7 +118,7 @@ QCoro::Task<RecordingOutcome> ScheduledRecordingService::schedule(QString channe
     // An Xtream channel's address is built from the access of the day it begins: the password may change before.
     const bool xtream = streamId > 0 && AppSettings::instance().sourceKind == SourceKind::xtream;
     ScheduledRecording entry{neueId(), channelName, streamId, xtream ? QString() : streamUrl, title, start, end};
-    if (!schedulefile::aufStreamIdUmstellen(entry))
+    if (entry.aufgeloesteUrl().isEmpty())
         co_return RecordingOutcome::failed(kOhneAdresse);
     QList<ScheduledRecording> list = scheduled.value();
     list.append(entry);
