@@ -172,8 +172,10 @@ QCoro::Task<> EpgGuideScreen::record(QPointer<QWidget> sheet, int row, EpgEntry 
 {
     QPointer<EpgGuideScreen> self(this);
     const LiveChannel channel = m_channels.at(row);
-    const RecordingOutcome outcome = co_await ScheduledRecordingService::instance().schedule(
+    // Made before it is awaited: g++ 12 destroys temporaries inside a co_await expression twice.
+    QCoro::Task<RecordingOutcome> planen = ScheduledRecordingService::instance().schedule(
         channel.name(), channel.streamId(), channel.url(), entry.title, entry.start(), entry.end());
+    const RecordingOutcome outcome = co_await planen;
     if (!self || !sheet || !sheet->isVisible())
         co_return;
     static_cast<AntwortDialog *>(sheet.data())->closeNow();

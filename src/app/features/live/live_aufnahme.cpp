@@ -22,8 +22,10 @@ QCoro::Task<LiveAufnahme::Start> LiveAufnahme::starten(LiveChannel kanal, std::o
     const QString titel = laufend ? laufend->title : standardTitel;
     const QDateTime ende = minuten ? jetzt.addSecs(qint64(*minuten) * 60) : laufend ? laufend->end() : jetzt;
     QPointer<LiveAufnahme> self(this);
-    const RecordingOutcome ausgang = co_await ScheduledRecordingService::instance().schedule(
+    // Made before it is awaited: g++ 12 destroys temporaries inside a co_await expression twice.
+    QCoro::Task<RecordingOutcome> planen = ScheduledRecordingService::instance().schedule(
         kanal.name(), kanal.streamId(), kanal.url(), titel, jetzt, ende);
+    const RecordingOutcome ausgang = co_await planen;
     if (!self)
         co_return Start{ende, std::nullopt};
     RecordingTask *task = ausgang.kind == RecordingOutcome::Kind::started ? ausgang.task : nullptr;
