@@ -190,10 +190,15 @@ TEST_F(ScheduledRecordingTest, AnM3uChannelKeepsItsIdAndSealedAddressAcrossARest
     const QString versiegelt = QString::fromStdString(eintrag.at("streamUrl").get<std::string>());
     EXPECT_TRUE(versiegelt.startsWith(u"g1:"_s));
     EXPECT_FALSE(versiegelt.contains(u"geheim"_s));
+    // A list that names a channel by an Xtream live address, without an id: the address is the channel's own.
+    const QString liste = u"http://liste.example/live/a/b/55.ts"_s;
+    planen(u"Liste"_s, 0, liste, u"Nachrichten"_s, 7200'000, 3600'000);
 
     starten();
-    ASSERT_EQ(plan->scheduled.value().size(), 1);
+    ASSERT_EQ(plan->scheduled.value().size(), 2);
     EXPECT_EQ(plan->scheduled.value().first().streamUrl.text(), adresse);
+    EXPECT_EQ(plan->scheduled.value().last().streamId, 0);
+    EXPECT_EQ(plan->scheduled.value().last().streamUrl.text(), liste);
     scheduler.advanceMs(3600'000);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !server.requests().isEmpty(); }, kWarteMs));
     EXPECT_EQ(ziele(), QList<QByteArray>{"/m3u/kanal.ts?token=geheim"});

@@ -79,10 +79,13 @@ QCoro::Task<> ScheduledRecordingService::init()
     co_await fach.oeffnen();
     QList<ScheduledRecording> kept;
     for (ScheduledRecording entry : *taken) {
+        // Only older files hold plain addresses: a sealed one was given to this service and stays the channel's own,
+        // even when an M3U list names its channel by an Xtream live address.
+        if (!schedulefile::aufStreamIdUmstellen(entry) || entry.end <= m_clock.now())
+            continue;
         QCoro::Task<SealedValue> opening = fach.openStored(entry.streamUrl.text());
         entry.streamUrl = co_await opening;
-        if (schedulefile::aufStreamIdUmstellen(entry) && entry.end > m_clock.now())
-            kept.append(std::move(entry));
+        kept.append(std::move(entry));
     }
     if (!*lebt)
         co_return;
