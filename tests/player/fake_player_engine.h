@@ -204,8 +204,8 @@ public:
     bool vordergrund = true;
     QStringList log;
 
-    void add(PlayerController *) override { log << QStringLiteral("anmelden"); }
-    void remove(PlayerController *) override { log << QStringLiteral("abmelden"); }
+    void add(RegistrierterPlayer *) override { log << QStringLiteral("anmelden"); }
+    void remove(RegistrierterPlayer *) override { log << QStringLiteral("abmelden"); }
     bool inBackground() const override { return hintergrund; }
     bool foregroundActive() const override { return vordergrund; }
 };

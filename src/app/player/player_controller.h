@@ -1,7 +1,8 @@
 #pragma once
 
+#include "core/playback/registrierter_player.h"
+#include "core/player/player_messung.h"
 #include "player/bild_format.h"
-#include "player/player_messung.h"
 #include "player/player_tracks.h"
 
 #include <QCoro/QCoroTask>
@@ -38,19 +39,19 @@ public:
 /// A screen creates its player, calls `init` once, opens streams, stops them and finally calls `dispose`.
 /// Operations that need the engine raise `PlayerZustandsFehler` before `init` and after `dispose`;
 /// engine errors never raise but arrive filtered on `error`.
-class PlayerController : public QObject
+class PlayerController : public RegistrierterPlayer
 {
     Q_OBJECT
 public:
     using Dauer = std::chrono::milliseconds;
 
-    using QObject::QObject;
+    using RegistrierterPlayer::RegistrierterPlayer;
 
     /// The player for films, episodes and files: not live, with the safe decoder the settings choose for films.
     static std::unique_ptr<PlayerController> fuerFilm();
 
     /// True for players made for live streams.
-    virtual bool live() const = 0;
+    bool live() const override = 0;
     /// The buffer length in seconds the player started with; later buffer changes leave it alone.
     virtual int bufferSecs() = 0;
 
@@ -62,9 +63,9 @@ public:
     virtual QCoro::Task<void> open(QString address, QMap<QString, QString> headers = {}, bool play = true,
                                    std::optional<Dauer> startAt = std::nullopt) = 0;
     virtual QCoro::Task<void> play() = 0;
-    virtual QCoro::Task<void> pause() = 0;
+    QCoro::Task<void> pause() override = 0;
     virtual QCoro::Task<void> playOrPause() = 0;
-    virtual QCoro::Task<void> stop() = 0;
+    QCoro::Task<void> stop() override = 0;
     virtual QCoro::Task<void> seek(Dauer position) = 0;
     /// 0 to 100.
     virtual QCoro::Task<void> setVolume(double volume) = 0;
@@ -94,7 +95,7 @@ public:
     virtual bool pictureIsBottleneck() const { return false; }
 
 signals:
-    void playingChanged(bool playing);
+    // `playingChanged` is declared by `RegistrierterPlayer`.
     void completed(bool completed);
     void positionChanged(std::chrono::milliseconds position);
     void durationChanged(std::chrono::milliseconds duration);

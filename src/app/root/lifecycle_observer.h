@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/utils/lebens_phase.h"
+
 #include <QObject>
 #include <QPointer>
 #include <optional>
@@ -9,9 +11,6 @@ class QWidget;
 namespace tolvek {
 
 class Clock;
-
-/// The application's lifecycle as the rest of the program sees it.
-enum class LebensPhase { resumed, inactive, hidden, paused, detached };
 
 /// Follows the lifecycle: flushes the sync data and the programme-guide store when the application leaves the
 /// foreground or closes, notes the clean end when it closes, and on a return to the foreground (the first one,

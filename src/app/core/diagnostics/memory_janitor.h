@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/utils/lebens_phase.h"
 #include "core/utils/seam.h"
-#include "root/lifecycle_observer.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "player/player_messung.h"
-#include "player/schwarzbild_waechter.h"
+#include "core/player/player_messung.h"
+#include "core/player/schwarzbild_waechter.h"
 
 #include <QObject>
 #include <QString>

@@ -1,8 +1,8 @@
 #include "core/playback/player_registry.h"
 
 #include "core/diagnostics/crash_log.h"
+#include "core/playback/registrierter_player.h"
 #include "core/utils/detached_task.h"
-#include "player/player_controller.h"
 
 #include <QHash>
 #include <QList>
@@ -14,9 +14,9 @@ namespace {
 
 struct Zustand
 {
-    QList<PlayerController *> offen;
-    QList<PlayerController *> spielend;
-    QHash<PlayerController *, QMetaObject::Connection> abos;
+    QList<RegistrierterPlayer *> offen;
+    QList<RegistrierterPlayer *> spielend;
+    QHash<RegistrierterPlayer *, QMetaObject::Connection> abos;
     bool weg = false;
     bool gestartet = false;
     std::optional<LebensPhase> phase;
@@ -52,18 +52,18 @@ void filmGestoppt(const QString &grund)
         zustand().beiFilmStopp(grund);
 }
 
-QList<QPointer<PlayerController>> kopie()
+QList<QPointer<RegistrierterPlayer>> kopie()
 {
-    QList<QPointer<PlayerController>> out;
-    for (PlayerController *p : std::as_const(zustand().offen))
-        out << QPointer<PlayerController>(p);
+    QList<QPointer<RegistrierterPlayer>> out;
+    for (RegistrierterPlayer *p : std::as_const(zustand().offen))
+        out << QPointer<RegistrierterPlayer>(p);
     return out;
 }
 
 // A player that went away while an earlier one was awaited is skipped.
-QCoro::Task<> anhaltenOderStoppen(QList<QPointer<PlayerController>> players, bool nurLiveStoppen)
+QCoro::Task<> anhaltenOderStoppen(QList<QPointer<RegistrierterPlayer>> players, bool nurLiveStoppen)
 {
-    for (const QPointer<PlayerController> &player : players) {
+    for (const QPointer<RegistrierterPlayer> &player : players) {
         if (!player)
             continue;
         try {
@@ -76,7 +76,7 @@ QCoro::Task<> anhaltenOderStoppen(QList<QPointer<PlayerController>> players, boo
     }
 }
 
-QCoro::Task<> stillStoppen(QPointer<PlayerController> player)
+QCoro::Task<> stillStoppen(QPointer<RegistrierterPlayer> player)
 {
     if (!player)
         co_return;
@@ -141,14 +141,14 @@ void PlayerRegistry::setBeiFilmStopp(std::function<void(const QString &)> hook)
     zustand().beiFilmStopp = std::move(hook);
 }
 
-void PlayerRegistry::anmelden(PlayerController *player)
+void PlayerRegistry::anmelden(RegistrierterPlayer *player)
 {
     if (!player || zustand().offen.contains(player))
         return;
     zustand().offen.append(player);
     if (!player->live()) {
         zustand().abos.insert(
-            player, QObject::connect(player, &PlayerController::playingChanged, player, [player](bool playing) {
+            player, QObject::connect(player, &RegistrierterPlayer::playingChanged, player, [player](bool playing) {
                 if (playing) {
                     if (!zustand().spielend.contains(player))
                         zustand().spielend.append(player);
@@ -163,7 +163,7 @@ void PlayerRegistry::anmelden(PlayerController *player)
     }
 }
 
-void PlayerRegistry::abmelden(PlayerController *player)
+void PlayerRegistry::abmelden(RegistrierterPlayer *player)
 {
     if (!zustand().offen.removeOne(player))
         return;
@@ -206,7 +206,7 @@ QString PlayerRegistry::uebersicht()
         return QStringLiteral("0");
     QStringList klassen;
     QHash<QString, int> anzahl;
-    for (PlayerController *p : std::as_const(zustand().offen)) {
+    for (RegistrierterPlayer *p : std::as_const(zustand().offen)) {
         QString name = QString::fromLatin1(p->metaObject()->className());
         name = name.mid(name.lastIndexOf(QLatin1Char(':')) + 1);
         if (!anzahl.contains(name))

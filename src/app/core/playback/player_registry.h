@@ -1,6 +1,6 @@
 #pragma once
 
-#include "root/lifecycle_observer.h"
+#include "core/utils/lebens_phase.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -10,7 +10,7 @@
 
 namespace tolvek {
 
-class PlayerController;
+class RegistrierterPlayer;
 
 /// Knows every player between its `init` and its `dispose` and the application's lifecycle: in the
 /// background live players are stopped, all others paused, and players refuse to open streams. It also
@@ -24,8 +24,8 @@ public:
 
     /// Makes the registry follow the lifecycle phases; once per process, further calls do nothing.
     static void start();
-    static void anmelden(PlayerController *player);
-    static void abmelden(PlayerController *player);
+    static void anmelden(RegistrierterPlayer *player);
+    static void abmelden(RegistrierterPlayer *player);
     /// Stops the live players and pauses all others, in registration order; failures are ignored.
     static QCoro::Task<> alleAnhalten(QString grund);
     /// Stops every player in registration order; failures are ignored.

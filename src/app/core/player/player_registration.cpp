@@ -4,12 +4,12 @@
 
 namespace tolvek {
 
-void PlayerRegistration::add(PlayerController *player)
+void PlayerRegistration::add(RegistrierterPlayer *player)
 {
     PlayerRegistry::anmelden(player);
 }
 
-void PlayerRegistration::remove(PlayerController *player)
+void PlayerRegistration::remove(RegistrierterPlayer *player)
 {
     PlayerRegistry::abmelden(player);
 }
