@@ -1,88 +1,23 @@
 #include "features/settings/kategorie_wahl.h"
 #include "features/settings/kategorie_haken_modell.h"
 
-#include "core/config/app_theme.h"
 #include "core/config/category_order_store.h"
 #include "core/profiles/adult_filter.h"
-#include "core/profiles/profile_manager.h"
 #include "core/utils/detached_task.h"
+#include "features/settings/haken_zeile.h"
 #include "features/settings/kategorien_ansicht.h"
 #include "features/settings/zeilen_liste.h"
 #include "features/shared/after_frame.h"
 #include "features/shared/focus_node.h"
-#include "features/shared/focus_ring.h"
 #include "l10n/app_localizations.h"
 
-#include <QAbstractListModel>
 #include <QEvent>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
-#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace tolvek {
-
-namespace {
-
-
-QColor wahlMitDeckkraft(QColor farbe, qreal deckkraft)
-{
-    farbe.setAlphaF(float(deckkraft));
-    return farbe;
-}
-
-// A tick row: the box at the start, the name, the item count at the end.
-class WahlZeile final : public QStyledItemDelegate
-{
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override
-    {
-        return {200, KategorieWahl::kZeilenHoehe};
-    }
-
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        const QRectF r = option.rect;
-        const QColor text = AppAccent::textColor();
-        if (option.state & QStyle::State_MouseOver)
-            painter->fillRect(r, wahlMitDeckkraft(Qt::white, 0.05));
-        const qreal mitte = r.center().y();
-        const bool an = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
-        paintHaken(*painter, QRectF(r.left() + 18, mitte - 10, 20, 20), an,
-                   AppAccent::byName(ProfileManager::instance().effectiveAccent()).primary(), wahlMitDeckkraft(text, 0.7));
-        qreal rechts = r.right() - 18;
-        const QVariant anzahl = index.data(KategorieHakenModell::kAnzahlRolle);
-        const QFont klein = textFont(TextStyle::body, option.font);
-        if (anzahl.isValid()) {
-            const QString zahl = QString::number(anzahl.toInt());
-            painter->setFont(klein);
-            painter->setPen(wahlMitDeckkraft(text, 0.6));
-            const qreal breite = QFontMetricsF(klein).horizontalAdvance(zahl);
-            painter->drawText(QRectF(rechts - breite, r.top(), breite, r.height()), Qt::AlignVCenter, zahl);
-            rechts -= breite + 16;
-        }
-        const QFont name = textFont(TextStyle::heading, option.font);
-        painter->setFont(name);
-        painter->setPen(text);
-        const QRectF feld(r.left() + 58, r.top(), std::max<qreal>(0, rechts - r.left() - 58), r.height());
-        painter->drawText(feld, Qt::AlignLeft | Qt::AlignVCenter,
-                          QFontMetricsF(name).elidedText(index.data().toString(), Qt::ElideRight, feld.width()));
-        const auto *view = qobject_cast<const QAbstractItemView *>(option.widget);
-        if (view && view->hasFocus() && view->currentIndex() == index)
-            paintFocusRing(*painter, r.adjusted(2, 2, -2, -2));
-        painter->restore();
-    }
-};
-
-} // namespace
-
 
 KategorieWahl::KategorieWahl(QString titel, QStringList auswahl, KategorienLader lader,
                              std::function<void(QStringList)> speichern, QWidget *parent)
@@ -100,7 +35,7 @@ KategorieWahl::KategorieWahl(QString titel, QStringList auswahl, KategorienLader
 
     m_liste = new ZeilenListe(kZeilenHoehe, this);
     m_liste->setObjectName(QStringLiteral("kategorie-wahl-liste"));
-    m_liste->setItemDelegate(new WahlZeile(m_liste));
+    m_liste->setItemDelegate(new HakenZeile({kZeilenHoehe, 18, 58, TextStyle::heading, TextStyle::body}, m_liste));
     m_modell->setAngehakt(m_gewaehlt);
     m_liste->setModel(m_modell);
     m_ansicht = new KategorienAnsicht(QStringLiteral("kategorie-wahl"), m_liste, this);

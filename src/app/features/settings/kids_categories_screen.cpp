@@ -2,11 +2,11 @@
 #include "features/settings/kategorie_haken_modell.h"
 
 #include "core/config/app_settings.h"
-#include "core/config/app_theme.h"
 #include "core/config/category_order_store.h"
 #include "core/profiles/adult_filter.h"
 #include "core/profiles/profile_manager.h"
 #include "core/utils/detached_task.h"
+#include "features/settings/haken_zeile.h"
 #include "features/settings/kategorien_ansicht.h"
 #include "features/settings/zeilen_liste.h"
 #include "features/shared/focus_node.h"
@@ -14,81 +14,14 @@
 #include "features/shared/symbol_icon.h"
 #include "l10n/app_localizations.h"
 
-#include <QAbstractListModel>
 #include <QEvent>
 #include <QLabel>
-#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
 namespace tolvek {
-
-namespace {
-
-
-QColor kidsGedimmt(QColor farbe, qreal deckkraft)
-{
-    farbe.setAlphaF(float(deckkraft));
-    return farbe;
-}
-
-// A compact tick row: the box, the name, the item count at the end. The focus ring comes from the base.
-class KidsHakenZeile final : public FocusRingDelegate
-{
-public:
-    using FocusRingDelegate::FocusRingDelegate;
-
-    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override
-    {
-        return {200, KidsCategoriesScreen::kZeilenHoehe};
-    }
-
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        FocusRingDelegate::paint(painter, option, index);
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        const QRectF r = option.rect;
-        const QColor text = AppAccent::textColor();
-        const qreal mitte = r.center().y();
-        const bool an = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
-        paintHaken(*painter, QRectF(r.left() + 16, mitte - 10, 20, 20), an,
-                   AppAccent::byName(ProfileManager::instance().effectiveAccent()).primary(), kidsGedimmt(text, 0.7));
-        qreal rechts = r.right() - 16;
-        const QVariant anzahl = index.data(KategorieHakenModell::kAnzahlRolle);
-        const QFont klein = textFont(TextStyle::caption, option.font);
-        if (anzahl.isValid()) {
-            const QString zahl = QString::number(anzahl.toInt());
-            painter->setFont(klein);
-            painter->setPen(kidsGedimmt(text, 0.6));
-            const qreal breite = QFontMetricsF(klein).horizontalAdvance(zahl);
-            painter->drawText(QRectF(rechts - breite, r.top(), breite, r.height()), Qt::AlignVCenter, zahl);
-            rechts -= breite + 16;
-        }
-        const QFont name = textFont(TextStyle::body, option.font);
-        painter->setFont(name);
-        painter->setPen(text);
-        const QRectF feld(r.left() + 52, r.top(), std::max<qreal>(0, rechts - r.left() - 52), r.height());
-        painter->drawText(feld, Qt::AlignLeft | Qt::AlignVCenter,
-                          QFontMetricsF(name).elidedText(index.data().toString(), Qt::ElideRight, feld.width()));
-        painter->restore();
-    }
-
-protected:
-    // The row's content is drawn above; the base only lays the hover and the ring.
-    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
-    {
-        FocusRingDelegate::initStyleOption(option, index);
-        option->text.clear();
-        option->features &= ~QStyleOptionViewItem::HasCheckIndicator;
-        option->state &= ~QStyle::State_Selected;
-    }
-};
-
-} // namespace
-
 
 KidsCategoriesScreen::KidsCategoriesScreen(std::shared_ptr<Profile> profile, QString section, QString title,
                                            KategorienLader loader, QWidget *parent)
@@ -103,7 +36,7 @@ KidsCategoriesScreen::KidsCategoriesScreen(std::shared_ptr<Profile> profile, QSt
 
     m_liste = new ZeilenListe(kZeilenHoehe, this);
     m_liste->setObjectName(QStringLiteral("kids-categories-list"));
-    m_liste->setItemDelegate(new KidsHakenZeile(m_liste));
+    m_liste->setItemDelegate(new HakenZeile({kZeilenHoehe, 16, 52, TextStyle::body, TextStyle::caption}, m_liste));
     m_liste->setModel(m_modell);
     m_ansicht = new KategorienAnsicht(QStringLiteral("kids-categories"), m_liste, this);
     body()->addWidget(m_ansicht);
