@@ -2,6 +2,7 @@
 #include "core/metadata/genre_cache.h"
 #include "core/utils/safe_file.h"
 #include "core/xtream/release_date_cache.h"
+#include "metadata_files.h"
 #include "support/held_worker_pool.h"
 #include "support/temp_app_root.h"
 
@@ -17,6 +18,8 @@
 #include <memory>
 
 using namespace tolvek;
+
+using test::CountedWrites;
 
 namespace {
 
@@ -34,28 +37,6 @@ nlohmann::json fileJson(const QString &path)
         return nullptr;
     return nlohmann::json::parse(file.readAll().toStdString(), nullptr, false);
 }
-
-// Counts the renames over one file, each one finished write of it, and fails them on demand.
-class CountedWrites final : public SafeFileCalls
-{
-public:
-    explicit CountedWrites(QString path) : m_path(std::move(path)) { Seam<SafeFileCalls>::install(this); }
-    ~CountedWrites() override { Seam<SafeFileCalls>::install(nullptr); }
-    bool renameOver(const QString &from, const QString &to) override
-    {
-        if (to != m_path)
-            return SafeFileCalls::renameOver(from, to);
-        if (failing)
-            return false;
-        ++writes;
-        return SafeFileCalls::renameOver(from, to);
-    }
-    std::atomic<int> writes = 0;
-    std::atomic<bool> failing = false;
-
-private:
-    QString m_path;
-};
 
 // Holds the file worker in the rename of a write of its own, so that the file work queued meanwhile waits.
 class HeldFileWorker final : public SafeFileCalls

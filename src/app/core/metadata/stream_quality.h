@@ -2,6 +2,9 @@
 
 #include <QString>
 #include <QtGlobal>
+
+#include <nlohmann/json_fwd.hpp>
+
 #include <optional>
 
 namespace tolvek {
@@ -23,6 +26,14 @@ struct StreamQuality
     QString resolution() const;
     /// "<Mbit/s with one decimal> Mbit/s"; empty for no rate.
     QString rateLabel() const;
+    /// The resolution and the rate, the empty ones left out, joined by " · ".
+    QString summary() const;
+
+    /// The stored form: "w", "h", "kbps", "int" (only when known) and "at".
+    nlohmann::ordered_json toJson() const;
+    /// A measurement only from an object whose "h" is above 0; missing or non-numeric numbers read as 0, and "int"
+    /// must be a boolean or missing.
+    static std::optional<StreamQuality> fromJson(const nlohmann::ordered_json &value);
 };
 
 } // namespace tolvek
