@@ -194,11 +194,6 @@ TEST(StartWerte, RunningTimeRatingAndFreshness)
         EXPECT_EQ(laufzeitText(f.sekunden), f.text) << f.sekunden.value_or(-1);
     EXPECT_EQ(bewertungText(7.5), u"7,5"_s);
     EXPECT_EQ(bewertungText(8), u"8,0"_s);
-
-    const std::chrono::milliseconds stunde = std::chrono::hours(1);
-    EXPECT_TRUE(istFrisch(1000, 1000 + kStartStundeMs, stunde));
-    EXPECT_FALSE(istFrisch(1000, 1001 + kStartStundeMs, stunde));
-    EXPECT_FALSE(istFrisch(0, 10, stunde)) << "a time from the first sync is never new";
 }
 
 TEST(StartWerte, CardRulesForNarrowWideAndCompactSpace)

@@ -102,8 +102,7 @@ QCoro::Task<> LiveScreenState::load(QString neueSenderName)
         ids.insert(channel.streamId());
     const AppSettings &settings = AppSettings::instance();
     NewItemsTracker &tracker = NewItemsTracker::instance();
-    startDetached(
-        tracker.syncLive(std::move(ids), settings.xtreamHost + QLatin1Char('|') + settings.xtreamUsername.text()));
+    startDetached(tracker.syncLive(std::move(ids), NewItemsTracker::accountKey(settings)));
     const QStringList adult = AdultFilter::adultCategoryIds(kategorien.value);
     m_adultIds = QSet<QString>(adult.cbegin(), adult.cend());
     m_rows.neu(kanaele.value);

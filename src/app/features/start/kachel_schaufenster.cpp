@@ -80,7 +80,7 @@ kachelSchaufensterLaden(StartQuelle quelle, std::function<LinkedHash<qint64, Med
                 continue;
             if (const MediaProgress *stand = unfertig.find(film.streamId()))
                 weiter.append({film, *stand});
-            if (istFrisch(tracker.firstSeenMovie(film.streamId()), jetzt, fenster))
+            if (NewItemsTracker::isFresh(tracker.firstSeenMovie(film.streamId()), jetzt, fenster))
                 neueFilme.append(film);
         }
     } catch (const std::exception &e) {
@@ -109,7 +109,7 @@ kachelSchaufensterLaden(StartQuelle quelle, std::function<LinkedHash<qint64, Med
         for (const SeriesItem &serie : serien.value) {
             if (serie.cover().value_or(QString()).isEmpty() ||
                 !kinderDuerfen(profil, FskCache::instance().seriesFsk(serie.seriesId())) ||
-                !istFrisch(tracker.firstSeenSeries(serie.seriesId()), jetzt, fenster))
+                !NewItemsTracker::isFresh(tracker.firstSeenSeries(serie.seriesId()), jetzt, fenster))
                 continue;
             neueSerien.append(serie);
         }

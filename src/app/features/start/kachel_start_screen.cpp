@@ -3,6 +3,7 @@
 #include "core/bilder/plakat_lader.h"
 #include "core/config/app_settings.h"
 #include "core/config/app_theme.h"
+#include "core/metadata/new_items_tracker.h"
 #include "core/profiles/profile_manager.h"
 #include "core/utils/clock.h"
 #include "core/utils/detached_task.h"
@@ -705,7 +706,7 @@ void KachelStartScreen::laden()
         self->aufbauen();
     };
     startDetached(ablauf(QPointer<KachelStartScreen>(this), m_quelle, m_offen, ProfileManager::instance().active(),
-                         startKonto(AppSettings::instance()), &m_clock));
+                         NewItemsTracker::accountKey(AppSettings::instance()), &m_clock));
 }
 
 void KachelStartScreen::uhrTakt()

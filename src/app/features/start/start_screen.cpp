@@ -4,6 +4,7 @@
 #include "core/config/app_settings.h"
 #include "core/config/app_theme.h"
 #include "core/config/branding.h"
+#include "core/metadata/new_items_tracker.h"
 #include "core/profiles/profile_manager.h"
 #include "core/utils/clock.h"
 #include "core/utils/detached_task.h"
@@ -760,7 +761,7 @@ void StartScreen::laden()
         self->arm();
     };
     startDetached(ablauf(QPointer<StartScreen>(this), m_quelle, ProfileManager::instance().active(),
-                         startKonto(AppSettings::instance()), &m_clock));
+                         NewItemsTracker::accountKey(AppSettings::instance()), &m_clock));
 }
 
 void StartScreen::ensureDetails(int i)

@@ -95,16 +95,6 @@ StartQuelle StartQuelle::vom(const XtreamClient &client)
             [client](VodItem film) { return client.getVodDetails(std::move(film)); }};
 }
 
-bool istFrisch(qint64 zeitMs, qint64 jetztMs, std::chrono::milliseconds fenster)
-{
-    return zeitMs > 0 && jetztMs - zeitMs <= fenster.count();
-}
-
-QString startKonto(const AppSettings &settings)
-{
-    return settings.xtreamHost + QLatin1Char('|') + settings.xtreamUsername.text();
-}
-
 QCoro::Task<std::optional<QList<Tafel>>> tafelnSammeln(StartQuelle quelle, Profile profil, QString konto,
                                                        const Clock *clock, QPointer<QObject> seite,
                                                        std::function<void(StartSchritt)> schritt)
@@ -139,7 +129,7 @@ QCoro::Task<std::optional<QList<Tafel>>> tafelnSammeln(StartQuelle quelle, Profi
                 if (!hatBild(film.icon()) || film.adult() ||
                     !inKategorien(film.categoryId(), profil.startFilmKategorien) ||
                     !kinderDuerfen(profil, FskCache::instance().movieFsk(film.streamId())) ||
-                    !istFrisch(tracker.firstSeenMovie(film.streamId()), jetzt, fenster))
+                    !NewItemsTracker::isFresh(tracker.firstSeenMovie(film.streamId()), jetzt, fenster))
                     continue;
                 const std::optional<QDateTime> added = film.added();
                 gesammelt.append(
@@ -162,7 +152,7 @@ QCoro::Task<std::optional<QList<Tafel>>> tafelnSammeln(StartQuelle quelle, Profi
                 const qint64 gesehen = tracker.firstSeenSeries(serie.seriesId());
                 if (!hatBild(serie.cover()) || !inKategorien(serie.categoryId(), profil.startSerienKategorien) ||
                     !kinderDuerfen(profil, FskCache::instance().seriesFsk(serie.seriesId())) ||
-                    !istFrisch(gesehen, jetzt, fenster))
+                    !NewItemsTracker::isFresh(gesehen, jetzt, fenster))
                     continue;
                 gesammelt.append({Tafel(serie), gesehen});
             }

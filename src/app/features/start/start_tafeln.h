@@ -66,17 +66,11 @@ struct StartQuelle
 /// The most boards the page shows.
 inline constexpr int kHoechstensTafeln = 8;
 
-/// A first-seen time counts as new when it is known (above 0) and lies at most `fenster` before `jetztMs`.
-bool istFrisch(qint64 zeitMs, qint64 jetztMs, std::chrono::milliseconds fenster);
-
 /// A kids profile sees an item only with a known rating within its limit; any other profile sees every item.
 bool kinderDuerfen(const Profile &profil, std::optional<int> fsk);
 
 /// Each series' last change by its id, as the new-item tracker compares them with what it saw before.
 QHash<qint64, QString> serienStaende(const QList<SeriesItem> &serien);
-
-/// The new-item tracker's account key of the stored access: "<server address>|<user name>".
-QString startKonto(const AppSettings &settings);
 
 /// The list the start page is waiting for.
 enum class StartSchritt { filme, serien };
