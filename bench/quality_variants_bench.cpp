@@ -1,4 +1,8 @@
+#include "core/metadata/stream_quality_cache.h"
 #include "core/utils/quality_variants.h"
+#include "offscreen_application.h"
+
+#include <QCoro/QCoroTask>
 
 #include <benchmark/benchmark.h>
 
@@ -31,3 +35,24 @@ static void BM_QualityVariantsBundle(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_QualityVariantsBundle)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond);
+
+// The same with the stream-quality store as the source of measured heights, as in the running program: every
+// channel's rank asks it, and a tenth of the channels were measured.
+static void BM_QualityVariantsBundleMeasured(benchmark::State &state)
+{
+    tolvek::bench::ensureApplication();
+    // Not loaded from a file: the measurements stay in memory.
+    tolvek::StreamQualityCache store;
+    tolvek::MeasuredHeights::install(&store);
+    const QList<tolvek::LiveChannel> input = channels(int(state.range(0)));
+    tolvek::StreamQuality fhd;
+    fhd.width = 1920;
+    fhd.height = 1080;
+    fhd.kbps = 6000;
+    for (qsizetype i = 0; i < input.size(); i += 10)
+        QCoro::waitFor(store.record(input[i].streamId(), fhd));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(tolvek::QualityVariants::bundle(input));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_QualityVariantsBundleMeasured)->Arg(100000)->Unit(benchmark::kMillisecond);

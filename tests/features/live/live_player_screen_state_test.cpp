@@ -60,6 +60,7 @@ struct GemerkteVarianten final : VariantMemory
     QMap<QString, qint64> gut;
     QStringList gemerkt;
     QStringList vergessen;
+    QCoro::Task<> init() override { co_return; }
     qint64 goodFor(const QString &key) const override { return gut.value(key); }
     QCoro::Task<> remember(QString key, qint64 streamId) override
     {

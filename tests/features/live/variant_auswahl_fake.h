@@ -14,6 +14,8 @@ struct VariantAuswahlFake final : VariantAuswahl
     qint64 hand = 0;
     QStringList handWahlen;
 
+    /// Nothing to load: the choice lives in memory only.
+    QCoro::Task<> init() override { co_return; }
     bool imAutomatik(const QString &, qint64 streamId) const override { return !aus.contains(streamId); }
     qint64 handWahl(const QString &) const override { return hand; }
     QCoro::Task<> merkeHandWahl(QString key, qint64 streamId) override
