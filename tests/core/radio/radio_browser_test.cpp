@@ -155,6 +155,7 @@ TEST(RadioBrowser, EveryMirrorDownIsAFailureThatIsAskedAgainNextTime)
     const RadioSuchErgebnis failed = QCoro::waitFor(browser.land(QStringLiteral("AT")));
     EXPECT_FALSE(failed.ok());
     EXPECT_TRUE(failed.stations.isEmpty());
+    EXPECT_EQ(failed.fehlerHost, QStringLiteral("127.0.0.3")) << "the mirror that failed last";
     EXPECT_EQ(mirrors.counts(), (QList<qsizetype>{1, 1, 1}));
 
     mirrors.answer(2, {200, "[" + stationJson("c", "C") + "]"});

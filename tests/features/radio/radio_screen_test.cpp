@@ -285,6 +285,9 @@ TEST_F(RadioScreenTest, TheAddPageAddsSinglyAndAllAndShowsAFailureWithRetry)
     ASSERT_TRUE(QTest::qWaitFor([&] { return add->state()->stand() == RadioAddState::Stand::fehler; }, 10000));
     h.waitForFrames();
     EXPECT_TRUE(sichtbar(QStringLiteral("load-error")));
+    EXPECT_EQ(add->findChild<QLabel *>(QStringLiteral("load-error-server"))->text(),
+              QStringLiteral("Server: 127.0.0.1"))
+        << "the directory's host, not the provider's";
     verzeichnis.antwort = [](const HttpTestServer::Request &) {
         return HttpTestServer::Reply{200, test::TestVerzeichnis::stations({QStringLiteral("Jazz FM")})};
     };

@@ -5,6 +5,7 @@
 #include "core/utils/json_nesting.h"
 
 #include <QCoro/QCoroFuture>
+#include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <nlohmann/json.hpp>
@@ -71,9 +72,10 @@ namespace {
 QCoro::Task<RadioSuchErgebnis> hole(std::shared_ptr<RadioBrowser::State> state, QString path)
 {
     if (const QList<RadioStation> *kept = state->gemerkt.find(path))
-        co_return RadioSuchErgebnis{*kept, std::nullopt};
+        co_return RadioSuchErgebnis{*kept, std::nullopt, {}};
     bool beantwortet = false;
     QString letzterFehler = QStringLiteral("Kein Spiegel");
+    QString letzterHost;
     for (const QString &spiegel : std::as_const(state->spiegel)) {
         HttpRequest request;
         request.baseUrl = spiegel;
@@ -84,24 +86,26 @@ QCoro::Task<RadioSuchErgebnis> hole(std::shared_ptr<RadioBrowser::State> state, 
         const HttpAntwort antwort = co_await std::move(sending);
         if (!antwort.ok()) {
             letzterFehler = antwort.fehler->message;
+            letzterHost = QUrl(spiegel).host();
             continue;
         }
         QFuture<std::optional<QList<RadioStation>>> parsing = QtConcurrent::run(&stationsAus, antwort.body);
         std::optional<QList<RadioStation>> stations = co_await parsing;
         if (!stations) {
             letzterFehler = QStringLiteral("Keine gueltige Antwort");
+            letzterHost = QUrl(spiegel).host();
             continue;
         }
         beantwortet = true;
         if (stations->isEmpty())
             continue;
         state->gemerkt.put(path, *stations);
-        co_return RadioSuchErgebnis{std::move(*stations), std::nullopt};
+        co_return RadioSuchErgebnis{std::move(*stations), std::nullopt, {}};
     }
     // Nothing is kept either way: the next call asks the mirrors again.
     if (beantwortet)
         co_return RadioSuchErgebnis{};
-    co_return RadioSuchErgebnis{{}, letzterFehler};
+    co_return RadioSuchErgebnis{{}, letzterFehler, letzterHost};
 }
 
 } // namespace

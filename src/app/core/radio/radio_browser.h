@@ -20,6 +20,8 @@ struct RadioSuchErgebnis
     QList<RadioStation> stations;
     /// The last mirror's failure; none when a mirror answered.
     std::optional<QString> fehler;
+    /// The host of the mirror that failed last; empty when none did.
+    QString fehlerHost;
 
     bool ok() const { return !fehler.has_value(); }
 };

@@ -185,8 +185,9 @@ void RadioAddScreen::aufbauen()
     case RadioAddState::Stand::fehler: {
         for (QWidget *alt : m_fehlerPlatz->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
             alt->deleteLater();
+        // The view names the directory's host, not the provider's.
         auto *fehler = new LoadError(
-            LadeFehler{l.radioDirectoryUnreachable(m_state->fehler())},
+            LadeFehler{l.radioDirectoryUnreachable(m_state->fehler()), std::nullopt, m_state->fehlerHost()},
             [state = QPointer<RadioAddState>(m_state)] {
                 if (state)
                     startDetached(state->laden());

@@ -54,6 +54,7 @@ QCoro::Task<> RadioAddState::laden()
         co_return;
     m_stations = ergebnis.stations;
     m_fehler = ergebnis.fehler.value_or(QString());
+    m_fehlerHost = ergebnis.fehlerHost;
     m_stand = ergebnis.ok() ? Stand::fertig : Stand::fehler;
     emit geaendert();
 }

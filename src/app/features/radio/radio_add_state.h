@@ -34,6 +34,8 @@ public:
     Stand stand() const { return m_stand; }
     const QList<RadioStation> &stations() const { return m_stations; }
     QString fehler() const { return m_fehler; }
+    /// The directory's host that failed last.
+    QString fehlerHost() const { return m_fehlerHost; }
 
     /// Every change of the field's text: the search runs 600 ms after the last one, with the trimmed text.
     void textGeaendert(const QString &text);
@@ -52,6 +54,7 @@ private:
     Stand m_stand = Stand::laedt;
     QList<RadioStation> m_stations;
     QString m_fehler;
+    QString m_fehlerHost;
     quint64 m_anfrage = 0;
     quint64 m_tipp = 0;
 };

@@ -141,8 +141,8 @@ LoadError::LoadError(const LadeFehler &fehler, std::function<void()> retry, QWid
     bild->setAlignment(Qt::AlignCenter);
     spalte->addWidget(bild);
     spalte->addWidget(textLabel(titel, QStringLiteral("load-error-titel"), TextStyle::title, flaeche, Qt::AlignCenter));
-    spalte->addWidget(textLabel(l.shServerLabel(serverText(l)), QStringLiteral("load-error-server"), TextStyle::body,
-                                flaeche, Qt::AlignCenter));
+    spalte->addWidget(textLabel(l.shServerLabel(fehler.server.value_or(serverText(l))),
+                                QStringLiteral("load-error-server"), TextStyle::body, flaeche, Qt::AlignCenter));
     if (meldung)
         spalte->addWidget(
             textLabel(erklaerung, QStringLiteral("load-error-erklaerung"), TextStyle::body, flaeche, Qt::AlignCenter));

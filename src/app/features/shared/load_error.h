@@ -17,6 +17,8 @@ struct LadeFehler
 {
     QString text;
     std::optional<HttpAntwort> antwort{};
+    /// The server the failure concerns, as the view names it; none: the provider's address.
+    std::optional<QString> server{};
 };
 
 /// What kind of failure `LoadError` explains.
