@@ -95,6 +95,8 @@ enum class MaterialSymbol : char16_t {
     deleteBin = 0xe872,
     personAdd = 0xe7fe,
     sync = 0xe627,
+    // the support notice
+    markUnreadChat = 0xeb9d,
 };
 
 /// Paints the icon into the square `box` in `color`.
