@@ -56,6 +56,8 @@ public:
     Observable<std::optional<QDateTime>> &gesperrtBis() { return gesperrtBisAuf(BremsSpur::anbieter); }
     /// The reason of the provider track's pause.
     std::optional<QString> grund() const;
+    /// The reason of the track's last pause; none before it was braked.
+    std::optional<QString> grundAuf(BremsSpur spur) const { return this->spur(spur).grund; }
     /// The reason of the track braked last; none before any was.
     std::optional<QString> letzterGrund() const;
 
