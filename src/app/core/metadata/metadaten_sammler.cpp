@@ -63,6 +63,35 @@ void MetadatenSammler::beenden()
     m_laeuft = false;
 }
 
+QCoro::Task<std::optional<bool>> MetadatenSammler::zulassen()
+{
+    const bool gebremst = co_await m_bremse.pausiertPruefen(BremsSpur::tmdb);
+    if (gebremst) {
+        m_progress.set(std::nullopt);
+        co_return true;
+    }
+    if (m_laeuft)
+        co_return false;
+    co_return std::nullopt;
+}
+
+QCoro::Task<> MetadatenSammler::laufendenAnhalten()
+{
+    while (m_laeuft) {
+        stop();
+        co_await SchedulerPause{m_scheduler, kWarteSchrittMs};
+    }
+}
+
+QCoro::Task<> MetadatenSammler::abarbeiten(qsizetype anzahl)
+{
+    if (anzahl == 0) {
+        ohneArbeitBeenden();
+        co_return;
+    }
+    co_await durchlaufen(anzahl);
+}
+
 QCoro::Task<> MetadatenSammler::durchlaufen(qsizetype anzahl)
 {
     const int total = int(anzahl);

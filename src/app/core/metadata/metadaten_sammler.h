@@ -63,14 +63,20 @@ protected:
     const Clock &clock() const { return m_clock; }
     AnbieterBremse &bremse() const { return m_bremse; }
 
+    /// Before a pass: true (done) while the film-metadata service is braked, false while another pass runs; none when
+    /// the pass may begin.
+    QCoro::Task<std::optional<bool>> zulassen();
+    /// Stops a running pass and waits, in steps of 50 ms, until it has ended.
+    QCoro::Task<> laufendenAnhalten();
     /// True when the item failed within the last 30 minutes; an older failure is forgotten here.
     bool kuerzlichGescheitert(qint64 id);
     /// Marks the pass as running; a manual pass lifts the waiting for playback until `beenden`.
     void beginnen(bool manuell);
     /// Ends a pass that found nothing to do.
     void ohneArbeitBeenden();
-    /// Works the list of `anzahl` items (as `idAn` and `nachschlagen` know them) in its sweeps and ends the pass.
-    QCoro::Task<> durchlaufen(qsizetype anzahl);
+    /// Works the list of `anzahl` items (as `idAn` and `nachschlagen` know them) in its sweeps and ends the pass; an
+    /// empty list ends it at once without progress.
+    QCoro::Task<> abarbeiten(qsizetype anzahl);
 
     virtual qint64 idAn(qsizetype index) const = 0;
     virtual QCoro::Task<Nachschlag> nachschlagen(qsizetype index, TmdbClient client) = 0;
@@ -81,6 +87,7 @@ protected:
     virtual void ergebnisseSichtbar() {}
 
 private:
+    QCoro::Task<> durchlaufen(qsizetype anzahl);
     void beenden();
     void zeigen(int done, int total, bool running) { m_progress.set(ReleaseWorkerProgress{done, total, running}); }
 

@@ -9,7 +9,6 @@
 #include "core/metadata/tmdb_client.h"
 #include "core/metadata/workload_gate.h"
 #include "core/utils/clock.h"
-#include "core/utils/scheduler.h"
 #include "core/xtream/release_date_cache.h"
 
 #include <QRegularExpression>
@@ -74,10 +73,7 @@ QCoro::Task<> ReleaseDateWorker::runFull(QList<VodItem> films, std::shared_ptr<R
                                          QSet<QString> kino)
 {
     for (;;) {
-        while (laeuft()) {
-            stop();
-            co_await SchedulerPause{scheduler(), kWarteSchrittMs};
-        }
+        co_await laufendenAnhalten();
         const bool gelaufen = co_await laufe(films, cache, kino, true);
         // Another pass may have slipped in while this one waited.
         if (gelaufen)
@@ -94,13 +90,9 @@ bool ReleaseDateWorker::brauchtArbeit(const VodItem &film) const
 QCoro::Task<bool> ReleaseDateWorker::laufe(QList<VodItem> films, std::shared_ptr<ReleaseDateCache> cache,
                                            QSet<QString> kino, bool manuell)
 {
-    const bool gebremst = co_await bremse().pausiertPruefen(BremsSpur::tmdb);
-    if (gebremst) {
-        progress().set(std::nullopt);
-        co_return true;
-    }
-    if (laeuft())
-        co_return false;
+    const std::optional<bool> antwort = co_await zulassen();
+    if (antwort)
+        co_return *antwort;
     beginnen(manuell);
     if (!AppSettings::instance().tmdbKeyConfigured()) {
         CrashLog::note(QStringLiteral("Filmdaten-Sammler: kein TMDB-Schluessel \u2014 nichts zu sammeln (der Anbieter "
@@ -116,11 +108,7 @@ QCoro::Task<bool> ReleaseDateWorker::laufe(QList<VodItem> films, std::shared_ptr
             arbeit.append(film);
     arbeit = reihenfolge(arbeit, clock().now().date().year(), manuell ? kino : QSet<QString>());
     m_arbeit = WorkloadGate::instance().capForAuto(arbeit);
-    if (m_arbeit.isEmpty()) {
-        ohneArbeitBeenden();
-        co_return true;
-    }
-    co_await durchlaufen(m_arbeit.size());
+    co_await abarbeiten(m_arbeit.size());
     m_arbeit.clear();
     co_return true;
 }

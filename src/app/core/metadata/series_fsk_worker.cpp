@@ -7,7 +7,6 @@
 #include "core/metadata/reported_failure.h"
 #include "core/metadata/tmdb_client.h"
 #include "core/metadata/workload_gate.h"
-#include "core/utils/scheduler.h"
 
 namespace tolvek {
 
@@ -21,10 +20,7 @@ QCoro::Task<> SeriesFskWorker::ensureStarted(QList<SeriesItem> series)
 QCoro::Task<> SeriesFskWorker::runFull(QList<SeriesItem> series)
 {
     for (;;) {
-        while (laeuft()) {
-            stop();
-            co_await SchedulerPause{scheduler(), kWarteSchrittMs};
-        }
+        co_await laufendenAnhalten();
         const bool gelaufen = co_await laufe(series, true);
         // Another pass may have slipped in while this one waited.
         if (gelaufen)
@@ -34,13 +30,9 @@ QCoro::Task<> SeriesFskWorker::runFull(QList<SeriesItem> series)
 
 QCoro::Task<bool> SeriesFskWorker::laufe(QList<SeriesItem> series, bool manuell)
 {
-    const bool gebremst = co_await bremse().pausiertPruefen(BremsSpur::tmdb);
-    if (gebremst) {
-        progress().set(std::nullopt);
-        co_return true;
-    }
-    if (laeuft())
-        co_return false;
+    const std::optional<bool> antwort = co_await zulassen();
+    if (antwort)
+        co_return *antwort;
     if (!AppSettings::instance().tmdbKeyConfigured())
         co_return true;
     beginnen(manuell);
@@ -50,11 +42,7 @@ QCoro::Task<bool> SeriesFskWorker::laufe(QList<SeriesItem> series, bool manuell)
         if (!FskCache::instance().hasSeries(serie.seriesId()) && !kuerzlichGescheitert(serie.seriesId()))
             arbeit.append(serie);
     m_arbeit = WorkloadGate::instance().capForAuto(arbeit);
-    if (m_arbeit.isEmpty()) {
-        ohneArbeitBeenden();
-        co_return true;
-    }
-    co_await durchlaufen(m_arbeit.size());
+    co_await abarbeiten(m_arbeit.size());
     m_arbeit.clear();
     co_return true;
 }
