@@ -14,6 +14,7 @@
 #include "l10n/app_localizations.h"
 #include "root/messenger.h"
 #include "root/navigator.h"
+#include "support/arabic_interface.h"
 #include "support/fake_player_controller.h"
 #include "support/fake_recordings.h"
 #include "support/gated_calls.h"
@@ -33,6 +34,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 
 using namespace tolvek;
 using namespace Qt::StringLiterals;
@@ -473,6 +475,55 @@ TEST(EpgGuideScreen, OnATelevisionDownCrossesChannelsWithoutGuideToTheLastAndOkO
     EXPECT_EQ(screen->state().index(), 19);
     EXPECT_EQ(screen->state().channels().size(), 60);
 }
+
+// The guide in Arabic, on a television and on a desktop: "epg_guide_ar_tv.png" and "epg_guide_ar_720p.png".
+class ArabicGuide : public ::testing::TestWithParam<bool>
+{};
+
+TEST_P(ArabicGuide, TheGridRunsFromTheRightArrowLeftMovesOnInTimeAndAClickFindsTheBlockDrawnThere)
+{
+    const bool tv = GetParam();
+    auto h =
+        tv ? std::make_unique<test::ScreenHarness>(test::ScreenHarness::kTv) : std::make_unique<test::ScreenHarness>();
+    h->useAppTheme();
+    QCoro::waitFor(AppSettings::instance().load());
+    AppSettings::instance().tvMode = tv;
+    Store store(*h);
+    const QList<LiveChannel> list = channels(8);
+    for (int i = 1; i <= 8; ++i)
+        store.guides[i] = day(i);
+    Routes routes(*h);
+    EpgGuideScreen *guide = routes.showGuide(*h, list, 3, umgebung(store));
+    ASSERT_NE(guide, nullptr);
+    test::ArabicInterface arabisch(h->window());
+    h->waitForFrames();
+    EpgGuideGrid *grid = guide->grid();
+    ASSERT_EQ(grid->layoutDirection(), Qt::RightToLeft);
+    ASSERT_TRUE(grid->cursor());
+    const EpgGuideGrid::Cell start = *grid->cursor();
+    const int namesLeft = grid->viewport()->width() - EpgGuideWindow::kNamesWidth;
+    EXPECT_EQ(grid->blockRect({start.row, EpgGuideGrid::kNameCell}).left(), namesLeft)
+        << "the names column stands on the right";
+
+    h->press(Qt::Key_Left);
+    ASSERT_TRUE(grid->cursor());
+    EXPECT_EQ(*grid->cursor(), (EpgGuideGrid::Cell{start.row, start.index + 1})) << "arrow-left moves on in time";
+    const QRect next = grid->blockRect(*grid->cursor());
+    EXPECT_LT(next.center().x(), grid->blockRect(start).center().x()) << "the next programme lies to the left";
+    EXPECT_LT(next.right(), namesLeft);
+    h->savePicture(tv ? u"epg_guide_ar_tv"_s : u"epg_guide_ar_720p"_s);
+    h->press(Qt::Key_Right);
+    EXPECT_EQ(*grid->cursor(), start) << "arrow-right goes back in time";
+
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, (next & grid->viewport()->rect()).center());
+    h->waitForFrames();
+    auto *sheet = openDialog<EpgProgrammeSheet>(u"epg-programme"_s);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(labelText(sheet, u"epg-programme-title"_s), grid->blocks(start.row)->at(start.index + 1).entry.title);
+    h->press(Qt::Key_Escape);
+}
+
+INSTANTIATE_TEST_SUITE_P(TvAndDesktop, ArabicGuide, ::testing::Bool());
 
 TEST(EpgGuideScreen, WatchingAProgrammeOfRowFourStartsThePlayerAtIndexOneOfTheRotatedList)
 {

@@ -12,6 +12,8 @@
 #include "features/shared/focus_traversal.h"
 #include "features/shared/material_symbol.h"
 #include "features/shared/plakat_bild.h"
+#include "features/shared/text_label.h"
+#include "features/shared/visual_rect.h"
 #include "l10n/app_localizations.h"
 
 #include <QKeyEvent>
@@ -220,19 +222,26 @@ QRect EpgGuideGrid::rowStrip(int row) const
                  W::kRowHeight);
 }
 
-QRect EpgGuideGrid::blockRect(Cell cell) const
+QRectF EpgGuideGrid::visual(const QRectF &logical) const
 {
-    if (cell.onName())
-        return QRect(0, W::kHeaderHeight + cell.row * W::kRowHeight - verticalScrollBar()->value(), W::kNamesWidth,
-                     W::kRowHeight);
-    const EpgBlock &block = m_rows.at(size_t(cell.row)).blocks->at(cell.index);
-    return QRect(kAxisLeft + block.x - horizontalScrollBar()->value(),
-                 W::kHeaderHeight + cell.row * W::kRowHeight - verticalScrollBar()->value(), block.width,
-                 W::kRowHeight);
+    return visualRect(layoutDirection(), QRectF(viewport()->rect()), logical);
 }
 
-std::optional<EpgGuideGrid::Cell> EpgGuideGrid::cellAt(QPoint pos) const
+QRect EpgGuideGrid::blockRect(Cell cell) const
 {
+    const int y = W::kHeaderHeight + cell.row * W::kRowHeight - verticalScrollBar()->value();
+    if (cell.onName())
+        return visual(QRectF(0, y, W::kNamesWidth, W::kRowHeight)).toRect();
+    const EpgBlock &block = m_rows.at(size_t(cell.row)).blocks->at(cell.index);
+    return visual(QRectF(kAxisLeft + block.x - horizontalScrollBar()->value(), y, block.width, W::kRowHeight))
+        .toRect();
+}
+
+std::optional<EpgGuideGrid::Cell> EpgGuideGrid::cellAt(QPoint point) const
+{
+    // Laid out from the leading edge: a point on a right-to-left screen is looked up at its mirror image.
+    const QPoint pos =
+        layoutDirection() == Qt::RightToLeft ? QPoint(viewport()->width() - 1 - point.x(), point.y()) : point;
     if (!rowsArea().contains(pos))
         return std::nullopt;
     const int row = (pos.y() - W::kHeaderHeight + verticalScrollBar()->value()) / W::kRowHeight;
@@ -366,7 +375,9 @@ bool EpgGuideGrid::moveCursor(int key)
     case Qt::Key_Left:
     case Qt::Key_Right: {
         if (!at.onName()) {
-            const int next = at.index + (key == Qt::Key_Left ? -1 : 1);
+            // Time runs toward the trailing edge: to the left under a right-to-left layout.
+            const bool back = (key == Qt::Key_Left) != (layoutDirection() == Qt::RightToLeft);
+            const int next = at.index + (back ? -1 : 1);
             if (next >= 0 && next < m_rows[size_t(at.row)].blocks->size())
                 setCursor({at.row, next});
         }
@@ -494,9 +505,10 @@ void EpgGuideGrid::paintEvent(QPaintEvent *event)
     painter.setRenderHint(QPainter::Antialiasing);
     const Colours c = Colours::now();
     const PaintCache &cache = paintCache();
-    // Only what needs painting: a cursor move or an arrived row repaints its own strip.
-    const QRect exposed = event->rect();
-    painter.fillRect(exposed, c.background);
+    // Only what needs painting: a cursor move or an arrived row repaints its own strip. The grid is laid out from
+    // the leading edge and mirrored where it is drawn, so the exposed part is looked at the same way.
+    painter.fillRect(event->rect(), c.background);
+    const QRect exposed = visual(event->rect()).toRect();
 
     const QRect area = rowsArea();
     const int top = verticalScrollBar()->value();
@@ -506,7 +518,7 @@ void EpgGuideGrid::paintEvent(QPaintEvent *event)
 
     if (exposed.right() >= area.left()) {
         painter.save();
-        painter.setClipRect(area & exposed);
+        painter.setClipRect(visual(area & exposed));
         for (int row = firstRow; row <= lastRow; ++row)
             paintRow(painter, row, c, cache);
         painter.restore();
@@ -519,19 +531,19 @@ void EpgGuideGrid::paintEvent(QPaintEvent *event)
     // The line of the time the guide was opened, over the hours and the rows.
     const int x = kAxisLeft + m_nowOffset - horizontalScrollBar()->value();
     if (x >= kAxisLeft - 1 && x < viewport()->width()) {
-        painter.setClipRect(QRect(kAxisLeft, 0, area.width(), viewport()->height()));
-        painter.fillRect(QRect(x - 1, 0, 2, W::kHeaderHeight + (lastRow + 1) * W::kRowHeight - top), c.mark);
+        painter.setClipRect(visual(QRect(kAxisLeft, 0, area.width(), viewport()->height())));
+        painter.fillRect(visual(QRect(x - 1, 0, 2, W::kHeaderHeight + (lastRow + 1) * W::kRowHeight - top)), c.mark);
         painter.setClipping(false);
     }
-    painter.fillRect(QRect(W::kNamesWidth, 0, 1, viewport()->height()), c.divider);
+    painter.fillRect(visual(QRect(W::kNamesWidth, 0, 1, viewport()->height())), c.divider);
 }
 
 void EpgGuideGrid::paintHeader(QPainter &painter, const Colours &c, const PaintCache &cache)
 {
     const QRect band(kAxisLeft, 0, rowsArea().width(), W::kHeaderHeight);
     painter.save();
-    painter.setClipRect(band);
-    painter.fillRect(band, c.background);
+    painter.setClipRect(visual(band));
+    painter.fillRect(visual(band), c.background);
     painter.setFont(cache.header);
     painter.setPen(c.outline);
     const int left = horizontalScrollBar()->value();
@@ -539,11 +551,11 @@ void EpgGuideGrid::paintHeader(QPainter &painter, const Colours &c, const PaintC
         const int x = kAxisLeft + label.x - left;
         if (x + W::kHourWidth < kAxisLeft || x > band.right())
             continue;
-        painter.fillRect(QRect(x, W::kHeaderHeight - 6, 1, 6), c.divider);
-        painter.drawText(QRect(x + 4, 6, W::kHourWidth - 8, W::kHeaderHeight - 6), Qt::AlignLeft | Qt::AlignTop,
-                         label.text);
+        painter.fillRect(visual(QRect(x, W::kHeaderHeight - 6, 1, 6)), c.divider);
+        painter.drawText(visual(QRect(x + 4, 6, W::kHourWidth - 8, W::kHeaderHeight - 6)),
+                         Qt::AlignLeft | Qt::AlignTop, label.text);
     }
-    painter.fillRect(QRect(band.left(), W::kHeaderHeight - 1, band.width(), 1), c.divider);
+    painter.fillRect(visual(QRect(band.left(), W::kHeaderHeight - 1, band.width(), 1)), c.divider);
     painter.restore();
 }
 
@@ -551,8 +563,8 @@ void EpgGuideGrid::paintNames(QPainter &painter, int firstRow, int lastRow, cons
 {
     const QRect column(0, W::kHeaderHeight, W::kNamesWidth, rowsArea().height());
     painter.save();
-    painter.fillRect(QRect(0, 0, W::kNamesWidth, viewport()->height()), c.background);
-    painter.setClipRect(column);
+    painter.fillRect(visual(QRect(0, 0, W::kNamesWidth, viewport()->height())), c.background);
+    painter.setClipRect(visual(column));
     painter.setFont(cache.name);
     const QFontMetricsF metrics(cache.name);
     const int top = verticalScrollBar()->value();
@@ -561,7 +573,7 @@ void EpgGuideGrid::paintNames(QPainter &painter, int firstRow, int lastRow, cons
     for (int row = firstRow; row <= lastRow; ++row) {
         const LiveChannel &channel = m_channels.at(row);
         const QRect cell(0, W::kHeaderHeight + row * W::kRowHeight - top, W::kNamesWidth, W::kRowHeight);
-        const QRectF logo(8, cell.top() + (W::kRowHeight - kGridLogo) / 2.0, kGridLogo, kGridLogo);
+        const QRectF logo = visual(QRectF(8, cell.top() + (W::kRowHeight - kGridLogo) / 2.0, kGridLogo, kGridLogo));
         const std::optional<QString> address = channel.logo();
         const bool shown = address && !address->isEmpty() &&
                            m_logos->malen(painter, logo, *address, kGridLogoDecode) == PlakatBild::Stand::gezeigt;
@@ -577,12 +589,14 @@ void EpgGuideGrid::paintNames(QPainter &painter, int firstRow, int lastRow, cons
         const qreal height = metrics.height() * qreal(r.nameLines->size());
         qreal y = cell.top() + cell.height() / 2.0 - height / 2;
         for (const QString &line : std::as_const(*r.nameLines)) {
-            painter.drawText(QRectF(textLeft, y, textWidth, metrics.height()), Qt::AlignLeft | Qt::AlignVCenter, line);
+            drawValueText(painter, visual(QRectF(textLeft, y, textWidth, metrics.height())),
+                          Qt::AlignLeft | Qt::AlignVCenter, line);
             y += metrics.height();
         }
-        painter.fillRect(QRectF(0, cell.bottom() + 0.5, W::kNamesWidth, 0.5), c.divider);
+        painter.fillRect(visual(QRectF(0, cell.bottom() + 0.5, W::kNamesWidth, 0.5)), c.divider);
         if (hasFocus() && m_cursorShown && m_cursor == Cell{row, kNameCell})
-            paintFocusRing(painter, QRectF(cell).adjusted(kBlockInset, kBlockInset, -kBlockInset, -kBlockInset),
+            paintFocusRing(painter,
+                           visual(QRectF(cell).adjusted(kBlockInset, kBlockInset, -kBlockInset, -kBlockInset)),
                            kRadius + 2);
     }
     painter.restore();
@@ -594,7 +608,7 @@ void EpgGuideGrid::paintRow(QPainter &painter, int row, const Colours &c, const 
     const int y = W::kHeaderHeight + row * W::kRowHeight - verticalScrollBar()->value();
     const QRect area = rowsArea();
     const QRect line(area.left(), y, area.width(), W::kRowHeight);
-    painter.fillRect(QRectF(line.left(), y + W::kRowHeight - 0.5, line.width(), 0.5), c.divider);
+    painter.fillRect(visual(QRectF(line.left(), y + W::kRowHeight - 0.5, line.width(), 0.5)), c.divider);
     Row &r = m_rows[size_t(row)];
     const std::optional<QList<EpgBlock>> &blocks = r.blocks;
     painter.setFont(cache.time);
@@ -602,14 +616,14 @@ void EpgGuideGrid::paintRow(QPainter &painter, int row, const Colours &c, const 
         const QRectF box = QRectF(line).adjusted(6, 6, -6, -6);
         painter.setPen(Qt::NoPen);
         painter.setBrush(c.surfaceHigh);
-        painter.drawRoundedRect(box, kRadius, kRadius);
+        painter.drawRoundedRect(visual(box), kRadius, kRadius);
         painter.setPen(c.outline);
-        painter.drawText(box.adjusted(12, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, cache.loading);
+        painter.drawText(visual(box.adjusted(12, 0, 0, 0)), Qt::AlignLeft | Qt::AlignVCenter, cache.loading);
         return;
     }
     if (blocks->isEmpty()) {
         painter.setPen(c.outline);
-        painter.drawText(line, Qt::AlignCenter, cache.noGuide);
+        painter.drawText(visual(line), Qt::AlignCenter, cache.noGuide);
         return;
     }
     const QFontMetricsF titleMetrics(cache.title);
@@ -628,8 +642,8 @@ void EpgGuideGrid::paintRow(QPainter &painter, int row, const Colours &c, const 
             QRectF(x, y, block.width, W::kRowHeight).adjusted(kBlockInset, kBlockInset, -kBlockInset, -kBlockInset);
         painter.setPen(Qt::NoPen);
         painter.setBrush(block.runsAt(nowMs) ? c.current : c.surfaceHigh);
-        painter.drawRoundedRect(face, kRadius, kRadius);
-        // The texts stay readable at the left edge of the view while their block runs on beyond it.
+        painter.drawRoundedRect(visual(face), kRadius, kRadius);
+        // The texts stay readable at the leading edge of the view while their block runs on beyond it.
         const bool cut = face.left() + 8 < area.left() + 8;
         const qreal textLeft = cut ? qreal(area.left()) + 8 : face.left() + 8;
         const qreal textWidth = face.right() - 8 - textLeft;
@@ -644,14 +658,16 @@ void EpgGuideGrid::paintRow(QPainter &painter, int row, const Colours &c, const 
                     timeMetrics.elidedText(ProgrammZeilen::zeitspanne(block.entry), Qt::ElideRight, width)};
             }
             painter.save();
-            painter.setClipRect(face, Qt::IntersectClip);
+            painter.setClipRect(visual(face), Qt::IntersectClip);
             painter.setFont(cache.title);
             painter.setPen(c.text);
-            painter.drawText(QRectF(textLeft, top, textWidth, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                             cut ? titleMetrics.elidedText(block.entry.title, Qt::ElideRight, textWidth) : texts->title);
+            // A title is the provider's value and keeps its own direction; the time span reads in the interface's.
+            drawValueText(painter, visual(QRectF(textLeft, top, textWidth, titleMetrics.height())),
+                          Qt::AlignLeft | Qt::AlignVCenter,
+                          cut ? titleMetrics.elidedText(block.entry.title, Qt::ElideRight, textWidth) : texts->title);
             painter.setFont(cache.time);
             painter.setPen(c.outline);
-            painter.drawText(QRectF(textLeft, top + titleMetrics.height(), textWidth, timeMetrics.height()),
+            painter.drawText(visual(QRectF(textLeft, top + titleMetrics.height(), textWidth, timeMetrics.height())),
                              Qt::AlignLeft | Qt::AlignVCenter,
                              cut ? timeMetrics.elidedText(ProgrammZeilen::zeitspanne(block.entry), Qt::ElideRight,
                                                           textWidth)
@@ -659,7 +675,7 @@ void EpgGuideGrid::paintRow(QPainter &painter, int row, const Colours &c, const 
             painter.restore();
         }
         if (focused && m_cursor == Cell{row, i})
-            paintFocusRing(painter, face, kRadius + 2);
+            paintFocusRing(painter, visual(face), kRadius + 2);
     }
 }
 

@@ -18,8 +18,8 @@ class Clock;
 class EpgRepository;
 class PlakatAbruf;
 
-/// The programme guide's grid, painted without a widget per programme: the channel names on the left, which
-/// follow the rows but do not scroll sideways, the hours along the top, which follow the time axis, the rows of
+/// The programme guide's grid, painted without a widget per programme: the channel names at the leading edge
+/// (mirrored with the whole grid under a right-to-left layout), which follow the rows but do not scroll sideways, the hours along the top, which follow the time axis, the rows of
 /// programme blocks and the red line of the time the guide was opened. Each row asks the store for its channel's
 /// guide once it comes into view. The grid is one focus stop: the arrow keys move a cursor among the blocks by
 /// their places on the screen, the view following it, and OK or a click opens the block. Up and down always move
@@ -119,7 +119,9 @@ private:
     /// A row's strip across the viewport, names included.
     QRect rowStrip(int row) const;
     void ensureVisible(Cell cell);
-    std::optional<Cell> cellAt(QPoint pos) const;
+    std::optional<Cell> cellAt(QPoint point) const;
+    /// Where a rectangle laid out from the leading edge stands in the viewport: mirrored right to left.
+    QRectF visual(const QRectF &logical) const;
     const PaintCache &paintCache();
     /// The symbol of a channel without a logo in `colour`, made again only when the colour changes.
     const QPixmap &noLogo(const QColor &colour);
