@@ -93,6 +93,19 @@ TEST_P(KitPictures, Keyboard)
         co_await TvTastatur::zeigen(p, QStringLiteral("Tolvek"), false, QStringLiteral("Profile name"));
     }(page));
     bild("tastatur");
+    // The confirm key is filled with the accent: its focus frame must stand out from that face.
+    h->press(Qt::Key_Up);
+    h->press(Qt::Key_Up);
+    h->press(Qt::Key_Right);
+    ASSERT_EQ(h->focusLabel(), "taste-ok");
+    bild("tastatur_ok");
+    auto *ok = h->window()->findChild<QWidget *>(QStringLiteral("taste-ok"));
+    ASSERT_NE(ok, nullptr);
+    const QImage taste = ok->grab().toImage();
+    const QColor rand = taste.pixelColor(1, taste.height() / 2);
+    const QColor flaeche = taste.pixelColor(8, taste.height() / 2);
+    EXPECT_GE(qAbs(rand.lightness() - flaeche.lightness()), 60) << "frame " << rand.name().toStdString() << " on face "
+                                                                 << flaeche.name().toStdString();
 }
 
 TEST_P(KitPictures, PinDialog)

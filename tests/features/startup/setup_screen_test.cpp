@@ -236,7 +236,18 @@ TEST_F(SetupTvTest, TheSameScreenOnATelevision)
 {
     zeigen();
     EXPECT_EQ(h.savePicture(QStringLiteral("setup_screen_tv")).size(), ScreenHarness::kTvScreen);
+    // The chosen kind is filled with the accent; focused, it wears one mark that stands out from that face.
+    hin("setup-art-xtream");
+    h.savePicture(QStringLiteral("setup_art_fokus_tv"));
+    const QImage knopf = teil("setup-art-xtream")->grab().toImage();
+    const QColor rand = knopf.pixelColor(1, knopf.height() / 2);
+    const QColor flaeche = knopf.pixelColor(10, knopf.height() / 2);
+    EXPECT_GE(qAbs(rand.lightness() - flaeche.lightness()), 60)
+        << "frame " << rand.name().toStdString() << " on face " << flaeche.name().toStdString();
+    h.press(Qt::Key_Right);
+    h.savePicture(QStringLiteral("setup_art_fokus_m3u_tv"));
     // The remote reaches every control of the column in order, the bottom ones by scrolling.
+    zeigen();
     for (const char *ziel : {"setup-art-xtream", "setup-server", "setup-user", "setup-passwort", "setup-weiter",
                              "setup-koppeln", "setup-ohne-zugang"})
         hin(ziel);

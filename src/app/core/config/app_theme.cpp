@@ -132,9 +132,10 @@ QString styleSheet(const AppAccent &accent)
     q += QStringLiteral("%1 { background-color: %2; color: %3; border: 1px solid %4; border-radius: 12px; "
                         "padding: 12px 16px; }\n")
              .arg(mitRolle(ThemeRole::snackBar), hoch, text, css(p, 0.45));
-    // A transparent border keeps the content in place when the focus border appears.
+    // A transparent border keeps the content in place when the focus border appears. That border is a button's one
+    // focus mark: the style's own frame around the label would be a second one (checkable buttons drew it).
     q += QStringLiteral("QPushButton, QToolButton { background-color: %1; color: %2; border: 3px solid transparent; "
-                        "border-radius: 20px; padding: 6px 18px; }\n")
+                        "border-radius: 20px; padding: 6px 18px; outline: none; }\n")
              .arg(hoch, text);
     // The focus overlay lies on the button's own colour.
     q += QStringLiteral("QPushButton:focus, QToolButton:focus { background-color: %1; border: 3px solid %2; }\n")

@@ -320,12 +320,15 @@ public:
         setFont(schrift);
         const AppAccent accent = AppAccent::byName(ProfileManager::instance().effectiveAccent());
         const QColor primaer = accent.primary();
-        // The plain keys look like the letter keys: a thin outline, and the primary colour while focused.
+        // The plain keys look like the letter keys: a thin outline, and the primary colour while focused. The
+        // confirm key is filled with the primary colour, so its focus frame is white, as on the main buttons.
         setStyleSheet(QStringLiteral("QPushButton { padding: 0px; background: transparent; color: %1;"
                                      " border: 1px solid %2; border-radius: 8px; }"
                                      "QPushButton:focus { border: 3px solid %3; }"
-                                     "QPushButton#taste-ok { background-color: %3; }")
-                          .arg(AppAccent::textColor().name(), umrissFarbe().name(QColor::HexArgb), primaer.name()));
+                                     "QPushButton#taste-ok { background-color: %3; }"
+                                     "QPushButton#taste-ok:focus { background-color: %4; border: 3px solid white; }")
+                          .arg(AppAccent::textColor().name(), umrissFarbe().name(QColor::HexArgb), primaer.name(),
+                               primaer.lighter(118).name()));
 
         const L texte = L::of(parentWidget());
         const auto taste = [&](const QString &label) -> QWidget * {

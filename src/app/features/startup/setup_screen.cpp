@@ -204,11 +204,13 @@ SetupScreen::SetupScreen(QWidget *parent) : QWidget(parent), m_scroll(new QScrol
         artZeile->addWidget(knopf, 1);
         m_artKnoepfe.append(knopf);
     }
-    // The chosen kind is filled with the accent, as a segmented button shows its selection.
+    // The chosen kind is filled with the accent, as a segmented button shows its selection; focused, it is framed
+    // in white like the main button, since a frame in the accent would vanish on its face.
     const AppAccent akzent = AppAccent::byName(ProfileManager::instance().effectiveAccent());
     m_artWahl->setStyleSheet(
-        QStringLiteral("QPushButton:checked { background-color: %1; color: %2; border-color: %1; }")
-            .arg(akzent.primary().name(), akzent.background().name()));
+        QStringLiteral("QPushButton:checked { background-color: %1; color: %2; border-color: %1; }"
+                       " QPushButton:checked:focus { background-color: %3; border: 3px solid white; }")
+            .arg(akzent.primary().name(), akzent.background().name(), akzent.primary().lighter(118).name()));
     m_artWahl->setVisible(!fest);
     spalte->addWidget(m_artWahl);
 
