@@ -12,6 +12,7 @@
 #include "core/utils/app_paths.h"
 #include "core/utils/clock.h"
 #include "core/utils/detached_task.h"
+#include "core/utils/geraete_kennung.h"
 #include "core/utils/method_channel.h"
 #include "core/utils/safe_file.h"
 #include "core/utils/scheduler.h"
@@ -237,7 +238,8 @@ QCoro::Task<std::optional<QDateTime>> UpdateService::faelligAm(UpdateInfo info, 
     if (info.mandatory || abschnitt.rolloutStart <= 0 || abschnitt.rolloutHours <= 0)
         co_return std::nullopt;
     QPointer<UpdateService> self(this);
-    const QString kennung = co_await geraeteKennung();
+    QCoro::Task<QString> gelesen = GeraeteKennung::instance().lesen(*m_umgebung.clock);
+    const QString kennung = co_await std::move(gelesen);
     if (!self)
         co_return std::nullopt;
     const qint64 faelligS = abschnitt.rolloutStart + waitSeconds(kennung, info.versionCode, abschnitt.rolloutHours);
@@ -255,37 +257,6 @@ qint64 UpdateService::waitSeconds(const QString &deviceId, qint64 versionCode, q
     // Exact rounding of hours × 3600 × platz / 65535, halves away from zero; 128 bits hold any product.
     const __int128 zaehler = __int128(hours) * 3600 * platz;
     return qint64((2 * zaehler + 65535) / 131070);
-}
-
-QCoro::Task<QString> UpdateService::geraeteKennung()
-{
-    QPointer<UpdateService> self(this);
-    // Two checks at once must not each make an identifier of their own.
-    const std::shared_ptr<AsyncMutex> folge = m_kennungFolge;
-    const AsyncMutex::Guard guard = co_await folge->lock();
-    if (!self)
-        co_return QString();
-    if (m_geraeteKennung)
-        co_return QString(*m_geraeteKennung); // a copy: returning the member itself would move it out
-    const QString ordner = AppPaths::supportDir();
-    const QString pfad = ordner + QStringLiteral("/device.id");
-    QString kennung;
-    if (!ordner.isEmpty()) {
-        const SafeRead gelesen = co_await readSafe(pfad, [](const QString &t) { return !t.trimmed().isEmpty(); });
-        if (!self)
-            co_return QString();
-        kennung = gelesen.content.value_or(QString()).trimmed();
-    }
-    if (kennung.isEmpty()) {
-        kennung = QString::number(m_umgebung.clock->nowMicros(), 16);
-        // Kept from now on, so that this installation keeps its place in every rollout.
-        if (!ordner.isEmpty() && !co_await writeSafe(pfad, kennung))
-            qDebug().noquote() << QStringLiteral("Update: device.id nicht gespeichert");
-        if (!self)
-            co_return kennung;
-    }
-    m_geraeteKennung = kennung;
-    co_return kennung;
 }
 
 void UpdateService::startPeriodic()

@@ -84,16 +84,13 @@ private:
     QCoro::Task<bool> pruefen();
     QCoro::Task<> periodisch(quint64 serie);
     QCoro::Task<std::optional<QDateTime>> faelligAm(UpdateInfo info, ManifestAbschnitt abschnitt);
-    QCoro::Task<QString> geraeteKennung();
     QString abschnittsName() const;
 
     UpdateUmgebung m_umgebung;
     HttpClient m_client;
     qint64 m_letztePruefungMs = 0;
     quint64 m_timerSerie = 0;
-    std::optional<QString> m_geraeteKennung;
     // Shared with running tasks, so that a guard never outlives its lock.
-    std::shared_ptr<AsyncMutex> m_kennungFolge = std::make_shared<AsyncMutex>();
     std::shared_ptr<AsyncMutex> m_downloadFolge = std::make_shared<AsyncMutex>();
 };
 
