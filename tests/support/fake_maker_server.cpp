@@ -43,6 +43,17 @@ std::optional<QByteArray> oeffnen(const QByteArray &saat, const QString &packung
     return crypto::aesGcmOpen(*inhalt, b.left(12), b.mid(12));
 }
 
+// The content key wrapped for the holder of the public key `kundePub` (base64), as the support side sends it.
+QString packung(const QByteArray &inhalt, const QString &kundePub)
+{
+    const QByteArray kunde = QByteArray::fromBase64(kundePub.toLatin1());
+    const QByteArray ephemer = crypto::randomBytes(32);
+    const QByteArray nonce = crypto::randomBytes(12);
+    const QByteArray gewickelt = crypto::x25519PublicKey(ephemer) + nonce +
+                                 crypto::aesGcmSeal(wickel(ephemer, kunde), nonce, inhalt).value_or(QByteArray());
+    return QString::fromLatin1(gewickelt.toBase64());
+}
+
 } // namespace
 
 bool FakeMakerServer::start()
@@ -69,6 +80,13 @@ bool FakeMakerServer::start()
     m_loopback.server.on("/attach.php", [this](const HttpTestServer::Request &request) {
         HttpTestServer::Reply reply = attach(request);
         reply.delayMs = delayMs;
+        return reply;
+    });
+    m_loopback.server.on("/remote.php", [this](const HttpTestServer::Request &request) {
+        HttpTestServer::Reply reply = remote(request);
+        reply.delayMs = delayMs;
+        if (QUrlQuery(request.url()).queryItemValue(QStringLiteral("do")) == QLatin1String("poll"))
+            reply.delayMs += remotePollDelayMs;
         return reply;
     });
     m_loopback.server.on("/meineip.php", [this](const HttpTestServer::Request &request) {
@@ -108,18 +126,12 @@ std::optional<QByteArray> FakeMakerServer::supportLiest(const ChatEintrag &eintr
 
 qint64 FakeMakerServer::antworten(const QString &key, const QString &text, const QByteArray &audio)
 {
-    const QByteArray kunde = QByteArray::fromBase64(kundenSchluessel.value(key).toLatin1());
     const QByteArray inhalt = crypto::randomBytes(32);
-    const QByteArray ephemer = crypto::randomBytes(32);
-    const QByteArray nonce = crypto::randomBytes(12);
-    const QByteArray gewickelt =
-        crypto::x25519PublicKey(ephemer) + nonce +
-        crypto::aesGcmSeal(wickel(ephemer, kunde), nonce, inhalt).value_or(QByteArray());
     ChatEintrag eintrag;
     eintrag.id = m_naechsteId++;
     eintrag.sender = QStringLiteral("supporter");
     eintrag.body = box(inhalt, text.toUtf8());
-    eintrag.kCust = QString::fromLatin1(gewickelt.toBase64());
+    eintrag.kCust = packung(inhalt, kundenSchluessel.value(key));
     if (!audio.isEmpty())
         eintrag.audio = box(inhalt, audio);
     eintrag.at = 1'781'000'000 + eintrag.id;
@@ -152,8 +164,11 @@ HttpTestServer::Reply FakeMakerServer::chat(const HttpTestServer::Request &reque
         for (const ChatEintrag &e : chats.value(key)) {
             if (e.id <= since)
                 continue;
-            Json m = {{"id", e.id}, {"sender", e.sender.toStdString()}, {"body", e.body.toStdString()},
-                      {"at", e.at}, {"k_cust", e.kCust.toStdString()}};
+            Json m = {{"id", e.id},
+                      {"sender", e.sender.toStdString()},
+                      {"body", e.body.toStdString()},
+                      {"at", e.at},
+                      {"k_cust", e.kCust.toStdString()}};
             if (!e.audio.isEmpty())
                 m["audio"] = e.audio.toStdString();
             messages.push_back(m);
@@ -205,6 +220,62 @@ HttpTestServer::Reply FakeMakerServer::attach(const HttpTestServer::Request &req
     if (!resellerCodes.contains(code))
         return answer({{"ok", false}});
     return answer({{"ok", true}, {"name", resellerCodes.value(code).toStdString()}});
+}
+
+QByteArray FakeMakerServer::fernBefehl(qint64 id, const QString &geraetePub, const QByteArray &befehl)
+{
+    const QByteArray inhalt = crypto::randomBytes(32);
+    const Json aussen = {{"id", id},
+                         {"e2e", true},
+                         {"packung", packung(inhalt, geraetePub).toStdString()},
+                         {"body", box(inhalt, befehl).toStdString()}};
+    return QByteArray::fromStdString(aussen.dump());
+}
+
+HttpTestServer::Reply FakeMakerServer::remote(const HttpTestServer::Request &request)
+{
+    if (!kopfOk(request))
+        return answer(Json::object(), 403);
+    if (status != 200)
+        return answer(Json::object(), status);
+    if (request.method != "POST")
+        return answer(Json::object(), 405);
+    const Json body = Json::parse(request.body.toStdString(), nullptr, false);
+    if (jsonText(body, "key").isEmpty() || jsonText(body, "device").isEmpty())
+        return answer(Json::object(), 400);
+    const QString action = QUrlQuery(request.url()).queryItemValue(QStringLiteral("do"));
+    if (action == QLatin1String("code")) {
+        if (!remoteCodeAnswer.isEmpty())
+            return HttpTestServer::Reply{200, remoteCodeAnswer, {}, 0, false};
+        return answer({{"code", QStringLiteral("K%1").arg(++m_remoteCodes, 5, 10, QLatin1Char('0')).toStdString()}});
+    }
+    if (action == QLatin1String("poll")) {
+        Json commands = Json::array();
+        for (const QByteArray &befehl : std::as_const(remoteBefehle))
+            commands.push_back(Json::parse(befehl.toStdString(), nullptr, false));
+        return answer({{"active", remoteAktiv}, {"commands", commands}});
+    }
+    if (action == QLatin1String("ack")) {
+        const auto id = body.find("id");
+        const auto ok = body.find("ok");
+        if (id == body.end() || !id->is_number_integer() || ok == body.end() || !ok->is_boolean())
+            return answer(Json::object(), 400);
+        remoteAcks.append({id->get<qint64>(), ok->get<bool>()});
+        // An acknowledged command is not handed out again.
+        for (qsizetype i = 0; i < remoteBefehle.size(); ++i) {
+            const Json befehl = Json::parse(remoteBefehle[i].toStdString(), nullptr, false);
+            if (befehl.is_object() && befehl.value("id", Json()) == *id) {
+                remoteBefehle.removeAt(i);
+                break;
+            }
+        }
+        return answer({{"ok", true}});
+    }
+    if (action == QLatin1String("cancel")) {
+        remoteAktiv = false;
+        return answer({{"ok", true}});
+    }
+    return answer(Json::object(), 400);
 }
 
 HttpTestServer::Reply FakeMakerServer::pair(const HttpTestServer::Request &request)

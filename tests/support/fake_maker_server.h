@@ -18,7 +18,7 @@ namespace tolvek::test {
 /// "/pair.php" relays pairing blobs: do=put keeps the blob under its code, do=take hands it out.
 /// "/chat.php" keeps the support conversations by account key; its support side holds an X25519 key of its own,
 /// reads what customers sealed for it and seals its replies for the customer's key. "/attach.php" knows the
-/// provider codes.
+/// provider codes. "/remote.php" gives session codes and hands out remote-help commands sealed by the support side.
 class FakeMakerServer
 {
 public:
@@ -101,6 +101,20 @@ public:
     /// Provider codes and the names the server gives for them.
     QMap<QString, QString> resellerCodes;
 
+    // --- "/remote.php" ---
+    /// The session is active: polls say so, and a cancellation ends it.
+    bool remoteAktiv = false;
+    /// The commands every poll hands out until they are acknowledged, each a JSON object (`fernBefehl` seals one).
+    QList<QByteArray> remoteBefehle;
+    /// The acknowledgements received: command id and `ok`.
+    QList<std::pair<qint64, bool>> remoteAcks;
+    /// When not empty, the body of every code answer; else each code request gets a new six-character code.
+    QByteArray remoteCodeAnswer;
+    /// Polls (only they) are answered this much later.
+    int remotePollDelayMs = 0;
+    /// A command with the id `id` as support sends it: `befehl` sealed for the device key `geraetePub` (base64).
+    static QByteArray fernBefehl(qint64 id, const QString &geraetePub, const QByteArray &befehl);
+
     /// The support side's public key (base64).
     QString supportPub() const;
     /// What the support side reads of a stored message (`audio`: its attachment), or none when it does not open.
@@ -115,10 +129,12 @@ private:
     bool kopfOk(const HttpTestServer::Request &request) const;
     HttpTestServer::Reply sync(const HttpTestServer::Request &request);
     HttpTestServer::Reply pair(const HttpTestServer::Request &request);
+    HttpTestServer::Reply remote(const HttpTestServer::Request &request);
 
     MakerServerLoopback m_loopback;
     QByteArray m_supportSaat;
     qint64 m_naechsteId = 1;
+    int m_remoteCodes = 0;
 };
 
 } // namespace tolvek::test

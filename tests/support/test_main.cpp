@@ -4,6 +4,7 @@
 #include "support/engine_module_path.h"
 #include "support/fake_secret_store.h"
 #include "support/loopback_only.h"
+#include "support/quiet_remote.h"
 #include "support/quiet_support.h"
 #include "support/quiet_sync.h"
 
@@ -32,5 +33,6 @@ int main(int argc, char **argv)
     // Before every test, so that a test that restored the plain default leaves no real sync to the next.
     ::testing::UnitTest::GetInstance()->listeners().Append(new tolvek::test::QuietSyncPerTest);
     ::testing::UnitTest::GetInstance()->listeners().Append(new tolvek::test::QuietSupportPerTest);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new tolvek::test::QuietRemotePerTest);
     return RUN_ALL_TESTS();
 }
