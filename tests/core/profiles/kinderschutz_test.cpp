@@ -1,6 +1,9 @@
 #include "core/crypto/crypto.h"
+#include "core/metadata/fsk_cache.h"
 #include "core/models/vod_category.h"
+#include "core/models/vod_item.h"
 #include "core/profiles/adult_filter.h"
+#include "core/profiles/kids_filter.h"
 #include "core/profiles/pin_hash.h"
 #include "core/profiles/profile.h"
 
@@ -141,6 +144,59 @@ TEST(AdultFilter, NamesAndCategories)
     EXPECT_FALSE(AdultFilter::isAdultCategory(kategorien[0]));
     EXPECT_TRUE(AdultFilter::isAdultCategory(kategorien[1])) << "flagged by the provider";
     EXPECT_EQ(AdultFilter::adultCategoryIds(kategorien), (QStringList{"2", "3"}));
+}
+
+VodItem kidsFilm(qint64 id, const QString &kategorie, bool adult = false)
+{
+    VodItem::Fields f;
+    f.streamId = id;
+    f.title = u"Film %1"_s.arg(id);
+    f.categoryId = kategorie;
+    f.adult = adult;
+    return VodItem(f);
+}
+
+TEST(KidsFilter, AChildSeesOnlyRatedFilmsWithinItsLimitInItsCategoriesAndNoAdultOnes)
+{
+    FskCache fsk;
+    fsk.putMovie(1, 6);
+    fsk.putMovie(2, 16);
+    fsk.putMovie(3, std::nullopt);
+    fsk.putMovie(4, 0);
+    fsk.putMovie(5, 12);
+    FskCache::install(&fsk);
+
+    Profile kind = profil(u"Mia"_s, {}, true);
+    kind.maxFsk = 12;
+    const Profile erwachsen = profil(u"Jan"_s);
+    const struct
+    {
+        const char *fall;
+        VodItem film;
+        bool offen;
+    } faelle[] = {
+        {"rated within the limit", kidsFilm(1, u"7"_s), true},
+        {"rated above the limit", kidsFilm(2, u"7"_s), false},
+        {"looked up without a rating", kidsFilm(3, u"7"_s), false},
+        {"never looked up", kidsFilm(9, u"7"_s), false},
+        {"flagged adult", kidsFilm(4, u"7"_s, true), false},
+        {"at the limit", kidsFilm(5, u"7"_s), true},
+    };
+    for (const auto &f : faelle) {
+        SCOPED_TRACE(f.fall);
+        EXPECT_EQ(KidsFilter::mayWatch(kind, f.film), f.offen);
+        EXPECT_EQ(KidsFilter::filmPasses(f.film, kind.maxFsk), f.offen);
+        EXPECT_TRUE(KidsFilter::mayWatch(erwachsen, f.film)) << "other profiles see every film";
+    }
+    EXPECT_TRUE(KidsFilter::allowsRating(erwachsen, std::nullopt));
+    EXPECT_FALSE(KidsFilter::allowsRating(kind, std::nullopt));
+
+    kind.allowed.insert(u"vod"_s, QStringList{u"7"_s});
+    EXPECT_TRUE(KidsFilter::mayWatch(kind, kidsFilm(1, u"7"_s)));
+    EXPECT_FALSE(KidsFilter::mayWatch(kind, kidsFilm(1, u"8"_s))) << "outside the allowed categories";
+    kind.allowed.insert(u"live"_s, QStringList{u"8"_s});
+    EXPECT_FALSE(KidsFilter::mayWatch(kind, kidsFilm(1, u"8"_s))) << "another section's categories do not count";
+    FskCache::install(nullptr);
 }
 
 } // namespace

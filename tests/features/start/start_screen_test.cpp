@@ -2,6 +2,7 @@
 #include "core/config/app_settings.h"
 #include "core/metadata/fsk_cache.h"
 #include "core/metadata/new_items_tracker.h"
+#include "features/shared/bewertung_text.h"
 #include "features/shared/plakat_bild.h"
 #include "features/shared/tv_focus_registry.h"
 #include "features/start/start_screen.h"

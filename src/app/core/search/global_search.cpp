@@ -3,8 +3,8 @@
 #include "core/config/app_settings.h"
 #include "core/config/category_order_store.h"
 #include "core/library/private_library.h"
-#include "core/metadata/fsk_cache.h"
 #include "core/profiles/adult_filter.h"
+#include "core/profiles/kids_filter.h"
 #include "core/profiles/profile_manager.h"
 #include "core/recording/recording_service.h"
 #include "core/search/folded_names.h"
@@ -114,11 +114,6 @@ Rules rulesFor(const QString &section)
     const Profile profile = ProfileManager::instance().active();
     return Rules{profile.isKids, profile.maxFsk, CategoryOrderStore::instance().hiddenFor(section),
                  profile.isKids ? profile.allowedFor(section) : QSet<QString>{}};
-}
-
-bool ratedFor(std::optional<int> fsk, int maxFsk)
-{
-    return fsk && *fsk <= maxFsk;
 }
 
 QString fileTitle(const QString &path)
@@ -302,14 +297,13 @@ CategoryView viewOf(const FoldedNames &index, const Rules &rules, const Names &n
 // The rules of a child profile that look at the item itself.
 bool childMaySee(const Indexed<VodItem> &index, int position, const Rules &rules)
 {
-    const VodItem &film = index.items[index.names.item(position)];
-    return !film.adult() && ratedFor(FskCache::instance().movieFsk(film.streamId()), rules.maxFsk);
+    return KidsFilter::filmPasses(index.items[index.names.item(position)], rules.maxFsk);
 }
 
 bool childMaySee(const Indexed<SeriesItem> &index, int position, const Rules &rules)
 {
-    return !AdultFilter::isAdultName(index.names.title(position)) &&
-           ratedFor(FskCache::instance().seriesFsk(index.items[index.names.item(position)].seriesId()), rules.maxFsk);
+    return KidsFilter::seriesPasses(index.names.title(position), index.items[index.names.item(position)].seriesId(),
+                                    rules.maxFsk);
 }
 
 bool childMaySee(const Indexed<LiveChannel> &index, int position, const Rules &)

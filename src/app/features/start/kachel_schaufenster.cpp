@@ -3,6 +3,7 @@
 #include "core/diagnostics/crash_log.h"
 #include "core/metadata/fsk_cache.h"
 #include "core/metadata/new_items_tracker.h"
+#include "core/profiles/kids_filter.h"
 #include "core/utils/clock.h"
 
 #include <QDateTime>
@@ -18,7 +19,7 @@ namespace {
 bool kachelFilmErlaubt(const VodItem &film, const Profile &profil)
 {
     return !film.icon().value_or(QString()).isEmpty() && !film.adult() &&
-           kinderDuerfen(profil, FskCache::instance().movieFsk(film.streamId()));
+           KidsFilter::allowsRating(profil, FskCache::instance().movieFsk(film.streamId()));
 }
 
 template <typename T> QList<T> kachelKuerzen(QList<T> liste)
@@ -108,7 +109,7 @@ kachelSchaufensterLaden(StartQuelle quelle, std::function<LinkedHash<qint64, Med
         const qint64 jetzt = clock->nowMs();
         for (const SeriesItem &serie : serien.value) {
             if (serie.cover().value_or(QString()).isEmpty() ||
-                !kinderDuerfen(profil, FskCache::instance().seriesFsk(serie.seriesId())) ||
+                !KidsFilter::allowsRating(profil, FskCache::instance().seriesFsk(serie.seriesId())) ||
                 !NewItemsTracker::isFresh(tracker.firstSeenSeries(serie.seriesId()), jetzt, fenster))
                 continue;
             neueSerien.append(serie);

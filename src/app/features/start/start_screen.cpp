@@ -11,6 +11,7 @@
 #include "core/utils/scheduler.h"
 #include "features/series/series_detail_screen.h"
 #include "features/shared/after_frame.h"
+#include "features/shared/bewertung_text.h"
 #include "features/shared/flow_layout.h"
 #include "features/shared/fokus_knopf.h"
 #include "features/shared/fsk_badge.h"

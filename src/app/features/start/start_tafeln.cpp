@@ -4,6 +4,7 @@
 #include "core/diagnostics/crash_log.h"
 #include "core/metadata/fsk_cache.h"
 #include "core/metadata/new_items_tracker.h"
+#include "core/profiles/kids_filter.h"
 #include "core/utils/clock.h"
 #include "core/xtream/vod_library.h"
 #include "core/xtream/xtream_client.h"
@@ -35,11 +36,6 @@ bool hatBild(const std::optional<QString> &adresse)
 }
 
 } // namespace
-
-bool kinderDuerfen(const Profile &profil, std::optional<int> fsk)
-{
-    return !profil.isKids || (fsk && *fsk <= profil.maxFsk);
-}
 
 QHash<qint64, QString> serienStaende(const QList<SeriesItem> &serien)
 {
@@ -128,7 +124,7 @@ QCoro::Task<std::optional<QList<Tafel>>> tafelnSammeln(StartQuelle quelle, Profi
             for (const VodItem &film : filme.value) {
                 if (!hatBild(film.icon()) || film.adult() ||
                     !inKategorien(film.categoryId(), profil.startFilmKategorien) ||
-                    !kinderDuerfen(profil, FskCache::instance().movieFsk(film.streamId())) ||
+                    !KidsFilter::allowsRating(profil, FskCache::instance().movieFsk(film.streamId())) ||
                     !NewItemsTracker::isFresh(tracker.firstSeenMovie(film.streamId()), jetzt, fenster))
                     continue;
                 const std::optional<QDateTime> added = film.added();
@@ -151,7 +147,7 @@ QCoro::Task<std::optional<QList<Tafel>>> tafelnSammeln(StartQuelle quelle, Profi
             for (const SeriesItem &serie : serien.value) {
                 const qint64 gesehen = tracker.firstSeenSeries(serie.seriesId());
                 if (!hatBild(serie.cover()) || !inKategorien(serie.categoryId(), profil.startSerienKategorien) ||
-                    !kinderDuerfen(profil, FskCache::instance().seriesFsk(serie.seriesId())) ||
+                    !KidsFilter::allowsRating(profil, FskCache::instance().seriesFsk(serie.seriesId())) ||
                     !NewItemsTracker::isFresh(gesehen, jetzt, fenster))
                     continue;
                 gesammelt.append({Tafel(serie), gesehen});
@@ -203,11 +199,6 @@ std::optional<QString> laufzeitText(std::optional<int> sekunden)
     if (minuten < 1)
         return QStringLiteral("%1 h").arg(stunden);
     return QStringLiteral("%1 h %2 min").arg(stunden).arg(minuten);
-}
-
-QString bewertungText(double bewertung)
-{
-    return QString::number(bewertung, 'f', 1).replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
 KartenMass kartenMass(qreal hoehe, qreal breite)

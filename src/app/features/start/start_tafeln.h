@@ -66,9 +66,6 @@ struct StartQuelle
 /// The most boards the page shows.
 inline constexpr int kHoechstensTafeln = 8;
 
-/// A kids profile sees an item only with a known rating within its limit; any other profile sees every item.
-bool kinderDuerfen(const Profile &profil, std::optional<int> fsk);
-
 /// Each series' last change by its id, as the new-item tracker compares them with what it saw before.
 QHash<qint64, QString> serienStaende(const QList<SeriesItem> &serien);
 
@@ -88,8 +85,6 @@ QString linienName(const AppSettings &settings);
 
 /// A running time in seconds as "<m> min", "<h> h" or "<h> h <m> min"; none for a missing or non-positive one.
 std::optional<QString> laufzeitText(std::optional<int> sekunden);
-/// A rating with one decimal and a decimal comma: 7.5 reads "7,5".
-QString bewertungText(double bewertung);
 
 /// How a board's card is laid out in the space it has.
 struct KartenMass
