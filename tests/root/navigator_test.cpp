@@ -2,6 +2,7 @@
 #include "root/navigator.h"
 #include "support/screen_harness.h"
 
+#include <QPointer>
 #include <QStackedWidget>
 #include <QTest>
 
@@ -109,6 +110,42 @@ TEST(Navigator, APushedPageAnswersWhatItClosedWithAndFalseWhenItWentOtherwise)
     auto ohne = std::make_shared<std::optional<bool>>();
     startDetached(merke(ohne, [](QWidget *parent) { return flaeche(parent, Qt::blue); }));
     EXPECT_EQ(*ohne, false) << "nothing to push onto";
+}
+
+TEST(Navigator, APageReplacedByItselfAnswersItsAwaiterWhenTheLastOfTheChainCloses)
+{
+    ScreenHarness h;
+    Navigator &navigator = Navigator::instance();
+    QStackedWidget *stack = roterStapel(h);
+
+    for (const bool schluss : {true, false}) {
+        SCOPED_TRACE(schluss);
+        auto ergebnis = std::make_shared<std::optional<bool>>();
+        startDetached(merke(ergebnis, [](QWidget *parent) { return flaeche(parent, Qt::blue); }));
+        QPointer<QWidget> erste = navigator.top();
+
+        navigator.replace(stack->widget(0), [](QWidget *parent) { return flaeche(parent, Qt::yellow); });
+        EXPECT_EQ(navigator.top(), erste.data()) << "only the top page is replaced";
+
+        navigator.replace(erste, [](QWidget *parent) { return flaeche(parent, Qt::green); });
+        QWidget *zweite = navigator.top();
+        navigator.replace(zweite, [](QWidget *parent) { return flaeche(parent, Qt::cyan); });
+        QWidget *dritte = navigator.top();
+        ASSERT_EQ(navigator.depth(), 2);
+        EXPECT_EQ(stack->currentWidget(), dritte);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return erste.isNull(); })) << "the replaced page goes";
+        h.waitForFrames();
+        EXPECT_FALSE(ergebnis->has_value()) << "a replaced page is not the end of the chain";
+
+        if (schluss)
+            navigator.schliessen(dritte, true);
+        else
+            navigator.pop();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ergebnis->has_value(); }));
+        EXPECT_EQ(*ergebnis, schluss);
+        EXPECT_EQ(navigator.depth(), 1);
+    }
+    navigator.attach(nullptr);
 }
 
 } // namespace

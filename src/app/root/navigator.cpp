@@ -111,9 +111,7 @@ QCoro::Task<bool> Navigator::pushUndWarten(Route route)
     auto antwort = std::make_shared<QPromise<bool>>();
     antwort->start();
     QFuture<bool> ergebnis = antwort->future();
-    m_erwartet.insert(screen, std::move(antwort));
-    // A page destroyed with the stack never leaves it through the navigator.
-    connect(screen, &QObject::destroyed, this, [this, screen] { gegangen({screen}); });
+    erwarten(screen, std::move(antwort));
     m_stack->addWidget(screen);
     m_stack->setCurrentWidget(screen);
     blendeOben();
@@ -129,6 +127,31 @@ void Navigator::schliessen(QWidget *page, bool ergebnis)
     if (m_erwartet.contains(page))
         m_ergebnisse.insert(page, ergebnis);
     pop();
+}
+
+void Navigator::erwarten(QWidget *page, std::shared_ptr<QPromise<bool>> antwort)
+{
+    m_erwartet.insert(page, std::move(antwort));
+    // A page destroyed with the stack never leaves it through the navigator.
+    connect(page, &QObject::destroyed, this, [this, page] { gegangen({page}); });
+}
+
+void Navigator::replace(QWidget *page, const Route &route)
+{
+    if (!page || page != top())
+        return;
+    QWidget *screen = build(route);
+    if (std::shared_ptr<QPromise<bool>> antwort = m_erwartet.take(page)) {
+        m_ergebnisse.remove(page);
+        erwarten(screen, std::move(antwort));
+    }
+    // The new screen is shown before the old one leaves, so the one beneath never shows in between.
+    m_stack->addWidget(screen);
+    m_stack->setCurrentWidget(screen);
+    m_stack->removeWidget(page);
+    page->deleteLater();
+    blendeOben();
+    Q_EMIT changed();
 }
 
 void Navigator::pop()

@@ -46,6 +46,10 @@ public:
     /// Removes the top screen; the first one stays.
     void pop();
     void popToFirst();
+    /// Puts a new screen in the place of `page`, when it is the top screen; nothing otherwise. Whoever awaits
+    /// `page` through `pushUndWarten` awaits the new screen instead: a chain of pages that replace each other
+    /// answers once, when its last page goes.
+    void replace(QWidget *page, const Route &route);
     /// Replaces every screen by the new one, which fades in over `fadeMs` above a still of the screen that was
     /// shown; the old screens go at once. Nothing fades when no screen was shown.
     void replaceAll(const Route &route, int fadeMs = kBlendeMs);
@@ -61,6 +65,8 @@ Q_SIGNALS:
 private:
     QWidget *build(const Route &route);
     void blendeOben();
+    /// Answers whoever awaits `page` once it goes.
+    void erwarten(QWidget *page, std::shared_ptr<QPromise<bool>> antwort);
     /// Tells whoever awaits one of `pages` that it is gone; after the stack is consistent again.
     void gegangen(const QList<QWidget *> &pages);
 
