@@ -328,6 +328,11 @@ QString QualityVariants::labelFor(QStringView name)
     return label(qualityOf(name));
 }
 
+QString QualityVariants::labelForRank(int rank)
+{
+    return label(NameQuality{rank, false});
+}
+
 int QualityVariants::autoRank(QStringView name, qint64 streamId)
 {
     return autoRankOf(qualityOf(name), streamId);

@@ -60,6 +60,8 @@ public:
     static bool isRaw(QStringView name);
     /// "4K", "FHD", "HD", "SD" or "Standard", with " RAW" added for RAW names ("RAW" alone at level 0).
     static QString labelFor(QStringView name);
+    /// The label of a `rank`: "4K", "FHD", "HD", "SD" or "Standard".
+    static QString labelForRank(int rank);
     /// The measured height when known, else -1 for RAW names, else `rank`.
     static int autoRank(QStringView name, qint64 streamId);
     /// The `baseKey` of every channel, in order: the one place where the keys of a channel list are made.
