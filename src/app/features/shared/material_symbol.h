@@ -42,15 +42,18 @@ enum class MaterialSymbol : char16_t {
     openInNew = 0xe89e,
     playArrow = 0xe037,
     pause = 0xe034,
+    stop = 0xe047,
     fastForward = 0xe01f,
     replay = 0xe042,
     record = 0xe061,
     liveTv = 0xe639,
     timer = 0xe425,
+    schedule = 0xe8b5,
     // dialogs and cards
     settingsRemote = 0xe8c7,
     science = 0xea4b,
     systemUpdate = 0xe62a,
+    download = 0xe2c4,
     backspace = 0xe14a,
     // the category column
     list = 0xe896,
@@ -59,6 +62,7 @@ enum class MaterialSymbol : char16_t {
     shield = 0xe9e0,
     history = 0xe889,
     bookmarkBorder = 0xe867,
+    bookmark = 0xe866,
     apps = 0xe5c3,
     fiberNew = 0xe05e,
     // the setup screen

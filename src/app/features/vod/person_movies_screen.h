@@ -7,7 +7,7 @@
 namespace tolvek {
 
 /// The page of one person's films. Plain default until the films subsystem builds it: an empty page that
-/// knows its person, so the cast strip can already lead there.
+/// knows its person, so the cast strip can already lead there, and closes on Back.
 class PersonMoviesScreen : public QWidget
 {
     Q_OBJECT
@@ -15,6 +15,9 @@ public:
     explicit PersonMoviesScreen(Person person, QWidget *parent = nullptr);
 
     const Person &person() const { return m_person; }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     Person m_person;

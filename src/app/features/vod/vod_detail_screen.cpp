@@ -1,27 +1,446 @@
 #include "features/vod/vod_detail_screen.h"
 
+#include "core/config/app_settings.h"
 #include "core/config/app_theme.h"
+#include "core/profiles/profile_manager.h"
+#include "core/recording/recording_task.h"
+#include "core/utils/detached_task.h"
+#include "features/shared/after_frame.h"
+#include "features/shared/antwort_dialog.h"
+#include "features/shared/bewertung_text.h"
+#include "features/shared/cast_strip.h"
+#include "features/shared/externer_player_knopf.h"
+#include "features/shared/flow_layout.h"
+#include "features/shared/focus_ring.h"
+#include "features/shared/focus_traversal.h"
+#include "features/shared/fokus_knopf.h"
+#include "features/shared/fsk_badge.h"
+#include "features/shared/material_symbol.h"
+#include "features/shared/plakat_bild.h"
+#include "features/shared/symbol_icon.h"
 #include "features/shared/text_label.h"
+#include "features/shared/trailer_screen.h"
+#include "features/shared/tv_detail_navigation.h"
+#include "l10n/app_localizations.h"
+#include "l10n/message_values.h"
+#include "root/messenger.h"
 #include "root/navigator.h"
 
+#include <QApplication>
+#include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace tolvek {
 
+namespace {
+
+/// The poster takes at most this share of the page's height.
+constexpr qreal kPlakatAnteil = 0.42;
+constexpr int kPlakatDecodeBreite = 500;
+constexpr int kRand = 24;
+constexpr qint64 kLimitMeldungMs = 6'000;
+
+QToolButton *leistenKnopf(const QString &name, QWidget *parent)
+{
+    auto *knopf = new QToolButton(parent);
+    knopf->setObjectName(name);
+    knopf->setFocusPolicy(Qt::StrongFocus);
+    knopf->setAutoRaise(true);
+    knopf->setIconSize(QSize(28, 28));
+    return knopf;
+}
+
+TextLabel *textZeile(const QString &name, TextStyle stil, QWidget *parent)
+{
+    auto *zeile = new TextLabel(parent);
+    zeile->setObjectName(name);
+    zeile->setTextFormat(Qt::PlainText);
+    zeile->setFont(textFont(stil, zeile->font()));
+    return zeile;
+}
+
+/// A symbol followed by a text, as the row of facts under the name shows them.
+QWidget *fakt(const QString &name, MaterialSymbol symbol, QColor farbe, TextLabel **text, QWidget *parent)
+{
+    auto *box = new QWidget(parent);
+    box->setObjectName(name);
+    auto *reihe = new QHBoxLayout(box);
+    reihe->setContentsMargins(0, 0, 0, 0);
+    reihe->setSpacing(4);
+    auto *zeichen = new TextLabel(box);
+    zeichen->setPixmap(materialPixmap(symbol, 18, farbe, parent->devicePixelRatioF()));
+    reihe->addWidget(zeichen);
+    *text = textZeile(name + QStringLiteral("-text"), TextStyle::body, box);
+    reihe->addWidget(*text);
+    return box;
+}
+
+bool istTaste(const QKeyEvent *event, Qt::Key taste)
+{
+    return event->key() == taste && !event->isAutoRepeat();
+}
+
+} // namespace
+
 VodDetailScreen::VodDetailScreen(VodItem film, XtreamClient client, bool autoPlay,
-                                 QHash<QString, QString> kategorieNamen, QWidget *parent)
-    : QWidget(parent), m_film(std::move(film)), m_client(std::move(client)), m_autoPlay(autoPlay),
-      m_kategorieNamen(std::move(kategorieNamen))
+                                 QHash<QString, QString> kategorieNamen, QWidget *parent, bool unterbau)
+    : VodDetailScreen(std::move(film), std::move(client), autoPlay, std::move(kategorieNamen), {}, parent, unterbau)
+{}
+
+VodDetailScreen::VodDetailScreen(VodItem film, XtreamClient client, bool autoPlay,
+                                 QHash<QString, QString> kategorieNamen, VodDetailUmgebung umgebung, QWidget *parent,
+                                 bool unterbau)
+    : QWidget(parent), m_state(new VodDetailState(std::move(film), std::move(client), autoPlay,
+                                                  std::move(kategorieNamen), std::move(umgebung), this)),
+      m_unterbau(unterbau)
 {
     setObjectName(QStringLiteral("vod-detail"));
     setFocusPolicy(Qt::StrongFocus);
-    auto *titel = new TextLabel(m_film.title());
-    titel->setAlignment(Qt::AlignCenter);
-    titel->setFont(textFont(TextStyle::title, titel->font()));
+    aufbauen();
+    connect(m_state, &VodDetailState::changed, this, &VodDetailScreen::auffrischen);
+    m_state->start();
+    auffrischen();
+    if (AppSettings::instance().tvMode && !m_state->autoPlay())
+        afterFrame(this, [this] { m_play->setFocus(Qt::OtherFocusReason); });
+}
+
+void VodDetailScreen::aufbauen()
+{
     auto *spalte = new QVBoxLayout(this);
-    spalte->addWidget(titel);
+    spalte->setContentsMargins(0, 0, 0, 0);
+    spalte->setSpacing(0);
+    spalte->addWidget(titelLeiste());
+
+    m_flaeche = new QScrollArea(this);
+    m_flaeche->setObjectName(QStringLiteral("vod-flaeche"));
+    m_flaeche->setWidgetResizable(true);
+    m_flaeche->setFrameShape(QFrame::NoFrame);
+    m_flaeche->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_flaeche->setFocusPolicy(Qt::NoFocus);
+    auto *inhalt = new QWidget(m_flaeche);
+    inhalt->setObjectName(QStringLiteral("vod-inhalt"));
+    auto *liste = new QVBoxLayout(inhalt);
+    liste->setContentsMargins(0, 0, 0, kRand);
+    liste->setSpacing(16);
+
+    auto *plakatFlaeche = new QWidget(inhalt);
+    m_plakat = plakatFlaeche;
+    plakatFlaeche->setObjectName(QStringLiteral("vod-plakat"));
+    plakatFlaeche->setAutoFillBackground(true);
+    QPalette dunkel = plakatFlaeche->palette();
+    dunkel.setColor(QPalette::Window, QColor(0x10, 0x10, 0x14));
+    plakatFlaeche->setPalette(dunkel);
+    auto *plakatLage = new QVBoxLayout(plakatFlaeche);
+    plakatLage->setContentsMargins(0, 0, 0, 0);
+    const QString cover = m_state->film().icon().value_or(QString());
+    if (!cover.isEmpty())
+        plakatLage->addWidget(new PlakatBild(cover, kPlakatDecodeBreite, {.fit = Qt::KeepAspectRatio}, plakatFlaeche));
+    liste->addWidget(plakatFlaeche);
+
+    auto *rumpf = new QWidget(inhalt);
+    auto *rumpfLage = new QVBoxLayout(rumpf);
+    rumpfLage->setContentsMargins(kRand, 0, kRand, 0);
+    rumpfLage->setSpacing(16);
+    rumpfLage->addWidget(aktionen(rumpf));
+    m_fehler = textZeile(QStringLiteral("vod-fehler"), TextStyle::body, rumpf);
+    QPalette rot = m_fehler->palette();
+    rot.setColor(QPalette::WindowText, AppAccent::errorColor());
+    m_fehler->setPalette(rot);
+    m_fehler->setWordWrap(true);
+    rumpfLage->addWidget(m_fehler);
+    rumpfLage->addWidget(detailBlock(rumpf));
+    auto *besetzung = new CastStrip(m_state->besetzung(), rumpf);
+    besetzung->setObjectName(QStringLiteral("vod-besetzung"));
+    rumpfLage->addWidget(besetzung);
+    liste->addWidget(rumpf);
+    liste->addStretch(1);
+    m_flaeche->setWidget(inhalt);
+
+    m_navigation = new TvDetailNavigation(m_flaeche, true, this);
+    spalte->addWidget(m_navigation, 1);
+    // Arrows that the controls leave travel up to these two: the page's own rules come before the page's
+    // navigation.
+    m_navigation->installEventFilter(this);
+    m_leiste->installEventFilter(this);
+}
+
+QWidget *VodDetailScreen::titelLeiste()
+{
+    auto *leiste = new QWidget(this);
+    m_leiste = leiste;
+    leiste->setObjectName(QStringLiteral("vod-leiste"));
+    auto *reihe = new QHBoxLayout(leiste);
+    reihe->setContentsMargins(8, 4, 8, 4);
+    reihe->setSpacing(4);
+    auto *zurueck = leistenKnopf(QStringLiteral("vod-zurueck"), leiste);
+    setSymbol(zurueck, MaterialSymbol::arrowBack);
+    connect(zurueck, &QToolButton::clicked, this, [this] {
+        if (Navigator::instance().top() == this)
+            Navigator::instance().pop();
+    });
+    reihe->addWidget(new FocusRing(zurueck, leiste));
+    auto *titel = textZeile(QStringLiteral("vod-titel"), TextStyle::title, leiste);
+    titel->setText(m_state->film().title());
+    reihe->addWidget(titel, 1);
+
+    m_merken = leistenKnopf(QStringLiteral("merken"), leiste);
+    m_merken->installEventFilter(this);
+    connect(m_merken, &QToolButton::clicked, this, [this] { m_state->merkenUmschalten(); });
+    reihe->addWidget(new FocusRing(m_merken, leiste));
+    m_download = leistenKnopf(QStringLiteral("vod-download"), leiste);
+    connect(m_download, &QToolButton::clicked, this, [this] { startDetached(herunterladen()); });
+    reihe->addWidget(new FocusRing(m_download, leiste));
+    return leiste;
+}
+
+QWidget *VodDetailScreen::aktionen(QWidget *parent)
+{
+    const L l = L::of(this);
+    auto *box = new QWidget(parent);
+    box->setObjectName(QStringLiteral("vod-aktionen"));
+    auto *reihe = new FlowLayout(box, 12, false);
+
+    m_play = new QPushButton(box);
+    m_play->setObjectName(QStringLiteral("poster-play"));
+    m_play->setFocusPolicy(Qt::StrongFocus);
+    fuelle(m_play);
+    setSymbol(m_play, MaterialSymbol::playArrow,
+              AppAccent::byName(ProfileManager::instance().effectiveAccent()).onPrimary());
+    m_play->installEventFilter(this);
+    reihe->addWidget(new FocusRing(m_play, box));
+
+    const std::optional<MediaProgress> stand = m_state->fortschritt();
+    m_extern = new ExternerPlayerKnopf(false, m_state->aktiv().url(), m_state->film().title(),
+                                       stand ? stand->position() : std::chrono::milliseconds(0), box);
+    reihe->addWidget(m_extern);
+
+    auto *trailer = new QPushButton(l.vsWatchTrailer(), box);
+    trailer->setObjectName(QStringLiteral("vod-trailer"));
+    trailer->setFocusPolicy(Qt::StrongFocus);
+    setSymbol(trailer, MaterialSymbol::movie);
+    connect(trailer, &QPushButton::clicked, this, [this] { startDetached(trailerOeffnen()); });
+    m_trailerRing = new FocusRing(trailer, box);
+    m_trailerRing->hide();
+    reihe->addWidget(m_trailerRing);
+    return box;
+}
+
+QWidget *VodDetailScreen::detailBlock(QWidget *parent)
+{
+    auto *block = new QWidget(parent);
+    block->setObjectName(QStringLiteral("vod-details"));
+    auto *spalte = new QVBoxLayout(block);
+    spalte->setContentsMargins(0, 0, 0, 0);
+    spalte->setSpacing(10);
+
+    m_name = textZeile(QStringLiteral("vod-name"), TextStyle::title, block);
+    m_name->setWordWrap(true);
+    spalte->addWidget(m_name);
+
+    auto *fakten = new QWidget(block);
+    fakten->setObjectName(QStringLiteral("vod-fakten"));
+    auto *faktReihe = new QHBoxLayout(fakten);
+    faktReihe->setContentsMargins(0, 0, 0, 0);
+    faktReihe->setSpacing(16);
+    m_datum = textZeile(QStringLiteral("vod-datum"), TextStyle::body, fakten);
+    faktReihe->addWidget(m_datum);
+    m_laufzeit =
+        fakt(QStringLiteral("vod-laufzeit"), MaterialSymbol::schedule, AppAccent::textColor(), &m_laufzeitText, fakten);
+    faktReihe->addWidget(m_laufzeit);
+    m_fskPlatz = new QWidget(fakten);
+    m_fskPlatz->setObjectName(QStringLiteral("vod-fsk-platz"));
+    new QHBoxLayout(m_fskPlatz);
+    m_fskPlatz->layout()->setContentsMargins(0, 0, 0, 0);
+    faktReihe->addWidget(m_fskPlatz);
+    m_bewertung =
+        fakt(QStringLiteral("vod-bewertung"), MaterialSymbol::star, QColor(0xFF, 0xC1, 0x07), &m_bewertungText, fakten);
+    faktReihe->addWidget(m_bewertung);
+    faktReihe->addStretch(1);
+    spalte->addWidget(fakten);
+
+    m_genre = textZeile(QStringLiteral("vod-genre"), TextStyle::body, block);
+    m_genre->setWordWrap(true);
+    spalte->addWidget(m_genre);
+
+    m_chips = new QWidget(block);
+    m_chips->setObjectName(QStringLiteral("vod-varianten"));
+    m_chipReihe = new FlowLayout(m_chips, 8, false);
+    spalte->addWidget(m_chips);
+
+    m_beschreibung = textZeile(QStringLiteral("vod-beschreibung"), TextStyle::body, block);
+    m_beschreibung->setWordWrap(true);
+    spalte->addWidget(m_beschreibung);
+    m_laedt = new QProgressBar(block);
+    m_laedt->setObjectName(QStringLiteral("vod-laedt"));
+    m_laedt->setRange(0, 0);
+    m_laedt->setTextVisible(false);
+    m_laedt->setFixedHeight(3);
+    spalte->addWidget(m_laedt);
+    return block;
+}
+
+void VodDetailScreen::auffrischen()
+{
+    const L l = L::of(this);
+    const VodItem &film = m_state->anzeige();
+    const bool gemerkt = m_state->gemerkt();
+    setSymbol(m_merken, gemerkt ? MaterialSymbol::bookmark : MaterialSymbol::bookmarkBorder);
+    m_merken->setToolTip(gemerkt ? l.gemNichtMehrMerken() : l.gemMerken());
+    const bool laedtHerunter = m_state->laedtHerunter();
+    setSymbol(m_download, laedtHerunter ? MaterialSymbol::stop : MaterialSymbol::download);
+    m_download->setToolTip(laedtHerunter ? l.vsStopDownload() : l.vsDownloadMovie());
+
+    const std::optional<MediaProgress> stand = m_state->fortschritt();
+    m_play->setText(stand ? l.vsResumeAt(messagePosition(stand->position())) : l.vsPlay());
+    m_extern->setStream(m_state->aktiv().url(), m_state->film().title(),
+                        stand ? stand->position() : std::chrono::milliseconds(0));
+    m_trailerRing->setVisible(m_state->trailerKey().has_value());
+
+    m_fehler->setText(m_state->detailFehler() ? l.shLoadFailedTitle() : QString());
+    m_fehler->setVisible(m_state->detailFehler().has_value());
+
+    m_name->setText(film.title());
+    if (const std::optional<QDate> datum = m_state->erscheinungsdatum())
+        m_datum->setText(l.vsPublishedOn(messageDate(*datum)));
+    else
+        m_datum->setText(film.year() ? QString::number(*film.year()) : l.vsYearUnknown());
+    const int sekunden = film.durationSecs().value_or(0);
+    m_laufzeit->setVisible(sekunden > 0);
+    m_laufzeitText->setText(VodDetailState::laufzeitLabel(sekunden));
+    delete m_fskPlatz->findChild<FskBadge *>();
+    if (const std::optional<int> alter = m_state->fsk()) {
+        auto *badge = new FskBadge(alter, 24, m_fskPlatz);
+        badge->setObjectName(QStringLiteral("vod-fsk"));
+        m_fskPlatz->layout()->addWidget(badge);
+    }
+    m_fskPlatz->setVisible(m_state->fsk().has_value());
+    const double wertung = film.rating().value_or(0);
+    m_bewertung->setVisible(wertung > 0);
+    m_bewertungText->setText(bewertungText(wertung));
+    const QString genre = film.genre().value_or(QString()).trimmed();
+    m_genre->setText(genre);
+    m_genre->setVisible(!genre.isEmpty());
+    variantenZeigen();
+
+    const QString beschreibung = film.synopsis().value_or(QString()).trimmed();
+    m_beschreibung->setText(beschreibung.isEmpty() ? l.vsNoDescription() : beschreibung);
+    m_beschreibung->setVisible(m_state->detailsFertig());
+    m_laedt->setVisible(!m_state->detailsFertig());
+}
+
+void VodDetailScreen::variantenZeigen()
+{
+    // Rebuilt only when the variants or the choice change, so that a focused chip keeps its focus otherwise.
+    QString stand = QString::number(m_state->aktiv().streamId());
+    for (const VodItem &variante : m_state->varianten())
+        stand += QLatin1Char(',') + QString::number(variante.streamId());
+    if (stand == m_variantenStand)
+        return;
+    m_variantenStand = stand;
+    QWidget *fokus = m_chips->focusWidget();
+    const bool hatteFokus = fokus && m_chips->isAncestorOf(QApplication::focusWidget());
+    while (QLayoutItem *eintrag = m_chipReihe->takeAt(0)) {
+        delete eintrag->widget();
+        delete eintrag;
+    }
+    for (const VodItem &variante : m_state->varianten()) {
+        auto *chip = new QPushButton(m_state->qualitaet(variante), m_chips);
+        chip->setObjectName(QStringLiteral("variante-%1").arg(variante.streamId()));
+        chip->setFocusPolicy(Qt::StrongFocus);
+        chip->setCheckable(true);
+        chip->setChecked(variante.streamId() == m_state->aktiv().streamId());
+        if (chip->isChecked())
+            setSymbol(chip, MaterialSymbol::check);
+        chip->setToolTip(variante.title());
+        connect(chip, &QPushButton::clicked, this, [this, variante] { m_state->waehleVariante(variante); });
+        m_chipReihe->addWidget(new FocusRing(chip, m_chips));
+        if (hatteFokus && chip->isChecked())
+            chip->setFocus(Qt::OtherFocusReason);
+    }
+    m_chips->setVisible(!m_state->varianten().isEmpty());
+}
+
+QCoro::Task<> VodDetailScreen::trailerOeffnen()
+{
+    const std::optional<QString> key = m_state->trailerKey();
+    if (!key)
+        co_return;
+    QCoro::Task<> seite = TrailerScreen::open(this, m_state->film().title(), *key);
+    co_await std::move(seite);
+}
+
+QCoro::Task<> VodDetailScreen::herunterladen()
+{
+    QPointer<VodDetailScreen> self(this);
+    const L l = L::of(this);
+    if (m_state->laedtHerunter()) {
+        auto *frage = new AntwortDialog(this, QStringLiteral("vod-download-abbrechen"));
+        frage->setTitel(l.vsCancelDownloadTitle());
+        auto *text = new TextLabel(l.vsCancelDownloadBody(), frage->tafel());
+        text->setWordWrap(true);
+        frage->inhalt()->addWidget(text);
+        frage->addTextButton(l.vsContinueDownload(), QStringLiteral("download-weiter"));
+        frage->addMainButton(l.vsCancelAndDelete(), QStringLiteral("download-abbrechen"), QStringLiteral("ja"),
+                             AntwortDialog::Folge::endgueltig);
+        frage->closeWith(this);
+        QCoro::Task<std::optional<QString>> warten = AntwortDialog::oeffneUndWarte(frage);
+        const std::optional<QString> antwort = co_await std::move(warten);
+        if (self && antwort == QStringLiteral("ja"))
+            m_state->downloadAbbrechen();
+        co_return;
+    }
+    const int limit = AppSettings::instance().downloadsProTag();
+    QCoro::Task<bool> start = m_state->herunterladen();
+    const bool gestartet = co_await std::move(start);
+    if (!self)
+        co_return;
+    if (!gestartet) {
+        Messenger::instance().zeigen(l.dlLimitReached(limit), kLimitMeldungMs);
+        co_return;
+    }
+    Messenger::instance().zeigen(l.vsDownloadStarted(m_state->download()->path()));
+}
+
+QCoro::Task<> VodDetailScreen::naechstenTeilAnbieten()
+{
+    QPointer<VodDetailScreen> self(this);
+    QCoro::Task<std::optional<VodDetailState::NaechsterTeil>> suche = m_state->naechsterTeil();
+    const std::optional<VodDetailState::NaechsterTeil> teil = co_await std::move(suche);
+    if (!self || !teil)
+        co_return;
+    const L l = L::of(this);
+    auto *frage = new AntwortDialog(this, QStringLiteral("vod-naechster-teil"));
+    frage->setTitel(l.vsNextPart());
+    auto *text = new TextLabel(frage->tafel());
+    text->setTextFormat(Qt::PlainText);
+    text->setWordWrap(true);
+    text->setText(l.vsStartNowQuestion(teil->titel));
+    frage->inhalt()->addWidget(text);
+    frage->addTextButton(l.vsNo(), QStringLiteral("naechster-teil-nein"));
+    frage->addMainButton(l.vsYesStart(), QStringLiteral("naechster-teil-ja"), QStringLiteral("ja"));
+    frage->closeWith(this);
+    QCoro::Task<std::optional<QString>> warten = AntwortDialog::oeffneUndWarte(frage);
+    const std::optional<QString> antwort = co_await std::move(warten);
+    if (!self || antwort != QStringLiteral("ja"))
+        co_return;
+    const VodItem naechster = teil->kandidaten.first();
+    const XtreamClient client = m_state->client();
+    const QHash<QString, QString> namen = m_state->kategorieNamen();
+    Navigator::instance().replace(this, [naechster, client, namen](QWidget *parent) {
+        return new VodDetailScreen(naechster, client, true, namen, parent);
+    });
+}
+
+void VodDetailScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_plakat->setFixedHeight(qRound(height() * kPlakatAnteil));
 }
 
 void VodDetailScreen::keyPressEvent(QKeyEvent *event)
@@ -32,7 +451,50 @@ void VodDetailScreen::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
+    if (event->key() == Qt::Key_Right && moveFocusDirectional(nullptr, FocusDirection::right)) {
+        event->accept();
+        return;
+    }
     QWidget::keyPressEvent(event);
+}
+
+bool VodDetailScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && (watched == m_navigation || watched == m_leiste || watched == m_merken)) {
+        const auto *taste = static_cast<QKeyEvent *>(event);
+        QWidget *fokus = QApplication::focusWidget();
+        if (fokus == m_play && istTaste(taste, Qt::Key_Up)) {
+            m_merken->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+        // Until the film plays, down from the watch-list mark leads back to the play button.
+        if (fokus == m_merken && istTaste(taste, Qt::Key_Down)) {
+            m_navigation->rollen(0);
+            m_play->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    } else if (event->type() == QEvent::FocusIn && watched == m_play && m_flaeche->verticalScrollBar()->value() > 0) {
+        m_navigation->rollen(0);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void VodDetailScreen::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    QWidget *fokus = QApplication::focusWidget();
+    m_letzterFokus = isAncestorOf(fokus) ? fokus : nullptr;
+}
+
+void VodDetailScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Back from a page opened here (a person's films, the trailer): the focus returns to where it left.
+    if (m_letzterFokus)
+        afterFrame(this, [this] {
+            if (m_letzterFokus)
+                m_letzterFokus->setFocus(Qt::OtherFocusReason);
+        });
 }
 
 } // namespace tolvek

@@ -2,33 +2,94 @@
 
 #include "core/models/vod_item.h"
 #include "core/xtream/xtream_client.h"
+#include "features/vod/vod_detail_state.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QWidget>
+
+class QAbstractButton;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QScrollArea;
+class QToolButton;
 
 namespace tolvek {
 
-/// The detail page of one film with its player. Plain default until the films subsystem builds it: a page that
-/// knows its film, its provider client and whether it plays at once, shows the film's title and closes on Back.
+class ExternerPlayerKnopf;
+class FlowLayout;
+class TextLabel;
+class TvDetailNavigation;
+
+/// The detail page of one film: poster, play and trailer buttons, release date, running time, age rating, user
+/// rating, genre, quality variants, synopsis and cast, with a title bar that keeps the film on the watch list and
+/// downloads it. Closes on Back.
 class VodDetailScreen : public QWidget
 {
     Q_OBJECT
 public:
     VodDetailScreen(VodItem film, XtreamClient client, bool autoPlay, QHash<QString, QString> kategorieNamen,
-                    QWidget *parent = nullptr);
+                    QWidget *parent = nullptr, bool unterbau = true);
+    /// The same page working with `umgebung` instead of the program's own services.
+    VodDetailScreen(VodItem film, XtreamClient client, bool autoPlay, QHash<QString, QString> kategorieNamen,
+                    VodDetailUmgebung umgebung, QWidget *parent = nullptr, bool unterbau = true);
 
-    const VodItem &film() const { return m_film; }
-    const XtreamClient &client() const { return m_client; }
-    bool autoPlay() const { return m_autoPlay; }
+    const VodItem &film() const { return m_state->film(); }
+    const XtreamClient &client() const { return m_state->client(); }
+    bool autoPlay() const { return m_state->autoPlay(); }
+    /// The decoding-path flag the page's player starts with.
+    bool unterbau() const { return m_unterbau; }
+    VodDetailState &state() const { return *m_state; }
+
+    /// Asks whether to start the next part of the film's collection, when the provider has it, and on yes puts its
+    /// page, playing at once, in this page's place. For the end of the film.
+    QCoro::Task<> naechstenTeilAnbieten();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    VodItem m_film;
-    XtreamClient m_client;
-    bool m_autoPlay;
-    QHash<QString, QString> m_kategorieNamen;
+    void aufbauen();
+    QWidget *titelLeiste();
+    QWidget *aktionen(QWidget *parent);
+    QWidget *detailBlock(QWidget *parent);
+    void auffrischen();
+    void variantenZeigen();
+    QCoro::Task<> herunterladen();
+    QCoro::Task<> trailerOeffnen();
+
+    VodDetailState *m_state;
+    bool m_unterbau;
+    QString m_variantenStand;
+    QPointer<QWidget> m_letzterFokus;
+
+    QWidget *m_leiste = nullptr;
+    QToolButton *m_merken = nullptr;
+    QToolButton *m_download = nullptr;
+    QWidget *m_plakat = nullptr;
+    QScrollArea *m_flaeche = nullptr;
+    TvDetailNavigation *m_navigation = nullptr;
+    QPushButton *m_play = nullptr;
+    ExternerPlayerKnopf *m_extern = nullptr;
+    QWidget *m_trailerRing = nullptr;
+    QLabel *m_fehler = nullptr;
+    QLabel *m_name = nullptr;
+    QLabel *m_datum = nullptr;
+    QWidget *m_laufzeit = nullptr;
+    TextLabel *m_laufzeitText = nullptr;
+    QWidget *m_fskPlatz = nullptr;
+    QWidget *m_bewertung = nullptr;
+    TextLabel *m_bewertungText = nullptr;
+    QLabel *m_genre = nullptr;
+    QWidget *m_chips = nullptr;
+    FlowLayout *m_chipReihe = nullptr;
+    QLabel *m_beschreibung = nullptr;
+    QProgressBar *m_laedt = nullptr;
 };
 
 } // namespace tolvek

@@ -1,0 +1,475 @@
+#include "features/vod/vod_detail_state.h"
+
+#include "core/config/app_settings.h"
+#include "core/metadata/fsk_cache.h"
+#include "core/metadata/genre_cache.h"
+#include "core/metadata/workload_gate.h"
+#include "core/profiles/kids_filter.h"
+#include "core/profiles/profile_manager.h"
+#include "core/recording/recording_service.h"
+#include "core/sync/sync_service.h"
+#include "core/utils/detached_task.h"
+#include "core/utils/mit_frist.h"
+#include "core/utils/quality_variants.h"
+#include "core/utils/scheduler.h"
+#include "core/xtream/release_date_cache.h"
+#include "core/xtream/vod_library.h"
+#include "features/vod/film_varianten_index.h"
+
+#include <QCoro/QCoroFuture>
+#include <QPromise>
+
+namespace tolvek {
+
+namespace {
+
+const QString kVod = QStringLiteral("vod");
+
+QCoro::Task<> detailsErfuellen(QCoro::Task<ProviderResult<VodItem>> frage,
+                               std::shared_ptr<QPromise<ProviderResult<VodItem>>> promise)
+{
+    ProviderResult<VodItem> ergebnis;
+    try {
+        ergebnis = co_await std::move(frage);
+    } catch (const std::exception &e) {
+        ergebnis = ProviderResult<VodItem>::failed({QString::fromUtf8(e.what())});
+    }
+    promise->addResult(std::move(ergebnis));
+    promise->finish();
+}
+
+QCoro::Task<bool> syncPruefen()
+{
+    try {
+        co_await SyncService::instance().holenWennNeuer();
+    } catch (...) {
+        // A failed check leaves the progress that is known; the page shows it as it is.
+    }
+    co_return true;
+}
+
+} // namespace
+
+// The first playing, or the end of its wait: whichever comes first opens it; the page's end opens it too, so that
+// the late jobs waiting on it end.
+struct VodDetailState::Wartend
+{
+    QPromise<void> promise;
+    bool offen = false;
+
+    Wartend() { promise.start(); }
+    void oeffnen()
+    {
+        if (std::exchange(offen, true))
+            return;
+        promise.finish();
+    }
+};
+
+VodDetailState::VodDetailState(VodItem film, XtreamClient client, bool autoPlay, QHash<QString, QString> kategorieNamen,
+                               VodDetailUmgebung umgebung, QObject *parent)
+    : QObject(parent), m_film(std::move(film)), m_client(std::move(client)), m_autoPlay(autoPlay),
+      m_kategorieNamen(std::move(kategorieNamen)), m_umgebung(std::move(umgebung)), m_anzeige(m_film), m_aktiv(m_film),
+      m_besetzungsVersprechen(std::make_shared<QPromise<QList<Person>>>()), m_erstesSpielen(std::make_shared<Wartend>())
+{
+    // The cast row follows the cast from the page's first build on.
+    m_besetzungsVersprechen->start();
+    m_besetzung = m_besetzungsVersprechen->future();
+}
+
+VodDetailState::~VodDetailState()
+{
+    if (!m_gestartet)
+        return;
+    m_erstesSpielen->oeffnen();
+    WorkloadGate::instance().playbackStopped();
+}
+
+Scheduler &VodDetailState::scheduler() const
+{
+    return m_umgebung.scheduler ? *m_umgebung.scheduler : Scheduler::system();
+}
+
+TmdbClient VodDetailState::tmdb() const
+{
+    return m_umgebung.tmdb ? *m_umgebung.tmdb : TmdbClient(AppSettings::instance().tmdbApiKey.text());
+}
+
+bool VodDetailState::mitSchluessel() const
+{
+    return m_umgebung.tmdb.has_value() || AppSettings::instance().tmdbKeyConfigured();
+}
+
+void VodDetailState::start()
+{
+    if (std::exchange(m_gestartet, true))
+        return;
+    WorkloadGate::instance().playbackStarted();
+
+    auto details = std::make_shared<QPromise<ProviderResult<VodItem>>>();
+    details->start();
+    m_details = details->future();
+    QCoro::Task<ProviderResult<VodItem>> frage =
+        m_umgebung.details ? m_umgebung.details(m_film) : m_client.getVodDetails(m_film);
+    startDetached(detailsErfuellen(std::move(frage), details));
+    startDetached(detailsZeigen());
+
+    if (m_autoPlay)
+        scheduler().nachMs(kErstesSpielenMs, this, [warten = m_erstesSpielen] { warten->oeffnen(); });
+
+    startDetached(abgleichen());
+    startDetached(besetzungLaden(m_besetzungsVersprechen));
+    startDetached(fskSichern());
+    startDetached(genreMerken());
+    startDetached(variantenLaden());
+    startDetached(trailerLaden());
+}
+
+QCoro::Task<> VodDetailState::detailsZeigen()
+{
+    QPointer<VodDetailState> self(this);
+    const QFuture<ProviderResult<VodItem>> anfrage = m_details;
+    const ProviderResult<VodItem> details = co_await anfrage;
+    if (!self)
+        co_return;
+    m_detailsFertig = true;
+    if (details.ok())
+        m_anzeige = details.value;
+    else
+        m_detailFehler = details.error->message;
+    Q_EMIT changed();
+}
+
+QCoro::Task<> VodDetailState::abgleichen()
+{
+    QPointer<VodDetailState> self(this);
+    QCoro::Task<std::optional<bool>> frist = mitFrist(scheduler(), kAbgleichFristMs, syncPruefen());
+    const std::optional<bool> fertig = co_await std::move(frist);
+    Q_UNUSED(fertig);
+    if (self)
+        Q_EMIT changed();
+}
+
+QCoro::Task<bool> VodDetailState::metadatenWarten()
+{
+    QPointer<VodDetailState> self(this);
+    Scheduler &uhr = scheduler();
+    if (m_autoPlay) {
+        const QFuture<void> gespielt = m_erstesSpielen->promise.future();
+        co_await gespielt;
+        if (!self)
+            co_return false;
+        co_await SchedulerPause{uhr, kNachSpielenMs};
+    } else {
+        co_await SchedulerPause{uhr, kMetadatenWarteMs};
+    }
+    co_return !self.isNull();
+}
+
+void VodDetailState::wiedergabeBegonnen()
+{
+    if (m_erstesSpielen)
+        m_erstesSpielen->oeffnen();
+}
+
+QCoro::Task<std::optional<VodItem>> VodDetailState::details() const
+{
+    const QFuture<ProviderResult<VodItem>> anfrage = m_details;
+    const ProviderResult<VodItem> details = co_await anfrage;
+    co_return details.ok() ? std::optional<VodItem>(details.value) : std::nullopt;
+}
+
+QCoro::Task<std::optional<qint64>> VodDetailState::tmdbIdMit(TmdbClient client, VodItem details)
+{
+    if (const std::optional<int> id = details.tmdbId(); id && *id > 0)
+        co_return qint64(*id);
+    QCoro::Task<std::optional<qint64>> suche = client.findMovieId(details.title(), details.year());
+    co_return co_await std::move(suche);
+}
+
+QCoro::Task<> VodDetailState::besetzungLaden(std::shared_ptr<QPromise<QList<Person>>> promise)
+{
+    QPointer<VodDetailState> self(this);
+    try {
+        QCoro::Task<bool> warten = metadatenWarten();
+        const bool offen = co_await std::move(warten);
+        QList<Person> personen;
+        if (offen && mitSchluessel()) {
+            const TmdbClient client = tmdb();
+            const QFuture<ProviderResult<VodItem>> anfrage = m_details;
+            const ProviderResult<VodItem> details = co_await anfrage;
+            if (!details.ok())
+                throw std::runtime_error(details.error->message.toStdString());
+            QCoro::Task<std::optional<qint64>> suche = tmdbIdMit(client, details.value);
+            const std::optional<qint64> id = co_await std::move(suche);
+            if (id) {
+                QCoro::Task<QList<Person>> frage = client.getMovieCast(*id);
+                personen = co_await std::move(frage);
+            }
+        }
+        promise->addResult(personen);
+    } catch (...) {
+        promise->setException(std::current_exception());
+    }
+    promise->finish();
+}
+
+QCoro::Task<QList<Person>> VodDetailState::besetzung() const
+{
+    const QFuture<QList<Person>> besetzung = m_besetzung;
+    co_return co_await besetzung;
+}
+
+QCoro::Task<> VodDetailState::fskSichern()
+{
+    QPointer<VodDetailState> self(this);
+    try {
+        QCoro::Task<bool> warten = metadatenWarten();
+        const bool offen = co_await std::move(warten);
+        if (!offen)
+            co_return;
+        QCoro::Task<> cacheLaden = FskCache::instance().init();
+        co_await std::move(cacheLaden);
+        if (!self || FskCache::instance().hasMovie(m_film.streamId()) || !mitSchluessel())
+            co_return;
+        const TmdbClient client = tmdb();
+        const qint64 streamId = m_film.streamId();
+        QCoro::Task<std::optional<VodItem>> laden = self->details();
+        const std::optional<VodItem> details = co_await std::move(laden);
+        if (!details)
+            co_return;
+        QCoro::Task<std::optional<qint64>> suche = tmdbIdMit(client, *details);
+        const std::optional<qint64> id = co_await std::move(suche);
+        std::optional<int> alter;
+        if (id) {
+            QCoro::Task<std::optional<int>> frage = client.getMovieFskDE(*id);
+            alter = co_await std::move(frage);
+        }
+        FskCache::instance().putMovie(streamId, alter);
+        QCoro::Task<> sichern = FskCache::instance().save();
+        co_await std::move(sichern);
+        if (self)
+            Q_EMIT changed();
+    } catch (...) {
+        // The rating stays unknown; the lists look it up another time.
+    }
+}
+
+QCoro::Task<> VodDetailState::genreMerken()
+{
+    QPointer<VodDetailState> self(this);
+    try {
+        QCoro::Task<bool> warten = metadatenWarten();
+        const bool offen = co_await std::move(warten);
+        if (!offen)
+            co_return;
+        QCoro::Task<std::optional<VodItem>> laden = self->details();
+        const std::optional<VodItem> details = co_await std::move(laden);
+        if (!details)
+            co_return;
+        const QString genre = details->genre().value_or(QString()).trimmed();
+        if (genre.isEmpty())
+            co_return;
+        QCoro::Task<> cacheLaden = GenreCache::instance().init();
+        co_await std::move(cacheLaden);
+        if (GenreCache::instance().has(details->streamId()))
+            co_return;
+        GenreCache::instance().put(details->streamId(), genre);
+        QCoro::Task<> sichern = GenreCache::instance().save();
+        co_await std::move(sichern);
+    } catch (...) {
+        // The genre is stored another time.
+    }
+}
+
+QCoro::Task<> VodDetailState::trailerLaden()
+{
+    QPointer<VodDetailState> self(this);
+    try {
+        QCoro::Task<bool> warten = metadatenWarten();
+        const bool offen = co_await std::move(warten);
+        if (!offen || !mitSchluessel())
+            co_return;
+        const TmdbClient client = tmdb();
+        QCoro::Task<std::optional<VodItem>> laden = self->details();
+        const std::optional<VodItem> details = co_await std::move(laden);
+        if (!self || !details)
+            co_return;
+        QCoro::Task<std::optional<qint64>> suche = tmdbIdMit(client, *details);
+        const std::optional<qint64> id = co_await std::move(suche);
+        if (!self || !id)
+            co_return;
+        QCoro::Task<QStringList> frage = client.movieTrailerKeys(*id);
+        const QStringList keys = co_await std::move(frage);
+        if (!self || keys.isEmpty())
+            co_return;
+        QCoro::Task<std::optional<QString>> pruefung = client.firstEmbeddable(keys);
+        const std::optional<QString> einbettbar = co_await std::move(pruefung);
+        if (!self)
+            co_return;
+        m_trailerKey = einbettbar.value_or(keys.first());
+        Q_EMIT changed();
+    } catch (...) {
+        // No trailer button.
+    }
+}
+
+bool VodDetailState::darf(const VodItem &film) const
+{
+    return KidsFilter::mayWatch(ProfileManager::instance().active(), film);
+}
+
+QCoro::Task<QList<VodItem>> VodDetailState::namensvettern(QString titel, std::optional<int> jahr)
+{
+    QPointer<VodDetailState> self(this);
+    VodLibrary &bibliothek = m_umgebung.bibliothek ? *m_umgebung.bibliothek : VodLibrary::instance();
+    QCoro::Task<ProviderResult<QList<VodItem>>> laden = bibliothek.get();
+    const ProviderResult<QList<VodItem>> alle = co_await std::move(laden);
+    if (!self || !alle.ok())
+        co_return {};
+    QCoro::Task<std::shared_ptr<const FilmVariantenIndex>> bau = FilmVariantenIndex::fuer(alle.value);
+    const std::shared_ptr<const FilmVariantenIndex> index = co_await std::move(bau);
+    if (!self)
+        co_return {};
+    QList<VodItem> vettern = index->namensvettern(titel, jahr);
+    vettern.removeIf([&](const VodItem &film) { return film.streamId() != m_film.streamId() && !darf(film); });
+    co_return FilmVariantenIndex::nachRang(std::move(vettern), m_kategorieNamen);
+}
+
+QCoro::Task<> VodDetailState::variantenLaden()
+{
+    QPointer<VodDetailState> self(this);
+    try {
+        QCoro::Task<QList<VodItem>> suche = namensvettern(m_film.title(), m_film.year());
+        const QList<VodItem> varianten = co_await std::move(suche);
+        if (!self || varianten.size() < 2)
+            co_return;
+        m_varianten = varianten;
+        Q_EMIT changed();
+    } catch (...) {
+        // No chips.
+    }
+}
+
+QString VodDetailState::qualitaet(const VodItem &film) const
+{
+    return QualityVariants::labelForRank(FilmVariantenIndex::rang(film, m_kategorieNamen));
+}
+
+void VodDetailState::waehleVariante(const VodItem &variante)
+{
+    if (variante.streamId() == m_aktiv.streamId())
+        return;
+    m_aktiv = variante;
+    Q_EMIT changed();
+}
+
+std::optional<MediaProgress> VodDetailState::fortschritt() const
+{
+    return ProfileManager::instance().movieProgressFor(m_film.streamId(), m_film.title(), m_film.year());
+}
+
+std::optional<int> VodDetailState::fsk() const
+{
+    return FskCache::instance().movieFsk(m_film.streamId());
+}
+
+std::optional<QDate> VodDetailState::erscheinungsdatum() const
+{
+    if (const std::optional<QDate> datum = ReleaseDateCache::instance().dateFor(m_anzeige.streamId()))
+        return datum;
+    return m_anzeige.releaseDate();
+}
+
+bool VodDetailState::gemerkt() const
+{
+    return ProfileManager::instance().isGemerkt(kVod, m_film.streamId());
+}
+
+void VodDetailState::merkenUmschalten()
+{
+    ProfileManager::instance().toggleGemerkt(kVod, m_film.streamId());
+    Q_EMIT changed();
+}
+
+RecordingTask *VodDetailState::download() const
+{
+    return m_download;
+}
+
+bool VodDetailState::laedtHerunter() const
+{
+    return m_download && m_download->isRunning();
+}
+
+QCoro::Task<bool> VodDetailState::herunterladen()
+{
+    QPointer<VodDetailState> self(this);
+    const VodItem film = m_aktiv;
+    const std::optional<int> alter = fsk();
+    RecordingService &aufnahmen = m_umgebung.aufnahmen ? *m_umgebung.aufnahmen : RecordingService::instance();
+    QCoro::Task<std::optional<VodItem>> laden = this->details();
+    const std::optional<VodItem> details = co_await std::move(laden);
+    std::optional<int> dauer = details ? details->durationSecs() : std::nullopt;
+    if (!dauer)
+        dauer = film.durationSecs();
+    QCoro::Task<RecordingStart> start = aufnahmen.startVodDownload(
+        film.url(), film.title(), film.icon(), dauer ? std::optional<qint64>(*dauer) : std::nullopt,
+        alter ? std::optional<qint64>(*alter) : std::nullopt);
+    const RecordingStart gestartet = co_await std::move(start);
+    if (!gestartet.task)
+        co_return false;
+    if (self) {
+        m_download = gestartet.task;
+        connect(gestartet.task, &RecordingTask::progressChanged, this, &VodDetailState::changed);
+        Q_EMIT changed();
+    }
+    co_return true;
+}
+
+void VodDetailState::downloadAbbrechen()
+{
+    if (!laedtHerunter())
+        return;
+    m_download->stop();
+    Q_EMIT changed();
+}
+
+QCoro::Task<std::optional<VodDetailState::NaechsterTeil>> VodDetailState::naechsterTeil()
+{
+    QPointer<VodDetailState> self(this);
+    try {
+        if (!mitSchluessel())
+            co_return std::nullopt;
+        const TmdbClient client = tmdb();
+        QCoro::Task<std::optional<VodItem>> laden = this->details();
+        const std::optional<VodItem> details = co_await std::move(laden);
+        if (!self || !details)
+            co_return std::nullopt;
+        QCoro::Task<std::optional<qint64>> suche = tmdbIdMit(client, *details);
+        const std::optional<qint64> id = co_await std::move(suche);
+        if (!self || !id)
+            co_return std::nullopt;
+        QCoro::Task<std::optional<CollectionPart>> frage = client.nextCollectionPart(*id);
+        const std::optional<CollectionPart> teil = co_await std::move(frage);
+        if (!self || !teil)
+            co_return std::nullopt;
+        QCoro::Task<QList<VodItem>> vettern = namensvettern(teil->title, teil->year);
+        QList<VodItem> kandidaten = co_await std::move(vettern);
+        if (!self || kandidaten.isEmpty())
+            co_return std::nullopt;
+        co_return NaechsterTeil{teil->title, std::move(kandidaten)};
+    } catch (...) {
+        co_return std::nullopt;
+    }
+}
+
+QString VodDetailState::laufzeitLabel(int sekunden)
+{
+    const int stunden = sekunden / 3600;
+    const int minuten = (sekunden % 3600) / 60;
+    return stunden == 0 ? QStringLiteral("%1 Min.").arg(minuten)
+                        : QStringLiteral("%1 Std. %2 Min.").arg(stunden).arg(minuten);
+}
+
+} // namespace tolvek

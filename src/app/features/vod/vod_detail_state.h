@@ -1,0 +1,175 @@
+#pragma once
+
+#include "core/metadata/tmdb_client.h"
+#include "core/models/person.h"
+#include "core/models/vod_item.h"
+#include "core/profiles/media_progress.h"
+#include "core/xtream/provider_result.h"
+#include "core/xtream/xtream_client.h"
+
+#include <QCoro/QCoroTask>
+#include <QFuture>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+#include <QPromise>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace tolvek {
+
+class RecordingService;
+class RecordingTask;
+class Scheduler;
+class VodLibrary;
+
+/// What the film page works with. Empty members take the program's own.
+struct VodDetailUmgebung
+{
+    /// The film with the provider's details; empty: `getVodDetails` of the page's client.
+    std::function<QCoro::Task<ProviderResult<VodItem>>(VodItem)> details;
+    /// The whole film list; null: the library of the current access.
+    VodLibrary *bibliothek = nullptr;
+    /// The film-metadata client; none: one with the stored key.
+    std::optional<TmdbClient> tmdb;
+    /// Null: the program's recording service.
+    RecordingService *aufnahmen = nullptr;
+    /// Null: the event loop's timers.
+    Scheduler *scheduler = nullptr;
+};
+
+/// The film page without its widgets: loads the film's details, checks for newer synchronised progress, finds the
+/// film's quality variants, and after a wait reads the cast, age rating, genre and trailer from the film-metadata
+/// service into the caches; keeps the watch-list mark and the page's download. While it exists the page counts as
+/// one running playback, so that background metadata work waits.
+class VodDetailState : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr qint64 kAbgleichFristMs = 3'000;
+    /// The late metadata jobs wait this long after opening, so that a page passed through quickly asks nothing.
+    static constexpr qint64 kMetadatenWarteMs = 2'000;
+    /// With auto-play they wait for the first playing instead, at most this long, and then `kNachSpielenMs`.
+    static constexpr qint64 kErstesSpielenMs = 20'000;
+    static constexpr qint64 kNachSpielenMs = 3'000;
+
+    VodDetailState(VodItem film, XtreamClient client, bool autoPlay, QHash<QString, QString> kategorieNamen,
+                   VodDetailUmgebung umgebung = {}, QObject *parent = nullptr);
+    ~VodDetailState() override;
+
+    /// Runs the opening steps; once.
+    void start();
+
+    const VodItem &film() const { return m_film; }
+    const XtreamClient &client() const { return m_client; }
+    bool autoPlay() const { return m_autoPlay; }
+    const QHash<QString, QString> &kategorieNamen() const { return m_kategorieNamen; }
+
+    /// The film with its details once they have come; the film as it was passed in before and when they failed.
+    const VodItem &anzeige() const { return m_anzeige; }
+    /// Whether the details request has ended, with or without details.
+    bool detailsFertig() const { return m_detailsFertig; }
+    /// Why the details could not be loaded; none while they load or when they came.
+    const std::optional<QString> &detailFehler() const { return m_detailFehler; }
+
+    /// The film whose stream plays: the film, or the quality variant chosen.
+    const VodItem &aktiv() const { return m_aktiv; }
+    /// The film in its qualities, best first, itself included; empty unless there are two or more.
+    const QList<VodItem> &varianten() const { return m_varianten; }
+    /// "4K", "FHD", "HD", "SD" or "Standard" by the film's name and its category's name.
+    QString qualitaet(const VodItem &film) const;
+    /// Makes `variante` the active film; nothing for the one already active.
+    void waehleVariante(const VodItem &variante);
+
+    /// The video key of the trailer to offer.
+    const std::optional<QString> &trailerKey() const { return m_trailerKey; }
+    /// The cast of the film-metadata service, for the cast row; fails when the details failed.
+    QCoro::Task<QList<Person>> besetzung() const;
+    /// The profile's unfinished progress of the film.
+    std::optional<MediaProgress> fortschritt() const;
+    /// The age rating the cache knows for the film.
+    std::optional<int> fsk() const;
+    /// The release date the cache knows, else the details'.
+    std::optional<QDate> erscheinungsdatum() const;
+
+    bool gemerkt() const;
+    void merkenUmschalten();
+
+    /// The page's last download; null when none was started here.
+    RecordingTask *download() const;
+    bool laedtHerunter() const;
+    /// Queues the download of the active film within the daily quota; false when the quota is used up.
+    QCoro::Task<bool> herunterladen();
+    /// Stops the running download; the service deletes the incomplete file.
+    void downloadAbbrechen();
+
+    /// The next part of the film's collection: its title at the film-metadata service and the provider's films of
+    /// it that the profile may see, best quality first.
+    struct NaechsterTeil
+    {
+        QString titel;
+        QList<VodItem> kandidaten;
+    };
+    /// None without a key, without a next part, when the provider lacks it or on any failure.
+    QCoro::Task<std::optional<NaechsterTeil>> naechsterTeil();
+
+    /// The player reports that it plays for the first time.
+    void wiedergabeBegonnen();
+
+    /// "<h> Std. <m> Min.", or "<m> Min." below one hour.
+    static QString laufzeitLabel(int sekunden);
+
+signals:
+    /// Something the page shows has changed.
+    void changed();
+
+private:
+    Scheduler &scheduler() const;
+    TmdbClient tmdb() const;
+    bool mitSchluessel() const;
+    /// Whether the active profile may see `film` among the variants and next parts.
+    bool darf(const VodItem &film) const;
+    /// The details, awaited: the film with them, or none when they failed.
+    QCoro::Task<std::optional<VodItem>> details() const;
+    /// The film-metadata id of the details, found by title and year when they name none.
+    static QCoro::Task<std::optional<qint64>> tmdbIdMit(TmdbClient client, VodItem details);
+
+    QCoro::Task<> detailsZeigen();
+    QCoro::Task<> abgleichen();
+    /// Waits before a late job; false when the page went meanwhile.
+    QCoro::Task<bool> metadatenWarten();
+    QCoro::Task<> besetzungLaden(std::shared_ptr<QPromise<QList<Person>>> promise);
+    QCoro::Task<> fskSichern();
+    QCoro::Task<> genreMerken();
+    QCoro::Task<> trailerLaden();
+    QCoro::Task<> variantenLaden();
+    /// The films of the library named `titel` within a year of `jahr` that the profile may see, best first.
+    QCoro::Task<QList<VodItem>> namensvettern(QString titel, std::optional<int> jahr);
+
+    struct Wartend;
+
+    VodItem m_film;
+    XtreamClient m_client;
+    bool m_autoPlay;
+    QHash<QString, QString> m_kategorieNamen;
+    VodDetailUmgebung m_umgebung;
+
+    bool m_gestartet = false;
+    QFuture<ProviderResult<VodItem>> m_details;
+    VodItem m_anzeige;
+    bool m_detailsFertig = false;
+    std::optional<QString> m_detailFehler;
+    VodItem m_aktiv;
+    std::shared_ptr<QPromise<QList<Person>>> m_besetzungsVersprechen;
+    QFuture<QList<Person>> m_besetzung;
+    std::shared_ptr<Wartend> m_erstesSpielen;
+    QList<VodItem> m_varianten;
+    std::optional<QString> m_trailerKey;
+    QPointer<RecordingTask> m_download;
+};
+
+} // namespace tolvek

@@ -1,0 +1,379 @@
+#include "core/config/app_settings.h"
+#include "core/metadata/fsk_cache.h"
+#include "core/metadata/genre_cache.h"
+#include "core/metadata/workload_gate.h"
+#include "core/recording/download_kontingent.h"
+#include "core/recording/recording_service.h"
+#include "core/utils/detached_task.h"
+#include "core/xtream/vod_library.h"
+#include "features/shared/cast_strip.h"
+#include "features/vod/person_movies_screen.h"
+#include "features/vod/vod_detail_screen.h"
+#include "l10n/app_localizations.h"
+#include "root/messenger.h"
+#include "root/navigator.h"
+#include "support/fake_profiles.h"
+#include "support/fake_tmdb.h"
+#include "support/gated_calls.h"
+#include "support/http_test_server.h"
+#include "support/screen_harness.h"
+
+#include <QBuffer>
+#include <QLabel>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace tolvek;
+using namespace tolvek::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray plakatPng()
+{
+    QImage bild(300, 450, QImage::Format_RGB32);
+    QPainter p(&bild);
+    QLinearGradient verlauf(0, 0, 300, 450);
+    verlauf.setColorAt(0, QColor(0x30, 0x70, 0xC0).lighter(160));
+    verlauf.setColorAt(1, QColor(0x30, 0x70, 0xC0).darker(260));
+    p.fillRect(bild.rect(), verlauf);
+    p.setPen(Qt::white);
+    QFont f = p.font();
+    f.setPixelSize(42);
+    f.setBold(true);
+    p.setFont(f);
+    p.drawText(bild.rect(), Qt::AlignCenter, u"TIEFSEE"_s);
+    p.end();
+    QByteArray bytes;
+    QBuffer puffer(&bytes);
+    puffer.open(QIODevice::WriteOnly);
+    bild.save(&puffer, "PNG");
+    return bytes;
+}
+
+VodItem seitenFilm(qint64 id, const QString &name, const QString &bild = {}, int jahr = 2021)
+{
+    VodItem::Fields f;
+    f.streamId = id;
+    f.title = name;
+    f.year = jahr;
+    f.rating = 7.5;
+    f.url = u"http://127.0.0.1:9/movie/u/p/%1.mkv"_s.arg(id);
+    if (!bild.isEmpty())
+        f.icon = bild;
+    return VodItem(f);
+}
+
+/// The page in the route stack above a first page, with the film-metadata service, the poster server and the film
+/// list on loopback.
+class VodDetailScreenTest : public ::testing::Test
+{
+protected:
+    VodDetailScreenTest() = default;
+    explicit VodDetailScreenTest(ScreenHarness::Tv tv) : h(tv) {}
+
+    void SetUp() override
+    {
+        setLocalizationScope(h.window(), u"en"_s);
+        h.useAppTheme();
+        ASSERT_TRUE(tmdb.start());
+        ASSERT_TRUE(bilder.start());
+        bilder.on("/tiefsee.png", HttpTestServer::Reply{200, plakatPng()});
+        m_config = TmdbConfig::current();
+        TmdbConfig::setCurrent(tmdb.config());
+        m_schluessel = AppSettings::instance().tmdbApiKey;
+        AppSettings::instance().tmdbApiKey = tmdb.key();
+        FskCache::install(&fsk);
+        GenreCache::install(&genres);
+        tmdb.answer("/movie/42/credits", R"({"cast":[{"id":1,"name":"Ana Berg","character":"Kapitänin"},
+            {"id":2,"name":"Tom Hale","character":"Taucher"},{"id":3,"name":"Lea Sand","character":"Forscherin"}]})");
+        tmdb.answer("/movie/42/release_dates",
+                    R"({"results":[{"iso_3166_1":"DE","release_dates":[{"certification":"12","type":3}]}]})");
+        tmdb.answer("/movie/42/videos", R"({"results":[{"site":"YouTube","key":"abcdefghijk","type":"Trailer"}]})");
+        hauptfilm = seitenFilm(7, u"Tiefsee"_s, bilder.baseUrl() + u"/tiefsee.png"_s);
+        liste = {hauptfilm, seitenFilm(8, u"Tiefsee FHD"_s), seitenFilm(9, u"Tiefsee 4K"_s),
+                 seitenFilm(10, u"Hafen"_s)};
+
+        stapel = new QStackedWidget(h.window());
+        Navigator::instance().attach(stapel, &h.scheduler(), &h.scheduler().clock);
+        Navigator::instance().replaceAll([](QWidget *parent) { return new QWidget(parent); }, 0);
+        h.show(stapel);
+    }
+    void TearDown() override
+    {
+        details.answerOpen(ProviderResult<VodItem>::failed({u"Ende"_s}));
+        Navigator::instance().attach(nullptr);
+        delete stapel;
+        AppSettings::instance().tmdbApiKey = m_schluessel;
+        TmdbConfig::setCurrent(m_config);
+        FskCache::install(nullptr);
+        GenreCache::install(nullptr);
+    }
+
+    VodDetailScreen *oeffnen(RecordingService *aufnahmen = nullptr)
+    {
+        Navigator::instance().push([this, aufnahmen](QWidget *parent) {
+            VodDetailUmgebung umgebung;
+            umgebung.details = details.fn();
+            umgebung.bibliothek = &bibliothek;
+            umgebung.tmdb = TmdbClient(tmdb.key(), tmdb.config(), &h.scheduler());
+            umgebung.scheduler = &h.scheduler();
+            umgebung.aufnahmen = aufnahmen;
+            seite =
+                new VodDetailScreen(hauptfilm, XtreamClient(XtreamConfig{}), false, {}, std::move(umgebung), parent);
+            return seite.data();
+        });
+        h.waitForFrames();
+        EXPECT_EQ(Navigator::instance().top(), seite.data()) << h.logLines().join(u'\n').toStdString();
+        return seite;
+    }
+
+    // The provider's details of the film.
+    void detailsGeben(bool ok = true)
+    {
+        if (!ok) {
+            details.answer(0, ProviderResult<VodItem>::failed({u"Zeitüberschreitung"_s}));
+        } else {
+            VodItem::Details d;
+            d.durationSecs = 5400;
+            d.genre = u"Abenteuer, Drama"_s;
+            d.synopsis = u"Eine Tiefseeforscherin taucht zu einem Wrack, das auf keiner Karte steht."_s;
+            d.releaseDate = QDate(2021, 3, 5);
+            d.tmdbId = 42;
+            details.answer(0, {hauptfilm.copyWith(d)});
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return seite->state().detailsFertig(); }));
+        h.waitForFrames();
+    }
+
+    // Waits for the late jobs, the chips and the poster.
+    void allesAbwarten()
+    {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return seite->state().varianten().size() == 3; }));
+        h.advanceMs(VodDetailState::kMetadatenWarteMs);
+        auto *besetzung = seite->findChild<CastStrip *>();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return seite->state().trailerKey() && besetzung->stand() == CastStrip::Stand::gezeigt; }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return seite->state().fsk().has_value(); }));
+        QTest::qWait(200);
+        h.waitForFrames();
+    }
+
+    QString text(const char *name) const
+    {
+        auto *label = seite->findChild<QLabel *>(QString::fromLatin1(name));
+        return label && label->isVisibleTo(seite) ? label->text() : QString();
+    }
+    QStringList chips() const
+    {
+        QStringList r;
+        for (QPushButton *chip : seite->findChildren<QPushButton *>())
+            if (chip->objectName().startsWith(u"variante-"_s))
+                r << chip->text() + (chip->isChecked() ? u"*"_s : QString());
+        return r;
+    }
+
+    ScreenHarness h;
+    FakeTmdb tmdb;
+    HttpTestServer bilder;
+    FskCache fsk;
+    GenreCache genres;
+    GatedCalls<VodItem, ProviderResult<VodItem>> details;
+    VodItem hauptfilm = seitenFilm(0, QString());
+    QList<VodItem> liste;
+    VodLibrary bibliothek{
+        [this]() -> QCoro::Task<ProviderResult<QList<VodItem>>> { co_return ProviderResult<QList<VodItem>>{liste}; }};
+    QStackedWidget *stapel = nullptr;
+    QPointer<VodDetailScreen> seite;
+    TmdbConfig m_config;
+    SealedValue m_schluessel;
+};
+
+TEST_F(VodDetailScreenTest, ShowsTheFilmWithItsDetailsVariantsTrailerAndCast)
+{
+    oeffnen();
+    EXPECT_TRUE(seite->findChild<QProgressBar *>(u"vod-laedt"_s)->isVisibleTo(seite)) << "details still loading";
+    EXPECT_EQ(text("vod-beschreibung"), QString());
+    EXPECT_EQ(seite->findChild<QPushButton *>(u"poster-play"_s)->text(), u"Play"_s);
+    detailsGeben();
+    allesAbwarten();
+
+    EXPECT_EQ(text("vod-name"), u"Tiefsee"_s);
+    EXPECT_EQ(text("vod-datum"), u"Published on 05.03.2021"_s);
+    EXPECT_EQ(text("vod-laufzeit-text"), u"1 Std. 30 Min."_s);
+    EXPECT_EQ(text("vod-bewertung-text"), u"7,5"_s);
+    EXPECT_EQ(text("vod-genre"), u"Abenteuer, Drama"_s);
+    EXPECT_TRUE(text("vod-beschreibung").startsWith(u"Eine Tiefseeforscherin"_s));
+    EXPECT_FALSE(seite->findChild<QProgressBar *>(u"vod-laedt"_s)->isVisibleTo(seite));
+    EXPECT_EQ(chips(), (QStringList{u"4K"_s, u"FHD"_s, u"Standard*"_s}));
+    EXPECT_TRUE(seite->findChild<QPushButton *>(u"vod-trailer"_s)->isVisibleTo(seite));
+    EXPECT_TRUE(seite->findChild<QWidget *>(u"vod-fsk"_s)->isVisibleTo(seite));
+    EXPECT_LE(seite->findChild<QWidget *>(u"vod-plakat"_s)->height(), qRound(seite->height() * 0.42));
+    EXPECT_EQ(text("vod-fehler"), QString());
+
+    auto *merken = seite->findChild<QToolButton *>(u"merken"_s);
+    EXPECT_EQ(merken->toolTip(), u"Save for later"_s);
+    merken->click();
+    EXPECT_EQ(merken->toolTip(), u"Remove from watchlist"_s);
+    merken->click();
+
+    seite->findChild<QPushButton *>(u"variante-9"_s)->click();
+    EXPECT_EQ(seite->state().aktiv().streamId(), 9);
+    EXPECT_EQ(chips(), (QStringList{u"4K*"_s, u"FHD"_s, u"Standard"_s}));
+    seite->findChild<QPushButton *>(u"variante-7"_s)->click();
+    h.waitForFrames();
+    EXPECT_EQ(h.savePicture(u"vod_detail"_s).size(), ScreenHarness::k720p);
+}
+
+TEST_F(VodDetailScreenTest, FailedDetailsShowTheErrorLineUnderTheFilmsOwnData)
+{
+    oeffnen();
+    detailsGeben(false);
+    EXPECT_EQ(text("vod-fehler"), u"Error while loading"_s);
+    EXPECT_EQ(text("vod-name"), u"Tiefsee"_s);
+    EXPECT_EQ(text("vod-datum"), u"2021"_s);
+    EXPECT_EQ(text("vod-beschreibung"), u"No description available."_s);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return seite->state().varianten().size() == 3; })) << "variants still come";
+}
+
+TEST_F(VodDetailScreenTest, ADownloadCancelledWhileQueuedEndsCancelledAndAUsedUpQuotaIsSaid)
+{
+    AppSettings &s = AppSettings::instance();
+    const auto gespeichert = std::make_tuple(s.playlists, s.activePlaylistId, s.xtreamHost, s.recordingsPath);
+    HttpTestServer anbieter;
+    ASSERT_TRUE(anbieter.start());
+    PlaylistEintrag linie;
+    linie.insert(u"id"_s, SealedValue(u"a"_s));
+    linie.insert(u"dlmax"_s, SealedValue(u"2"_s));
+    s.playlists = {linie};
+    s.activePlaylistId = u"a"_s;
+    s.xtreamHost = anbieter.baseUrl();
+    QTemporaryDir ordner;
+    s.recordingsPath = ordner.path();
+    anbieter.on("/langsam.mkv", [](const HttpTestServer::Request &) {
+        HttpTestServer::Reply reply{200, QByteArray(1000, 'L'), {{"Content-Type", "video/x-matroska"}}};
+        reply.silentAfterHeaders = true;
+        return reply;
+    });
+    FakeProfiles profile;
+    profile.liste = {testProfil(u"Jan"_s)};
+    profile.aktiv = u"jan"_s;
+    ProfileManager::install(&profile);
+    DownloadKontingent kontingent{&h.scheduler().clock};
+    {
+        RecordingService dienst(RecordingService::Umgebung{&h.scheduler().clock, &h.scheduler(), &kontingent, 30'000});
+        Messenger::instance().attach(h.window(), &h.scheduler());
+        const RecordingStart vorne =
+            QCoro::waitFor(dienst.startVodDownload(anbieter.baseUrl() + u"/langsam.mkv"_s, u"Vorne"_s, {}, {}, {}));
+        ASSERT_TRUE(vorne.task);
+        oeffnen(&dienst);
+        detailsGeben();
+        auto *download = seite->findChild<QToolButton *>(u"vod-download"_s);
+        EXPECT_EQ(download->toolTip(), u"Download movie (recording)"_s);
+
+        download->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return seite->state().download() != nullptr; }));
+        RecordingTask *task = seite->state().download();
+        EXPECT_TRUE(task->isRunning()) << "waits in the queue";
+        EXPECT_EQ(download->toolTip(), u"Stop download"_s);
+        EXPECT_TRUE(Messenger::instance().sichtbarerText().startsWith(u"Download started"_s));
+
+        download->click();
+        h.waitForFrames();
+        auto *abbrechen = h.window()->findChild<QPushButton *>(u"download-abbrechen"_s);
+        ASSERT_NE(abbrechen, nullptr);
+        EXPECT_NE(QApplication::focusWidget(), abbrechen) << "a question that cannot be undone opens on Cancel";
+        abbrechen->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !task->isRunning(); }));
+        EXPECT_EQ(task->progress().state, RecordingState::cancelled);
+        h.waitForFrames();
+        EXPECT_EQ(download->toolTip(), u"Download movie (recording)"_s);
+
+        ASSERT_TRUE(
+            QCoro::waitFor(dienst.startVodDownload(anbieter.baseUrl() + u"/langsam.mkv"_s, u"Hinten"_s, {}, {}, {}))
+                .task);
+        download->click();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return Messenger::instance().sichtbarerText().startsWith(u"This account can download 2"_s); }));
+        EXPECT_EQ(seite->state().download(), task) << "nothing new is queued";
+        vorne.task->stop();
+        Navigator::instance().pop();
+        Messenger::instance().attach(nullptr);
+    }
+    ProfileManager::install(nullptr);
+    std::tie(s.playlists, s.activePlaylistId, s.xtreamHost, s.recordingsPath) = gespeichert;
+}
+
+TEST_F(VodDetailScreenTest, YesToTheNextPartPutsItsPagePlayingInThisPagesPlace)
+{
+    tmdb.answer("/movie/42", R"({"id":42,"belongs_to_collection":{"id":10}})");
+    tmdb.answer("/collection/10", R"({"parts":[{"id":42,"title":"Tiefsee","release_date":"2021-03-05"},
+        {"id":43,"title":"Tiefsee 2","release_date":"2023-06-01"}]})");
+    liste << seitenFilm(20, u"Tiefsee 2"_s, {}, 2023) << seitenFilm(21, u"Tiefsee 2 FHD"_s, {}, 2023);
+    oeffnen();
+    detailsGeben();
+    startDetached(seite->naechstenTeilAnbieten());
+    QPushButton *ja = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ja = h.window()->findChild<QPushButton *>(u"naechster-teil-ja"_s); }));
+    h.waitForFrames();
+    ja->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seite.isNull(); }));
+    auto *naechste = qobject_cast<VodDetailScreen *>(Navigator::instance().top());
+    ASSERT_NE(naechste, nullptr);
+    EXPECT_EQ(naechste->film().streamId(), 21) << "the best quality";
+    EXPECT_TRUE(naechste->autoPlay());
+    EXPECT_EQ(Navigator::instance().depth(), 2) << "in place of the page, not above it";
+}
+
+class VodDetailScreenTvTest : public VodDetailScreenTest
+{
+protected:
+    VodDetailScreenTvTest() : VodDetailScreenTest(ScreenHarness::kTv) {}
+};
+
+TEST_F(VodDetailScreenTvTest, TheRemoteReachesTrailerChipAndCastAndBackLeavesThePage)
+{
+    oeffnen();
+    detailsGeben();
+    allesAbwarten();
+    EXPECT_EQ(h.focusLabel(), u"poster-play"_s);
+
+    h.press(Qt::Key_Up);
+    EXPECT_EQ(h.focusLabel(), u"merken"_s);
+    h.press(Qt::Key_Down);
+    EXPECT_EQ(h.focusLabel(), u"poster-play"_s);
+
+    for (int i = 0; i < 3 && h.focusLabel() != u"vod-trailer"_s; ++i)
+        h.press(Qt::Key_Right);
+    EXPECT_EQ(h.focusLabel(), u"vod-trailer"_s);
+    for (int i = 0; i < 3 && !h.focusLabel().startsWith(u"variante-"_s); ++i)
+        h.press(Qt::Key_Down);
+    EXPECT_TRUE(h.focusLabel().startsWith(u"variante-"_s)) << h.focusLabel().toStdString();
+    h.advanceMs(300);
+    EXPECT_EQ(h.savePicture(u"vod_detail_tv"_s).size(), ScreenHarness::kTvScreen);
+
+    for (int i = 0; i < 4 && !qobject_cast<CastKarte *>(QApplication::focusWidget()); ++i)
+        h.press(Qt::Key_Down);
+    auto *karte = qobject_cast<CastKarte *>(QApplication::focusWidget());
+    ASSERT_NE(karte, nullptr) << h.focusLabel().toStdString();
+    h.press(Qt::Key_Return);
+    auto *person = qobject_cast<PersonMoviesScreen *>(Navigator::instance().top());
+    ASSERT_NE(person, nullptr);
+    EXPECT_EQ(person->person().name, karte->person().name);
+
+    h.press(Qt::Key_Escape);
+    EXPECT_EQ(Navigator::instance().top(), seite.data());
+    EXPECT_EQ(QApplication::focusWidget(), karte) << "back on the card it left from";
+
+    h.press(Qt::Key_Escape);
+    EXPECT_EQ(Navigator::instance().depth(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return seite.isNull(); }));
+}
+
+} // namespace
