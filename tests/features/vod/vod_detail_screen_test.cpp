@@ -228,6 +228,18 @@ TEST_F(VodDetailScreenTest, ShowsTheFilmWithItsDetailsVariantsTrailerAndCast)
     EXPECT_EQ(chips(), (QStringList{u"4K*"_s, u"FHD"_s, u"Standard"_s}));
     seite->findChild<QPushButton *>(u"variante-7"_s)->click();
     h.waitForFrames();
+
+    startDetached(seite->variantenBlattZeigen());
+    QPushButton *zeile = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return zeile = h.window()->findChild<QPushButton *>(u"blatt-variante-8"_s); }));
+    EXPECT_EQ(zeile->text(), u"FHD  ·  Tiefsee FHD"_s);
+    EXPECT_TRUE(h.window()->findChild<QPushButton *>(u"blatt-variante-7"_s)->property("symbol").isValid())
+        << "a tick on the film that plays";
+    EXPECT_FALSE(zeile->property("symbol").isValid());
+    zeile->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return seite->state().aktiv().streamId() == 8; }));
+    seite->findChild<QPushButton *>(u"variante-7"_s)->click();
+    h.waitForFrames();
     EXPECT_EQ(h.savePicture(u"vod_detail"_s).size(), ScreenHarness::k720p);
 }
 

@@ -45,6 +45,8 @@ constexpr qreal kPlakatAnteil = 0.42;
 constexpr int kPlakatDecodeBreite = 500;
 constexpr int kRand = 24;
 constexpr qint64 kLimitMeldungMs = 6'000;
+/// The widest a row of the quality sheet gets; longer names end in an ellipsis.
+constexpr int kBlattZeilenBreite = 420;
 
 QToolButton *leistenKnopf(const QString &name, QWidget *parent)
 {
@@ -435,6 +437,38 @@ QCoro::Task<> VodDetailScreen::naechstenTeilAnbieten()
     Navigator::instance().replace(this, [naechster, client, namen](QWidget *parent) {
         return new VodDetailScreen(naechster, client, true, namen, parent);
     });
+}
+
+QCoro::Task<> VodDetailScreen::variantenBlattZeigen()
+{
+    QPointer<VodDetailScreen> self(this);
+    const QList<VodItem> varianten = m_state->varianten();
+    if (varianten.isEmpty())
+        co_return;
+    auto *blatt = new AntwortDialog(this, QStringLiteral("vod-varianten-blatt"));
+    blatt->setBottomSheet();
+    blatt->setTitel(L::of(this).liveChooseQuality());
+    for (const VodItem &variante : varianten) {
+        auto *zeile = new QPushButton(blatt->tafel());
+        zeile->setObjectName(QStringLiteral("blatt-variante-%1").arg(variante.streamId()));
+        zeile->setFocusPolicy(Qt::StrongFocus);
+        const QString text = m_state->qualitaet(variante) + QStringLiteral("  ·  ") + variante.title();
+        zeile->setText(zeile->fontMetrics().elidedText(text, Qt::ElideRight, kBlattZeilenBreite));
+        zeile->setToolTip(variante.title());
+        if (variante.streamId() == m_state->aktiv().streamId())
+            setSymbol(zeile, MaterialSymbol::check);
+        const QString antwort = QString::number(variante.streamId());
+        connect(zeile, &QPushButton::clicked, blatt, [blatt, antwort] { blatt->waehle(antwort); });
+        blatt->inhalt()->addWidget(new FocusRing(zeile, blatt->tafel()));
+    }
+    blatt->closeWith(this);
+    QCoro::Task<std::optional<QString>> warten = AntwortDialog::oeffneUndWarte(blatt);
+    const std::optional<QString> gewaehlt = co_await std::move(warten);
+    if (!self || !gewaehlt)
+        co_return;
+    for (const VodItem &variante : varianten)
+        if (QString::number(variante.streamId()) == *gewaehlt)
+            m_state->waehleVariante(variante);
 }
 
 void VodDetailScreen::resizeEvent(QResizeEvent *event)

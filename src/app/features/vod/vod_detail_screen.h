@@ -45,6 +45,9 @@ public:
     /// Asks whether to start the next part of the film's collection, when the provider has it, and on yes puts its
     /// page, playing at once, in this page's place. For the end of the film.
     QCoro::Task<> naechstenTeilAnbieten();
+    /// The sheet of the film's qualities, a tick on the one that plays; a row chosen switches to it once the sheet
+    /// has closed. For the player's quality button.
+    QCoro::Task<> variantenBlattZeigen();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
