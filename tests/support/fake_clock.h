@@ -12,17 +12,20 @@ public:
 
     qint64 nowMicros() const override { return m_micros; }
     qint64 monotonicMs() const override { return m_monotonicMs; }
+    qint64 bootMs() const override { return m_bootMs; }
 
     void setMicros(qint64 micros) { m_micros = micros; }
     void advanceMs(qint64 ms)
     {
         m_micros += ms * 1000;
         m_monotonicMs += ms;
+        m_bootMs += ms;
     }
 
 private:
     qint64 m_micros;
     qint64 m_monotonicMs = 0;
+    qint64 m_bootMs = 0;
 };
 
 } // namespace tolvek::test

@@ -29,6 +29,7 @@ public:
         return m_uhr.nowMicros();
     }
     qint64 monotonicMs() const override { return m_uhr.monotonicMs(); }
+    qint64 bootMs() const override { return m_uhr.bootMs(); }
 
     mutable bool wirft = false;
 

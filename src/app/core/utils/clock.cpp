@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <chrono>
+#include <time.h>
 
 namespace tolvek {
 
@@ -17,6 +18,12 @@ public:
         return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
     }
     qint64 monotonicMs() const override { return m_timer.elapsed(); }
+    qint64 bootMs() const override
+    {
+        timespec ts{};
+        clock_gettime(CLOCK_BOOTTIME, &ts);
+        return qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
+    }
 
 private:
     QElapsedTimer m_timer;

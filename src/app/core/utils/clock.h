@@ -14,8 +14,11 @@ public:
 
     /// Wall time in microseconds since the epoch.
     virtual qint64 nowMicros() const = 0;
-    /// Monotonic milliseconds, for measuring intervals.
+    /// Monotonic milliseconds, for measuring intervals. Stands still while the machine is suspended.
     virtual qint64 monotonicMs() const = 0;
+    /// Milliseconds since boot, counting the time the machine was suspended (`CLOCK_BOOTTIME`): for telling a
+    /// stalled process from a sleeping machine.
+    virtual qint64 bootMs() const = 0;
 
     qint64 nowMs() const { return nowMicros() / 1000; }
     QDateTime now() const { return QDateTime::fromMSecsSinceEpoch(nowMs()); }
