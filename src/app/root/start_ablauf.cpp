@@ -284,9 +284,11 @@ QCoro::Task<> StartAblauf::ausfuehren()
     schritt("DeviceProbe", [] { startDetached(ausAbsturzLernen()); });
     schritt("MemoryJanitor", [] { MemoryJanitor::instance().start(); });
     schritt("PlayerRegistry", [] { PlayerRegistry::start(); });
-    schritt("Wachhund", [] {
-        if (!CrashLog::path().isEmpty())
-            Wachhund::instance().start(&CrashLog::appendLines);
+    schritt("Wachhund", [this] {
+        if (CrashLog::path().isEmpty())
+            return;
+        Wachhund::instance().start(&CrashLog::appendLines);
+        Wachhund::instance().beobachte(m_umgebung.inhalt ? m_umgebung.inhalt->window() : m_app.data());
     });
     schritt("AutoReport", [] { startDetached(AutoReport::instance().pruefeUndMelde()); });
     schritt("RadioUpkeep", [] { startDetached(radioPflegen()); });
@@ -343,6 +345,11 @@ QCoro::Task<> StartAblauf::ausfuehren()
                          &PlayerRegistry::didChangeAppLifecycleState);
         QObject::connect(m_lebenslauf, &SyncLifecycleObserver::phaseGeaendert, &MemoryJanitor::instance(),
                          &MemoryJanitor::didChangeAppLifecycleState);
+        QObject::connect(
+            m_lebenslauf, &SyncLifecycleObserver::phaseGeaendert, &Wachhund::instance(), [](LebensPhase phase) {
+                Wachhund::instance().setImHintergrund(phase == LebensPhase::hidden || phase == LebensPhase::paused ||
+                                                      phase == LebensPhase::detached);
+            });
         m_lebenslauf->beobachte(m_umgebung.inhalt ? m_umgebung.inhalt->window() : m_app.data());
     });
     schritt("Ungelesen-Zeitgeber", [this] { ungelesenPeriodisch(); });
