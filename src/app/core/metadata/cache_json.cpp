@@ -85,6 +85,23 @@ std::optional<TextEntries> readTextsById(const QString &text)
     return entries;
 }
 
+std::optional<TextMembers> readTextMembers(const QString &text)
+{
+    dom::parser parser;
+    const std::optional<dom::object> object = objectOf(parser, text.toUtf8());
+    if (!object)
+        return std::nullopt;
+    TextMembers entries;
+    entries.reserve(qsizetype(object->size()));
+    for (const dom::key_value_pair field : *object) {
+        std::string_view value;
+        if (field.value.get_string().get(value))
+            continue;
+        entries.put(textOf(field.key), textOf(value));
+    }
+    return entries;
+}
+
 QString writeIntegerMembers(const IntegerEntries &entries)
 {
     std::string out = opened(entries.size(), 12);
@@ -107,6 +124,19 @@ QString writeTextsById(const TextEntries &entries)
         out += '"';
         out += std::to_string(id);
         out += "\":";
+        appendQuoted(out, text.toStdString());
+    });
+    return closed(out);
+}
+
+QString writeTextMembers(const TextMembers &entries)
+{
+    std::string out = opened(entries.size(), 64);
+    entries.forEachOldestFirst([&out](const QString &key, const QString &text) {
+        if (out.size() > 1)
+            out += ',';
+        appendQuoted(out, key.toStdString());
+        out += ':';
         appendQuoted(out, text.toStdString());
     });
     return closed(out);

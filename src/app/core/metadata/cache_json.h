@@ -16,6 +16,7 @@ namespace tolvek {
 
 using IntegerEntries = CacheEntries<QString, int>;
 using TextEntries = CacheEntries<qint64, QString>;
+using TextMembers = CacheEntries<QString, QString>;
 
 /// The members of a JSON object whose values are integers that fit an `int`, under their names as they stand;
 /// none when the text is not a JSON object.
@@ -24,10 +25,16 @@ std::optional<IntegerEntries> readIntegerMembers(const QString &text);
 /// not a JSON object.
 std::optional<TextEntries> readTextsById(const QString &text);
 
+/// The members of a JSON object whose values are texts, under their names as they stand; none when the text is not
+/// a JSON object.
+std::optional<TextMembers> readTextMembers(const QString &text);
+
 /// One JSON object of the entries.
 QString writeIntegerMembers(const IntegerEntries &entries);
 /// One JSON object of the entries, the ids written as decimal names.
 QString writeTextsById(const TextEntries &entries);
+/// One JSON object of the entries.
+QString writeTextMembers(const TextMembers &entries);
 
 /// Puts the entries that reached `into` while its file was read over those read from the file, which are older, and
 /// keeps the result.
