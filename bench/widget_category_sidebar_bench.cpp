@@ -18,6 +18,7 @@ class StepClock final : public tolvek::Clock
 public:
     qint64 nowMicros() const override { return m_micros += 200'000; }
     qint64 monotonicMs() const override { return m_micros / 1000; }
+    qint64 bootMs() const override { return m_micros / 1000; }
 
 private:
     mutable qint64 m_micros = 0;
