@@ -4,6 +4,7 @@
 #include "core/epg/epg_vorrat.h"
 #include "core/metadata/stream_quality_cache.h"
 #include "core/metadata/variant_auswahl.h"
+#include "core/metadata/variant_memory.h"
 #include "core/player/engine_factory.h"
 #include "core/xtream/adress_wahl.h"
 #include "features/live/aufnahme_blatt.h"
@@ -56,6 +57,9 @@ LivePlayerUmgebung umgebung(test::ScreenHarness &h, AdressWahl &adressen, test::
                             bool initHalten = false)
 {
     setLocalizationScope(h.window(), u"en"_s);
+    // A player's first opening waits for the variant stores' files: loaded here, the tests see the opening itself.
+    QCoro::waitFor(VariantMemory::instance().init());
+    QCoro::waitFor(VariantAuswahl::instance().init());
     LivePlayerUmgebung u = testUmgebung(h, adressen);
     u.controller = [&player, initHalten] {
         auto fake = std::make_unique<test::FakePlayerController>();

@@ -3,6 +3,8 @@
 #include "core/epg/epg_repository.h"
 #include "core/epg/epg_vorrat.h"
 #include "core/metadata/new_items_tracker.h"
+#include "core/metadata/variant_auswahl.h"
+#include "core/metadata/variant_memory.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/quality_variants.h"
 #include "features/live/epg_guide_screen.h"
@@ -118,6 +120,9 @@ protected:
     void SetUp() override
     {
         setLocalizationScope(h.window(), u"en"_s);
+        // A player's first opening waits for the variant stores' files: loaded here, the tests see the opening itself.
+        QCoro::waitFor(VariantMemory::instance().init());
+        QCoro::waitFor(VariantAuswahl::instance().init());
         LiveScreenState::sitzung().clear();
         m_profiles.liste = {test::testProfil(u"Anna"_s)};
         m_profiles.aktiv = u"anna"_s;
