@@ -33,7 +33,7 @@ QList<qint64> ids(const LiveRowList &rows)
     return out;
 }
 
-class NeueSender final : public NewItemsTracker
+class FilterNeueSender final : public NewItemsTracker
 {
 public:
     bool istSenderNeu(qint64 streamId) const override { return neu.contains(streamId); }
@@ -68,7 +68,7 @@ protected:
         filterKanal(1, u"Das Erste HD"_s, u"de"_s), filterKanal(2, u"ZDF"_s, u"de"_s),
         filterKanal(3, u"Hot XXX"_s, u"de"_s),      filterKanal(4, u"Night"_s, u"adult"_s),
         filterKanal(5, u"Kika"_s, std::nullopt),    filterKanal(6, u"Hidden One"_s, u"hid"_s)};
-    NeueSender m_tracker;
+    FilterNeueSender m_tracker;
     test::FakeScheduler m_scheduler;
     ProfileManager m_profiles{m_scheduler.clock, m_scheduler};
 };

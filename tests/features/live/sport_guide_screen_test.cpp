@@ -9,6 +9,7 @@
 #include "features/live/sport_guide_lader.h"
 #include "features/live/sport_guide_screen.h"
 #include "features/live/sport_partien_liste.h"
+#include "features/shared/load_error.h"
 #include "features/shared/tv_focus_registry.h"
 #include "features/shared/tv_focus_scope.h"
 #include "l10n/app_localizations.h"

@@ -10,7 +10,7 @@
 #include "core/utils/detached_task.h"
 #include "core/utils/scheduler.h"
 #include "core/xtream/adress_wahl.h"
-#include "features/live/adress_pruefung.h"
+#include "core/playback/adress_pruefung.h"
 #include "features/live/standstill_watch.h"
 #include "features/live/variant_wahl.h"
 #include "l10n/app_localizations.h"
@@ -37,7 +37,7 @@ bool LivePlayerScreenState::adresseKannNochWechseln() const
 void LivePlayerScreenState::bildUhrStellen(qint64 ms)
 {
     m_bildUhr.cancel();
-    ++m_oeffnung.uhr;
+    m_oeffnung.uhrStellen();
     m_pictureSeen = false;
     m_wache->setOn(false);
     m_clockStartMs = jetztMs();
@@ -59,12 +59,12 @@ void LivePlayerScreenState::armWatchdog()
 
 QCoro::Task<bool> LivePlayerScreenState::adresseBelasten(bool istFehler)
 {
-    const int nr = m_oeffnung.nr;
+    const int nr = m_oeffnung.nr();
     QPointer<LivePlayerScreenState> self(this);
     const AdressPruefung::Ergebnis ergebnis =
         co_await m_adressPruefung->belasten(m_currentAddress.value_or(QString()), istFehler, channel().name());
     // A newer opening has its own checks.
-    if (!self || nr != m_oeffnung.nr)
+    if (!self || !m_oeffnung.istAktuell(nr))
         co_return false;
     if (ergebnis.belastet && !m_belastetSeitMs)
         m_belastetSeitMs = jetztMs();
@@ -79,14 +79,14 @@ QCoro::Task<bool> LivePlayerScreenState::adresseBelasten(bool istFehler)
 
 QCoro::Task<> LivePlayerScreenState::aufErsatzOeffnen(QString ersatz)
 {
-    const int nr = m_oeffnung.nr;
+    const int nr = m_oeffnung.nr();
     QPointer<LivePlayerScreenState> self(this);
     try {
         co_await controller().stop();
     } catch (...) {
         // A player that cannot stop is opened anew all the same.
     }
-    if (!self || nr != m_oeffnung.nr)
+    if (!self || !m_oeffnung.istAktuell(nr))
         co_return;
     m_wiederOeffnen = true;
     m_errorText.reset();
@@ -98,7 +98,7 @@ QCoro::Task<> LivePlayerScreenState::aufErsatzOeffnen(QString ersatz)
 
 QCoro::Task<> LivePlayerScreenState::keinBild()
 {
-    if (m_pictureSeen || !m_oeffnung.aktiv)
+    if (m_pictureSeen || !m_oeffnung.aktiv())
         co_return;
     const QString name = channel().name();
     if (m_umgebung.imHintergrund()) {
@@ -109,11 +109,10 @@ QCoro::Task<> LivePlayerScreenState::keinBild()
     const QString dauer = m_clockStartMs ? sekunden(jetztMs() - *m_clockStartMs) : QStringLiteral("?");
     CrashLog::note(QStringLiteral("KEIN BILD nach %1s — %2").arg(dauer, name));
 
-    const int nr = m_oeffnung.nr;
-    const int uhr = m_oeffnung.uhr;
+    const Oeffnung::Marke marke = m_oeffnung.marke();
     QPointer<LivePlayerScreenState> self(this);
     const bool verschoben = co_await adresseBelasten(false);
-    if (!self || m_pictureSeen || nr != m_oeffnung.nr || uhr != m_oeffnung.uhr || verschoben)
+    if (!self || m_pictureSeen || !m_oeffnung.istAktuell(marke) || verschoben)
         co_return;
 
     if (!m_timeshiftStart && !automatikAus() && automatikVarianten().size() >= 2) {
@@ -157,14 +156,14 @@ QCoro::Task<> LivePlayerScreenState::neuVersuchen()
 
 QCoro::Task<> LivePlayerScreenState::reconnect()
 {
-    if (!m_oeffnung.aktiv)
+    if (!m_oeffnung.aktiv())
         co_return;
-    const int nr = m_oeffnung.nr;
+    const int nr = m_oeffnung.nr();
     QPointer<LivePlayerScreenState> self(this);
     if (m_lastReconnectMs && jetztMs() - *m_lastReconnectMs < kReconnectAbstandMs) {
         const SchedulerPause pause{*m_scheduler, kReconnectAbstandMs};
         co_await pause;
-        if (!self || nr != m_oeffnung.nr)
+        if (!self || !m_oeffnung.istAktuell(nr))
             co_return;
     }
     m_lastReconnectMs = jetztMs();
@@ -180,7 +179,7 @@ QCoro::Task<> LivePlayerScreenState::reconnect()
 
 void LivePlayerScreenState::abriss(const QString &grund)
 {
-    if (!m_oeffnung.aktiv)
+    if (!m_oeffnung.aktiv())
         return;
     CrashLog::note(QStringLiteral("ABRISS %1 — %2: neuer Versuch").arg(grund, channel().name()));
     m_abgerissen = true;
@@ -241,7 +240,7 @@ QCoro::Task<> LivePlayerScreenState::nichtsMehr()
 void LivePlayerScreenState::bildIstDa()
 {
     // Between a zap and its tune the stream is the old channel's.
-    if (!m_oeffnung.aktiv)
+    if (!m_oeffnung.aktiv())
         return;
     if (m_wiederOeffnen || m_abgerissen) { // the reopened stream delivers, whether or not the engine buffered
         m_wiederOeffnen = false;
@@ -282,7 +281,7 @@ QString LivePlayerScreenState::spielerFehlerText(const MessageTexts &t, const QS
 
 QCoro::Task<> LivePlayerScreenState::spielerFehler(QString text)
 {
-    if (!m_oeffnung.aktiv) {
+    if (!m_oeffnung.aktiv()) {
         // Before the first opening only the player itself fails: it has no engine. Between a zap and its tune
         // the error is the old channel's.
         if (!m_bereit) {
@@ -291,11 +290,10 @@ QCoro::Task<> LivePlayerScreenState::spielerFehler(QString text)
         }
         co_return;
     }
-    const int nr = m_oeffnung.nr;
-    const int uhr = m_oeffnung.uhr;
+    const Oeffnung::Marke marke = m_oeffnung.marke();
     QPointer<LivePlayerScreenState> self(this);
     const bool verschoben = co_await adresseBelasten(true);
-    if (!self || nr != m_oeffnung.nr || uhr != m_oeffnung.uhr || verschoben)
+    if (!self || !m_oeffnung.istAktuell(marke) || verschoben)
         co_return;
     m_wiederOeffnen = false;
     if (!istSchwarzbild(text)) {

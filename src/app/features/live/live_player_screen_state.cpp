@@ -17,8 +17,8 @@
 #include "core/utils/scheduler.h"
 #include "core/xtream/adress_wahl.h"
 #include "core/xtream/xtream_client.h"
-#include "features/live/adress_probe.h"
-#include "features/live/adress_pruefung.h"
+#include "core/playback/adress_probe.h"
+#include "core/playback/adress_pruefung.h"
 #include "features/live/standstill_watch.h"
 #include "features/live/variant_wahl.h"
 #include "features/live/varianten_index.h"
@@ -316,7 +316,7 @@ QCoro::Task<> LivePlayerScreenState::oeffne(QString address)
 {
     const QString ziel = m_adressWahl->aufAktuell(address);
     m_currentAddress = ziel;
-    const int nr = m_oeffnung.nr;
+    const int nr = m_oeffnung.nr();
     QPointer<LivePlayerScreenState> self(this);
     std::optional<QString> fehler;
     bool abgelehnt = false;
@@ -331,7 +331,7 @@ QCoro::Task<> LivePlayerScreenState::oeffne(QString address)
     } catch (const std::exception &e) {
         fehler = QString::fromUtf8(e.what());
     }
-    if (!self || !fehler || nr != m_oeffnung.nr)
+    if (!self || !fehler || !m_oeffnung.istAktuell(nr))
         co_return;
     const QString text = maskiereZugangsdaten(*fehler);
     if (!abgelehnt) {
@@ -340,8 +340,7 @@ QCoro::Task<> LivePlayerScreenState::oeffne(QString address)
     }
     // An address the player refuses stays refused: no retry, and the reason at once.
     m_bildUhr.cancel();
-    ++m_oeffnung.uhr;
-    m_oeffnung.aktiv = false;
+    m_oeffnung.aufgeben();
     m_wiederOeffnen = false;
     m_abgerissen = false;
     m_errorText = text;
@@ -350,9 +349,8 @@ QCoro::Task<> LivePlayerScreenState::oeffne(QString address)
 
 void LivePlayerScreenState::neueOeffnung()
 {
-    ++m_oeffnung.nr;
-    m_oeffnung.aktiv = true;
-    m_oeffnung.streamId = channel().streamId();
+    m_oeffnung.beginnen();
+    m_oeffnungStreamId = channel().streamId();
     m_wiederOeffnen = false;
     m_wache->setOn(false);
     m_ruheUhr.cancel(); // the calm of the stream before; the first picture arms it again
@@ -360,10 +358,8 @@ void LivePlayerScreenState::neueOeffnung()
 
 void LivePlayerScreenState::oeffnungBeenden()
 {
-    ++m_oeffnung.nr;
-    m_oeffnung.aktiv = false;
+    m_oeffnung.beenden();
     m_bildUhr.cancel();
-    ++m_oeffnung.uhr;
     m_ruheUhr.cancel();
     m_wache->setOn(false);
 }

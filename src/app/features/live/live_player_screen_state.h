@@ -2,6 +2,7 @@
 
 #include "core/models/epg_entry.h"
 #include "core/models/live_channel.h"
+#include "core/playback/oeffnung.h"
 #include "core/utils/single_shot.h"
 #include "features/live/kurz_programm.h"
 #include "features/live/leisten_uhr.h"
@@ -290,20 +291,11 @@ private:
     std::optional<QDateTime> m_timeshiftStart;
     std::optional<qint64> m_clockStartMs;
     int m_retries = 0;
-    /// One opening of a stream. Every tune, switch of variant or address, return to live and archive start makes
-    /// a new one, a zap ends it; late work (a verdict, an error's address check, a waiting reconnect, a
-    /// measurement) compares the number it began under with the current one and does nothing when they differ.
-    struct Oeffnung
-    {
-        int nr = 0;
-        /// The stream it opened.
-        qint64 streamId = 0;
-        /// Raised every time the no-picture clock is set.
-        int uhr = 0;
-        /// False before the first tune and between a zap and its tune.
-        bool aktiv = false;
-    };
+    /// Every tune, switch of variant or address, return to live and archive start begins a new opening; a zap
+    /// ends it.
     Oeffnung m_oeffnung;
+    /// The stream the current opening opened.
+    qint64 m_oeffnungStreamId = 0;
     /// The start is through and may tune; a zap before waits for it.
     bool m_bereit = false;
     /// Shows the ring while the stream is opened again after it ended or moved, until it delivers or fails.

@@ -127,7 +127,7 @@ void LivePlayerScreenState::adaptiveUhrStellen()
 void LivePlayerScreenState::maybeUpgrade()
 {
     // A paused channel stays paused: an upgrade would open the new variant playing.
-    if (!m_oeffnung.aktiv || m_paused || m_timeshiftStart || m_variantLocked || automatikAus() ||
+    if (!m_oeffnung.aktiv() || m_paused || m_timeshiftStart || m_variantLocked || automatikAus() ||
         !AppSettings::instance().bundleChannels)
         return;
     const qint64 jetzt = jetztMs();
@@ -160,7 +160,7 @@ void LivePlayerScreenState::onPlaying(bool playing)
         m_playing = playing;
         emit geaendert();
     }
-    if (!playing || !m_oeffnung.aktiv)
+    if (!playing || !m_oeffnung.aktiv())
         return;
     startDetached(applyDeinterlace());
     scheduleMeasure();
@@ -170,7 +170,7 @@ void LivePlayerScreenState::onPlaying(bool playing)
 
 void LivePlayerScreenState::onBuffering(bool buffering)
 {
-    if (buffering && m_oeffnung.aktiv) {
+    if (buffering && m_oeffnung.aktiv()) {
         if (controller().pictureIsBottleneck()) {
             CrashLog::note(QStringLiteral("PUFFER nicht erhoeht — Engpass ist das Bild, nicht die Leitung (Vorrat %1s)")
                                .arg(startBufferSecs()));
@@ -189,7 +189,7 @@ void LivePlayerScreenState::onBuffering(bool buffering)
     if (!buffering)
         m_wiederOeffnen = false;
     emit geaendert();
-    if (buffering && m_oeffnung.aktiv) {
+    if (buffering && m_oeffnung.aktiv()) {
         m_ruheUhr.cancel();
         onBufferEvent();
     }
@@ -235,18 +235,18 @@ void LivePlayerScreenState::scheduleMeasure()
 
 QCoro::Task<> LivePlayerScreenState::measureNow()
 {
-    if (!m_oeffnung.aktiv)
+    if (!m_oeffnung.aktiv())
         co_return;
     QPointer<LivePlayerScreenState> self(this);
-    const int nr = m_oeffnung.nr;
-    const qint64 id = m_oeffnung.streamId;
+    const int nr = m_oeffnung.nr();
+    const qint64 id = m_oeffnungStreamId;
     const std::optional<VideoInfo> info = co_await controller().videoInfo();
     // A zap or a switch of variant or address came first: the answer may be another stream's.
-    if (!self || !info || nr != m_oeffnung.nr)
+    if (!self || !info || !m_oeffnung.istAktuell(nr))
         co_return;
     m_adressWahl->stromLaeuft(m_currentAddress.value_or(QString()));
     const std::optional<bool> interlaced = co_await controller().isInterlaced();
-    if (!self || nr != m_oeffnung.nr)
+    if (!self || !m_oeffnung.istAktuell(nr))
         co_return;
     const StreamQuality quality{info->width, info->height, info->kbps, interlaced, m_clock->nowMs()};
     co_await StreamQualityCache::instance().record(id, quality);
@@ -259,15 +259,15 @@ QCoro::Task<> LivePlayerScreenState::applyDeinterlace()
     if (m_deinterlaceDone)
         co_return;
     m_deinterlaceDone = true;
-    const int nr = m_oeffnung.nr;
+    const int nr = m_oeffnung.nr();
     QPointer<LivePlayerScreenState> self(this);
     for (int runde = 0; runde < kDeinterlaceRunden; ++runde) {
         const SchedulerPause pause{*m_scheduler, kDeinterlaceRundeMs};
         co_await pause;
-        if (!self || nr != m_oeffnung.nr)
+        if (!self || !m_oeffnung.istAktuell(nr))
             co_return;
         const std::optional<bool> antwort = co_await controller().isInterlaced();
-        if (!self || nr != m_oeffnung.nr)
+        if (!self || !m_oeffnung.istAktuell(nr))
             co_return;
         if (antwort) {
             co_await controller().setDeinterlace(*antwort);

@@ -1,4 +1,4 @@
-#include "features/live/adress_probe.h"
+#include "core/playback/adress_probe.h"
 
 #include "core/utils/mit_frist.h"
 #include "core/xtream/xtream_client.h"

@@ -1,4 +1,4 @@
-#include "features/live/adress_pruefung.h"
+#include "core/playback/adress_pruefung.h"
 
 #include "core/diagnostics/crash_log.h"
 #include "core/utils/clock.h"

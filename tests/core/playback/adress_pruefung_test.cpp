@@ -1,5 +1,5 @@
 #include "core/xtream/adress_wahl.h"
-#include "features/live/adress_pruefung.h"
+#include "core/playback/adress_pruefung.h"
 #include "support/screen_harness.h"
 
 #include <gtest/gtest.h>

@@ -12,7 +12,7 @@ namespace tolvek {
 class AdressWahl;
 class Clock;
 
-/// The live player's address check after a missing picture or an engine error: whether the stream should move
+/// A player's address check after a missing picture or an engine error: whether the stream should move
 /// to another server address of the provider. A stream still on a server that is no longer selected moves at
 /// once; otherwise, while a failover is possible, the provider is asked (one answer shared for 10 seconds) and a
 /// server that does not answer is charged with the failure, which moves the selection once it has failed for
@@ -37,7 +37,7 @@ public:
     AdressPruefung(AdressWahl &adressWahl, Frage frage, const Clock &clock, QObject *parent = nullptr);
 
     /// Checks the server of `adresse` (the stream that failed; `istFehler` for an engine error, else a missing
-    /// picture). `kanal` names the channel in the log line of a server that answers. Deleting the check while
+    /// picture). `kanal` names the channel or film in the log line of a server that answers. Deleting the check while
     /// it asks ends it with nothing moved.
     QCoro::Task<Ergebnis> belasten(QString adresse, bool istFehler, QString kanal);
 

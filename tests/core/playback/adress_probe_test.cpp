@@ -1,4 +1,4 @@
-#include "features/live/adress_probe.h"
+#include "core/playback/adress_probe.h"
 #include "support/fake_scheduler.h"
 #include "support/http_test_server.h"
 #include "support/stalled_listener.h"
