@@ -137,9 +137,7 @@ int einrichten()
         p.tippen(text);
         p.taste(Qt::Key_Return);
     }
-    if (!p.hin(u"setup-weiter"_s, Qt::Key_Down))
-        return 5;
-    p.taste(Qt::Key_Return);
+    // Return in the password field sent the form.
     LiveScreen *live = nullptr;
     const bool aufLive = p.warte(
         [&] {
