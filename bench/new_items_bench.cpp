@@ -99,3 +99,22 @@ static void BM_NewItemsFirstSeenMovie(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_NewItemsFirstSeenMovie)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+// The first sync after a start: the file of a large provider's channels is read before the list is compared.
+static void BM_NewItemsStartWithStoredChannels(benchmark::State &state)
+{
+    tolvek::bench::ensureApplication();
+    tolvek::test::TempAppRoot root;
+    QSet<qint64> sender;
+    for (int i = 0; i < int(state.range(0)); ++i)
+        sender.insert(100'000 + i);
+    {
+        tolvek::NewItemsTracker ersterStart;
+        QCoro::waitFor(ersterStart.syncLive(sender, kKonto));
+    }
+    for (auto _ : state) {
+        tolvek::NewItemsTracker tracker;
+        QCoro::waitFor(tracker.syncLive(sender, kKonto));
+    }
+}
+BENCHMARK(BM_NewItemsStartWithStoredChannels)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime();

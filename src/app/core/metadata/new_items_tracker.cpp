@@ -18,7 +18,8 @@ namespace tolvek {
 
 namespace {
 
-using NeuJson = nlohmann::ordered_json;
+// A plain (sorted) object: the ordered kind looks keys up one by one, which makes reading 10^5 ids quadratic.
+using NeuJson = nlohmann::json;
 
 /// The account key as the file keeps it: the provider's host and user name stay out of it.
 QString neuKontoSchluessel(const QString &accountKey)

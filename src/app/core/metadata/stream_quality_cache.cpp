@@ -18,7 +18,8 @@ using Measurements = QHash<qint64, StreamQuality>;
 
 std::optional<Measurements> readMeasurements(const QString &text)
 {
-    const nlohmann::ordered_json json = nlohmann::ordered_json::parse(text.toStdString(), nullptr, false);
+    // A plain (sorted) object: the ordered kind looks keys up one by one, quadratic over thousands of streams.
+    const nlohmann::json json = nlohmann::json::parse(text.toStdString(), nullptr, false);
     if (!json.is_object())
         return std::nullopt;
     Measurements out;
@@ -34,11 +35,9 @@ std::optional<Measurements> readMeasurements(const QString &text)
 
 QString writeMeasurements(const Measurements &entries)
 {
-    std::vector<qint64> ids(entries.keyBegin(), entries.keyEnd());
-    std::sort(ids.begin(), ids.end());
-    nlohmann::ordered_json json = nlohmann::ordered_json::object();
-    for (const qint64 id : ids)
-        json[std::to_string(id)] = entries.value(id).toJson();
+    nlohmann::json json = nlohmann::json::object();
+    for (auto it = entries.cbegin(); it != entries.cend(); ++it)
+        json[std::to_string(it.key())] = it->toJson();
     return QString::fromStdString(json.dump());
 }
 
