@@ -328,6 +328,21 @@ TEST_F(StartAblaufTest, RemoteConfigurationCallbacksReachTheInterfaceOnlyWhileIt
     fernConfig.melden(QStringLiteral("weg"));
 }
 
+TEST_F(StartAblaufTest, ThePanicWipeEndsWithTheSetupScreenAsTheOnlyScreen)
+{
+    QWidget slot;
+    IntroGate gate(&scheduler);
+    StartAblauf start({&slot, &scheduler, &scheduler.clock, &gate, update.get()});
+    QCoro::waitFor(start.ausfuehren());
+    Navigator::instance().push([](QWidget *parent) { return new QWidget(parent); });
+    ASSERT_EQ(Navigator::instance().depth(), 2);
+
+    QCoro::waitFor(Panik::instance().loeschen());
+    EXPECT_EQ(Navigator::instance().depth(), 1);
+    EXPECT_EQ(Navigator::instance().top()->objectName(), QStringLiteral("SetupScreen"));
+    delete start.app();
+}
+
 TEST_F(StartAblaufTest, PlayerRegistryFollowsTheLifecycleAndAStoppedFilmFlushesTheSync)
 {
     QWidget slot;

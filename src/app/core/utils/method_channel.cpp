@@ -50,6 +50,30 @@ void MethodChannel::setRegistry(host::ChannelRegistry *r)
     registry() = r;
 }
 
+void MethodChannel::setMethodCallHandler(
+    std::function<void(const QString &method, const QVariant &arguments)> handler) const
+{
+    host::ChannelRegistry *r = registry();
+    if (!r)
+        return;
+    if (!handler) {
+        r->setHandler(m_name, {});
+        return;
+    }
+    r->setHandler(
+        m_name, [handler = std::move(handler)](const QByteArray &message, const host::ChannelRegistry::ReplyFn &reply) {
+            const std::optional<host::MethodCodec::Call> call = host::MethodCodec::decodeCall(message);
+            if (!call) {
+                reply(host::MethodCodec::encodeError(QStringLiteral("bad_message"),
+                                                     QStringLiteral("undecodable method call"))
+                          .bytes);
+                return;
+            }
+            handler(call->method, call->arguments);
+            reply(host::MethodCodec::encodeSuccess({}).bytes);
+        });
+}
+
 QCoro::Task<MethodCallResult> MethodChannel::invoke(QString method, QVariant arguments) const
 {
     const QString channel = m_name;

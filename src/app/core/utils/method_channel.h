@@ -4,6 +4,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+
 namespace tolvek::host {
 class ChannelRegistry;
 }
@@ -30,6 +32,10 @@ public:
     explicit MethodChannel(QString name) : m_name(std::move(name)) {}
 
     QCoro::Task<MethodCallResult> invoke(QString method, QVariant arguments = {}) const;
+
+    /// Takes the calls that the host's side makes on this channel: each one's method and its decoded arguments go
+    /// to `handler`, and the caller gets an empty answer. Nothing without a registry (no host, so no calls).
+    void setMethodCallHandler(std::function<void(const QString &method, const QVariant &arguments)> handler) const;
 
     const QString &name() const { return m_name; }
 
