@@ -29,11 +29,13 @@ bool KidsFilter::seriesPasses(const QString &name, qint64 seriesId, int maxFsk)
 
 bool KidsFilter::mayWatch(const Profile &profile, const VodItem &film)
 {
-    if (!profile.isKids)
-        return true;
-    if (!filmPasses(film, profile.maxFsk))
+    return !profile.isKids || mayWatch(profile.allowedFor(QStringLiteral("vod")), profile.maxFsk, film);
+}
+
+bool KidsFilter::mayWatch(const QSet<QString> &allowed, int maxFsk, const VodItem &film)
+{
+    if (!filmPasses(film, maxFsk))
         return false;
-    const QSet<QString> allowed = profile.allowedFor(QStringLiteral("vod"));
     return allowed.isEmpty() || allowed.contains(film.categoryId().value_or(QString()));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -25,6 +26,9 @@ public:
     /// Whether `profile` may watch `film`: for a child's profile the film's own tests and, when the profile allows
     /// only some film categories, one of those.
     static bool mayWatch(const Profile &profile, const VodItem &film);
+    /// The same for a child's limit and allowed film categories read once (none allowed: every category), as the
+    /// film lists test many films.
+    static bool mayWatch(const QSet<QString> &allowed, int maxFsk, const VodItem &film);
 };
 
 } // namespace tolvek
