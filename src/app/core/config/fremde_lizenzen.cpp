@@ -259,7 +259,8 @@ void fremdeLizenzenAnmelden()
             {QStringLiteral("libcurl")},
             mitText(QStringLiteral("Tolvek nutzt libcurl %1 (Copyright 1996-2022 Daniel Stenberg und Mitwirkende) fuer "
                                    "die Ordnerlisten von FTP-Quellen der privaten Mediathek unter der curl-Lizenz:")
-                        .arg(QString::fromLatin1(curl_version_info(CURLVERSION_NOW)->version)),
+                        // The version built against: asking the library would load it and its thirty libraries.
+                        .arg(QStringLiteral(LIBCURL_VERSION)),
                     {QStringLiteral("curl.txt")})};
     });
     FremdeLizenzen::anmelden([] {

@@ -1,13 +1,11 @@
 #include "core/library/ftp_listing.h"
 
+#include "core/library/curl_library.h"
+
 #include <QCoro/QCoroFuture>
 #include <QTcpSocket>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
-
-#include <curl/curl.h>
-
-#include <mutex>
 
 namespace tolvek {
 
@@ -53,10 +51,10 @@ bool safeForCommand(const QString &text)
     return !text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n')) && !text.contains(QChar(0));
 }
 
-QString curlMessage(CURLcode code, const char *buffer)
+QString curlMessage(const CurlFunctions &curl, CURLcode code, const char *buffer)
 {
     const QString detail = QString::fromUtf8(buffer);
-    return detail.isEmpty() ? QString::fromUtf8(curl_easy_strerror(code)) : detail;
+    return detail.isEmpty() ? QString::fromUtf8(curl.easyStrerror(code)) : detail;
 }
 
 SourceListing listBlocking(const FtpJob &job)
@@ -68,10 +66,10 @@ SourceListing listBlocking(const FtpJob &job)
             return {ProbeStatus::unreachable, shortenedDetail(check.errorString()), {}};
         check.abort();
     }
-    static std::once_flag curlReady;
-    std::call_once(curlReady, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-
-    CURL *curl = curl_easy_init();
+    const CurlFunctions *lib = curlFunctions();
+    if (!lib)
+        return {ProbeStatus::noListing, QStringLiteral("libcurl"), {}};
+    CURL *curl = lib->easyInit();
     if (!curl)
         return {ProbeStatus::noListing, std::nullopt, {}};
     const QByteArray address = QStringLiteral("ftp://%1:%2%3")
@@ -83,21 +81,21 @@ SourceListing listBlocking(const FtpJob &job)
     const QByteArray pass = (job.pass.isEmpty() ? QStringLiteral("anonymous@") : job.pass).toUtf8();
     Collected listing;
     char error[CURL_ERROR_SIZE] = {};
-    curl_easy_setopt(curl, CURLOPT_URL, address.constData());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "ftp");
-    curl_easy_setopt(curl, CURLOPT_USERNAME, user.constData());
-    curl_easy_setopt(curl, CURLOPT_PASSWORD, pass.constData());
-    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "MLSD");
-    curl_easy_setopt(curl, CURLOPT_FTP_SKIP_PASV_IP, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kResponseTimeoutS);
-    curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, kResponseTimeoutS);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &collect);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &listing);
-    const CURLcode code = curl_easy_perform(curl);
-    curl_easy_cleanup(curl);
+    lib->easySetopt(curl, CURLOPT_URL, address.constData());
+    lib->easySetopt(curl, CURLOPT_PROTOCOLS_STR, "ftp");
+    lib->easySetopt(curl, CURLOPT_USERNAME, user.constData());
+    lib->easySetopt(curl, CURLOPT_PASSWORD, pass.constData());
+    lib->easySetopt(curl, CURLOPT_CUSTOMREQUEST, "MLSD");
+    lib->easySetopt(curl, CURLOPT_FTP_SKIP_PASV_IP, 1L);
+    lib->easySetopt(curl, CURLOPT_CONNECTTIMEOUT, kResponseTimeoutS);
+    lib->easySetopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, kResponseTimeoutS);
+    lib->easySetopt(curl, CURLOPT_NOSIGNAL, 1L);
+    lib->easySetopt(curl, CURLOPT_NOPROXY, "*");
+    lib->easySetopt(curl, CURLOPT_ERRORBUFFER, error);
+    lib->easySetopt(curl, CURLOPT_WRITEFUNCTION, &collect);
+    lib->easySetopt(curl, CURLOPT_WRITEDATA, &listing);
+    const CURLcode code = lib->easyPerform(curl);
+    lib->easyCleanup(curl);
 
     switch (code) {
     case CURLE_OK:
@@ -106,13 +104,13 @@ SourceListing listBlocking(const FtpJob &job)
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_LOGIN_DENIED:
     case CURLE_FTP_WEIRD_SERVER_REPLY:
-        return {ProbeStatus::authFailed, shortenedDetail(curlMessage(code, error)), {}};
+        return {ProbeStatus::authFailed, shortenedDetail(curlMessage(*lib, code, error)), {}};
     case CURLE_REMOTE_ACCESS_DENIED:
         return {ProbeStatus::notFound, QUrl::fromPercentEncoding(job.place.folder.toUtf8()), {}};
     default:
         break;
     }
-    return {ProbeStatus::noListing, shortenedDetail(curlMessage(code, error)), {}};
+    return {ProbeStatus::noListing, shortenedDetail(curlMessage(*lib, code, error)), {}};
 }
 
 } // namespace
