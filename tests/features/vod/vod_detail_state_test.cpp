@@ -6,10 +6,12 @@
 #include "core/utils/detached_task.h"
 #include "core/xtream/vod_library.h"
 #include "features/vod/vod_detail_state.h"
+#include "support/counting_gate.h"
 #include "support/fake_profiles.h"
 #include "support/fake_scheduler.h"
 #include "support/fake_tmdb.h"
 #include "support/gated_calls.h"
+#include "support/hanging_sync.h"
 #include "support/temp_app_root.h"
 
 #include <QSignalSpy>
@@ -51,31 +53,6 @@ QCoro::Task<> besetzungFolgen(QCoro::Task<QList<Person>> anfrage, std::optional<
         gescheitert = true;
     }
 }
-
-class ZaehlendesGate final : public WorkloadGate
-{
-public:
-    void playbackStarted() override { ++gestartet; }
-    void playbackStopped() override { ++gestoppt; }
-    int gestartet = 0;
-    int gestoppt = 0;
-};
-
-class HaengendeSync final : public SyncService
-{
-public:
-    HaengendeSync() { m_nie.start(); }
-    QCoro::Task<> holenWennNeuer() override
-    {
-        ++gefragt;
-        const QFuture<void> nie = m_nie.future();
-        co_await nie;
-    }
-    int gefragt = 0;
-
-private:
-    QPromise<void> m_nie;
-};
 
 /// The page's surroundings: fake time, a film list, the film-metadata service on loopback and counting stand-ins
 /// for the workload gate and the caches.
@@ -121,10 +98,10 @@ protected:
     TempAppRoot root;
     FakeScheduler scheduler;
     FakeTmdb tmdb;
-    ZaehlendesGate gate;
+    CountingGate gate;
     FskCache fsk;
     GenreCache genres;
-    HaengendeSync sync;
+    HangingSync sync;
     GatedCalls<VodItem, ProviderResult<VodItem>> details;
     QList<VodItem> liste;
     bool listeFehlt = false;

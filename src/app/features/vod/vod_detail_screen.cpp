@@ -9,6 +9,7 @@
 #include "features/shared/antwort_dialog.h"
 #include "features/shared/bewertung_text.h"
 #include "features/shared/cast_strip.h"
+#include "features/shared/detail_bausteine.h"
 #include "features/shared/externer_player_knopf.h"
 #include "features/shared/flow_layout.h"
 #include "features/shared/focus_ring.h"
@@ -47,41 +48,6 @@ constexpr int kRand = 24;
 constexpr qint64 kLimitMeldungMs = 6'000;
 /// The widest a row of the quality sheet gets; longer names end in an ellipsis.
 constexpr int kBlattZeilenBreite = 420;
-
-QToolButton *leistenKnopf(const QString &name, QWidget *parent)
-{
-    auto *knopf = new QToolButton(parent);
-    knopf->setObjectName(name);
-    knopf->setFocusPolicy(Qt::StrongFocus);
-    knopf->setAutoRaise(true);
-    knopf->setIconSize(QSize(28, 28));
-    return knopf;
-}
-
-TextLabel *textZeile(const QString &name, TextStyle stil, QWidget *parent)
-{
-    auto *zeile = new TextLabel(parent);
-    zeile->setObjectName(name);
-    zeile->setTextFormat(Qt::PlainText);
-    zeile->setFont(textFont(stil, zeile->font()));
-    return zeile;
-}
-
-/// A symbol followed by a text, as the row of facts under the name shows them.
-QWidget *fakt(const QString &name, MaterialSymbol symbol, QColor farbe, TextLabel **text, QWidget *parent)
-{
-    auto *box = new QWidget(parent);
-    box->setObjectName(name);
-    auto *reihe = new QHBoxLayout(box);
-    reihe->setContentsMargins(0, 0, 0, 0);
-    reihe->setSpacing(4);
-    auto *zeichen = new TextLabel(box);
-    zeichen->setPixmap(materialPixmap(symbol, 18, farbe, parent->devicePixelRatioF()));
-    reihe->addWidget(zeichen);
-    *text = textZeile(name + QStringLiteral("-text"), TextStyle::body, box);
-    reihe->addWidget(*text);
-    return box;
-}
 
 bool istTaste(const QKeyEvent *event, Qt::Key taste)
 {
@@ -252,16 +218,16 @@ QWidget *VodDetailScreen::detailBlock(QWidget *parent)
     faktReihe->setSpacing(16);
     m_datum = textZeile(QStringLiteral("vod-datum"), TextStyle::body, fakten);
     faktReihe->addWidget(m_datum);
-    m_laufzeit =
-        fakt(QStringLiteral("vod-laufzeit"), MaterialSymbol::schedule, AppAccent::textColor(), &m_laufzeitText, fakten);
+    m_laufzeit = faktZeile(QStringLiteral("vod-laufzeit"), MaterialSymbol::schedule, AppAccent::textColor(),
+                           &m_laufzeitText, fakten);
     faktReihe->addWidget(m_laufzeit);
     m_fskPlatz = new QWidget(fakten);
     m_fskPlatz->setObjectName(QStringLiteral("vod-fsk-platz"));
     new QHBoxLayout(m_fskPlatz);
     m_fskPlatz->layout()->setContentsMargins(0, 0, 0, 0);
     faktReihe->addWidget(m_fskPlatz);
-    m_bewertung =
-        fakt(QStringLiteral("vod-bewertung"), MaterialSymbol::star, QColor(0xFF, 0xC1, 0x07), &m_bewertungText, fakten);
+    m_bewertung = faktZeile(QStringLiteral("vod-bewertung"), MaterialSymbol::star, QColor(0xFF, 0xC1, 0x07),
+                            &m_bewertungText, fakten);
     faktReihe->addWidget(m_bewertung);
     faktReihe->addStretch(1);
     spalte->addWidget(fakten);

@@ -7,9 +7,7 @@
 #include "core/profiles/kids_filter.h"
 #include "core/profiles/profile_manager.h"
 #include "core/recording/recording_service.h"
-#include "core/sync/sync_service.h"
 #include "core/utils/detached_task.h"
-#include "core/utils/mit_frist.h"
 #include "core/utils/quality_variants.h"
 #include "core/utils/scheduler.h"
 #include "core/xtream/release_date_cache.h"
@@ -38,39 +36,13 @@ QCoro::Task<> detailsErfuellen(QCoro::Task<ProviderResult<VodItem>> frage,
     promise->finish();
 }
 
-QCoro::Task<bool> syncPruefen()
-{
-    try {
-        co_await SyncService::instance().holenWennNeuer();
-    } catch (...) {
-        // A failed check leaves the progress that is known; the page shows it as it is.
-    }
-    co_return true;
-}
-
 } // namespace
-
-// The first playing, or the end of its wait: whichever comes first opens it; the page's end opens it too, so that
-// the late jobs waiting on it end.
-struct VodDetailState::Wartend
-{
-    QPromise<void> promise;
-    bool offen = false;
-
-    Wartend() { promise.start(); }
-    void oeffnen()
-    {
-        if (std::exchange(offen, true))
-            return;
-        promise.finish();
-    }
-};
 
 VodDetailState::VodDetailState(VodItem film, XtreamClient client, bool autoPlay, QHash<QString, QString> kategorieNamen,
                                VodDetailUmgebung umgebung, QObject *parent)
     : QObject(parent), m_film(std::move(film)), m_client(std::move(client)), m_autoPlay(autoPlay),
       m_kategorieNamen(std::move(kategorieNamen)), m_umgebung(std::move(umgebung)), m_anzeige(m_film), m_aktiv(m_film),
-      m_besetzungsVersprechen(std::make_shared<QPromise<QList<Person>>>()), m_erstesSpielen(std::make_shared<Wartend>())
+      m_besetzungsVersprechen(std::make_shared<QPromise<QList<Person>>>()), m_wartezeit(scheduler(), autoPlay)
 {
     // The cast row follows the cast from the page's first build on.
     m_besetzungsVersprechen->start();
@@ -81,7 +53,6 @@ VodDetailState::~VodDetailState()
 {
     if (!m_gestartet)
         return;
-    m_erstesSpielen->oeffnen();
     WorkloadGate::instance().playbackStopped();
 }
 
@@ -114,8 +85,7 @@ void VodDetailState::start()
     startDetached(detailsErfuellen(std::move(frage), details));
     startDetached(detailsZeigen());
 
-    if (m_autoPlay)
-        scheduler().nachMs(kErstesSpielenMs, this, [warten = m_erstesSpielen] { warten->oeffnen(); });
+    m_wartezeit.start(this);
 
     startDetached(abgleichen());
     startDetached(besetzungLaden(m_besetzungsVersprechen));
@@ -143,33 +113,20 @@ QCoro::Task<> VodDetailState::detailsZeigen()
 QCoro::Task<> VodDetailState::abgleichen()
 {
     QPointer<VodDetailState> self(this);
-    QCoro::Task<std::optional<bool>> frist = mitFrist(scheduler(), kAbgleichFristMs, syncPruefen());
-    const std::optional<bool> fertig = co_await std::move(frist);
-    Q_UNUSED(fertig);
+    QCoro::Task<> abgleich = syncAbgleich(scheduler());
+    co_await std::move(abgleich);
     if (self)
         Q_EMIT changed();
 }
 
 QCoro::Task<bool> VodDetailState::metadatenWarten()
 {
-    QPointer<VodDetailState> self(this);
-    Scheduler &uhr = scheduler();
-    if (m_autoPlay) {
-        const QFuture<void> gespielt = m_erstesSpielen->promise.future();
-        co_await gespielt;
-        if (!self)
-            co_return false;
-        co_await SchedulerPause{uhr, kNachSpielenMs};
-    } else {
-        co_await SchedulerPause{uhr, kMetadatenWarteMs};
-    }
-    co_return !self.isNull();
+    return m_wartezeit.warten(this);
 }
 
 void VodDetailState::wiedergabeBegonnen()
 {
-    if (m_erstesSpielen)
-        m_erstesSpielen->oeffnen();
+    m_wartezeit.wiedergabeBegonnen();
 }
 
 QCoro::Task<std::optional<VodItem>> VodDetailState::details() const

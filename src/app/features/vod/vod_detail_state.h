@@ -6,6 +6,7 @@
 #include "core/profiles/media_progress.h"
 #include "core/xtream/provider_result.h"
 #include "core/xtream/xtream_client.h"
+#include "features/shared/detail_wartezeit.h"
 
 #include <QCoro/QCoroTask>
 #include <QFuture>
@@ -50,12 +51,12 @@ class VodDetailState : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr qint64 kAbgleichFristMs = 3'000;
+    static constexpr qint64 kAbgleichFristMs = tolvek::kAbgleichFristMs;
     /// The late metadata jobs wait this long after opening, so that a page passed through quickly asks nothing.
-    static constexpr qint64 kMetadatenWarteMs = 2'000;
+    static constexpr qint64 kMetadatenWarteMs = DetailWartezeit::kWarteMs;
     /// With auto-play they wait for the first playing instead, at most this long, and then `kNachSpielenMs`.
-    static constexpr qint64 kErstesSpielenMs = 20'000;
-    static constexpr qint64 kNachSpielenMs = 3'000;
+    static constexpr qint64 kErstesSpielenMs = DetailWartezeit::kErstesSpielenMs;
+    static constexpr qint64 kNachSpielenMs = DetailWartezeit::kNachSpielenMs;
 
     VodDetailState(VodItem film, XtreamClient client, bool autoPlay, QHash<QString, QString> kategorieNamen,
                    VodDetailUmgebung umgebung = {}, QObject *parent = nullptr);
@@ -150,8 +151,6 @@ private:
     /// The films of the library named `titel` within a year of `jahr` that the profile may see, best first.
     QCoro::Task<QList<VodItem>> namensvettern(QString titel, std::optional<int> jahr);
 
-    struct Wartend;
-
     VodItem m_film;
     XtreamClient m_client;
     bool m_autoPlay;
@@ -166,7 +165,7 @@ private:
     VodItem m_aktiv;
     std::shared_ptr<QPromise<QList<Person>>> m_besetzungsVersprechen;
     QFuture<QList<Person>> m_besetzung;
-    std::shared_ptr<Wartend> m_erstesSpielen;
+    DetailWartezeit m_wartezeit;
     QList<VodItem> m_varianten;
     std::optional<QString> m_trailerKey;
     QPointer<RecordingTask> m_download;
