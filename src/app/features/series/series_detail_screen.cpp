@@ -1,27 +1,530 @@
 #include "features/series/series_detail_screen.h"
 
+#include "core/config/app_settings.h"
 #include "core/config/app_theme.h"
+#include "core/profiles/profile_manager.h"
+#include "core/utils/detached_task.h"
+#include "features/series/folgen_zeile.h"
+#include "features/shared/after_frame.h"
+#include "features/shared/antwort_dialog.h"
+#include "features/shared/bewertung_text.h"
+#include "features/shared/cast_strip.h"
+#include "features/shared/detail_bausteine.h"
+#include "features/shared/externer_player_knopf.h"
+#include "features/shared/focus_ring.h"
+#include "features/shared/focus_traversal.h"
+#include "features/shared/fsk_badge.h"
+#include "features/shared/material_symbol.h"
+#include "features/shared/plakat_bild.h"
+#include "features/shared/symbol_icon.h"
 #include "features/shared/text_label.h"
+#include "features/shared/trailer_screen.h"
+#include "features/shared/tv_detail_navigation.h"
+#include "features/shared/video_flaeche.h"
+#include "l10n/app_localizations.h"
+#include "l10n/message_values.h"
+#include "player/player_controller.h"
+#include "player/player_texte.h"
+#include "root/messenger.h"
 #include "root/navigator.h"
 
+#include <QApplication>
+#include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace tolvek {
 
+namespace {
+
+/// The cover takes at most this share of the page's height.
+constexpr qreal kCoverAnteil = 0.42;
+constexpr int kCoverDecodeBreite = 500;
+constexpr int kRand = 16;
+constexpr qint64 kLangeMeldungMs = 6'000;
+constexpr qint64 kKurzeMeldungMs = 4'000;
+/// The resume button's label ends in an ellipsis beyond this width.
+constexpr int kFortsetzenBreite = 520;
+const QString kPunkt = QStringLiteral(" • ");
+/// The season choice and the download menu are equally high, so that the arrow keys weigh them by their side.
+constexpr int kStaffelKnopfHoehe = 40;
+
+QPushButton *blattZeile(const QString &name, const QString &text, bool gewaehlt, AntwortDialog *blatt,
+                        const QString &antwort)
+{
+    auto *zeile = new QPushButton(text, blatt->tafel());
+    zeile->setObjectName(name);
+    zeile->setFocusPolicy(Qt::StrongFocus);
+    if (gewaehlt)
+        setSymbol(zeile, MaterialSymbol::check);
+    QObject::connect(zeile, &QPushButton::clicked, blatt, [blatt, antwort] { blatt->waehle(antwort); });
+    blatt->inhalt()->addWidget(new FocusRing(zeile, blatt->tafel()));
+    return zeile;
+}
+
+} // namespace
+
 SeriesDetailScreen::SeriesDetailScreen(SeriesItem series, XtreamClient client, bool autoResume, bool vonVorne,
                                        QWidget *parent)
-    : QWidget(parent), m_series(std::move(series)), m_client(std::move(client)), m_autoResume(autoResume),
-      m_vonVorne(vonVorne)
+    : SeriesDetailScreen(std::move(series), std::move(client), autoResume, vonVorne, {}, parent)
+{}
+
+SeriesDetailScreen::SeriesDetailScreen(SeriesItem series, XtreamClient client, bool autoResume, bool vonVorne,
+                                       SeriesDetailUmgebung umgebung, QWidget *parent)
+    : QWidget(parent), m_state(new SeriesDetailState(std::move(series), std::move(client), autoResume, vonVorne,
+                                                     std::move(umgebung), this))
 {
     setObjectName(QStringLiteral("series-detail"));
     setFocusPolicy(Qt::StrongFocus);
-    auto *titel = new TextLabel(m_series.title());
-    titel->setAlignment(Qt::AlignCenter);
-    titel->setFont(textFont(TextStyle::title, titel->font()));
+    aufbauen();
+    connect(m_state, &SeriesDetailState::folgenGeaendert, this, &SeriesDetailScreen::folgenBauen);
+    connect(m_state, &SeriesDetailState::changed, this, &SeriesDetailScreen::auffrischen);
+    m_state->start();
+    auffrischen();
+}
+
+void SeriesDetailScreen::aufbauen()
+{
     auto *spalte = new QVBoxLayout(this);
-    spalte->addWidget(titel);
+    spalte->setContentsMargins(0, 0, 0, 0);
+    spalte->setSpacing(0);
+    spalte->addWidget(titelLeiste());
+
+    m_flaeche = new QScrollArea(this);
+    m_flaeche->setObjectName(QStringLiteral("serie-flaeche"));
+    m_flaeche->setWidgetResizable(true);
+    m_flaeche->setFrameShape(QFrame::NoFrame);
+    m_flaeche->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_flaeche->setFocusPolicy(Qt::NoFocus);
+    auto *inhalt = new QWidget(m_flaeche);
+    inhalt->setObjectName(QStringLiteral("serie-inhalt"));
+    auto *liste = new QVBoxLayout(inhalt);
+    liste->setContentsMargins(0, 0, 0, 24);
+    liste->setSpacing(0);
+
+    m_cover = new QWidget(inhalt);
+    m_cover->setObjectName(QStringLiteral("serie-cover"));
+    m_cover->setAutoFillBackground(true);
+    const QString cover = m_state->series().cover().value_or(QString());
+    QPalette grund = m_cover->palette();
+    // Without a cover a faint dark box keeps the page's shape.
+    grund.setColor(QPalette::Window, cover.isEmpty() ? QColor(0, 0, 0, 66) : QColor(Qt::black));
+    m_cover->setPalette(grund);
+    auto *coverLage = new QVBoxLayout(m_cover);
+    coverLage->setContentsMargins(0, 0, 0, 0);
+    if (!cover.isEmpty())
+        coverLage->addWidget(new PlakatBild(cover, kCoverDecodeBreite, {.fit = Qt::KeepAspectRatio}, m_cover));
+    liste->addWidget(m_cover);
+
+    // The episode player's picture sits here while an episode is current.
+    m_videoPlatz = new QWidget(inhalt);
+    m_videoPlatz->setObjectName(QStringLiteral("serie-video"));
+    m_videoPlatz->hide();
+    liste->addWidget(m_videoPlatz);
+
+    m_fehler = textZeile(QStringLiteral("serie-fehler"), TextStyle::body, inhalt);
+    QPalette rot = m_fehler->palette();
+    rot.setColor(QPalette::WindowText, AppAccent::errorColor());
+    m_fehler->setPalette(rot);
+    m_fehler->setWordWrap(true);
+    m_fehler->setContentsMargins(kRand, 8, kRand, 0);
+    liste->addWidget(m_fehler);
+
+    liste->addWidget(detailBlock(inhalt));
+    auto *besetzung = new CastStrip(m_state->besetzung(), inhalt);
+    besetzung->setObjectName(QStringLiteral("serie-besetzung"));
+    auto *besetzungRand = new QWidget(inhalt);
+    auto *besetzungLage = new QVBoxLayout(besetzungRand);
+    besetzungLage->setContentsMargins(kRand, 0, kRand, 0);
+    besetzungLage->addWidget(besetzung);
+    liste->addWidget(besetzungRand);
+    liste->addStretch(1);
+    m_flaeche->setWidget(inhalt);
+
+    m_navigation = new TvDetailNavigation(m_flaeche, true, this);
+    spalte->addWidget(m_navigation, 1);
+}
+
+QWidget *SeriesDetailScreen::titelLeiste()
+{
+    auto *leiste = new QWidget(this);
+    leiste->setObjectName(QStringLiteral("serie-leiste"));
+    auto *reihe = new QHBoxLayout(leiste);
+    reihe->setContentsMargins(8, 4, 8, 4);
+    reihe->setSpacing(4);
+    auto *zurueck = leistenKnopf(QStringLiteral("serie-zurueck"), leiste);
+    setSymbol(zurueck, MaterialSymbol::arrowBack);
+    connect(zurueck, &QToolButton::clicked, this, [this] {
+        if (Navigator::instance().top() == this)
+            Navigator::instance().pop();
+    });
+    reihe->addWidget(new FocusRing(zurueck, leiste));
+    auto *titel = textZeile(QStringLiteral("serie-titel"), TextStyle::title, leiste);
+    titel->setText(m_state->series().title());
+    reihe->addWidget(titel, 1);
+    m_merken = leistenKnopf(QStringLiteral("merken"), leiste);
+    connect(m_merken, &QToolButton::clicked, this, [this] { m_state->merkenUmschalten(); });
+    reihe->addWidget(new FocusRing(m_merken, leiste));
+    return leiste;
+}
+
+QWidget *SeriesDetailScreen::detailBlock(QWidget *parent)
+{
+    const L l = L::of(this);
+    auto *block = new QWidget(parent);
+    block->setObjectName(QStringLiteral("serie-details"));
+    auto *spalte = new QVBoxLayout(block);
+    spalte->setContentsMargins(kRand, kRand, kRand, kRand);
+    spalte->setSpacing(10);
+
+    auto *name = textZeile(QStringLiteral("serie-name"), TextStyle::title, block);
+    name->setWordWrap(true);
+    name->setText(m_state->series().title());
+    spalte->addWidget(name);
+
+    auto *fakten = new QWidget(block);
+    fakten->setObjectName(QStringLiteral("serie-fakten"));
+    auto *faktReihe = new QHBoxLayout(fakten);
+    faktReihe->setContentsMargins(0, 0, 0, 0);
+    faktReihe->setSpacing(16);
+    m_start = textZeile(QStringLiteral("serie-start"), TextStyle::body, fakten);
+    faktReihe->addWidget(m_start);
+    m_laufzeit = faktZeile(QStringLiteral("serie-laufzeit"), MaterialSymbol::schedule, AppAccent::textColor(),
+                           &m_laufzeitText, fakten);
+    faktReihe->addWidget(m_laufzeit);
+    m_fskPlatz = new QWidget(fakten);
+    m_fskPlatz->setObjectName(QStringLiteral("serie-fsk-platz"));
+    new QHBoxLayout(m_fskPlatz);
+    m_fskPlatz->layout()->setContentsMargins(0, 0, 0, 0);
+    faktReihe->addWidget(m_fskPlatz);
+    m_bewertung = faktZeile(QStringLiteral("serie-bewertung"), MaterialSymbol::star, QColor(0xFF, 0xC1, 0x07),
+                            &m_bewertungText, fakten);
+    faktReihe->addWidget(m_bewertung);
+    faktReihe->addStretch(1);
+    spalte->addWidget(fakten);
+
+    m_laedt = new QProgressBar(block);
+    m_laedt->setObjectName(QStringLiteral("serie-laedt"));
+    m_laedt->setRange(0, 0);
+    m_laedt->setTextVisible(false);
+    m_laedt->setFixedHeight(3);
+    spalte->addWidget(m_laedt);
+
+    m_beschreibung = textZeile(QStringLiteral("serie-beschreibung"), TextStyle::body, block);
+    m_beschreibung->setWordWrap(true);
+    spalte->addWidget(m_beschreibung);
+
+    auto *trailer = new QPushButton(l.vsWatchTrailer(), block);
+    trailer->setObjectName(QStringLiteral("serie-trailer"));
+    trailer->setFocusPolicy(Qt::StrongFocus);
+    setSymbol(trailer, MaterialSymbol::movie);
+    connect(trailer, &QPushButton::clicked, this, [this] { startDetached(trailerOeffnen()); });
+    m_trailerRing = new FocusRing(trailer, block);
+    auto *trailerReihe = new QHBoxLayout;
+    trailerReihe->addWidget(m_trailerRing);
+    trailerReihe->addStretch(1);
+    spalte->addLayout(trailerReihe);
+
+    m_fortsetzenReihe = new QWidget(block);
+    m_fortsetzenReihe->setObjectName(QStringLiteral("fortsetzen-reihe"));
+    auto *fortsetzenLage = new QHBoxLayout(m_fortsetzenReihe);
+    fortsetzenLage->setContentsMargins(0, 0, 0, 0);
+    fortsetzenLage->setSpacing(12);
+    m_fortsetzen = new QPushButton(m_fortsetzenReihe);
+    m_fortsetzen->setObjectName(QStringLiteral("fortsetzen"));
+    m_fortsetzen->setFocusPolicy(Qt::StrongFocus);
+    setSymbol(m_fortsetzen, MaterialSymbol::playArrow);
+    connect(m_fortsetzen, &QPushButton::clicked, this, [this] { startDetached(m_state->fortsetzen()); });
+    fortsetzenLage->addWidget(new FocusRing(m_fortsetzen, m_fortsetzenReihe));
+    m_fortsetzenExtern = new ExternerPlayerKnopf(false, QString(), QString(), {}, m_fortsetzenReihe);
+    fortsetzenLage->addWidget(m_fortsetzenExtern);
+    fortsetzenLage->addStretch(1);
+    spalte->addWidget(m_fortsetzenReihe);
+
+    spalte->addWidget(staffelReihe(block));
+
+    m_keineFolgen = textZeile(QStringLiteral("serie-keine-folgen"), TextStyle::body, block);
+    m_keineFolgen->setText(l.vsNoEpisodes());
+    spalte->addWidget(m_keineFolgen);
+
+    m_folgen = new QWidget(block);
+    m_folgen->setObjectName(QStringLiteral("serie-folgen"));
+    m_folgenLage = new QVBoxLayout(m_folgen);
+    m_folgenLage->setContentsMargins(0, 0, 0, 0);
+    m_folgenLage->setSpacing(4);
+    spalte->addWidget(m_folgen);
+    return block;
+}
+
+QWidget *SeriesDetailScreen::staffelReihe(QWidget *parent)
+{
+    const L l = L::of(this);
+    m_staffeln = new QWidget(parent);
+    m_staffeln->setObjectName(QStringLiteral("serie-staffeln"));
+    auto *reihe = new QHBoxLayout(m_staffeln);
+    reihe->setContentsMargins(0, 8, 0, 4);
+    reihe->setSpacing(12);
+    auto *titel = textZeile(QStringLiteral("staffel-titel"), TextStyle::heading, m_staffeln);
+    titel->setText(l.vsSeason());
+    reihe->addWidget(titel);
+    m_staffelWahl = new QPushButton(m_staffeln);
+    m_staffelWahl->setObjectName(QStringLiteral("staffel-wahl"));
+    m_staffelWahl->setFocusPolicy(Qt::StrongFocus);
+    m_staffelWahl->setLayoutDirection(Qt::RightToLeft);
+    setSymbol(m_staffelWahl, MaterialSymbol::arrowDownward);
+    m_staffelWahl->setFixedHeight(kStaffelKnopfHoehe);
+    connect(m_staffelWahl, &QPushButton::clicked, this, [this] { startDetached(staffelWaehlen()); });
+    reihe->addWidget(new FocusRing(m_staffelWahl, m_staffeln));
+    reihe->addStretch(1);
+    auto *download = leistenKnopf(QStringLiteral("staffel-download"), m_staffeln);
+    setSymbol(download, MaterialSymbol::download);
+    download->setToolTip(l.vsDownload());
+    download->setFixedHeight(kStaffelKnopfHoehe);
+    connect(download, &QToolButton::clicked, this, [this] { startDetached(downloadMenue()); });
+    reihe->addWidget(new FocusRing(download, m_staffeln));
+    return m_staffeln;
+}
+
+void SeriesDetailScreen::auffrischen()
+{
+    const L l = L::of(this);
+    const SeriesDetails &details = m_state->details();
+    const bool gemerkt = m_state->gemerkt();
+    setSymbol(m_merken, gemerkt ? MaterialSymbol::bookmark : MaterialSymbol::bookmarkBorder);
+    m_merken->setToolTip(gemerkt ? l.gemNichtMehrMerken() : l.gemMerken());
+
+    m_videoPlatz->setVisible(m_state->aktuelleFolge().has_value());
+    const std::optional<QString> fehler = m_state->spielerFehler();
+    m_fehler->setText(fehler ? l.livePlayerError(fehlerAnzeige(PlayerTexte::aktuell(), *fehler)) : QString());
+    m_fehler->setVisible(fehler.has_value());
+
+    if (details.releaseDate)
+        m_start->setText(l.vsStartedOn(messageDate(*details.releaseDate)));
+    else if (const std::optional<int> jahr = m_state->series().year())
+        m_start->setText(QString::number(*jahr));
+    else
+        m_start->setText(l.vsYearUnknown());
+    const int minuten = details.episodeRunTime.value_or(0);
+    m_laufzeit->setVisible(minuten > 0);
+    m_laufzeitText->setText(l.vsMinutesPerEpisode(minuten));
+    delete m_fskPlatz->findChild<FskBadge *>();
+    const std::optional<int> alter = m_state->fsk();
+    if (alter) {
+        auto *badge = new FskBadge(alter, 24, m_fskPlatz);
+        badge->setObjectName(QStringLiteral("serie-fsk"));
+        m_fskPlatz->layout()->addWidget(badge);
+    }
+    m_fskPlatz->setVisible(alter.has_value());
+    const double wertung = details.rating.value_or(0);
+    m_bewertung->setVisible(wertung > 0);
+    m_bewertungText->setText(bewertungText(wertung));
+
+    const bool fertig = m_state->detailsFertig();
+    m_laedt->setVisible(!fertig);
+    const QString beschreibung = m_state->beschreibung();
+    m_beschreibung->setText(beschreibung.isEmpty() ? l.vsNoDescription() : beschreibung);
+    m_beschreibung->setVisible(fertig);
+    m_trailerRing->setVisible(fertig && m_state->trailerKey().has_value());
+
+    const bool mitStaffeln = fertig && !m_state->staffeln().isEmpty();
+    const std::optional<SeriesDetailState::Fortsetzung> weiter = mitStaffeln ? m_state->fortsetzung() : std::nullopt;
+    m_fortsetzenReihe->setVisible(weiter.has_value());
+    if (weiter) {
+        const SeriesResume &eintrag = weiter->eintrag;
+        QString text =
+            SeriesDetailState::kennung(eintrag.season, eintrag.episodeNum) + QLatin1Char(' ') + eintrag.title;
+        if (weiter->position.count() != 0)
+            text += QLatin1Char(' ') + l.vsFromTime(messagePosition(weiter->position));
+        const QString label = l.vsResumeEpisode(text);
+        m_fortsetzen->setText(m_fortsetzen->fontMetrics().elidedText(label, Qt::ElideRight, kFortsetzenBreite));
+        m_fortsetzen->setToolTip(label);
+        m_fortsetzenExtern->setStream(
+            weiter->folge.url(),
+            m_state->series().title() + QLatin1Char(' ') + SeriesDetailState::kennung(weiter->folge), weiter->position);
+    }
+    m_staffeln->setVisible(mitStaffeln);
+    if (const std::optional<int> staffel = m_state->gezeigteStaffel())
+        m_staffelWahl->setText(l.vsSeasonWithCount(*staffel, m_state->folgen().size()));
+    m_keineFolgen->setVisible(fertig && !mitStaffeln);
+    folgenAuffrischen();
+}
+
+void SeriesDetailScreen::folgenBauen()
+{
+    const L l = L::of(this);
+    const bool hatteFokus = m_folgen->isAncestorOf(QApplication::focusWidget());
+    m_zeilen.clear();
+    m_zeilenExtern.clear();
+    while (QLayoutItem *eintrag = m_folgenLage->takeAt(0)) {
+        delete eintrag->widget();
+        delete eintrag;
+    }
+    for (const Episode &folge : m_state->folgen()) {
+        auto *reihe = new QWidget(m_folgen);
+        auto *lage = new QHBoxLayout(reihe);
+        lage->setContentsMargins(0, 0, 0, 0);
+        lage->setSpacing(4);
+        auto *zeile = new FolgenZeile(folge, reihe);
+        connect(zeile, &FolgenZeile::clicked, this, [this, folge] { startDetached(m_state->spielen(folge)); });
+        lage->addWidget(new FocusRing(zeile, reihe), 1);
+        auto *download = leistenKnopf(QStringLiteral("folge-download-%1").arg(folge.id()), reihe);
+        setSymbol(download, MaterialSymbol::download);
+        download->setToolTip(l.vsDownloadEpisode());
+        // As high as the row, so that up and down keep to the rows rather than jump to the buttons beside them.
+        download->setFixedHeight(FolgenZeile::kHoehe);
+        connect(download, &QToolButton::clicked, this,
+                [this, folge] { startDetached(herunterladen({folge}, L::of(this).vsEpisodeSingular())); });
+        lage->addWidget(new FocusRing(download, reihe));
+        auto *extern_ = new ExternerPlayerKnopf(
+            true, folge.url(), m_state->series().title() + QLatin1Char(' ') + SeriesDetailState::kennung(folge), {},
+            reihe);
+        lage->addWidget(extern_);
+        m_folgenLage->addWidget(reihe);
+        m_zeilen.insert(folge.id(), zeile);
+        m_zeilenExtern.insert(folge.id(), extern_);
+    }
+    folgenAuffrischen();
+    if (hatteFokus && !m_zeilen.isEmpty())
+        m_zeilen.value(m_state->folgen().first().id())->setFocus(Qt::OtherFocusReason);
+    if (!m_ersterFokus && m_state->detailsFertig())
+        afterFrame(this, [this] { erstenFokusSetzen(); });
+}
+
+void SeriesDetailScreen::folgenAuffrischen()
+{
+    const L l = L::of(this);
+    const ProfileManager &profile = ProfileManager::instance();
+    const std::optional<Episode> aktuell = m_state->aktuelleFolge();
+    for (auto it = m_zeilen.cbegin(); it != m_zeilen.cend(); ++it) {
+        FolgenZeile *zeile = it.value();
+        const Episode &folge = zeile->folge();
+        QStringList teile;
+        if (folge.releaseDate())
+            teile << messageDate(*folge.releaseDate());
+        if (const int sekunden = folge.durationSecs().value_or(0); sekunden > 0)
+            teile << l.vsMinutesShort(qRound(sekunden / 60.0));
+        const std::optional<MediaProgress> stand = profile.episodeProgressFor(folge.id());
+        if (stand)
+            teile << l.vsWatchedUntil(messagePosition(stand->position()));
+        const bool spielt = aktuell && aktuell->id() == folge.id();
+        const FolgenZeile::Zeichen zeichen = spielt                                ? FolgenZeile::Zeichen::spielt
+                                             : profile.episodeFinished(folge.id()) ? FolgenZeile::Zeichen::gesehen
+                                                                                   : FolgenZeile::Zeichen::abspielen;
+        zeile->setStand(teile.join(kPunkt), zeichen, spielt);
+        m_zeilenExtern.value(folge.id())
+            ->setStream(folge.url(), m_state->series().title() + QLatin1Char(' ') + SeriesDetailState::kennung(folge),
+                        stand ? stand->position() : std::chrono::milliseconds(0));
+    }
+}
+
+void SeriesDetailScreen::erstenFokusSetzen()
+{
+    if (m_ersterFokus || !AppSettings::instance().tvMode)
+        return;
+    m_ersterFokus = true;
+    QWidget *fokus = QApplication::focusWidget();
+    if (fokus && fokus != this && isAncestorOf(fokus))
+        return;
+    QWidget *ziel = m_merken;
+    if (m_fortsetzenReihe->isVisible())
+        ziel = m_fortsetzen;
+    else if (m_staffeln->isVisible())
+        ziel = m_staffelWahl;
+    ziel->setFocus(Qt::OtherFocusReason);
+}
+
+FolgenZeile *SeriesDetailScreen::folgenZeile(qint64 folgenId) const
+{
+    return m_zeilen.value(folgenId);
+}
+
+QCoro::Task<> SeriesDetailScreen::staffelWaehlen()
+{
+    QPointer<SeriesDetailScreen> self(this);
+    const L l = L::of(this);
+    const std::optional<int> gezeigt = m_state->gezeigteStaffel();
+    auto *blatt = new AntwortDialog(this, QStringLiteral("staffel-blatt"));
+    blatt->setBottomSheet();
+    blatt->setTitel(l.vsSeason());
+    for (const int staffel : m_state->staffeln())
+        blattZeile(QStringLiteral("staffel-%1").arg(staffel),
+                   l.vsSeasonWithCount(staffel, m_state->details().episodes.value(staffel).size()), staffel == gezeigt,
+                   blatt, QString::number(staffel));
+    blatt->closeWith(this);
+    QCoro::Task<std::optional<QString>> warten = AntwortDialog::oeffneUndWarte(blatt);
+    const std::optional<QString> antwort = co_await std::move(warten);
+    if (!self || !antwort)
+        co_return;
+    m_state->waehleStaffel(antwort->toInt());
+}
+
+QCoro::Task<> SeriesDetailScreen::downloadMenue()
+{
+    QPointer<SeriesDetailScreen> self(this);
+    const L l = L::of(this);
+    auto *blatt = new AntwortDialog(this, QStringLiteral("download-menue"));
+    blatt->setBottomSheet();
+    blatt->setTitel(l.vsDownload());
+    blattZeile(QStringLiteral("download-season"), l.vsDownloadThisSeason(), false, blatt, QStringLiteral("season"));
+    blattZeile(QStringLiteral("download-all"), l.vsDownloadWholeSeries(), false, blatt, QStringLiteral("all"));
+    blatt->closeWith(this);
+    QCoro::Task<std::optional<QString>> warten = AntwortDialog::oeffneUndWarte(blatt);
+    const std::optional<QString> wahl = co_await std::move(warten);
+    if (!self || !wahl)
+        co_return;
+    const QString label = *wahl == QLatin1String("season") ? l.vsSeasonNumber(m_state->gezeigteStaffel().value_or(0))
+                                                           : l.vsCompleteSeries();
+    QCoro::Task<> laden = herunterladen(m_state->folgenFuer(*wahl), label);
+    co_await std::move(laden);
+}
+
+QCoro::Task<> SeriesDetailScreen::herunterladen(QList<Episode> folgen, QString label)
+{
+    QPointer<SeriesDetailScreen> self(this);
+    if (folgen.isEmpty())
+        co_return;
+    const int anzahl = int(folgen.size());
+    QCoro::Task<SeriesDownloadStart> start = m_state->herunterladen(std::move(folgen));
+    const SeriesDownloadStart ergebnis = co_await std::move(start);
+    if (!self)
+        co_return;
+    const Meldung meldung =
+        downloadMeldung(L::of(this), ergebnis, anzahl, label, AppSettings::instance().downloadsProTag());
+    Messenger::instance().zeigen(meldung.text, meldung.dauerMs);
+}
+
+SeriesDetailScreen::Meldung SeriesDetailScreen::downloadMeldung(const L &l, const SeriesDownloadStart &start,
+                                                                int anzahl, const QString &label, int proTag)
+{
+    if (!start.fehler.isEmpty())
+        return {start.fehler, kLangeMeldungMs};
+    if (start.angenommen <= 0)
+        return {l.dlLimitReached(proTag), kLangeMeldungMs};
+    if (start.angenommen < anzahl)
+        return {l.dlLimitPartial(start.angenommen, anzahl - start.angenommen, proTag), kLangeMeldungMs};
+    return {l.vsDownloadingWhat(label, start.angenommen,
+                                start.angenommen == 1 ? l.vsEpisodeSingular() : l.vsEpisodePlural()),
+            kKurzeMeldungMs};
+}
+
+QCoro::Task<> SeriesDetailScreen::trailerOeffnen()
+{
+    const std::optional<QString> key = m_state->trailerKey();
+    if (!key)
+        co_return;
+    QCoro::Task<> seite = TrailerScreen::open(this, m_state->series().title(), *key);
+    co_await std::move(seite);
+}
+
+void SeriesDetailScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_cover->setFixedHeight(qRound(height() * kCoverAnteil));
+    m_videoPlatz->setFixedHeight(qRound(videoFlaechenHoehe(this)));
 }
 
 void SeriesDetailScreen::keyPressEvent(QKeyEvent *event)
@@ -32,7 +535,29 @@ void SeriesDetailScreen::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
+    if (event->key() == Qt::Key_Right && moveFocusDirectional(nullptr, FocusDirection::right)) {
+        event->accept();
+        return;
+    }
     QWidget::keyPressEvent(event);
+}
+
+void SeriesDetailScreen::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    QWidget *fokus = QApplication::focusWidget();
+    m_letzterFokus = isAncestorOf(fokus) ? fokus : nullptr;
+}
+
+void SeriesDetailScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Back from a page opened here (a person's films, the trailer): the focus returns to where it left.
+    if (m_letzterFokus)
+        afterFrame(this, [this] {
+            if (m_letzterFokus)
+                m_letzterFokus->setFocus(Qt::OtherFocusReason);
+        });
 }
 
 } // namespace tolvek

@@ -2,32 +2,107 @@
 
 #include "core/models/series_item.h"
 #include "core/xtream/xtream_client.h"
+#include "features/series/series_detail_state.h"
 
+#include <QHash>
+#include <QPointer>
 #include <QWidget>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QScrollArea;
+class QToolButton;
+class QVBoxLayout;
 
 namespace tolvek {
 
-/// The detail page of one series with its episode player. Plain default until the series subsystem builds it: a
-/// page that knows its series, its provider client and how it resumes, shows the series' title and closes on Back.
+class ExternerPlayerKnopf;
+class L;
+class FolgenZeile;
+class TextLabel;
+class TvDetailNavigation;
+
+/// The detail page of one series: cover, title, start, typical episode length, age rating, user rating and
+/// description, a trailer button, a button that resumes the episode at which the profile stopped, the season
+/// choice with its download menu, the episodes of the shown season and the cast; a title bar keeps the series on
+/// the watch list. Closes on Back.
 class SeriesDetailScreen : public QWidget
 {
     Q_OBJECT
 public:
     SeriesDetailScreen(SeriesItem series, XtreamClient client, bool autoResume, bool vonVorne,
                        QWidget *parent = nullptr);
+    /// The same page working with `umgebung` instead of the program's own services.
+    SeriesDetailScreen(SeriesItem series, XtreamClient client, bool autoResume, bool vonVorne,
+                       SeriesDetailUmgebung umgebung, QWidget *parent = nullptr);
 
-    const SeriesItem &series() const { return m_series; }
-    bool autoResume() const { return m_autoResume; }
-    bool vonVorne() const { return m_vonVorne; }
+    const SeriesItem &series() const { return m_state->series(); }
+    bool autoResume() const { return m_state->autoResume(); }
+    bool vonVorne() const { return m_state->vonVorne(); }
+    SeriesDetailState &state() const { return *m_state; }
+
+    /// The row of an episode of the shown season; null for another.
+    FolgenZeile *folgenZeile(qint64 folgenId) const;
+
+    /// The notice after a download request: its text and how long it shows, in milliseconds.
+    struct Meldung
+    {
+        QString text;
+        qint64 dauerMs = 0;
+    };
+    static Meldung downloadMeldung(const L &l, const SeriesDownloadStart &start, int anzahl, const QString &label,
+                                   int proTag);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
-    SeriesItem m_series;
-    XtreamClient m_client;
-    bool m_autoResume;
-    bool m_vonVorne;
+    void aufbauen();
+    QWidget *titelLeiste();
+    QWidget *detailBlock(QWidget *parent);
+    QWidget *staffelReihe(QWidget *parent);
+    void auffrischen();
+    void folgenBauen();
+    void folgenAuffrischen();
+    void erstenFokusSetzen();
+    QCoro::Task<> staffelWaehlen();
+    QCoro::Task<> downloadMenue();
+    QCoro::Task<> herunterladen(QList<Episode> folgen, QString label);
+    QCoro::Task<> trailerOeffnen();
+
+    SeriesDetailState *m_state;
+    QPointer<QWidget> m_letzterFokus;
+    bool m_ersterFokus = false;
+
+    QToolButton *m_merken = nullptr;
+    QWidget *m_cover = nullptr;
+    QWidget *m_videoPlatz = nullptr;
+    QLabel *m_fehler = nullptr;
+    QScrollArea *m_flaeche = nullptr;
+    TvDetailNavigation *m_navigation = nullptr;
+    QLabel *m_start = nullptr;
+    QWidget *m_laufzeit = nullptr;
+    TextLabel *m_laufzeitText = nullptr;
+    QWidget *m_fskPlatz = nullptr;
+    QWidget *m_bewertung = nullptr;
+    TextLabel *m_bewertungText = nullptr;
+    QProgressBar *m_laedt = nullptr;
+    QLabel *m_beschreibung = nullptr;
+    QWidget *m_trailerRing = nullptr;
+    QWidget *m_fortsetzenReihe = nullptr;
+    QPushButton *m_fortsetzen = nullptr;
+    ExternerPlayerKnopf *m_fortsetzenExtern = nullptr;
+    QWidget *m_staffeln = nullptr;
+    QPushButton *m_staffelWahl = nullptr;
+    QLabel *m_keineFolgen = nullptr;
+    QWidget *m_folgen = nullptr;
+    QVBoxLayout *m_folgenLage = nullptr;
+    QHash<qint64, FolgenZeile *> m_zeilen;
+    QHash<qint64, ExternerPlayerKnopf *> m_zeilenExtern;
 };
 
 } // namespace tolvek

@@ -1,0 +1,315 @@
+#include "core/config/app_settings.h"
+#include "core/metadata/fsk_cache.h"
+#include "core/profiles/profile_manager.h"
+#include "features/series/fake_episoden_spieler.h"
+#include "features/series/folgen_zeile.h"
+#include "features/series/series_detail_screen.h"
+#include "features/shared/cast_strip.h"
+#include "l10n/app_localizations.h"
+#include "root/messenger.h"
+#include "root/navigator.h"
+#include "support/fake_tmdb.h"
+#include "support/gated_calls.h"
+#include "support/http_test_server.h"
+#include "support/screen_harness.h"
+
+#include <QBuffer>
+#include <QLabel>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace tolvek;
+using namespace tolvek::test;
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+QByteArray coverPng()
+{
+    QImage bild(400, 600, QImage::Format_RGB32);
+    QPainter p(&bild);
+    QLinearGradient verlauf(0, 0, 400, 600);
+    verlauf.setColorAt(0, QColor(0x20, 0x90, 0x80).lighter(150));
+    verlauf.setColorAt(1, QColor(0x10, 0x30, 0x50));
+    p.fillRect(bild.rect(), verlauf);
+    p.setPen(Qt::white);
+    QFont f = p.font();
+    f.setPixelSize(48);
+    f.setBold(true);
+    p.setFont(f);
+    p.drawText(bild.rect(), Qt::AlignCenter, u"NORDLICHT"_s);
+    p.end();
+    QByteArray bytes;
+    QBuffer puffer(&bytes);
+    puffer.open(QIODevice::WriteOnly);
+    bild.save(&puffer, "PNG");
+    return bytes;
+}
+
+Episode seitenFolge(qint64 id, int staffel, int nummer, const QString &titel)
+{
+    Episode::Fields f;
+    f.id = id;
+    f.title = titel;
+    f.season = staffel;
+    f.episodeNumber = nummer;
+    f.url = u"http://127.0.0.1:9/series/u/p/%1.mkv"_s.arg(id);
+    f.durationSecs = 2700;
+    f.releaseDate = QDate(2019, 3, 4 + nummer);
+    return Episode(f);
+}
+
+/// The page above a first page, with the film-metadata service and the cover on loopback, a real profile store over
+/// temporary files and a player whose set-up the test ends.
+class SeriesDetailScreenTest : public ::testing::Test
+{
+protected:
+    SeriesDetailScreenTest() = default;
+    explicit SeriesDetailScreenTest(ScreenHarness::Tv tv) : h(tv) {}
+
+    void SetUp() override
+    {
+        setLocalizationScope(h.window(), u"en"_s);
+        h.useAppTheme();
+        ASSERT_TRUE(tmdb.start());
+        ASSERT_TRUE(bilder.start());
+        m_config = TmdbConfig::current();
+        TmdbConfig::setCurrent(tmdb.config());
+        m_schluessel = AppSettings::instance().tmdbApiKey;
+        AppSettings::instance().tmdbApiKey = tmdb.key();
+        bilder.on("/nordlicht.png", HttpTestServer::Reply{200, coverPng()});
+        FskCache::install(&fsk);
+        ProfileManager::install(&profile);
+        QCoro::waitFor(profile.init());
+        tmdb.answer("/search/tv", R"({"results":[{"id":77,"name":"Nordlicht","first_air_date":"2019-03-05"}]})");
+        tmdb.answer("/tv/77/content_ratings", R"({"results":[{"iso_3166_1":"DE","rating":"12"}]})");
+        tmdb.answer("/tv/77/videos", R"({"results":[{"site":"YouTube","key":"abcdefghijk","type":"Trailer"}]})");
+        tmdb.answer("/tv/77/credits", R"({"cast":[{"id":1,"name":"Ana Berg","character":"Lotsin"},
+            {"id":2,"name":"Tom Hale","character":"Fischer"},{"id":3,"name":"Lea Sand","character":"Ärztin"}]})");
+        SeriesItem::Fields s;
+        s.seriesId = 5;
+        s.title = u"Nordlicht"_s;
+        s.year = 2019;
+        s.cover = bilder.baseUrl() + u"/nordlicht.png"_s;
+        serie = SeriesItem(s);
+
+        stapel = new QStackedWidget(h.window());
+        Navigator::instance().attach(stapel, &h.scheduler(), &h.scheduler().clock);
+        Navigator::instance().replaceAll([](QWidget *parent) { return new QWidget(parent); }, 0);
+        Messenger::instance().attach(h.window(), &h.scheduler());
+        h.show(stapel);
+    }
+    void TearDown() override
+    {
+        details.answerOpen(ProviderResult<SeriesDetails>::failed({u"Ende"_s}));
+        Messenger::instance().attach(nullptr);
+        Navigator::instance().attach(nullptr);
+        delete stapel;
+        AppSettings::instance().tmdbApiKey = m_schluessel;
+        TmdbConfig::setCurrent(m_config);
+        FskCache::install(nullptr);
+        ProfileManager::install(nullptr);
+    }
+
+    void oeffnen()
+    {
+        Navigator::instance().push([this](QWidget *parent) {
+            SeriesDetailUmgebung umgebung;
+            umgebung.details = details.fn();
+            umgebung.tmdb = TmdbClient(tmdb.key(), tmdb.config(), &h.scheduler());
+            umgebung.herunterladen = [this](std::optional<QString>, QList<SeriesEpisode> folgen, std::optional<qint64>,
+                                            QString) -> QCoro::Task<SeriesDownloadStart> {
+                geladen = folgen;
+                co_return SeriesDownloadStart{int(qMin<qsizetype>(folgen.size(), 2)), {}};
+            };
+            umgebung.spieler = &spieler;
+            umgebung.scheduler = &h.scheduler();
+            seite =
+                new SeriesDetailScreen(serie, XtreamClient(XtreamConfig{}), false, false, std::move(umgebung), parent);
+            return seite.data();
+        });
+        h.waitForFrames();
+        ASSERT_EQ(Navigator::instance().top(), seite.data());
+    }
+
+    // The provider lists season 2 before season 1.
+    void detailsGeben()
+    {
+        SeriesDetails d;
+        d.plot = u"An einer Küste im hohen Norden verschwindet ein Fischkutter — und mit ihm drei Männer."_s;
+        d.releaseDate = QDate(2019, 3, 5);
+        d.episodeRunTime = 45;
+        d.rating = 8.2;
+        d.episodes[2] = {seitenFolge(21, 2, 1, u"Eisgang"_s), seitenFolge(22, 2, 2, u"Polarnacht"_s)};
+        d.episodes[1] = {seitenFolge(11, 1, 1, u"Der Kutter"_s), seitenFolge(12, 1, 2, u"Suche im Nebel"_s),
+                         seitenFolge(13, 1, 3, u"Die Lotsin"_s)};
+        details.answer(0, {d});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return seite->state().detailsFertig(); }));
+        h.waitForFrames();
+    }
+
+    void spaeteJobsAbwarten()
+    {
+        h.advanceMs(DetailWartezeit::kWarteMs);
+        auto *besetzung = seite->findChild<CastStrip *>();
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return seite->state().trailerKey() && seite->state().fsk() &&
+                   besetzung->stand() == CastStrip::Stand::gezeigt;
+        }));
+        QTest::qWait(200);
+        h.waitForFrames();
+    }
+
+    QString text(const char *name) const
+    {
+        auto *label = seite->findChild<QLabel *>(QString::fromLatin1(name));
+        return label && label->isVisibleTo(seite) ? label->text() : QString();
+    }
+    bool sichtbar(const char *name) const
+    {
+        auto *w = seite->findChild<QWidget *>(QString::fromLatin1(name));
+        return w && w->isVisibleTo(seite);
+    }
+
+    ScreenHarness h;
+    FakeTmdb tmdb;
+    HttpTestServer bilder;
+    FskCache fsk;
+    ProfileManager profile{h.scheduler().clock, h.scheduler()};
+    FakeEpisodenSpieler spieler;
+    GatedCalls<qint64, ProviderResult<SeriesDetails>> details;
+    QList<SeriesEpisode> geladen;
+    SeriesItem serie;
+    QStackedWidget *stapel = nullptr;
+    QPointer<SeriesDetailScreen> seite;
+    TmdbConfig m_config;
+    SealedValue m_schluessel;
+};
+
+TEST_F(SeriesDetailScreenTest, ShowsTheSeriesWithResumeSeasonsEpisodesAndCastAndDownloadsWithinTheQuota)
+{
+    QCoro::waitFor(
+        profile.saveEpisodeProgress(5, seitenFolge(12, 1, 2, u"Suche im Nebel"_s), 723s, 45min, u"Nordlicht"_s, 2019));
+    oeffnen();
+    EXPECT_TRUE(sichtbar("serie-laedt")) << "details still loading";
+    EXPECT_FALSE(sichtbar("serie-beschreibung"));
+    detailsGeben();
+    spaeteJobsAbwarten();
+
+    EXPECT_EQ(text("serie-start"), u"Started on 05.03.2019"_s);
+    EXPECT_EQ(text("serie-laufzeit-text"), u"~45 min/episode"_s);
+    EXPECT_TRUE(sichtbar("serie-fsk"));
+    EXPECT_TRUE(sichtbar("serie-bewertung"));
+    EXPECT_TRUE(text("serie-beschreibung").startsWith(u"An einer Küste"_s));
+    EXPECT_TRUE(sichtbar("serie-trailer"));
+    EXPECT_FALSE(sichtbar("serie-keine-folgen"));
+    EXPECT_FALSE(sichtbar("serie-video")) << "no episode is current";
+    EXPECT_LE(seite->findChild<QWidget *>(u"serie-cover"_s)->height(), qRound(seite->height() * 0.42));
+    EXPECT_EQ(seite->findChild<QPushButton *>(u"fortsetzen"_s)->text(), u"Resume: S01E02 Suche im Nebel from 12:03"_s);
+    EXPECT_EQ(seite->findChild<QPushButton *>(u"staffel-wahl"_s)->text(), u"Season 1 (3)"_s)
+        << "the lowest season first";
+    FolgenZeile *zwoelf = seite->folgenZeile(12);
+    ASSERT_NE(zwoelf, nullptr);
+    EXPECT_EQ(zwoelf->untertitel(), u"06.03.2019 • 45 min • watched until 12:03"_s);
+    EXPECT_EQ(zwoelf->zeichen(), FolgenZeile::Zeichen::abspielen);
+    EXPECT_EQ(seite->folgenZeile(21), nullptr) << "only the shown season";
+
+    auto *merken = seite->findChild<QToolButton *>(u"merken"_s);
+    EXPECT_EQ(merken->toolTip(), u"Save for later"_s);
+    merken->click();
+    EXPECT_EQ(merken->toolTip(), u"Remove from watchlist"_s);
+    EXPECT_EQ(seite->folgenZeile(12), zwoelf) << "a change of the page keeps the rows";
+
+    seite->findChild<QToolButton *>(u"staffel-download"_s)->click();
+    QPushButton *staffel = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return staffel = h.window()->findChild<QPushButton *>(u"download-season"_s); }));
+    staffel->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Messenger::instance().sichtbarerText().isEmpty(); }));
+    EXPECT_EQ(geladen.size(), 3);
+    EXPECT_EQ(Messenger::instance().sichtbarerText(),
+              L::of(seite).dlLimitPartial(2, 1, AppSettings::instance().downloadsProTag()));
+    Messenger::instance().schliessen();
+    h.waitForFrames();
+    EXPECT_EQ(h.savePicture(u"series_detail"_s).size(), ScreenHarness::k720p);
+}
+
+TEST_F(SeriesDetailScreenTest, FailedDetailsShowNoEpisodesUnderTheSeriesOwnPlot)
+{
+    SeriesItem::Fields s;
+    s.seriesId = 6;
+    s.title = u"Ohne <b>Folgen</b>"_s;
+    s.plot = u"Der eigene Text."_s;
+    serie = SeriesItem(s);
+    oeffnen();
+    details.answer(0, ProviderResult<SeriesDetails>::failed({u"Zeitüberschreitung"_s}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seite->state().detailsFertig(); }));
+    h.waitForFrames();
+    EXPECT_EQ(text("serie-beschreibung"), u"Der eigene Text."_s);
+    EXPECT_EQ(text("serie-keine-folgen"), u"No episodes found."_s);
+    EXPECT_EQ(text("serie-start"), u"Year unknown"_s);
+    EXPECT_FALSE(sichtbar("serie-staffeln"));
+    EXPECT_FALSE(sichtbar("fortsetzen-reihe"));
+    EXPECT_EQ(seite->findChild<QLabel *>(u"serie-name"_s)->textFormat(), Qt::PlainText);
+}
+
+class SeriesDetailScreenTvTest : public SeriesDetailScreenTest
+{
+protected:
+    SeriesDetailScreenTvTest() : SeriesDetailScreenTest(ScreenHarness::kTv) {}
+};
+
+TEST_F(SeriesDetailScreenTvTest, TheRemoteGoesFromResumeToSeasonAndEpisodesPlaysOneAndOpensTheMenus)
+{
+    QCoro::waitFor(
+        profile.saveEpisodeProgress(5, seitenFolge(12, 1, 2, u"Suche im Nebel"_s), 723s, 45min, u"Nordlicht"_s, 2019));
+    spieler.einrichtungBeenden(true);
+    oeffnen();
+    detailsGeben();
+    spaeteJobsAbwarten();
+    EXPECT_EQ(h.focusLabel().toStdString(), "fortsetzen");
+
+    h.press(Qt::Key_Down);
+    EXPECT_EQ(h.focusLabel().toStdString(), "staffel-wahl");
+    h.press(Qt::Key_Down);
+    EXPECT_EQ(h.focusLabel().toStdString(), "folge-11");
+    h.press(Qt::Key_Down);
+    EXPECT_EQ(h.focusLabel().toStdString(), "folge-12");
+    h.advanceMs(300);
+    EXPECT_EQ(h.savePicture(u"series_detail_tv"_s).size(), ScreenHarness::kTvScreen);
+    h.press(Qt::Key_Select);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return spieler.gespielt == QList<qint64>{12}; }));
+    h.waitForFrames();
+    EXPECT_EQ(seite->folgenZeile(12)->zeichen(), FolgenZeile::Zeichen::spielt);
+    EXPECT_FALSE(sichtbar("fortsetzen-reihe")) << "the resume button names the episode in the player";
+
+    h.press(Qt::Key_Up);
+    h.press(Qt::Key_Up);
+    EXPECT_EQ(h.focusLabel().toStdString(), "staffel-wahl");
+    h.press(Qt::Key_Return);
+    EXPECT_EQ(h.focusLabel().toStdString(), "staffel-1");
+    h.press(Qt::Key_Down);
+    h.press(Qt::Key_Return);
+    h.waitForFrames();
+    EXPECT_EQ(seite->findChild<QPushButton *>(u"staffel-wahl"_s)->text(), u"Season 2 (2)"_s);
+    EXPECT_NE(seite->folgenZeile(21), nullptr);
+
+    h.press(Qt::Key_Right);
+    EXPECT_EQ(h.focusLabel().toStdString(), "staffel-download");
+    h.press(Qt::Key_Enter);
+    EXPECT_EQ(h.focusLabel().toStdString(), "download-season");
+    h.press(Qt::Key_Escape);
+    EXPECT_EQ(h.focusLabel().toStdString(), "staffel-download");
+    EXPECT_TRUE(geladen.isEmpty());
+    EXPECT_EQ(Navigator::instance().top(), seite.data()) << "Back closed the menu, not the page";
+
+    h.press(Qt::Key_Escape);
+    EXPECT_EQ(Navigator::instance().depth(), 1);
+}
+
+} // namespace
