@@ -235,7 +235,9 @@ void AntwortDialog::done(int result)
     if (m_closing == Closing::never && !m_closingNow)
         return;
     antworte(std::nullopt);
-    const bool aktiv = isActiveWindow();
+    // A dialog above that closed just now (the keyboard whose OK answered this one) asked for this one to be
+    // activated; until that arrives no window is active, and the window beneath must take the keys all the same.
+    const bool aktiv = isActiveWindow() || !QApplication::activeWindow();
     QDialog::done(result);
     // The window beneath (a dialog under a keyboard, say) takes the keys again, its focus where it was.
     if (aktiv && parentWidget() && parentWidget()->isVisible())
