@@ -21,6 +21,7 @@
 #include "support/temp_app_root.h"
 #include "support/test_artifacts.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -204,6 +205,23 @@ void zurueckZurListe(GanzerWegProgramm &p, LiveScreen *live, int zeile)
     }
     p.bild(bildName(p, "e2e_08_back_to_list"));
     schritt("back");
+}
+
+// From the live list over the rail into the settings, and back the same way into the list.
+void einstellungenUndZurueck(GanzerWegProgramm &p, LiveScreen *live)
+{
+    ASSERT_TRUE(p.hin(u"rail-live"_s, Qt::Key_Left)) << GanzerWegProgramm::fokus().toStdString();
+    ASSERT_TRUE(p.hin(u"rail-settings"_s, Qt::Key_Down)) << GanzerWegProgramm::fokus().toStdString();
+    p.taste(Qt::Key_Return);
+    ASSERT_TRUE(p.warte([] { return GanzerWegProgramm::fokus() == u"settings-first"_s; }))
+        << GanzerWegProgramm::fokus().toStdString();
+    p.bild(u"e2e_tv_settings"_s);
+    ASSERT_TRUE(p.hin(u"rail-settings"_s, Qt::Key_Left)) << GanzerWegProgramm::fokus().toStdString();
+    ASSERT_TRUE(p.hin(u"rail-live"_s, Qt::Key_Up)) << GanzerWegProgramm::fokus().toStdString();
+    p.taste(Qt::Key_Return);
+    EXPECT_TRUE(p.warte([live] { return live->isVisible() && live->isAncestorOf(QApplication::focusWidget()); }))
+        << GanzerWegProgramm::fokus().toStdString();
+    schritt("einstellungen");
 }
 
 // The splash, skipped by OK, and on a television the question about the picture's border.
@@ -391,6 +409,7 @@ void m3uImTvModus()
     ASSERT_NO_FATAL_FAILURE(kategorieWaehlen(p, live, u"Sport"_s));
     ASSERT_NO_FATAL_FAILURE(kanalSpielen(p, live, 2));
     ASSERT_NO_FATAL_FAILURE(zurueckZurListe(p, live, 2));
+    ASSERT_NO_FATAL_FAILURE(einstellungenUndZurueck(p, live));
 }
 
 // Runs `walk` in a child of this program on an X display without a window manager whose screen has `screen`

@@ -256,7 +256,7 @@ QCoro::Task<> StartAblauf::ausfuehren()
             if (!Navigator::instance().exists())
                 return;
             Navigator::instance().popToFirst();
-            Navigator::instance().push([](QWidget *parent) { return new SettingsScreen(parent); });
+            Navigator::instance().push([](QWidget *parent) { return new SettingsScreen({}, parent); });
         });
         // Until the settings have a page for the account details, the setup screen is where they are changed.
         LoadError::zugangEinsetzen([] {

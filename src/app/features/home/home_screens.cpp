@@ -53,7 +53,7 @@ QWidget *HomeScreens::bauen(int bereich, bool kacheln, const BereichsRueckrufe &
     case Bereich::radio:
         return new RadioScreen(parent);
     case Bereich::settings:
-        return new SettingsScreen(parent);
+        return new SettingsScreen(rueckrufe.zurueck, parent);
     default:
         return new BereichsPlatzhalter(bereich, parent);
     }

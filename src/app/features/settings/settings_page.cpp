@@ -50,6 +50,7 @@ SettingsPage::SettingsPage(const QString &name, QWidget *parent) : QWidget(paren
             Navigator::instance().pop();
     });
     row->addWidget(back);
+    m_back = back;
     m_title = textLabel({}, name + QStringLiteral("-title"), TextStyle::title, bar);
     m_title->setWordWrap(false);
     row->addWidget(m_title, 1);

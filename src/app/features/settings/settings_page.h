@@ -4,6 +4,7 @@
 
 class QHBoxLayout;
 class QLabel;
+class QToolButton;
 class QVBoxLayout;
 
 namespace tolvek {
@@ -28,6 +29,8 @@ protected:
     QVBoxLayout *body() const { return m_body; }
     /// The bar's row right of the title, for actions.
     QHBoxLayout *barActions() const { return m_actions; }
+    /// The bar's back arrow, which leaves the page when it is the top route.
+    QToolButton *backButton() const { return m_back; }
     /// A content column as wide as the page allows up to `kColumnMax`, centred, in a scroll area without a frame.
     /// Its own layout is returned in `inner`.
     QWidget *scrollingColumn(QVBoxLayout *&inner);
@@ -42,6 +45,7 @@ protected:
 
 private:
     QLabel *m_title;
+    QToolButton *m_back;
     QVBoxLayout *m_body;
     QHBoxLayout *m_actions;
 };

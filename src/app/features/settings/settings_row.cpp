@@ -66,6 +66,34 @@ void SettingsRow::setFarben(std::optional<QColor> symbol, std::optional<QColor> 
     update();
 }
 
+void SettingsRow::setAnfang(QWidget *anfang)
+{
+    m_anfang = anfang;
+    anfang->setParent(this);
+    anfang->setAttribute(Qt::WA_TransparentForMouseEvents);
+    anfangPlatzieren();
+    anfang->show();
+    updateGeometry();
+    update();
+}
+
+void SettingsRow::resizeEvent(QResizeEvent *event)
+{
+    QAbstractButton::resizeEvent(event);
+    anfangPlatzieren();
+}
+
+void SettingsRow::anfangPlatzieren()
+{
+    if (!m_anfang)
+        return;
+    const QSize groesse = m_anfang->sizeHint();
+    const QRect feld =
+        visualRect(layoutDirection(), QRectF(rect()), QRectF(kRand, height() / 2.0 - kSymbol / 2.0, kSymbol, kSymbol))
+            .toRect();
+    m_anfang->setGeometry(feld.left(), feld.bottom() + 1 - groesse.height(), groesse.width(), groesse.height());
+}
+
 QSize SettingsRow::sizeHint() const
 {
     return {320, heightForWidth(width() > 0 ? width() : 320)};
@@ -83,7 +111,7 @@ int SettingsRow::heightForWidth(int width) const
 qreal SettingsRow::textBreite(int width) const
 {
     qreal links = kRand;
-    if (m_art == Art::radio || m_symbol)
+    if (m_art == Art::radio || m_symbol || m_anfang)
         links += kSymbol + kLuecke;
     qreal rechts = width - kRand;
     if (m_art == Art::schalter)
@@ -135,6 +163,8 @@ void SettingsRow::paintEvent(QPaintEvent *)
         paintMaterialSymbol(painter, anfang, *m_symbol,
                             mitDeckkraft(m_symbolFarbe ? mitDeckkraft(*m_symbolFarbe, deckkraft) : text, 0.85));
         links += kSymbol + kLuecke;
+    } else if (m_anfang) {
+        links += kSymbol + kLuecke;
     }
 
     if (m_art == Art::schalter) {
@@ -151,8 +181,7 @@ void SettingsRow::paintEvent(QPaintEvent *)
     } else if (m_art == Art::weiter) {
         const MaterialSymbol pfeil =
             layoutDirection() == Qt::RightToLeft ? MaterialSymbol::arrowBack : MaterialSymbol::arrowForward;
-        paintMaterialSymbol(painter, visual(QRectF(rechts - 20, mitte - 10, 20, 20)), pfeil,
-                            mitDeckkraft(text, 0.6));
+        paintMaterialSymbol(painter, visual(QRectF(rechts - 20, mitte - 10, 20, 20)), pfeil, mitDeckkraft(text, 0.6));
     }
 
     const QRectF textFeld(links, 0, textBreite(width()), r.height());
@@ -171,7 +200,8 @@ void SettingsRow::paintEvent(QPaintEvent *)
     const qreal zeilenHoehe = zeilenMass.height() * (zeilen.count(QLatin1Char('\n')) + 1);
     const qreal hoehe = titelMass.height() + 2 + zeilenHoehe;
     const qreal oben = mitte - hoehe / 2;
-    painter.drawText(visual(QRectF(links, oben, textFeld.width(), titelMass.height())), Qt::AlignLeft | Qt::AlignVCenter,
+    painter.drawText(visual(QRectF(links, oben, textFeld.width(), titelMass.height())),
+                     Qt::AlignLeft | Qt::AlignVCenter,
                      titelMass.elidedText(this->text(), Qt::ElideRight, textFeld.width()));
     painter.setFont(zeilenSchrift);
     painter.setPen(mitDeckkraft(text, 0.65));

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QColor>
+#include <QPointer>
 #include <optional>
 
 namespace tolvek {
@@ -36,6 +37,9 @@ public:
     QString zeile() const { return m_zeile; }
     /// Colours of the symbol and of the title in place of the text colour; none keeps the text colour.
     void setFarben(std::optional<QColor> symbol, std::optional<QColor> titel);
+    /// A child widget in the symbol's place, for a symbol that draws more than itself (the unread badge): its lower
+    /// leading square of the symbol's size lies where the symbol goes, the rest may reach beyond it.
+    void setAnfang(QWidget *anfang);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -45,18 +49,21 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     /// The width the title and the line below it have in a row `width` wide.
     qreal textBreite(int width) const;
     /// The line below the title cut to the lines it takes at `breite`.
     QString zeilenText(qreal breite) const;
+    void anfangPlatzieren();
 
     Art m_art;
     std::optional<MaterialSymbol> m_symbol;
     QString m_zeile;
     std::optional<QColor> m_symbolFarbe;
     std::optional<QColor> m_titelFarbe;
+    QPointer<QWidget> m_anfang;
     bool m_an = false;
 };
 

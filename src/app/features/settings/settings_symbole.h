@@ -1,0 +1,21 @@
+#pragma once
+
+#include "features/shared/material_symbol.h"
+
+namespace tolvek {
+
+// Symbols of the bundled font that only the settings root draws; named here so that the kit's widely included list
+// of symbols stays as it is.
+inline constexpr MaterialSymbol kSymbolFolder = MaterialSymbol(0xe2c7);
+inline constexpr MaterialSymbol kSymbolCropFree = MaterialSymbol(0xe3c2);
+inline constexpr MaterialSymbol kSymbolInterests = MaterialSymbol(0xe7c8);
+inline constexpr MaterialSymbol kSymbolHelp = MaterialSymbol(0xe887);
+inline constexpr MaterialSymbol kSymbolVpnKey = MaterialSymbol(0xe0da);
+inline constexpr MaterialSymbol kSymbolDescription = MaterialSymbol(0xe873);
+inline constexpr MaterialSymbol kSymbolPeople = MaterialSymbol(0xe7fb);
+inline constexpr MaterialSymbol kSymbolSupportAgent = MaterialSymbol(0xf0e2);
+inline constexpr MaterialSymbol kSymbolPlayCircle = MaterialSymbol(0xe1c4);
+inline constexpr MaterialSymbol kSymbolWarningAmber = MaterialSymbol(0xf083);
+inline constexpr MaterialSymbol kSymbolPin = MaterialSymbol(0xf045);
+
+} // namespace tolvek

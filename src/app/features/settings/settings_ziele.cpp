@@ -1,0 +1,53 @@
+#include "features/settings/settings_ziele.h"
+
+#include "features/settings/settings_page.h"
+
+#include <QVBoxLayout>
+
+namespace tolvek {
+
+namespace {
+
+QString settingsZielName(SettingsZiel ziel)
+{
+    switch (ziel) {
+    case SettingsZiel::aufnahmen:
+        return QStringLiteral("aufnahmen");
+    case SettingsZiel::extras:
+        return QStringLiteral("extras");
+    case SettingsZiel::hilfe:
+        return QStringLiteral("hilfe");
+    case SettingsZiel::zugaenge:
+        return QStringLiteral("zugaenge");
+    case SettingsZiel::support:
+        return QStringLiteral("support");
+    case SettingsZiel::wiedergabe:
+        return QStringLiteral("wiedergabe");
+    }
+    return {};
+}
+
+/// The page of a target whose screen is not built yet: its title and nothing else. It holds the focus itself, so
+/// that the remote's Back leaves it.
+class SettingsPlatzhalter final : public SettingsPage
+{
+public:
+    SettingsPlatzhalter(const QString &name, const QString &titel, QWidget *parent) : SettingsPage(name, parent)
+    {
+        setTitle(titel);
+        setFocusPolicy(Qt::StrongFocus);
+        body()->addStretch(1);
+        focusWithFirstFrame(this);
+    }
+};
+
+} // namespace
+
+Navigator::Route settingsZielRoute(SettingsZiel ziel, const QString &titel)
+{
+    return [ziel, titel](QWidget *parent) {
+        return new SettingsPlatzhalter(QStringLiteral("platzhalter-") + settingsZielName(ziel), titel, parent);
+    };
+}
+
+} // namespace tolvek

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "root/navigator.h"
+
+#include <QString>
+
+namespace tolvek {
+
+/// The pages of the settings root's rows that lead into a group or screen of its own.
+enum class SettingsZiel { aufnahmen, extras, hilfe, zugaenge, support, wiedergabe };
+
+/// The route of `ziel`'s page. A page whose screen is not built yet is a plain settings page titled `titel`, the
+/// row's title, labelled "platzhalter-<name of the target>"; each screen takes its place here once it exists.
+Navigator::Route settingsZielRoute(SettingsZiel ziel, const QString &titel);
+
+} // namespace tolvek
