@@ -65,10 +65,12 @@ QCoro::Task<void> FakePlayerController::init()
     }
 }
 
-QCoro::Task<void> FakePlayerController::open(QString address, QMap<QString, QString>, bool play, std::optional<Dauer>)
+QCoro::Task<void> FakePlayerController::open(QString address, QMap<QString, QString>, bool play,
+                                             std::optional<Dauer> startAt)
 {
     brauchtEngine();
     *calls << QStringLiteral("open ") + address;
+    startStellen.append(startAt);
     if (!play)
         angehaltenGeoeffnet.append(address);
     co_await warten(QStringLiteral("open"));

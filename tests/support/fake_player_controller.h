@@ -43,11 +43,15 @@ public:
     QStringList opened() const;
     /// The addresses of the opens that do not play at once, in order.
     QStringList angehaltenGeoeffnet;
+    /// The start positions handed to `open`, in order (none for an open at the start).
+    QList<std::optional<Dauer>> startStellen;
 
     void sendPlaying(bool playing) { emit playingChanged(playing); }
     void sendBuffering(bool buffering) { emit bufferingChanged(buffering); }
     void sendCompleted() { emit completed(true); }
     void sendError(const QString &text) { emit error(text); }
+    void sendDuration(Dauer duration) { emit durationChanged(duration); }
+    void sendPosition(Dauer position) { emit positionChanged(position); }
     void sendLiefert() { emit liefert(); }
     void sendTracks(const PlayerTracks &tracks);
 

@@ -2,9 +2,11 @@
 #include "core/metadata/fsk_cache.h"
 #include "core/metadata/genre_cache.h"
 #include "core/metadata/workload_gate.h"
+#include "core/profiles/profile_manager.h"
 #include "core/recording/download_kontingent.h"
 #include "core/recording/recording_service.h"
 #include "core/utils/detached_task.h"
+#include "core/xtream/adress_wahl.h"
 #include "core/xtream/vod_library.h"
 #include "features/shared/cast_strip.h"
 #include "features/vod/person_movies_screen.h"
@@ -12,6 +14,7 @@
 #include "l10n/app_localizations.h"
 #include "root/messenger.h"
 #include "root/navigator.h"
+#include "support/fake_player_controller.h"
 #include "support/fake_profiles.h"
 #include "support/fake_tmdb.h"
 #include "support/gated_calls.h"
@@ -27,6 +30,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 using namespace tolvek;
@@ -55,6 +59,18 @@ QByteArray plakatPng()
     puffer.open(QIODevice::WriteOnly);
     bild.save(&puffer, "PNG");
     return bytes;
+}
+
+// The fake player's picture: a frame of the film, so that the pictures show where the video sits.
+void bildMalen(QWidget *video)
+{
+    video->setStyleSheet(u"background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #0b3d66, stop:1 #041522);"_s);
+    video->setAttribute(Qt::WA_StyledBackground);
+    auto *lage = new QVBoxLayout(video);
+    auto *szene = new QLabel(u"Tiefsee — 00:12:00"_s, video);
+    szene->setStyleSheet(u"background: transparent; color: #9fd3ff; font-size: 28px;"_s);
+    szene->setAlignment(Qt::AlignCenter);
+    lage->addWidget(szene);
 }
 
 VodItem seitenFilm(qint64 id, const QString &name, const QString &bild = {}, int jahr = 2021)
@@ -110,6 +126,8 @@ protected:
         details.answerOpen(ProviderResult<VodItem>::failed({u"Ende"_s}));
         Navigator::instance().attach(nullptr);
         delete stapel;
+        // The profile store outlives the test: what it played is forgotten for the tests after it.
+        QCoro::waitFor(ProfileManager::instance().clearMovieProgress(7, u"Tiefsee"_s, 2021));
         AppSettings::instance().tmdbApiKey = m_schluessel;
         TmdbConfig::setCurrent(m_config);
         FskCache::install(nullptr);
@@ -118,6 +136,7 @@ protected:
 
     VodDetailScreen *oeffnen(RecordingService *aufnahmen = nullptr)
     {
+        adressen.setClock(&h.scheduler().clock);
         Navigator::instance().push([this, aufnahmen](QWidget *parent) {
             VodDetailUmgebung umgebung;
             umgebung.details = details.fn();
@@ -125,6 +144,14 @@ protected:
             umgebung.tmdb = TmdbClient(tmdb.key(), tmdb.config(), &h.scheduler());
             umgebung.scheduler = &h.scheduler();
             umgebung.aufnahmen = aufnahmen;
+            umgebung.spieler.controller = [this] {
+                auto player = std::make_unique<FakePlayerController>(false);
+                spieler = player.get();
+                return player;
+            };
+            umgebung.spieler.clock = &h.scheduler().clock;
+            umgebung.spieler.adressWahl = &adressen;
+            umgebung.spieler.frageAdresse = []() -> QCoro::Task<std::optional<bool>> { co_return true; };
             seite =
                 new VodDetailScreen(hauptfilm, XtreamClient(XtreamConfig{}), false, {}, std::move(umgebung), parent);
             return seite.data();
@@ -191,6 +218,8 @@ protected:
         [this]() -> QCoro::Task<ProviderResult<QList<VodItem>>> { co_return ProviderResult<QList<VodItem>>{liste}; }};
     QStackedWidget *stapel = nullptr;
     QPointer<VodDetailScreen> seite;
+    AdressWahl adressen;
+    QPointer<FakePlayerController> spieler;
     TmdbConfig m_config;
     SealedValue m_schluessel;
 };
@@ -343,6 +372,36 @@ TEST_F(VodDetailScreenTest, YesToTheNextPartPutsItsPagePlayingInThisPagesPlace)
     EXPECT_EQ(Navigator::instance().depth(), 2) << "in place of the page, not above it";
 }
 
+TEST_F(VodDetailScreenTest, PlayShowsThePictureUnderTheButtonsAndAPlayerErrorBelowIt)
+{
+    oeffnen();
+    detailsGeben();
+    allesAbwarten();
+    auto *play = seite->findChild<QPushButton *>(u"poster-play"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return play->isEnabled(); })) << "acts once the player is ready";
+    auto *video = seite->findChild<QWidget *>(u"video"_s);
+    EXPECT_FALSE(video->isVisibleTo(seite));
+    play->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return spieler && spieler->opened().size() == 1; }));
+    h.waitForFrames();
+    EXPECT_TRUE(video->isVisibleTo(seite));
+    auto *bild = video->findChild<QWidget *>(u"fake-video"_s);
+    ASSERT_NE(bild, nullptr);
+    bildMalen(bild);
+    EXPECT_LE(video->height(), 405);
+    EXPECT_EQ(video->width(), video->height() * 16 / 9);
+
+    spieler->sendDuration(std::chrono::minutes(100));
+    spieler->sendPosition(std::chrono::minutes(12));
+    spieler->sendError(u"ffmpeg: http: HTTP error 404 Not Found"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !text("vod-fehler").isEmpty(); }));
+    EXPECT_EQ(text("vod-fehler"), u"Player error: ffmpeg: http: HTTP error 404 Not Found"_s);
+    EXPECT_GT(seite->findChild<QLabel *>(u"vod-fehler"_s)->mapTo(seite, QPoint()).y(),
+              video->mapTo(seite, QPoint()).y());
+    h.waitForFrames();
+    EXPECT_EQ(h.savePicture(u"vod_detail_playing"_s).size(), ScreenHarness::k720p);
+}
+
 class VodDetailScreenTvTest : public VodDetailScreenTest
 {
 protected:
@@ -386,6 +445,36 @@ TEST_F(VodDetailScreenTvTest, TheRemoteReachesTrailerChipAndCastAndBackLeavesThe
     h.press(Qt::Key_Escape);
     EXPECT_EQ(Navigator::instance().depth(), 1);
     EXPECT_TRUE(QTest::qWaitFor([&] { return seite.isNull(); }));
+}
+
+TEST_F(VodDetailScreenTvTest, OkPlaysTheFilmAndBackStopsItKeepsThePositionAndReturnsToPlay)
+{
+    oeffnen();
+    detailsGeben();
+    allesAbwarten();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seite->state().spieler().bereit(); }));
+    h.waitForFrames();
+    EXPECT_EQ(h.focusLabel(), u"poster-play"_s);
+
+    h.press(Qt::Key_Select);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return spieler && spieler->opened().size() == 1; }));
+    h.waitForFrames();
+    EXPECT_EQ(h.focusLabel(), u"video"_s);
+    bildMalen(seite->findChild<QWidget *>(u"fake-video"_s));
+    spieler->sendDuration(std::chrono::minutes(100));
+    spieler->sendPosition(std::chrono::minutes(12));
+    spieler->sendPlaying(true);
+    h.waitForFrames();
+    EXPECT_EQ(h.savePicture(u"vod_detail_playing_tv"_s).size(), ScreenHarness::kTvScreen);
+
+    h.press(Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !seite->state().spieler().gestartet(); }));
+    h.waitForFrames();
+    EXPECT_EQ(spieler->calls->last(), u"stop"_s);
+    EXPECT_EQ(Navigator::instance().top(), seite.data()) << "Back stopped the film, the page stays";
+    EXPECT_EQ(h.focusLabel(), u"poster-play"_s);
+    EXPECT_EQ(seite->findChild<QPushButton *>(u"poster-play"_s)->text(), u"Resume at 12:00"_s);
+    EXPECT_FALSE(seite->findChild<QWidget *>(u"video"_s)->isVisibleTo(seite));
 }
 
 } // namespace

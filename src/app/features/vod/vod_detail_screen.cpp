@@ -22,8 +22,11 @@
 #include "features/shared/text_label.h"
 #include "features/shared/trailer_screen.h"
 #include "features/shared/tv_detail_navigation.h"
+#include "features/shared/video_flaeche.h"
 #include "l10n/app_localizations.h"
 #include "l10n/message_values.h"
+#include "player/player_controller.h"
+#include "player/player_texte.h"
 #include "root/messenger.h"
 #include "root/navigator.h"
 
@@ -65,17 +68,73 @@ VodDetailScreen::VodDetailScreen(VodItem film, XtreamClient client, bool autoPla
                                  QHash<QString, QString> kategorieNamen, VodDetailUmgebung umgebung, QWidget *parent,
                                  bool unterbau)
     : QWidget(parent), m_state(new VodDetailState(std::move(film), std::move(client), autoPlay,
-                                                  std::move(kategorieNamen), std::move(umgebung), this)),
-      m_unterbau(unterbau)
+                                                  std::move(kategorieNamen), std::move(umgebung), this, unterbau))
 {
     setObjectName(QStringLiteral("vod-detail"));
     setFocusPolicy(Qt::StrongFocus);
     aufbauen();
     connect(m_state, &VodDetailState::changed, this, &VodDetailScreen::auffrischen);
+    FilmPlayerState *spieler = &m_state->spieler();
+    connect(spieler, &FilmPlayerState::geaendert, this, &VodDetailScreen::auffrischen);
+    connect(spieler, &FilmPlayerState::bereitGeworden, this, &VodDetailScreen::spielerBereit);
+    connect(spieler, &FilmPlayerState::wiedergabeGestartet, this, &VodDetailScreen::wiedergabeGestartet);
+    connect(spieler, &FilmPlayerState::filmZuEnde, this, [this] { startDetached(naechstenTeilAnbieten()); });
+    connect(spieler, &FilmPlayerState::neuStarten, this, &VodDetailScreen::neuStarten);
     m_state->start();
+    startDetached(spieler->initPlayer());
     auffrischen();
     if (AppSettings::instance().tvMode && !m_state->autoPlay())
         afterFrame(this, [this] { m_play->setFocus(Qt::OtherFocusReason); });
+}
+
+void VodDetailScreen::spielerBereit()
+{
+    // The play button acts from now on; on a TV it takes the focus unless the film already started.
+    if (!AppSettings::instance().tvMode || m_state->autoPlay() || m_state->spieler().gestartet())
+        return;
+    afterFrame(this, [this] {
+        if (!m_state->spieler().gestartet())
+            m_play->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+void VodDetailScreen::wiedergabeGestartet()
+{
+    if (!m_video) {
+        m_video = m_state->spieler().buildVideo();
+        if (m_video) {
+            m_video->setParent(m_videoPlatz);
+            m_video->setFocusPolicy(Qt::NoFocus);
+            m_videoPlatz->layout()->addWidget(m_video);
+        }
+    }
+    spielerZeigen();
+    // The picture comes into view and holds the focus while the film plays, so that Back reaches the page.
+    afterFrame(this, [this] {
+        if (!m_state->spieler().gestartet())
+            return;
+        m_videoPlatz->setFocus(Qt::OtherFocusReason);
+        // With room below for the line of a player error.
+        m_flaeche->ensureWidgetVisible(m_videoPlatz, 0, 2 * kRand + m_fehler->fontMetrics().height());
+    });
+}
+
+QCoro::Task<> VodDetailScreen::stoppen()
+{
+    QPointer<VodDetailScreen> self(this);
+    co_await m_state->spieler().stopPlayback();
+    if (self)
+        m_play->setFocus(Qt::OtherFocusReason);
+}
+
+void VodDetailScreen::neuStarten(const VodItem &film, bool unterbau)
+{
+    const XtreamClient client = m_state->client();
+    const QHash<QString, QString> namen = m_state->kategorieNamen();
+    const VodDetailUmgebung umgebung = m_state->umgebung();
+    Navigator::instance().replace(this, [film, client, namen, umgebung, unterbau](QWidget *parent) {
+        return new VodDetailScreen(film, client, true, namen, umgebung, parent, unterbau);
+    });
 }
 
 void VodDetailScreen::aufbauen()
@@ -116,6 +175,18 @@ void VodDetailScreen::aufbauen()
     rumpfLage->setContentsMargins(kRand, 0, kRand, 0);
     rumpfLage->setSpacing(16);
     rumpfLage->addWidget(aktionen(rumpf));
+    m_videoPlatz = new QWidget(rumpf);
+    m_videoPlatz->setObjectName(QStringLiteral("video"));
+    m_videoPlatz->setFocusPolicy(Qt::StrongFocus);
+    // The focus mark of the picture is a white frame around it, never a veil over it.
+    m_videoPlatz->setAttribute(Qt::WA_StyledBackground);
+    m_videoPlatz->setStyleSheet(QStringLiteral("#video { background: black; border: %1px solid transparent; }"
+                                               "#video:focus { border-color: white; }")
+                                    .arg(FocusRing::kInset));
+    auto *videoLage = new QVBoxLayout(m_videoPlatz);
+    videoLage->setContentsMargins(FocusRing::kInset, FocusRing::kInset, FocusRing::kInset, FocusRing::kInset);
+    m_videoPlatz->hide();
+    rumpfLage->addWidget(m_videoPlatz, 0, Qt::AlignHCenter);
     m_fehler = textZeile(QStringLiteral("vod-fehler"), TextStyle::body, rumpf);
     QPalette rot = m_fehler->palette();
     rot.setColor(QPalette::WindowText, AppAccent::errorColor());
@@ -181,6 +252,8 @@ QWidget *VodDetailScreen::aktionen(QWidget *parent)
     setSymbol(m_play, MaterialSymbol::playArrow,
               AppAccent::byName(ProfileManager::instance().effectiveAccent()).onPrimary());
     m_play->installEventFilter(this);
+    m_play->setEnabled(false);
+    connect(m_play, &QPushButton::clicked, this, [this] { startDetached(m_state->spieler().startPlayback()); });
     reihe->addWidget(new FocusRing(m_play, box));
 
     const std::optional<MediaProgress> stand = m_state->fortschritt();
@@ -270,8 +343,17 @@ void VodDetailScreen::auffrischen()
                         stand ? stand->position() : std::chrono::milliseconds(0));
     m_trailerRing->setVisible(m_state->trailerKey().has_value());
 
-    m_fehler->setText(m_state->detailFehler() ? l.shLoadFailedTitle() : QString());
-    m_fehler->setVisible(m_state->detailFehler().has_value());
+    const FilmPlayerState &spieler = m_state->spieler();
+    m_play->setEnabled(spieler.bereit());
+    QString fehler = m_state->detailFehler() ? l.shLoadFailedTitle() : QString();
+    if (const std::optional<FilmPlayerState::Stillstand> grund = spieler.stillstand())
+        fehler =
+            *grund == FilmPlayerState::Stillstand::bildNichtAbspielbar ? l.pdBildNichtAbspielbar() : l.pdStartStall();
+    else if (spieler.fehler())
+        fehler = l.livePlayerError(fehlerAnzeige(PlayerTexte::aktuell(), *spieler.fehler()));
+    m_fehler->setText(fehler);
+    m_fehler->setVisible(!fehler.isEmpty());
+    spielerZeigen();
 
     m_name->setText(film.title());
     if (const std::optional<QDate> datum = m_state->erscheinungsdatum())
@@ -326,7 +408,8 @@ void VodDetailScreen::variantenZeigen()
         if (chip->isChecked())
             setSymbol(chip, MaterialSymbol::check);
         chip->setToolTip(variante.title());
-        connect(chip, &QPushButton::clicked, this, [this, variante] { m_state->waehleVariante(variante); });
+        connect(chip, &QPushButton::clicked, this,
+                [this, variante] { startDetached(m_state->spieler().switchVariant(variante)); });
         m_chipReihe->addWidget(new FocusRing(chip, m_chips));
         if (hatteFokus && chip->isChecked())
             chip->setFocus(Qt::OtherFocusReason);
@@ -400,8 +483,9 @@ QCoro::Task<> VodDetailScreen::naechstenTeilAnbieten()
     const VodItem naechster = teil->kandidaten.first();
     const XtreamClient client = m_state->client();
     const QHash<QString, QString> namen = m_state->kategorieNamen();
-    Navigator::instance().replace(this, [naechster, client, namen](QWidget *parent) {
-        return new VodDetailScreen(naechster, client, true, namen, parent);
+    const VodDetailUmgebung umgebung = m_state->umgebung();
+    Navigator::instance().replace(this, [naechster, client, namen, umgebung](QWidget *parent) {
+        return new VodDetailScreen(naechster, client, true, namen, umgebung, parent);
     });
 }
 
@@ -434,18 +518,39 @@ QCoro::Task<> VodDetailScreen::variantenBlattZeigen()
         co_return;
     for (const VodItem &variante : varianten)
         if (QString::number(variante.streamId()) == *gewaehlt)
-            m_state->waehleVariante(variante);
+            startDetached(m_state->spieler().switchVariant(variante));
+}
+
+void VodDetailScreen::spielerZeigen()
+{
+    const bool gestartet = m_state->spieler().gestartet();
+    // The picture in 16:9, as high as the page allows and never wider than the page's body.
+    const int hoehe = qRound(videoFlaechenHoehe(this));
+    const int breite = std::min(hoehe * 16 / 9, std::max(0, width() - 2 * kRand));
+    m_videoPlatz->setFixedSize(breite, breite * 9 / 16);
+    m_videoPlatz->setVisible(gestartet && m_video);
 }
 
 void VodDetailScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     m_plakat->setFixedHeight(qRound(height() * kPlakatAnteil));
+    spielerZeigen();
 }
 
 void VodDetailScreen::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back) {
+        event->accept();
+        FilmPlayerState &spieler = m_state->spieler();
+        // Back ends full screen: on a TV that stops the film, on a desktop it goes on in the page.
+        if (spieler.gestartet() && spieler.vollbild()) {
+            if (AppSettings::instance().tvMode)
+                startDetached(stoppen());
+            else
+                spieler.setVollbild(false);
+            return;
+        }
         if (Navigator::instance().top() == this)
             Navigator::instance().pop();
         event->accept();
@@ -468,7 +573,7 @@ bool VodDetailScreen::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         // Until the film plays, down from the watch-list mark leads back to the play button.
-        if (fokus == m_merken && istTaste(taste, Qt::Key_Down)) {
+        if (fokus == m_merken && istTaste(taste, Qt::Key_Down) && !m_state->spieler().gestartet()) {
             m_navigation->rollen(0);
             m_play->setFocus(Qt::TabFocusReason);
             return true;

@@ -39,7 +39,7 @@ public:
     const XtreamClient &client() const { return m_state->client(); }
     bool autoPlay() const { return m_state->autoPlay(); }
     /// The decoding-path flag the page's player starts with.
-    bool unterbau() const { return m_unterbau; }
+    bool unterbau() const { return m_state->spieler().unterbau(); }
     VodDetailState &state() const { return *m_state; }
 
     /// Asks whether to start the next part of the film's collection, when the provider has it, and on yes puts its
@@ -63,11 +63,15 @@ private:
     QWidget *detailBlock(QWidget *parent);
     void auffrischen();
     void variantenZeigen();
+    void spielerZeigen();
+    void spielerBereit();
+    void wiedergabeGestartet();
+    QCoro::Task<> stoppen();
+    void neuStarten(const VodItem &film, bool unterbau);
     QCoro::Task<> herunterladen();
     QCoro::Task<> trailerOeffnen();
 
     VodDetailState *m_state;
-    bool m_unterbau;
     QString m_variantenStand;
     QPointer<QWidget> m_letzterFokus;
 
@@ -80,6 +84,8 @@ private:
     QPushButton *m_play = nullptr;
     ExternerPlayerKnopf *m_extern = nullptr;
     QWidget *m_trailerRing = nullptr;
+    QWidget *m_videoPlatz = nullptr;
+    QPointer<QWidget> m_video;
     QLabel *m_fehler = nullptr;
     QLabel *m_name = nullptr;
     QLabel *m_datum = nullptr;

@@ -39,7 +39,7 @@ QCoro::Task<> detailsErfuellen(QCoro::Task<ProviderResult<VodItem>> frage,
 } // namespace
 
 VodDetailState::VodDetailState(VodItem film, XtreamClient client, bool autoPlay, QHash<QString, QString> kategorieNamen,
-                               VodDetailUmgebung umgebung, QObject *parent)
+                               VodDetailUmgebung umgebung, QObject *parent, bool unterbau)
     : QObject(parent), m_film(std::move(film)), m_client(std::move(client)), m_autoPlay(autoPlay),
       m_kategorieNamen(std::move(kategorieNamen)), m_umgebung(std::move(umgebung)), m_anzeige(m_film), m_aktiv(m_film),
       m_besetzungsVersprechen(std::make_shared<QPromise<QList<Person>>>()), m_wartezeit(scheduler(), autoPlay)
@@ -47,10 +47,13 @@ VodDetailState::VodDetailState(VodItem film, XtreamClient client, bool autoPlay,
     // The cast row follows the cast from the page's first build on.
     m_besetzungsVersprechen->start();
     m_besetzung = m_besetzungsVersprechen->future();
+    m_spieler = new FilmPlayerState(*this, unterbau, scheduler(), m_umgebung.spieler, this);
 }
 
 VodDetailState::~VodDetailState()
 {
+    // The player saves under this page's film on leaving: it goes while the page's data is still there.
+    delete m_spieler;
     if (!m_gestartet)
         return;
     WorkloadGate::instance().playbackStopped();
@@ -87,7 +90,10 @@ void VodDetailState::start()
 
     m_wartezeit.start(this);
 
-    startDetached(abgleichen());
+    auto abgleich = std::make_shared<QPromise<void>>();
+    abgleich->start();
+    m_abgleich = abgleich->future();
+    startDetached(abgleichen(abgleich));
     startDetached(besetzungLaden(m_besetzungsVersprechen));
     startDetached(fskSichern());
     startDetached(genreMerken());
@@ -110,11 +116,12 @@ QCoro::Task<> VodDetailState::detailsZeigen()
     Q_EMIT changed();
 }
 
-QCoro::Task<> VodDetailState::abgleichen()
+QCoro::Task<> VodDetailState::abgleichen(std::shared_ptr<QPromise<void>> fertig)
 {
     QPointer<VodDetailState> self(this);
     QCoro::Task<> abgleich = syncAbgleich(scheduler());
     co_await std::move(abgleich);
+    fertig->finish();
     if (self)
         Q_EMIT changed();
 }

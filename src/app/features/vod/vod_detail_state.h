@@ -7,6 +7,7 @@
 #include "core/xtream/provider_result.h"
 #include "core/xtream/xtream_client.h"
 #include "features/shared/detail_wartezeit.h"
+#include "features/vod/film_player_state.h"
 
 #include <QCoro/QCoroTask>
 #include <QFuture>
@@ -41,12 +42,14 @@ struct VodDetailUmgebung
     RecordingService *aufnahmen = nullptr;
     /// Null: the event loop's timers.
     Scheduler *scheduler = nullptr;
+    /// What the page's player works with.
+    FilmPlayerUmgebung spieler;
 };
 
 /// The film page without its widgets: loads the film's details, checks for newer synchronised progress, finds the
 /// film's quality variants, and after a wait reads the cast, age rating, genre and trailer from the film-metadata
 /// service into the caches; keeps the watch-list mark and the page's download. While it exists the page counts as
-/// one running playback, so that background metadata work waits.
+/// one running playback, so that background metadata work waits. Its player is `spieler()`.
 class VodDetailState : public QObject
 {
     Q_OBJECT
@@ -59,7 +62,7 @@ public:
     static constexpr qint64 kNachSpielenMs = DetailWartezeit::kNachSpielenMs;
 
     VodDetailState(VodItem film, XtreamClient client, bool autoPlay, QHash<QString, QString> kategorieNamen,
-                   VodDetailUmgebung umgebung = {}, QObject *parent = nullptr);
+                   VodDetailUmgebung umgebung = {}, QObject *parent = nullptr, bool unterbau = true);
     ~VodDetailState() override;
 
     /// Runs the opening steps; once.
@@ -69,6 +72,11 @@ public:
     const XtreamClient &client() const { return m_client; }
     bool autoPlay() const { return m_autoPlay; }
     const QHash<QString, QString> &kategorieNamen() const { return m_kategorieNamen; }
+    /// What the page works with; a page that replaces it works with the same.
+    const VodDetailUmgebung &umgebung() const { return m_umgebung; }
+    FilmPlayerState &spieler() const { return *m_spieler; }
+    /// The sync check of the opening: done when it answered or after at most 3 seconds.
+    QFuture<void> abgleich() const { return m_abgleich; }
 
     /// The film with its details once they have come; the film as it was passed in before and when they failed.
     const VodItem &anzeige() const { return m_anzeige; }
@@ -140,7 +148,7 @@ private:
     static QCoro::Task<std::optional<qint64>> tmdbIdMit(TmdbClient client, VodItem details);
 
     QCoro::Task<> detailsZeigen();
-    QCoro::Task<> abgleichen();
+    QCoro::Task<> abgleichen(std::shared_ptr<QPromise<void>> fertig);
     /// Waits before a late job; false when the page went meanwhile.
     QCoro::Task<bool> metadatenWarten();
     QCoro::Task<> besetzungLaden(std::shared_ptr<QPromise<QList<Person>>> promise);
@@ -158,6 +166,8 @@ private:
     VodDetailUmgebung m_umgebung;
 
     bool m_gestartet = false;
+    QFuture<void> m_abgleich;
+    FilmPlayerState *m_spieler;
     QFuture<ProviderResult<VodItem>> m_details;
     VodItem m_anzeige;
     bool m_detailsFertig = false;
