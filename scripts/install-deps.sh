@@ -11,6 +11,8 @@ PACKAGES=(
     libicu-dev nlohmann-json3-dev libsimdjson-dev libqrencode-dev libcurl4-openssl-dev
     # the embedded trailer player (optional for the build: without it trailers open on the watch page)
     qt6-webengine-dev qt6-webchannel-dev
+    # voice messages of the support chat (optional for the build: without it the chat offers none)
+    qt6-multimedia-dev
     # tests and benchmarks
     googletest libgtest-dev libgmock-dev libbenchmark-dev ffmpeg xvfb xauth libgl1-mesa-dri fonts-dejavu-core
     # the Debian package: file finds the programs whose libraries become its dependencies; appstream checks its

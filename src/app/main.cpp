@@ -15,6 +15,9 @@
 #ifdef TOLVEK_TRAILER_WEB
 #include "features/shared/trailer_web_modul.h"
 #endif
+#ifdef TOLVEK_AUDIO_RECORDER
+#include "core/support/audio_rekorder_modul.h"
+#endif
 
 #include <QDir>
 #include <QGuiApplication>
@@ -98,6 +101,9 @@ TOLVEK_EXPORT int tolvek_app_main_v1(const TolvekHost *host)
     tolvek::OkKeyRule::install();
 #ifdef TOLVEK_TRAILER_WEB
     tolvek::installiereTrailerWebModul();
+#endif
+#ifdef TOLVEK_AUDIO_RECORDER
+    tolvek::installiereAudioRekorderModul();
 #endif
     // Lives as long as the process: its callbacks stay in place until the end.
     static auto *start = new tolvek::StartAblauf({host->contentSlot, nullptr, nullptr, nullptr});
