@@ -4,22 +4,49 @@
 
 #include <QCoro/QCoroFuture>
 #include <QFuture>
+#include <QStringList>
 
 #include <optional>
 
 namespace tolvek::test {
 
-/// The support service as the notice and the badge meet it: a scripted conversation, and seen marks counted.
+/// The support service as the notice, the badge and the chat meet it: a scripted conversation, seen marks
+/// counted, and what was sent, each call with the account key it named.
 class FakeSupport final : public SupportService
 {
 public:
     QCoro::Task<ChatAbruf> fetch(qint64 since) override
     {
         sinces.append(since);
+        schluessel.append(accountKeyOverride());
         if (halten)
             co_await *halten;
         ++fertig;
         co_return antwort;
+    }
+    QCoro::Task<SupportKanal> schluesselTauschen(QString name) override
+    {
+        namen.append(name);
+        schluessel.append(accountKeyOverride());
+        co_return kanal;
+    }
+    QCoro::Task<bool> send(QString text, QString name) override
+    {
+        gesendet.append({text, name});
+        schluessel.append(accountKeyOverride());
+        if (sendenHalten)
+            co_await *sendenHalten;
+        co_return sendenOk;
+    }
+    QCoro::Task<bool> sendSprache(SprachAnhang anhang, QString) override
+    {
+        sprachen.append(anhang);
+        co_return sendenOk;
+    }
+    QCoro::Task<std::optional<QString>> attachToReseller(QString code) override
+    {
+        codes.append(code);
+        co_return anbieter;
     }
     QCoro::Task<> markSeen() override
     {
@@ -38,11 +65,21 @@ public:
     }
 
     ChatAbruf antwort{QList<ChatMessage>{}, {}};
+    SupportKanal kanal = SupportKanal::bereit;
+    bool sendenOk = true;
+    std::optional<QString> anbieter;
     QList<qint64> sinces;
+    QStringList namen;
+    QList<std::pair<QString, QString>> gesendet;
+    QList<SprachAnhang> sprachen;
+    QStringList codes;
+    /// The account key every request named, in order.
+    QList<std::optional<QString>> schluessel;
     int fertig = 0;
     int gesehen = 0;
-    /// Holds every fetch until the test finishes it.
+    /// Holds every fetch (every text send) until the test finishes it.
     std::optional<QFuture<void>> halten;
+    std::optional<QFuture<void>> sendenHalten;
 };
 
 } // namespace tolvek::test

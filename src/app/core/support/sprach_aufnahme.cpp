@@ -29,8 +29,7 @@ SprachAufnahme::Fabrik &fabrik()
 
 SprachAufnahme::SprachAufnahme(std::unique_ptr<AudioRekorder> rekorder, const Clock &clock, Scheduler &scheduler)
     : m_rekorder(std::move(rekorder)), m_clock(clock), m_grenze(scheduler, this)
-{
-}
+{}
 
 SprachAufnahme::~SprachAufnahme() = default;
 

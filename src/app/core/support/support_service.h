@@ -88,6 +88,7 @@ public:
     /// none or empty: the current access. Setting or clearing it forgets the support side's key, which belongs to
     /// the other conversation.
     void setAccountKeyOverride(std::optional<QString> key);
+    std::optional<QString> accountKeyOverride() const { return m_override; }
     QString supporterPub() const { return m_supporterPub; }
 
     /// Asks how many support messages are unread and tells the counter; only with configured access.

@@ -7,7 +7,7 @@
 #include "features/shared/antwort_dialog.h"
 #include "features/shared/scroll_text.h"
 #include "features/shared/tv_focus_registry.h"
-#include "features/support/support_chat_platzhalter.h"
+#include "features/support/support_chat_screen.h"
 #include "l10n/app_localizations.h"
 #include "root/navigator.h"
 
@@ -132,7 +132,8 @@ QCoro::Task<> SupportHinweis::ankuendigen(QPointer<QWidget> context)
         if (m_chatOeffnen)
             m_chatOeffnen();
         else
-            Navigator::instance().push([](QWidget *parent) { return new SupportChatPlatzhalter(parent); });
+            Navigator::instance().push(
+                [](QWidget *parent) { return new SupportChatScreen(std::nullopt, std::nullopt, parent); });
     }
     TvFocusRegistry::fokusZurueck();
 }

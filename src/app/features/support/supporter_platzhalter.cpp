@@ -1,4 +1,4 @@
-#include "features/support/support_chat_platzhalter.h"
+#include "features/support/supporter_platzhalter.h"
 
 #include "features/shared/after_frame.h"
 #include "l10n/app_localizations.h"
@@ -8,16 +8,16 @@
 
 namespace tolvek {
 
-SupportChatPlatzhalter::SupportChatPlatzhalter(QWidget *parent) : QLabel(parent)
+SupporterPlatzhalter::SupporterPlatzhalter(QWidget *parent) : QLabel(parent)
 {
-    setObjectName(QStringLiteral("support-chat"));
+    setObjectName(QStringLiteral("supporter-login"));
     setAlignment(Qt::AlignCenter);
     setFocusPolicy(Qt::StrongFocus);
-    setText(L::of(this).supTitle());
+    setText(L::of(this).supSupporterMode());
     afterFrame(this, [this] { setFocus(Qt::OtherFocusReason); });
 }
 
-void SupportChatPlatzhalter::keyPressEvent(QKeyEvent *event)
+void SupporterPlatzhalter::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back) {
         Navigator::instance().pop();

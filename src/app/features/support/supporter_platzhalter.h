@@ -4,11 +4,11 @@
 
 namespace tolvek {
 
-/// The page of the support conversation until the chat screen exists: its title in the middle; Back closes it.
-class SupportChatPlatzhalter : public QLabel
+/// The page of the supporter mode until its sign-in exists: its title in the middle; Back closes it.
+class SupporterPlatzhalter : public QLabel
 {
 public:
-    explicit SupportChatPlatzhalter(QWidget *parent = nullptr);
+    explicit SupporterPlatzhalter(QWidget *parent = nullptr);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
