@@ -14,13 +14,14 @@
 
 #include "core/player/engine_module.h"
 #include "core/xtream/provider_seams.h"
+#include "erstes_bild.h"
 #include "features/home/home_shell.h"
 #include "features/live/live_channel_list.h"
 #include "features/live/live_player_screen.h"
 #include "features/live/live_preview_pane.h"
 #include "features/live/live_screen.h"
 #include "features/live/live_screen_state.h"
-#include "plain_mpv_view.h"
+#include "median.h"
 #include "player/video_view.h"
 #include "support/engine_module_path.h"
 #include "support/ffmpeg_stream.h"
@@ -31,8 +32,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QOpenGLContext>
-#include <QOpenGLFunctions>
 #include <QOpenGLWidget>
 #include <QProcess>
 #include <QRegularExpression>
@@ -43,6 +42,8 @@
 
 using namespace tolvek;
 using namespace tolvek::test;
+using tolvek::bench::beimErstenBild;
+using tolvek::bench::plainErstesBild;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -60,46 +61,6 @@ qint64 strassenJetzt()
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
-}
-
-// Calls `daBild` once, at the first frame `view` puts on screen that shows the test pattern rather than black.
-void beimErstenBild(QOpenGLWidget *view, std::function<void()> daBild)
-{
-    auto gesehen = std::make_shared<bool>(false);
-    QObject::connect(view, &QOpenGLWidget::frameSwapped, view, [view, gesehen, daBild] {
-        if (*gesehen)
-            return;
-        view->makeCurrent();
-        QOpenGLFunctions *gl = view->context()->functions();
-        gl->glBindFramebuffer(GL_FRAMEBUFFER, view->defaultFramebufferObject());
-        unsigned char pixel[4] = {};
-        const qreal dpr = view->devicePixelRatioF();
-        gl->glReadPixels(int(view->width() * dpr / 2), int(view->height() * dpr * 3 / 4), 1, 1, GL_RGBA,
-                         GL_UNSIGNED_BYTE, pixel);
-        view->doneCurrent();
-        if (pixel[0] + pixel[1] + pixel[2] > 48) {
-            *gesehen = true;
-            daBild();
-        }
-    });
-}
-
-// The plain player in its own window of the television's size: from the open to its first picture, in ms.
-std::optional<double> plainErstesBild(const QString &adresse)
-{
-    // The engine's defaults (audio too).
-    bench::PlainMpvView view({{QStringLiteral("vo"), QStringLiteral("libmpv")}}, {});
-    view.resize(960, 540);
-    view.show();
-    if (!QTest::qWaitForWindowExposed(&view, 10'000))
-        return std::nullopt;
-    std::optional<double> dauer;
-    QElapsedTimer uhr;
-    beimErstenBild(&view, [&] { dauer = double(uhr.nsecsElapsed()) / 1e6; });
-    uhr.start();
-    view.oeffnen(adresse);
-    (void)QTest::qWaitFor([&] { return dauer.has_value(); }, 20'000);
-    return dauer;
 }
 
 // Watches every video view of the window from now on: `dauer` gets the time from `uhr`'s start to the first picture.
@@ -237,13 +198,6 @@ int alsKind(int argc, char **argv)
     return qgetenv(kStrassenRolle) == "einrichten" ? einrichten() : messen();
 }
 
-double strassenMedian(std::vector<double> werte)
-{
-    std::sort(werte.begin(), werte.end());
-    const size_t n = werte.size();
-    return n % 2 ? werte[n / 2] : (werte[n / 2 - 1] + werte[n / 2]) / 2;
-}
-
 // Runs this program as a child on the display in role `rolle`; its output, or nothing when it failed.
 std::optional<QString> kindLaufen(const QString &display, const QString &adresse, const char *rolle, bool mitTor = true)
 {
@@ -325,12 +279,12 @@ int alsMessung(int argc, char **argv)
                     i + 1, liste.back(), ohneTor.back(), bild.back(), plain.back(), vorschau.back());
         std::fflush(stdout);
     }
-    const double l = strassenMedian(liste), b = strassenMedian(bild), p = strassenMedian(plain),
-                 v = strassenMedian(vorschau);
+    const double l = bench::median(liste), b = bench::median(bild), p = bench::median(plain),
+                 v = bench::median(vorschau);
     std::printf("Median of %d runs, %d live channels on the loopback provider:\n", laeufe, kStrassenKanaele);
     std::printf("  start to focused channel list  %8.0f ms (target at most %.0f ms: %s)\n", l, kListeZielMs,
                 l <= kListeZielMs ? "met" : "missed");
-    std::printf("  the same without the gate      %8.0f ms\n", strassenMedian(ohneTor));
+    std::printf("  the same without the gate      %8.0f ms\n", bench::median(ohneTor));
     std::printf("  OK to the preview's picture    %8.1f ms (with the preview's rest of %lld ms)\n", v,
                 LivePreviewPane::kRuheMs);
     std::printf("  OK to the player's picture     %8.1f ms\n", b);

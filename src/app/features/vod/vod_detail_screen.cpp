@@ -89,6 +89,13 @@ VodDetailScreen::VodDetailScreen(VodItem film, XtreamClient client, bool autoPla
 
 void VodDetailScreen::spielerBereit()
 {
+    // The picture's view is made now, hidden, so that a start does not wait for its drawing surface.
+    m_video = m_state->spieler().buildVideo();
+    if (m_video) {
+        m_video->setParent(m_videoPlatz);
+        m_video->setFocusPolicy(Qt::NoFocus);
+        m_videoPlatz->layout()->addWidget(m_video);
+    }
     // The play button acts from now on; on a TV it takes the focus unless the film already started.
     if (!AppSettings::instance().tvMode || m_state->autoPlay() || m_state->spieler().gestartet())
         return;
@@ -100,14 +107,6 @@ void VodDetailScreen::spielerBereit()
 
 void VodDetailScreen::wiedergabeGestartet()
 {
-    if (!m_video) {
-        m_video = m_state->spieler().buildVideo();
-        if (m_video) {
-            m_video->setParent(m_videoPlatz);
-            m_video->setFocusPolicy(Qt::NoFocus);
-            m_videoPlatz->layout()->addWidget(m_video);
-        }
-    }
     spielerZeigen();
     // The picture comes into view and holds the focus while the film plays, so that Back reaches the page.
     afterFrame(this, [this] {
