@@ -10,6 +10,8 @@
 #include <QSslConfiguration>
 #include <QSslSocket>
 
+#include <optional>
+
 namespace tolvek {
 
 namespace {
@@ -65,7 +67,9 @@ tL4ndQavEi51mI38AjEAi/V3bNTIZargCyzuFJ0nN6T5U6VR5CmD1/iQMVtCnwr1
 
 struct Vertrauen
 {
-    QSslConfiguration tls;
+    // Made at the first request rather than with the first client: it loads the TLS backend, which would delay
+    // the start, as the services make their clients then.
+    std::optional<QSslConfiguration> tls;
     QPointer<QNetworkAccessManager> netzwerk;
 };
 
@@ -83,13 +87,21 @@ QList<QSslCertificate> eingebauteWurzeln()
     return QSslCertificate::fromData(QByteArray(kIsrgRootX1) + '\n' + QByteArray(kIsrgRootX2), QSsl::Pem);
 }
 
-// Made on first use and shared by every client of the factory.
+// Shared by every client of the factory.
 Vertrauen &vertrauen()
 {
-    static Vertrauen v{konfiguration(eingebauteWurzeln()), {}};
+    static Vertrauen v;
     if (!v.netzwerk)
         v.netzwerk = new QNetworkAccessManager(QCoreApplication::instance());
     return v;
+}
+
+const QSslConfiguration &vertrauteTls()
+{
+    Vertrauen &v = vertrauen();
+    if (!v.tls)
+        v.tls = konfiguration(eingebauteWurzeln());
+    return *v.tls;
 }
 
 } // namespace
@@ -109,7 +121,7 @@ HttpClient tolvekDio(std::chrono::milliseconds connectTimeout, std::chrono::mill
     // Read at every request, so that all clients follow one trust store. Qt never accepts a certificate
     // that failed verification unless told to ignore the error, which no client of this factory does.
     optionen.anpassen = [](QNetworkRequest &request) {
-        request.setSslConfiguration(vertrauen().tls);
+        request.setSslConfiguration(vertrauteTls());
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     };
     return HttpClient(std::move(optionen));
