@@ -22,6 +22,7 @@
 #include "core/metadata/genre_cache.h"
 #include "core/metadata/metadata_bootstrap.h"
 #include "core/metadata/stream_quality_cache.h"
+#include "core/net/tls_vorladen.h"
 #include "core/notifications/local_notifications.h"
 #include "core/panic/panik.h"
 #include "core/playback/player_registry.h"
@@ -48,6 +49,7 @@
 #include "core/xtream/account_status.h"
 #include "core/xtream/release_date_cache.h"
 #include "features/settings/settings_screen.h"
+#include "features/shared/erstes_bild.h"
 #include "features/shared/fehler_ansicht.h"
 #include "features/shared/load_error.h"
 #include "features/shared/tv_focus_registry.h"
@@ -103,9 +105,16 @@ QCoro::Task<> updatePruefen(QPointer<UpdateService> update)
         co_await update->check();
 }
 
-QCoro::Task<> nachDemIntro(IntroGate *gate, QPointer<UpdateService> update)
+// How long the work after the intro waits for the first screen to be drawn.
+constexpr qint64 kErstesBildGrenzeMs = 1000;
+
+QCoro::Task<> nachDemIntro(IntroGate *gate, QPointer<UpdateService> update, QPointer<QWidget> fenster,
+                           Scheduler &scheduler)
 {
+    // The update check's first request sets up the network stack on this thread: not before the first picture.
+    ErstesBild erstesBild(fenster, scheduler, kErstesBildGrenzeMs);
     co_await gate->done();
+    co_await erstesBild.warten();
     startDetached(MetadataBootstrap::instance().start());
     startDetached(BildSpeicher::instance().aufraeumen());
     startDetached(EpgVorrat::instance().bereit());
@@ -207,6 +216,7 @@ void StartAblauf::ungelesenPeriodisch()
 
 QCoro::Task<> StartAblauf::ausfuehren()
 {
+    schritt("TLS", [] { tlsImHintergrundLaden(); });
     schritt("Lizenzen", [] { fremdeLizenzenAnmelden(); });
     schritt("BildCache",
             [] { BildCache::instance().setLimits(BildCache::kStandardBytes, BildCache::kStandardBilder); });
@@ -292,7 +302,10 @@ QCoro::Task<> StartAblauf::ausfuehren()
     });
     schritt("AutoReport", [] { startDetached(AutoReport::instance().pruefeUndMelde()); });
     schritt("RadioUpkeep", [] { startDetached(radioPflegen()); });
-    schritt("IntroGate", [this] { startDetached(nachDemIntro(m_umgebung.introGate, m_umgebung.update)); });
+    schritt("IntroGate", [this] {
+        startDetached(
+            nachDemIntro(m_umgebung.introGate, m_umgebung.update, m_umgebung.inhalt, *m_umgebung.scheduler));
+    });
     schritt("UpdateService.startPeriodic", [this] { m_umgebung.update->startPeriodic(); });
     schritt("SportTicker", [] {
         SportTicker::instance().setAusgabe(
