@@ -1,13 +1,16 @@
 #include "core/config/app_settings.h"
 #include "core/metadata/fsk_cache.h"
 #include "core/profiles/profile_manager.h"
+#include "core/xtream/adress_wahl.h"
 #include "features/series/fake_episoden_spieler.h"
 #include "features/series/folgen_zeile.h"
+#include "features/series/serien_spieler.h"
 #include "features/series/series_detail_screen.h"
 #include "features/shared/cast_strip.h"
 #include "l10n/app_localizations.h"
 #include "root/messenger.h"
 #include "root/navigator.h"
+#include "support/fake_player_controller.h"
 #include "support/fake_tmdb.h"
 #include "support/gated_calls.h"
 #include "support/http_test_server.h"
@@ -128,7 +131,18 @@ protected:
                 geladen = folgen;
                 co_return SeriesDownloadStart{int(qMin<qsizetype>(folgen.size(), 2)), {}};
             };
-            umgebung.spieler = &spieler;
+            if (mitMotor) {
+                umgebung.spielerUmgebung.controller = [this] {
+                    auto player = std::make_unique<FakePlayerController>(false);
+                    motor = player.get();
+                    return player;
+                };
+                umgebung.spielerUmgebung.clock = &h.scheduler().clock;
+                umgebung.spielerUmgebung.adressWahl = &wahl;
+                umgebung.spielerUmgebung.frageAdresse = []() -> QCoro::Task<std::optional<bool>> { co_return true; };
+            } else {
+                umgebung.spieler = &spieler;
+            }
             umgebung.scheduler = &h.scheduler();
             seite =
                 new SeriesDetailScreen(serie, XtreamClient(XtreamConfig{}), false, false, std::move(umgebung), parent);
@@ -183,6 +197,10 @@ protected:
     FskCache fsk;
     ProfileManager profile{h.scheduler().clock, h.scheduler()};
     FakeEpisodenSpieler spieler;
+    /// The page makes its own episode player, on a fake engine.
+    bool mitMotor = false;
+    FakePlayerController *motor = nullptr;
+    AdressWahl wahl;
     GatedCalls<qint64, ProviderResult<SeriesDetails>> details;
     QList<SeriesEpisode> geladen;
     SeriesItem serie;
@@ -310,6 +328,70 @@ TEST_F(SeriesDetailScreenTvTest, TheRemoteGoesFromResumeToSeasonAndEpisodesPlays
 
     h.press(Qt::Key_Escape);
     EXPECT_EQ(Navigator::instance().depth(), 1);
+}
+
+TEST_F(SeriesDetailScreenTest, AnEpisodePlaysFullScreenOffersTheNextAndTheExitKeyFirstDismissesTheOffer)
+{
+    mitMotor = true;
+    oeffnen();
+    detailsGeben();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seite->state().spielerBereit(); }));
+    seite->folgenZeile(12)->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return motor->opened().size() == 1; }));
+    h.waitForFrames();
+    EXPECT_FALSE(sichtbar("serie-leiste")) << "full screen";
+    motor->sendPlaying(true);
+    motor->sendDuration(45min);
+    motor->sendPosition(41min + 30s);
+    h.advanceMs(300);
+    EXPECT_EQ(h.focusLabel().toStdString(), "naechste-folge");
+    EXPECT_EQ(h.savePicture(u"series_player"_s).size(), ScreenHarness::k720p);
+
+    h.press(Qt::Key_Escape);
+    EXPECT_FALSE(seite->spieler()->zeigeNaechsteFolge()) << "the exit key dismisses the offer";
+    EXPECT_EQ(h.focusLabel().toStdString(), "video");
+    h.press(Qt::Key_Escape);
+    h.waitForFrames();
+    EXPECT_TRUE(sichtbar("serie-leiste")) << "full screen ends";
+    EXPECT_TRUE(sichtbar("serie-video")) << "the episode plays on in the page";
+    EXPECT_EQ(seite->folgenZeile(12)->zeichen(), FolgenZeile::Zeichen::spielt);
+    EXPECT_EQ(motor->calls->count(u"stop"_s), 0);
+}
+
+TEST_F(SeriesDetailScreenTvTest, OkPlaysTheRowOkOnTheOfferPlaysTheNextAndBackStopsOnItsRow)
+{
+    mitMotor = true;
+    oeffnen();
+    detailsGeben();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seite->state().spielerBereit(); }));
+    h.waitForFrames();
+    EXPECT_EQ(h.focusLabel().toStdString(), "staffel-wahl");
+    h.press(Qt::Key_Down);
+    EXPECT_EQ(h.focusLabel().toStdString(), "folge-11");
+    h.press(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return motor->opened().size() == 1; }));
+    h.advanceMs(300);
+    EXPECT_EQ(h.focusLabel().toStdString(), "video");
+    motor->sendPlaying(true);
+    motor->sendDuration(45min);
+    motor->sendPosition(42min);
+    h.advanceMs(300);
+    EXPECT_EQ(h.focusLabel().toStdString(), "naechste-folge");
+    EXPECT_EQ(h.savePicture(u"series_player_tv"_s).size(), ScreenHarness::kTvScreen);
+
+    h.press(Qt::Key_Select);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return motor->opened().size() == 2; }));
+    EXPECT_TRUE(motor->opened().last().endsWith(u"/12.mkv"_s));
+    EXPECT_TRUE(profile.episodeFinished(11)) << "the offer marks the episode watched";
+    h.advanceMs(300);
+    EXPECT_EQ(h.focusLabel().toStdString(), "video");
+
+    h.press(Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !seite->spieler()->aktuelleFolge(); }));
+    h.advanceMs(300);
+    EXPECT_EQ(h.focusLabel().toStdString(), "folge-12") << "Back stops, the focus on the episode's row";
+    EXPECT_TRUE(sichtbar("serie-leiste"));
+    EXPECT_EQ(Navigator::instance().top(), seite.data());
 }
 
 } // namespace

@@ -4,7 +4,10 @@
 #include "core/config/app_theme.h"
 #include "core/profiles/profile_manager.h"
 #include "core/utils/detached_task.h"
+#include "core/utils/scheduler.h"
 #include "features/series/folgen_zeile.h"
+#include "features/series/serien_spieler.h"
+#include "features/series/serien_video.h"
 #include "features/shared/after_frame.h"
 #include "features/shared/antwort_dialog.h"
 #include "features/shared/bewertung_text.h"
@@ -20,6 +23,7 @@
 #include "features/shared/text_label.h"
 #include "features/shared/trailer_screen.h"
 #include "features/shared/tv_detail_navigation.h"
+#include "features/shared/tv_focus_registry.h"
 #include "features/shared/video_flaeche.h"
 #include "l10n/app_localizations.h"
 #include "l10n/message_values.h"
@@ -75,14 +79,37 @@ SeriesDetailScreen::SeriesDetailScreen(SeriesItem series, XtreamClient client, b
 
 SeriesDetailScreen::SeriesDetailScreen(SeriesItem series, XtreamClient client, bool autoResume, bool vonVorne,
                                        SeriesDetailUmgebung umgebung, QWidget *parent)
-    : QWidget(parent), m_state(new SeriesDetailState(std::move(series), std::move(client), autoResume, vonVorne,
-                                                     std::move(umgebung), this))
+    : QWidget(parent)
 {
+    if (!umgebung.spieler) {
+        Scheduler &uhr = umgebung.scheduler ? *umgebung.scheduler : Scheduler::system();
+        m_spieler = new SerienSpieler(
+            series, client.config(), [this] { return m_state->details(); }, uhr, umgebung.spielerUmgebung, this);
+        umgebung.spieler = m_spieler;
+    } else {
+        m_spieler = dynamic_cast<SerienSpieler *>(umgebung.spieler);
+    }
+    m_state =
+        new SeriesDetailState(std::move(series), std::move(client), autoResume, vonVorne, std::move(umgebung), this);
     setObjectName(QStringLiteral("series-detail"));
     setFocusPolicy(Qt::StrongFocus);
     aufbauen();
     connect(m_state, &SeriesDetailState::folgenGeaendert, this, &SeriesDetailScreen::folgenBauen);
     connect(m_state, &SeriesDetailState::changed, this, &SeriesDetailScreen::auffrischen);
+    if (m_spieler) {
+        connect(m_spieler, &SerienSpieler::geaendert, this, &SeriesDetailScreen::auffrischen);
+        connect(m_spieler, &SerienSpieler::gestartet, this, [this] {
+            auffrischen();
+            TvFocusRegistry::fokusAuf(m_video, QStringLiteral("Serie/null"));
+        });
+        connect(m_spieler, &SerienSpieler::gestoppt, this, &SeriesDetailScreen::nachStopp);
+        connect(m_spieler, &SerienSpieler::naechsteFolgeErschienen, this, [this] {
+            auffrischen();
+            if (m_video)
+                TvFocusRegistry::fokusAuf(m_video->naechsteFolgeKnopf(), QStringLiteral("Serie/null"));
+        });
+        connect(m_spieler, &SerienSpieler::erstesSpielen, m_state, &SeriesDetailState::wiedergabeBegonnen);
+    }
     m_state->start();
     auffrischen();
 }
@@ -123,6 +150,8 @@ void SeriesDetailScreen::aufbauen()
     // The episode player's picture sits here while an episode is current.
     m_videoPlatz = new QWidget(inhalt);
     m_videoPlatz->setObjectName(QStringLiteral("serie-video"));
+    new QVBoxLayout(m_videoPlatz);
+    m_videoPlatz->layout()->setContentsMargins(0, 0, 0, 0);
     m_videoPlatz->hide();
     liste->addWidget(m_videoPlatz);
 
@@ -152,6 +181,7 @@ void SeriesDetailScreen::aufbauen()
 QWidget *SeriesDetailScreen::titelLeiste()
 {
     auto *leiste = new QWidget(this);
+    m_leiste = leiste;
     leiste->setObjectName(QStringLiteral("serie-leiste"));
     auto *reihe = new QHBoxLayout(leiste);
     reihe->setContentsMargins(8, 4, 8, 4);
@@ -297,7 +327,7 @@ void SeriesDetailScreen::auffrischen()
     setSymbol(m_merken, gemerkt ? MaterialSymbol::bookmark : MaterialSymbol::bookmarkBorder);
     m_merken->setToolTip(gemerkt ? l.gemNichtMehrMerken() : l.gemMerken());
 
-    m_videoPlatz->setVisible(m_state->aktuelleFolge().has_value());
+    videoFolgen();
     const std::optional<QString> fehler = m_state->spielerFehler();
     m_fehler->setText(fehler ? l.livePlayerError(fehlerAnzeige(PlayerTexte::aktuell(), *fehler)) : QString());
     m_fehler->setVisible(fehler.has_value());
@@ -437,6 +467,56 @@ void SeriesDetailScreen::erstenFokusSetzen()
     ziel->setFocus(Qt::OtherFocusReason);
 }
 
+void SeriesDetailScreen::videoFolgen()
+{
+    const bool aktuell = m_spieler && m_spieler->aktuelleFolge();
+    if (aktuell && !m_video) {
+        m_video = new SerienVideo(*m_spieler, m_videoPlatz);
+        connect(m_video, &SerienVideo::naechsteFolgeGedrueckt, this,
+                [this] { startDetached(m_spieler->finishEpisode()); });
+    } else if (!aktuell && m_video) {
+        delete std::exchange(m_video, nullptr);
+    }
+    const bool vollbild = aktuell && m_spieler->vollbild();
+    m_leiste->setVisible(!vollbild);
+    m_navigation->setVisible(!vollbild);
+    m_navigation->setAktiv(!vollbild);
+    m_videoPlatz->setVisible(aktuell && !vollbild);
+    if (!m_video)
+        return;
+    QWidget *ort = vollbild ? static_cast<QWidget *>(this) : m_videoPlatz;
+    if (m_video->parentWidget() != ort) {
+        const bool hatteFokus =
+            m_video->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == m_video;
+        m_video->setParent(ort);
+        if (!vollbild)
+            m_videoPlatz->layout()->addWidget(m_video);
+        m_video->show();
+        if (hatteFokus)
+            m_video->setFocus(Qt::OtherFocusReason);
+    }
+    if (vollbild) {
+        m_video->setGeometry(rect());
+        m_video->raise();
+    }
+    m_video->auffrischen();
+}
+
+void SeriesDetailScreen::nachStopp(qint64 folgenId)
+{
+    auffrischen();
+    FolgenZeile *zeile = m_zeilen.value(folgenId);
+    TvFocusRegistry::fokusZurueck(QStringLiteral("series"), zeile ? FocusNode(zeile) : FocusNode());
+}
+
+void SeriesDetailScreen::vollbildVerlassen()
+{
+    if (AppSettings::instance().tvMode)
+        startDetached(m_spieler->stopPlayback());
+    else
+        m_spieler->setVollbild(false);
+}
+
 FolgenZeile *SeriesDetailScreen::folgenZeile(qint64 folgenId) const
 {
     return m_zeilen.value(folgenId);
@@ -523,6 +603,8 @@ QCoro::Task<> SeriesDetailScreen::trailerOeffnen()
 void SeriesDetailScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    if (m_video && m_video->parentWidget() == this)
+        m_video->setGeometry(rect());
     m_cover->setFixedHeight(qRound(height() * kCoverAnteil));
     m_videoPlatz->setFixedHeight(qRound(videoFlaechenHoehe(this)));
 }
@@ -530,6 +612,17 @@ void SeriesDetailScreen::resizeEvent(QResizeEvent *event)
 void SeriesDetailScreen::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back) {
+        if (m_spieler && m_spieler->aktuelleFolge() && m_spieler->vollbild()) {
+            // While the next episode is offered, the exit key only dismisses the offer.
+            if (m_spieler->zeigeNaechsteFolge()) {
+                m_spieler->bingeAbbrechen();
+                TvFocusRegistry::fokusAuf(m_video, QStringLiteral("Serie/null"));
+            } else {
+                vollbildVerlassen();
+            }
+            event->accept();
+            return;
+        }
         if (Navigator::instance().top() == this)
             Navigator::instance().pop();
         event->accept();

@@ -20,6 +20,8 @@ namespace tolvek {
 class ExternerPlayerKnopf;
 class L;
 class FolgenZeile;
+class SerienSpieler;
+class SerienVideo;
 class TextLabel;
 class TvDetailNavigation;
 
@@ -42,6 +44,8 @@ public:
     bool vonVorne() const { return m_state->vonVorne(); }
     SeriesDetailState &state() const { return *m_state; }
 
+    /// The episode player; null when the page was given another.
+    SerienSpieler *spieler() const { return m_spieler; }
     /// The row of an episode of the shown season; null for another.
     FolgenZeile *folgenZeile(qint64 folgenId) const;
 
@@ -69,12 +73,20 @@ private:
     void folgenBauen();
     void folgenAuffrischen();
     void erstenFokusSetzen();
+    /// Puts the player's picture where it belongs: in the page, over the whole page in full screen, or nowhere.
+    void videoFolgen();
+    void nachStopp(qint64 folgenId);
+    /// The exit key in full screen: on a television the episode ends, elsewhere it plays on in the page.
+    void vollbildVerlassen();
     QCoro::Task<> staffelWaehlen();
     QCoro::Task<> downloadMenue();
     QCoro::Task<> herunterladen(QList<Episode> folgen, QString label);
     QCoro::Task<> trailerOeffnen();
 
-    SeriesDetailState *m_state;
+    SerienSpieler *m_spieler = nullptr;
+    SeriesDetailState *m_state = nullptr;
+    SerienVideo *m_video = nullptr;
+    QWidget *m_leiste = nullptr;
     QPointer<QWidget> m_letzterFokus;
     bool m_ersterFokus = false;
 

@@ -8,6 +8,7 @@
 #include "core/recording/recording_service.h"
 #include "core/xtream/provider_result.h"
 #include "core/xtream/xtream_client.h"
+#include "features/series/serien_spieler.h"
 #include "features/shared/detail_wartezeit.h"
 
 #include <QCoro/QCoroTask>
@@ -37,8 +38,9 @@ struct SeriesDetailUmgebung
     std::function<QCoro::Task<SeriesDownloadStart>(std::optional<QString> cover, QList<SeriesEpisode> episodes,
                                                    std::optional<qint64> fsk, QString seriesName)>
         herunterladen;
-    /// The episode player; null: the page has none and its episodes do not play.
+    /// The episode player; null: the page makes its own with `spielerUmgebung`.
     EpisodenSpieler *spieler = nullptr;
+    SerienSpielerUmgebung spielerUmgebung;
     /// Null: the event loop's timers.
     Scheduler *scheduler = nullptr;
 };

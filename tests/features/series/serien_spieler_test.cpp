@@ -1,0 +1,263 @@
+#include "core/config/app_settings.h"
+#include "core/profiles/profile_manager.h"
+#include "core/utils/detached_task.h"
+#include "core/xtream/adress_wahl.h"
+#include "features/series/serien_spieler.h"
+#include "support/fake_player_controller.h"
+#include "support/fake_scheduler.h"
+#include "support/log_notes.h"
+#include "support/temp_app_root.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace tolvek;
+using namespace tolvek::test;
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+using std::chrono::milliseconds;
+
+namespace {
+
+const QString kServerA = u"http://127.0.0.1:8001"_s;
+const QString kServerB = u"http://127.0.0.1:8002"_s;
+
+Episode spielerFolge(qint64 id, int staffel, int nummer, int sekunden = 2700)
+{
+    Episode::Fields f;
+    f.id = id;
+    f.title = u"Folge %1"_s.arg(id);
+    f.season = staffel;
+    f.episodeNumber = nummer;
+    f.url = kServerA + u"/series/u/p/%1.mkv"_s.arg(id);
+    f.durationSecs = sekunden;
+    return Episode(f);
+}
+
+/// Season 1 ends with episode 8 (ids 11, 18), season 2 is empty, season 3 has 31 and 32.
+SeriesDetails staffelnMitLuecke()
+{
+    SeriesDetails d;
+    d.episodes[1] = {spielerFolge(18, 1, 8), spielerFolge(11, 1, 1)};
+    d.episodes[2] = {};
+    d.episodes[3] = {spielerFolge(32, 3, 2), spielerFolge(31, 3, 1)};
+    return d;
+}
+
+/// The episode player on a fake engine and fake time, with two servers of the provider and a real profile store
+/// over temporary files.
+class SerienSpielerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ProfileManager::install(&profile);
+        QCoro::waitFor(profile.init());
+        wahl.setClock(&scheduler.clock);
+        wahl.uebernehmen({kServerA, kServerB}, {AdressModus::automatisch, AdressModus::automatisch});
+    }
+    void TearDown() override
+    {
+        spieler.reset();
+        AppSettings::instance().naechsteFolgeAus = false;
+        ProfileManager::install(nullptr);
+    }
+
+    SerienSpieler &oeffnen()
+    {
+        SerienSpielerUmgebung u;
+        u.controller = [this] {
+            auto player = std::make_unique<FakePlayerController>(false);
+            fake = player.get();
+            return player;
+        };
+        u.clock = &scheduler.clock;
+        u.adressWahl = &wahl;
+        u.frageAdresse = []() -> QCoro::Task<std::optional<bool>> { co_return false; };
+        SeriesItem::Fields s;
+        s.seriesId = 5;
+        s.title = u"Nordlicht"_s;
+        s.year = 2019;
+        spieler = std::make_unique<SerienSpieler>(
+            SeriesItem(s), XtreamConfig{}, [this] { return details; }, scheduler, std::move(u));
+        EXPECT_TRUE(QCoro::waitFor(spieler->einrichten()));
+        return *spieler;
+    }
+
+    void merken(const Episode &f, milliseconds stelle, milliseconds dauer = 45min)
+    {
+        QCoro::waitFor(profile.saveEpisodeProgress(5, f, stelle, dauer, u"Nordlicht"_s, 2019));
+    }
+
+    // The engine reports the length and the position.
+    void laeuft(milliseconds dauer, milliseconds position)
+    {
+        fake->sendDuration(dauer);
+        fake->sendPosition(position);
+    }
+
+    TempAppRoot root;
+    FakeScheduler scheduler;
+    ProfileManager profile{scheduler.clock, scheduler};
+    AdressWahl wahl;
+    SeriesDetails details = staffelnMitLuecke();
+    FakePlayerController *fake = nullptr;
+    std::unique_ptr<SerienSpieler> spieler;
+    LogNotes log;
+};
+
+TEST_F(SerienSpielerTest, RememberedPositionsAboveThirtySecondsStartThereAndTheLogSaysWhy)
+{
+    const struct
+    {
+        const char *fall;
+        std::optional<milliseconds> folge;
+        std::optional<milliseconds> eintrag;
+        std::optional<milliseconds> start;
+        QString zeile;
+    } faelle[] = {
+        {"exactly 30 s", 30s, {}, {}, u"FORTSCHRITT gelesen: S1E8 \u2192 30s (unter 30 s, Start von vorn)"_s},
+        {"90 s", 90s, {}, 90s, u"FORTSCHRITT gelesen: S1E8 \u2192 90s"_s},
+        {"nothing", {}, {}, {}, u"FORTSCHRITT gelesen: S1E8 \u2192 nichts gemerkt"_s},
+        {"the series' entry", {}, 2min, 2min, u"FORTSCHRITT gelesen: S1E8 \u2192 120s"_s},
+    };
+    for (const auto &f : faelle) {
+        SCOPED_TRACE(f.fall);
+        QCoro::waitFor(profile.clearSeriesResume(5, u"Nordlicht"_s, 2019));
+        if (f.folge)
+            merken(spielerFolge(18, 1, 8), *f.folge);
+        if (f.eintrag) {
+            // The entry names S1E8 under another id, so that the episode has no progress of its own.
+            merken(spielerFolge(99, 1, 8), *f.eintrag);
+        }
+        SerienSpieler &s = oeffnen();
+        QSignalSpy gestartet(&s, &SerienSpieler::gestartet);
+        QCoro::waitFor(s.spielen(spielerFolge(18, 1, 8)));
+        EXPECT_EQ(fake->startStellen.value(0), f.start);
+        EXPECT_TRUE(log.lines().contains(f.zeile)) << log.lines().join(u'\n').toStdString();
+        EXPECT_EQ(gestartet.size(), 1);
+        EXPECT_TRUE(s.vollbild()) << "every episode start goes to full screen";
+        spieler.reset();
+    }
+}
+
+TEST_F(SerienSpielerTest, TheNextEpisodeIsOfferedFrom92PercentOrTwoMinutesBeforeTheEndUnlessSwitchedOff)
+{
+    const struct
+    {
+        milliseconds dauer;
+        milliseconds vorher;
+        milliseconds ab;
+    } faelle[] = {{45min, 41min + 23s, 41min + 24s}, {5min, 2min + 59s, 3min}};
+    for (const auto &f : faelle) {
+        SerienSpieler &s = oeffnen();
+        QSignalSpy erschienen(&s, &SerienSpieler::naechsteFolgeErschienen);
+        QCoro::waitFor(s.spielen(spielerFolge(11, 1, 1)));
+        laeuft(f.dauer, f.vorher);
+        EXPECT_FALSE(s.zeigeNaechsteFolge());
+        fake->sendPosition(f.ab);
+        EXPECT_TRUE(s.zeigeNaechsteFolge());
+        fake->sendPosition(f.ab + 1s);
+        EXPECT_EQ(erschienen.size(), 1) << "its focus is asked once";
+        s.bingeAbbrechen();
+        EXPECT_FALSE(s.zeigeNaechsteFolge()) << "dismissed until the next episode";
+        spieler.reset();
+    }
+
+    AppSettings::instance().naechsteFolgeAus = true;
+    SerienSpieler &s = oeffnen();
+    QCoro::waitFor(s.spielen(spielerFolge(11, 1, 1)));
+    laeuft(45min, 44min);
+    EXPECT_FALSE(s.zeigeNaechsteFolge());
+    fake->sendCompleted();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fake->opened().size() == 2; }));
+    EXPECT_TRUE(fake->opened().last().endsWith(u"/18.mkv"_s)) << "the next episode still starts at the end";
+}
+
+TEST_F(SerienSpielerTest, TheEndMarksTheEpisodeWatchedOnceAndMovesOnOnceAcrossAnEmptySeason)
+{
+    SerienSpieler &s = oeffnen();
+    QCoro::waitFor(s.spielen(spielerFolge(18, 1, 8)));
+    EXPECT_EQ(s.naechsteFolge()->id(), 31) << "season 2 is empty: the lowest of season 3";
+    fake->sendPlaying(true);
+    laeuft(45min, 44min + 59s);
+    fake->sendPlaying(false);
+    fake->sendCompleted();                   // the end report
+    fake->sendPosition(44min + 59s + 500ms); // and the near-end branch of a stopped engine
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.aktuelleFolge() && s.aktuelleFolge()->id() == 31; }));
+    QTest::qWait(50);
+    EXPECT_EQ(fake->opened().size(), 2) << "advanced once";
+    EXPECT_TRUE(profile.episodeFinished(18));
+    const std::optional<SeriesResume> eintrag = profile.seriesResumeFor(5, u"Nordlicht"_s, 2019);
+    ASSERT_TRUE(eintrag);
+    EXPECT_EQ(eintrag->episodeId, 31);
+
+    QSignalSpy gestoppt(&s, &SerienSpieler::gestoppt);
+    QCoro::waitFor(s.spielen(spielerFolge(32, 3, 2)));
+    laeuft(45min, 44min);
+    fake->sendCompleted();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gestoppt.size() == 1; }));
+    EXPECT_EQ(gestoppt.first().first().toLongLong(), 32) << "the focus goes back to its row";
+    EXPECT_FALSE(s.aktuelleFolge());
+    EXPECT_FALSE(s.vollbild());
+    EXPECT_TRUE(profile.episodeFinished(32));
+    EXPECT_FALSE(profile.seriesResumeFor(5, u"Nordlicht"_s, 2019)) << "after the last episode nothing to resume";
+    EXPECT_TRUE(fake->calls->contains(u"stop"_s));
+}
+
+TEST_F(SerienSpielerTest, AFailedStreamReopensOnTheOtherServerAtItsPositionOrAtTheOpensStart)
+{
+    const struct
+    {
+        milliseconds gemerkt;
+        milliseconds position;
+        milliseconds weiterBei;
+    } faelle[] = {{0s, 5min, 5min}, {45s, 7s, 45s}, {0s, 7s, 7s}};
+    for (const auto &f : faelle) {
+        SCOPED_TRACE(f.position.count());
+        QCoro::waitFor(profile.clearSeriesResume(5, u"Nordlicht"_s, 2019));
+        if (f.gemerkt > 0s)
+            merken(spielerFolge(11, 1, 1), f.gemerkt);
+        SerienSpieler &s = oeffnen();
+        QCoro::waitFor(s.spielen(spielerFolge(11, 1, 1)));
+        laeuft(45min, f.position);
+        // The server has been failing long enough for the selection to move.
+        const QString server = fake->opened().first().section(u'/', 0, 2);
+        wahl.gescheitertMit(server);
+        scheduler.advanceMs(AdressWahl::kWechselNachMs);
+        fake->sendPosition(f.position);
+        fake->sendError(u"ffmpeg: tcp: Connection refused"_s);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return fake->opened().size() == 2; }));
+        EXPECT_NE(fake->opened().last().section(u'/', 0, 2), server);
+        EXPECT_EQ(fake->startStellen.last(), f.weiterBei);
+        EXPECT_FALSE(s.fehler());
+        spieler.reset();
+    }
+}
+
+TEST_F(SerienSpielerTest, LeavingSavesAboveThirtySecondsAndSaysWhyNotBelow)
+{
+    SerienSpieler &s = oeffnen();
+    QCoro::waitFor(s.spielen(spielerFolge(11, 1, 1)));
+    laeuft(45min, 25s);
+    spieler.reset();
+    EXPECT_TRUE(log.lines().contains(
+        u"FORTSCHRITT NICHT gespeichert: S1E1 bei 25s von 2700s (unter der Schwelle von 30 s oder ohne Laufzeit)"_s));
+    EXPECT_FALSE(profile.episodeProgressFor(11));
+
+    oeffnen();
+    QCoro::waitFor(spieler->spielen(spielerFolge(11, 1, 1)));
+    laeuft(45min, 10min + 2s);
+    fake->sendPosition(10min + 4s);
+    spieler.reset();
+    EXPECT_TRUE(log.lines().contains(u"FORTSCHRITT gespeichert beim Verlassen: S1E1 bei 604s von 2700s"_s));
+    scheduler.advanceMs(3'000);
+    QTest::qWait(100);
+    ProfileManager gelesen{scheduler.clock, scheduler};
+    QCoro::waitFor(gelesen.init());
+    ASSERT_TRUE(gelesen.episodeProgressFor(11)) << "the write after the page closed reached the disk";
+    EXPECT_EQ(gelesen.episodeProgressFor(11)->pos, 604'000);
+}
+
+} // namespace
