@@ -2,11 +2,11 @@
 
 #include "core/config/app_settings.h"
 #include "core/config/app_texte.h"
-#include "core/diagnostics/codec_inventar.h"
 #include "core/diagnostics/crash_log.h"
 #include "core/playback/adress_probe.h"
 #include "core/playback/adress_pruefung.h"
 #include "core/playback/buffer_tuner.h"
+#include "core/playback/wiedergabe_hilfen.h"
 #include "core/profiles/profile_manager.h"
 #include "core/utils/clock.h"
 #include "core/utils/detached_task.h"
@@ -25,36 +25,6 @@ namespace tolvek {
 using std::chrono::milliseconds;
 
 namespace {
-
-QCoro::Task<bool> pufferSetzen(QPointer<PlayerController> player, int seconds)
-{
-    if (!player)
-        co_return false;
-    try {
-        co_await player->setBufferSecs(seconds);
-    } catch (const std::exception &) {
-        co_return false;
-    }
-    co_return true;
-}
-
-// The engine goes with its own task: the page is gone, the engine is released when the player says so.
-QCoro::Task<> entsorgen(std::shared_ptr<PlayerController> controller)
-{
-    try {
-        co_await controller->dispose();
-    } catch (const std::exception &) {
-    }
-}
-
-QCoro::Task<> springen(std::shared_ptr<PlayerController> player, milliseconds stelle)
-{
-    try {
-        co_await player->seek(stelle);
-    } catch (const std::exception &) {
-        // A player without an engine has said why already.
-    }
-}
 
 QCoro::Task<> anhalten(std::shared_ptr<PlayerController> player)
 {
@@ -103,7 +73,7 @@ SerienSpieler::~SerienSpieler()
         m_tuner->dispose();
     if (m_controller) {
         m_controller->disconnect(this);
-        startDetached(entsorgen(m_controller));
+        startDetached(controllerEntsorgen(m_controller));
     }
 }
 
@@ -243,14 +213,9 @@ void SerienSpieler::onPosition(Dauer position)
 {
     m_position = position;
     // Some streams ignore the start position: the first report tells.
-    if (const std::optional<Dauer> ziel = std::exchange(m_direktZiel, std::nullopt);
-        ziel && position < *ziel - kDirektstartToleranz) {
-        CrashLog::note(QStringLiteral("Direktstart ignoriert \u2014 springe nach dem Laden von %1s an %2s")
-                           .arg(sekunden(position))
-                           .arg(sekunden(*ziel)));
-        if (m_controller)
-            startDetached(springen(m_controller, *ziel));
-    }
+    if (const std::optional<Dauer> ziel = direktstartVerfehlt(std::exchange(m_direktZiel, std::nullopt), position);
+        ziel && m_controller)
+        startDetached(springen(m_controller, *ziel));
     maybeSaveProgress();
     if (!m_folge)
         return;
@@ -350,9 +315,7 @@ void SerienSpieler::startWaechterScharf()
     m_waechter.start(kStartWaechterMs, [this] {
         if (!m_folge || m_position >= milliseconds(2'000) || m_dauer > milliseconds(0) || m_fehler)
             return;
-        CrashLog::note(QStringLiteral("START-WAECHTER: \"%1\" steht nach %2s bei null (exohalf=true) \u2014 Rettung")
-                           .arg(m_folge->title())
-                           .arg(kStartWaechterMs / 1000));
+        CrashLog::note(startWaechterZeile(m_folge->title(), kStartWaechterMs / 1000, true));
         startDetached(stillstandMelden());
     });
 }
@@ -362,17 +325,8 @@ QCoro::Task<> SerienSpieler::stillstandMelden()
     QPointer<SerienSpieler> self(this);
     const int nr = m_oeffnung.nr();
     const std::shared_ptr<PlayerController> player = m_controller;
-    QCoro::Task<QList<CodecEintrag>> laden = CodecInventar::instance().laden();
-    const QList<CodecEintrag> dekoder = co_await std::move(laden);
-    bool zuSchwer = false;
-    try {
-        auto hardware = [dekoder](const QString &mime, bool zehnBit) {
-            return CodecInventar::kannHardwareIn(dekoder, mime, zehnBit);
-        };
-        QCoro::Task<bool> frage = bildFormatUeberfordert(*player, hardware);
-        zuSchwer = co_await std::move(frage);
-    } catch (const std::exception &) {
-    }
+    QCoro::Task<bool> pruefung = bildZuSchwer(player);
+    const bool zuSchwer = co_await std::move(pruefung);
     if (!self || !m_oeffnung.istAktuell(nr))
         co_return;
     const L t = AppTexte::texte();

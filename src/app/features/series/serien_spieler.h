@@ -57,7 +57,6 @@ public:
     static constexpr double kNaheAnteil = 0.92;
     static constexpr Dauer kNaheRest{120'000};
     static constexpr qint64 kStartWaechterMs = 15'000;
-    static constexpr Dauer kDirektstartToleranz{10'000};
     static constexpr qint64 kAnzeigeAbstandMs = 500;
 
     /// `details` answers the page's details, in which the next episode is looked for.

@@ -1,11 +1,11 @@
 #include "features/vod/film_player_state.h"
 
 #include "core/config/app_settings.h"
-#include "core/diagnostics/codec_inventar.h"
 #include "core/diagnostics/crash_log.h"
 #include "core/playback/adress_probe.h"
 #include "core/playback/adress_pruefung.h"
 #include "core/playback/buffer_tuner.h"
+#include "core/playback/wiedergabe_hilfen.h"
 #include "core/profiles/media_progress.h"
 #include "core/profiles/profile_manager.h"
 #include "core/utils/clock.h"
@@ -25,44 +25,9 @@ using std::chrono::milliseconds;
 
 namespace {
 
-QCoro::Task<bool> pufferSetzen(QPointer<PlayerController> player, int seconds)
-{
-    if (!player)
-        co_return false;
-    try {
-        co_await player->setBufferSecs(seconds);
-    } catch (const std::exception &) {
-        co_return false;
-    }
-    co_return true;
-}
-
-// The player goes with its own task: the page is gone, the engine is released when the player says so.
-QCoro::Task<> controllerEntsorgen(std::shared_ptr<PlayerController> controller)
-{
-    try {
-        co_await controller->dispose();
-    } catch (const std::exception &) {
-    }
-}
-
 QCoro::Task<> speichern(qint64 id, milliseconds stelle, milliseconds dauer, QString titel, std::optional<int> jahr)
 {
     co_await ProfileManager::instance().saveMovieProgress(id, stelle, dauer, std::move(titel), jahr);
-}
-
-QCoro::Task<> springen(std::shared_ptr<PlayerController> player, milliseconds stelle)
-{
-    try {
-        co_await player->seek(stelle);
-    } catch (const std::exception &) {
-        // A player without an engine has said why already.
-    }
-}
-
-qint64 ganzeSekunden(milliseconds d)
-{
-    return std::chrono::duration_cast<std::chrono::seconds>(d).count();
 }
 
 } // namespace
@@ -212,14 +177,9 @@ void FilmPlayerState::onPosition(Dauer position)
 {
     m_position = position;
     // Some streams ignore the start position: the first report tells.
-    if (const std::optional<Dauer> ziel = std::exchange(m_direktZiel, std::nullopt);
-        ziel && position < *ziel - kDirektstartToleranz) {
-        CrashLog::note(QStringLiteral("Direktstart ignoriert \u2014 springe nach dem Laden von %1s an %2s")
-                           .arg(ganzeSekunden(position))
-                           .arg(ganzeSekunden(*ziel)));
-        if (m_controller)
-            startDetached(springen(m_controller, *ziel));
-    }
+    if (const std::optional<Dauer> ziel = direktstartVerfehlt(std::exchange(m_direktZiel, std::nullopt), position);
+        ziel && m_controller)
+        startDetached(springen(m_controller, *ziel));
     maybeSaveProgress();
     const qint64 jetzt = m_clock.monotonicMs();
     if (m_leisteSichtbar && jetzt - m_letzteAnzeigeMs > kAnzeigeAbstandMs) {
@@ -322,10 +282,7 @@ void FilmPlayerState::startWaechterScharf()
     m_waechter.start(kStartWaechterMs, [this] {
         if (!m_gestartet || m_position >= milliseconds(2'000) || m_dauer > milliseconds(0) || m_fehler || m_stillstand)
             return;
-        CrashLog::note(QStringLiteral("START-WAECHTER: \"%1\" steht nach %2s bei null (exohalf=%3) \u2014 Rettung")
-                           .arg(m_seite.aktiv().title())
-                           .arg(kStartWaechterMs / 1000)
-                           .arg(m_unterbau ? QStringLiteral("true") : QStringLiteral("false")));
+        CrashLog::note(startWaechterZeile(m_seite.aktiv().title(), kStartWaechterMs / 1000, m_unterbau));
         startDetached(stillstandMelden());
     });
 }
@@ -335,17 +292,8 @@ QCoro::Task<> FilmPlayerState::stillstandMelden()
     QPointer<FilmPlayerState> self(this);
     const int nr = m_oeffnung.nr();
     const std::shared_ptr<PlayerController> player = m_controller;
-    QCoro::Task<QList<CodecEintrag>> laden = CodecInventar::instance().laden();
-    const QList<CodecEintrag> dekoder = co_await std::move(laden);
-    bool zuSchwer = false;
-    try {
-        auto hardware = [dekoder](const QString &mime, bool zehnBit) {
-            return CodecInventar::kannHardwareIn(dekoder, mime, zehnBit);
-        };
-        QCoro::Task<bool> frage = bildFormatUeberfordert(*player, hardware);
-        zuSchwer = co_await std::move(frage);
-    } catch (const std::exception &) {
-    }
+    QCoro::Task<bool> pruefung = bildZuSchwer(player);
+    const bool zuSchwer = co_await std::move(pruefung);
     if (!self || !m_oeffnung.istAktuell(nr))
         co_return;
     fehlerZeigen(std::nullopt, zuSchwer ? Stillstand::bildNichtAbspielbar : Stillstand::startStall);

@@ -56,8 +56,6 @@ public:
     /// A regular save needs the position to have moved this far since the last one.
     static constexpr Dauer kSpeicherSchritt{5'000};
     static constexpr qint64 kStartWaechterMs = 15'000;
-    /// A first position this far before the direct-start target seeks there.
-    static constexpr Dauer kDirektstartToleranz{10'000};
     /// Position reports change what the page shows at most this often, and only while the control bar shows.
     static constexpr qint64 kAnzeigeAbstandMs = 500;
 
