@@ -7,6 +7,7 @@
 #include "features/series/serien_spieler.h"
 #include "features/series/series_detail_screen.h"
 #include "features/shared/cast_strip.h"
+#include "features/shared/vollbild_zurueck.h"
 #include "l10n/app_localizations.h"
 #include "root/messenger.h"
 #include "root/navigator.h"
@@ -350,7 +351,14 @@ TEST_F(SeriesDetailScreenTest, AnEpisodePlaysFullScreenOffersTheNextAndTheExitKe
     h.press(Qt::Key_Escape);
     EXPECT_FALSE(seite->spieler()->zeigeNaechsteFolge()) << "the exit key dismisses the offer";
     EXPECT_EQ(h.focusLabel().toStdString(), "video");
-    h.press(Qt::Key_Escape);
+    h.press(Qt::Key_Back);
+    h.waitForFrames();
+    EXPECT_TRUE(sichtbar("serie-leiste")) << "the back gesture leaves full screen";
+    EXPECT_TRUE(seite->spieler()->aktuelleFolge());
+    seite->spieler()->setVollbild(true);
+    h.waitForFrames();
+    EXPECT_FALSE(sichtbar("serie-leiste"));
+    seite->findChild<VollbildZurueck *>()->backButton()->click();
     h.waitForFrames();
     EXPECT_TRUE(sichtbar("serie-leiste")) << "full screen ends";
     EXPECT_TRUE(sichtbar("serie-video")) << "the episode plays on in the page";
@@ -385,6 +393,12 @@ TEST_F(SeriesDetailScreenTvTest, OkPlaysTheRowOkOnTheOfferPlaysTheNextAndBackSto
     EXPECT_TRUE(profile.episodeFinished(11)) << "the offer marks the episode watched";
     h.advanceMs(300);
     EXPECT_EQ(h.focusLabel().toStdString(), "video");
+    auto *zurueck = seite->findChild<VollbildZurueck *>();
+    ASSERT_NE(zurueck, nullptr);
+    EXPECT_TRUE(zurueck->isVisibleTo(seite)) << "the back bar of full screen";
+    EXPECT_TRUE(zurueck->findChild<QLabel *>()->text().startsWith(u"Suche im"_s)) << "with the episode's title";
+    h.press(Qt::Key_Select);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return motor->calls->contains(u"playOrPause"_s); })) << "OK pauses";
 
     h.press(Qt::Key_Escape);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !seite->spieler()->aktuelleFolge(); }));

@@ -9,6 +9,7 @@
 #include "features/shared/material_symbol.h"
 #include "features/shared/symbol_icon.h"
 #include "features/shared/text_label.h"
+#include "features/shared/vollbild_zurueck.h"
 #include "l10n/app_localizations.h"
 #include "player/player_controller.h"
 #include "player/player_texte.h"
@@ -50,6 +51,9 @@ SerienVideo::SerienVideo(SerienSpieler &spieler, QWidget *parent) : QWidget(pare
               AppAccent::byName(ProfileManager::instance().effectiveAccent()).onPrimary());
     connect(m_naechste, &QPushButton::clicked, this, &SerienVideo::naechsteFolgeGedrueckt);
     m_naechsteRing = new FocusRing(m_naechste, this);
+    m_zurueck = new VollbildZurueck(
+        QStringLiteral("vollbild-zurueck"), [this] { emit zurueck(); }, [this] { setFocus(Qt::OtherFocusReason); },
+        QString(), this);
     auffrischen();
 }
 
@@ -60,6 +64,9 @@ void SerienVideo::auffrischen()
     m_fehler->setText(fehler ? L::of(this).livePlayerError(fehlerAnzeige(PlayerTexte::aktuell(), *fehler)) : QString());
     m_fehler->setVisible(fehler.has_value());
     m_naechsteRing->setVisible(m_spieler.zeigeNaechsteFolge());
+    const std::optional<Episode> folge = m_spieler.aktuelleFolge();
+    m_zurueck->setTitle(folge ? folge->title() : QString());
+    m_zurueck->setVisible(m_spieler.vollbild());
     anordnen();
 }
 
@@ -81,6 +88,8 @@ void SerienVideo::anordnen()
     const QSize knopf = m_naechsteRing->size();
     m_naechsteRing->move(width() - kRand - knopf.width(), height() - kRand - knopf.height());
     m_naechsteRing->raise();
+    m_zurueck->setGeometry(0, 0, width(), VollbildZurueck::kHeight);
+    m_zurueck->raise();
 }
 
 } // namespace tolvek

@@ -2,6 +2,7 @@
 
 #include "core/config/app_settings.h"
 #include "core/config/app_theme.h"
+#include "core/config/key_bindings.h"
 #include "core/profiles/profile_manager.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/scheduler.h"
@@ -56,6 +57,17 @@ constexpr int kFortsetzenBreite = 520;
 const QString kPunkt = QStringLiteral(" • ");
 /// The season choice and the download menu are equally high, so that the arrow keys weigh them by their side.
 constexpr int kStaffelKnopfHoehe = 40;
+
+QCoro::Task<> playOrPause(QPointer<PlayerController> player)
+{
+    if (!player)
+        co_return;
+    try {
+        co_await player->playOrPause();
+    } catch (const std::exception &) {
+        // A player without an engine has said why already.
+    }
+}
 
 QPushButton *blattZeile(const QString &name, const QString &text, bool gewaehlt, AntwortDialog *blatt,
                         const QString &antwort)
@@ -474,6 +486,7 @@ void SeriesDetailScreen::videoFolgen()
         m_video = new SerienVideo(*m_spieler, m_videoPlatz);
         connect(m_video, &SerienVideo::naechsteFolgeGedrueckt, this,
                 [this] { startDetached(m_spieler->finishEpisode()); });
+        connect(m_video, &SerienVideo::zurueck, this, &SeriesDetailScreen::vollbildVerlassen);
     } else if (!aktuell && m_video) {
         delete std::exchange(m_video, nullptr);
     }
@@ -507,6 +520,31 @@ void SeriesDetailScreen::nachStopp(qint64 folgenId)
     auffrischen();
     FolgenZeile *zeile = m_zeilen.value(folgenId);
     TvFocusRegistry::fokusZurueck(QStringLiteral("series"), zeile ? FocusNode(zeile) : FocusNode());
+}
+
+bool SeriesDetailScreen::vollbildTaste(QKeyEvent *event)
+{
+    // The system's back gesture only leaves full screen; the episode plays on.
+    if (event->key() == Qt::Key_Back) {
+        m_spieler->setVollbild(false);
+        return true;
+    }
+    const std::optional<PlayerAction> aktion = KeyBindings::actionFor(event->key());
+    if (aktion == PlayerAction::exitFullscreen) {
+        // While the next episode is offered, the exit key only dismisses the offer.
+        if (m_spieler->zeigeNaechsteFolge()) {
+            m_spieler->bingeAbbrechen();
+            TvFocusRegistry::fokusAuf(m_video, QStringLiteral("Serie/null"));
+        } else {
+            vollbildVerlassen();
+        }
+        return true;
+    }
+    if (aktion == PlayerAction::playPause && QApplication::focusWidget() == m_video && m_spieler->controller()) {
+        startDetached(playOrPause(m_spieler->controller()));
+        return true;
+    }
+    return false;
 }
 
 void SeriesDetailScreen::vollbildVerlassen()
@@ -611,18 +649,11 @@ void SeriesDetailScreen::resizeEvent(QResizeEvent *event)
 
 void SeriesDetailScreen::keyPressEvent(QKeyEvent *event)
 {
+    if (m_spieler && m_spieler->aktuelleFolge() && m_spieler->vollbild() && vollbildTaste(event)) {
+        event->accept();
+        return;
+    }
     if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back) {
-        if (m_spieler && m_spieler->aktuelleFolge() && m_spieler->vollbild()) {
-            // While the next episode is offered, the exit key only dismisses the offer.
-            if (m_spieler->zeigeNaechsteFolge()) {
-                m_spieler->bingeAbbrechen();
-                TvFocusRegistry::fokusAuf(m_video, QStringLiteral("Serie/null"));
-            } else {
-                vollbildVerlassen();
-            }
-            event->accept();
-            return;
-        }
         if (Navigator::instance().top() == this)
             Navigator::instance().pop();
         event->accept();

@@ -76,6 +76,8 @@ private:
     /// Puts the player's picture where it belongs: in the page, over the whole page in full screen, or nowhere.
     void videoFolgen();
     void nachStopp(qint64 folgenId);
+    /// The keys of full screen: back gesture, exit key, play and pause on the picture; false for the others.
+    bool vollbildTaste(QKeyEvent *event);
     /// The exit key in full screen: on a television the episode ends, elsewhere it plays on in the page.
     void vollbildVerlassen();
     QCoro::Task<> staffelWaehlen();
