@@ -7,6 +7,9 @@
 #include <QUrlQuery>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <openssl/evp.h>
+
+#include <memory>
 
 namespace tolvek::test {
 
@@ -54,6 +57,31 @@ QString packung(const QByteArray &inhalt, const QString &kundePub)
     return QString::fromLatin1(gewickelt.toBase64());
 }
 
+// The private half of the first test key of RFC 8032.
+const QByteArray kAutoritaetSaat =
+    QByteArray::fromHex("9d61b19deffd5a60ba844af492ec2cc44449c5697b326919703bac031cae7f60");
+
+QByteArray ed25519Signieren(const QByteArray &saat, const QByteArray &nachricht)
+{
+    const std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> schluessel(
+        EVP_PKEY_new_raw_private_key(EVP_PKEY_ED25519, nullptr, reinterpret_cast<const unsigned char *>(saat.data()),
+                                     size_t(saat.size())),
+        EVP_PKEY_free);
+    const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+    QByteArray signatur(64, '\0');
+    size_t laenge = size_t(signatur.size());
+    if (!schluessel || !ctx || EVP_DigestSignInit(ctx.get(), nullptr, nullptr, nullptr, schluessel.get()) != 1 ||
+        EVP_DigestSign(ctx.get(), reinterpret_cast<unsigned char *>(signatur.data()), &laenge,
+                       reinterpret_cast<const unsigned char *>(nachricht.data()), size_t(nachricht.size())) != 1)
+        return {};
+    return signatur;
+}
+
+QString hexSha256(const QString &text)
+{
+    return QString::fromLatin1(crypto::sha256(text.toUtf8()).toHex());
+}
+
 } // namespace
 
 bool FakeMakerServer::start()
@@ -88,6 +116,19 @@ bool FakeMakerServer::start()
         if (QUrlQuery(request.url()).queryItemValue(QStringLiteral("do")) == QLatin1String("poll"))
             reply.delayMs += remotePollDelayMs;
         return reply;
+    });
+    m_loopback.server.on("/fernconfig.php", [this](const HttpTestServer::Request &request) {
+        HttpTestServer::Reply reply = fernConfig(request);
+        reply.delayMs = delayMs;
+        return reply;
+    });
+    m_loopback.server.fallback([this](const HttpTestServer::Request &request) {
+        const QString pfad = request.url().path();
+        const QString name = pfad.mid(4).chopped(std::min<qsizetype>(5, pfad.size()));
+        if (!pfad.startsWith(QLatin1String("/bk/")) || !pfad.endsWith(QLatin1String(".json")) ||
+            !briefkaesten.contains(name))
+            return HttpTestServer::Reply{404, "not found", {}, 0, false};
+        return HttpTestServer::Reply{200, briefkaesten.value(name), {}, delayMs, false};
     });
     m_loopback.server.on("/meineip.php", [this](const HttpTestServer::Request &request) {
         EXPECT_FALSE(request.headers.contains("x-app-token")) << "the address check carries the application token";
@@ -354,6 +395,67 @@ HttpTestServer::Reply FakeMakerServer::sync(const HttpTestServer::Request &reque
     if (storesWithoutRev)
         return answer({{"ok", true}});
     return answer({{"ok", true}, {"rev", vault.rev}});
+}
+
+QByteArray FakeMakerServer::fernAutoritaet()
+{
+    return QByteArray::fromHex("d75a980182b10ab7d54bfed3c964073a0ee172f3daa62325af021a68f707511a");
+}
+
+QByteArray FakeMakerServer::fernKonfig(qint64 id, const QString &device, qint64 issuedAt, const QString &geraetePub,
+                                       const QByteArray &inhalt)
+{
+    const QByteArray schluessel = crypto::randomBytes(32);
+    const QString versiegelt = box(schluessel, inhalt);
+    const QString gewickelt = packung(schluessel, geraetePub);
+    const QString signiert = QStringLiteral("boxcfg-v1|%1|%2|%3|%4")
+                                 .arg(device, QString::number(issuedAt), hexSha256(versiegelt), hexSha256(gewickelt));
+    const QByteArray sig = ed25519Signieren(kAutoritaetSaat, signiert.toUtf8())
+                               .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+    const Json konfig = {{"id", id},
+                         {"sig", sig.toStdString()},
+                         {"issuedAt", issuedAt},
+                         {"body", versiegelt.toStdString()},
+                         {"packung", gewickelt.toStdString()}};
+    return QByteArray::fromStdString(konfig.dump());
+}
+
+HttpTestServer::Reply FakeMakerServer::fernConfig(const HttpTestServer::Request &request)
+{
+    if (!kopfOk(request))
+        return answer(Json::object(), 403);
+    if (status != 200)
+        return answer(Json::object(), status);
+    if (request.method != "POST")
+        return answer(Json::object(), 405);
+    const Json body = Json::parse(request.body.toStdString(), nullptr, false);
+    if (jsonText(body, "device").isEmpty())
+        return answer(Json::object(), 400);
+    const QString action = QUrlQuery(request.url()).queryItemValue(QStringLiteral("do"));
+    if (action == QLatin1String("register")) {
+        if (jsonText(body, "pub").isEmpty())
+            return answer(Json::object(), 400);
+        if (fernGesperrt)
+            return answer({{"code", "pub_locked"}, {"boxNr", fernBoxNr.toStdString()}}, 409);
+        return answer({{"ok", true}, {"boxNr", fernBoxNr.toStdString()}});
+    }
+    if (action == QLatin1String("poll")) {
+        Json konfigs = Json::array();
+        for (const QByteArray &konfig : std::as_const(fernKonfigs))
+            konfigs.push_back(Json::parse(konfig.toStdString()));
+        Json antwort = {{"configs", konfigs}};
+        if (!fernBk.isEmpty())
+            antwort["bk"] = fernBk.toStdString();
+        return answer(antwort);
+    }
+    if (action == QLatin1String("ack")) {
+        const qint64 id = body.value("id", qint64(0));
+        fernQuittungen.append({id, jsonIsTrue(body, "ok"), jsonText(body, "grund")});
+        fernKonfigs.removeIf(
+            [id](const QByteArray &konfig) { return Json::parse(konfig.toStdString()).value("id", qint64(-1)) == id; });
+        return answer({{"ok", true}});
+    }
+    return answer(Json::object(), 400);
 }
 
 } // namespace tolvek::test

@@ -19,6 +19,8 @@ namespace tolvek::test {
 /// "/chat.php" keeps the support conversations by account key; its support side holds an X25519 key of its own,
 /// reads what customers sealed for it and seals its replies for the customer's key. "/attach.php" knows the
 /// provider codes. "/remote.php" gives session codes and hands out remote-help commands sealed by the support side.
+/// "/fernconfig.php" registers boxes and hands out remote configurations until they are acknowledged; "/bk/<name>.json"
+/// serves the mailboxes.
 class FakeMakerServer
 {
 public:
@@ -115,6 +117,32 @@ public:
     /// A command with the id `id` as support sends it: `befehl` sealed for the device key `geraetePub` (base64).
     static QByteArray fernBefehl(qint64 id, const QString &geraetePub, const QByteArray &befehl);
 
+    // --- "/fernconfig.php" and "/bk/" ---
+    /// The number every registration gets.
+    QString fernBoxNr = QStringLiteral("48213907");
+    /// Registrations are answered 409 "pub_locked" (with the number).
+    bool fernGesperrt = false;
+    /// The configurations every poll hands out until they are acknowledged, each a JSON object (`fernKonfig`).
+    QList<QByteArray> fernKonfigs;
+    /// The mailbox name polls give; none when empty.
+    QString fernBk;
+    struct FernQuittung
+    {
+        qint64 id = 0;
+        bool ok = false;
+        QString grund;
+    };
+    /// The acknowledgements received, in order.
+    QList<FernQuittung> fernQuittungen;
+    /// The bodies of the mailbox files by name; any other name is answered 404.
+    QMap<QString, QByteArray> briefkaesten;
+    /// The public half of the first test key of RFC 8032: the configuration authority that `fernKonfig` signs as.
+    static QByteArray fernAutoritaet();
+    /// A configuration with the id `id` for `device`, issued at `issuedAt`: `inhalt` sealed for the device key
+    /// `geraetePub` (base64) and signed by `fernAutoritaet`.
+    static QByteArray fernKonfig(qint64 id, const QString &device, qint64 issuedAt, const QString &geraetePub,
+                                 const QByteArray &inhalt);
+
     /// The support side's public key (base64).
     QString supportPub() const;
     /// What the support side reads of a stored message (`audio`: its attachment), or none when it does not open.
@@ -130,6 +158,7 @@ private:
     HttpTestServer::Reply sync(const HttpTestServer::Request &request);
     HttpTestServer::Reply pair(const HttpTestServer::Request &request);
     HttpTestServer::Reply remote(const HttpTestServer::Request &request);
+    HttpTestServer::Reply fernConfig(const HttpTestServer::Request &request);
 
     MakerServerLoopback m_loopback;
     QByteArray m_supportSaat;

@@ -4,6 +4,7 @@
 #include "support/engine_module_path.h"
 #include "support/fake_secret_store.h"
 #include "support/loopback_only.h"
+#include "support/quiet_fern_config.h"
 #include "support/quiet_remote.h"
 #include "support/quiet_support.h"
 #include "support/quiet_sync.h"
@@ -34,5 +35,6 @@ int main(int argc, char **argv)
     ::testing::UnitTest::GetInstance()->listeners().Append(new tolvek::test::QuietSyncPerTest);
     ::testing::UnitTest::GetInstance()->listeners().Append(new tolvek::test::QuietSupportPerTest);
     ::testing::UnitTest::GetInstance()->listeners().Append(new tolvek::test::QuietRemotePerTest);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new tolvek::test::QuietFernConfigPerTest);
     return RUN_ALL_TESTS();
 }
