@@ -78,8 +78,9 @@ protected:
         return {karte->findChild<QLabel *>("box-nr-hinweis")->text(), ende};
     }
 
-    ScreenHarness h;
+    // The service outlives the harness: the cards tell it when they go.
     FakeFernConfig dienst;
+    ScreenHarness h;
 };
 
 TEST(FernConfigSchoen, EightCharactersAreGroupedAnyOtherLengthStays)
