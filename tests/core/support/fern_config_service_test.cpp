@@ -8,6 +8,7 @@
 #include "core/sync/sync_service.h"
 #include "core/utils/app_paths.h"
 #include "core/utils/geraete_kennung.h"
+#include "core/utils/safe_file.h"
 #include "support/fake_maker_server.h"
 #include "support/fake_scheduler.h"
 #include "support/fake_secret_store.h"
@@ -48,6 +49,13 @@ public:
         co_return;
     }
     int abgleiche = 0;
+};
+
+/// A disk that takes no file.
+class VolleFestplatte final : public SafeFileCalls
+{
+public:
+    bool renameOver(const QString &, const QString &) override { return false; }
 };
 
 class NamensKasten final : public Briefkasten
@@ -328,6 +336,30 @@ TEST_F(FernConfigTest, TheLineItsAddressesLimitAndFilmDataKeyAreAppliedAsTheyCom
     }
     EXPECT_TRUE(settings.lineVerborgen());
     EXPECT_EQ(dienst.ergebnis.value(), FernConfigService::kAngewendet);
+}
+
+// Settings that cannot be written are no success: the server hears the failure, and the configuration is not
+// remembered as applied, so it comes again.
+TEST_F(FernConfigTest, SettingsThatCannotBeWrittenAreAcknowledgedAsAFailure)
+{
+    ASSERT_FALSE(geraet().isEmpty()); // the identifier is written before the disk fills
+    const QByteArray einrichtung = konfig(1, Json{{"line", {{"host", "http://a.example:8080"}, {"user", "u"}}}});
+    maker.fernKonfigs = {einrichtung};
+    VolleFestplatte voll;
+    Seam<SafeFileCalls>::install(&voll);
+    const bool ok = runde();
+    Seam<SafeFileCalls>::install(nullptr);
+    ASSERT_TRUE(ok);
+    ASSERT_EQ(maker.fernQuittungen.size(), 1);
+    EXPECT_FALSE(maker.fernQuittungen[0].ok);
+    EXPECT_EQ(maker.fernQuittungen[0].grund,
+              QStringLiteral("Beim Anwenden ist etwas schiefgegangen: Einstellungen nicht gespeichert"));
+
+    maker.fernKonfigs = {einrichtung};
+    ASSERT_TRUE(runde());
+    ASSERT_EQ(maker.fernQuittungen.size(), 2);
+    EXPECT_TRUE(maker.fernQuittungen[1].ok) << "applied this time";
+    EXPECT_EQ(settings.xtreamHost, QStringLiteral("http://a.example:8080"));
 }
 
 TEST_F(FernConfigTest, AWipeRunsThePanicWipeAndStoresNothingElse)
