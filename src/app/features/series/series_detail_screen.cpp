@@ -28,6 +28,7 @@
 #include "features/shared/video_flaeche.h"
 #include "l10n/app_localizations.h"
 #include "l10n/message_values.h"
+#include "player/externer_player.h"
 #include "player/player_controller.h"
 #include "player/player_texte.h"
 #include "root/messenger.h"
@@ -124,6 +125,7 @@ SeriesDetailScreen::SeriesDetailScreen(SeriesItem series, XtreamClient client, b
     }
     m_state->start();
     auffrischen();
+    startDetached(externePlayerZaehlen());
 }
 
 void SeriesDetailScreen::aufbauen()
@@ -421,13 +423,16 @@ void SeriesDetailScreen::folgenBauen()
         connect(download, &QToolButton::clicked, this,
                 [this, folge] { startDetached(herunterladen({folge}, L::of(this).vsEpisodeSingular())); });
         lage->addWidget(new FocusRing(download, reihe));
-        auto *extern_ = new ExternerPlayerKnopf(
-            true, folge.url(), m_state->series().title() + QLatin1Char(' ') + SeriesDetailState::kennung(folge), {},
-            reihe);
-        lage->addWidget(extern_);
+        // A season of hundreds of rows builds faster without the buttons of players the device does not have.
+        if (m_externePlayer > 0) {
+            auto *extern_ = new ExternerPlayerKnopf(
+                true, folge.url(), m_state->series().title() + QLatin1Char(' ') + SeriesDetailState::kennung(folge), {},
+                reihe);
+            lage->addWidget(extern_);
+            m_zeilenExtern.insert(folge.id(), extern_);
+        }
         m_folgenLage->addWidget(reihe);
         m_zeilen.insert(folge.id(), zeile);
-        m_zeilenExtern.insert(folge.id(), extern_);
     }
     folgenAuffrischen();
     if (hatteFokus && !m_zeilen.isEmpty())
@@ -457,9 +462,10 @@ void SeriesDetailScreen::folgenAuffrischen()
                                              : profile.episodeFinished(folge.id()) ? FolgenZeile::Zeichen::gesehen
                                                                                    : FolgenZeile::Zeichen::abspielen;
         zeile->setStand(teile.join(kPunkt), zeichen, spielt);
-        m_zeilenExtern.value(folge.id())
-            ->setStream(folge.url(), m_state->series().title() + QLatin1Char(' ') + SeriesDetailState::kennung(folge),
-                        stand ? stand->position() : std::chrono::milliseconds(0));
+        if (ExternerPlayerKnopf *extern_ = m_zeilenExtern.value(folge.id()))
+            extern_->setStream(folge.url(),
+                               m_state->series().title() + QLatin1Char(' ') + SeriesDetailState::kennung(folge),
+                               stand ? stand->position() : std::chrono::milliseconds(0));
     }
 }
 
@@ -553,6 +559,17 @@ void SeriesDetailScreen::vollbildVerlassen()
         startDetached(m_spieler->stopPlayback());
     else
         m_spieler->setVollbild(false);
+}
+
+QCoro::Task<> SeriesDetailScreen::externePlayerZaehlen()
+{
+    QPointer<SeriesDetailScreen> self(this);
+    QCoro::Task<int> frage = ExternerPlayer::anzahl();
+    const int anzahl = co_await std::move(frage);
+    if (!self || anzahl <= 0)
+        co_return;
+    m_externePlayer = anzahl;
+    folgenBauen();
 }
 
 FolgenZeile *SeriesDetailScreen::folgenZeile(qint64 folgenId) const

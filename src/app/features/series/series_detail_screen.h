@@ -84,6 +84,7 @@ private:
     QCoro::Task<> downloadMenue();
     QCoro::Task<> herunterladen(QList<Episode> folgen, QString label);
     QCoro::Task<> trailerOeffnen();
+    QCoro::Task<> externePlayerZaehlen();
 
     SerienSpieler *m_spieler = nullptr;
     SeriesDetailState *m_state = nullptr;
@@ -117,6 +118,8 @@ private:
     QVBoxLayout *m_folgenLage = nullptr;
     QHash<qint64, FolgenZeile *> m_zeilen;
     QHash<qint64, ExternerPlayerKnopf *> m_zeilenExtern;
+    /// How many other player applications the device has; the rows get their buttons only when there are some.
+    int m_externePlayer = 0;
 };
 
 } // namespace tolvek
