@@ -22,7 +22,7 @@ void Messenger::attach(QWidget *host, Scheduler *scheduler)
     m_scheduler = scheduler ? scheduler : &Scheduler::system();
 }
 
-void Messenger::zeigen(const QString &text, qint64 dauerMs)
+void Messenger::zeigen(const QString &text, qint64 dauerMs, const QColor &hintergrund)
 {
     if (!m_host)
         return;
@@ -37,6 +37,9 @@ void Messenger::zeigen(const QString &text, qint64 dauerMs)
     }
     // Notices carry texts of services and servers, which may quote access data and are never markup.
     m_label->setText(maskiereZugangsdaten(text));
+    m_label->setStyleSheet(hintergrund.isValid()
+                               ? QStringLiteral("background-color: %1;").arg(hintergrund.name())
+                               : QString());
     // Inside the picture border, where the television shows it.
     QRect flaeche = m_host->rect();
     if (const Observable<BildRandInfo> *info = BildRandInfo::maybeOf(m_host))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QObject>
 #include <QPointer>
 
@@ -23,8 +24,8 @@ public:
     void attach(QWidget *host, Scheduler *scheduler = nullptr);
     bool exists() const { return !m_host.isNull(); }
 
-    /// Shows `text` masked and as plain text for `dauerMs`.
-    void zeigen(const QString &text, qint64 dauerMs = kAnzeigeMs);
+    /// Shows `text` masked and as plain text for `dauerMs`, on `hintergrund` when one is given (a failure's colour).
+    void zeigen(const QString &text, qint64 dauerMs = kAnzeigeMs, const QColor &hintergrund = {});
     /// Takes the notice on screen away at once.
     void schliessen();
     /// The notice on screen, or empty.

@@ -69,7 +69,7 @@ public:
     /// The entries of one source that fit `kind`.
     QCoro::Task<QList<MediaEntry>> scanSource(LibrarySource source, PrivateKind kind);
     /// Tests one source: video and image files together, whatever the category's kind.
-    QCoro::Task<SourceProbe> probeSource(LibrarySource source);
+    virtual QCoro::Task<SourceProbe> probeSource(LibrarySource source);
 
     static inline const QString kEinzeldateien = QStringLiteral("Einzeldateien");
 

@@ -7,7 +7,7 @@
 #include "core/utils/detached_task.h"
 #include "core/utils/scheduler.h"
 #include "features/radio/radio_add_state.h"
-#include "features/radio/radio_leiste.h"
+#include "features/shared/seiten_leiste.h"
 #include "features/radio/radio_ordnung.h"
 #include "features/radio/radio_station_list.h"
 #include "features/radio/radio_station_model.h"
@@ -64,7 +64,7 @@ RadioAddScreen::RadioAddScreen(Scheduler &scheduler, Clock &clock, QWidget *pare
     auto *spalte = new QVBoxLayout(this);
     spalte->setContentsMargins(0, 0, 0, 0);
     spalte->setSpacing(0);
-    const RadioLeiste leiste = radioLeiste(this, QStringLiteral("radio-add"), true);
+    const SeitenLeiste leiste = seitenLeiste(this, QStringLiteral("radio-add"), true);
     leiste.titel->setText(l.radioAddStation());
     spalte->addWidget(leiste.leiste);
 

@@ -4,7 +4,7 @@
 #include "core/profiles/profile_manager.h"
 #include "core/radio/my_radio_stations.h"
 #include "core/utils/detached_task.h"
-#include "features/radio/radio_leiste.h"
+#include "features/shared/seiten_leiste.h"
 #include "features/radio/radio_player_state.h"
 #include "features/radio/radio_symbole.h"
 #include "features/shared/after_frame.h"
@@ -148,9 +148,9 @@ RadioPlayerScreen::RadioPlayerScreen(QList<RadioStation> stations, int start, QW
     auto *spalte = new QVBoxLayout(this);
     spalte->setContentsMargins(0, 0, 0, 0);
     spalte->setSpacing(0);
-    const RadioLeiste leiste = radioLeiste(this, QStringLiteral("radio-player"), true);
+    const SeitenLeiste leiste = seitenLeiste(this, QStringLiteral("radio-player"), true);
     m_titel = leiste.titel;
-    m_listeKnopf = radioKnopf(leiste, QStringLiteral("radio-player-liste"), kSymbolAdd);
+    m_listeKnopf = leistenKnopf(leiste, QStringLiteral("radio-player-liste"), kSymbolAdd);
     connect(m_listeKnopf, &QPushButton::clicked, this, &RadioPlayerScreen::listeUmschalten);
     spalte->addWidget(leiste.leiste);
 

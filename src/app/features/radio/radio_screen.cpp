@@ -10,7 +10,7 @@
 #include "core/utils/detached_task.h"
 #include "core/utils/scheduler.h"
 #include "features/radio/radio_add_screen.h"
-#include "features/radio/radio_leiste.h"
+#include "features/shared/seiten_leiste.h"
 #include "features/radio/radio_station_list.h"
 #include "features/radio/radio_station_model.h"
 #include "features/radio/radio_symbole.h"
@@ -49,9 +49,9 @@ namespace tolvek {
 
 namespace {
 
-const QString kBereich = QStringLiteral("radio");
+const QString kRadioBereich = QStringLiteral("radio");
 const QString kPruefen = QStringLiteral("pruefen");
-constexpr int kSpalteBreite = 230;
+constexpr int kRadioSpalteBreite = 230;
 constexpr qint64 kPruefHinweisMs = 3000;
 constexpr int kLeerSymbol = 96;
 constexpr int kLeerBreite = 560;
@@ -75,7 +75,7 @@ RadioScreen::RadioScreen(Scheduler &scheduler, Clock &clock, QWidget *parent, Ra
     spalte->setSpacing(0);
 
     // The toolbar: the drawer's button (pointer mode), the title, add, sorting and the check.
-    const RadioLeiste leiste = radioLeiste(this, kBereich, false);
+    const SeitenLeiste leiste = seitenLeiste(this, kRadioBereich, false);
     m_leiste = leiste.leiste;
     m_titel = leiste.titel;
     if (!m_tv) {
@@ -86,9 +86,9 @@ RadioScreen::RadioScreen(Scheduler &scheduler, Clock &clock, QWidget *parent, Ra
         m_menue->setProperty(kFocusRingProperty, true);
         static_cast<QHBoxLayout *>(leiste.leiste->layout())->insertWidget(0, new FocusRing(m_menue, leiste.leiste));
     }
-    m_hinzufuegen = radioKnopf(leiste, QStringLiteral("radio-appbar"), kSymbolAdd);
+    m_hinzufuegen = leistenKnopf(leiste, QStringLiteral("radio-appbar"), kSymbolAdd);
     connect(m_hinzufuegen, &QPushButton::clicked, this, [this] { startDetached(hinzufuegenOeffnen()); });
-    m_sortieren = radioKnopf(leiste, QStringLiteral("radio-sortieren"), kSymbolSort);
+    m_sortieren = leistenKnopf(leiste, QStringLiteral("radio-sortieren"), kSymbolSort);
     m_sortMenue = new QMenu(this);
     m_sortMenue->setObjectName(QStringLiteral("radio-sortier-menue"));
     auto *gruppe = new QActionGroup(m_sortMenue);
@@ -105,7 +105,7 @@ RadioScreen::RadioScreen(Scheduler &scheduler, Clock &clock, QWidget *parent, Ra
     // popup() rather than the button's own menu handling, which runs a nested event loop until the menu closes.
     connect(m_sortieren, &QPushButton::clicked, m_sortMenue,
             [this] { m_sortMenue->popup(m_sortieren->mapToGlobal(QPoint(0, m_sortieren->height()))); });
-    m_pruefen = radioKnopf(leiste, QStringLiteral("radio-pruefen"), MaterialSymbol::shield);
+    m_pruefen = leistenKnopf(leiste, QStringLiteral("radio-pruefen"), MaterialSymbol::shield);
     connect(m_pruefen, &QPushButton::clicked, this, [this] { startDetached(pruefenFragen()); });
     spalte->addWidget(leiste.leiste);
 
@@ -115,10 +115,10 @@ RadioScreen::RadioScreen(Scheduler &scheduler, Clock &clock, QWidget *parent, Ra
     zeile->setContentsMargins(0, 0, 0, 0);
     zeile->setSpacing(0);
     CategorySidebarInputs eingaben;
-    eingaben.area = kBereich;
+    eingaben.area = kRadioBereich;
     m_spalte = new CategorySidebar(std::move(eingaben), koerper, &scheduler, &clock);
     if (m_tv) {
-        m_spalte->setFixedWidth(kSpalteBreite);
+        m_spalte->setFixedWidth(kRadioSpalteBreite);
         zeile->addWidget(m_spalte);
         m_trenner = trennLinie(Qt::Vertical, koerper);
         zeile->addWidget(m_trenner);
@@ -182,8 +182,8 @@ RadioScreen::RadioScreen(Scheduler &scheduler, Clock &clock, QWidget *parent, Ra
     leerLage->addWidget(leerInnen);
     leerLage->addStretch(1);
     m_stapel->addWidget(m_leer);
-    zeile->addWidget(new TvContentArea(kBereich, m_stapel, koerper), 1);
-    spalte->addWidget(new TvReachTopBar(kBereich, koerper, this), 1);
+    zeile->addWidget(new TvContentArea(kRadioBereich, m_stapel, koerper), 1);
+    spalte->addWidget(new TvReachTopBar(kRadioBereich, koerper, this), 1);
 
     if (!m_tv) {
         // The drawer lies over the whole screen, toolbar included.
@@ -193,7 +193,7 @@ RadioScreen::RadioScreen(Scheduler &scheduler, Clock &clock, QWidget *parent, Ra
 
     connect(&MyRadioStations::instance().revision, &ObservableSignal::changed, this, &RadioScreen::aufbauen);
     connect(&RadioUpkeep::instance().befund, &ObservableSignal::changed, this, &RadioScreen::aufbauen);
-    TvFocusRegistry::registerAppBar(kBereich, m_hinzufuegen);
+    TvFocusRegistry::registerAppBar(kRadioBereich, m_hinzufuegen);
     texteSetzen();
     aufbauen();
 }
@@ -201,7 +201,7 @@ RadioScreen::RadioScreen(Scheduler &scheduler, Clock &clock, QWidget *parent, Ra
 RadioScreen::~RadioScreen()
 {
     // Only this screen's own entry: a newer screen of the area may have registered its own meanwhile.
-    TvFocusRegistry::unregisterAppBar(kBereich, m_hinzufuegen);
+    TvFocusRegistry::unregisterAppBar(kRadioBereich, m_hinzufuegen);
 }
 
 void RadioScreen::showEvent(QShowEvent *event)
@@ -249,8 +249,8 @@ void RadioScreen::keyPressEvent(QKeyEvent *event)
     }
     switch (event->key()) {
     case Qt::Key_Down:
-        if (!TvFocusRegistry::enterContentArea(kBereich))
-            TvFocusRegistry::enterCategory(kBereich);
+        if (!TvFocusRegistry::enterContentArea(kRadioBereich))
+            TvFocusRegistry::enterCategory(kRadioBereich);
         break;
     case Qt::Key_Left:
         moveFocusDirectional(m_leiste, FocusDirection::left);
@@ -323,7 +323,7 @@ void RadioScreen::aufbauen()
     // The group column, only with two groups or more.
     const bool mitSpalte = gruppen.size() >= 2;
     CategorySidebarInputs eingaben;
-    eingaben.area = kBereich;
+    eingaben.area = kRadioBereich;
     eingaben.allLabel = texte->radioAllWithCount(int(stations.size()));
     for (const QString &name : gruppen)
         eingaben.categories.append(VodCategory{name, name});
@@ -412,7 +412,7 @@ void RadioScreen::fokusZurueck()
     if (!m_tv)
         return;
     afterFrame(this, [] {
-        if (TvFocusRegistry::enterContentArea(kBereich))
+        if (TvFocusRegistry::enterContentArea(kRadioBereich))
             return;
         if (const TvFocusRegistry::RailHook &rail = TvFocusRegistry::showAndFocusRail())
             rail(false);

@@ -23,7 +23,7 @@ namespace {
 constexpr int kRand = 12;
 constexpr int kKnopf = 40;
 constexpr int kKnopfIcon = 24;
-constexpr int kIconDecode = 96;
+constexpr int kListeIconDecode = 96;
 constexpr int kEigeneHoehe = 68;
 constexpr int kVerzeichnisHoehe = 60;
 
@@ -112,7 +112,7 @@ void RadioStationDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     rund.addRoundedRect(icon, 8, 8);
     painter->setClipPath(rund);
     const bool gezeigt =
-        !adresse.isEmpty() && m_icons.malen(*painter, icon, adresse, kIconDecode) == PlakatBild::Stand::gezeigt;
+        !adresse.isEmpty() && m_icons.malen(*painter, icon, adresse, kListeIconDecode) == PlakatBild::Stand::gezeigt;
     painter->restore();
     if (!gezeigt)
         paintMaterialSymbol(*painter, icon.adjusted(6, 6, -6, -6), MaterialSymbol::radio, gedaempft);

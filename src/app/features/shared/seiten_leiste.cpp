@@ -1,4 +1,4 @@
-#include "features/radio/radio_leiste.h"
+#include "features/shared/seiten_leiste.h"
 
 #include "core/config/app_theme.h"
 #include "features/shared/focus_ring.h"
@@ -20,9 +20,9 @@ constexpr int kLeistenHoehe = 56;
 
 } // namespace
 
-RadioLeiste radioLeiste(QWidget *seite, const QString &name, bool zurueck)
+SeitenLeiste seitenLeiste(QWidget *seite, const QString &name, bool zurueck)
 {
-    RadioLeiste out;
+    SeitenLeiste out;
     // A scope, so that the buttons pass the arrows on to the page instead of moving the Tab focus themselves.
     out.leiste = new TvFocusScope(seite);
     out.leiste->setObjectName(name + QStringLiteral("-leiste"));
@@ -58,7 +58,7 @@ RadioLeiste radioLeiste(QWidget *seite, const QString &name, bool zurueck)
     return out;
 }
 
-QPushButton *radioKnopf(const RadioLeiste &leiste, const QString &name, MaterialSymbol symbol)
+QPushButton *leistenKnopf(const SeitenLeiste &leiste, const QString &name, MaterialSymbol symbol)
 {
     auto *knopf = new QPushButton(leiste.leiste);
     knopf->setObjectName(name);

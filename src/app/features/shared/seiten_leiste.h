@@ -12,8 +12,8 @@ namespace tolvek {
 
 class TextLabel;
 
-/// The toolbar of a radio page: a back arrow for the pointer on pushed pages, the title, then the actions.
-struct RadioLeiste
+/// The toolbar of a pushed or area page: a back arrow for the pointer on pushed pages, the title, then the actions.
+struct SeitenLeiste
 {
     QWidget *leiste = nullptr;
     TextLabel *titel = nullptr;
@@ -21,9 +21,9 @@ struct RadioLeiste
 };
 
 /// A toolbar for `seite`, named "<name>-leiste"; with `zurueck` an arrow that leaves the page when it is on top.
-RadioLeiste radioLeiste(QWidget *seite, const QString &name, bool zurueck);
+SeitenLeiste seitenLeiste(QWidget *seite, const QString &name, bool zurueck);
 
 /// A flat symbol button with a focus ring, appended to the toolbar's actions.
-QPushButton *radioKnopf(const RadioLeiste &leiste, const QString &name, MaterialSymbol symbol);
+QPushButton *leistenKnopf(const SeitenLeiste &leiste, const QString &name, MaterialSymbol symbol);
 
 } // namespace tolvek

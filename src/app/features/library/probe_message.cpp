@@ -1,0 +1,37 @@
+#include "features/library/probe_message.h"
+
+#include "l10n/app_localizations.h"
+
+namespace tolvek {
+
+QString probeMessage(const L &l, const SourceProbe &probe, SourceType type)
+{
+    QString text;
+    switch (probe.status) {
+    case ProbeStatus::ok:
+        return l.libprobeOk(probe.count);
+    case ProbeStatus::noMedia:
+        text = l.libprobeNoMedia();
+        break;
+    case ProbeStatus::noListing:
+        text = l.libprobeNoListing();
+        break;
+    case ProbeStatus::authFailed:
+        text = l.libprobeAuth();
+        break;
+    case ProbeStatus::unreachable:
+        text = l.libprobeUnreachable();
+        break;
+    case ProbeStatus::notFound:
+        text = type == SourceType::local ? l.libprobeFolderMissing() : l.libprobeNotFound();
+        break;
+    case ProbeStatus::unsupported:
+        text = l.libprobeSmb();
+        break;
+    }
+    if (probe.detail && !probe.detail->isEmpty())
+        text += QStringLiteral("\n(") + *probe.detail + u')';
+    return text;
+}
+
+} // namespace tolvek
