@@ -409,3 +409,28 @@ TEST_F(SourceEditTvTest, TheRemoteTestsASourceAndAddsAShareFoundOnTheNetwork)
     EXPECT_EQ(quellen()[2].path(), "https://192.168.1.30:5006/");
     EXPECT_EQ(quellen()[2].user(), "anna");
 }
+
+// Until the file browser fills the seam, a folder is chosen in the system's dialog, which only a pointer can use: on
+// a television the editor's folder button stays dimmed and out of the remote's way.
+TEST(FolderPickerDefault, OffersAFolderOnlyInPointerMode)
+{
+    {
+        ScreenHarness pointer;
+        EXPECT_TRUE(FolderPicker::instance().available());
+    }
+    ScreenHarness tv(ScreenHarness::kTv);
+    EXPECT_FALSE(FolderPicker::instance().available());
+    EXPECT_EQ(QCoro::waitFor(FolderPicker::instance().pickFolder(tv.window(), u"Choose folder"_s)), std::nullopt);
+
+    PrivateLibrary library;
+    PrivateLibrary::install(&library);
+    QCoro::waitFor(library.init());
+    const QString id = QCoro::waitFor(library.addCategory(u"Bilder"_s, PrivateKind::image, false)).id;
+    showAppRoot(tv, [](QWidget *parent) { return new QWidget(parent); });
+    Navigator::instance().push([id](QWidget *parent) { return new SourceEditScreen(id, parent); });
+    tv.waitForFrames();
+    EXPECT_FALSE(tv.window()->findChild<QPushButton *>(u"quellen-ordner"_s)->isEnabled());
+    EXPECT_EQ(tv.focusLabel(), "quellen-netz");
+    QCoro::waitFor(queuedFileWorkDone());
+    PrivateLibrary::install(nullptr);
+}
