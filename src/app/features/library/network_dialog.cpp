@@ -3,7 +3,7 @@
 #include "core/library/library_scanner.h"
 #include "core/library/private_library.h"
 #include "core/utils/detached_task.h"
-#include "core/utils/mask.h"
+#include "features/library/library_seite.h"
 #include "features/library/library_symbole.h"
 #include "features/library/network_scan_screen.h"
 #include "features/library/probe_message.h"
@@ -24,16 +24,8 @@ namespace tolvek {
 
 namespace {
 
-const QColor kNetzGruen(0x4C, 0xAF, 0x50);
 const QColor kNetzOrange(0xFF, 0x98, 0x00);
 constexpr int kRingGroesse = 20;
-
-QColor netzBlass(qreal deckkraft)
-{
-    QColor farbe = AppAccent::textColor();
-    farbe.setAlphaF(float(deckkraft));
-    return farbe;
-}
 
 TvTextField *netzFeld(QWidget *parent, const QString &name, const QString &label, const QString &hint, bool verdeckt)
 {
@@ -88,20 +80,11 @@ NetworkDialog::NetworkDialog(QWidget *requester) : AntwortDialog(requester, QStr
     testReihe->addStretch(1);
     inhalt()->addLayout(testReihe);
 
-    m_ergebnisZeile = new QWidget(tafel);
-    m_ergebnisZeile->setObjectName(QStringLiteral("netz-ergebnis"));
-    auto *ergebnisReihe = new QHBoxLayout(m_ergebnisZeile);
-    ergebnisReihe->setContentsMargins(0, 0, 0, 0);
-    ergebnisReihe->setSpacing(8);
-    m_ergebnisSymbol = new QLabel(m_ergebnisZeile);
-    m_ergebnisSymbol->setObjectName(QStringLiteral("netz-ergebnis-symbol"));
-    ergebnisReihe->addWidget(m_ergebnisSymbol, 0, Qt::AlignTop);
-    m_ergebnisText = textLabel({}, QStringLiteral("netz-ergebnis-text"), TextStyle::body, m_ergebnisZeile);
-    ergebnisReihe->addWidget(m_ergebnisText, 1);
+    m_ergebnisZeile = new ErgebnisZeile(QStringLiteral("netz-ergebnis"), kNetzOrange, true, tafel);
     inhalt()->addWidget(m_ergebnisZeile);
 
     inhalt()->addWidget(textLabel(l.libnasTip(), QStringLiteral("netz-tipp"), TextStyle::caption, tafel,
-                                  Qt::AlignLeft | Qt::AlignVCenter, netzBlass(0.7)));
+                                  Qt::AlignLeft | Qt::AlignVCenter, gedaempft(0.7)));
 
     addTextButton(l.actionCancel(), QStringLiteral("netz-abbrechen"));
     FokusKnopf *hinzu = addMainButton(l.setActionAdd(), QStringLiteral("netz-hinzufuegen"), kHinzufuegen);
@@ -197,18 +180,7 @@ void NetworkDialog::zeigen()
     m_testKnopf->setText(m_testLaeuft ? l.libprobeRunning() : l.libtestConnection());
     m_testRing->setVisible(m_testLaeuft);
     m_suchKnopf->setEnabled(!m_testLaeuft);
-    m_ergebnisZeile->setVisible(m_ergebnis.has_value());
-    if (!m_ergebnis)
-        return;
-    const QColor farbe = m_ok ? kNetzGruen : kNetzOrange;
-    m_ergebnisSymbol->setPixmap(materialPixmap(m_ok ? kSymbolTickCircle : MaterialSymbol::errorOutline, 20, farbe,
-                                               devicePixelRatioF()));
-    m_ergebnisSymbol->setProperty("symbol", int(m_ok ? kSymbolTickCircle : MaterialSymbol::errorOutline));
-    // Server texts may quote the address with its sign-in.
-    m_ergebnisText->setText(maskiereZugangsdaten(*m_ergebnis, false));
-    QPalette palette = m_ergebnisText->palette();
-    palette.setColor(QPalette::WindowText, farbe);
-    m_ergebnisText->setPalette(palette);
+    m_ergebnisZeile->zeigen(m_ergebnis, m_ok);
 }
 
 } // namespace tolvek

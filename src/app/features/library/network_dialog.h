@@ -8,11 +8,11 @@
 #include <memory>
 #include <optional>
 
-class QLabel;
 class QPushButton;
 
 namespace tolvek {
 
+class ErgebnisZeile;
 class LadeRing;
 class TvTextField;
 
@@ -52,9 +52,7 @@ private:
     QPushButton *m_suchKnopf;
     QPushButton *m_testKnopf;
     LadeRing *m_testRing;
-    QWidget *m_ergebnisZeile;
-    QLabel *m_ergebnisSymbol;
-    QLabel *m_ergebnisText;
+    ErgebnisZeile *m_ergebnisZeile;
     bool m_testLaeuft = false;
     std::optional<QString> m_ergebnis;
     bool m_ok = false;

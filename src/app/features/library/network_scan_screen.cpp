@@ -5,10 +5,10 @@
 #include "core/library/network_discovery_system.h"
 #include "core/profiles/profile_manager.h"
 #include "core/utils/detached_task.h"
+#include "features/library/library_seite.h"
 #include "features/library/library_symbole.h"
 #include "features/shared/after_frame.h"
 #include "features/shared/focus_ring.h"
-#include "features/shared/focus_wrap.h"
 #include "features/shared/seiten_leiste.h"
 #include "features/shared/seiten_tasten.h"
 #include "features/shared/text_label.h"
@@ -23,7 +23,6 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -32,21 +31,12 @@ namespace tolvek {
 
 namespace {
 
-constexpr int kSpalteMax = 760;
 constexpr int kSymbolGroesse = 32;
-const QColor kLesbarGruen(0x4C, 0xAF, 0x50);
 
 NetworkScanScreen::DiscoveryFactory &fabrik()
 {
     static NetworkScanScreen::DiscoveryFactory made;
     return made;
-}
-
-QColor blass(qreal deckkraft)
-{
-    QColor farbe = AppAccent::textColor();
-    farbe.setAlphaF(float(deckkraft));
-    return farbe;
 }
 
 /// "WebDAV · FTP · Share (SMB)": what the device offers; the web interface only when nothing else is there.
@@ -101,14 +91,14 @@ public:
                                     TextStyle::heading, this));
         if (mitName)
             spalte->addWidget(textLabel(device.ip, objectName() + QStringLiteral("-ip"), TextStyle::caption, this,
-                                        Qt::AlignLeft | Qt::AlignVCenter, blass(0.7)));
+                                        Qt::AlignLeft | Qt::AlignVCenter, gedaempft(0.7)));
         const QString angebot = dienste(l, device);
         if (!angebot.isEmpty())
             spalte->addWidget(textLabel(angebot, objectName() + QStringLiteral("-dienste"), TextStyle::body, this));
         spalte->addWidget(textLabel(device.readable() ? l.libscanReadable() : l.libscanStartingPoint(),
                                     objectName() + QStringLiteral("-urteil"), TextStyle::caption, this,
                                     Qt::AlignLeft | Qt::AlignVCenter,
-                                    device.readable() ? kLesbarGruen : blass(0.7)));
+                                    device.readable() ? ErgebnisZeile::kGruen : gedaempft(0.7)));
         reihe->addLayout(spalte, 1);
         for (QWidget *kind : findChildren<QWidget *>())
             kind->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -145,19 +135,9 @@ NetworkScanScreen::NetworkScanScreen(QWidget *parent) : QWidget(parent)
     leiste.titel->setText(l.libscanTitle());
     spalte->addWidget(leiste.leiste);
 
-    m_flaeche = new QScrollArea(this);
-    m_flaeche->setFrameShape(QFrame::NoFrame);
-    m_flaeche->setWidgetResizable(true);
-    m_flaeche->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *inhalt = new QWidget(m_flaeche);
-    auto *mitte = new QHBoxLayout(inhalt);
-    mitte->setContentsMargins(16, 16, 16, 16);
-    auto *saeule = new QWidget(inhalt);
-    saeule->setMaximumWidth(kSpalteMax);
-    auto *inhaltSpalte = new QVBoxLayout(saeule);
-    inhaltSpalte->setContentsMargins(0, 0, 0, 0);
-    inhaltSpalte->setSpacing(12);
-    mitte->addWidget(saeule);
+    const SeitenSpalte inhalt = seitenSpalte(this);
+    QWidget *saeule = inhalt.saeule;
+    QVBoxLayout *inhaltSpalte = inhalt.spalte;
 
     auto *karte = new QFrame(saeule);
     karte->setObjectName(QStringLiteral("netzsuche-karte"));
@@ -174,7 +154,7 @@ NetworkScanScreen::NetworkScanScreen(QWidget *parent) : QWidget(parent)
     m_fortschritt->setFixedHeight(6);
     kartenSpalte->addWidget(m_fortschritt);
     m_laeuft = textLabel(l.libscanRunning(), QStringLiteral("netzsuche-laeuft"), TextStyle::caption, karte,
-                         Qt::AlignLeft | Qt::AlignVCenter, blass(0.7));
+                         Qt::AlignLeft | Qt::AlignVCenter, gedaempft(0.7));
     kartenSpalte->addWidget(m_laeuft);
     auto *knoepfe = new QHBoxLayout;
     knoepfe->setSpacing(8);
@@ -212,14 +192,11 @@ NetworkScanScreen::NetworkScanScreen(QWidget *parent) : QWidget(parent)
     nichtsSpalte->addWidget(textLabel(l.libscanNothing(), QStringLiteral("netzsuche-nichts-titel"),
                                       TextStyle::heading, m_nichts, Qt::AlignCenter));
     nichtsSpalte->addWidget(textLabel(l.libscanNothingHint(), QStringLiteral("netzsuche-nichts-hinweis"),
-                                      TextStyle::body, m_nichts, Qt::AlignCenter, blass(0.7)));
+                                      TextStyle::body, m_nichts, Qt::AlignCenter, gedaempft(0.7)));
     inhaltSpalte->addWidget(m_nichts);
     inhaltSpalte->addStretch(1);
 
-    m_flaeche->setWidget(inhalt);
-    auto *gruppe = new FocusWrap(m_flaeche, this);
-    gruppe->setScrollArea(m_flaeche);
-    spalte->addWidget(gruppe, 1);
+    spalte->addWidget(inhalt.gruppe, 1);
     zustand();
 }
 

@@ -13,7 +13,6 @@
 class QLabel;
 class QProgressBar;
 class QPushButton;
-class QScrollArea;
 class QVBoxLayout;
 
 namespace tolvek {
@@ -67,7 +66,6 @@ private:
     QList<NetworkDevice> m_devices;
     bool m_finished = false;
     bool m_gestartet = false;
-    QScrollArea *m_flaeche;
     QProgressBar *m_fortschritt;
     QLabel *m_laeuft;
     QPushButton *m_sucheKnopf;

@@ -6,12 +6,12 @@
 #include "core/utils/detached_task.h"
 #include "core/utils/mask.h"
 #include "features/library/folder_picker.h"
+#include "features/library/library_seite.h"
 #include "features/library/library_symbole.h"
 #include "features/library/network_dialog.h"
 #include "features/library/probe_message.h"
 #include "features/shared/after_frame.h"
 #include "features/shared/focus_ring.h"
-#include "features/shared/focus_wrap.h"
 #include "features/shared/fokus_knopf.h"
 #include "features/shared/lade_ring.h"
 #include "features/shared/seiten_leiste.h"
@@ -29,7 +29,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -37,19 +36,10 @@ namespace tolvek {
 
 namespace {
 
-constexpr int kQuellenSpalteMax = 760;
 constexpr int kQuellenSymbol = 32;
 constexpr int kKnopfGroesse = 40;
-const QColor kQuelleGruen(0x4C, 0xAF, 0x50);
 const QString kTesten = QStringLiteral("quelle-testen-");
 const QString kEntfernen = QStringLiteral("quelle-entfernen-");
-
-QColor quelleBlass(qreal deckkraft)
-{
-    QColor farbe = AppAccent::textColor();
-    farbe.setAlphaF(float(deckkraft));
-    return farbe;
-}
 
 MaterialSymbol symbolFuer(SourceType type)
 {
@@ -125,19 +115,9 @@ SourceEditScreen::SourceEditScreen(QString categoryId, QWidget *parent)
                                 this, Qt::AlignCenter);
     spalte->addWidget(m_nichtGefunden, 1);
 
-    auto *flaeche = new QScrollArea(this);
-    flaeche->setFrameShape(QFrame::NoFrame);
-    flaeche->setWidgetResizable(true);
-    flaeche->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *inhalt = new QWidget(flaeche);
-    auto *mitte = new QHBoxLayout(inhalt);
-    mitte->setContentsMargins(16, 16, 16, 16);
-    auto *saeule = new QWidget(inhalt);
-    saeule->setMaximumWidth(kQuellenSpalteMax);
-    auto *saeulenSpalte = new QVBoxLayout(saeule);
-    saeulenSpalte->setContentsMargins(0, 0, 0, 0);
-    saeulenSpalte->setSpacing(12);
-    mitte->addWidget(saeule);
+    const SeitenSpalte inhalt = seitenSpalte(this);
+    QWidget *saeule = inhalt.saeule;
+    QVBoxLayout *saeulenSpalte = inhalt.spalte;
 
     QWidget *hinzu = karte(saeule, QStringLiteral("quellen-hinzufuegen"));
     auto *hinzuSpalte = new QVBoxLayout(hinzu);
@@ -146,7 +126,7 @@ SourceEditScreen::SourceEditScreen(QString categoryId, QWidget *parent)
     hinzuSpalte->addWidget(
         textLabel(l.libaddContent(), QStringLiteral("quellen-hinzufuegen-titel"), TextStyle::heading, hinzu));
     hinzuSpalte->addWidget(textLabel(l.libreadOnlyHint(), QStringLiteral("quellen-nur-lesen"), TextStyle::body, hinzu,
-                                     Qt::AlignLeft | Qt::AlignVCenter, quelleBlass(0.7)));
+                                     Qt::AlignLeft | Qt::AlignVCenter, gedaempft(0.7)));
     auto *knoepfe = new QHBoxLayout;
     knoepfe->setSpacing(8);
     m_ordnerKnopf = new QPushButton(l.libfolderOnDevice(), hinzu);
@@ -175,27 +155,15 @@ SourceEditScreen::SourceEditScreen(QString categoryId, QWidget *parent)
     m_quellenSpalte->setSpacing(8);
     saeulenSpalte->addWidget(m_quellen);
     m_keineQuelle = textLabel(l.libnoSourceYet(), QStringLiteral("quellen-keine"), TextStyle::body, saeule,
-                              Qt::AlignCenter, quelleBlass(0.7));
+                              Qt::AlignCenter, gedaempft(0.7));
     m_keineQuelle->setContentsMargins(0, 24, 0, 24);
     saeulenSpalte->addWidget(m_keineQuelle);
 
-    m_ergebnisZeile = new QWidget(saeule);
-    m_ergebnisZeile->setObjectName(QStringLiteral("quellen-ergebnis"));
-    auto *ergebnisReihe = new QHBoxLayout(m_ergebnisZeile);
-    ergebnisReihe->setContentsMargins(4, 0, 4, 0);
-    ergebnisReihe->setSpacing(8);
-    m_ergebnisSymbol = new QLabel(m_ergebnisZeile);
-    m_ergebnisSymbol->setObjectName(QStringLiteral("quellen-ergebnis-symbol"));
-    ergebnisReihe->addWidget(m_ergebnisSymbol, 0, Qt::AlignTop);
-    m_ergebnisText = textLabel({}, QStringLiteral("quellen-ergebnis-text"), TextStyle::body, m_ergebnisZeile);
-    ergebnisReihe->addWidget(m_ergebnisText, 1);
+    m_ergebnisZeile = new ErgebnisZeile(QStringLiteral("quellen-ergebnis"), AppAccent::errorColor(), false, saeule);
+    m_ergebnisZeile->setContentsMargins(4, 0, 4, 0);
     saeulenSpalte->addWidget(m_ergebnisZeile);
     saeulenSpalte->addStretch(1);
-
-    flaeche->setWidget(inhalt);
-    auto *gruppe = new FocusWrap(flaeche, this);
-    gruppe->setScrollArea(flaeche);
-    m_gruppe = gruppe;
+    m_gruppe = inhalt.gruppe;
     spalte->addWidget(m_gruppe, 1);
 
     connect(&PrivateLibrary::instance().revision, &ObservableSignal::changed, this, &SourceEditScreen::aufbauen);
@@ -277,14 +245,7 @@ void SourceEditScreen::aufbauen()
         ziel->setFocus(Qt::OtherFocusReason);
     }
 
-    m_ergebnisZeile->setVisible(m_ergebnis.has_value());
-    if (m_ergebnis) {
-        const QColor farbe = m_ok ? kQuelleGruen : AppAccent::errorColor();
-        const MaterialSymbol symbol = m_ok ? kSymbolTickCircle : MaterialSymbol::errorOutline;
-        m_ergebnisSymbol->setPixmap(materialPixmap(symbol, 20, farbe, devicePixelRatioF()));
-        m_ergebnisSymbol->setProperty("symbol", int(symbol));
-        m_ergebnisText->setText(maskiereZugangsdaten(*m_ergebnis, false));
-    }
+    m_ergebnisZeile->zeigen(m_ergebnis, m_ok);
 }
 
 QWidget *SourceEditScreen::quellenKarte(const LibrarySource &source, QWidget *parent)
@@ -310,7 +271,7 @@ QWidget *SourceEditScreen::quellenKarte(const LibrarySource &source, QWidget *pa
     titel->setMinimumWidth(1);
     text->addWidget(titel);
     text->addWidget(textLabel(typText(l, source.type()), name + QStringLiteral("-typ"), TextStyle::caption, neu,
-                              Qt::AlignLeft | Qt::AlignVCenter, quelleBlass(0.7)));
+                              Qt::AlignLeft | Qt::AlignVCenter, gedaempft(0.7)));
     // An address may carry a sign-in; the card never shows it.
     auto *pfad = new ZeilenLabel(maskiereZugangsdaten(source.path(), false), 2, neu);
     pfad->setObjectName(name + QStringLiteral("-pfad"));

@@ -11,10 +11,11 @@
 
 class QLabel;
 class QPushButton;
-class QScrollArea;
 class QVBoxLayout;
 
 namespace tolvek {
+
+class ErgebnisZeile;
 
 /// The page that gives a private-library category its sources: add a folder of the device or a network share, test
 /// each source and remove it. The sources on disk change only through the add and remove actions; a test saves
@@ -55,9 +56,7 @@ private:
     QWidget *m_quellen;
     QVBoxLayout *m_quellenSpalte;
     QLabel *m_keineQuelle;
-    QWidget *m_ergebnisZeile;
-    QLabel *m_ergebnisSymbol;
-    QLabel *m_ergebnisText;
+    ErgebnisZeile *m_ergebnisZeile;
     /// The sources whose test runs.
     QSet<QString> m_unterTest;
     std::optional<QString> m_ergebnis;
