@@ -2,6 +2,7 @@
 
 #include "core/config/build_values.h"
 #include "core/crypto/crypto.h"
+#include "core/support/supporter_anmeldung.h"
 #include "core/utils/json_values.h"
 
 #include <QUrlQuery>
@@ -110,6 +111,11 @@ bool FakeMakerServer::start()
         reply.delayMs = delayMs;
         return reply;
     });
+    m_loopback.server.on("/support.php", [this](const HttpTestServer::Request &request) {
+        HttpTestServer::Reply reply = support(request);
+        reply.delayMs = delayMs;
+        return reply;
+    });
     m_loopback.server.on("/remote.php", [this](const HttpTestServer::Request &request) {
         HttpTestServer::Reply reply = remote(request);
         reply.delayMs = delayMs;
@@ -171,6 +177,7 @@ qint64 FakeMakerServer::antworten(const QString &key, const QString &text, const
     ChatEintrag eintrag;
     eintrag.id = m_naechsteId++;
     eintrag.sender = QStringLiteral("supporter");
+    eintrag.klartext = text;
     eintrag.body = box(inhalt, text.toUtf8());
     eintrag.kCust = packung(inhalt, kundenSchluessel.value(key));
     if (!audio.isEmpty())
@@ -261,6 +268,88 @@ HttpTestServer::Reply FakeMakerServer::attach(const HttpTestServer::Request &req
     if (!resellerCodes.contains(code))
         return answer({{"ok", false}});
     return answer({{"ok", true}, {"name", resellerCodes.value(code).toStdString()}});
+}
+
+HttpTestServer::Reply FakeMakerServer::support(const HttpTestServer::Request &request)
+{
+    if (!kopfOk(request))
+        return answer(Json::object(), 403);
+    if (status != 200)
+        return answer(Json::object(), status);
+    const QUrlQuery query(request.url());
+    const QString action = query.queryItemValue(QStringLiteral("do"));
+    if (action == QLatin1String("salt")) {
+        if (!saltAnswer.isEmpty())
+            return HttpTestServer::Reply{200, saltAnswer, {}, 0, false};
+        if (supporterSalt.isEmpty())
+            return answer({{"scheme", 1}});
+        return answer({{"scheme", 2}, {"salt", supporterSalt.toStdString()}});
+    }
+    if (action == QLatin1String("login")) {
+        if (loginStatus != 200)
+            return answer({{"error", loginFehler.toStdString()}}, loginStatus);
+        const Json body = Json::parse(request.body.toStdString(), nullptr, false);
+        const bool passt =
+            jsonText(body, "user") == supporterUser &&
+            (supporterSalt.isEmpty() ? jsonText(body, "pass") == supporterPasswort
+                                     : jsonText(body, "authHash") == authBeweis(supporterPasswort, supporterSalt));
+        if (!passt)
+            return answer({{"error", "bad credentials"}}, 403);
+        if (!supporterOtp.isEmpty() && jsonText(body, "otp") != supporterOtp)
+            return answer({{"error", "otp required"}}, 401);
+        return answer({{"token", supporterToken.toStdString()}});
+    }
+    if (request.headers.value("x-support-token") != supporterToken.toUtf8())
+        return answer({{"error", "unauthorized"}}, 401);
+    if (action == QLatin1String("list")) {
+        if (!threadListAnswer.isEmpty())
+            return HttpTestServer::Reply{200, threadListAnswer, {}, 0, false};
+        Json threads = Json::array();
+        for (auto it = chats.cbegin(); it != chats.cend(); ++it) {
+            int ungelesen = 0;
+            QString name;
+            for (const ChatEintrag &e : it.value()) {
+                ungelesen = e.sender == QLatin1String("supporter") ? 0 : ungelesen + 1;
+                if (!e.name.isEmpty())
+                    name = e.name;
+            }
+            const QString letzte = it.value().isEmpty() ? QString() : klartext(it.value().last());
+            threads.push_back({{"account_key", it.key().toStdString()},
+                               {"display_name", name.toStdString()},
+                               {"expires_at", ablauf.value(it.key())},
+                               {"last_body", letzte.toStdString()},
+                               {"unread", ungelesen}});
+        }
+        return answer({{"threads", threads}});
+    }
+    if (action == QLatin1String("messages")) {
+        const QString key = query.queryItemValue(QStringLiteral("key"));
+        const qint64 since = query.queryItemValue(QStringLiteral("since")).toLongLong();
+        Json messages = Json::array();
+        for (const ChatEintrag &e : chats.value(key))
+            if (e.id > since)
+                messages.push_back({{"id", e.id},
+                                    {"sender", e.sender.toStdString()},
+                                    {"body", klartext(e).toStdString()},
+                                    {"at", e.at}});
+        return answer({{"ok", true}, {"messages", messages}});
+    }
+    if (action == QLatin1String("send") && request.method == "POST") {
+        const Json body = Json::parse(request.body.toStdString(), nullptr, false);
+        const QString key = jsonText(body, "key");
+        if (key.isEmpty() || !kundenSchluessel.contains(key))
+            return answer({{"ok", false}});
+        antworten(key, jsonText(body, "body"));
+        return answer({{"ok", true}});
+    }
+    return answer(Json::object(), 400);
+}
+
+QString FakeMakerServer::klartext(const ChatEintrag &eintrag) const
+{
+    if (eintrag.sender == QLatin1String("supporter"))
+        return eintrag.klartext;
+    return QString::fromUtf8(supportLiest(eintrag).value_or(QByteArray()));
 }
 
 QByteArray FakeMakerServer::fernBefehl(qint64 id, const QString &geraetePub, const QByteArray &befehl)

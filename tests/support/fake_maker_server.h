@@ -17,7 +17,9 @@ namespace tolvek::test {
 /// "/meineip.php" answers the public-address check, which must come without the application token.
 /// "/pair.php" relays pairing blobs: do=put keeps the blob under its code, do=take hands it out.
 /// "/chat.php" keeps the support conversations by account key; its support side holds an X25519 key of its own,
-/// reads what customers sealed for it and seals its replies for the customer's key. "/attach.php" knows the
+/// reads what customers sealed for it and seals its replies for the customer's key. "/support.php" is that
+/// support side as a supporter signs in to it: it lists the conversations, delivers them as plain text and seals
+/// the supporter's answers for the customer. "/attach.php" knows the
 /// provider codes. "/remote.php" gives session codes and hands out remote-help commands sealed by the support side.
 /// "/fernconfig.php" registers boxes and hands out remote configurations until they are acknowledged; "/bk/<name>.json"
 /// serves the mailboxes.
@@ -87,6 +89,8 @@ public:
         QString audio;
         qint64 at = 0;
         QString name;
+        /// A support reply's text as the supporter wrote it.
+        QString klartext;
     };
     /// The conversations by account key.
     QMap<QString, QList<ChatEintrag>> chats;
@@ -102,6 +106,25 @@ public:
     QMap<QString, QString> kundenSchluessel;
     /// Provider codes and the names the server gives for them.
     QMap<QString, QString> resellerCodes;
+
+    // --- "/support.php", the supporter side ---
+    /// The one supporter account: with a salt the server offers scheme 2 and takes only the proof; with a code it
+    /// asks for that one-time code.
+    QString supporterUser = QStringLiteral("anna");
+    QString supporterPasswort = QStringLiteral("geheim");
+    QString supporterSalt;
+    QString supporterOtp;
+    /// The token a sign-in gives (empty: an answer without one).
+    QString supporterToken = QStringLiteral("tok-5f2c");
+    /// When not empty, the body of every salt answer.
+    QByteArray saltAnswer;
+    /// Sign-ins are answered with this status and {"error": loginFehler} when it is not 200.
+    int loginStatus = 200;
+    QString loginFehler;
+    /// When not empty, the body of every thread list.
+    QByteArray threadListAnswer;
+    /// The lines' expiry (Unix seconds) by account key, for the thread list.
+    QMap<QString, qint64> ablauf;
 
     // --- "/remote.php" ---
     /// The session is active: polls say so, and a cancellation ends it.
@@ -159,6 +182,9 @@ private:
     HttpTestServer::Reply pair(const HttpTestServer::Request &request);
     HttpTestServer::Reply remote(const HttpTestServer::Request &request);
     HttpTestServer::Reply fernConfig(const HttpTestServer::Request &request);
+    HttpTestServer::Reply support(const HttpTestServer::Request &request);
+    /// A stored message as the supporter reads it.
+    QString klartext(const ChatEintrag &eintrag) const;
 
     MakerServerLoopback m_loopback;
     QByteArray m_supportSaat;

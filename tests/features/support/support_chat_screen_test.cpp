@@ -17,6 +17,7 @@
 #include "root/navigator.h"
 #include "support/fake_audio_rekorder.h"
 #include "support/fake_player_controller.h"
+#include "features/support/seiten_stapel.h"
 #include "support/screen_harness.h"
 
 #include <QApplication>
@@ -93,17 +94,8 @@ protected:
         SprachAufnahme::setFabrik([this] { return std::make_unique<FakeAudioRekorder>(mikrofon); });
         AppSettings::instance().supportHinweisId = 0;
         AppSettings::instance().supportName = QStringLiteral("Anna");
-        setLocalizationScope(h.window(), QStringLiteral("en"));
-        h.useAppTheme();
-        auto *routen = new QStackedWidget;
-        Navigator::instance().attach(routen, &h.scheduler(), &h.scheduler().clock);
-        auto *rahmen = new BildRahmen(routen);
-        h.show(rahmen);
-        if (h.isTv())
-            rahmen->setRand({5, 5}, true);
+        seitenStapel(h, [](QWidget *parent) { return new QWidget(parent); });
         Messenger::instance().attach(h.window(), &h.scheduler());
-        Navigator::instance().replaceAll([](QWidget *parent) { return new QWidget(parent); }, 0);
-        h.waitForFrames();
     }
     void TearDown() override
     {

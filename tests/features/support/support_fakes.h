@@ -55,6 +55,32 @@ public:
         co_return;
     }
 
+    QCoro::Task<std::optional<QString>> supporterLogin(QString user, QString password, QString otp,
+                                                       QString ttl) override
+    {
+        anmeldungen.append({user, password, otp, ttl});
+        if (anmeldeAntworten.isEmpty())
+            co_return std::nullopt;
+        const auto [fehler, code] = anmeldeAntworten.takeFirst();
+        setOtpNeeded(code);
+        co_return fehler;
+    }
+    QCoro::Task<std::optional<QList<ChatThread>>> supporterThreads() override
+    {
+        ++threadAbrufe;
+        co_return threads;
+    }
+    QCoro::Task<std::optional<QList<ChatMessage>>> supporterMessages(QString key, qint64 since) override
+    {
+        supporterAbrufe.append({key, since});
+        co_return supporterNachrichten;
+    }
+    QCoro::Task<bool> supporterSend(QString key, QString body) override
+    {
+        antworten.append({key, body});
+        co_return sendenOk;
+    }
+
     static ChatMessage nachricht(qint64 id, bool vomSupport, const QString &body)
     {
         ChatMessage m;
@@ -73,6 +99,15 @@ public:
     QList<std::pair<QString, QString>> gesendet;
     QList<SprachAnhang> sprachen;
     QStringList codes;
+    /// The supporter side: each sign-in's fields, the scripted answers (error text, code needed), the threads, the
+    /// messages and the answers sent.
+    QList<QStringList> anmeldungen;
+    QList<std::pair<std::optional<QString>, bool>> anmeldeAntworten;
+    std::optional<QList<ChatThread>> threads = QList<ChatThread>{};
+    int threadAbrufe = 0;
+    std::optional<QList<ChatMessage>> supporterNachrichten = QList<ChatMessage>{};
+    QList<std::pair<QString, qint64>> supporterAbrufe;
+    QList<std::pair<QString, QString>> antworten;
     /// The account key every request named, in order.
     QList<std::optional<QString>> schluessel;
     int fertig = 0;

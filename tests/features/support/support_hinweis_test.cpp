@@ -10,6 +10,7 @@
 #include "features/support/support_fakes.h"
 #include "l10n/app_localizations.h"
 #include "root/navigator.h"
+#include "features/support/seiten_stapel.h"
 #include "support/screen_harness.h"
 
 #include <QLabel>
@@ -48,16 +49,7 @@ protected:
         SupportLaufschrift::install(&laufschrift);
         AppSettings::instance().supportHinweisId = 0;
         hinweis.setChatOeffnen([this] { ++chats; });
-        setLocalizationScope(h.window(), QStringLiteral("en"));
-        h.useAppTheme();
-        auto *routen = new QStackedWidget;
-        Navigator::instance().attach(routen, &h.scheduler(), &h.scheduler().clock);
-        auto *rahmen = new BildRahmen(routen);
-        h.show(rahmen);
-        if (h.isTv())
-            rahmen->setRand({5, 5}, true);
-        Navigator::instance().replaceAll([](QWidget *parent) { return seite(parent, QStringLiteral("start")); }, 0);
-        h.waitForFrames();
+        seitenStapel(h, [](QWidget *parent) { return seite(parent, QStringLiteral("start")); });
         support.ungelesen().melden(1);
     }
     void TearDown() override

@@ -53,15 +53,10 @@ ChatAbruf nachrichtenLesen(const QByteArray &body, const ChatOeffner &oeffner)
     for (const Json &eintrag : *liste) {
         if (!eintrag.is_object())
             continue;
-        const auto id = eintrag.find("id");
-        const std::optional<qint64> nummer = id != eintrag.end() ? jsonTruncated(*id) : std::nullopt;
-        if (!nummer)
+        std::optional<ChatMessage> kopf = ChatMessage::kopfAus(eintrag);
+        if (!kopf)
             continue;
-        ChatMessage nachricht;
-        nachricht.id = *nummer;
-        nachricht.fromSupporter = jsonText(eintrag, "sender") == QLatin1String("supporter");
-        const auto at = eintrag.find("at");
-        nachricht.at = QDateTime::fromSecsSinceEpoch(at != eintrag.end() ? jsonTruncated(*at).value_or(0) : 0);
+        ChatMessage nachricht = std::move(*kopf);
         const QString kCust = jsonText(eintrag, "k_cust");
         const std::optional<QString> text = oeffner.text(kCust, jsonText(eintrag, "body"));
         if (!text) {
@@ -81,6 +76,20 @@ ChatAbruf nachrichtenLesen(const QByteArray &body, const ChatOeffner &oeffner)
 }
 
 } // namespace
+
+std::optional<ChatMessage> ChatMessage::kopfAus(const nlohmann::ordered_json &eintrag)
+{
+    const auto id = eintrag.find("id");
+    const std::optional<qint64> nummer = id != eintrag.end() ? jsonTruncated(*id) : std::nullopt;
+    if (!nummer)
+        return std::nullopt;
+    ChatMessage nachricht;
+    nachricht.id = *nummer;
+    nachricht.fromSupporter = jsonText(eintrag, "sender") == QLatin1String("supporter");
+    const auto at = eintrag.find("at");
+    nachricht.at = QDateTime::fromSecsSinceEpoch(at != eintrag.end() ? jsonTruncated(*at).value_or(0) : 0);
+    return nachricht;
+}
 
 SupportService::SupportService() : SupportService(herstellerServer(), AppSettings::instance()) {}
 

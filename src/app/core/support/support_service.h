@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/net/http_client.h"
+#include "core/support/chat_thread.h"
 #include "core/support/sprach_anhang.h"
 #include "core/utils/observable.h"
 #include "core/utils/seam.h"
@@ -42,6 +43,10 @@ struct ChatMessage
     QString body;
     QDateTime at;
     std::optional<SprachAnhang> anhang;
+
+    /// The id, side and time of an entry of a message list (missing "at" is 0), without its body; none without a
+    /// numeric "id".
+    static std::optional<ChatMessage> kopfAus(const nlohmann::ordered_json &eintrag);
 };
 
 /// What a fetch brought: the messages, or why there are none.
@@ -106,10 +111,33 @@ public:
     /// Tells the server when the provider account expires; nothing without a date or configured access.
     virtual QCoro::Task<> reportExpiry(std::optional<QDateTime> expiry);
 
+    // The supporter side ("/support.php"): a member of the support staff signs in and answers the customers'
+    // threads. The session token stays in memory for the rest of the process and is never logged or stored.
+    static inline const QString kKeineVerbindung = QStringLiteral("Keine Verbindung zum Server.");
+    static inline const QString kFehlgeschlagen = QStringLiteral("Anmeldung fehlgeschlagen.");
+    /// Signs in; none on success, else the German text that says why. With scheme 2 only a proof derived from the
+    /// password leaves the device; a failed salt request signs in not at all.
+    virtual QCoro::Task<std::optional<QString>> supporterLogin(QString user, QString password, QString otp,
+                                                               QString ttl);
+    /// The last sign-in failed for a missing or wrong one-time code.
+    bool otpNeeded() const { return m_otpNeeded; }
+    /// The customers' threads; none when the request failed.
+    virtual QCoro::Task<std::optional<QList<ChatThread>>> supporterThreads();
+    /// The messages of the customer `key` newer than `since`, as delivered; none when the request failed.
+    virtual QCoro::Task<std::optional<QList<ChatMessage>>> supporterMessages(QString key, qint64 since);
+    /// True when the server took the answer.
+    virtual QCoro::Task<bool> supporterSend(QString key, QString body);
+
+protected:
+    /// For test doubles of the sign-in.
+    void setOtpNeeded(bool an) { m_otpNeeded = an; }
+
 private:
     QString accountKey() const;
     HttpRequest anfrage(QByteArray method, QString action, qint64 hoechstens) const;
     QCoro::Task<HttpAntwort> post(const QString &action, const nlohmann::ordered_json &body, const QString &path = {});
+    /// A supporter request with the session token in "X-Support-Token" (empty without one).
+    HttpRequest supporterOpts(QByteArray method, QString action) const;
 
     HttpClient m_dio;
     AppSettings &m_settings;
@@ -118,6 +146,8 @@ private:
     QString m_supporterPub;
     /// Raised with every change of the override: a key exchange that ends later belongs to the old conversation.
     int m_gespraech = 0;
+    QString m_supporterToken;
+    bool m_otpNeeded = false;
 };
 
 } // namespace tolvek

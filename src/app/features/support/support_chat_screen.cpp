@@ -21,7 +21,7 @@
 #include "features/support/chat_verlauf_modell.h"
 #include "features/support/runder_knopf.h"
 #include "features/support/support_symbole.h"
-#include "features/support/supporter_platzhalter.h"
+#include "features/support/supporter_login_screen.h"
 #include "l10n/app_localizations.h"
 #include "root/messenger.h"
 #include "root/navigator.h"
@@ -79,7 +79,7 @@ SupportChatScreen::SupportChatScreen(std::optional<QString> accountKey, std::opt
     auto *supporterAktion =
         new RunderKnopf(QStringLiteral("support-chat-supporter"), kSymbolSupportAgent, l.supSupporterMode(), this);
     connect(supporterAktion, &RunderKnopf::gedrueckt, this,
-            [] { Navigator::instance().push([](QWidget *parent) { return new SupporterPlatzhalter(parent); }); });
+            [] { Navigator::instance().push([](QWidget *parent) { return new SupporterLoginScreen(parent); }); });
     barActions()->addWidget(supporterAktion);
 
     auto *spalte = new QWidget(this);
