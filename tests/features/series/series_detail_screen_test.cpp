@@ -65,7 +65,7 @@ Episode seitenFolge(qint64 id, int staffel, int nummer, const QString &titel)
     f.episodeNumber = nummer;
     f.url = u"http://127.0.0.1:9/series/u/p/%1.mkv"_s.arg(id);
     f.durationSecs = 2700;
-    f.releaseDate = QDate(2019, 3, 4 + nummer);
+    f.releaseDate = QDate(2019, 3, 4).addDays(nummer);
     return Episode(f);
 }
 
@@ -275,6 +275,22 @@ TEST_F(SeriesDetailScreenTest, FailedDetailsShowNoEpisodesUnderTheSeriesOwnPlot)
     EXPECT_FALSE(sichtbar("serie-staffeln"));
     EXPECT_FALSE(sichtbar("fortsetzen-reihe"));
     EXPECT_EQ(seite->findChild<QLabel *>(u"serie-name"_s)->textFormat(), Qt::PlainText);
+}
+
+TEST_F(SeriesDetailScreenTest, ALongSeasonIsBuiltOverSeveralFramesAndEveryRowArrives)
+{
+    oeffnen();
+    SeriesDetails d;
+    for (int i = 1; i <= 300; ++i)
+        d.episodes[1] << seitenFolge(1000 + i, 1, i, u"Folge %1"_s.arg(i));
+    details.answer(0, {d});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seite->state().detailsFertig(); }));
+    EXPECT_NE(seite->folgenZeile(1001), nullptr) << "the first rows at once";
+    EXPECT_EQ(seite->folgenZeile(1300), nullptr) << "the last ones later";
+    h.waitForFrames();
+    ASSERT_NE(seite->folgenZeile(1300), nullptr);
+    EXPECT_EQ(seite->folgenZeile(1300)->untertitel(), u"29.12.2019 • 45 min"_s);
+    EXPECT_EQ(seite->findChild<QPushButton *>(u"staffel-wahl"_s)->text(), u"Season 1 (300)"_s);
 }
 
 class SeriesDetailScreenTvTest : public SeriesDetailScreenTest

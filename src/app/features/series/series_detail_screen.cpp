@@ -58,6 +58,8 @@ constexpr int kFortsetzenBreite = 520;
 const QString kPunkt = QStringLiteral(" • ");
 /// The season choice and the download menu are equally high, so that the arrow keys weigh them by their side.
 constexpr int kStaffelKnopfHoehe = 40;
+/// Rows built in one frame; a screen shows far fewer.
+constexpr qsizetype kFolgenPortion = 40;
 
 QCoro::Task<> playOrPause(QPointer<PlayerController> player)
 {
@@ -399,7 +401,6 @@ void SeriesDetailScreen::auffrischen()
 
 void SeriesDetailScreen::folgenBauen()
 {
-    const L l = L::of(this);
     const bool hatteFokus = m_folgen->isAncestorOf(QApplication::focusWidget());
     m_zeilen.clear();
     m_zeilenExtern.clear();
@@ -407,7 +408,23 @@ void SeriesDetailScreen::folgenBauen()
         delete eintrag->widget();
         delete eintrag;
     }
-    for (const Episode &folge : m_state->folgen()) {
+    m_offeneFolgen = m_state->folgen();
+    m_gebaut = 0;
+    folgenPortion(++m_bauRunde);
+    if (hatteFokus && !m_offeneFolgen.isEmpty())
+        m_zeilen.value(m_offeneFolgen.first().id())->setFocus(Qt::OtherFocusReason);
+    if (!m_ersterFokus && m_state->detailsFertig())
+        afterFrame(this, [this] { erstenFokusSetzen(); });
+}
+
+void SeriesDetailScreen::folgenPortion(quint64 runde)
+{
+    if (runde != m_bauRunde)
+        return;
+    const L l = L::of(this);
+    const qsizetype bis = qMin(m_gebaut + kFolgenPortion, m_offeneFolgen.size());
+    for (; m_gebaut < bis; ++m_gebaut) {
+        const Episode folge = m_offeneFolgen.at(m_gebaut);
         auto *reihe = new QWidget(m_folgen);
         auto *lage = new QHBoxLayout(reihe);
         lage->setContentsMargins(0, 0, 0, 0);
@@ -433,40 +450,42 @@ void SeriesDetailScreen::folgenBauen()
         }
         m_folgenLage->addWidget(reihe);
         m_zeilen.insert(folge.id(), zeile);
+        zeileAuffrischen(zeile);
     }
-    folgenAuffrischen();
-    if (hatteFokus && !m_zeilen.isEmpty())
-        m_zeilen.value(m_state->folgen().first().id())->setFocus(Qt::OtherFocusReason);
-    if (!m_ersterFokus && m_state->detailsFertig())
-        afterFrame(this, [this] { erstenFokusSetzen(); });
+    // A long season comes in portions, one a frame, so that the page answers while the rest is built.
+    if (m_gebaut < m_offeneFolgen.size())
+        afterFrame(this, [this, runde] { folgenPortion(runde); });
 }
 
 void SeriesDetailScreen::folgenAuffrischen()
 {
+    for (FolgenZeile *zeile : std::as_const(m_zeilen))
+        zeileAuffrischen(zeile);
+}
+
+void SeriesDetailScreen::zeileAuffrischen(FolgenZeile *zeile)
+{
     const L l = L::of(this);
     const ProfileManager &profile = ProfileManager::instance();
     const std::optional<Episode> aktuell = m_state->aktuelleFolge();
-    for (auto it = m_zeilen.cbegin(); it != m_zeilen.cend(); ++it) {
-        FolgenZeile *zeile = it.value();
-        const Episode &folge = zeile->folge();
-        QStringList teile;
-        if (folge.releaseDate())
-            teile << messageDate(*folge.releaseDate());
-        if (const int sekunden = folge.durationSecs().value_or(0); sekunden > 0)
-            teile << l.vsMinutesShort(qRound(sekunden / 60.0));
-        const std::optional<MediaProgress> stand = profile.episodeProgressFor(folge.id());
-        if (stand)
-            teile << l.vsWatchedUntil(messagePosition(stand->position()));
-        const bool spielt = aktuell && aktuell->id() == folge.id();
-        const FolgenZeile::Zeichen zeichen = spielt                                ? FolgenZeile::Zeichen::spielt
-                                             : profile.episodeFinished(folge.id()) ? FolgenZeile::Zeichen::gesehen
-                                                                                   : FolgenZeile::Zeichen::abspielen;
-        zeile->setStand(teile.join(kPunkt), zeichen, spielt);
-        if (ExternerPlayerKnopf *extern_ = m_zeilenExtern.value(folge.id()))
-            extern_->setStream(folge.url(),
-                               m_state->series().title() + QLatin1Char(' ') + SeriesDetailState::kennung(folge),
-                               stand ? stand->position() : std::chrono::milliseconds(0));
-    }
+    const Episode &folge = zeile->folge();
+    QStringList teile;
+    if (folge.releaseDate())
+        teile << messageDate(*folge.releaseDate());
+    if (const int sekunden = folge.durationSecs().value_or(0); sekunden > 0)
+        teile << l.vsMinutesShort(qRound(sekunden / 60.0));
+    const std::optional<MediaProgress> stand = profile.episodeProgressFor(folge.id());
+    if (stand)
+        teile << l.vsWatchedUntil(messagePosition(stand->position()));
+    const bool spielt = aktuell && aktuell->id() == folge.id();
+    const FolgenZeile::Zeichen zeichen = spielt                                ? FolgenZeile::Zeichen::spielt
+                                         : profile.episodeFinished(folge.id()) ? FolgenZeile::Zeichen::gesehen
+                                                                               : FolgenZeile::Zeichen::abspielen;
+    zeile->setStand(teile.join(kPunkt), zeichen, spielt);
+    if (ExternerPlayerKnopf *extern_ = m_zeilenExtern.value(folge.id()))
+        extern_->setStream(folge.url(),
+                           m_state->series().title() + QLatin1Char(' ') + SeriesDetailState::kennung(folge),
+                           stand ? stand->position() : std::chrono::milliseconds(0));
 }
 
 void SeriesDetailScreen::erstenFokusSetzen()

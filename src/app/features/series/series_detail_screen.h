@@ -71,7 +71,9 @@ private:
     QWidget *staffelReihe(QWidget *parent);
     void auffrischen();
     void folgenBauen();
+    void folgenPortion(quint64 runde);
     void folgenAuffrischen();
+    void zeileAuffrischen(FolgenZeile *zeile);
     void erstenFokusSetzen();
     /// Puts the player's picture where it belongs: in the page, over the whole page in full screen, or nowhere.
     void videoFolgen();
@@ -117,6 +119,10 @@ private:
     QWidget *m_folgen = nullptr;
     QVBoxLayout *m_folgenLage = nullptr;
     QHash<qint64, FolgenZeile *> m_zeilen;
+    /// The shown season's episodes while their rows are built, how many are built, and which build is current.
+    QList<Episode> m_offeneFolgen;
+    qsizetype m_gebaut = 0;
+    quint64 m_bauRunde = 0;
     QHash<qint64, ExternerPlayerKnopf *> m_zeilenExtern;
     /// How many other player applications the device has; the rows get their buttons only when there are some.
     int m_externePlayer = 0;
