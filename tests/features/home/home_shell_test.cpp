@@ -15,6 +15,8 @@
 #include "features/live/live_screen.h"
 #include "features/live/live_screen_state.h"
 #include "features/shared/after_frame.h"
+#include "features/shared/antwort_dialog.h"
+#include "features/support/support_fakes.h"
 #include "features/shared/start_ansicht.h"
 #include "features/shared/tv_focus_registry.h"
 #include "l10n/app_localizations.h"
@@ -661,4 +663,36 @@ TEST_F(HomeShellTvTest, TheRadioAreaIsReachedByKeysThroughTheMorePage)
     HomeScreens::install(nullptr);
     RadioUpkeep::install(nullptr);
     MyRadioStations::install(nullptr);
+}
+
+// The support notice comes after the first frame and on every report of the unread counter.
+TEST_F(HomeShellTest, TheSupportNoticeOpensAfterTheFirstFrameAndOnEveryCount)
+{
+    test::FakeSupport support;
+    SupportService::install(&support);
+    AppSettings::instance().supportHinweisId = 0;
+    const auto offen = [this] {
+        for (AntwortDialog *dialog : h.window()->findChildren<AntwortDialog *>(u"support-hinweis"_s))
+            if (dialog->isVisible())
+                return dialog;
+        return static_cast<AntwortDialog *>(nullptr);
+    };
+    const auto schliessen = [&] {
+        const int vorher = support.gesehen;
+        offen()->closeNow();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return support.gesehen > vorher; }, 5000));
+    };
+    support.antwort.nachrichten = {test::FakeSupport::nachricht(5, true, u"Hallo"_s)};
+    support.ungelesen().melden(1);
+    zeigen();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return offen() != nullptr; }, 5000)) << "after the first frame";
+    schliessen();
+
+    support.antwort.nachrichten = {test::FakeSupport::nachricht(6, true, u"Noch da?"_s)};
+    support.ungelesen().melden(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return offen() != nullptr; }, 5000)) << "on a report of the counter";
+    schliessen();
+
+    delete shell;
+    SupportService::install(nullptr);
 }

@@ -15,6 +15,7 @@
 #include "features/home/betreten_ziele.h"
 #include "features/home/home_screens.h"
 #include "features/home/rail_order.h"
+#include "features/home/shell_hinweise.h"
 #include "features/home/untere_leiste.h"
 #include "features/home/weitere_screen.h"
 #include "features/shared/after_frame.h"
@@ -90,6 +91,7 @@ HomeShell::HomeShell(Umgebung umgebung, QWidget *parent)
         m_umgebung.lebenslauf = SyncLifecycleObserver::aktiv();
     if (!m_umgebung.beenden)
         m_umgebung.beenden = [] { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); };
+    new ShellHinweise(this);
 
     // The rail and the area stack each sit in a wrapper that never takes the focus itself.
     m_railHuelle->setObjectName(QStringLiteral("rail"));
