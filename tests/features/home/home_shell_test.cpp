@@ -696,3 +696,27 @@ TEST_F(HomeShellTest, TheSupportNoticeOpensAfterTheFirstFrameAndOnEveryCount)
     delete shell;
     SupportService::install(nullptr);
 }
+
+// An update that waits for this device's turn is announced once per version code.
+TEST_F(HomeShellTest, AWaitingUpdateIsAnnouncedOncePerVersion)
+{
+    update = std::make_unique<UpdateService>(
+        UpdateUmgebung{u"https://127.0.0.1:9"_s, &h.scheduler().clock, &h.scheduler()});
+    zeigen();
+    const auto wartet = [this](qint64 code, const QString &version, int stunden) {
+        UpdatePending p;
+        p.dueAt = QDateTime::fromSecsSinceEpoch(1'800'000'000 + stunden * 3600);
+        p.info.versionCode = code;
+        p.info.version = version;
+        update->pending.set(p);
+        h.waitForFrames();
+    };
+    wartet(391, u"1.19.320"_s, 1);
+    EXPECT_TRUE(Messenger::instance().sichtbarerText().startsWith(u"New version 1.19.320 is here."_s))
+        << Messenger::instance().sichtbarerText().toStdString();
+    Messenger::instance().schliessen();
+    wartet(391, u"1.19.320"_s, 2);
+    EXPECT_EQ(Messenger::instance().sichtbarerText(), QString()) << "the same version once";
+    wartet(392, u"1.19.321"_s, 3);
+    EXPECT_TRUE(Messenger::instance().sichtbarerText().startsWith(u"New version 1.19.321 is here."_s));
+}
