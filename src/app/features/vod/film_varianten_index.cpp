@@ -1,29 +1,11 @@
 #include "features/vod/film_varianten_index.h"
 
 #include "core/utils/quality_variants.h"
-
-#include <QCoro/QCoroFuture>
-#include <QtConcurrent/QtConcurrentRun>
+#include "features/vod/listen_index.h"
 
 #include <algorithm>
 
 namespace tolvek {
-
-namespace {
-
-// By the list's shared data: it stays alive, and so unique, while its index holds a copy.
-QHash<const void *, std::weak_ptr<const FilmVariantenIndex>> &bekannte()
-{
-    static QHash<const void *, std::weak_ptr<const FilmVariantenIndex>> indizes;
-    return indizes;
-}
-
-bool nahesJahr(std::optional<int> a, std::optional<int> b)
-{
-    return !a || !b || std::abs(*a - *b) <= 1;
-}
-
-} // namespace
 
 FilmVariantenIndex::FilmVariantenIndex(QList<VodItem> alle) : m_alle(std::move(alle))
 {
@@ -39,19 +21,9 @@ std::shared_ptr<const FilmVariantenIndex> FilmVariantenIndex::bauen(QList<VodIte
 
 QCoro::Task<std::shared_ptr<const FilmVariantenIndex>> FilmVariantenIndex::fuer(QList<VodItem> alle)
 {
-    const void *schluessel = alle.constData();
-    std::shared_ptr<const FilmVariantenIndex> da = bekannte().value(schluessel).lock();
-    if (da && da->m_alle.size() == alle.size())
-        co_return da;
-    const QFuture<std::shared_ptr<const FilmVariantenIndex>> bau = QtConcurrent::run(&FilmVariantenIndex::bauen, alle);
-    std::shared_ptr<const FilmVariantenIndex> neu = co_await bau;
-    // A second page may have asked for the same list meanwhile: both use the index that was kept first.
-    da = bekannte().value(schluessel).lock();
-    if (da && da->m_alle.size() == alle.size())
-        co_return da;
-    bekannte().removeIf([](const auto &eintrag) { return eintrag.value().expired(); });
-    bekannte().insert(schluessel, neu);
-    co_return neu;
+    QCoro::Task<std::shared_ptr<const FilmVariantenIndex>> index =
+        listenIndex<FilmVariantenIndex>(std::move(alle), &FilmVariantenIndex::bauen);
+    co_return co_await std::move(index);
 }
 
 QList<VodItem> FilmVariantenIndex::namensvettern(const QString &name, std::optional<int> jahr) const
@@ -59,7 +31,7 @@ QList<VodItem> FilmVariantenIndex::namensvettern(const QString &name, std::optio
     QList<VodItem> passend;
     for (const qsizetype i : m_nachSchluessel.value(QualityVariants::baseKey(name))) {
         const VodItem &film = m_alle.at(i);
-        if (nahesJahr(film.year(), jahr))
+        if (naheJahre(film.year(), jahr))
             passend.append(film);
     }
     return passend;

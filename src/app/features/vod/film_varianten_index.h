@@ -32,6 +32,9 @@ public:
     /// `filme` best first by `rang`; films of the same rank keep their order.
     static QList<VodItem> nachRang(QList<VodItem> filme, const QHash<QString, QString> &kategorieNamen);
 
+    /// The length of the list it was made of.
+    qsizetype size() const { return m_alle.size(); }
+
 private:
     explicit FilmVariantenIndex(QList<VodItem> alle);
     static std::shared_ptr<const FilmVariantenIndex> bauen(QList<VodItem> alle);
