@@ -1,4 +1,5 @@
 #include "core/config/app_settings.h"
+#include "core/metadata/tmdb_config.h"
 #include "features/shared/cast_strip.h"
 #include "features/vod/person_movies_screen.h"
 #include "l10n/app_localizations.h"
@@ -38,9 +39,19 @@ protected:
         setLocalizationScope(h.window(), QStringLiteral("en"));
         m_schluessel = AppSettings::instance().tmdbApiKey;
         AppSettings::instance().tmdbApiKey = QStringLiteral("0123456789abcdef");
+        // The person's page asks for the credits: a closed port on loopback refuses at once.
+        m_config = TmdbConfig::current();
+        TmdbConfig geschlossen;
+        geschlossen.apiBase = QStringLiteral("http://127.0.0.1:9/3");
+        geschlossen.bildServer = QStringLiteral("http://127.0.0.1:9");
+        TmdbConfig::setCurrent(geschlossen);
         m_anfrage.start();
     }
-    void TearDown() override { AppSettings::instance().tmdbApiKey = m_schluessel; }
+    void TearDown() override
+    {
+        AppSettings::instance().tmdbApiKey = m_schluessel;
+        TmdbConfig::setCurrent(m_config);
+    }
 
     CastStrip *bauen()
     {
@@ -67,6 +78,7 @@ protected:
     ScreenHarness h;
     QPromise<QList<Person>> m_anfrage;
     SealedValue m_schluessel;
+    TmdbConfig m_config;
 };
 
 TEST_F(CastStripTest, WithoutAKeyOnlyTheHintShowsAndTheRequestIsNotFollowed)
