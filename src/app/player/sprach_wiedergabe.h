@@ -37,7 +37,7 @@ public:
     using PlayerFabrik = std::function<std::unique_ptr<PlayerController>()>;
     void setPlayerFabrik(PlayerFabrik fabrik);
 
-    static inline const QString kOrdner = QStringLiteral("sprache");
+    static inline const QString kOrdner = kSprachOrdner;
 
 private:
     SprachWiedergabe();

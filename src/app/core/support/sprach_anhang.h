@@ -7,6 +7,9 @@
 
 namespace tolvek {
 
+/// The private temporary folder that holds voice files while they are recorded or played.
+inline const QString kSprachOrdner = QStringLiteral("sprache");
+
 /// A voice message as it is sealed and sent: the MIME type, the whole seconds and the audio bytes. Encoded as the
 /// header "tolvek-sprach/1;<MIME type>;<seconds>", one line feed and the audio unchanged.
 struct SprachAnhang

@@ -3,7 +3,6 @@
 #include "core/diagnostics/crash_log.h"
 #include "core/utils/app_paths.h"
 #include "core/utils/privater_ordner.h"
-#include "player/sprach_wiedergabe.h"
 
 #include <QCoro/QCoroFuture>
 #include <QDir>
@@ -55,7 +54,7 @@ std::unique_ptr<SprachAufnahme> SprachAufnahme::neu(const Clock &clock, Schedule
 
 std::optional<QString> SprachAufnahme::neueDatei(QString &fehler) const
 {
-    const std::optional<QString> ordner = privaterOrdner(AppPaths::tempDir(), SprachWiedergabe::kOrdner);
+    const std::optional<QString> ordner = privaterOrdner(AppPaths::tempDir(), kSprachOrdner);
     if (!ordner) {
         fehler = QStringLiteral("kein privater Ordner");
         return std::nullopt;
