@@ -1,4 +1,4 @@
-#include "core/playback/wiedergabe_hilfen.h"
+#include "player/wiedergabe_hilfen.h"
 
 #include "core/diagnostics/codec_inventar.h"
 #include "core/diagnostics/crash_log.h"

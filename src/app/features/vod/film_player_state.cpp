@@ -5,7 +5,7 @@
 #include "core/playback/adress_probe.h"
 #include "core/playback/adress_pruefung.h"
 #include "core/playback/buffer_tuner.h"
-#include "core/playback/wiedergabe_hilfen.h"
+#include "player/wiedergabe_hilfen.h"
 #include "core/profiles/media_progress.h"
 #include "core/profiles/profile_manager.h"
 #include "core/utils/clock.h"
