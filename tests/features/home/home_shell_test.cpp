@@ -720,3 +720,45 @@ TEST_F(HomeShellTest, AWaitingUpdateIsAnnouncedOncePerVersion)
     wartet(392, u"1.19.321"_s, 3);
     EXPECT_TRUE(Messenger::instance().sichtbarerText().startsWith(u"New version 1.19.321 is here."_s));
 }
+
+// An optional update is offered at once for a higher version code and else at most once in 24 hours.
+TEST_F(HomeShellTest, AnOptionalUpdateIsOfferedOncePerDayAndAHigherOneAtOnce)
+{
+    update = std::make_unique<UpdateService>(
+        UpdateUmgebung{u"https://127.0.0.1:9"_s, &h.scheduler().clock, &h.scheduler()});
+    const auto angebot = [this] {
+        for (AntwortDialog *dialog : h.window()->findChildren<AntwortDialog *>(u"update-angebot"_s))
+            if (dialog->isVisible())
+                return dialog;
+        return static_cast<AntwortDialog *>(nullptr);
+    };
+    const auto verfuegbar = [this](qint64 code) {
+        UpdateInfo eintrag;
+        eintrag.version = u"1.20."_s + QString::number(code);
+        eintrag.versionCode = code;
+        eintrag.url = u"https://127.0.0.1:9/tolvek.deb"_s;
+        eintrag.sha256 = QString(64, u'a');
+        update->available.set(std::nullopt);
+        update->available.set(eintrag);
+        h.waitForFrames();
+    };
+    const auto ablehnen = [&] {
+        ASSERT_NE(angebot(), nullptr);
+        angebot()->closeNow();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return angebot() == nullptr; }, 5000));
+        h.waitForFrames();
+    };
+    verfuegbar(400);
+    zeigen();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return angebot() != nullptr; }, 5000)) << "after the first frame";
+    ablehnen();
+    verfuegbar(400);
+    EXPECT_EQ(angebot(), nullptr) << "the same version not again within a day";
+    h.scheduler().clock.advanceMs(24 * 3600 * 1000 + 1000);
+    verfuegbar(400);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return angebot() != nullptr; }, 5000)) << "a day later";
+    ablehnen();
+    verfuegbar(401);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return angebot() != nullptr; }, 5000)) << "a higher version at once";
+    ablehnen();
+}

@@ -91,7 +91,7 @@ HomeShell::HomeShell(Umgebung umgebung, QWidget *parent)
         m_umgebung.lebenslauf = SyncLifecycleObserver::aktiv();
     if (!m_umgebung.beenden)
         m_umgebung.beenden = [] { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); };
-    new ShellHinweise(this, *m_umgebung.update);
+    new ShellHinweise(this, *m_umgebung.update, m_clock);
 
     // The rail and the area stack each sit in a wrapper that never takes the focus itself.
     m_railHuelle->setObjectName(QStringLiteral("rail"));
