@@ -9,6 +9,7 @@
 #include "core/xtream/adress_wahl.h"
 #include "core/xtream/vod_library.h"
 #include "features/shared/cast_strip.h"
+#include "features/shared/player_flaeche.h"
 #include "features/vod/person_movies_screen.h"
 #include "features/vod/vod_detail_screen.h"
 #include "l10n/app_localizations.h"
@@ -372,32 +373,46 @@ TEST_F(VodDetailScreenTest, YesToTheNextPartPutsItsPagePlayingInThisPagesPlace)
     EXPECT_EQ(Navigator::instance().depth(), 2) << "in place of the page, not above it";
 }
 
-TEST_F(VodDetailScreenTest, PlayShowsThePictureUnderTheButtonsAndAPlayerErrorBelowIt)
+TEST_F(VodDetailScreenTest, PlayGoesFullScreenWithTheBarAndBackKeepsTheFilmPlayingInThePage)
 {
     oeffnen();
     detailsGeben();
     allesAbwarten();
     auto *play = seite->findChild<QPushButton *>(u"poster-play"_s);
     ASSERT_TRUE(QTest::qWaitFor([&] { return play->isEnabled(); })) << "acts once the player is ready";
-    auto *video = seite->findChild<QWidget *>(u"video"_s);
-    EXPECT_FALSE(video->isVisibleTo(seite));
+    auto *platz = seite->findChild<QWidget *>(u"vod-video-platz"_s);
+    EXPECT_FALSE(platz->isVisibleTo(seite));
     play->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return spieler && spieler->opened().size() == 1; }));
     h.waitForFrames();
-    EXPECT_TRUE(video->isVisibleTo(seite));
-    auto *bild = video->findChild<QWidget *>(u"fake-video"_s);
-    ASSERT_NE(bild, nullptr);
-    bildMalen(bild);
-    EXPECT_LE(video->height(), 405);
-    EXPECT_EQ(video->width(), video->height() * 16 / 9);
-
+    auto *flaeche = seite->findChild<PlayerFlaeche *>();
+    ASSERT_NE(flaeche, nullptr);
+    EXPECT_TRUE(flaeche->isVisibleTo(seite));
+    EXPECT_FALSE(seite->findChild<QWidget *>(u"vod-leiste"_s)->isVisibleTo(seite)) << "full screen: the video only";
+    EXPECT_EQ(flaeche->size(), seite->size());
+    EXPECT_TRUE(flaeche->steuerung()->isVisibleTo(seite)) << "the bar shows at the start";
+    bildMalen(seite->findChild<QWidget *>(u"fake-video"_s));
     spieler->sendDuration(std::chrono::minutes(100));
     spieler->sendPosition(std::chrono::minutes(12));
+    spieler->sendPlaying(true);
+    // The offscreen platform's screen is not the harness's: the picture is taken at the harness's size.
+    EXPECT_TRUE(h.window()->windowState() & Qt::WindowFullScreen);
+    h.window()->setWindowState(Qt::WindowNoState);
+    h.window()->resize(ScreenHarness::k720p);
+    h.waitForFrames();
+    EXPECT_EQ(h.savePicture(u"film_player_controls"_s).size(), ScreenHarness::k720p);
+
+    // On a desktop Back leaves full screen and the film goes on in the page, a player error below it.
+    h.press(Qt::Key_Escape);
+    h.waitForFrames();
+    EXPECT_TRUE(seite->state().spieler().gestartet());
+    EXPECT_TRUE(platz->isVisibleTo(seite));
+    EXPECT_TRUE(platz->isAncestorOf(flaeche));
+    EXPECT_LE(platz->height(), 405);
+    EXPECT_EQ(spieler->calls->filter(u"stop"_s).size(), 0);
     spieler->sendError(u"ffmpeg: http: HTTP error 404 Not Found"_s);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !text("vod-fehler").isEmpty(); }));
     EXPECT_EQ(text("vod-fehler"), u"Player error: ffmpeg: http: HTTP error 404 Not Found"_s);
-    EXPECT_GT(seite->findChild<QLabel *>(u"vod-fehler"_s)->mapTo(seite, QPoint()).y(),
-              video->mapTo(seite, QPoint()).y());
     h.waitForFrames();
     EXPECT_EQ(h.savePicture(u"vod_detail_playing"_s).size(), ScreenHarness::k720p);
 }
@@ -467,14 +482,49 @@ TEST_F(VodDetailScreenTvTest, OkPlaysTheFilmAndBackStopsItKeepsThePositionAndRet
     h.waitForFrames();
     EXPECT_EQ(h.savePicture(u"vod_detail_playing_tv"_s).size(), ScreenHarness::kTvScreen);
 
+    // A held forward key: one jump on the press, then 60 s a second until the real release.
+    h.press(Qt::Key_Right);
+    EXPECT_EQ(spieler->calls->filter(u"seek"_s).last(), u"seek 780000"_s);
+    spieler->sendPosition(std::chrono::minutes(13));
+    h.press(Qt::Key_Right, true);
+    EXPECT_EQ(spieler->calls->filter(u"seek"_s).last(), u"seek 840000"_s);
+    spieler->sendPosition(std::chrono::minutes(14));
+    h.release(Qt::Key_Right, true);
+    h.advanceMs(1'000);
+    EXPECT_EQ(spieler->calls->filter(u"seek"_s).last(), u"seek 900000"_s) << "a repeated release goes on";
+    spieler->sendPosition(std::chrono::minutes(15));
+    h.release(Qt::Key_Right);
+    const qsizetype seeks = spieler->calls->filter(u"seek"_s).size();
+    h.advanceMs(3'000);
+    EXPECT_EQ(spieler->calls->filter(u"seek"_s).size(), seeks) << "the real release ends it";
+
+    // Down shows the bar on play/pause; the arrows walk its controls.
+    h.advanceMs(PlayerLeisteState::kAusblendenMs);
+    auto *flaeche = seite->findChild<PlayerFlaeche *>();
+    EXPECT_FALSE(flaeche->leiste().sichtbar());
+    h.press(Qt::Key_Down);
+    EXPECT_TRUE(flaeche->leiste().sichtbar());
+    EXPECT_EQ(h.focusLabel(), u"play-btn"_s);
+    h.press(Qt::Key_Right);
+    EXPECT_EQ(h.focusLabel(), u"player-vorspulen"_s);
+    h.press(Qt::Key_Down);
+    EXPECT_EQ(h.focusLabel(), u"player-vorspulen"_s) << "down in the bar does nothing in full screen";
+    for (QWidget *k : flaeche->steuerung()->findChildren<QToolButton *>()) {
+        if (k->isVisibleTo(flaeche)) {
+            EXPECT_LE(k->mapTo(flaeche, QPoint(k->width(), 0)).x(), flaeche->width()) << k->objectName().toStdString();
+        }
+    }
+    h.waitForFrames();
+    EXPECT_EQ(h.savePicture(u"film_player_controls_tv"_s).size(), ScreenHarness::kTvScreen);
+
     h.press(Qt::Key_Escape);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !seite->state().spieler().gestartet(); }));
     h.waitForFrames();
     EXPECT_EQ(spieler->calls->last(), u"stop"_s);
     EXPECT_EQ(Navigator::instance().top(), seite.data()) << "Back stopped the film, the page stays";
     EXPECT_EQ(h.focusLabel(), u"poster-play"_s);
-    EXPECT_EQ(seite->findChild<QPushButton *>(u"poster-play"_s)->text(), u"Resume at 12:00"_s);
-    EXPECT_FALSE(seite->findChild<QWidget *>(u"video"_s)->isVisibleTo(seite));
+    EXPECT_EQ(seite->findChild<QPushButton *>(u"poster-play"_s)->text(), u"Resume at 15:00"_s);
+    EXPECT_FALSE(seite->findChild<QWidget *>(u"vod-video-platz"_s)->isVisibleTo(seite));
 }
 
 } // namespace

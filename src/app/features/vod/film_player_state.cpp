@@ -73,9 +73,10 @@ PlayerController &FilmPlayerState::controller()
     return *m_controller;
 }
 
-QWidget *FilmPlayerState::buildVideo()
+void FilmPlayerState::seek(Dauer stelle)
 {
-    return m_controller ? m_controller->buildVideo() : nullptr;
+    if (m_controller)
+        startDetached(springen(m_controller, stelle));
 }
 
 QCoro::Task<> FilmPlayerState::initPlayer()

@@ -101,8 +101,10 @@ public:
     /// True from 92 % on, and for films over 20 minutes within the last 2 minutes.
     bool nearEnd() const;
 
-    /// A new video view of the player; null before the player is made. The caller owns it.
-    QWidget *buildVideo();
+    /// The player; null before `initPlayer`.
+    PlayerController *player() const { return m_controller.get(); }
+    /// Seeks within the film that plays.
+    void seek(Dauer stelle);
 
 signals:
     /// Something the page shows changed.

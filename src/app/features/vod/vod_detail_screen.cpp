@@ -18,6 +18,8 @@
 #include "features/shared/fsk_badge.h"
 #include "features/shared/material_symbol.h"
 #include "features/shared/plakat_bild.h"
+#include "features/shared/player_flaeche.h"
+#include "features/shared/player_symbole.h"
 #include "features/shared/symbol_icon.h"
 #include "features/shared/text_label.h"
 #include "features/shared/trailer_screen.h"
@@ -89,13 +91,6 @@ VodDetailScreen::VodDetailScreen(VodItem film, XtreamClient client, bool autoPla
 
 void VodDetailScreen::spielerBereit()
 {
-    // The picture's view is made now, hidden, so that a start does not wait for its drawing surface.
-    m_video = m_state->spieler().buildVideo();
-    if (m_video) {
-        m_video->setParent(m_videoPlatz);
-        m_video->setFocusPolicy(Qt::NoFocus);
-        m_videoPlatz->layout()->addWidget(m_video);
-    }
     // The play button acts from now on; on a TV it takes the focus unless the film already started.
     if (!AppSettings::instance().tvMode || m_state->autoPlay() || m_state->spieler().gestartet())
         return;
@@ -105,17 +100,118 @@ void VodDetailScreen::spielerBereit()
     });
 }
 
+void VodDetailScreen::playerBauen()
+{
+    // Made at the first start only: a page that is passed through never makes a drawing surface.
+    FilmPlayerState *spieler = &m_state->spieler();
+    if (PlayerController *player = spieler->player(); player && !m_player) {
+        const L l = L::of(this);
+        m_qualitaet = new QToolButton(this);
+        m_qualitaet->setObjectName(QStringLiteral("player-qualitaet"));
+        setSymbol(m_qualitaet, kSymbolHighQuality, Qt::white);
+        m_qualitaet->setToolTip(l.liveChooseQuality());
+        connect(m_qualitaet, &QToolButton::clicked, this, [this] { startDetached(variantenBlattZeigen()); });
+        m_leistenDownload = new QToolButton(this);
+        m_leistenDownload->setObjectName(QStringLiteral("player-download"));
+        connect(m_leistenDownload, &QToolButton::clicked, this, [this] { startDetached(herunterladen()); });
+        for (QToolButton *k : {m_qualitaet, m_leistenDownload}) {
+            k->setFocusPolicy(Qt::StrongFocus);
+            k->setIconSize(QSize(24, 24));
+        }
+        PlayerLeisteQuelle quelle{[spieler] { return spieler->position(); }, [spieler] { return spieler->dauer(); },
+                                  [spieler](std::chrono::milliseconds d) { spieler->seek(d); },
+                                  [spieler] { return spieler->playing(); }};
+        PlayerFlaecheHaken haken;
+        haken.stoppen = [this] { startDetached(stoppen()); };
+        haken.vollbildUmschalten = [this] { vollbildUmschalten(); };
+        haken.vollbildVerlassen = [this] { vollbildVerlassen(); };
+        haken.neuStarten = [spieler] { startDetached(spieler->unterbauWechseln()); };
+        haken.fokusZurueck = [this] { m_play->setFocus(Qt::OtherFocusReason); };
+        haken.zusatz = {m_qualitaet, m_leistenDownload};
+        m_player = new PlayerFlaeche(*player, std::move(quelle), std::move(haken), m_state->scheduler(), m_videoPlatz);
+        m_videoPlatz->layout()->addWidget(m_player);
+        connect(&m_player->leiste(), &PlayerLeisteState::geaendert, this,
+                [this, spieler] { spieler->setLeisteSichtbar(m_player->leiste().sichtbar()); });
+    }
+}
+
 void VodDetailScreen::wiedergabeGestartet()
 {
-    spielerZeigen();
-    // The picture comes into view and holds the focus while the film plays, so that Back reaches the page.
-    afterFrame(this, [this] {
-        if (!m_state->spieler().gestartet())
-            return;
-        m_videoPlatz->setFocus(Qt::OtherFocusReason);
-        // With room below for the line of a player error.
-        m_flaeche->ensureWidgetVisible(m_videoPlatz, 0, 2 * kRand + m_fehler->fontMetrics().height());
-    });
+    playerBauen();
+    if (!m_player)
+        return;
+    // Every start is in full screen, with the bar shown and the picture focused.
+    m_player->leiste().stopSeekMode(false);
+    auffrischen();
+    m_player->leiste().showControls();
+    m_player->videoFokussieren();
+}
+
+void VodDetailScreen::varianteWaehlen(const VodItem &variante)
+{
+    if (m_player)
+        m_player->leiste().stopSeekMode(false);
+    startDetached(m_state->spieler().switchVariant(variante));
+}
+
+void VodDetailScreen::vollbildUmschalten()
+{
+    FilmPlayerState &spieler = m_state->spieler();
+    spieler.setVollbild(!spieler.vollbild());
+    m_player->leiste().showControls();
+    if (spieler.vollbild())
+        m_player->videoFokussieren();
+}
+
+void VodDetailScreen::vollbildVerlassen()
+{
+    // On a TV leaving full screen stops the film; on a desktop it goes on in the page.
+    if (AppSettings::instance().tvMode) {
+        m_player->leiste().stopSeekMode(false);
+        startDetached(stoppen());
+        return;
+    }
+    m_state->spieler().setVollbild(false);
+}
+
+void VodDetailScreen::vollbildAnwenden()
+{
+    const bool vollbild = m_player && m_state->spieler().gestartet() && m_state->spieler().vollbild();
+    if (vollbild == m_imVollbild)
+        return;
+    m_imVollbild = vollbild;
+    // The video area leaves its slot for the whole page and comes back; it stays in this window, so that its
+    // picture keeps its drawing context.
+    m_leiste->setVisible(!vollbild);
+    m_navigation->setVisible(!vollbild);
+    m_navigation->setAktiv(!vollbild);
+    if (vollbild) {
+        m_videoPlatz->layout()->removeWidget(m_player);
+        m_player->setParent(this);
+        layout()->addWidget(m_player);
+        m_player->show();
+    } else {
+        layout()->removeWidget(m_player);
+        m_player->setParent(m_videoPlatz);
+        m_videoPlatz->layout()->addWidget(m_player);
+        m_player->show();
+    }
+    // A TV window is full screen already; a desktop window becomes so and is given back as it was.
+    if (!AppSettings::instance().tvMode) {
+        QWidget *fenster = window();
+        if (vollbild) {
+            m_fensterVorher = fenster->windowState();
+            fenster->showFullScreen();
+        } else {
+            fenster->setWindowState(m_fensterVorher);
+        }
+    }
+    // Back in the page the picture comes to the top of the view, the line of a player error below it.
+    if (!vollbild && m_state->spieler().gestartet())
+        afterFrame(this, [this] {
+            m_flaeche->verticalScrollBar()->setValue(m_videoPlatz->mapTo(m_flaeche->widget(), QPoint()).y() -
+                                                     kRand / 2);
+        });
 }
 
 QCoro::Task<> VodDetailScreen::stoppen()
@@ -175,15 +271,9 @@ void VodDetailScreen::aufbauen()
     rumpfLage->setSpacing(16);
     rumpfLage->addWidget(aktionen(rumpf));
     m_videoPlatz = new QWidget(rumpf);
-    m_videoPlatz->setObjectName(QStringLiteral("video"));
-    m_videoPlatz->setFocusPolicy(Qt::StrongFocus);
-    // The focus mark of the picture is a white frame around it, never a veil over it.
-    m_videoPlatz->setAttribute(Qt::WA_StyledBackground);
-    m_videoPlatz->setStyleSheet(QStringLiteral("#video { background: black; border: %1px solid transparent; }"
-                                               "#video:focus { border-color: white; }")
-                                    .arg(FocusRing::kInset));
+    m_videoPlatz->setObjectName(QStringLiteral("vod-video-platz"));
     auto *videoLage = new QVBoxLayout(m_videoPlatz);
-    videoLage->setContentsMargins(FocusRing::kInset, FocusRing::kInset, FocusRing::kInset, FocusRing::kInset);
+    videoLage->setContentsMargins(0, 0, 0, 0);
     m_videoPlatz->hide();
     rumpfLage->addWidget(m_videoPlatz, 0, Qt::AlignHCenter);
     m_fehler = textZeile(QStringLiteral("vod-fehler"), TextStyle::body, rumpf);
@@ -352,6 +442,15 @@ void VodDetailScreen::auffrischen()
         fehler = l.livePlayerError(fehlerAnzeige(PlayerTexte::aktuell(), *spieler.fehler()));
     m_fehler->setText(fehler);
     m_fehler->setVisible(!fehler.isEmpty());
+    if (m_player) {
+        m_player->zeigen({spieler.playing(), spieler.buffering(), spieler.position(), spieler.dauer(),
+                          spieler.gestartet() && spieler.vollbild(), m_state->film().title()});
+        m_qualitaet->setVisible(m_state->varianten().size() >= 2);
+        setSymbol(m_leistenDownload, laedtHerunter ? MaterialSymbol::stop : MaterialSymbol::download,
+                  laedtHerunter ? AppAccent::errorColor() : QColor(Qt::white));
+        m_leistenDownload->setToolTip(laedtHerunter ? l.vsStopDownload() : l.vsDownloadMovie());
+    }
+    vollbildAnwenden();
     spielerZeigen();
 
     m_name->setText(film.title());
@@ -407,8 +506,7 @@ void VodDetailScreen::variantenZeigen()
         if (chip->isChecked())
             setSymbol(chip, MaterialSymbol::check);
         chip->setToolTip(variante.title());
-        connect(chip, &QPushButton::clicked, this,
-                [this, variante] { startDetached(m_state->spieler().switchVariant(variante)); });
+        connect(chip, &QPushButton::clicked, this, [this, variante] { varianteWaehlen(variante); });
         m_chipReihe->addWidget(new FocusRing(chip, m_chips));
         if (hatteFokus && chip->isChecked())
             chip->setFocus(Qt::OtherFocusReason);
@@ -517,7 +615,7 @@ QCoro::Task<> VodDetailScreen::variantenBlattZeigen()
         co_return;
     for (const VodItem &variante : varianten)
         if (QString::number(variante.streamId()) == *gewaehlt)
-            startDetached(m_state->spieler().switchVariant(variante));
+            varianteWaehlen(variante);
 }
 
 void VodDetailScreen::spielerZeigen()
@@ -527,7 +625,7 @@ void VodDetailScreen::spielerZeigen()
     const int hoehe = qRound(videoFlaechenHoehe(this));
     const int breite = std::min(hoehe * 16 / 9, std::max(0, width() - 2 * kRand));
     m_videoPlatz->setFixedSize(breite, breite * 9 / 16);
-    m_videoPlatz->setVisible(gestartet && m_video);
+    m_videoPlatz->setVisible(gestartet && m_player && !m_imVollbild);
 }
 
 void VodDetailScreen::resizeEvent(QResizeEvent *event)
@@ -541,13 +639,9 @@ void VodDetailScreen::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back) {
         event->accept();
-        FilmPlayerState &spieler = m_state->spieler();
-        // Back ends full screen: on a TV that stops the film, on a desktop it goes on in the page.
-        if (spieler.gestartet() && spieler.vollbild()) {
-            if (AppSettings::instance().tvMode)
-                startDetached(stoppen());
-            else
-                spieler.setVollbild(false);
+        // Back ends full screen first.
+        if (m_imVollbild) {
+            vollbildVerlassen();
             return;
         }
         if (Navigator::instance().top() == this)

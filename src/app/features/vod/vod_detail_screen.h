@@ -19,6 +19,7 @@ namespace tolvek {
 
 class ExternerPlayerKnopf;
 class FlowLayout;
+class PlayerFlaeche;
 class TextLabel;
 class TvDetailNavigation;
 
@@ -66,6 +67,11 @@ private:
     void spielerZeigen();
     void spielerBereit();
     void wiedergabeGestartet();
+    void playerBauen();
+    void varianteWaehlen(const VodItem &variante);
+    void vollbildUmschalten();
+    void vollbildVerlassen();
+    void vollbildAnwenden();
     QCoro::Task<> stoppen();
     void neuStarten(const VodItem &film, bool unterbau);
     QCoro::Task<> herunterladen();
@@ -85,7 +91,12 @@ private:
     ExternerPlayerKnopf *m_extern = nullptr;
     QWidget *m_trailerRing = nullptr;
     QWidget *m_videoPlatz = nullptr;
-    QPointer<QWidget> m_video;
+    PlayerFlaeche *m_player = nullptr;
+    QToolButton *m_qualitaet = nullptr;
+    QToolButton *m_leistenDownload = nullptr;
+    bool m_imVollbild = false;
+    /// How the window was before full screen took it (pointer mode).
+    Qt::WindowStates m_fensterVorher;
     QLabel *m_fehler = nullptr;
     QLabel *m_name = nullptr;
     QLabel *m_datum = nullptr;

@@ -132,12 +132,14 @@ public:
     /// "<h> Std. <m> Min.", or "<m> Min." below one hour.
     static QString laufzeitLabel(int sekunden);
 
+    /// The page's timers.
+    Scheduler &scheduler() const;
+
 signals:
     /// Something the page shows has changed.
     void changed();
 
 private:
-    Scheduler &scheduler() const;
     TmdbClient tmdb() const;
     bool mitSchluessel() const;
     /// Whether the active profile may see `film` among the variants and next parts.
