@@ -402,6 +402,7 @@ TEST(EpgGuideScreen, OnATelevisionTheCursorWalksTheBlocksAndUpFromTheTopReachesT
               u"arte • %1–%2"_s.arg(shown.start().toString(u"HH:mm"_s), shown.end().toString(u"HH:mm"_s)));
     EXPECT_EQ(labelText(sheet, u"epg-programme-text"_s), *shown.description);
     EXPECT_EQ(h.focusLabel(), u"epg-watch"_s);
+    h.savePicture(u"epg_programme_sheet_tv"_s);
     h.press(Qt::Key_Escape);
     EXPECT_EQ(openDialog<EpgProgrammeSheet>(u"epg-programme"_s), nullptr);
     h.press(Qt::Key_Escape);
@@ -696,6 +697,7 @@ TEST(EpgGuideScreen, ASearchHitJumpsToItsRowGlidesToItsStartAndOpensItsDetails)
     auto *sheet = openDialog<EpgProgrammeSheet>(u"epg-programme"_s);
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(labelText(sheet, u"epg-programme-title"_s), u"Breaking News Special"_s);
+    h.savePicture(u"epg_programme_sheet"_s);
     sheet->closeNow();
     h.waitForFrames();
 

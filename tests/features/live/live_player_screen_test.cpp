@@ -27,6 +27,7 @@
 #include "support/silent_engine.h"
 
 #include <QCheckBox>
+#include <QDialog>
 #include <QLabel>
 #include <QPointingDevice>
 #include <QPushButton>
@@ -939,7 +940,11 @@ void drueckeInDenLeisten(LivePlayerScreen *screen, QAbstractButton *knopf)
 template <class T> T *offen(test::ScreenHarness &h)
 {
     h.waitForFrames();
-    return h.window()->findChild<T *>();
+    // A dialog closed by a press from here waits for its deletion: the one on screen is the shown one.
+    for (QDialog *d : h.window()->findChildren<QDialog *>())
+        if (auto *dialog = dynamic_cast<T *>(d); dialog && d->isVisible())
+            return dialog;
+    return nullptr;
 }
 
 TEST(LivePlayerScreen, TheRecordingSheetStartsARecordingWhoseBadgeFollowsItsProgress)

@@ -630,6 +630,8 @@ TEST_F(LiveScreenTest, ClosingTheScreenDuringTheQuestionLeavesEverythingAsItWas)
     ASSERT_TRUE(dialog);
     delete m_screen;
     h.waitForFrames();
+    // Deleted from outside any event, the question's own deletion waits for an event loop; this is its turn.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(dialog) << "the question goes with its screen";
     EXPECT_EQ(m_profiles.favoritesFor(), (QList<qint64>{4}));
     EXPECT_EQ(AppSettings::instance().favoritenHinweisFuer, u"p2"_s) << "asked again next time";

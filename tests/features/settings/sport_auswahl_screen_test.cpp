@@ -131,8 +131,9 @@ protected:
     static AntwortDialog *dialog(const QString &name)
     {
         for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *d = dynamic_cast<AntwortDialog *>(w); d && d->objectName() == name && d->isVisible())
-                return d;
+            for (AntwortDialog *d : w->findChildren<AntwortDialog *>(name))
+                if (d->isVisible())
+                    return d;
         return nullptr;
     }
     // Presses `key` until the focus is on `name`, at most `mal` times.

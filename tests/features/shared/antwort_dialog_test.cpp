@@ -16,6 +16,7 @@
 #include <QCoro/QCoroTask>
 #include <QFrame>
 #include <QLabel>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -102,6 +103,68 @@ TEST_F(AntwortDialogTest, EveryDialogLiesInsideTheFramesInnerArea)
         h.press(Qt::Key_Back);
         EXPECT_EQ(offen(), nullptr) << name << ": Back closes it";
     }
+}
+
+// A dialog is a layer of the window, so a display without a compositor shows what it dims, not black: the
+// window's own picture holds the shade over the page. The layer keeps the focus among its controls while it shows,
+// whatever a page beneath asks for, and gives it back to the control it was opened from.
+TEST_F(AntwortDialogTest, ADialogDimsTheWindowItLiesInAndGivesTheFocusBack)
+{
+    seite->setAutoFillBackground(true);
+    QPalette weiss = seite->palette();
+    weiss.setColor(QPalette::Window, Qt::white);
+    seite->setPalette(weiss);
+    auto *knopf = new QPushButton(QStringLiteral("Open"), seite);
+    knopf->move(120, 80);
+    knopf->show();
+    knopf->setFocus();
+    h.waitForFrames();
+    auto *dialog = new AntwortDialog(knopf, QStringLiteral("frage"));
+    dialog->setTitel(QStringLiteral("Delete?"));
+    dialog->addTextButton(QStringLiteral("Cancel"), QStringLiteral("frage-nein"));
+    dialog->addMainButton(QStringLiteral("Delete"), QStringLiteral("frage-ja"), QStringLiteral("ja"));
+    dialog->open();
+    h.waitForFrames();
+    EXPECT_FALSE(dialog->isWindow());
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("frage-ja")) << "the main button's focus";
+    knopf->setFocus();
+    EXPECT_TRUE(dialog->isAncestorOf(QApplication::focusWidget())) << "a page beneath cannot take the keys";
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("frage-ja")) << "back where it was";
+    const QPoint frei = h.window()->mapFromGlobal(seite->mapToGlobal(QPoint(20, 20)));
+    const QColor gedimmt = h.window()->grab().toImage().pixelColor(frei);
+    EXPECT_LT(gedimmt.lightness(), 200) << "dimmed";
+    EXPECT_GT(gedimmt.lightness(), 60) << "not black";
+    for (int i = 0; i < 4; ++i) {
+        h.press(Qt::Key_Tab);
+        EXPECT_TRUE(dialog->isAncestorOf(QApplication::focusWidget())) << "Tab goes round the layer's controls";
+    }
+    h.press(Qt::Key_Escape);
+    h.waitForFrames();
+    EXPECT_EQ(QApplication::focusWidget(), knopf) << "the focus is back where the dialog was opened";
+}
+
+// A dialog beneath that closes first (answered by the one over it) leaves the focus to go back past it.
+TEST_F(AntwortDialogTest, ClosedBeneathADialogTheFocusStillFindsItsWayBack)
+{
+    auto *knopf = new QPushButton(QStringLiteral("Open"), seite);
+    knopf->show();
+    knopf->setFocus();
+    h.waitForFrames();
+    auto *unten = new AntwortDialog(knopf, QStringLiteral("unten"));
+    unten->addMainButton(QStringLiteral("OK"), QStringLiteral("unten-ja"), QStringLiteral("ja"));
+    unten->open();
+    h.waitForFrames();
+    auto *oben = new AntwortDialog(unten->tafel(), QStringLiteral("oben"));
+    oben->addMainButton(QStringLiteral("OK"), QStringLiteral("oben-ja"), QStringLiteral("ja"));
+    oben->open();
+    h.waitForFrames();
+    ASSERT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("oben-ja"));
+    h.advanceMs(FokusKnopf::kRetakeMs * 2);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("oben-ja")) << "the one beneath waits";
+    unten->closeNow();
+    oben->closeNow();
+    h.waitForFrames();
+    EXPECT_EQ(QApplication::focusWidget(), knopf);
 }
 
 // The border can change while a dialog is open (the picture-border settings): its panel follows.

@@ -5,7 +5,6 @@
 #include "core/profiles/profile_manager.h"
 #include "core/utils/detached_task.h"
 #include "features/settings/profil_zeile.h"
-#include "features/shared/after_frame.h"
 #include "features/shared/focus_ring.h"
 #include "features/shared/pin_dialog.h"
 #include "features/shared/profile_avatars.h"
@@ -146,16 +145,6 @@ void ProfilImportDialog::neuZeichnen(bool fokusHolen)
     if (war) {
         QWidget *ziel = neuerFokus ? neuerFokus : findChild<QWidget *>(QStringLiteral("profil-import-los"));
         ziel->setFocus(Qt::OtherFocusReason);
-        // Right after a question over it closed the dialog is not yet the active window again, and its activation
-        // would hand the focus to its first control: the focus is set once more after it.
-        if (!isActiveWindow()) {
-            activateWindow();
-            const QPointer<QWidget> nachher(ziel);
-            afterFrame(this, [nachher] {
-                if (nachher)
-                    nachher->setFocus(Qt::OtherFocusReason);
-            });
-        }
     }
 }
 

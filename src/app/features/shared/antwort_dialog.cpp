@@ -53,14 +53,15 @@ int heightAt(const QWidget *widget, int width)
 } // namespace
 
 AntwortDialog::AntwortDialog(QWidget *requester, const QString &name, Closing closing)
-    : QDialog(requester->window(), Qt::Dialog | Qt::FramelessWindowHint), m_closing(closing), m_tafel(new QFrame(this)),
-      m_symbol(new TextLabel(m_tafel)), m_titel(new TextLabel(m_tafel)), m_koerper(new QWidget), m_flaeche(new QScrollArea),
-      m_inhaltFlaeche(new QWidget), m_inhalt(new QVBoxLayout(m_inhaltFlaeche)), m_aktionenZeile(new QWidget),
+    : QDialog(requester->window()), m_closing(closing), m_tafel(new QFrame(this)), m_symbol(new TextLabel(m_tafel)),
+      m_titel(new TextLabel(m_tafel)), m_koerper(new QWidget), m_flaeche(new QScrollArea), m_inhaltFlaeche(new QWidget),
+      m_inhalt(new QVBoxLayout(m_inhaltFlaeche)), m_aktionenZeile(new QWidget),
       m_aktionen(new QHBoxLayout(m_aktionenZeile)), m_gruppe(nullptr), m_rahmen(frameBeneath(requester->window()))
 {
     m_promise.start();
+    // A child of the window: the shade is painted over what the window shows, not left to a compositor.
+    setWindowFlags(Qt::Widget);
     setObjectName(name);
-    setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose);
     const AppAccent accent = AppAccent::byName(ProfileManager::instance().effectiveAccent());
     QColor rand = accent.primary();
@@ -116,9 +117,10 @@ AntwortDialog::AntwortDialog(QWidget *requester, const QString &name, Closing cl
         if (const Observable<BildRandInfo> *info = BildRandInfo::maybeOf(m_rahmen))
             connect(info, &ObservableSignal::changed, this, [this] { placePanel(); });
     // The focused control always in view, however it got the focus.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
         if (now && m_inhaltFlaeche->isAncestorOf(now))
             showAround(now);
+        holdFocus(old, now);
     });
     followWindow();
 }
@@ -235,13 +237,83 @@ void AntwortDialog::done(int result)
     if (m_closing == Closing::never && !m_closingNow)
         return;
     antworte(std::nullopt);
-    // A dialog above that closed just now (the keyboard whose OK answered this one) asked for this one to be
-    // activated; until that arrives no window is active, and the window beneath must take the keys all the same.
-    const bool aktiv = isActiveWindow() || !QApplication::activeWindow();
+    const bool hatteFokus = isAncestorOf(QApplication::focusWidget());
     QDialog::done(result);
-    // The window beneath (a dialog under a keyboard, say) takes the keys again, its focus where it was.
-    if (aktiv && parentWidget() && parentWidget()->isVisible())
-        parentWidget()->activateWindow();
+    if (!hatteFokus) {
+        // A dialog over this one (a keyboard whose answer closed it) gives the focus back to where this one had it.
+        for (QDialog *dialog : parentWidget()->findChildren<QDialog *>(Qt::FindDirectChildrenOnly))
+            if (auto *oben = dynamic_cast<AntwortDialog *>(dialog);
+                oben && oben->m_vorher && isAncestorOf(oben->m_vorher))
+                oben->m_vorher = m_vorher;
+        return;
+    }
+    // What lay beneath (a dialog under a keyboard, say) takes the keys again, its focus where it was; a hidden
+    // control never keeps them.
+    if (m_vorher && m_vorher->isVisible())
+        m_vorher->setFocus(Qt::ActiveWindowFocusReason);
+    else if (QWidget *fokus = QApplication::focusWidget(); fokus && isAncestorOf(fokus))
+        fokus->clearFocus();
+}
+
+void AntwortDialog::setVisible(bool visible)
+{
+    if (visible && !isVisible()) {
+        if (QWidget *fokus = QApplication::focusWidget(); fokus && !isAncestorOf(fokus))
+            m_vorher = fokus;
+        // On top of the window's pages and of any dialog shown before, before anything takes the focus.
+        raise();
+    }
+    QDialog::setVisible(visible);
+    if (!visible)
+        return;
+    // A window takes the focus on activation; a layer takes it itself, unless a control took it while showing:
+    // the control the dialog chose before it showed, else the layer until its main button takes it after the
+    // first frame, else its first control.
+    if (!isAncestorOf(QApplication::focusWidget())) {
+        QWidget *ziel = m_erster && m_erster->isVisible() && m_erster->isEnabled() ? m_erster.data() : this;
+        ziel->setFocus(Qt::ActiveWindowFocusReason);
+    }
+    afterFrame(this, [this] {
+        if (!isVisible() || QApplication::focusWidget() != this)
+            return;
+        for (const FokusKnopf *knopf : findChildren<FokusKnopf *>())
+            if (knopf->isVisible())
+                return;
+        if (QWidget *erster = ersterHalt())
+            erster->setFocus(Qt::ActiveWindowFocusReason);
+    });
+}
+
+void AntwortDialog::holdFocus(QWidget *old, QWidget *now)
+{
+    if (!isVisible()) {
+        // A control asked for the focus while the dialog is built or waits to show: it gets it when the dialog
+        // shows, and until then the keys stay where they were.
+        if (now && isAncestorOf(now)) {
+            m_erster = now;
+            if (old && !isAncestorOf(old) && old->isVisible())
+                old->setFocus(Qt::OtherFocusReason);
+            else
+                now->clearFocus();
+        }
+        return;
+    }
+    // Only the dialog on top holds the keys, and only against what lies beneath it in its window: a menu or
+    // another window opened from it keeps its focus.
+    if (topDialogLayer(parentWidget()) != this || (now && now->window() != window()))
+        return;
+    if (now && (now == this || isAncestorOf(now)))
+        return;
+    // A page beneath asked for the focus, or the focused control went away: it comes back to the layer.
+    QWidget *zurueck =
+        old && (old == this || isAncestorOf(old)) && old->isVisible() && old->isEnabled() ? old : ersterHalt();
+    (zurueck ? zurueck : this)->setFocus(Qt::OtherFocusReason);
+}
+
+QWidget *AntwortDialog::ersterHalt() const
+{
+    const QList<QWidget *> stopps = traversableDescendants(m_tafel);
+    return stopps.isEmpty() ? nullptr : stopps.first();
 }
 
 void AntwortDialog::antworte(std::optional<QString> text)
@@ -264,13 +336,25 @@ bool AntwortDialog::event(QEvent *event)
 
 bool AntwortDialog::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == parentWidget() && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
         followWindow();
     // Content that changes its size (a text, a part shown or hidden) resizes the panel.
     if ((watched == m_tafel || watched == m_inhaltFlaeche || watched == m_aktionenZeile) &&
         event->type() == QEvent::LayoutRequest)
         afterFrame(this, [this] { placePanel(); });
     return QDialog::eventFilter(watched, event);
+}
+
+bool AntwortDialog::focusNextPrevChild(bool next)
+{
+    const QList<QWidget *> stopps = traversableDescendants(m_tafel);
+    if (stopps.isEmpty())
+        return false;
+    const qsizetype hier = stopps.indexOf(QApplication::focusWidget());
+    const qsizetype n = stopps.size();
+    const qsizetype dort = hier < 0 ? (next ? 0 : n - 1) : (hier + (next ? 1 : n - 1)) % n;
+    stopps.at(dort)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 void AntwortDialog::showAround(QWidget *focus)
@@ -318,7 +402,8 @@ void AntwortDialog::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     default:
-        QDialog::keyPressEvent(event);
+        // The keys stay with the layer, as they stayed with the dialog's window: nothing beneath acts on them.
+        event->accept();
     }
 }
 
@@ -343,8 +428,7 @@ void AntwortDialog::resizeEvent(QResizeEvent *event)
 
 void AntwortDialog::followWindow()
 {
-    const QWidget *fenster = parentWidget();
-    setGeometry(QRect(fenster->mapToGlobal(QPoint(0, 0)), fenster->size()));
+    setGeometry(parentWidget()->rect());
 }
 
 void AntwortDialog::placePanel()

@@ -26,12 +26,15 @@ class BildRahmen;
 class FocusWrap;
 class FokusKnopf;
 
-/// The one base of every dialog. It lies over the whole window of the widget that asks for it (a dialog's window
-/// too), dims it, and lays its panel in the middle of the overscan frame's inner area, so that no title or button
-/// falls into the band a television cuts off. The panel holds a title, the content and a row of actions; one
-/// arrow-key group runs over content and actions, and where the panel would be taller than the room the content
-/// scrolls, the focused control always in view. The dialog answers a text once, or none when it closes without
-/// one: Back and Escape close it, a click beside the panel too, unless its kind forbids that.
+/// The one base of every dialog. It is a layer inside the window of the widget that asks for it, not a window of
+/// its own: a television box's display has no compositor that could show a translucent window's shade, and would
+/// draw it solid black. The layer covers the whole window (over an earlier dialog too), dims it, holds the keys and
+/// the focus while it shows and gives the focus back to where it was when it closes. It lays its panel in the
+/// middle of the overscan frame's inner area, so that no title or button falls into the band a television cuts
+/// off. The panel holds a title, the content and a row of actions; one arrow-key group runs over content and
+/// actions, and where the panel would be taller than the room the content scrolls, the focused control always in
+/// view. The dialog answers a text once, or none when it closes without one: Back and Escape close it, a click
+/// beside the panel too, unless its kind forbids that.
 class AntwortDialog : public QDialog
 {
 public:
@@ -98,6 +101,7 @@ public:
     QRect innerArea() const;
 
     void done(int result) override;
+    void setVisible(bool visible) override;
 
 protected:
     /// The first answer counts; later ones change nothing.
@@ -107,6 +111,8 @@ protected:
 
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    /// Tab and Backtab go round the layer's controls, as they would inside a window.
+    bool focusNextPrevChild(bool next) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
@@ -114,6 +120,10 @@ protected:
 
 private:
     void followWindow();
+    /// Takes the focus back from what lies beneath while this dialog is the one on top.
+    void holdFocus(QWidget *old, QWidget *now);
+    /// The first control of the panel the focus can land on; null when there is none.
+    QWidget *ersterHalt() const;
     void placePanel();
     /// Scrolls the focused control into view, and on to the content's end (or start) where no other control
     /// lies below (above) it.
@@ -139,6 +149,10 @@ private:
     QHBoxLayout *m_aktionen;
     FocusWrap *m_gruppe;
     QPointer<BildRahmen> m_rahmen;
+    /// The control that had the focus before the layer showed.
+    QPointer<QWidget> m_vorher;
+    /// The control that asked for the focus before the layer showed.
+    QPointer<QWidget> m_erster;
     QMargins m_outer = kOuterMargins;
     std::optional<int> m_contentWidth;
     bool m_sheet = false;

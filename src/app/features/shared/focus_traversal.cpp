@@ -4,6 +4,7 @@
 #include "features/shared/tv_focus_scope.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QScrollArea>
 #include <QVariant>
 #include <cmath>
@@ -93,10 +94,27 @@ QList<QWidget *> traversableDescendants(const QWidget *scope)
 
 QWidget *nearestFocusScope(QWidget *widget)
 {
+    // A dialog is a layer inside its window: the controls beneath it are out of reach.
     for (QWidget *w = widget ? widget->parentWidget() : nullptr; w; w = w->parentWidget())
-        if (qobject_cast<TvFocusScope *>(w))
+        if (qobject_cast<TvFocusScope *>(w) || qobject_cast<QDialog *>(w))
             return w;
     return widget ? widget->window() : nullptr;
+}
+
+QWidget *topDialogLayer(const QWidget *window)
+{
+    // The children's order is their stacking order: the last one lies on top.
+    const QObjectList &kinder = window->children();
+    for (auto it = kinder.crbegin(); it != kinder.crend(); ++it)
+        if (auto *dialog = qobject_cast<QDialog *>(*it); dialog && !dialog->isWindow() && dialog->isVisible())
+            return dialog;
+    return nullptr;
+}
+
+bool coveredByDialogLayer(const QWidget *widget)
+{
+    const QWidget *oben = topDialogLayer(widget->window());
+    return oben && oben != widget && !oben->isAncestorOf(widget);
 }
 
 std::optional<FocusDirection> directionOfKey(int key)

@@ -22,8 +22,14 @@ bool isTraversable(const QWidget *widget);
 /// The traversable descendants of `scope`, in child order.
 QList<QWidget *> traversableDescendants(const QWidget *scope);
 
-/// The nearest `TvFocusScope` around `widget`, else its window; null for null.
+/// The nearest `TvFocusScope` or dialog around `widget`, else its window; null for null.
 QWidget *nearestFocusScope(QWidget *widget);
+
+/// The dialog that holds the keys of `window`: of the dialogs lying in it as layers, the shown one on top; null
+/// when none shows.
+QWidget *topDialogLayer(const QWidget *window);
+/// A dialog layer lies over `widget`: the keys are not for it while that shows.
+bool coveredByDialogLayer(const QWidget *widget);
 
 enum class FocusDirection { up, down, left, right };
 

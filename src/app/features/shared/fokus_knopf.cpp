@@ -65,11 +65,13 @@ void FokusKnopf::holen()
 {
     QWidget *ziel = m_stellvertreter ? (*m_stellvertreter)() : this;
     QWidget *focus = QApplication::focusWidget();
-    if (!ziel || focus == ziel)
+    // A dialog opened over this one holds the keys until it closes.
+    if (!ziel || focus == ziel || coveredByDialogLayer(this))
         return;
-    // The user may have moved to another control of the dialog.
+    // The user may have moved to another control of the dialog; a dialog that holds the focus itself has none
+    // chosen yet.
     const QWidget *dialog = nearestFocusScope(this);
-    if (dialog && focus && dialog->isAncestorOf(focus))
+    if (dialog && focus && focus != dialog && dialog->isAncestorOf(focus))
         return;
     ziel->setFocus(Qt::OtherFocusReason);
 }

@@ -13,8 +13,8 @@ void fuelle(QPushButton *button);
 
 /// The filled main button of a dialog ("dialog-hauptknopf"). It takes the focus after its first frame and,
 /// every 150 ms while it is shown, again whenever the focus has left its dialog (its nearest focus scope, else
-/// its window); a focus on another control of the dialog stays. A button with a stand-in hands that focus to the
-/// stand-in instead. Without a press operation it is disabled.
+/// its window); a focus on another control of the dialog stays, and so does a focus in a dialog lying over it.
+/// A button with a stand-in hands that focus to the stand-in instead. Without a press operation it is disabled.
 class FokusKnopf : public QPushButton
 {
     Q_OBJECT
