@@ -5,7 +5,7 @@
 #include "core/profiles/media_progress.h"
 #include "core/profiles/profile.h"
 #include "core/utils/linked_hash.h"
-#include "features/start/start_tafeln.h"
+#include "features/start/start_katalog.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>

@@ -4,14 +4,9 @@
 #include "core/diagnostics/crash_log.h"
 #include "core/metadata/fsk_cache.h"
 #include "core/metadata/new_items_tracker.h"
-#include "core/profiles/kids_filter.h"
 #include "core/utils/clock.h"
-#include "core/xtream/vod_library.h"
-#include "core/xtream/xtream_client.h"
 
-#include <QHash>
 #include <QRegularExpression>
-#include <QSet>
 
 #include <algorithm>
 
@@ -30,21 +25,7 @@ bool inKategorien(const std::optional<QString> &kategorie, const QStringList &er
     return erlaubt.isEmpty() || (kategorie && erlaubt.contains(*kategorie));
 }
 
-bool hatBild(const std::optional<QString> &adresse)
-{
-    return adresse && !adresse->isEmpty();
-}
-
 } // namespace
-
-QHash<qint64, QString> serienStaende(const QList<SeriesItem> &serien)
-{
-    QHash<qint64, QString> staende;
-    staende.reserve(serien.size());
-    for (const SeriesItem &serie : serien)
-        staende.insert(serie.seriesId(), serie.lastModified());
-    return staende;
-}
 
 QString Tafel::schluessel() const
 {
@@ -85,12 +66,6 @@ std::optional<double> Tafel::bewertung() const
     return film() ? film()->rating() : serie()->rating();
 }
 
-StartQuelle StartQuelle::vom(const XtreamClient &client)
-{
-    return {[]() { return VodLibrary::instance().get(); }, [client]() { return client.getSeries(); },
-            [client](VodItem film) { return client.getVodDetails(std::move(film)); }};
-}
-
 QCoro::Task<std::optional<QList<Tafel>>> tafelnSammeln(StartQuelle quelle, Profile profil, QString konto,
                                                        const Clock *clock, QPointer<QObject> seite,
                                                        std::function<void(StartSchritt)> schritt)
@@ -99,63 +74,50 @@ QCoro::Task<std::optional<QList<Tafel>>> tafelnSammeln(StartQuelle quelle, Profi
         if (schritt)
             schritt(s);
     };
+    // What was gathered before a failure is still shown.
+    const auto abgebrochen = [](const ProviderError &fehler) {
+        CrashLog::note(QStringLiteral("Startseite: Laden abgebrochen: ") + fehler.message);
+    };
     const std::chrono::milliseconds fenster = profil.startFenster();
     NewItemsTracker &tracker = NewItemsTracker::instance();
     QList<GesammelteTafel> gesammelt;
-    try {
-        co_await FskCache::instance().init();
-        if (!seite)
+    co_await FskCache::instance().init();
+    if (!seite)
+        co_return std::nullopt;
+    bool weiter = true;
+    if (profil.startFilme) {
+        melden(StartSchritt::filme);
+        const std::optional<ProviderResult<QList<VodItem>>> filme = co_await startFilmeHolen(quelle, konto, seite);
+        if (!filme)
             co_return std::nullopt;
-        if (profil.startFilme) {
-            melden(StartSchritt::filme);
-            const ProviderResult<QList<VodItem>> filme = co_await quelle.filme();
-            if (!seite)
-                co_return std::nullopt;
-            if (!filme.ok())
-                throw std::runtime_error(filme.error->message.toStdString());
-            QHash<qint64, std::optional<QDateTime>> hinzu;
-            hinzu.reserve(filme.value.size());
-            for (const VodItem &film : filme.value)
-                hinzu.insert(film.streamId(), film.added());
-            co_await tracker.syncVod(std::move(hinzu), konto, true);
-            if (!seite)
-                co_return std::nullopt;
-            const qint64 jetzt = clock->nowMs();
-            for (const VodItem &film : filme.value) {
-                if (!hatBild(film.icon()) || film.adult() ||
-                    !inKategorien(film.categoryId(), profil.startFilmKategorien) ||
-                    !KidsFilter::allowsRating(profil, FskCache::instance().movieFsk(film.streamId())) ||
-                    !NewItemsTracker::isFresh(tracker.firstSeenMovie(film.streamId()), jetzt, fenster))
-                    continue;
-                const std::optional<QDateTime> added = film.added();
-                gesammelt.append(
-                    {Tafel(film), added ? added->toMSecsSinceEpoch() : tracker.firstSeenMovie(film.streamId())});
-            }
+        weiter = filme->ok();
+        if (!weiter)
+            abgebrochen(*filme->error);
+        const qint64 jetzt = clock->nowMs();
+        for (const VodItem &film : filme->value) {
+            if (!startFilmZeigbar(film, profil) || !inKategorien(film.categoryId(), profil.startFilmKategorien) ||
+                !NewItemsTracker::isFresh(tracker.firstSeenMovie(film.streamId()), jetzt, fenster))
+                continue;
+            const std::optional<QDateTime> added = film.added();
+            gesammelt.append(
+                {Tafel(film), added ? added->toMSecsSinceEpoch() : tracker.firstSeenMovie(film.streamId())});
         }
-        if (profil.startSerien) {
-            melden(StartSchritt::serien);
-            const ProviderResult<QList<SeriesItem>> serien = co_await quelle.serien();
-            if (!seite)
-                co_return std::nullopt;
-            if (!serien.ok())
-                throw std::runtime_error(serien.error->message.toStdString());
-            QHash<qint64, QString> staende = serienStaende(serien.value);
-            co_await tracker.syncSeries(std::move(staende), konto, true);
-            if (!seite)
-                co_return std::nullopt;
-            const qint64 jetzt = clock->nowMs();
-            for (const SeriesItem &serie : serien.value) {
-                const qint64 gesehen = tracker.firstSeenSeries(serie.seriesId());
-                if (!hatBild(serie.cover()) || !inKategorien(serie.categoryId(), profil.startSerienKategorien) ||
-                    !KidsFilter::allowsRating(profil, FskCache::instance().seriesFsk(serie.seriesId())) ||
-                    !NewItemsTracker::isFresh(gesehen, jetzt, fenster))
-                    continue;
-                gesammelt.append({Tafel(serie), gesehen});
-            }
+    }
+    if (weiter && profil.startSerien) {
+        melden(StartSchritt::serien);
+        const std::optional<ProviderResult<QList<SeriesItem>>> serien = co_await startSerienHolen(quelle, konto, seite);
+        if (!serien)
+            co_return std::nullopt;
+        if (!serien->ok())
+            abgebrochen(*serien->error);
+        const qint64 jetzt = clock->nowMs();
+        for (const SeriesItem &serie : serien->value) {
+            const qint64 gesehen = tracker.firstSeenSeries(serie.seriesId());
+            if (!startSerieZeigbar(serie, profil) || !inKategorien(serie.categoryId(), profil.startSerienKategorien) ||
+                !NewItemsTracker::isFresh(gesehen, jetzt, fenster))
+                continue;
+            gesammelt.append({Tafel(serie), gesehen});
         }
-    } catch (const std::exception &e) {
-        // What was gathered before the failure is still shown.
-        CrashLog::note(QStringLiteral("Startseite: Laden abgebrochen: ") + QString::fromUtf8(e.what()));
     }
     std::stable_sort(gesammelt.begin(), gesammelt.end(),
                      [](const GesammelteTafel &a, const GesammelteTafel &b) { return a.zeitMs > b.zeitMs; });

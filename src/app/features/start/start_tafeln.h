@@ -3,10 +3,9 @@
 #include "core/models/series_item.h"
 #include "core/models/vod_item.h"
 #include "core/profiles/profile.h"
-#include "core/xtream/provider_result.h"
+#include "features/start/start_katalog.h"
 
 #include <QCoro/QCoroTask>
-#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QSizeF>
@@ -21,7 +20,6 @@ namespace tolvek {
 
 class AppSettings;
 class Clock;
-class XtreamClient;
 
 /// One board of the showcase start page: a film or a series that is new on the provider.
 class Tafel
@@ -52,22 +50,8 @@ private:
     std::variant<VodItem, SeriesItem> m_inhalt;
 };
 
-/// Where the start page gets its catalogue: the whole film list, the whole series list and one film's details.
-struct StartQuelle
-{
-    std::function<QCoro::Task<ProviderResult<QList<VodItem>>>()> filme;
-    std::function<QCoro::Task<ProviderResult<QList<SeriesItem>>>()> serien;
-    std::function<QCoro::Task<ProviderResult<VodItem>>(VodItem)> details;
-
-    /// The film library's list, and the series and details of `client`.
-    static StartQuelle vom(const XtreamClient &client);
-};
-
 /// The most boards the page shows.
 inline constexpr int kHoechstensTafeln = 8;
-
-/// Each series' last change by its id, as the new-item tracker compares them with what it saw before.
-QHash<qint64, QString> serienStaende(const QList<SeriesItem> &serien);
 
 /// The list the start page is waiting for.
 enum class StartSchritt { filme, serien };
