@@ -361,6 +361,8 @@ const Quoted kQuoted[] = {
     {u"extPlayerButton"_s, u"Ext. player"_s, u"Ex. Player"_s},
     {u"bereicheUntenLeer"_s, u"Nothing — every section is in the sidebar."_s, u"Nichts — alle Bereiche stehen in der Leiste."_s},
     {u"setVideoScaleTitle"_s, u"Picture size during playback"_s, u"Bildgröße der Wiedergabe"_s},
+    {u"setNichtGespeichert"_s, u"The change could not be saved — nothing was stored."_s,
+     u"Die Änderung ließ sich nicht speichern — es wurde nichts gespeichert."_s},
     {u"libremove"_s, u"Remove"_s, u"Entfernen"_s},
     {u"hilfeTitle"_s, u"Help"_s, u"Hilfe"_s},
     {u"shWrongPin"_s, u"Wrong PIN."_s, u"Falsche PIN."_s},

@@ -35,13 +35,6 @@ using namespace tolvek;
 using namespace tolvek::test;
 using namespace Qt::StringLiterals;
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-QT_END_NAMESPACE
-
 namespace {
 
 constexpr char kErwachsene[] = R"({"profiles":[{"id":"anna","name":"Anna"}],"active":"anna"})";

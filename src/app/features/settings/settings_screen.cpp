@@ -99,25 +99,6 @@ protected:
     }
 };
 
-QString settingsZeilenName(SettingsZiel ziel)
-{
-    switch (ziel) {
-    case SettingsZiel::aufnahmen:
-        return QStringLiteral("settings-aufnahmen");
-    case SettingsZiel::extras:
-        return QStringLiteral("settings-extras");
-    case SettingsZiel::hilfe:
-        return QStringLiteral("settings-hilfe");
-    case SettingsZiel::zugaenge:
-        return QStringLiteral("settings-zugaenge");
-    case SettingsZiel::support:
-        return QStringLiteral("settings-support");
-    case SettingsZiel::wiedergabe:
-        return QStringLiteral("settings-wiedergabe");
-    }
-    return {};
-}
-
 } // namespace
 
 SettingsScreen::SettingsScreen(std::function<void()> zurueck, QWidget *parent)
@@ -180,7 +161,7 @@ void SettingsScreen::aufbauen()
     };
     const auto ziel = [&](SettingsZiel z, std::optional<MaterialSymbol> symbol, const QString &titel,
                           const QString &unterzeile) {
-        SettingsRow *row = zeile(settingsZeilenName(z), symbol, titel, unterzeile);
+        SettingsRow *row = zeile(QStringLiteral("settings-") + settingsZielName(z), symbol, titel, unterzeile);
         const QString name = row->objectName();
         connect(row, &SettingsRow::clicked, this,
                 [this, z, titel, name] { startDetached(oeffnen(settingsZielRoute(z, titel), name)); });

@@ -1,5 +1,6 @@
 #include "features/settings/settings_ziele.h"
 
+#include "features/settings/gruppe_wiedergabe_screen.h"
 #include "features/settings/settings_page.h"
 
 #include <QVBoxLayout>
@@ -7,25 +8,6 @@
 namespace tolvek {
 
 namespace {
-
-QString settingsZielName(SettingsZiel ziel)
-{
-    switch (ziel) {
-    case SettingsZiel::aufnahmen:
-        return QStringLiteral("aufnahmen");
-    case SettingsZiel::extras:
-        return QStringLiteral("extras");
-    case SettingsZiel::hilfe:
-        return QStringLiteral("hilfe");
-    case SettingsZiel::zugaenge:
-        return QStringLiteral("zugaenge");
-    case SettingsZiel::support:
-        return QStringLiteral("support");
-    case SettingsZiel::wiedergabe:
-        return QStringLiteral("wiedergabe");
-    }
-    return {};
-}
 
 /// The page of a target whose screen is not built yet: its title and nothing else. It holds the focus itself, so
 /// that the remote's Back leaves it.
@@ -43,11 +25,41 @@ public:
 
 } // namespace
 
+QString settingsZielName(SettingsZiel ziel)
+{
+    switch (ziel) {
+    case SettingsZiel::aufnahmen:
+        return QStringLiteral("aufnahmen");
+    case SettingsZiel::extras:
+        return QStringLiteral("extras");
+    case SettingsZiel::hilfe:
+        return QStringLiteral("hilfe");
+    case SettingsZiel::zugaenge:
+        return QStringLiteral("zugaenge");
+    case SettingsZiel::support:
+        return QStringLiteral("support");
+    case SettingsZiel::wiedergabe:
+        return QStringLiteral("wiedergabe");
+    case SettingsZiel::bildgroesse:
+        return QStringLiteral("bildgroesse");
+    case SettingsZiel::puffer:
+        return QStringLiteral("puffer");
+    case SettingsZiel::autostart:
+        return QStringLiteral("autostart");
+    }
+    return {};
+}
+
 Navigator::Route settingsZielRoute(SettingsZiel ziel, const QString &titel)
 {
-    return [ziel, titel](QWidget *parent) {
-        return new SettingsPlatzhalter(QStringLiteral("platzhalter-") + settingsZielName(ziel), titel, parent);
-    };
+    switch (ziel) {
+    case SettingsZiel::wiedergabe:
+        return [](QWidget *parent) { return new GruppeWiedergabeScreen(parent); };
+    default:
+        return [ziel, titel](QWidget *parent) {
+            return new SettingsPlatzhalter(QStringLiteral("platzhalter-") + settingsZielName(ziel), titel, parent);
+        };
+    }
 }
 
 } // namespace tolvek

@@ -6,8 +6,11 @@
 
 namespace tolvek {
 
-/// The pages of the settings root's rows that lead into a group or screen of its own.
-enum class SettingsZiel { aufnahmen, extras, hilfe, zugaenge, support, wiedergabe };
+/// The pages of the settings tree's rows that lead into a group or screen of its own.
+enum class SettingsZiel { aufnahmen, extras, hilfe, zugaenge, support, wiedergabe, bildgroesse, puffer, autostart };
+
+/// The target's name in labels: "aufnahmen", "extras", "hilfe", ….
+QString settingsZielName(SettingsZiel ziel);
 
 /// The route of `ziel`'s page. A page whose screen is not built yet is a plain settings page titled `titel`, the
 /// row's title, labelled "platzhalter-<name of the target>"; each screen takes its place here once it exists.
