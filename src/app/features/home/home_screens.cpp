@@ -10,6 +10,7 @@
 #include "features/settings/settings_screen.h"
 #include "features/start/kachel_start_screen.h"
 #include "features/start/start_screen.h"
+#include "features/vod/vod_list_screen.h"
 #include "l10n/app_localizations.h"
 
 #include <QEvent>
@@ -48,6 +49,8 @@ QWidget *HomeScreens::bauen(int bereich, bool kacheln, const BereichsRueckrufe &
         return new WeitereScreen(rueckrufe.weitere, rueckrufe.waehlen, parent);
     case Bereich::live:
         return new LiveScreen(parent);
+    case Bereich::vod:
+        return new VodListScreen(parent);
     case Bereich::sport:
         return new SportGuideLader(parent);
     case Bereich::radio:

@@ -156,13 +156,10 @@ QRectF SchaufensterPlakat::bildFlaeche() const
     return QRectF(0, 0, width(), std::max(0, height() - unten));
 }
 
-void SchaufensterPlakat::paintEvent(QPaintEvent *)
+PlakatBild::Stand SchaufensterPlakat::malePlakat(QPainter &p, const QRectF &bild, PlakatAbruf &abruf,
+                                                 const QString &adresse, int decodeBreite)
 {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
     const AppAccent akzent = AppAccent::byName(ProfileManager::instance().effectiveAccent());
-    const QRectF bild = bildFlaeche();
     QPainterPath form;
     form.addRoundedRect(bild, kSchaufensterRadius, kSchaufensterRadius);
     p.save();
@@ -170,13 +167,11 @@ void SchaufensterPlakat::paintEvent(QPaintEvent *)
     QColor tonung = akzent.primary();
     tonung.setAlphaF(0.15f);
     PlakatBild::Stand stand = PlakatBild::Stand::fehlgeschlagen;
-    if (!m_eintrag.bild.isEmpty())
-        stand =
-            m_abruf.malen(p, bild, m_eintrag.bild, SchaufensterReihe::kDecodeBreite, Qt::KeepAspectRatioByExpanding);
-    m_fehlt = stand == PlakatBild::Stand::fehlgeschlagen;
+    if (!adresse.isEmpty())
+        stand = abruf.malen(p, bild, adresse, decodeBreite, Qt::KeepAspectRatioByExpanding);
     if (stand != PlakatBild::Stand::gezeigt) {
         p.fillRect(bild, tonung);
-        if (m_fehlt) {
+        if (stand == PlakatBild::Stand::fehlgeschlagen) {
             const qreal seite = std::min<qreal>(40, bild.width() * 0.4);
             const QRectF symbol(bild.center() - QPointF(seite / 2, seite / 2), QSizeF(seite, seite));
             QColor farbe = akzent.primary();
@@ -185,6 +180,30 @@ void SchaufensterPlakat::paintEvent(QPaintEvent *)
         }
     }
     p.restore();
+    return stand;
+}
+
+QFont SchaufensterPlakat::titelSchrift(const QFont &basis)
+{
+    return schaufensterTitelSchrift(basis);
+}
+
+void SchaufensterPlakat::maleTitel(QPainter &p, const QRectF &box, const QString &titel, const QFont &basis)
+{
+    const QFont schrift = schaufensterTitelSchrift(basis);
+    p.setFont(schrift);
+    p.setPen(AppAccent::textColor());
+    p.drawText(box, Qt::AlignLeft | Qt::AlignTop, hoechstensZeilen(titel, schrift, int(box.width()), 2));
+}
+
+void SchaufensterPlakat::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF bild = bildFlaeche();
+    m_fehlt = malePlakat(p, bild, m_abruf, m_eintrag.bild, SchaufensterReihe::kDecodeBreite) ==
+              PlakatBild::Stand::fehlgeschlagen;
 
     qreal y = bild.bottom();
     if (const std::optional<qreal> anteil = balken()) {
@@ -194,15 +213,14 @@ void SchaufensterPlakat::paintEvent(QPaintEvent *)
         p.setBrush(QColor(255, 255, 255, 46));
         p.drawRoundedRect(spur, 3, 3);
         if (*anteil > 0) {
+            const AppAccent akzent = AppAccent::byName(ProfileManager::instance().effectiveAccent());
             p.setBrush(akzent.primary());
             p.drawRoundedRect(QRectF(spur.topLeft(), QSizeF(spur.width() * *anteil, spur.height())), 2, 2);
         }
         y += kSchaufensterBalken;
     }
     y += kSchaufensterLuecke;
-    p.setFont(schaufensterTitelSchrift(font()));
-    p.setPen(AppAccent::textColor());
-    p.drawText(QRectF(0, y, width(), height() - y), Qt::AlignLeft | Qt::AlignTop, titelZeilen());
+    maleTitel(p, QRectF(0, y, width(), height() - y), m_eintrag.titel, font());
     paintHover(this, kSchaufensterRadius);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/shared/plakat_bild.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -49,6 +51,15 @@ class SchaufensterPlakat : public QWidget
     Q_OBJECT
 public:
     SchaufensterPlakat(SchaufensterEintrag eintrag, PlakatAbruf &abruf, QWidget *parent = nullptr);
+
+    /// Paints a poster into `bild`: the picture clipped to rounded corners once it is decoded, else the tinted
+    /// placeholder, with the film symbol when there is no address or the picture could not be had. The poster grids'
+    /// delegates paint theirs this way too.
+    static PlakatBild::Stand malePlakat(QPainter &painter, const QRectF &bild, PlakatAbruf &abruf,
+                                        const QString &adresse, int decodeBreite);
+    /// The title's font, and the title on at most two lines, cut with an ellipsis, into `box`.
+    static QFont titelSchrift(const QFont &basis);
+    static void maleTitel(QPainter &painter, const QRectF &box, const QString &titel, const QFont &basis);
 
     /// How far the bar is filled, 0..1; none when no bar is drawn.
     std::optional<qreal> balken() const;
