@@ -28,16 +28,16 @@ using tolvek::VodItem;
 using tolvek::VodListScreen;
 using tolvek::VodSort;
 
-constexpr int kFilms = 100'000;
+constexpr int kScreenFilms = 100'000;
 
-QList<VodItem> catalogue()
+QList<VodItem> screenCatalogue()
 {
     QList<VodItem> films;
-    films.reserve(kFilms);
-    for (int i = 0; i < kFilms; ++i) {
+    films.reserve(kScreenFilms);
+    for (int i = 0; i < kScreenFilms; ++i) {
         VodItem::Fields f;
         f.streamId = i + 1;
-        f.title = QStringLiteral("Film %1 der Nacht").arg((i * 7919) % kFilms);
+        f.title = QStringLiteral("Film %1 der Nacht").arg((i * 7919) % kScreenFilms);
         f.url = QStringLiteral("http://127.0.0.1:9/movie/u/p/%1.mkv").arg(i + 1);
         f.icon = QStringLiteral("http://127.0.0.1:9/p/%1.jpg").arg(i + 1);
         f.categoryId = QString::number(200 + i % 80);
@@ -54,7 +54,7 @@ struct ShownScreen
     ShownScreen()
     {
         tolvek::AppSettings::instance().metadatenAutomatik = false;
-        static const QList<VodItem> films = catalogue();
+        static const QList<VodItem> films = screenCatalogue();
         tolvek::VodQuelle quelle;
         quelle.categories = []() -> QCoro::Task<ProviderResult<QList<VodCategory>>> { co_return {}; };
         quelle.category = [](QString) -> QCoro::Task<ProviderResult<QList<VodItem>>> { co_return {}; };
@@ -65,8 +65,8 @@ struct ShownScreen
         screen = new VodListScreen(std::move(quelle), tolvek::Scheduler::system(), tolvek::Clock::system(), &window);
         screen->resize(window.size());
         window.show();
-        QTest::qWaitFor([this] { return screen->state()->stand() == tolvek::VodListState::Stand::geladen; }, 60'000);
-        QTest::qWaitFor([this] { return screen->grid()->films()->rowCount() > 0; }, 60'000);
+        if (!QTest::qWaitFor([this] { return screen->grid()->films()->rowCount() > 0; }, 60'000))
+            qFatal("The film list did not load");
         image = QImage(screen->grid()->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
     }
 

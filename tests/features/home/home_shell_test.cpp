@@ -583,9 +583,10 @@ TEST_F(HomeShellBild, LiveWithTheBottomBar)
     zeigen();
     EXPECT_NE(qobject_cast<LiveScreen *>(shell->bildschirm(1)), nullptr);
     EXPECT_TRUE(shell->untereLeiste()->isVisible());
-    shell->select(2);
-    EXPECT_EQ(shell->bildschirm(2)->objectName(), "platzhalter-vod") << "an area not built yet names itself";
-    EXPECT_EQ(qobject_cast<QLabel *>(shell->bildschirm(2))->text(), "Movies");
+    shell->select(3);
+    EXPECT_EQ(shell->bildschirm(3)->objectName(), "platzhalter-series") << "an area not built yet names itself";
+    ASSERT_TRUE(qobject_cast<QLabel *>(shell->bildschirm(3)));
+    EXPECT_EQ(qobject_cast<QLabel *>(shell->bildschirm(3))->text(), "Series");
     shell->select(1);
     h.savePicture(u"home_shell"_s);
 }

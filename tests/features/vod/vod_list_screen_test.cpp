@@ -4,6 +4,7 @@
 #include "core/metadata/fsk_cache.h"
 #include "core/metadata/genre_cache.h"
 #include "core/metadata/new_items_tracker.h"
+#include "core/metadata/release_date_worker.h"
 #include "core/profiles/profile_manager.h"
 #include "core/xtream/release_date_cache.h"
 #include "features/home/rail_order.h"
@@ -406,6 +407,42 @@ TEST_F(VodListScreenTvTest, TheRemoteWalksColumnGridDetailPageAndBackToTheSameTi
     h.advanceMs(300);
     EXPECT_EQ(Navigator::instance().depth(), basis);
     EXPECT_EQ(h.focusLabel(), kachel) << "back on the tile the page was opened from";
+}
+
+TEST_F(VodListScreenTvTest, ToolbarKeysAndTheStatusLines)
+{
+    oeffnen();
+    ASSERT_TRUE(TvFocusRegistry::enterContentArea(u"vod"_s));
+    h.press(Qt::Key_Up);
+    EXPECT_EQ(h.focusLabel(), u"vod-suche"_s);
+    h.press(Qt::Key_Up);
+    EXPECT_EQ(h.focusLabel(), u"vod-sort"_s);
+    h.press(Qt::Key_Down);
+    EXPECT_EQ(h.focusLabel(), u"vod-suche"_s);
+    h.press(Qt::Key_Down);
+    EXPECT_EQ(h.focusLabel(), u"film-0"_s);
+
+    auto &fortschritt = ReleaseDateWorker::instance().progress();
+    fortschritt.set(ReleaseWorkerProgress{3, 10, true});
+    auto *sammler = m_screen->findChild<QLabel *>(u"vod-sammler"_s);
+    ASSERT_TRUE(sammler);
+    EXPECT_TRUE(sammler->isVisible());
+    EXPECT_TRUE(sammler->text().contains(u"3 / 10"_s));
+    fortschritt.set(ReleaseWorkerProgress{10, 10, false});
+    EXPECT_FALSE(sammler->isVisible());
+    fortschritt.set(std::nullopt);
+
+    // Until the new list is there, the category line names what loads.
+    state().setCategory(u"2"_s);
+    EXPECT_FALSE(m_screen->categoryLine()->isHidden());
+    EXPECT_EQ(m_screen->categoryLine()->text(), u"Dokumentationen"_s);
+    EXPECT_EQ(m_screen->message()->text(), QString()) << "no empty text while the category loads";
+    state().setCategory(std::nullopt);
+    EXPECT_EQ(m_screen->categoryLine()->text(), u"Loading …"_s);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !state().categoryLoading(); }, 10'000));
+    h.waitForFrames();
+    EXPECT_FALSE(m_screen->categoryLine()->isVisible());
+    EXPECT_EQ(model().rowCount(), 11);
 }
 
 } // namespace
