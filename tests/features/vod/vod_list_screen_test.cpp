@@ -21,6 +21,7 @@
 #include "features/vod/vod_untertitel.h"
 #include "l10n/app_localizations.h"
 #include "root/navigator.h"
+#include "support/fake_player_controller.h"
 #include "support/fake_profiles.h"
 #include "support/http_test_server.h"
 #include "support/screen_harness.h"
@@ -185,6 +186,14 @@ protected:
         auto *stapel = new QStackedWidget(h.window());
         Navigator::instance().attach(stapel, &h.scheduler(), &h.scheduler().clock);
         m_screen = new VodListScreen(anbieter.quelle(), h.scheduler(), h.scheduler().clock, stapel);
+        m_screen->setDetailUmgebung([this] {
+            VodDetailUmgebung umgebung;
+            umgebung.scheduler = &h.scheduler();
+            umgebung.spieler.controller = [] { return std::make_unique<FakePlayerController>(false); };
+            umgebung.spieler.clock = &h.scheduler().clock;
+            umgebung.spieler.frageAdresse = []() -> QCoro::Task<std::optional<bool>> { co_return true; };
+            return umgebung;
+        });
         stapel->addWidget(m_screen);
         h.show(stapel);
         EXPECT_TRUE(QTest::qWaitFor([this] { return state().stand() != VodListState::Stand::laedt; }, 10'000));

@@ -515,8 +515,10 @@ QCoro::Task<> VodListScreen::openDetail(VodItem film, bool autoPlay)
     QPointer<VodListScreen> self(this);
     const QModelIndex kachel = m_grid->currentIndex();
     const QString schluessel = kachel.isValid() ? rowKey(kachel) : QString();
-    const Navigator::Route route = [film, client = m_state->client(), autoPlay,
-                                    namen = m_state->categoryNames()](QWidget *parent) {
+    const Navigator::Route route = [film, client = m_state->client(), autoPlay, namen = m_state->categoryNames(),
+                                    umgebung = m_detailUmgebung](QWidget *parent) {
+        if (umgebung)
+            return static_cast<QWidget *>(new VodDetailScreen(film, client, autoPlay, namen, umgebung(), parent));
         return static_cast<QWidget *>(new VodDetailScreen(film, client, autoPlay, namen, parent));
     };
     // The push is made before the await: the compiler destroys temporaries of an await expression twice.

@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -21,6 +23,7 @@ class Scheduler;
 class SideDrawer;
 class TvTextField;
 class VodFilmGrid;
+struct VodDetailUmgebung;
 
 /// The films area of the home shell: a toolbar (grid or list, the sort menu, reload), the category column (beside
 /// the content in TV mode, in a side drawer otherwise), the search field, the count, collector and category lines
@@ -46,6 +49,9 @@ public:
     /// The centred text shown instead of an empty list.
     QLabel *message() const { return m_meldung; }
     QMenu *sortMenu() const { return m_sortMenue; }
+
+    /// For tests: the surroundings of the detail pages this screen opens; unset, the program's own.
+    void setDetailUmgebung(std::function<VodDetailUmgebung()> umgebung) { m_detailUmgebung = std::move(umgebung); }
 
     /// A tap on a film: the resume sheet in the continue-watching view, else its detail page.
     void tapItem(int row);
@@ -98,6 +104,7 @@ private:
     VodFilmGrid *m_grid;
     QLabel *m_meldung;
     SideDrawer *m_schublade = nullptr;
+    std::function<VodDetailUmgebung()> m_detailUmgebung;
 };
 
 } // namespace tolvek
