@@ -26,6 +26,7 @@ const Quoted kQuoted[] = {
     {u"vsHintDesktop"_s, u"Click opens the movie · move the mouse to show the menu"_s, u"Klicken öffnet den Film · Maus bewegen zeigt das Menü"_s},
     {u"vsHintTv"_s, u"OK opens the movie · any key shows the menu"_s, u"OK öffnet den Film · beliebige Taste zeigt das Menü"_s},
     {u"vsLastEpisodeDone"_s, u"Last episode finished."_s, u"Letzte Folge beendet."_s},
+    {u"vsLoadingShort"_s, u"Loading …"_s, u"Wird geladen …"_s},
     {u"vsMinutesPerEpisode"_s, u"~1 min/episode"_s, u"~1 Min./Folge"_s},
     {u"vsMinutesShort"_s, u"1 min"_s, u"1 Min."_s},
     {u"vsMovieCount"_s, u"1 of 1 movies"_s, u"1 von 1 Filmen"_s},
