@@ -5,22 +5,23 @@
 #include "core/sport/sport_kalender.h"
 #include "core/xtream/adress_wahl.h"
 #include "features/live/live_player_screen.h"
-#include "features/live/sport_chip.h"
 #include "features/live/sport_guide_lader.h"
 #include "features/live/sport_guide_screen.h"
+#include "features/live/sport_leisten_eintrag.h"
 #include "features/live/sport_partien_liste.h"
+#include "features/shared/auswahl_chip.h"
 #include "features/shared/load_error.h"
 #include "features/shared/tv_focus_registry.h"
 #include "features/shared/tv_focus_scope.h"
 #include "l10n/app_localizations.h"
 #include "root/messenger.h"
 #include "root/navigator.h"
+#include "support/arabic_interface.h"
 #include "support/fake_player_api.h"
 #include "support/fake_player_controller.h"
 #include "support/fake_recordings.h"
 #include "support/gated_calls.h"
 #include "support/maker_server_loopback.h"
-#include "support/arabic_interface.h"
 #include "support/screen_harness.h"
 
 #include <QAbstractButton>
@@ -218,8 +219,9 @@ protected:
     EpgRepository sofortEpg{vorrat, revision, &clock(), [this](qint64 id) { return sofort(guides.value(id)); }};
     test::GatedCalls<qint64, EpgAntwort> gated;
     EpgRepository gatedEpg{vorrat, revision, &clock(), gated.fn()};
-    QList<LiveChannel> channels{sportKanal(1, "Sky Sport 1 HD"), sportKanal(2, "Sky Sport 2"), sportKanal(3, "Sky Sport 3"),
-                                sportKanal(4, "Sky Sport 4"),    sportKanal(5, "Sky Sport 5"), sportKanal(6, "Arte")};
+    QList<LiveChannel> channels{sportKanal(1, "Sky Sport 1 HD"), sportKanal(2, "Sky Sport 2"),
+                                sportKanal(3, "Sky Sport 3"),    sportKanal(4, "Sky Sport 4"),
+                                sportKanal(5, "Sky Sport 5"),    sportKanal(6, "Arte")};
 };
 
 TEST_F(SportGuideTest, ShowsTheProgressThenTheMatchesWithTheirChannelsAndScores)
@@ -355,8 +357,8 @@ TEST_F(SportGuideTest, TheTimesOfAMatchCountCalendarDays)
     for (const Fall &f : faelle)
         EXPECT_EQ(SportGuideState::wann(t, f.start, f.ganztags, f.now), f.erwartet) << f.erwartet.toStdString();
     // Weekdays and dates are the language's: German keeps the calendar's own form, others their locale's.
-    const std::pair<L, QString> sprachen[] = {{LDe(), "Mo 3.11. 20:45"}, {LFr(), "lun. 3/11 20:45"},
-                                              {LJa(), "月 11/3 20:45"}};
+    const std::pair<L, QString> sprachen[] = {
+        {LDe(), "Mo 3.11. 20:45"}, {LFr(), "lun. 3/11 20:45"}, {LJa(), "月 11/3 20:45"}};
     for (const auto &[sprache, erwartet] : sprachen)
         EXPECT_EQ(SportGuideState::wann(sprache, faelle[2].start, false, freitag), erwartet) << erwartet.toStdString();
 
@@ -463,7 +465,7 @@ TEST_F(SportGuideTest, TheFilterDialogNarrowsByCountryThenLeague)
     auto *dialog = h.window()->findChild<QDialog *>(QStringLiteral("sport-filter-dialog"));
     ASSERT_TRUE(dialog);
     QStringList chips;
-    for (const SportChip *c : dialog->findChildren<SportChip *>())
+    for (const AuswahlChip *c : dialog->findChildren<AuswahlChip *>())
         chips.append(c->text());
     EXPECT_EQ(chips, QStringList({"All countries", "de (3)", "int (1)", "All leagues", "Bundesliga (2)", "Pokal (1)",
                                   "Nations League (1)"}))
@@ -481,7 +483,7 @@ TEST_F(SportGuideTest, TheFilterDialogNarrowsByCountryThenLeague)
     EXPECT_EQ(s->state().filterLand(), "int");
     EXPECT_FALSE(s->state().filterLiga()) << "a country clears the league";
     chips.clear();
-    for (const SportChip *c : dialog->findChildren<SportChip *>(QString(), Qt::FindChildrenRecursively))
+    for (const AuswahlChip *c : dialog->findChildren<AuswahlChip *>(QString(), Qt::FindChildrenRecursively))
         if (c->objectName().startsWith("filter-liga"))
             chips.append(c->text());
     EXPECT_EQ(chips, QStringList({"All leagues", "Nations League (1)"})) << "leagues of the chosen country only";
@@ -789,8 +791,7 @@ protected:
 TEST_F(SportWahlTest, OneChannelPlaysARunningMatchAtOnceAndOffersToRecordAComingOne)
 {
     const QDateTime hsv = jetzt().addSecs(8 * kStundeS + 45 * 60);
-    guides.insert(
-        2, {sendung(QStringLiteral("Hamburger SV - FC St. Pauli"), hsv, 2 * kStundeS)});
+    guides.insert(2, {sendung(QStringLiteral("Hamburger SV - FC St. Pauli"), hsv, 2 * kStundeS)});
     SportGuideScreen *s = seite();
     h.press(Qt::Key_Return);
     h.waitForFrames();
@@ -834,8 +835,7 @@ TEST_F(SportWahlTest, OneChannelPlaysARunningMatchAtOnceAndOffersToRecordAComing
 TEST_F(SportWahlTest, ARecordingTheServiceCouldNotStartIsReportedAsFailed)
 {
     const QDateTime hsv = jetzt().addSecs(8 * kStundeS + 45 * 60);
-    guides.insert(
-        2, {sendung(QStringLiteral("Hamburger SV - FC St. Pauli"), hsv, 2 * kStundeS)});
+    guides.insert(2, {sendung(QStringLiteral("Hamburger SV - FC St. Pauli"), hsv, 2 * kStundeS)});
     aufnahmen.starten = false;
     seite();
     tippe("Hamburger SV");
@@ -852,8 +852,7 @@ TEST_F(SportWahlTest, ARecordingTheServiceCouldNotStartIsReportedAsFailed)
 TEST_F(SportWahlTest, WithoutARecordingServiceTheGuideSaysSoInsteadOfClaimingASchedule)
 {
     const QDateTime hsv = jetzt().addSecs(8 * kStundeS + 45 * 60);
-    guides.insert(
-        2, {sendung(QStringLiteral("Hamburger SV - FC St. Pauli"), hsv, 2 * kStundeS)});
+    guides.insert(2, {sendung(QStringLiteral("Hamburger SV - FC St. Pauli"), hsv, 2 * kStundeS)});
     aufnahmen.verfuegbar = false;
     seite();
     tippe("Hamburger SV");

@@ -6,13 +6,14 @@
 #include "core/utils/detached_task.h"
 #include "features/live/live_player_screen.h"
 #include "features/live/recording_notice.h"
-#include "features/live/sport_chip.h"
 #include "features/live/sport_fokus.h"
+#include "features/live/sport_leisten_eintrag.h"
 #include "features/live/sport_partien_liste.h"
 #include "features/live/sport_symbol.h"
 #include "features/live/sport_wahl_dialoge.h"
 #include "features/shared/after_frame.h"
 #include "features/shared/antwort_dialog.h"
+#include "features/shared/auswahl_chip.h"
 #include "features/shared/flow_layout.h"
 #include "features/shared/focus_ring.h"
 #include "features/shared/focus_traversal.h"
@@ -161,9 +162,9 @@ SportGuideScreen::SportGuideScreen(QList<LiveChannel> channels, bool fromHome, Q
     auto *fluss = new FlowLayout(m_chipZeile, 8, false);
     fluss->setContentsMargins(12, 8, 12, 8);
     for (const Sportart sport : kAlleSportarten) {
-        auto *chip = new SportChip(QString(), QStringLiteral("sport-chip-") + sportartName(sport), m_chipZeile,
-                                   sportSymbol(sport));
-        connect(chip, &SportChip::clicked, this, [this, sport] { m_state->sportWechsel(sport); });
+        auto *chip = new AuswahlChip(QString(), QStringLiteral("sport-chip-") + sportartName(sport), m_chipZeile,
+                                     sportSymbol(sport));
+        connect(chip, &AuswahlChip::clicked, this, [this, sport] { m_state->sportWechsel(sport); });
         m_chips[std::size_t(sport)] = chip;
         fluss->addWidget(new FocusRing(chip, m_chipZeile, 11));
     }
@@ -285,7 +286,7 @@ void SportGuideScreen::aufbauen()
         const std::optional<int> anzahl =
             s.anzahlen().contains(sport) ? std::optional<int>(s.anzahlen().value(sport)) : std::nullopt;
         const QString text = SportGuideState::name(t, sport);
-        SportChip *c = chip(sport);
+        AuswahlChip *c = chip(sport);
         c->setText(anzahl ? text + QStringLiteral("  ") + QString::number(*anzahl) : text);
         c->setGewaehlt(sport == s.sportart());
         c->parentWidget()->setVisible(dabei);
@@ -584,9 +585,9 @@ QCoro::Task<> SportGuideScreen::filterWaehlen()
             auto *fluss = new FlowLayout(chips, 8, false);
             fluss->setContentsMargins(0, 0, 0, 0);
             const auto chipDazu = [&](const QString &text, const QString &name, bool an, std::optional<QString> wert) {
-                auto *c = new SportChip(text, name, chips);
+                auto *c = new AuswahlChip(text, name, chips);
                 c->setGewaehlt(an);
-                QObject::connect(c, &SportChip::clicked, chips, [wahl, wert, name, weiter] {
+                QObject::connect(c, &AuswahlChip::clicked, chips, [wahl, wert, name, weiter] {
                     wahl(wert);
                     if (const auto f = weiter.lock())
                         (*f)(name);

@@ -21,7 +21,7 @@ namespace tolvek {
 class LoadError;
 
 class FocusRing;
-class SportChip;
+class AuswahlChip;
 class SportLeistenEintrag;
 class SportListe;
 class SportPartienModel;
@@ -62,7 +62,7 @@ public:
     QToolButton *filterKnopf() const { return m_filterKnopf; }
     SportListe *liste() const { return m_liste; }
     TvFocusScope *leiste() const { return m_leiste; }
-    SportChip *chip(Sportart sport) const { return m_chips[std::size_t(sport)]; }
+    AuswahlChip *chip(Sportart sport) const { return m_chips[std::size_t(sport)]; }
     SportLeistenEintrag *leistenEintrag(Sportart sport) const { return m_eintraege[std::size_t(sport)]; }
 
     /// The country and league dialog; returns when it is closed.
@@ -124,7 +124,7 @@ private:
     SportListe *m_liste = nullptr;
     SportPartienModel *m_model = nullptr;
     SportPartieDelegate *m_delegate = nullptr;
-    std::array<SportChip *, 6> m_chips{};
+    std::array<AuswahlChip *, 6> m_chips{};
     std::array<SportLeistenEintrag *, 6> m_eintraege{};
     bool m_warSchmal = false;
     bool m_karteFokussiert = false;

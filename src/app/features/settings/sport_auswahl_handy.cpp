@@ -2,12 +2,12 @@
 
 #include "core/config/app_theme.h"
 #include "core/profiles/profile_manager.h"
-#include "features/live/sport_chip.h"
 #include "features/live/sport_guide_state.h"
 #include "features/live/sport_symbol.h"
 #include "features/settings/settings_row.h"
 #include "features/settings/sport_auswahl_state.h"
 #include "features/settings/sport_auswahl_zeile.h"
+#include "features/shared/auswahl_chip.h"
 #include "features/shared/flow_layout.h"
 #include "features/shared/fokus_knopf.h"
 #include "features/shared/lade_ring.h"
@@ -133,9 +133,9 @@ SportAuswahlHandy::SportAuswahlHandy(SportAuswahlState *state, QWidget *parent) 
     auto *sportChips = new QWidget(m_seite);
     auto *fluss = new FlowLayout(sportChips, 8, false);
     for (const Sportart sport : kAlleSportarten) {
-        auto *chip = new SportChip({}, QStringLiteral("handy-sport-") + sportartName(sport), sportChips,
-                                   sportSymbol(sport));
-        connect(chip, &SportChip::clicked, this,
+        auto *chip =
+            new AuswahlChip({}, QStringLiteral("handy-sport-") + sportartName(sport), sportChips, sportSymbol(sport));
+        connect(chip, &AuswahlChip::clicked, this,
                 [this, sport, chip] { m_state->sportUmschalten(sport, !chip->gewaehlt()); });
         fluss->addWidget(chip);
         m_sportChips[std::size_t(sport)] = chip;
@@ -146,8 +146,8 @@ SportAuswahlHandy::SportAuswahlHandy(SportAuswahlState *state, QWidget *parent) 
     m_markZeile = new QWidget(m_seite);
     auto *markFluss = new FlowLayout(m_markZeile, 8, false);
     for (const Sportart sport : kAlleSportarten) {
-        auto *chip = new SportChip({}, QStringLiteral("handy-markiert-") + sportartName(sport), m_markZeile);
-        connect(chip, &SportChip::clicked, this, [this, sport] { m_state->sportMarkieren(sport); });
+        auto *chip = new AuswahlChip({}, QStringLiteral("handy-markiert-") + sportartName(sport), m_markZeile);
+        connect(chip, &AuswahlChip::clicked, this, [this, sport] { m_state->sportMarkieren(sport); });
         markFluss->addWidget(chip);
         m_markChips[std::size_t(sport)] = chip;
     }
@@ -210,11 +210,11 @@ void SportAuswahlHandy::aufbauen()
     const QList<Sportart> angebot = s.angebot();
     for (const Sportart sport : kAlleSportarten) {
         const QString name = SportGuideState::name(t, sport);
-        SportChip *chip = m_sportChips[std::size_t(sport)];
+        AuswahlChip *chip = m_sportChips[std::size_t(sport)];
         chip->setText(name);
         chip->setGewaehlt(s.sportarten().contains(sportartName(sport)));
         chip->setVisible(angebot.contains(sport));
-        SportChip *mark = m_markChips[std::size_t(sport)];
+        AuswahlChip *mark = m_markChips[std::size_t(sport)];
         mark->setText(name);
         mark->setGewaehlt(sport == s.markierteSportart());
         mark->setVisible(angebot.contains(sport));

@@ -18,7 +18,7 @@ namespace tolvek {
 
 class SettingsRow;
 class SportAuswahlState;
-class SportChip;
+class AuswahlChip;
 class TvTextField;
 
 /// The sport selection on a phone: one scrolling column of three numbered steps (sports as chips; countries and
@@ -49,8 +49,8 @@ private:
     QWidget *m_seite;
     QVBoxLayout *m_spalte;
     QList<QLabel *> m_schrittTitel;
-    std::array<SportChip *, 6> m_sportChips{};
-    std::array<SportChip *, 6> m_markChips{};
+    std::array<AuswahlChip *, 6> m_sportChips{};
+    std::array<AuswahlChip *, 6> m_markChips{};
     QWidget *m_markZeile;
     QLabel *m_info;
     QLabel *m_hinweis;

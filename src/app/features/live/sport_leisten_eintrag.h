@@ -8,28 +8,6 @@
 
 namespace tolvek {
 
-/// A choice chip of the sport screens: a rounded label with an optional symbol, filled with the accent's faint
-/// colour and ticked while it is the chosen one. Its focus mark is the `FocusRing` it is worn in.
-class SportChip : public QAbstractButton
-{
-    Q_OBJECT
-public:
-    SportChip(const QString &text, const QString &name, QWidget *parent = nullptr,
-              std::optional<MaterialSymbol> symbol = std::nullopt);
-
-    void setGewaehlt(bool gewaehlt);
-    bool gewaehlt() const { return m_gewaehlt; }
-
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    std::optional<MaterialSymbol> m_symbol;
-    bool m_gewaehlt = false;
-};
-
 /// One row of the sport bar: the sport's symbol, its name shrunk to fit one line and, when known, the number
 /// of its matches at the end; the shown sport is highlighted.
 class SportLeistenEintrag : public QAbstractButton
