@@ -140,7 +140,10 @@ bool ScreenHarness::release(int key, bool repeat, Qt::KeyboardModifiers modifier
 
 bool ScreenHarness::sendKey(QEvent::Type type, int key, bool repeat, Qt::KeyboardModifiers modifiers)
 {
-    QWidget *target = QApplication::focusWidget();
+    // An open popup (a menu) has the keyboard, as the window system gives it.
+    QWidget *target = QApplication::activePopupWidget();
+    if (!target)
+        target = QApplication::focusWidget();
     if (!target)
         target = m_window.get();
     const QString text = textOf(key, modifiers);

@@ -65,8 +65,8 @@ public:
     /// Fills the window with `screen` (when given), shows and activates the window and applies the layouts.
     void show(QWidget *screen = nullptr);
 
-    /// Sends a key press (a key-repeat event with `repeat`) to `QApplication::focusWidget()` (the window when
-    /// nothing has the focus); it travels up to the parents while they ignore it. A press first goes to the
+    /// Sends a key press (a key-repeat event with `repeat`) to the open popup, else to `QApplication::focusWidget()`
+    /// (the window when nothing has the focus); it travels up to the parents while they ignore it. A press first goes to the
     /// window's shortcuts, unless the focused widget claims the key, and printable keys carry their text, as
     /// with a real keyboard. Then runs the frames. True when a shortcut or some widget accepted it.
     bool press(int key, bool repeat = false, Qt::KeyboardModifiers modifiers = Qt::NoModifier);

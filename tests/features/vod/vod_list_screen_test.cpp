@@ -426,6 +426,16 @@ TEST_F(VodListScreenTvTest, ToolbarKeysAndTheStatusLines)
     EXPECT_EQ(h.focusLabel(), u"vod-suche"_s);
     h.press(Qt::Key_Up);
     EXPECT_EQ(h.focusLabel(), u"vod-sort"_s);
+    // OK opens the sort menu; the arrows and the remote's OK choose the second sort, and the focus is back.
+    h.press(Qt::Key_Return);
+    QMenu *menue = m_screen->sortMenu();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menue->isVisible(); }, 5'000));
+    h.press(Qt::Key_Down);
+    h.press(Qt::Key_Down);
+    h.press(Qt::Key_Select);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !menue->isVisible(); }, 5'000));
+    EXPECT_EQ(state().sort(), VodSort::addedDesc);
+    EXPECT_EQ(h.focusLabel(), u"vod-sort"_s);
     h.press(Qt::Key_Down);
     EXPECT_EQ(h.focusLabel(), u"vod-suche"_s);
     h.press(Qt::Key_Down);

@@ -16,6 +16,7 @@
 #include "features/shared/lade_ring.h"
 #include "features/shared/load_error.h"
 #include "features/shared/material_symbol.h"
+#include "features/shared/ok_menue.h"
 #include "features/shared/side_drawer.h"
 #include "features/shared/text_label.h"
 #include "features/shared/trenn_linie.h"
@@ -154,7 +155,7 @@ VodListScreen::VodListScreen(VodQuelle quelle, Scheduler &scheduler, Clock &cloc
     m_sortKnopf->setIcon(materialIcon(MaterialSymbol::filterAlt, AppAccent::textColor()));
     m_sortKnopf->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_sortKnopf->setAutoRaise(true);
-    m_sortMenue = new QMenu(m_sortKnopf);
+    m_sortMenue = new OkMenue(m_sortKnopf);
     m_sortMenue->setObjectName(QStringLiteral("vod-sort-menue"));
     for (int i = 0; i < VodSortLabel::kCount; ++i) {
         QAction *wahl = m_sortMenue->addAction(QString());
