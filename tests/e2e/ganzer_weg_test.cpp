@@ -9,8 +9,15 @@
 #include "features/live/live_screen.h"
 #include "features/live/live_screen_state.h"
 #include "features/shared/after_frame.h"
+#include "features/shared/category_sidebar.h"
+#include "features/shared/side_drawer.h"
 #include "features/shared/focus_node.h"
 #include "features/startup/bild_rand_frage.h"
+#include "features/vod/film_player_state.h"
+#include "features/vod/vod_detail_screen.h"
+#include "features/vod/vod_detail_state.h"
+#include "features/vod/vod_film_grid.h"
+#include "features/vod/vod_list_screen.h"
 #include "l10n/app_localizations.h"
 #include "player/player_controller.h"
 #include "root/messenger.h"
@@ -139,6 +146,18 @@ QString zeilenSchluessel(LiveScreen *live, int zeile)
     return zeile < rows.size() ? QString::number(rows[zeile].channel.streamId()) : QString();
 }
 
+// Most of the middle of the window is bright: the test pattern's colours, not a black view.
+bool zeigtBild(GanzerWegProgramm &p)
+{
+    const QImage bild = p.fenster()->grab().toImage();
+    int hell = 0;
+    int alle = 0;
+    for (int y = bild.height() / 3; y < bild.height() * 2 / 3; y += 8)
+        for (int x = bild.width() / 3; x < bild.width() * 2 / 3; x += 8, ++alle)
+            hell += qGray(bild.pixel(x, y)) > 60;
+    return hell * 2 > alle;
+}
+
 // The live player is open on channel `id`: the engine knows the picture's size, and the view paints pictures.
 void spieltBilder(GanzerWegProgramm &p, qint64 id, const QString &name, LivePlayerScreen *&player)
 {
@@ -158,19 +177,7 @@ void spieltBilder(GanzerWegProgramm &p, qint64 id, const QString &name, LivePlay
         << "the engine reports no picture size";
     EXPECT_EQ(info->width, 320);
     EXPECT_EQ(info->height, 240);
-    // The test pattern's colours, not a black view: most of the middle of the screen is bright.
-    EXPECT_TRUE(p.warte(
-        [&] {
-            const QImage bild = p.fenster()->grab().toImage();
-            int hell = 0;
-            int alle = 0;
-            for (int y = bild.height() / 3; y < bild.height() * 2 / 3; y += 8)
-                for (int x = bild.width() / 3; x < bild.width() * 2 / 3; x += 8, ++alle)
-                    hell += qGray(bild.pixel(x, y)) > 60;
-            return hell * 2 > alle;
-        },
-        10'000))
-        << "the view shows no picture";
+    EXPECT_TRUE(p.warte([&] { return zeigtBild(p); }, 10'000)) << "the view shows no picture";
     p.bild(name);
 }
 
@@ -412,6 +419,135 @@ void m3uImTvModus()
     ASSERT_NO_FATAL_FAILURE(einstellungenUndZurueck(p, live));
 }
 
+// From the live area to the films: on a television over the rail, with a pointer and keyboard along the tab
+// chain from the top to the bar at the bottom and along it.
+void zuDenFilmen(GanzerWegProgramm &p, VodListScreen *&filme)
+{
+    auto *shell = qobject_cast<HomeShell *>(Navigator::instance().top());
+    ASSERT_TRUE(shell);
+    if (p.tv()) {
+        ASSERT_TRUE(p.hin(u"rail-live"_s, Qt::Key_Left)) << GanzerWegProgramm::fokus().toStdString();
+        ASSERT_TRUE(p.hin(u"rail-vod"_s, Qt::Key_Down)) << GanzerWegProgramm::fokus().toStdString();
+    } else {
+        ASSERT_TRUE(p.hin(u"nav-search"_s, Qt::Key_Tab)) << GanzerWegProgramm::fokus().toStdString();
+        ASSERT_TRUE(p.hin(u"nav-vod"_s, Qt::Key_Right)) << GanzerWegProgramm::fokus().toStdString();
+    }
+    p.taste(Qt::Key_Return);
+    ASSERT_TRUE(p.warte([&] { return shell->current() == 2; }));
+    filme = qobject_cast<VodListScreen *>(shell->bildschirm(2));
+    ASSERT_TRUE(filme);
+    ASSERT_TRUE(p.warte([&] { return filme->state()->stand() == VodListState::Stand::geladen; }));
+    schritt("filme");
+}
+
+// The film category `name` from the column: beside the grid on a television, in the drawer behind the menu button
+// with a pointer.
+void filmKategorieWaehlen(GanzerWegProgramm &p, VodListScreen *filme, const QString &name)
+{
+    const QString id = QString::number(100 + int(kGanzerWegFilmKategorien.indexOf(name)));
+    if (p.tv()) {
+        if (GanzerWegProgramm::fokus().startsWith(u"rail-"_s))
+            p.taste(Qt::Key_Right);
+        schritt("tv filme");
+        if (!filme->sidebar()->isAncestorOf(QApplication::focusWidget())) {
+            ASSERT_TRUE(p.hin(u"cat-alle"_s, Qt::Key_Left)) << GanzerWegProgramm::fokus().toStdString();
+        }
+    } else {
+        ASSERT_TRUE(p.hin(u"vod-menue"_s, Qt::Key_Tab)) << GanzerWegProgramm::fokus().toStdString();
+        p.taste(Qt::Key_Return);
+        ASSERT_TRUE(p.warte([&] { return filme->schublade()->isOpen(); }));
+    }
+    ASSERT_TRUE(p.hin(u"cat-cat:"_s + id, Qt::Key_Down)) << GanzerWegProgramm::fokus().toStdString();
+    p.bild(bildName(p, "e2e_film_1_category"));
+    p.taste(Qt::Key_Select);
+    ASSERT_TRUE(p.warte([&] { return filme->state()->categoryId() == id && !filme->state()->categoryLoading(); }));
+    if (!p.tv()) {
+        EXPECT_TRUE(p.warte([&] { return !filme->schublade()->isOpen(); })) << "the drawer closes after the choice";
+    }
+    schritt("filmkategorie");
+}
+
+// The tile `kachel` of the grid, its detail page, Play and the film's picture, then Back to the page and Back to
+// the same tile.
+void filmSpielenUndZurueck(GanzerWegProgramm &p, VodListScreen *filme, int kachel)
+{
+    const QString ziel = u"film-%1"_s.arg(kachel);
+    if (!GanzerWegProgramm::fokus().startsWith(u"film-"_s)) {
+        ASSERT_TRUE(p.hin(u"film-0"_s, p.tv() ? Qt::Key_Right : Qt::Key_Down))
+            << GanzerWegProgramm::fokus().toStdString();
+    }
+    ASSERT_TRUE(p.hin(ziel, Qt::Key_Right)) << GanzerWegProgramm::fokus().toStdString();
+    ASSERT_TRUE(p.warte([&] { return filme->grid()->currentIndex().row() == kachel; }));
+    p.bild(bildName(p, "e2e_film_2_grid"));
+    p.taste(Qt::Key_Return);
+    VodDetailScreen *seite = nullptr;
+    ASSERT_TRUE(p.warte([&] {
+        seite = qobject_cast<VodDetailScreen *>(Navigator::instance().top());
+        return seite != nullptr;
+    }));
+    EXPECT_EQ(seite->film().title(), GanzerWegAnbieter::filmName(int(seite->film().streamId())));
+    ASSERT_TRUE(p.warte([&] { return seite->state().detailsFertig() && seite->state().spieler().bereit(); }));
+    ASSERT_TRUE(p.hin(u"poster-play"_s, p.tv() ? Qt::Key_Up : Qt::Key_Tab)) << GanzerWegProgramm::fokus().toStdString();
+    p.bild(bildName(p, "e2e_film_3_detail"));
+    schritt("filmseite");
+
+    p.taste(Qt::Key_Return);
+    ASSERT_TRUE(p.warte([&] { return seite->state().spieler().playing(); }, 20'000)) << "the film does not play";
+    std::optional<VideoInfo> info;
+    ASSERT_TRUE(p.warte(
+        [&] {
+            info = QCoro::waitFor(seite->state().spieler().player()->videoInfo());
+            return info.has_value();
+        },
+        10'000))
+        << "the engine reports no picture size";
+    EXPECT_EQ(info->width, 320);
+    EXPECT_EQ(info->height, 240);
+    EXPECT_TRUE(p.warte([&] { return zeigtBild(p); }, 10'000)) << "the view shows no picture";
+    p.bild(bildName(p, "e2e_film_4_player"));
+    schritt("film spielt");
+
+    // The first Back leaves the picture for the page, the second the page.
+    p.taste(Qt::Key_Escape);
+    ASSERT_TRUE(p.warte([&] { return !seite->state().spieler().vollbild(); }));
+    schritt("film zurueck");
+    p.taste(Qt::Key_Escape);
+    ASSERT_TRUE(p.warte([] { return GanzerWegProgramm::oben() == u"HomeShell"_s; }));
+    EXPECT_EQ(filme->grid()->currentIndex().row(), kachel);
+    if (p.tv()) {
+        EXPECT_TRUE(p.warte([&] { return GanzerWegProgramm::fokus() == ziel; }, 5'000))
+            << GanzerWegProgramm::fokus().toStdString();
+    }
+    p.bild(bildName(p, "e2e_film_5_back"));
+    schritt("zurueck bei den filmen");
+}
+
+// The next start on the root of a first walk, on a television with `tv`: the films by keys.
+void filmWeg(bool tv)
+{
+    const std::optional<QByteArray> strom = ganzerWegStrom();
+    if (!strom)
+        GTEST_SKIP() << "ffmpeg with libx264 is not installed";
+    GanzerWegAnbieter anbieter(*strom);
+    ASSERT_TRUE(anbieter.start(anbieterPort()));
+    schluesselAusDerWurzel();
+    if (tv) {
+        ASSERT_NO_FATAL_FAILURE(einstellungenSpeichern({{u"tvMode"_s, true}}));
+    }
+    GanzerWegProgramm p;
+    ASSERT_EQ(p.tv(), tv);
+    schritt("vor dem start");
+    ASSERT_TRUE(p.starten());
+    ASSERT_NO_FATAL_FAILURE(ueberDenSplash(p));
+    LiveScreen *live = nullptr;
+    ASSERT_NO_FATAL_FAILURE(aufLive(p, live));
+    VodListScreen *filme = nullptr;
+    ASSERT_NO_FATAL_FAILURE(zuDenFilmen(p, filme));
+    ASSERT_NO_FATAL_FAILURE(filmKategorieWaehlen(p, filme, u"Abenteuer"_s));
+    EXPECT_EQ(filme->state()->total(), kGanzerWegFilme / kGanzerWegFilmKategorien.size());
+    ASSERT_NO_FATAL_FAILURE(filmSpielenUndZurueck(p, filme, 2));
+}
+
 // Runs `walk` in a child of this program on an X display without a window manager whose screen has `screen`
 // pixels.
 void aufDemDisplay(const char *walk, QSize screen, const QProcessEnvironment &extra = {})
@@ -447,6 +583,26 @@ TEST(GanzerWeg, XtreamWithAPointerAndTheNextStart)
     if (IsSkipped())
         return;
     ASSERT_NO_FATAL_FAILURE(aufDemDisplay("zweiter", kPointerSchirm, port));
+}
+
+// The films of an Xtream account, by keys with a pointer and then on a television on the same root: the area, a
+// category, a film's page, its picture and back to the same tile.
+TEST(GanzerWeg, FilmsWithAPointerAndOnATelevision)
+{
+    if (alsWalk("erster"))
+        return xtreamErsterWeg();
+    if (alsWalk("filme"))
+        return filmWeg(false);
+    if (alsWalk("filme-tv"))
+        return filmWeg(true);
+    TempAppRoot wurzel;
+    QProcessEnvironment port;
+    port.insert(u"TOLVEK_GANZER_WEG_PORT"_s, QString::number(HttpTestServer::closedPort()));
+    ASSERT_NO_FATAL_FAILURE(aufDemDisplay("erster", kPointerSchirm, port));
+    if (IsSkipped())
+        return;
+    ASSERT_NO_FATAL_FAILURE(aufDemDisplay("filme", kPointerSchirm, port));
+    ASSERT_NO_FATAL_FAILURE(aufDemDisplay("filme-tv", {1920, 1080}, port));
 }
 
 // A television and an M3U address: the same road by the remote, with the question about the picture's border.

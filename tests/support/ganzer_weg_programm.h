@@ -18,12 +18,15 @@
 #include "support/test_artifacts.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPainter>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -46,11 +49,16 @@ inline constexpr char kGanzerWegSchluessel[] = "ganzer-weg-schluessel.json";
 
 inline constexpr int kGanzerWegKanaele = 2000;
 inline const QStringList kGanzerWegKategorien{u"Nachrichten"_s, u"Sport"_s, u"Filme"_s, u"Kinder"_s, u"Musik"_s};
+inline const QStringList kGanzerWegFilmKategorien{u"Komödie"_s, u"Abenteuer"_s, u"Dokumentation"_s};
+inline constexpr int kGanzerWegFilme = 300;
+inline constexpr int kGanzerWegErsterFilm = 5001;
 inline const QString kGanzerWegNutzer = u"anna"_s;
 inline const QString kGanzerWegPasswort = u"geheim"_s;
 
 // A loopback provider: an Xtream account with its categories, `kanaele` live channels (2,000 unless told) and a short
-// guide, the same channels as an M3U list, and each channel's stream as MPEG-TS that runs far longer than any walk.
+// guide, the same channels as an M3U list, and each channel's stream as MPEG-TS that runs far longer than any walk;
+// beside them film categories with a few hundred films, their posters, one film's details for every film, and each
+// film's stream as the channels'.
 class GanzerWegAnbieter
 {
 public:
@@ -62,19 +70,31 @@ public:
             const QString pfad = r.url().path();
             if (pfad == u"/liste.m3u"_s)
                 return HttpTestServer::Reply{200, m3u(), {{"Content-Type", "audio/x-mpegurl"}}, 0, false};
-            if (pfad.startsWith(u"/live/"_s) || pfad.startsWith(u"/strom/"_s))
+            if (pfad.startsWith(u"/plakat/"_s))
+                return HttpTestServer::Reply{200, plakat(pfad.section(u'/', 2).section(u'.', 0, 0).toInt()),
+                                             {{"Content-Type", "image/png"}}, 0, false};
+            if (pfad.startsWith(u"/live/"_s) || pfad.startsWith(u"/strom/"_s) || pfad.startsWith(u"/movie/"_s))
                 return HttpTestServer::Reply{200, strom, {{"Content-Type", "video/mp2t"}}, 0, false, wiederholungen};
             return HttpTestServer::Reply{404, "nicht hier", {}, 0, false};
         });
         m_api.answer(QString(), konto(true));
         m_api.answer(u"get_live_categories"_s, kategorien());
         m_api.answer(u"get_live_streams"_s, kanalListe(kanaele));
-        for (const char *leer : {"get_vod_categories", "get_vod_streams", "get_series_categories", "get_series"})
+        m_api.answer(u"get_vod_categories"_s, filmKategorien());
+        m_api.answer(u"get_vod_info"_s, filmDetails());
+        for (const char *leer : {"get_series_categories", "get_series"})
             m_api.answer(QString::fromLatin1(leer), "[]");
         m_api.answer(u"get_short_epg"_s, kurzEpg());
     }
 
-    bool start(quint16 port = 0) { return m_api.start(port); }
+    // The film list names the posters by the server's address, known once it listens.
+    bool start(quint16 port = 0)
+    {
+        if (!m_api.start(port))
+            return false;
+        m_api.answer(u"get_vod_streams"_s, filmListe());
+        return true;
+    }
     QString baseUrl() const { return m_api.baseUrl(); }
     FakePlayerApi &api() { return m_api; }
 
@@ -87,6 +107,18 @@ public:
 
     static QString kanalName(int id) { return u"Kanal %1"_s.arg(id, 4, 10, QLatin1Char('0')); }
     static int kategorieVon(int id) { return (id - 1) % kGanzerWegKategorien.size(); }
+    // Films run from `kGanzerWegErsterFilm`; names of two words sort apart from their ids.
+    static QString filmName(int id)
+    {
+        static const QStringList woerter{u"Nordlicht"_s, u"Tiefsee"_s, u"Wüste"_s, u"Stadt"_s,
+                                         u"Wald"_s,      u"Eis"_s,     u"Sturm"_s, u"Insel"_s};
+        const int n = id - kGanzerWegErsterFilm;
+        return u"%1 %2"_s.arg(woerter[n % woerter.size()]).arg(n / woerter.size() + 1);
+    }
+    static QString filmKategorieId(int id)
+    {
+        return QString::number(100 + (id - kGanzerWegErsterFilm) % kGanzerWegFilmKategorien.size());
+    }
 
 private:
     static QByteArray konto(bool angenommen)
@@ -127,6 +159,58 @@ private:
                         .arg(kGanzerWegKategorien[kategorieVon(id)], kanalName(id), m_api.baseUrl())
                         .toUtf8();
         return text;
+    }
+    static QByteArray filmKategorien()
+    {
+        QJsonArray liste;
+        for (int i = 0; i < kGanzerWegFilmKategorien.size(); ++i)
+            liste.append(QJsonObject{{u"category_id"_s, QString::number(100 + i)},
+                                     {u"category_name"_s, kGanzerWegFilmKategorien[i]},
+                                     {u"parent_id"_s, 0}});
+        return QJsonDocument(liste).toJson(QJsonDocument::Compact);
+    }
+    QByteArray filmListe() const
+    {
+        QJsonArray liste;
+        for (int id = kGanzerWegErsterFilm; id < kGanzerWegErsterFilm + kGanzerWegFilme; ++id)
+            liste.append(QJsonObject{{u"num"_s, id - kGanzerWegErsterFilm + 1},
+                                     {u"name"_s, filmName(id)},
+                                     {u"stream_type"_s, u"movie"_s},
+                                     {u"stream_id"_s, id},
+                                     {u"stream_icon"_s, u"%1/plakat/%2.png"_s.arg(m_api.baseUrl()).arg(id)},
+                                     {u"rating"_s, QString::number(5 + id % 5)},
+                                     {u"year"_s, QString::number(1990 + id % 35)},
+                                     {u"added"_s, QString::number(1'700'000'000 + id * 3600)},
+                                     {u"category_id"_s, filmKategorieId(id)},
+                                     {u"container_extension"_s, u"ts"_s}});
+        return QJsonDocument(liste).toJson(QJsonDocument::Compact);
+    }
+    static QByteArray filmDetails()
+    {
+        const QJsonObject info{{u"plot"_s, u"Eine Forscherin folgt einem Signal aus der Tiefe."_s},
+                               {u"genre"_s, u"Abenteuer"_s},
+                               {u"releasedate"_s, u"2021-03-05"_s},
+                               {u"duration_secs"_s, 5400}};
+        return QJsonDocument(QJsonObject{{u"info"_s, info}}).toJson(QJsonDocument::Compact);
+    }
+    // A small poster in a colour of its own with the film's number.
+    static QByteArray plakat(int id)
+    {
+        QImage bild(200, 300, QImage::Format_RGB32);
+        bild.fill(QColor::fromHsv(id * 37 % 360, 140, 150));
+        QPainter maler(&bild);
+        maler.setPen(Qt::white);
+        QFont schrift = maler.font();
+        schrift.setPixelSize(40);
+        schrift.setBold(true);
+        maler.setFont(schrift);
+        maler.drawText(bild.rect(), Qt::AlignCenter, QString::number(id));
+        maler.end();
+        QByteArray png;
+        QBuffer puffer(&png);
+        puffer.open(QIODevice::WriteOnly);
+        bild.save(&puffer, "PNG");
+        return png;
     }
     static QByteArray kurzEpg()
     {
