@@ -5,14 +5,13 @@
 #include "core/config/app_settings.h"
 #include "core/config/app_texte.h"
 #include "core/diagnostics/crash_log.h"
+#include "core/playback/adress_pruefung.h"
 #include "core/playback/buffer_tuner.h"
 #include "core/utils/clock.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/scheduler.h"
 #include "core/xtream/adress_wahl.h"
-#include "core/playback/adress_pruefung.h"
 #include "features/live/standstill_watch.h"
-#include "features/live/variant_wahl.h"
 #include "l10n/app_localizations.h"
 #include "player/player_controller.h"
 #include "player/player_texte.h"
@@ -203,15 +202,12 @@ QCoro::Task<> LivePlayerScreenState::failover(bool ausUrteil)
         co_await nichtsMehr();
         co_return;
     }
-    const QList<LiveChannel> automatisch = automatikVarianten();
-    if (automatisch.size() < 2) {
+    const LiveVariants::Ausweichen naechste = m_varianten.ausweichen();
+    if (naechste.art == LiveVariants::Ausweichen::keinWechsel) {
         co_await nichtsMehr();
         co_return;
     }
-    m_fallbackTried.insert(channel().streamId());
-    const std::optional<LiveChannel> naechste = VariantWahl::ausweichen(automatisch, m_fallbackTried);
-    if (!naechste) {
-        m_fallbackTried.clear();
+    if (naechste.art == LiveVariants::Ausweichen::erschoepft) {
         if ((ausUrteil && adresseKannNochWechseln()) || m_abgerissen) {
             co_await neuVersuchen();
             co_return;
@@ -220,8 +216,7 @@ QCoro::Task<> LivePlayerScreenState::failover(bool ausUrteil)
         emit geaendert();
         co_return;
     }
-    const LiveChannel variante = *naechste;
-    m_variantLocked = true;
+    const LiveChannel variante = *naechste.variante;
     CrashLog::note(
         QStringLiteral("AUTOMATIK [Ausweichen — kein Bild nach 5 s] %1 → %2").arg(channel().name(), variante.name()));
     m_errorText.reset();
@@ -256,7 +251,7 @@ void LivePlayerScreenState::bildIstDa()
     m_wache->setOn(!m_paused && !m_timeshiftStart);
     m_retries = 0;
     m_bildUhr.cancel();
-    m_fallbackTried.clear();
+    m_varianten.bildDa();
     armCalmTimer();
     m_errorText.reset();
     emit geaendert(); // the ring of the opening goes

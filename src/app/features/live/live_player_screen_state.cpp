@@ -3,24 +3,21 @@
 #include "core/config/app_settings.h"
 #include "core/config/app_texte.h"
 #include "core/diagnostics/crash_log.h"
-#include "core/metadata/stream_quality_cache.h"
 #include "core/metadata/variant_auswahl.h"
 #include "core/metadata/variant_memory.h"
 #include "core/metadata/workload_gate.h"
+#include "core/playback/adress_probe.h"
+#include "core/playback/adress_pruefung.h"
 #include "core/playback/buffer_tuner.h"
 #include "core/playback/player_registry.h"
 #include "core/profiles/profile_manager.h"
 #include "core/utils/clock.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/mask.h"
-#include "core/utils/quality_variants.h"
 #include "core/utils/scheduler.h"
 #include "core/xtream/adress_wahl.h"
 #include "core/xtream/xtream_client.h"
-#include "core/playback/adress_probe.h"
-#include "core/playback/adress_pruefung.h"
 #include "features/live/standstill_watch.h"
-#include "features/live/variant_wahl.h"
 #include "features/live/varianten_index.h"
 #include "l10n/app_localizations.h"
 #include "player/media_kit_player_controller.h"
@@ -84,6 +81,8 @@ LivePlayerScreenState::LivePlayerScreenState(QList<LiveChannel> channels, int st
       m_scheduler(m_umgebung.scheduler ? m_umgebung.scheduler : &Scheduler::system()),
       m_adressWahl(m_umgebung.adressWahl ? m_umgebung.adressWahl : &AdressWahl::instance()),
       m_index(m_channels.isEmpty() ? 0 : std::clamp(startIndex, 0, int(m_channels.size()) - 1)),
+      m_varianten(m_channels.isEmpty() ? LiveChannel{} : m_channels.at(m_index), m_umgebung.startVariante,
+                  m_clock->monotonicMs()),
       m_bildUhr(*m_scheduler, this), m_messUhr(*m_scheduler, this), m_ruheUhr(*m_scheduler, this),
       m_upgradeUhr(*m_scheduler, this), m_zapUhr(*m_scheduler, this)
 {
@@ -100,8 +99,6 @@ LivePlayerScreenState::LivePlayerScreenState(QList<LiveChannel> channels, int st
             return XtreamClient(AppSettings::instance().xtreamConfig()).timeshiftUrl(streamId, start, minutes);
         };
     }
-    m_stalls = StallUrteil(jetztMs());
-    m_variantOverride = m_umgebung.startVariante;
     // The handed stream is the start variant's: the player goes on with it.
     if (m_umgebung.uebernahme && m_umgebung.uebernahme->player)
         m_controller = m_umgebung.uebernahme->player;
@@ -130,8 +127,8 @@ void LivePlayerScreenState::zap(int richtung)
     const int anzahl = int(m_channels.size());
     if (anzahl <= 1)
         return;
-    m_variantOverride.reset();
     m_index = ((m_index + richtung) % anzahl + anzahl) % anzahl;
+    m_varianten.neuerEintrag(m_channels.at(m_index));
     // A zap wins over every verdict of the channel left: its clock stops now, not when the new one is tuned.
     oeffnungBeenden();
     emit kanalWechsel();
@@ -186,14 +183,6 @@ std::optional<qint64> LivePlayerScreenState::fristFuerNeuversuch(int retries)
     if (retries >= 2)
         return std::nullopt;
     return 5'000 * (retries + 2);
-}
-
-const LiveChannel &LivePlayerScreenState::channel() const
-{
-    static const LiveChannel keiner;
-    if (m_variantOverride)
-        return *m_variantOverride;
-    return m_channels.isEmpty() ? keiner : m_channels.at(m_index);
 }
 
 PlayerController &LivePlayerScreenState::controller()
@@ -289,17 +278,8 @@ QCoro::Task<> LivePlayerScreenState::start()
     std::shared_ptr<const VariantenIndex> index = co_await VariantenIndex::fuer(m_allChannels);
     if (!self)
         co_return;
-    m_variantenIndex = std::move(index);
-
-    const qint64 good = VariantMemory::instance().goodFor(baseKey());
-    if (good > 0 && good != channel().streamId() && !m_umgebung.startVariante) {
-        for (const LiveChannel &v : variants()) {
-            if (v.streamId() == good) {
-                m_variantOverride = v;
-                break;
-            }
-        }
-    }
+    m_varianten.setIndex(std::move(index));
+    m_varianten.gemerkteNehmen();
     m_bereit = true;
     emit geaendert();
     if (m_umgebung.uebernahme && m_controller == m_umgebung.uebernahme->player) {
@@ -368,7 +348,7 @@ QCoro::Task<> LivePlayerScreenState::tune()
 {
     if (m_channels.isEmpty())
         co_return;
-    startVariante();
+    m_varianten.startWaehlen();
     kanalBeginnen();
     armWatchdog();
     tuner().started();
@@ -386,10 +366,8 @@ void LivePlayerScreenState::kanalBeginnen()
 {
     emit kanalWechsel();
     showOverlay();
-    m_stalls.getunt(jetztMs());
+    m_varianten.getunt(jetztMs());
     m_deinterlaceDone = false;
-    m_variantLocked = false;
-    m_fallbackTried.clear();
     m_einmalAngehoben = false;
     adaptiveUhrStellen();
     m_timeshiftStart.reset();
@@ -440,7 +418,7 @@ QCoro::Task<> LivePlayerScreenState::aufdecken(std::optional<LiveChannel> kanal)
                           : m_channels.cend();
     if (it != m_channels.cend() && int(it - m_channels.cbegin()) != m_index) {
         m_index = int(it - m_channels.cbegin());
-        m_variantOverride.reset();
+        m_varianten.neuerEintrag(*it);
         startDetached(ProfileManager::instance().saveLastLiveChannel(it->streamId()));
     }
     if (m_bereit)

@@ -7,7 +7,7 @@
 #include "features/live/kurz_programm.h"
 #include "features/live/leisten_uhr.h"
 #include "features/live/live_uebergabe.h"
-#include "features/live/stall_urteil.h"
+#include "features/live/live_variants.h"
 #include "features/live/zap_gesten.h"
 #include "root/lifecycle_observer.h"
 
@@ -17,7 +17,6 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
-#include <QSet>
 #include <QStringList>
 #include <functional>
 #include <memory>
@@ -28,7 +27,6 @@ namespace tolvek {
 class AdressPruefung;
 class AdressWahl;
 class BufferTuner;
-class VariantenIndex;
 class Clock;
 class L;
 class LiveAufnahme;
@@ -95,8 +93,8 @@ public:
     /// The wait before the next no-picture retry after `retries` retries: 10 s, 15 s, then none.
     static std::optional<qint64> fristFuerNeuversuch(int retries);
 
-    /// The channel that plays: the variant override when one is set, else the list entry.
-    const LiveChannel &channel() const;
+    /// The channel that plays: the chosen variant when one is set, else the list entry.
+    const LiveChannel &channel() const { return m_varianten.spielt(); }
     int index() const { return m_index; }
     const std::optional<QString> &errorText() const { return m_errorText; }
     /// What the user reads for an engine error line: the message of its kind, never the line itself.
@@ -168,17 +166,17 @@ public:
     LiveAufnahme &aufnahme() const { return *m_aufnahme; }
 
     /// The quality variants of the channel among all live channels, best first.
-    QList<LiveChannel> variants() const;
+    QList<LiveChannel> variants() const { return m_varianten.alle(); }
     /// The variants that take part in the automatic choice, in the same order.
-    QList<LiveChannel> automatikVarianten() const;
+    QList<LiveChannel> automatikVarianten() const { return m_varianten.automatisch(); }
     /// No variant takes part in the automatic choice, or the playing one does not.
-    bool automatikAus() const;
+    bool automatikAus() const { return m_varianten.automatikAus(); }
     /// The first variant with an archive; none when no variant has one.
-    std::optional<LiveChannel> archiveVariant() const;
+    std::optional<LiveChannel> archiveVariant() const { return m_varianten.archiv(); }
     /// A no-picture fallback or a hand pick happened since the last tune.
-    bool variantLocked() const { return m_variantLocked; }
+    bool variantLocked() const { return m_varianten.gesperrt(); }
     /// The group key of the channel's variants, under which the variant stores keep them.
-    QString baseKey() const;
+    QString baseKey() const { return m_varianten.schluessel(); }
 
     /// The user picked `variant` in the sheet of the channel with the group key `key`: it is remembered for that
     /// channel, and while that channel plays it plays and stays until the next tune.
@@ -241,11 +239,9 @@ private:
     QCoro::Task<> nichtsMehr();
     QCoro::Task<> openVariant(LiveChannel variant);
     QCoro::Task<> switchVariant(LiveChannel variant, QString grund = QStringLiteral("?"));
-    void startVariante();
     void adaptiveUhrStellen();
     void maybeUpgrade();
     void onBufferEvent();
-    void tryOtherVariant();
 
     void bildIstDa();
     void armCalmTimer();
@@ -264,8 +260,6 @@ private:
 
     const QList<LiveChannel> m_channels;
     const QList<LiveChannel> m_allChannels;
-    /// The group keys of `m_allChannels`; none until the start has it.
-    std::shared_ptr<const VariantenIndex> m_variantenIndex;
     LivePlayerUmgebung m_umgebung;
     Clock *m_clock;
     Scheduler *m_scheduler;
@@ -277,14 +271,12 @@ private:
     QList<QMetaObject::Connection> m_subscriptions;
 
     int m_index = 0;
+    LiveVariants m_varianten;
     bool m_wentAway = false;
     std::optional<QString> m_currentAddress;
     bool m_buffering = false;
     bool m_playing = false;
     std::optional<QString> m_errorText;
-    std::optional<LiveChannel> m_variantOverride;
-    /// Variants the no-picture fallback tried since the last picture.
-    QSet<qint64> m_fallbackTried;
     bool m_pictureSeen = false;
     bool m_playerBereit = false;
     std::optional<qint64> m_lastFallbackMs;
@@ -309,10 +301,6 @@ private:
     /// Set by a dropped stream until a picture comes again or the user tunes; its reopenings never give up.
     bool m_abgerissen = false;
 
-    bool m_variantLocked = false;
-    StallUrteil m_stalls;
-    /// Variants given up because of stalls, until 180 calm seconds.
-    QSet<qint64> m_stallTried;
     bool m_einmalAngehoben = false;
     AdressPruefung *m_adressPruefung;
 

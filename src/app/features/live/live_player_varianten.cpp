@@ -6,15 +6,11 @@
 #include "core/diagnostics/crash_log.h"
 #include "core/metadata/stream_quality_cache.h"
 #include "core/metadata/variant_auswahl.h"
-#include "core/metadata/variant_memory.h"
 #include "core/playback/buffer_tuner.h"
 #include "core/utils/clock.h"
 #include "core/utils/detached_task.h"
-#include "core/utils/quality_variants.h"
 #include "core/utils/scheduler.h"
 #include "core/xtream/adress_wahl.h"
-#include "features/live/variant_wahl.h"
-#include "features/live/varianten_index.h"
 #include "player/player_controller.h"
 
 namespace tolvek {
@@ -28,59 +24,15 @@ QString automatikZeile(const QString &grund, const QString &von, const QString &
 
 } // namespace
 
-QString LivePlayerScreenState::baseKey() const
-{
-    return QualityVariants::baseKey(channel().name());
-}
-
-QList<LiveChannel> LivePlayerScreenState::variants() const
-{
-    return m_variantenIndex ? VariantWahl::ausGruppe(m_variantenIndex->mitSchluessel(baseKey())) : QList<LiveChannel>{};
-}
-
-QList<LiveChannel> LivePlayerScreenState::automatikVarianten() const
-{
-    const QString key = baseKey();
-    const VariantAuswahl &auswahl = VariantAuswahl::instance();
-    QList<LiveChannel> dabei;
-    for (const LiveChannel &v : variants())
-        if (auswahl.imAutomatik(key, v.streamId()))
-            dabei.append(v);
-    return dabei;
-}
-
-bool LivePlayerScreenState::automatikAus() const
-{
-    return automatikVarianten().isEmpty() || !VariantAuswahl::instance().imAutomatik(baseKey(), channel().streamId());
-}
-
-std::optional<LiveChannel> LivePlayerScreenState::archiveVariant() const
-{
-    for (const LiveChannel &v : variants())
-        if (v.archive())
-            return v;
-    return std::nullopt;
-}
-
-void LivePlayerScreenState::startVariante()
-{
-    const qint64 hand = VariantAuswahl::instance().handWahl(baseKey());
-    if (std::optional<LiveChannel> wahl =
-            VariantWahl::start(variants(), automatikVarianten(), hand, AppSettings::instance().bundleChannels,
-                               m_variantOverride.has_value()))
-        m_variantOverride = std::move(wahl);
-}
-
 QCoro::Task<> LivePlayerScreenState::openVariant(LiveChannel variant)
 {
-    m_variantOverride = variant;
+    m_varianten.oeffnet(std::move(variant), jetztMs());
     neueOeffnung();
     emit geaendert();
-    m_stalls.varianteGeoeffnet(jetztMs());
     m_deinterlaceDone = false;
     armWatchdog();
     tuner().started();
-    co_await oeffne(variant.url());
+    co_await oeffne(channel().url());
 }
 
 QCoro::Task<> LivePlayerScreenState::switchVariant(LiveChannel variant, QString grund)
@@ -99,7 +51,7 @@ QCoro::Task<> LivePlayerScreenState::waehleVonHand(QString key, LiveChannel vari
     // A pick for a channel zapped away from changes only what that channel remembers.
     if (key != baseKey())
         co_return;
-    m_variantLocked = true;
+    m_varianten.sperren();
     co_await switchVariant(std::move(variant));
 }
 
@@ -127,19 +79,11 @@ void LivePlayerScreenState::adaptiveUhrStellen()
 void LivePlayerScreenState::maybeUpgrade()
 {
     // A paused channel stays paused: an upgrade would open the new variant playing.
-    if (!m_oeffnung.aktiv() || m_paused || m_timeshiftStart || m_variantLocked || automatikAus() ||
-        !AppSettings::instance().bundleChannels)
+    if (!m_oeffnung.aktiv() || m_paused || m_timeshiftStart)
         return;
-    const qint64 jetzt = jetztMs();
-    if (!m_stalls.upgradeErlaubt(jetzt))
-        return;
-    const QList<LiveChannel> automatisch = automatikVarianten();
-    if (automatisch.size() < 2)
-        return;
-    const std::optional<LiveChannel> hoeher = VariantWahl::hoch(automatisch, channel());
+    const std::optional<LiveChannel> hoeher = m_varianten.hoch(jetztMs());
     if (!hoeher)
         return;
-    m_stalls.upgradeGemacht(jetzt);
     startDetached(switchVariant(*hoeher, QStringLiteral("hoch — 4 Minuten ohne Aussetzer")));
 }
 
@@ -148,9 +92,7 @@ void LivePlayerScreenState::armCalmTimer()
     m_ruheUhr.start(kRuheMs, [this] {
         if (m_timeshiftStart)
             return;
-        m_stallTried.clear();
-        m_stalls.ruhig();
-        startDetached(VariantMemory::instance().remember(baseKey(), channel().streamId()));
+        m_varianten.ruhig();
     });
 }
 
@@ -200,7 +142,7 @@ void LivePlayerScreenState::onBufferEvent()
     if (m_timeshiftStart)
         return;
     const bool pufferWaechst = AppSettings::instance().bufferAuto && tuner().hasRoom();
-    switch (m_stalls.stall(jetztMs(), pufferWaechst)) {
+    switch (m_varianten.stall(jetztMs(), pufferWaechst)) {
     case StallUrteil::Folge::nichts:
         return;
     case StallUrteil::Folge::runter:
@@ -209,22 +151,9 @@ void LivePlayerScreenState::onBufferEvent()
     case StallUrteil::Folge::runterNachUpgrade:
         break;
     }
-    tryOtherVariant();
-}
-
-void LivePlayerScreenState::tryOtherVariant()
-{
-    if (automatikAus())
+    const std::optional<LiveChannel> wahl = m_varianten.runter();
+    if (!wahl)
         return;
-    const QList<LiveChannel> automatisch = automatikVarianten();
-    if (automatisch.size() < 2)
-        return;
-    m_stallTried.insert(channel().streamId());
-    const std::optional<LiveChannel> wahl = VariantWahl::runter(automatisch, channel(), m_stallTried);
-    if (!wahl) {
-        startDetached(VariantMemory::instance().forget(baseKey()));
-        return;
-    }
     startDetached(switchVariant(*wahl, QStringLiteral("runter — es ruckelte trotz mehr Vorrat")));
 }
 
