@@ -2,8 +2,10 @@
 
 #include "core/utils/clock.h"
 
+#include <QCoro/QCoroFuture>
 #include <QFile>
 #include <QFileInfo>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace tolvek {
 
@@ -17,7 +19,9 @@ QCoro::Task<QList<SpeicherOrt>> SpeicherOrte::alle()
     co_return {SpeicherOrt{home, SpeicherArt::rechner, QStringLiteral("home")}};
 }
 
-QCoro::Task<bool> SpeicherOrte::schreibbar(QString folder)
+namespace {
+
+bool probeSchreiben(const QString &folder)
 {
     const QString probe = folder + QStringLiteral("/.tolvek_probe_") + QString::number(Clock::system().nowMicros());
     bool ok = false;
@@ -34,7 +38,16 @@ QCoro::Task<bool> SpeicherOrte::schreibbar(QString folder)
         ok = false;
     }
     QFile::remove(probe);
-    co_return ok;
+    return ok;
+}
+
+} // namespace
+
+QCoro::Task<bool> SpeicherOrte::schreibbar(QString folder)
+{
+    // A stick that has gone to sleep can take seconds to answer.
+    QFuture<bool> probe = QtConcurrent::run([folder] { return probeSchreiben(folder); });
+    co_return co_await probe;
 }
 
 QCoro::Task<bool> SpeicherRecht::erteilt()

@@ -8,6 +8,8 @@
 namespace tolvek {
 
 enum class SpeicherArt {
+    intern,  ///< a device's internal storage
+    wechsel, ///< a removable stick or card
     rechner, ///< a folder of the computer
 };
 
@@ -26,7 +28,8 @@ class SpeicherOrte
 public:
     /// The user's home folder ("USERPROFILE", else "HOME") labelled "home" when it exists; else nothing.
     static QCoro::Task<QList<SpeicherOrt>> alle();
-    /// Whether a file can be written into `folder` (created when missing), by writing and deleting a probe file.
+    /// Whether a file can be written into `folder` (created when missing), by writing and deleting a probe file; the
+    /// disk is touched off the interface thread.
     static QCoro::Task<bool> schreibbar(QString folder);
 };
 
