@@ -4,7 +4,7 @@
 
 namespace tolvek {
 
-// Symbols of the bundled font that only the settings root draws; named here so that the kit's widely included list
+// Symbols of the bundled font that only the settings pages draw; named here so that the kit's widely included list
 // of symbols stays as it is.
 inline constexpr MaterialSymbol kSymbolFolder = MaterialSymbol(0xe2c7);
 inline constexpr MaterialSymbol kSymbolCropFree = MaterialSymbol(0xe3c2);
@@ -17,5 +17,10 @@ inline constexpr MaterialSymbol kSymbolSupportAgent = MaterialSymbol(0xf0e2);
 inline constexpr MaterialSymbol kSymbolPlayCircle = MaterialSymbol(0xe1c4);
 inline constexpr MaterialSymbol kSymbolWarningAmber = MaterialSymbol(0xf083);
 inline constexpr MaterialSymbol kSymbolPin = MaterialSymbol(0xf045);
+// the folder picker's storage places and the recordings settings
+inline constexpr MaterialSymbol kSymbolPhoneAndroid = MaterialSymbol(0xe324);
+inline constexpr MaterialSymbol kSymbolUsb = MaterialSymbol(0xe1e0);
+inline constexpr MaterialSymbol kSymbolFolderOpen = MaterialSymbol(0xe2c8);
+inline constexpr MaterialSymbol kSymbolRestore = MaterialSymbol(0xe8b3);
 
 } // namespace tolvek

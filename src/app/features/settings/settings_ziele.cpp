@@ -1,6 +1,7 @@
 #include "features/settings/settings_ziele.h"
 
 #include "features/settings/gruppe_wiedergabe_screen.h"
+#include "features/settings/recordings_settings_screen.h"
 #include "features/settings/settings_page.h"
 
 #include <QVBoxLayout>
@@ -53,6 +54,8 @@ QString settingsZielName(SettingsZiel ziel)
 Navigator::Route settingsZielRoute(SettingsZiel ziel, const QString &titel)
 {
     switch (ziel) {
+    case SettingsZiel::aufnahmen:
+        return [](QWidget *parent) { return new RecordingsSettingsScreen(parent); };
     case SettingsZiel::wiedergabe:
         return [](QWidget *parent) { return new GruppeWiedergabeScreen(parent); };
     default:
