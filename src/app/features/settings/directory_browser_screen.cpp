@@ -3,11 +3,11 @@
 #include "core/config/app_theme.h"
 #include "core/storage/unterordner.h"
 #include "core/utils/detached_task.h"
-#include "features/live/sport_chip.h"
 #include "features/settings/ordner_modell.h"
 #include "features/settings/ordner_zeile.h"
 #include "features/settings/settings_symbole.h"
 #include "features/settings/zeilen_liste.h"
+#include "features/shared/auswahl_chip.h"
 #include "features/shared/focus_ring.h"
 #include "features/shared/focus_wrap.h"
 #include "features/shared/lade_ring.h"
@@ -109,7 +109,7 @@ DirectoryBrowserScreen::DirectoryBrowserScreen(std::optional<QString> start, QWi
     m_chipReihe = new QHBoxLayout(m_chips);
     m_chipReihe->setContentsMargins(0, 0, 0, 0);
     m_chipReihe->setSpacing(4);
-    auto *neu = new SportChip({}, QStringLiteral("folder-browser-rescan"), m_chips, MaterialSymbol::refresh);
+    auto *neu = new AuswahlChip({}, QStringLiteral("folder-browser-rescan"), m_chips, MaterialSymbol::refresh);
     connect(neu, &QAbstractButton::clicked, this, [this] { startDetached(suchen()); });
     m_neuSuchen = neu;
     m_chipReihe->addWidget(new FocusRing(neu, m_chips));
@@ -277,7 +277,7 @@ void DirectoryBrowserScreen::chipsBauen()
             text = ort.label;
             break;
         }
-        auto *chip = new SportChip(text, QStringLiteral("folder-browser-place-%1").arg(stelle), m_chips, symbol);
+        auto *chip = new AuswahlChip(text, QStringLiteral("folder-browser-place-%1").arg(stelle), m_chips, symbol);
         connect(chip, &QAbstractButton::clicked, this, [this, pfad = ort.path] { startDetached(oeffnen(pfad)); });
         auto *ring = new FocusRing(chip, m_chips);
         m_chipReihe->insertWidget(stelle++, ring);
