@@ -112,6 +112,12 @@ TEST_F(EnginePlayerTest, EngineRunsWithoutLocalConfigurationAndNetworkPlayersCan
     player(lokal);
     EXPECT_TRUE(option(QStringLiteral("demuxer-lavf-o")).endsWith(QStringLiteral("crypto,ftp,content,fd]")));
 
+    MediaKitPlayerOptionen bibliothek;
+    bibliothek.adressen = PlayerAdressen::Bibliothek;
+    player(bibliothek);
+    EXPECT_TRUE(option(QStringLiteral("demuxer-lavf-o")).endsWith(QStringLiteral("crypto,ftp]")))
+        << "a share's listing cannot lead the demuxer to local files";
+
     lokal.nurDateiProtokoll = true;
     player(lokal);
     EXPECT_TRUE(option(QStringLiteral("demuxer-lavf-o")).endsWith(QStringLiteral("protocol_whitelist=[file]")));
@@ -123,7 +129,9 @@ TEST_F(EnginePlayerTest, SubtitleFallbackIsGivenOnlyToEnginesThatKnowIt)
     {
         std::optional<QVersionNumber> api;
         const char *erwartet;
-    } faelle[] = {{QVersionNumber(2, 0), "<fehlt>"}, {QVersionNumber(2, 1), "yes"}, {QVersionNumber(3, 0), "yes"},
+    } faelle[] = {{QVersionNumber(2, 0), "<fehlt>"},
+                  {QVersionNumber(2, 1), "yes"},
+                  {QVersionNumber(3, 0), "yes"},
                   {std::nullopt, "<fehlt>"}};
     for (const auto &f : faelle) {
         m_fakes.engines->api = f.api;
@@ -263,7 +271,13 @@ TEST_F(EnginePlayerTest, EachPlayerOpensOnlyTheAddressesItsCallerMayGive)
           Fall{PlayerAdressen::Netz, "av://v4l2:/dev/video0", false},
           Fall{PlayerAdressen::Lokal, "/home/nutzer/Filme/a.mkv", true},
           Fall{PlayerAdressen::Lokal, "file:///home/nutzer/a.mkv", true},
-          Fall{PlayerAdressen::Lokal, "http://127.0.0.1:1/a.ts", false}}) {
+          Fall{PlayerAdressen::Lokal, "http://127.0.0.1:1/a.ts", false},
+          Fall{PlayerAdressen::Bibliothek, "https://127.0.0.1:1/Filme/a.mkv", true},
+          Fall{PlayerAdressen::Bibliothek, "ftp://nutzer:geheim@127.0.0.1:1/a.mkv", true},
+          Fall{PlayerAdressen::Bibliothek, "smb://127.0.0.1/share/a.mkv", false},
+          Fall{PlayerAdressen::Bibliothek, "file:///home/nutzer/a.mkv", false},
+          Fall{PlayerAdressen::Bibliothek, "rtsp://127.0.0.1:1/x", false},
+          Fall{PlayerAdressen::Bibliothek, "http:///a.mkv", false}}) {
         MediaKitPlayerOptionen optionen;
         optionen.adressen = f.adressen;
         player(optionen);

@@ -34,6 +34,7 @@ const QStringList kProtokolle = {"udp",  "rtp",   "tcp",    "tls", "data",    "f
 // Protocols that reach local files or descriptors: a provider's playlist must not lead the demuxer there.
 const QStringList kLokaleProtokolle = {"file", "content", "fd"};
 const QStringList kNetzSchemata = {"http", "https", "rtmp", "rtmps", "rtsp", "udp", "rtp"};
+const QStringList kBibliotheksSchemata = {"http", "https", "ftp"};
 
 qint64 demuxBytes(int seconds)
 {
@@ -199,7 +200,7 @@ void MediaKitPlayerController::engineFehlt(const QString &grund)
 QString MediaKitPlayerController::optionenSetzen()
 {
     QStringList protokolle = m_optionen.nurDateiProtokoll ? QStringList{QStringLiteral("file")} : kProtokolle;
-    if (m_optionen.adressen == Adressen::Netz)
+    if (m_optionen.adressen != Adressen::Lokal)
         protokolle.removeIf([](const QString &p) { return kLokaleProtokolle.contains(p); });
     const QString demuxSpeicher = QString::number(demuxBytes(bufferSecs()));
 
@@ -499,8 +500,14 @@ bool MediaKitPlayerController::adresseErlaubt(const QString &address) const
 {
     const QUrl url(address);
     const QString schema = url.scheme().toLower();
-    if (m_optionen.adressen == Adressen::Netz)
+    switch (m_optionen.adressen) {
+    case Adressen::Netz:
         return kNetzSchemata.contains(schema) && !url.host().isEmpty();
+    case Adressen::Bibliothek:
+        return kBibliotheksSchemata.contains(schema) && !url.host().isEmpty();
+    case Adressen::Lokal:
+        break;
+    }
     return (schema == QLatin1String("file") && url.isLocalFile()) || address.startsWith(QLatin1Char('/'));
 }
 

@@ -21,8 +21,9 @@ class PlaybackMonitor;
 class PlayerEngine;
 class VideoView;
 
-/// Which addresses a player may open: network streams, or local files for the file player.
-enum class PlayerAdressen { Netz, Lokal };
+/// Which addresses a player may open: network streams; local files; or the network shares of the private
+/// library (http, https and ftp addresses with a host).
+enum class PlayerAdressen { Netz, Lokal, Bibliothek };
 
 /// The construction flags of the engine player.
 struct MediaKitPlayerOptionen
