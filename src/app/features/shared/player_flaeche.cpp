@@ -202,16 +202,18 @@ QWidget *PlayerFlaeche::leisteBauen()
         return w;
     };
 
-    QToolButton *anfang = knopf(QStringLiteral("player-anfang"), knoepfe);
-    setSymbol(anfang, kSymbolFirstPage, Qt::white);
-    anfang->setToolTip(l.vsToStart());
-    connect(anfang, &QToolButton::clicked, m_leiste, &PlayerLeisteState::zumAnfang);
-    dazu(anfang);
-    QToolButton *zurueck = knopf(QStringLiteral("player-zurueckspulen"), knoepfe);
-    setSymbol(zurueck, kSymbolFastRewind, Qt::white);
-    zurueck->setToolTip(l.vsRewindTooltip());
-    connect(zurueck, &QToolButton::clicked, this, [this] { m_leiste->steppedSeek(-1); });
-    dazu(zurueck);
+    if (m_haken.spulKnoepfe) {
+        QToolButton *anfang = knopf(QStringLiteral("player-anfang"), knoepfe);
+        setSymbol(anfang, kSymbolFirstPage, Qt::white);
+        anfang->setToolTip(l.vsToStart());
+        connect(anfang, &QToolButton::clicked, m_leiste, &PlayerLeisteState::zumAnfang);
+        dazu(anfang);
+        QToolButton *zurueck = knopf(QStringLiteral("player-zurueckspulen"), knoepfe);
+        setSymbol(zurueck, kSymbolFastRewind, Qt::white);
+        zurueck->setToolTip(l.vsRewindTooltip());
+        connect(zurueck, &QToolButton::clicked, this, [this] { m_leiste->steppedSeek(-1); });
+        dazu(zurueck);
+    }
     m_playPause = knopf(QStringLiteral("play-btn"), knoepfe);
     connect(m_playPause, &QToolButton::clicked, this, [this] {
         m_leiste->stopSeekMode();
@@ -219,23 +221,27 @@ QWidget *PlayerFlaeche::leisteBauen()
         m_leiste->showControls();
     });
     dazu(m_playPause);
-    QToolButton *vor = knopf(QStringLiteral("player-vorspulen"), knoepfe);
-    setSymbol(vor, MaterialSymbol::fastForward, Qt::white);
-    vor->setToolTip(l.vsForwardTooltip());
-    connect(vor, &QToolButton::clicked, this, [this] { m_leiste->steppedSeek(+1); });
-    dazu(vor);
-    QToolButton *ende = knopf(QStringLiteral("player-ende"), knoepfe);
-    setSymbol(ende, kSymbolLastPage, Qt::white);
-    ende->setToolTip(l.vsToEnd());
-    connect(ende, &QToolButton::clicked, m_leiste, &PlayerLeisteState::zumEnde);
-    dazu(ende);
-    QToolButton *stopp = knopf(QStringLiteral("player-stopp"), knoepfe);
-    setSymbol(stopp, MaterialSymbol::stop, Qt::white);
-    connect(stopp, &QToolButton::clicked, this, [this] {
-        m_leiste->stopSeekMode();
-        m_haken.stoppen();
-    });
-    dazu(stopp);
+    if (m_haken.spulKnoepfe) {
+        QToolButton *vor = knopf(QStringLiteral("player-vorspulen"), knoepfe);
+        setSymbol(vor, MaterialSymbol::fastForward, Qt::white);
+        vor->setToolTip(l.vsForwardTooltip());
+        connect(vor, &QToolButton::clicked, this, [this] { m_leiste->steppedSeek(+1); });
+        dazu(vor);
+        QToolButton *ende = knopf(QStringLiteral("player-ende"), knoepfe);
+        setSymbol(ende, kSymbolLastPage, Qt::white);
+        ende->setToolTip(l.vsToEnd());
+        connect(ende, &QToolButton::clicked, m_leiste, &PlayerLeisteState::zumEnde);
+        dazu(ende);
+    }
+    if (m_haken.stoppen) {
+        QToolButton *stopp = knopf(QStringLiteral("player-stopp"), knoepfe);
+        setSymbol(stopp, MaterialSymbol::stop, Qt::white);
+        connect(stopp, &QToolButton::clicked, this, [this] {
+            m_leiste->stopSeekMode();
+            m_haken.stoppen();
+        });
+        dazu(stopp);
+    }
     auto *spuren = new TrackMenus(&m_player, knoepfe);
     tastenBeobachten(spuren);
     m_knoepfe->addWidget(spuren);
@@ -246,9 +252,11 @@ QWidget *PlayerFlaeche::leisteBauen()
     auto *lautstaerke = new VolumeControl(&m_player, knoepfe);
     tastenBeobachten(lautstaerke);
     m_knoepfe->addWidget(lautstaerke);
-    m_vollbildKnopf = knopf(QStringLiteral("player-vollbild"), knoepfe);
-    connect(m_vollbildKnopf, &QToolButton::clicked, this, [this] { m_haken.vollbildUmschalten(); });
-    dazu(m_vollbildKnopf);
+    if (m_haken.vollbildUmschalten) {
+        m_vollbildKnopf = knopf(QStringLiteral("player-vollbild"), knoepfe);
+        connect(m_vollbildKnopf, &QToolButton::clicked, this, [this] { m_haken.vollbildUmschalten(); });
+        dazu(m_vollbildKnopf);
+    }
     spalte->addWidget(knoepfe);
 
     m_blende = new LeistenBlende(bar);
@@ -278,8 +286,10 @@ void PlayerFlaeche::zeigen(const PlayerFlaecheStand &stand)
         m_ruckel->setSpielt(stand.playing);
     m_ring->setVisible(stand.buffering);
     setSymbol(m_playPause, stand.playing ? MaterialSymbol::pause : MaterialSymbol::playArrow, Qt::white);
-    setSymbol(m_vollbildKnopf, stand.vollbild ? kSymbolFullscreenExit : kSymbolFullscreen, Qt::white);
-    m_vollbildKnopf->setToolTip(stand.vollbild ? l.vsExitFullscreen() : l.vsFullscreen());
+    if (m_vollbildKnopf) {
+        setSymbol(m_vollbildKnopf, stand.vollbild ? kSymbolFullscreenExit : kSymbolFullscreen, Qt::white);
+        m_vollbildKnopf->setToolTip(stand.vollbild ? l.vsExitFullscreen() : l.vsFullscreen());
+    }
     m_zurueck->setTitle(stand.titel);
     m_positionText->setText(messagePosition(stand.position));
     m_dauerText->setText(messagePosition(stand.dauer));

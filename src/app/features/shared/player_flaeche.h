@@ -27,10 +27,12 @@ class VollbildZurueck;
 /// What a screen does for the video area's buttons and keys.
 struct PlayerFlaecheHaken
 {
-    /// The stop button.
+    /// The stop button; empty: the bar has none.
     std::function<void()> stoppen;
-    /// The full-screen button.
+    /// The full-screen button; empty: the bar has none (a page that is always full screen).
     std::function<void()> vollbildUmschalten;
+    /// The to-start, rewind, forward and to-end buttons.
+    bool spulKnoepfe = true;
     /// The exit key, the back bar's button: the screen leaves full screen (or stops, on a TV).
     std::function<void()> vollbildVerlassen;
     /// The stutter tip's restart on the other decoding path; empty: none offered.
@@ -56,9 +58,10 @@ struct PlayerFlaecheStand
 /// ring, the large seek text, in full screen the back bar, the control bar and the support marquee, in that order
 /// from the bottom up, kept awake while the film plays. The control bar holds position, slider ("timebar") and
 /// length, then to start, rewind, play/pause ("play-btn"), forward, to end, stop, the track menus, the screen's
-/// own extra controls, volume and full screen; it hides 5 seconds after the last show while the film plays, fades
-/// in 250 ms and then takes neither pointer nor focus. The area itself is the focus node "video" of full screen:
-/// a seek key jumps 60 s, held it seeks 60 s a second until its release.
+/// own extra controls, volume and full screen (seek, stop and full-screen buttons where the page has them); it hides
+/// 5 seconds after the last show while the film plays, fades in 250 ms and then takes neither pointer nor focus. The
+/// area itself is the focus node "video" of full screen: a seek key jumps 60 s, held it seeks 60 s a second until its
+/// release.
 class PlayerFlaeche : public QWidget
 {
     Q_OBJECT
