@@ -15,5 +15,8 @@ inline constexpr MaterialSymbol kSymbolNewFolder = MaterialSymbol(0xe2cc);
 inline constexpr MaterialSymbol kSymbolNetworkCheck = MaterialSymbol(0xe640);
 inline constexpr MaterialSymbol kSymbolPlus = MaterialSymbol(0xe145);
 inline constexpr MaterialSymbol kSymbolTickCircle = MaterialSymbol(0xe86c);
+// The image viewer's previous and next photo: the font's previous and next track.
+inline constexpr MaterialSymbol kSymbolVorigesBild = MaterialSymbol(0xe045);
+inline constexpr MaterialSymbol kSymbolNaechstesBild = MaterialSymbol(0xe044);
 
 } // namespace tolvek

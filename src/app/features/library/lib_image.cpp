@@ -1,0 +1,39 @@
+#include "features/library/lib_image.h"
+
+#include <QCoro/QCoroFuture>
+#include <QFile>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace tolvek {
+
+namespace {
+
+QImage dateiLesen(const QString &pfad, const Plakat::Decoder &decode)
+{
+    QFile datei(pfad);
+    if (!datei.open(QIODevice::ReadOnly))
+        return {};
+    return decode(datei.readAll());
+}
+
+} // namespace
+
+QCoro::Task<BildErgebnis> libImageLaden(LibImage bild, int pixelBreite)
+{
+    const Plakat::Decoder decode = Plakat::decoder(pixelBreite);
+    if (bild.file.isEmpty()) {
+        QList<HttpHeader> headers;
+        for (auto it = bild.headers.cbegin(); it != bild.headers.cend(); ++it)
+            headers.append({it.key().toUtf8(), it.value().toUtf8()});
+        const Plakat plakat(bild.url, std::move(headers));
+        QCoro::Task<BildErgebnis> laden = plakat.loadImage(decode);
+        co_return co_await std::move(laden);
+    }
+    QFuture<QImage> lesen = QtConcurrent::run(dateiLesen, bild.file, decode);
+    QImage gelesen = co_await lesen;
+    if (gelesen.isNull())
+        co_return BildErgebnis{{}, QStringLiteral("Bild unlesbar")};
+    co_return BildErgebnis{std::move(gelesen), {}};
+}
+
+} // namespace tolvek
