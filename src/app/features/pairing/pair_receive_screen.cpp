@@ -3,7 +3,7 @@
 #include "core/config/app_theme.h"
 #include "core/diagnostics/crash_log.h"
 #include "core/utils/detached_task.h"
-#include "features/pairing/qr_bild.h"
+#include "features/pairing/qr_feld.h"
 #include "features/shared/lade_ring.h"
 #include "features/shared/text_label.h"
 #include "l10n/app_localizations.h"
@@ -13,8 +13,6 @@
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -25,39 +23,6 @@ namespace {
 
 constexpr int kPairCodePixel = 32;
 constexpr int kPairRingPixel = 20;
-constexpr qreal kPairQrEcke = 12;
-
-// The QR code on its white square with rounded corners, drawn at the screen's device pixels.
-class PairQrFeld final : public QWidget
-{
-public:
-    PairQrFeld(QString text, QWidget *parent) : QWidget(parent), m_text(std::move(text))
-    {
-        setObjectName(QStringLiteral("pair-qr"));
-        const int seite = PairReceiveScreen::kQrGroesse + 2 * PairReceiveScreen::kQrRand;
-        setFixedSize(seite, seite);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath feld;
-        feld.addRoundedRect(QRectF(rect()), kPairQrEcke, kPairQrEcke);
-        painter.fillPath(feld, Qt::white);
-        const qreal dpr = devicePixelRatioF();
-        const int pixel = qRound(PairReceiveScreen::kQrGroesse * dpr);
-        if (m_bild.width() != pixel)
-            m_bild = qrBild(m_text, pixel);
-        m_bild.setDevicePixelRatio(dpr);
-        painter.drawImage(QPointF(PairReceiveScreen::kQrRand, PairReceiveScreen::kQrRand), m_bild);
-    }
-
-private:
-    QString m_text;
-    QImage m_bild;
-};
 
 } // namespace
 
@@ -72,7 +37,8 @@ PairReceiveScreen::PairReceiveScreen(QWidget *parent, PairService &service, Sche
     m_intro = textLabel({}, QStringLiteral("pair-intro"), TextStyle::body, this, Qt::AlignCenter);
     spalte->addWidget(m_intro);
 
-    auto *qr = new PairQrFeld(qrText(), this);
+    auto *qr = new QrFeld(qrText(), kQrGroesse, kQrRand, this);
+    qr->setObjectName(QStringLiteral("pair-qr"));
     spalte->addWidget(qr, 0, Qt::AlignHCenter);
 
     m_codeText = new TextLabel(pretty(m_code), this);
