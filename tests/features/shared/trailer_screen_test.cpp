@@ -7,7 +7,7 @@
 #include "root/messenger.h"
 #include "root/navigator.h"
 #include "support/screen_harness.h"
-#include "url_fang.h"
+#include "support/url_fang.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
