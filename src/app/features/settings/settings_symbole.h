@@ -22,5 +22,11 @@ inline constexpr MaterialSymbol kSymbolPhoneAndroid = MaterialSymbol(0xe324);
 inline constexpr MaterialSymbol kSymbolUsb = MaterialSymbol(0xe1e0);
 inline constexpr MaterialSymbol kSymbolFolderOpen = MaterialSymbol(0xe2c8);
 inline constexpr MaterialSymbol kSymbolRestore = MaterialSymbol(0xe8b3);
+// the access group's playlists, their support rows, the editor card and the legal-playlists tile
+inline constexpr MaterialSymbol kSymbolPlaylist = MaterialSymbol(0xe05f);
+inline constexpr MaterialSymbol kSymbolPlaylistAktiv = MaterialSymbol(0xe065);
+inline constexpr MaterialSymbol kSymbolChat = MaterialSymbol(0xe0cb);
+inline constexpr MaterialSymbol kSymbolEntdecken = MaterialSymbol(0xe87a);
+inline constexpr MaterialSymbol kSymbolPlaylistNeu = MaterialSymbol(0xe03b);
 
 } // namespace tolvek

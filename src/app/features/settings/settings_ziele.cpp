@@ -1,6 +1,7 @@
 #include "features/settings/settings_ziele.h"
 
 #include "features/settings/gruppe_wiedergabe_screen.h"
+#include "features/settings/gruppe_zugaenge_screen.h"
 #include "features/settings/recordings_settings_screen.h"
 #include "features/settings/settings_page.h"
 
@@ -47,6 +48,10 @@ QString settingsZielName(SettingsZiel ziel)
         return QStringLiteral("puffer");
     case SettingsZiel::autostart:
         return QStringLiteral("autostart");
+    case SettingsZiel::zugangsdaten:
+        return QStringLiteral("zugangsdaten");
+    case SettingsZiel::vpn:
+        return QStringLiteral("vpn");
     }
     return {};
 }
@@ -58,6 +63,8 @@ Navigator::Route settingsZielRoute(SettingsZiel ziel, const QString &titel)
         return [](QWidget *parent) { return new RecordingsSettingsScreen(parent); };
     case SettingsZiel::wiedergabe:
         return [](QWidget *parent) { return new GruppeWiedergabeScreen(parent); };
+    case SettingsZiel::zugaenge:
+        return [](QWidget *parent) { return new GruppeZugaengeScreen(parent); };
     default:
         return [ziel, titel](QWidget *parent) {
             return new SettingsPlatzhalter(QStringLiteral("platzhalter-") + settingsZielName(ziel), titel, parent);

@@ -7,7 +7,19 @@
 namespace tolvek {
 
 /// The pages of the settings tree's rows that lead into a group or screen of its own.
-enum class SettingsZiel { aufnahmen, extras, hilfe, zugaenge, support, wiedergabe, bildgroesse, puffer, autostart };
+enum class SettingsZiel {
+    aufnahmen,
+    extras,
+    hilfe,
+    zugaenge,
+    support,
+    wiedergabe,
+    bildgroesse,
+    puffer,
+    autostart,
+    zugangsdaten,
+    vpn,
+};
 
 /// The target's name in labels: "aufnahmen", "extras", "hilfe", ….
 QString settingsZielName(SettingsZiel ziel);
