@@ -9,6 +9,7 @@
 #include "core/recording/recording_service.h"
 #include "core/search/folded_names.h"
 #include "core/utils/memo.h"
+#include "core/xtream/series_library.h"
 #include "core/xtream/vod_library.h"
 #include "core/xtream/xtream_client.h"
 
@@ -40,10 +41,9 @@ QCoro::Task<ProviderResult<QList<LiveChannel>>> liveFromProvider()
     co_return co_await client.getLiveStreams();
 }
 
-QCoro::Task<ProviderResult<QList<SeriesItem>>> seriesFromProvider()
+QCoro::Task<ProviderResult<QList<SeriesItem>>> seriesFromMemo()
 {
-    const XtreamClient client(AppSettings::instance().xtreamConfig());
-    co_return co_await client.getSeries();
+    co_return co_await SeriesLibrary::instance().get();
 }
 
 QCoro::Task<ProviderResult<QList<VodItem>>> filmsFromMemo()
@@ -451,7 +451,7 @@ GlobalSearch::GlobalSearch(Sources sources) : m_state(std::make_shared<State>())
     if (!own.liveStreams)
         own.liveStreams = &liveFromProvider;
     if (!own.series)
-        own.series = &seriesFromProvider;
+        own.series = &seriesFromMemo;
     if (!own.films)
         own.films = &filmsFromMemo;
     if (!own.categories)

@@ -3,6 +3,7 @@
 #include "core/metadata/fsk_cache.h"
 #include "core/metadata/new_items_tracker.h"
 #include "core/profiles/kids_filter.h"
+#include "core/xtream/series_library.h"
 #include "core/xtream/vod_library.h"
 #include "core/xtream/xtream_client.h"
 
@@ -19,7 +20,7 @@ bool hatBild(const std::optional<QString> &adresse)
 
 StartQuelle StartQuelle::vom(const XtreamClient &client)
 {
-    return {[]() { return VodLibrary::instance().get(); }, [client]() { return client.getSeries(); },
+    return {[]() { return VodLibrary::instance().get(); }, []() { return SeriesLibrary::instance().get(); },
             [client](VodItem film) { return client.getVodDetails(std::move(film)); }};
 }
 
