@@ -1,0 +1,131 @@
+#include "features/series/series_filter.h"
+
+#include "core/profiles/kids_filter.h"
+
+#include <QStringMatcher>
+
+#include <algorithm>
+
+namespace tolvek {
+
+namespace {
+
+/// The child test: a name that does not look adult, one of the allowed categories when some are named, and a
+/// known rating within the limit.
+bool kindDarfSerie(const SeriesItem &series, const SeriesFilterRules &rules)
+{
+    if (!rules.kidsAllowed)
+        return true;
+    if (!rules.kidsAllowed->isEmpty()) {
+        const std::optional<QString> category = series.categoryId();
+        if (!category || !rules.kidsAllowed->contains(*category))
+            return false;
+    }
+    return KidsFilter::seriesPasses(series.title(), series.seriesId(), rules.maxFsk);
+}
+
+bool serieNichtVerborgen(const SeriesItem &series, const SeriesFilterRules &rules)
+{
+    const std::optional<QString> category = series.categoryId();
+    return !category || !rules.hidden.contains(*category);
+}
+
+bool istNeueSerie(const SeriesItem &series, const SeriesFilterRules &rules)
+{
+    return rules.isNew && rules.isNew(series.seriesId()) && kindDarfSerie(series, rules) &&
+           serieNichtVerborgen(series, rules);
+}
+
+void sortiereSerienKategorie(const SeriesSource &source, SeriesSort sort, std::vector<int> &shown)
+{
+    const QList<SeriesItem> &series = source.series;
+    const auto byName = [&source](int a, int b) { return source.lowerTitles[a] < source.lowerTitles[b]; };
+    switch (sort) {
+    case SeriesSort::alphabetical:
+        std::stable_sort(shown.begin(), shown.end(), byName);
+        return;
+    case SeriesSort::yearDesc:
+        // Series without a year after all with one.
+        std::stable_sort(shown.begin(), shown.end(), [&](int a, int b) {
+            const std::optional<int> ya = series[a].year();
+            const std::optional<int> yb = series[b].year();
+            if (ya != yb)
+                return ya && (!yb || *ya > *yb);
+            return byName(a, b);
+        });
+        return;
+    case SeriesSort::ratingDesc:
+        std::stable_sort(shown.begin(), shown.end(), [&](int a, int b) {
+            const double ra = series[a].rating().value_or(-1);
+            const double rb = series[b].rating().value_or(-1);
+            return ra != rb ? ra > rb : byName(a, b);
+        });
+        return;
+    }
+}
+
+} // namespace
+
+SeriesSource SeriesSource::from(QList<SeriesItem> series)
+{
+    SeriesSource source;
+    source.lowerTitles.reserve(series.size());
+    for (const SeriesItem &item : std::as_const(series))
+        source.lowerTitles.append(item.title().toLower());
+    source.series = std::move(series);
+    return source;
+}
+
+std::vector<int> applySeriesFilters(const SeriesSource &source, const SeriesFilterRules &rules)
+{
+    const QList<SeriesItem> &series = source.series;
+    std::vector<int> shown;
+    switch (rules.view) {
+    case SeriesFilterRules::View::resume:
+        for (int i = 0; i < int(series.size()); ++i)
+            if (rules.resumeAt.contains(series[i].seriesId()) && kindDarfSerie(series[i], rules))
+                shown.push_back(i);
+        std::stable_sort(shown.begin(), shown.end(), [&rules, &series](int a, int b) {
+            return rules.resumeAt.value(series[a].seriesId()) > rules.resumeAt.value(series[b].seriesId());
+        });
+        return shown;
+    case SeriesFilterRules::View::gemerkt:
+        for (int i = 0; i < int(series.size()); ++i)
+            if (rules.gemerkt.contains(series[i].seriesId()) && kindDarfSerie(series[i], rules))
+                shown.push_back(i);
+        return shown;
+    case SeriesFilterRules::View::newest:
+        for (int i = 0; i < int(series.size()); ++i)
+            if (istNeueSerie(series[i], rules))
+                shown.push_back(i);
+        if (rules.firstSeen)
+            std::stable_sort(shown.begin(), shown.end(), [&rules, &series](int a, int b) {
+                return rules.firstSeen(series[a].seriesId()) > rules.firstSeen(series[b].seriesId());
+            });
+        return shown;
+    case SeriesFilterRules::View::category:
+        break;
+    }
+    const QString search = rules.search.toLower();
+    const QStringMatcher matcher(search);
+    for (int i = 0; i < int(series.size()); ++i) {
+        const SeriesItem &item = series[i];
+        if (!kindDarfSerie(item, rules))
+            continue;
+        if (rules.categoryId ? item.categoryId() != rules.categoryId : !serieNichtVerborgen(item, rules))
+            continue;
+        if (!search.isEmpty() && matcher.indexIn(source.lowerTitles[i]) < 0)
+            continue;
+        shown.push_back(i);
+    }
+    sortiereSerienKategorie(source, rules.sort, shown);
+    return shown;
+}
+
+int countNewSeries(const SeriesSource &source, const SeriesFilterRules &rules)
+{
+    return int(std::count_if(source.series.cbegin(), source.series.cend(),
+                             [&rules](const SeriesItem &series) { return istNeueSerie(series, rules); }));
+}
+
+} // namespace tolvek
