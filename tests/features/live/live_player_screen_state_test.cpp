@@ -185,14 +185,6 @@ protected:
     static QCoro::Task<QList<EpgEntry>> sofort(QList<EpgEntry> eintraege) { co_return eintraege; }
 };
 
-TEST(LivePlayerRetryWait, TenThenFifteenSecondsThenNone)
-{
-    const std::pair<int, std::optional<qint64>> faelle[] = {
-        {0, 10'000}, {1, 15'000}, {2, std::nullopt}, {7, std::nullopt}};
-    for (const auto &[retries, frist] : faelle)
-        EXPECT_EQ(LivePlayerScreenState::fristFuerNeuversuch(retries), frist) << retries;
-}
-
 TEST_F(LivePlayerStateTest, StartInitialisesTheVolumeAndOpensWithTheZapLinesOfTheBufferMode)
 {
     for (const bool automatisch : {true, false}) {

@@ -15,7 +15,7 @@ QCoro::Task<> LivePlayerScreenState::goLive()
     m_paused = false;
     m_abgerissen = false;
     neueOeffnung();
-    m_belastetSeitMs.reset();
+    m_neuversuch.entlastet();
     m_errorText.reset();
     emit geaendert();
     armWatchdog();
@@ -33,7 +33,7 @@ QCoro::Task<> LivePlayerScreenState::openTimeshift(QDateTime start, int minutes,
     m_paused = false;
     m_abgerissen = false;
     neueOeffnung();
-    m_belastetSeitMs.reset();
+    m_neuversuch.entlastet();
     m_errorText.reset();
     emit geaendert();
     armWatchdog();

@@ -30,7 +30,7 @@ QString sekunden(qint64 ms)
 
 bool LivePlayerScreenState::adresseKannNochWechseln() const
 {
-    return m_belastetSeitMs && m_adressWahl->hatErsatz() && jetztMs() - *m_belastetSeitMs < AdressWahl::kWechselNachMs;
+    return m_neuversuch.adresseKannNochWechseln(jetztMs(), m_adressWahl->hatErsatz());
 }
 
 void LivePlayerScreenState::bildUhrStellen(qint64 ms)
@@ -49,7 +49,7 @@ void LivePlayerScreenState::bildUhrStellen(qint64 ms)
 
 void LivePlayerScreenState::armWatchdog()
 {
-    m_retries = 0;
+    m_neuversuch.vonVorn();
     const QString modus = AppSettings::instance().bufferAuto ? QStringLiteral(", gelernt") : QStringLiteral(", fest");
     CrashLog::note(
         QStringLiteral("ZAPPEN → %1 (Vorrat %2s%3)").arg(channel().name()).arg(startBufferSecs()).arg(modus));
@@ -65,13 +65,13 @@ QCoro::Task<bool> LivePlayerScreenState::adresseBelasten(bool istFehler)
     // A newer opening has its own checks.
     if (!self || !m_oeffnung.istAktuell(nr))
         co_return false;
-    if (ergebnis.belastet && !m_belastetSeitMs)
-        m_belastetSeitMs = jetztMs();
+    if (ergebnis.belastet)
+        m_neuversuch.belastet(jetztMs());
     if (!ergebnis.ersatz)
         co_return false;
     // The caller treats the stream as moved at once; the reopening runs on its own.
     neueOeffnung();
-    m_belastetSeitMs.reset();
+    m_neuversuch.entlastet();
     startDetached(aufErsatzOeffnen(*ergebnis.ersatz));
     co_return true;
 }
@@ -124,30 +124,32 @@ QCoro::Task<> LivePlayerScreenState::keinBild()
 QCoro::Task<> LivePlayerScreenState::neuVersuchen()
 {
     const QString name = channel().name();
-    std::optional<qint64> frist = fristFuerNeuversuch(m_retries);
-    if (m_timeshiftStart && m_retries >= 1)
-        frist.reset(); // the archive allows one retry
     // Given up only once the address choice had its time to move away from a server that fails.
     // A stream that dropped is tried until the provider is back or the user leaves.
-    if (!frist && !m_timeshiftStart && (m_abgerissen || adresseKannNochWechseln()))
-        frist = fristFuerNeuversuch(1);
-    if (!frist && !m_timeshiftStart) {
-        CrashLog::note(QStringLiteral("KEIN BILD — aufgegeben nach %1 Neuversuchen: %2").arg(m_retries).arg(name));
+    const LiveNeuversuch::Schritt schritt =
+        m_neuversuch.nachKeinemBild(m_timeshiftStart.has_value(), m_abgerissen || adresseKannNochWechseln());
+    const int retries = m_neuversuch.retries();
+    switch (schritt.art) {
+    case LiveNeuversuch::Schritt::aufgeben:
+        CrashLog::note(QStringLiteral("KEIN BILD — aufgegeben nach %1 Neuversuchen: %2").arg(retries).arg(name));
         m_wiederOeffnen = false;
         m_errorText = AppTexte::texte().liveNoQualityAvailable();
         emit geaendert();
         co_return;
-    }
-    if (!frist) {
+    case LiveNeuversuch::Schritt::zurueckLive:
         CrashLog::note(
-            QStringLiteral("KEIN BILD im Archiv — zurueck auf Live nach %1 Neuversuch: %2").arg(m_retries).arg(name));
+            QStringLiteral("KEIN BILD im Archiv — zurueck auf Live nach %1 Neuversuch: %2").arg(retries).arg(name));
         co_await failover(true);
         co_return;
+    case LiveNeuversuch::Schritt::warten:
+        break;
     }
-    ++m_retries;
-    CrashLog::note(
-        QStringLiteral("KEIN BILD — Neuversuch %1, wartet %2s: %3").arg(m_retries).arg(*frist / 1000).arg(name));
-    bildUhrStellen(*frist);
+    m_neuversuch.neuerVersuch();
+    CrashLog::note(QStringLiteral("KEIN BILD — Neuversuch %1, wartet %2s: %3")
+                       .arg(m_neuversuch.retries())
+                       .arg(schritt.fristMs / 1000)
+                       .arg(name));
+    bildUhrStellen(schritt.fristMs);
     tuner().started();
     const QString address = m_timeshiftStart ? m_currentAddress.value_or(channel().url()) : channel().url();
     co_await oeffne(address);
@@ -159,17 +161,18 @@ QCoro::Task<> LivePlayerScreenState::reconnect()
         co_return;
     const int nr = m_oeffnung.nr();
     QPointer<LivePlayerScreenState> self(this);
-    if (m_lastReconnectMs && jetztMs() - *m_lastReconnectMs < kReconnectAbstandMs) {
-        const SchedulerPause pause{*m_scheduler, kReconnectAbstandMs};
+    const qint64 warten = m_neuversuch.reconnectWarten(jetztMs());
+    if (warten > 0) {
+        const SchedulerPause pause{*m_scheduler, warten};
         co_await pause;
         if (!self || !m_oeffnung.istAktuell(nr))
             co_return;
     }
-    m_lastReconnectMs = jetztMs();
+    m_neuversuch.reconnectBeginnt(jetztMs());
     m_wiederOeffnen = true;
     emit geaendert();
     // The reopened stream is judged like a new one: without a picture the failover's rules take it on.
-    m_retries = 0;
+    m_neuversuch.vonVorn();
     bildUhrStellen(kErsteFristMs);
     tuner().started();
     const QString address = channel().url();
@@ -189,9 +192,8 @@ void LivePlayerScreenState::abriss(const QString &grund)
 QCoro::Task<> LivePlayerScreenState::failover(bool ausUrteil)
 {
     // A no-picture verdict and an engine error of the same opening make one fallback.
-    if (m_lastFallbackMs && jetztMs() - *m_lastFallbackMs < kFallbackAbstandMs)
+    if (!m_neuversuch.fallbackErlaubt(jetztMs()))
         co_return;
-    m_lastFallbackMs = jetztMs();
     if (m_timeshiftStart) {
         co_await goLive();
         co_return;
@@ -249,7 +251,7 @@ void LivePlayerScreenState::bildIstDa()
             QStringLiteral("ERSTES BILD nach %1s — %2").arg(sekunden(jetztMs() - *m_clockStartMs), channel().name()));
     m_pictureSeen = true;
     m_wache->setOn(!m_paused && !m_timeshiftStart);
-    m_retries = 0;
+    m_neuversuch.vonVorn();
     m_bildUhr.cancel();
     m_varianten.bildDa();
     armCalmTimer();

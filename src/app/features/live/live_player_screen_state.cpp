@@ -178,13 +178,6 @@ LivePlayerScreenState::~LivePlayerScreenState()
         startDetached(controllerEntsorgen(std::move(m_controller)));
 }
 
-std::optional<qint64> LivePlayerScreenState::fristFuerNeuversuch(int retries)
-{
-    if (retries >= 2)
-        return std::nullopt;
-    return 5'000 * (retries + 2);
-}
-
 PlayerController &LivePlayerScreenState::controller()
 {
     if (!m_controller) {
@@ -374,8 +367,8 @@ void LivePlayerScreenState::kanalBeginnen()
     m_paused = false;
     m_abgerissen = false;
     neueOeffnung();
-    m_lastFallbackMs.reset();
-    m_belastetSeitMs.reset();
+    m_neuversuch.fallbackFrei();
+    m_neuversuch.entlastet();
     m_errorText.reset();
     m_programm->leeren();
     emit geaendert();
@@ -386,7 +379,7 @@ void LivePlayerScreenState::weiterspielen(const QString &adresse)
 {
     kanalBeginnen();
     m_currentAddress = adresse;
-    m_retries = 0;
+    m_neuversuch.vonVorn();
     m_clockStartMs.reset();
     CrashLog::note(QStringLiteral("ZAPPEN → %1 (weiter aus der Vorschau, Vorrat %2s)")
                        .arg(channel().name())

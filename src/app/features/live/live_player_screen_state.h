@@ -6,6 +6,7 @@
 #include "core/utils/single_shot.h"
 #include "features/live/kurz_programm.h"
 #include "features/live/leisten_uhr.h"
+#include "features/live/live_neuversuch.h"
 #include "features/live/live_uebergabe.h"
 #include "features/live/live_variants.h"
 #include "features/live/zap_gesten.h"
@@ -70,8 +71,6 @@ class LivePlayerScreenState : public QObject
     Q_OBJECT
 public:
     static constexpr qint64 kErsteFristMs = 5'000;
-    static constexpr qint64 kReconnectAbstandMs = 3'000;
-    static constexpr qint64 kFallbackAbstandMs = 3'000;
     static constexpr qint64 kRuheMs = 180'000;
     static constexpr qint64 kMessungMs = 8'000;
     static constexpr qint64 kDeinterlaceRundeMs = 400;
@@ -89,9 +88,6 @@ public:
     LivePlayerScreenState(QList<LiveChannel> channels, int startIndex, QList<LiveChannel> allChannels,
                           LivePlayerUmgebung umgebung = {}, QObject *parent = nullptr);
     ~LivePlayerScreenState() override;
-
-    /// The wait before the next no-picture retry after `retries` retries: 10 s, 15 s, then none.
-    static std::optional<qint64> fristFuerNeuversuch(int retries);
 
     /// The channel that plays: the chosen variant when one is set, else the list entry.
     const LiveChannel &channel() const { return m_varianten.spielt(); }
@@ -111,7 +107,7 @@ public:
     bool ring() const { return buffering() || oeffnet() || m_abgerissen; }
     bool playing() const { return m_playing; }
     bool pictureSeen() const { return m_pictureSeen; }
-    int retries() const { return m_retries; }
+    int retries() const { return m_neuversuch.retries(); }
     /// The address last handed to the player.
     const std::optional<QString> &currentAddress() const { return m_currentAddress; }
     const std::optional<QDateTime> &timeshiftStart() const { return m_timeshiftStart; }
@@ -279,10 +275,9 @@ private:
     std::optional<QString> m_errorText;
     bool m_pictureSeen = false;
     bool m_playerBereit = false;
-    std::optional<qint64> m_lastFallbackMs;
     std::optional<QDateTime> m_timeshiftStart;
     std::optional<qint64> m_clockStartMs;
-    int m_retries = 0;
+    LiveNeuversuch m_neuversuch;
     /// Every tune, switch of variant or address, return to live and archive start begins a new opening; a zap
     /// ends it.
     Oeffnung m_oeffnung;
@@ -292,10 +287,6 @@ private:
     bool m_bereit = false;
     /// Shows the ring while the stream is opened again after it ended or moved, until it delivers or fails.
     bool m_wiederOeffnen = false;
-    /// Since when the stream's server is charged with failures in this tune: until the address choice could have
-    /// moved, the stream is not given up.
-    std::optional<qint64> m_belastetSeitMs;
-    std::optional<qint64> m_lastReconnectMs;
     bool m_deinterlaceDone = false;
     StandstillWatch *m_wache;
     /// Set by a dropped stream until a picture comes again or the user tunes; its reopenings never give up.
