@@ -128,6 +128,11 @@ bool FakeMakerServer::start()
         reply.delayMs = delayMs;
         return reply;
     });
+    m_loopback.server.on("/report.php", [this](const HttpTestServer::Request &request) {
+        HttpTestServer::Reply reply = report(request);
+        reply.delayMs = delayMs;
+        return reply;
+    });
     m_loopback.server.fallback([this](const HttpTestServer::Request &request) {
         const QString pfad = request.url().path();
         const QString name = pfad.mid(4).chopped(std::min<qsizetype>(5, pfad.size()));
@@ -159,6 +164,49 @@ bool FakeMakerServer::kopfOk(const HttpTestServer::Request &request) const
     EXPECT_TRUE(tokenOk && typeOk) << "a maker's-server request without the application token or JSON type: "
                                    << request.target.toStdString();
     return tokenOk && typeOk;
+}
+
+QStringList FakeMakerServer::berichtPubs() const
+{
+    QStringList pubs;
+    for (const QByteArray &saat : m_berichtSaaten)
+        pubs << QString::fromLatin1(crypto::x25519PublicKey(saat).toBase64());
+    return pubs;
+}
+
+std::optional<QByteArray> FakeMakerServer::berichtLiest(const QByteArray &body, const char *feld) const
+{
+    const Json bericht = Json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
+    if (!bericht.is_object() || !bericht.contains("enc") || !bericht["enc"].is_object())
+        return std::nullopt;
+    const Json &enc = bericht["enc"];
+    const QString box = jsonText(enc, feld);
+    if (box.isEmpty() || !enc.contains("keys") || !enc["keys"].is_object())
+        return std::nullopt;
+    const QStringList pubs = berichtPubs();
+    for (qsizetype i = 0; i < pubs.size(); ++i) {
+        const QString packung = jsonText(enc["keys"], pubs[i].toStdString().c_str());
+        if (!packung.isEmpty())
+            return oeffnen(m_berichtSaaten[i], packung, box);
+    }
+    return std::nullopt;
+}
+
+HttpTestServer::Reply FakeMakerServer::report(const HttpTestServer::Request &request)
+{
+    if (!kopfOk(request))
+        return answer(Json::object(), 403);
+    if (QUrlQuery(request.url()).queryItemValue(QStringLiteral("do")) == QLatin1String("keys")) {
+        if (!berichtKeysAnswer.isEmpty())
+            return HttpTestServer::Reply{200, berichtKeysAnswer, {}, 0, false};
+        while (m_berichtSaaten.size() < berichtSchluessel)
+            m_berichtSaaten.append(crypto::randomBytes(32));
+        Json pubs = Json::array();
+        for (const QString &pub : berichtPubs().mid(0, berichtSchluessel))
+            pubs.push_back(pub.toStdString());
+        return answer({{"pubs", pubs}});
+    }
+    return HttpTestServer::Reply{berichtStatus, berichtAnswer, {}, 0, false};
 }
 
 QString FakeMakerServer::supportPub() const

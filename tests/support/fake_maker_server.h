@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -22,7 +23,7 @@ namespace tolvek::test {
 /// the supporter's answers for the customer. "/attach.php" knows the
 /// provider codes. "/remote.php" gives session codes and hands out remote-help commands sealed by the support side.
 /// "/fernconfig.php" registers boxes and hands out remote configurations until they are acknowledged; "/bk/<name>.json"
-/// serves the mailboxes.
+/// serves the mailboxes. "/report.php" takes reports, and with do=keys publishes the report keys it holds.
 class FakeMakerServer
 {
 public:
@@ -166,6 +167,20 @@ public:
     static QByteArray fernKonfig(qint64 id, const QString &device, qint64 issuedAt, const QString &geraetePub,
                                  const QByteArray &inhalt);
 
+    // --- "/report.php" ---
+    /// How many report keys the server holds and publishes (an empty list with none).
+    int berichtSchluessel = 0;
+    /// When not empty, the body of every key answer.
+    QByteArray berichtKeysAnswer;
+    /// Reports are answered with this status and body.
+    int berichtStatus = 200;
+    QByteArray berichtAnswer = R"({"ok":true})";
+    /// The published report keys (base64), in order.
+    QStringList berichtPubs() const;
+    /// What the server reads of the sealed field `feld` ("body", "log") of the report `body`: opened with the first
+    /// of its keys the report was sealed for; none when it is missing or does not open.
+    std::optional<QByteArray> berichtLiest(const QByteArray &body, const char *feld) const;
+
     /// The support side's public key (base64).
     QString supportPub() const;
     /// What the support side reads of a stored message (`audio`: its attachment), or none when it does not open.
@@ -183,11 +198,13 @@ private:
     HttpTestServer::Reply remote(const HttpTestServer::Request &request);
     HttpTestServer::Reply fernConfig(const HttpTestServer::Request &request);
     HttpTestServer::Reply support(const HttpTestServer::Request &request);
+    HttpTestServer::Reply report(const HttpTestServer::Request &request);
     /// A stored message as the supporter reads it.
     QString klartext(const ChatEintrag &eintrag) const;
 
     MakerServerLoopback m_loopback;
     QByteArray m_supportSaat;
+    QList<QByteArray> m_berichtSaaten;
     qint64 m_naechsteId = 1;
     int m_remoteCodes = 0;
 };

@@ -1,0 +1,12 @@
+#include "core/utils/device_label.h"
+
+#include <QSysInfo>
+
+namespace tolvek {
+
+QString deviceLabel()
+{
+    return QSysInfo::machineHostName();
+}
+
+} // namespace tolvek
