@@ -286,7 +286,7 @@ TEST_F(SettingsScreenTest, ThePinHoldsOnlyWhileTheAreaStaysShown)
         ASSERT_FALSE(root()->gesperrt()) << weg;
         row(u"settings-support"_s)->click();
         h.waitForFrames();
-        ASSERT_EQ(oben(), "platzhalter-support") << weg;
+        ASSERT_EQ(oben(), "gruppe-support") << weg;
         activeSection().set(weg);
         activeSection().set(Bereich::settings);
         h.waitForFrames();

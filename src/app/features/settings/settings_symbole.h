@@ -28,5 +28,9 @@ inline constexpr MaterialSymbol kSymbolPlaylistAktiv = MaterialSymbol(0xe065);
 inline constexpr MaterialSymbol kSymbolChat = MaterialSymbol(0xe0cb);
 inline constexpr MaterialSymbol kSymbolEntdecken = MaterialSymbol(0xe87a);
 inline constexpr MaterialSymbol kSymbolPlaylistNeu = MaterialSymbol(0xe03b);
+// The support group's cards.
+inline constexpr MaterialSymbol kSymbolBugReport = MaterialSymbol(0xe868);
+inline constexpr MaterialSymbol kSymbolSpeed = MaterialSymbol(0xe9e4);
+inline constexpr MaterialSymbol kSymbolMemory = MaterialSymbol(0xe322);
 
 } // namespace tolvek

@@ -1,5 +1,6 @@
 #include "features/settings/settings_ziele.h"
 
+#include "features/settings/gruppe_support_screen.h"
 #include "features/settings/gruppe_wiedergabe_screen.h"
 #include "features/settings/gruppe_zugaenge_screen.h"
 #include "features/settings/recordings_settings_screen.h"
@@ -52,6 +53,12 @@ QString settingsZielName(SettingsZiel ziel)
         return QStringLiteral("zugangsdaten");
     case SettingsZiel::vpn:
         return QStringLiteral("vpn");
+    case SettingsZiel::bericht:
+        return QStringLiteral("bericht");
+    case SettingsZiel::fernwartung:
+        return QStringLiteral("fernwartung");
+    case SettingsZiel::benchmark:
+        return QStringLiteral("benchmark");
     }
     return {};
 }
@@ -65,6 +72,8 @@ Navigator::Route settingsZielRoute(SettingsZiel ziel, const QString &titel)
         return [](QWidget *parent) { return new GruppeWiedergabeScreen(parent); };
     case SettingsZiel::zugaenge:
         return [](QWidget *parent) { return new GruppeZugaengeScreen(parent); };
+    case SettingsZiel::support:
+        return [](QWidget *parent) { return new GruppeSupportScreen(parent); };
     default:
         return [ziel, titel](QWidget *parent) {
             return new SettingsPlatzhalter(QStringLiteral("platzhalter-") + settingsZielName(ziel), titel, parent);

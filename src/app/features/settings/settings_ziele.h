@@ -19,6 +19,9 @@ enum class SettingsZiel {
     autostart,
     zugangsdaten,
     vpn,
+    bericht,
+    fernwartung,
+    benchmark,
 };
 
 /// The target's name in labels: "aufnahmen", "extras", "hilfe", ….
