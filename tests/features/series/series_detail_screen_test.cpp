@@ -7,6 +7,7 @@
 #include "features/series/serien_spieler.h"
 #include "features/series/series_detail_screen.h"
 #include "features/shared/cast_strip.h"
+#include "features/shared/player_flaeche.h"
 #include "features/shared/vollbild_zurueck.h"
 #include "l10n/app_localizations.h"
 #include "root/messenger.h"
@@ -54,6 +55,39 @@ QByteArray coverPng()
     puffer.open(QIODevice::WriteOnly);
     bild.save(&puffer, "PNG");
     return bytes;
+}
+
+// Stands in for the engine's picture.
+void bildMalen(QWidget *video)
+{
+    video->setStyleSheet(u"background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #1d4a5c, stop:1 #06141c);"_s);
+    video->setAttribute(Qt::WA_StyledBackground);
+}
+
+// The bar's controls that show, in the order the arrow keys walk them.
+QStringList leistenKnoepfe(PlayerFlaeche *flaeche)
+{
+    QStringList namen;
+    for (QWidget *w = flaeche->steuerung()->nextInFocusChain(); w != flaeche->steuerung(); w = w->nextInFocusChain())
+        if (flaeche->steuerung()->isAncestorOf(w) && qobject_cast<QToolButton *>(w) && w->isVisibleTo(flaeche))
+            namen << w->objectName();
+    return namen;
+}
+
+// The next-episode button stands above the bar, clear of it, and inside the picture.
+void stehtUeberDerLeiste(PlayerFlaeche *flaeche)
+{
+    auto *knopf = flaeche->findChild<QPushButton *>(u"naechste-folge"_s);
+    ASSERT_TRUE(knopf && knopf->isVisibleTo(flaeche));
+    const QRect ring = knopf->parentWidget()->geometry();
+    const QRect leiste = flaeche->steuerung()->geometry();
+    EXPECT_LE(ring.bottom(), leiste.top()) << "the button never covers the bar";
+    EXPECT_TRUE(flaeche->video()->rect().contains(ring));
+    for (QWidget *k : flaeche->steuerung()->findChildren<QToolButton *>())
+        if (k->isVisibleTo(flaeche)) {
+            const QRect r(k->mapTo(flaeche->video(), QPoint()), k->size());
+            EXPECT_TRUE(flaeche->video()->rect().contains(r)) << k->objectName().toStdString();
+        }
 }
 
 Episode seitenFolge(qint64 id, int staffel, int nummer, const QString &titel)
@@ -151,6 +185,18 @@ protected:
         });
         h.waitForFrames();
         ASSERT_EQ(Navigator::instance().top(), seite.data());
+    }
+
+    // The page with its own player on a fake engine, the details given and the episode `folgenId` clicked.
+    void mitMotorSpielen(qint64 folgenId)
+    {
+        mitMotor = true;
+        oeffnen();
+        detailsGeben();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return seite->state().spielerBereit(); }));
+        seite->folgenZeile(folgenId)->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return motor->opened().size() == 1; }));
+        h.waitForFrames();
     }
 
     // The provider lists season 2 before season 1.
@@ -349,13 +395,7 @@ TEST_F(SeriesDetailScreenTvTest, TheRemoteGoesFromResumeToSeasonAndEpisodesPlays
 
 TEST_F(SeriesDetailScreenTest, AnEpisodePlaysFullScreenOffersTheNextAndTheExitKeyFirstDismissesTheOffer)
 {
-    mitMotor = true;
-    oeffnen();
-    detailsGeben();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return seite->state().spielerBereit(); }));
-    seite->folgenZeile(12)->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return motor->opened().size() == 1; }));
-    h.waitForFrames();
+    ASSERT_NO_FATAL_FAILURE(mitMotorSpielen(12));
     EXPECT_FALSE(sichtbar("serie-leiste")) << "full screen";
     motor->sendPlaying(true);
     motor->sendDuration(45min);
@@ -422,6 +462,115 @@ TEST_F(SeriesDetailScreenTvTest, OkPlaysTheRowOkOnTheOfferPlaysTheNextAndBackSto
     EXPECT_EQ(h.focusLabel().toStdString(), "folge-12") << "Back stops, the focus on the episode's row";
     EXPECT_TRUE(sichtbar("serie-leiste"));
     EXPECT_EQ(Navigator::instance().top(), seite.data());
+}
+
+TEST_F(SeriesDetailScreenTest, TheBarOffersTheNextEpisodeWithoutMarkingTheCurrentAndHidesIntoItsRow)
+{
+    ASSERT_NO_FATAL_FAILURE(mitMotorSpielen(11));
+    auto *flaeche = seite->findChild<PlayerFlaeche *>();
+    ASSERT_NE(flaeche, nullptr);
+    bildMalen(seite->findChild<QWidget *>(u"fake-video"_s));
+    EXPECT_EQ(leistenKnoepfe(flaeche),
+              (QStringList{u"player-anfang"_s, u"player-zurueckspulen"_s, u"play-btn"_s, u"player-vorspulen"_s,
+                           u"player-ende"_s, u"player-naechste-folge"_s, u"player-stopp"_s, u"track-audio"_s,
+                           u"track-untertitel"_s, u"volume-knopf"_s, u"player-vollbild"_s}))
+        << "no quality or download control";
+
+    // The bar's control plays the next episode and leaves the current one unwatched.
+    motor->sendPlaying(true);
+    motor->sendDuration(45min);
+    motor->sendPosition(10min);
+    h.waitForFrames();
+    flaeche->findChild<QToolButton *>(u"player-naechste-folge"_s)->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return motor->opened().size() == 2; }));
+    EXPECT_TRUE(motor->opened().last().endsWith(u"/12.mkv"_s));
+    EXPECT_FALSE(profile.episodeFinished(11));
+    EXPECT_EQ(profile.episodeProgressFor(11)->position(), 10min);
+
+    motor->sendPlaying(true);
+    motor->sendDuration(45min);
+    motor->sendPosition(41min + 30s);
+    h.advanceMs(300);
+    EXPECT_EQ(h.focusLabel().toStdString(), "naechste-folge");
+    EXPECT_TRUE(flaeche->leiste().sichtbar());
+    stehtUeberDerLeiste(flaeche);
+    EXPECT_EQ(h.savePicture(u"series_player_controls"_s).size(), ScreenHarness::k720p);
+
+    // The offer goes with the first exit key; the second leaves full screen and the episode plays on in the page.
+    h.press(Qt::Key_Escape);
+    EXPECT_EQ(h.focusLabel().toStdString(), "video");
+    h.press(Qt::Key_Escape);
+    h.waitForFrames();
+    EXPECT_TRUE(sichtbar("serie-video"));
+    EXPECT_TRUE(seite->spieler()->aktuelleFolge());
+    h.press(Qt::Key_Down);
+    EXPECT_EQ(h.focusLabel().toStdString(), "play-btn");
+    h.advanceMs(PlayerLeisteState::kAusblendenMs);
+    EXPECT_FALSE(flaeche->leiste().sichtbar());
+    EXPECT_EQ(h.focusLabel().toStdString(), "folge-12") << "the hidden bar hands the focus to the episode's row";
+
+    // Switched off, the offer leaves the bar too.
+    AppSettings::instance().naechsteFolgeAus = true;
+    flaeche->leiste().showControls();
+    motor->sendPosition(41min + 31s);
+    h.waitForFrames();
+    EXPECT_FALSE(leistenKnoepfe(flaeche).contains(u"player-naechste-folge"_s));
+    AppSettings::instance().naechsteFolgeAus = false;
+}
+
+TEST_F(SeriesDetailScreenTvTest, TheRemoteShowsTheBarTheNextButtonAboveItAndTheExitKeyHidesItThenEnds)
+{
+    mitMotor = true;
+    oeffnen();
+    detailsGeben();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seite->state().spielerBereit(); }));
+    h.waitForFrames();
+    h.press(Qt::Key_Down);
+    ASSERT_EQ(h.focusLabel().toStdString(), "folge-11");
+    h.press(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return motor->opened().size() == 1; }));
+    h.advanceMs(300);
+    auto *flaeche = seite->findChild<PlayerFlaeche *>();
+    ASSERT_NE(flaeche, nullptr);
+    bildMalen(seite->findChild<QWidget *>(u"fake-video"_s));
+    motor->sendPlaying(true);
+    motor->sendDuration(45min);
+    motor->sendPosition(40min);
+    h.advanceMs(PlayerLeisteState::kAusblendenMs);
+    EXPECT_FALSE(flaeche->leiste().sichtbar()) << "5 s after the start while playing";
+    EXPECT_EQ(h.focusLabel().toStdString(), "video");
+
+    h.press(Qt::Key_Down);
+    EXPECT_TRUE(flaeche->leiste().sichtbar());
+    EXPECT_EQ(h.focusLabel().toStdString(), "play-btn");
+    h.press(Qt::Key_Right);
+    h.advanceMs(4'000);
+    EXPECT_TRUE(flaeche->leiste().sichtbar()) << "every key in the bar keeps it";
+    EXPECT_EQ(h.focusLabel().toStdString(), "player-vorspulen");
+    motor->sendPosition(42min);
+    h.advanceMs(300);
+    EXPECT_EQ(h.focusLabel().toStdString(), "naechste-folge");
+    EXPECT_TRUE(flaeche->leiste().sichtbar());
+    stehtUeberDerLeiste(flaeche);
+    QSet<int> reihen;
+    for (QToolButton *k : flaeche->steuerung()->findChildren<QToolButton *>())
+        if (k->isVisibleTo(flaeche))
+            reihen << k->mapTo(flaeche, QPoint()).y();
+    EXPECT_GE(reihen.size(), 2) << "the buttons wrap onto two rows on 960 pixels";
+    EXPECT_EQ(h.savePicture(u"series_player_controls_tv"_s).size(), ScreenHarness::kTvScreen);
+
+    h.advanceMs(PlayerLeisteState::kAusblendenMs);
+    EXPECT_FALSE(flaeche->leiste().sichtbar());
+    EXPECT_EQ(h.focusLabel().toStdString(), "naechste-folge") << "the offer keeps its focus when the bar goes";
+
+    h.press(Qt::Key_Escape);
+    EXPECT_FALSE(seite->findChild<QPushButton *>(u"naechste-folge"_s)->isVisibleTo(seite));
+    EXPECT_EQ(h.focusLabel().toStdString(), "video");
+    EXPECT_TRUE(seite->spieler()->aktuelleFolge());
+    h.press(Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !seite->spieler()->aktuelleFolge(); })) << "on a TV the episode ends";
+    h.advanceMs(300);
+    EXPECT_EQ(h.focusLabel().toStdString(), "folge-11");
 }
 
 } // namespace

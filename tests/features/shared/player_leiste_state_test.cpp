@@ -146,6 +146,13 @@ TEST_F(PlayerLeisteStateTest, ToTheEndAndTheSliderNeedAKnownLength)
     leiste.sliderGesetzt(0.5);
     EXPECT_TRUE(seeks.empty());
     EXPECT_EQ(position, 10min);
+    // A stream of 5 seconds or less has no "5 seconds before the end" to go to.
+    position = 1s;
+    for (const milliseconds kurz : {4s, 5s}) {
+        dauer = kurz;
+        leiste.zumEnde();
+        EXPECT_TRUE(seeks.empty()) << kurz.count();
+    }
 
     dauer = 90min;
     leiste.zumEnde();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/shared/material_symbol.h"
+#include "features/shared/player_symbole.h"
 
 namespace tolvek {
 
@@ -11,6 +12,5 @@ inline constexpr MaterialSymbol kSymbolAddCircle = MaterialSymbol(0xe147);
 inline constexpr MaterialSymbol kSymbolCheckCircle = MaterialSymbol(0xe86c);
 inline constexpr MaterialSymbol kSymbolSort = MaterialSymbol(0xe164);
 inline constexpr MaterialSymbol kSymbolSkipPrevious = MaterialSymbol(0xe045);
-inline constexpr MaterialSymbol kSymbolSkipNext = MaterialSymbol(0xe044);
 
 } // namespace tolvek

@@ -104,6 +104,12 @@ void SerienSpieler::setVollbild(bool an)
         emit geaendert();
 }
 
+void SerienSpieler::seek(Dauer stelle)
+{
+    if (m_controller)
+        startDetached(springen(m_controller, stelle));
+}
+
 QCoro::Task<bool> SerienSpieler::einrichten()
 {
     QPointer<SerienSpieler> self(this);

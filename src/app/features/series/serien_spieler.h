@@ -75,6 +75,7 @@ public:
     Dauer dauer() const { return m_dauer; }
     bool vollbild() const { return m_vollbild; }
     void setVollbild(bool an);
+    void seek(Dauer stelle);
     /// The control bar shows: position reports update the time display.
     void setLeisteSichtbar(bool sichtbar) { m_leisteSichtbar = sichtbar; }
 

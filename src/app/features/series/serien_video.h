@@ -2,50 +2,49 @@
 
 #include <QWidget>
 
-class QLabel;
 class QPushButton;
+class QToolButton;
 
 namespace tolvek {
 
-class LadeRing;
+class PlayerFlaeche;
+class PlayerLeisteState;
+class Scheduler;
 class SerienSpieler;
-class VollbildZurueck;
+struct PlayerFlaecheHaken;
 
-/// The picture of the series page's episode player ("video", the focus node of full screen): the engine's view
-/// on black, a spinner while it buffers, the player's error over the picture, near an episode's end the
-/// next-episode button ("naechste-folge") at the bottom right, and in full screen the back bar
-/// ("vollbild-zurueck") with the episode's title at the top.
+/// The video area of the series page: the players' shared area (picture, control bar, seek modes, the back bar of
+/// full screen) around the episode player, with two controls of its own. The bar's next-episode control shows while
+/// there is a next episode and the offer is not switched off; it plays that episode without marking the current
+/// one watched. Near an episode's end the next-episode button ("naechste-folge") stands at the bottom right of the
+/// picture, above the bar while the bar shows.
 class SerienVideo : public QWidget
 {
     Q_OBJECT
 public:
-    static constexpr int kRand = 24;
+    /// `haken` holds the page's stop, full-screen and focus actions.
+    SerienVideo(SerienSpieler &spieler, PlayerFlaecheHaken haken, Scheduler &scheduler, QWidget *parent = nullptr);
 
-    SerienVideo(SerienSpieler &spieler, QWidget *parent = nullptr);
-
-    /// Follows the player: spinner, error, next-episode button, and the back bar in full screen.
+    /// Follows the player: times, states, error, the next-episode controls and the back bar's title.
     void auffrischen();
-    VollbildZurueck *zurueckLeiste() const { return m_zurueck; }
+    PlayerFlaeche &flaeche() const { return *m_flaeche; }
+    PlayerLeisteState &leiste() const;
+    /// The node "video".
+    QWidget *video() const;
     QPushButton *naechsteFolgeKnopf() const { return m_naechste; }
 
 signals:
+    /// The next-episode button over the picture: the episode counts as watched and the next one starts.
     void naechsteFolgeGedrueckt();
-    /// The back bar's button: leave full screen.
-    void zurueck();
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void anordnen();
+    void naechsteSpielen();
 
     SerienSpieler &m_spieler;
-    QWidget *m_bild = nullptr;
-    LadeRing *m_ring;
-    QLabel *m_fehler;
-    QWidget *m_naechsteRing;
+    QToolButton *m_leistenNaechste;
     QPushButton *m_naechste;
-    VollbildZurueck *m_zurueck;
+    QWidget *m_naechsteRing;
+    PlayerFlaeche *m_flaeche;
 };
 
 } // namespace tolvek

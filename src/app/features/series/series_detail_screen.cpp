@@ -19,6 +19,7 @@
 #include "features/shared/focus_traversal.h"
 #include "features/shared/fsk_badge.h"
 #include "features/shared/material_symbol.h"
+#include "features/shared/player_flaeche.h"
 #include "features/shared/plakat_bild.h"
 #include "features/shared/symbol_icon.h"
 #include "features/shared/text_label.h"
@@ -60,17 +61,6 @@ const QString kPunkt = QStringLiteral(" • ");
 constexpr int kStaffelKnopfHoehe = 40;
 /// Rows built in one frame; a screen shows far fewer.
 constexpr qsizetype kFolgenPortion = 40;
-
-QCoro::Task<> playOrPause(QPointer<PlayerController> player)
-{
-    if (!player)
-        co_return;
-    try {
-        co_await player->playOrPause();
-    } catch (const std::exception &) {
-        // A player without an engine has said why already.
-    }
-}
 
 QPushButton *blattZeile(const QString &name, const QString &text, bool gewaehlt, AntwortDialog *blatt,
                         const QString &antwort)
@@ -115,7 +105,12 @@ SeriesDetailScreen::SeriesDetailScreen(SeriesItem series, XtreamClient client, b
         connect(m_spieler, &SerienSpieler::geaendert, this, &SeriesDetailScreen::auffrischen);
         connect(m_spieler, &SerienSpieler::gestartet, this, [this] {
             auffrischen();
-            TvFocusRegistry::fokusAuf(m_video, QStringLiteral("Serie/null"));
+            if (!m_video)
+                return;
+            // Every start is in full screen, with the bar shown and the picture focused.
+            m_video->leiste().stopSeekMode(false);
+            m_video->leiste().showControls();
+            m_video->flaeche().videoFokussieren();
         });
         connect(m_spieler, &SerienSpieler::gestoppt, this, &SeriesDetailScreen::nachStopp);
         connect(m_spieler, &SerienSpieler::naechsteFolgeErschienen, this, [this] {
@@ -504,17 +499,25 @@ void SeriesDetailScreen::erstenFokusSetzen()
     ziel->setFocus(Qt::OtherFocusReason);
 }
 
+void SeriesDetailScreen::videoBauen()
+{
+    PlayerFlaecheHaken haken;
+    haken.stoppen = [this] { startDetached(m_spieler->stopPlayback()); };
+    haken.vollbildUmschalten = [this] { vollbildUmschalten(); };
+    haken.vollbildVerlassen = [this] { vollbildVerlassen(); };
+    haken.exitTaste = [this] { exitTaste(); };
+    haken.fokusZurueck = [this] { fokusRaus(); };
+    m_video = new SerienVideo(*m_spieler, std::move(haken), m_state->scheduler(), m_videoPlatz);
+    m_videoPlatz->layout()->addWidget(m_video);
+    connect(m_video, &SerienVideo::naechsteFolgeGedrueckt, this, [this] { startDetached(m_spieler->finishEpisode()); });
+}
+
 void SeriesDetailScreen::videoFolgen()
 {
     const bool aktuell = m_spieler && m_spieler->aktuelleFolge();
-    if (aktuell && !m_video) {
-        m_video = new SerienVideo(*m_spieler, m_videoPlatz);
-        connect(m_video, &SerienVideo::naechsteFolgeGedrueckt, this,
-                [this] { startDetached(m_spieler->finishEpisode()); });
-        connect(m_video, &SerienVideo::zurueck, this, &SeriesDetailScreen::vollbildVerlassen);
-    } else if (!aktuell && m_video) {
-        delete std::exchange(m_video, nullptr);
-    }
+    // Made at the first start and kept: a page that is only looked at never makes a drawing surface.
+    if (aktuell && !m_video && m_spieler->controller())
+        videoBauen();
     const bool vollbild = aktuell && m_spieler->vollbild();
     m_leiste->setVisible(!vollbild);
     m_navigation->setVisible(!vollbild);
@@ -524,14 +527,13 @@ void SeriesDetailScreen::videoFolgen()
         return;
     QWidget *ort = vollbild ? static_cast<QWidget *>(this) : m_videoPlatz;
     if (m_video->parentWidget() != ort) {
-        const bool hatteFokus =
-            m_video->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == m_video;
+        const bool hatteFokus = m_video->isAncestorOf(QApplication::focusWidget());
         m_video->setParent(ort);
         if (!vollbild)
             m_videoPlatz->layout()->addWidget(m_video);
         m_video->show();
         if (hatteFokus)
-            m_video->setFocus(Qt::OtherFocusReason);
+            m_video->video()->setFocus(Qt::OtherFocusReason);
     }
     if (vollbild) {
         m_video->setGeometry(rect());
@@ -542,6 +544,8 @@ void SeriesDetailScreen::videoFolgen()
 
 void SeriesDetailScreen::nachStopp(qint64 folgenId)
 {
+    if (m_video)
+        m_video->leiste().stopSeekMode(false);
     auffrischen();
     FolgenZeile *zeile = m_zeilen.value(folgenId);
     TvFocusRegistry::fokusZurueck(QStringLiteral("series"), zeile ? FocusNode(zeile) : FocusNode());
@@ -554,30 +558,54 @@ bool SeriesDetailScreen::vollbildTaste(QKeyEvent *event)
         m_spieler->setVollbild(false);
         return true;
     }
-    const std::optional<PlayerAction> aktion = KeyBindings::actionFor(event->key());
-    if (aktion == PlayerAction::exitFullscreen) {
-        // While the next episode is offered, the exit key only dismisses the offer.
-        if (m_spieler->zeigeNaechsteFolge()) {
-            m_spieler->bingeAbbrechen();
-            TvFocusRegistry::fokusAuf(m_video, QStringLiteral("Serie/null"));
-        } else {
-            vollbildVerlassen();
-        }
-        return true;
-    }
-    if (aktion == PlayerAction::playPause && QApplication::focusWidget() == m_video && m_spieler->controller()) {
-        startDetached(playOrPause(m_spieler->controller()));
+    // The video area takes the exit key while it holds the focus; this is for when nothing in it does.
+    if (KeyBindings::actionFor(event->key()) == PlayerAction::exitFullscreen) {
+        exitTaste();
         return true;
     }
     return false;
 }
 
+void SeriesDetailScreen::exitTaste()
+{
+    // While the next episode is offered, the exit key only dismisses the offer.
+    if (!m_spieler->zeigeNaechsteFolge()) {
+        vollbildVerlassen();
+        return;
+    }
+    m_spieler->bingeAbbrechen();
+    if (m_video)
+        m_video->flaeche().videoFokussieren();
+}
+
 void SeriesDetailScreen::vollbildVerlassen()
 {
-    if (AppSettings::instance().tvMode)
+    if (AppSettings::instance().tvMode) {
+        if (m_video)
+            m_video->leiste().stopSeekMode(false);
         startDetached(m_spieler->stopPlayback());
+        return;
+    }
+    m_spieler->setVollbild(false);
+}
+
+void SeriesDetailScreen::vollbildUmschalten()
+{
+    m_spieler->setVollbild(!m_spieler->vollbild());
+    m_video->leiste().showControls();
+    if (m_spieler->vollbild())
+        m_video->flaeche().videoFokussieren();
+}
+
+void SeriesDetailScreen::fokusRaus()
+{
+    // The bar hid outside full screen while it held the focus: to the row of the episode in the player.
+    const std::optional<Episode> folge = m_spieler->aktuelleFolge();
+    FolgenZeile *zeile = folge ? m_zeilen.value(folge->id()) : nullptr;
+    if (zeile && zeile->isVisible())
+        TvFocusRegistry::fokusAuf(zeile, QStringLiteral("Serie/null"));
     else
-        m_spieler->setVollbild(false);
+        TvFocusRegistry::fokusZurueck(QStringLiteral("series"));
 }
 
 QCoro::Task<> SeriesDetailScreen::externePlayerZaehlen()

@@ -77,11 +77,17 @@ private:
     void erstenFokusSetzen();
     /// Puts the player's picture where it belongs: in the page, over the whole page in full screen, or nowhere.
     void videoFolgen();
+    void videoBauen();
     void nachStopp(qint64 folgenId);
     /// The keys of full screen: back gesture, exit key, play and pause on the picture; false for the others.
     bool vollbildTaste(QKeyEvent *event);
-    /// The exit key in full screen: on a television the episode ends, elsewhere it plays on in the page.
+    /// The exit key in full screen: first it dismisses the next-episode offer, then it leaves full screen.
+    void exitTaste();
+    /// The back bar and the exit key: on a television the episode ends, elsewhere it plays on in the page.
     void vollbildVerlassen();
+    void vollbildUmschalten();
+    /// The bar hid outside full screen while it held the focus.
+    void fokusRaus();
     QCoro::Task<> staffelWaehlen();
     QCoro::Task<> downloadMenue();
     QCoro::Task<> herunterladen(QList<Episode> folgen, QString label);

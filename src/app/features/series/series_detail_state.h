@@ -127,6 +127,8 @@ public:
     /// "S01E02": season and episode number, two digits each.
     static QString kennung(int staffel, int folge);
     static QString kennung(const Episode &folge) { return kennung(folge.season(), folge.episodeNumber()); }
+    /// The page's timers run on it.
+    Scheduler &scheduler() const;
 
 signals:
     /// Something the page shows has changed.
@@ -135,7 +137,6 @@ signals:
     void folgenGeaendert();
 
 private:
-    Scheduler &scheduler() const;
     TmdbClient tmdb() const;
     bool mitSchluessel() const;
 

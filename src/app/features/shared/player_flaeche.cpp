@@ -1,6 +1,7 @@
 #include "features/shared/player_flaeche.h"
 
 #include "core/config/app_settings.h"
+#include "core/config/app_theme.h"
 #include "core/config/key_bindings.h"
 #include "core/support/support_laufschrift.h"
 #include "core/utils/detached_task.h"
@@ -39,6 +40,9 @@ namespace tolvek {
 namespace {
 
 constexpr int kSliderSchritte = 10'000;
+constexpr int kFehlerRand = 24;
+/// The screen's control above the bar keeps this far from the picture's edge and from the bar.
+constexpr int kUeberLeisteRand = 16;
 
 // The arrow of a key, by its logical key or, for remotes whose events carry only that, by the platform's key id.
 std::optional<int> pfeil(const QKeyEvent *event)
@@ -134,11 +138,21 @@ PlayerFlaeche::PlayerFlaeche(PlayerController &player, PlayerLeisteQuelle quelle
         QStringLiteral("#seek-text { background: rgba(0, 0, 0, 170); color: white; font-size: 28px; font-weight: bold;"
                        " border-radius: 10px; padding: 10px 20px; }"));
     m_seekText->hide();
+    m_fehler = new QLabel(m_koerper);
+    m_fehler->setObjectName(QStringLiteral("video-fehler"));
+    m_fehler->setTextFormat(Qt::PlainText);
+    m_fehler->setWordWrap(true);
+    m_fehler->setAlignment(Qt::AlignCenter);
+    QPalette rot = m_fehler->palette();
+    rot.setColor(QPalette::WindowText, AppAccent::errorColor());
+    m_fehler->setPalette(rot);
+    m_fehler->hide();
     m_zurueck = new VollbildZurueck(
         QStringLiteral("vollbild-zurueck"), [this] { m_haken.vollbildVerlassen(); }, [this] { videoFokussieren(); },
         QString(), m_koerper);
     m_zurueck->hide();
     m_steuerung = leisteBauen();
+    m_steuerung->installEventFilter(this);
     m_band = SupportLaufschrift::instance().band(m_koerper);
 
     connect(m_leiste, &PlayerLeisteState::geaendert, this, &PlayerFlaeche::leisteAnzeigen);
@@ -233,6 +247,10 @@ QWidget *PlayerFlaeche::leisteBauen()
         connect(ende, &QToolButton::clicked, m_leiste, &PlayerLeisteState::zumEnde);
         dazu(ende);
     }
+    for (QWidget *zusatz : std::as_const(m_haken.vorStopp)) {
+        tastenBeobachten(zusatz);
+        dazu(zusatz);
+    }
     if (m_haken.stoppen) {
         QToolButton *stopp = knopf(QStringLiteral("player-stopp"), knoepfe);
         setSymbol(stopp, MaterialSymbol::stop, Qt::white);
@@ -258,6 +276,18 @@ QWidget *PlayerFlaeche::leisteBauen()
         dazu(m_vollbildKnopf);
     }
     spalte->addWidget(knoepfe);
+
+    // The arrow keys walk the controls as they stand, the screen's own (made before the bar) among them.
+    QWidget *vorher = m_zeitleiste;
+    for (int i = 0; i < m_knoepfe->count(); ++i) {
+        QWidget *steuerung = m_knoepfe->itemAt(i)->widget();
+        for (QWidget *w : QList<QWidget *>{steuerung} + steuerung->findChildren<QWidget *>()) {
+            if (!(w->focusPolicy() & Qt::TabFocus))
+                continue;
+            QWidget::setTabOrder(vorher, w);
+            vorher = w;
+        }
+    }
 
     m_blende = new LeistenBlende(bar);
     return bar;
@@ -291,6 +321,9 @@ void PlayerFlaeche::zeigen(const PlayerFlaecheStand &stand)
         m_vollbildKnopf->setToolTip(stand.vollbild ? l.vsExitFullscreen() : l.vsFullscreen());
     }
     m_zurueck->setTitle(stand.titel);
+    m_fehler->setText(stand.fehler);
+    // Outside full screen the page shows it below the picture.
+    m_fehler->setVisible(stand.vollbild && !stand.fehler.isEmpty());
     m_positionText->setText(messagePosition(stand.position));
     m_dauerText->setText(messagePosition(stand.dauer));
     if (!m_zeitleiste->isSliderDown()) {
@@ -307,6 +340,9 @@ void PlayerFlaeche::zeigen(const PlayerFlaecheStand &stand)
 void PlayerFlaeche::leisteAnzeigen()
 {
     const bool sichtbar = m_leiste->sichtbar();
+    // Hiding takes the focus from the bar's controls: whether it was there decides where it goes next.
+    if (!sichtbar && m_blende->isShown())
+        m_leisteHatteFokus = m_steuerung->isAncestorOf(QApplication::focusWidget());
     m_blende->setShown(sichtbar);
     m_zurueck->setVisible(m_stand.vollbild);
     m_zurueck->setShown(sichtbar);
@@ -320,6 +356,26 @@ void PlayerFlaeche::leisteAnzeigen()
     anordnen();
 }
 
+void PlayerFlaeche::setUeberLeiste(QWidget *knopf)
+{
+    m_ueberLeiste = knopf;
+    knopf->setParent(m_koerper);
+    anordnen();
+}
+
+int PlayerFlaeche::leistenHoehe() const
+{
+    const int hoehe = m_steuerung->heightForWidth(m_koerper->width());
+    return hoehe > 0 ? hoehe : m_steuerung->sizeHint().height();
+}
+
+void PlayerFlaeche::leisteVermessen()
+{
+    m_vermessenGeplant = false;
+    if (std::abs(leistenHoehe() - m_leistenHoehe) > 1)
+        anordnen();
+}
+
 void PlayerFlaeche::anordnen()
 {
     const QRect r = m_koerper->rect();
@@ -330,10 +386,16 @@ void PlayerFlaeche::anordnen()
     const int zurueckHoehe = m_zurueck->sizeHint().height();
     m_zurueck->setGeometry(0, 0, r.width(), zurueckHoehe);
     m_band->setGeometry(0, m_stand.vollbild ? zurueckHoehe : 0, r.width(), m_band->sizeHint().height());
-    const int hoehe = m_steuerung->heightForWidth(r.width());
-    const int leistenHoehe = hoehe > 0 ? hoehe : m_steuerung->sizeHint().height();
-    m_steuerung->setGeometry(0, r.height() - leistenHoehe, r.width(), leistenHoehe);
+    m_fehler->setGeometry(r.adjusted(kFehlerRand, kFehlerRand, -kFehlerRand, -kFehlerRand));
+    m_leistenHoehe = leistenHoehe();
+    m_steuerung->setGeometry(0, r.height() - m_leistenHoehe, r.width(), m_leistenHoehe);
     m_steuerung->raise();
+    if (m_ueberLeiste) {
+        m_ueberLeiste->adjustSize();
+        const int unten = r.height() - kUeberLeisteRand - (m_leiste->sichtbar() ? m_leistenHoehe : 0);
+        m_ueberLeiste->move(r.width() - kUeberLeisteRand - m_ueberLeiste->width(), unten - m_ueberLeiste->height());
+        m_ueberLeiste->raise();
+    }
     m_zurueck->raise();
     m_band->raise();
 }
@@ -345,16 +407,20 @@ void PlayerFlaeche::videoFokussieren()
 
 void PlayerFlaeche::fokusBald(QWidget *node)
 {
-    TvFocusRegistry::fokusAuf(node, QStringLiteral("Film/null"));
+    TvFocusRegistry::fokusAuf(node, m_haken.fokusMarke);
 }
 
 void PlayerFlaeche::fokusRaus()
 {
+    const bool leisteHatteFokus = std::exchange(m_leisteHatteFokus, false);
     if (m_stand.vollbild) {
-        videoFokussieren();
+        // The screen's control above the bar stays when the bar goes, and so does its focus.
+        QWidget *fokus = QApplication::focusWidget();
+        if (!m_ueberLeiste || !m_ueberLeiste->isVisible() || !m_ueberLeiste->isAncestorOf(fokus))
+            videoFokussieren();
         return;
     }
-    if (m_steuerung->isAncestorOf(QApplication::focusWidget()) && m_haken.fokusZurueck)
+    if (leisteHatteFokus && m_haken.fokusZurueck)
         m_haken.fokusZurueck();
 }
 
@@ -384,7 +450,10 @@ bool PlayerFlaeche::vollbildTaste(QKeyEvent *event, bool gedrueckt)
         return false;
     }
     if (a == PlayerAction::exitFullscreen) {
-        m_haken.vollbildVerlassen();
+        if (m_haken.exitTaste)
+            m_haken.exitTaste();
+        else
+            m_haken.vollbildVerlassen();
         return true;
     }
     if (event->isAutoRepeat()) {
@@ -467,7 +536,9 @@ bool PlayerFlaeche::eventFilter(QObject *watched, QEvent *event)
         auto *taste = static_cast<QKeyEvent *>(event);
         const bool gedrueckt = event->type() == QEvent::KeyPress;
         if (watched == m_koerper) {
-            if (QApplication::focusWidget() != m_koerper)
+            // In full screen the exit key counts wherever in the area the focus is; other keys only on the picture.
+            const bool exitTaste = gedrueckt && m_stand.vollbild && aktion(taste) == PlayerAction::exitFullscreen;
+            if (QApplication::focusWidget() != m_koerper && !exitTaste)
                 return false;
             if (vollbildTaste(taste, gedrueckt)) {
                 event->accept();
@@ -496,6 +567,11 @@ bool PlayerFlaeche::eventFilter(QObject *watched, QEvent *event)
     case QEvent::Resize:
         if (watched == m_koerper)
             anordnen();
+        break;
+    case QEvent::LayoutRequest:
+        // The bar's buttons changed: it is measured once the frame has laid them out.
+        if (watched == m_steuerung && !std::exchange(m_vermessenGeplant, true))
+            afterFrame(this, [this] { leisteVermessen(); });
         break;
     default:
         break;

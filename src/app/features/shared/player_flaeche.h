@@ -35,12 +35,18 @@ struct PlayerFlaecheHaken
     bool spulKnoepfe = true;
     /// The exit key, the back bar's button: the screen leaves full screen (or stops, on a TV).
     std::function<void()> vollbildVerlassen;
+    /// The exit key alone, where it does something else first; empty: `vollbildVerlassen`.
+    std::function<void()> exitTaste;
     /// The stutter tip's restart on the other decoding path; empty: none offered.
     std::function<void()> neuStarten;
     /// The bar hid outside full screen while it held the focus: the screen takes the focus back.
     std::function<void()> fokusZurueck;
     /// The screen's own controls for the bar, after the track menus and before the volume (the bar takes them).
     QList<QWidget *> zusatz;
+    /// The screen's own controls between "to the end" and stop (the bar takes them).
+    QList<QWidget *> vorStopp;
+    /// Labels the area's focus requests in the log when they fail.
+    QString fokusMarke = QStringLiteral("Film/null");
 };
 
 /// What the area shows of the film.
@@ -52,6 +58,8 @@ struct PlayerFlaecheStand
     std::chrono::milliseconds dauer{0};
     bool vollbild = false;
     QString titel;
+    /// Shown in red over the picture in full screen; empty: none.
+    QString fehler;
 };
 
 /// The video area of a film, episode or file player: the picture, the HDR label, the stutter tip, the buffering
@@ -76,6 +84,9 @@ public:
     /// The node "video".
     QWidget *video() const { return m_koerper; }
     QWidget *steuerung() const { return m_steuerung; }
+    /// Keeps the screen's `knopf` at the bottom right of the picture, above the bar while the bar shows (also when
+    /// the bar wraps onto more rows); the area takes it.
+    void setUeberLeiste(QWidget *knopf);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -86,6 +97,9 @@ private:
     void tastenBeobachten(QWidget *steuerung);
     void spielenOderPause();
     void anordnen();
+    /// Lays the area out again when the bar's height changed since the last layout (its buttons wrapped anew).
+    void leisteVermessen();
+    int leistenHoehe() const;
     void leisteAnzeigen();
     void fokusRaus();
     void fokusBald(QWidget *node);
@@ -106,6 +120,12 @@ private:
     RuckelTipp *m_ruckel = nullptr;
     LadeRing *m_ring = nullptr;
     QLabel *m_seekText = nullptr;
+    QLabel *m_fehler = nullptr;
+    QPointer<QWidget> m_ueberLeiste;
+    /// The bar's height at the last layout.
+    int m_leistenHoehe = 0;
+    bool m_vermessenGeplant = false;
+    bool m_leisteHatteFokus = false;
     VollbildZurueck *m_zurueck = nullptr;
     QWidget *m_steuerung = nullptr;
     LeistenBlende *m_blende = nullptr;

@@ -444,7 +444,7 @@ void VodDetailScreen::auffrischen()
     m_fehler->setVisible(!fehler.isEmpty());
     if (m_player) {
         m_player->zeigen({spieler.playing(), spieler.buffering(), spieler.position(), spieler.dauer(),
-                          spieler.gestartet() && spieler.vollbild(), m_state->film().title()});
+                          spieler.gestartet() && spieler.vollbild(), m_state->film().title(), {}});
         m_qualitaet->setVisible(m_state->varianten().size() >= 2);
         setSymbol(m_leistenDownload, laedtHerunter ? MaterialSymbol::stop : MaterialSymbol::download,
                   laedtHerunter ? AppAccent::errorColor() : QColor(Qt::white));

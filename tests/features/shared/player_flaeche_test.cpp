@@ -1,0 +1,64 @@
+#include "features/shared/player_flaeche.h"
+#include "l10n/app_localizations.h"
+#include "support/fake_player_controller.h"
+#include "support/screen_harness.h"
+
+#include <QPushButton>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace tolvek;
+using namespace tolvek::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+TEST(PlayerFlaecheTest, TheControlAboveTheBarFollowsTheBarWhenItsButtonsWrapAnew)
+{
+    ScreenHarness h;
+    setLocalizationScope(h.window(), u"en"_s);
+    FakePlayerController player(false);
+    PlayerFlaecheHaken haken;
+    haken.stoppen = [] {};
+    haken.vollbildUmschalten = [] {};
+    haken.vollbildVerlassen = [] {};
+    // Enough controls of the screen's own that the bar needs a row more for them.
+    QList<QWidget *> eigene;
+    for (int i = 0; i < 8; ++i) {
+        auto *k = new QToolButton;
+        k->setObjectName(u"eigen-%1"_s.arg(i));
+        k->setFocusPolicy(Qt::StrongFocus);
+        k->setIconSize(QSize(24, 24));
+        eigene << k;
+    }
+    haken.zusatz = eigene;
+    auto *flaeche = new PlayerFlaeche(player, {[] { return std::chrono::milliseconds(0); },
+                                               [] { return std::chrono::milliseconds(0); },
+                                               [](std::chrono::milliseconds) {}, [] { return false; }},
+                                      std::move(haken), h.scheduler(), h.window());
+    auto *knopf = new QPushButton(u"Weiter"_s);
+    flaeche->setUeberLeiste(knopf);
+    h.window()->resize(600, 400);
+    h.show(flaeche);
+
+    auto stehtDarueber = [&] {
+        EXPECT_EQ(knopf->geometry().bottom() + 1 + 16, flaeche->steuerung()->geometry().top());
+        EXPECT_EQ(flaeche->steuerung()->geometry().bottom() + 1, flaeche->video()->height()) << "the bar stays whole";
+    };
+    stehtDarueber();
+    const int hoch = flaeche->steuerung()->height();
+
+    // The screen hides its controls without telling the area: the bar is measured again after the frame.
+    for (QWidget *k : eigene)
+        k->parentWidget()->hide();
+    h.waitForFrames();
+    EXPECT_LT(flaeche->steuerung()->height(), hoch);
+    stehtDarueber();
+
+    // Hidden, the bar leaves the bottom to the control.
+    flaeche->leiste().toggleControls();
+    h.waitForFrames();
+    EXPECT_EQ(knopf->geometry().bottom() + 1 + 16, flaeche->video()->height());
+}
+
+} // namespace
