@@ -7,6 +7,7 @@
 #include "features/live/sport_guide_lader.h"
 #include "features/live/sport_guide_screen.h"
 #include "features/radio/radio_screen.h"
+#include "features/recordings/recordings_screen.h"
 #include "features/settings/settings_screen.h"
 #include "features/start/kachel_start_screen.h"
 #include "features/start/start_screen.h"
@@ -55,6 +56,8 @@ QWidget *HomeScreens::bauen(int bereich, bool kacheln, const BereichsRueckrufe &
         return new SportGuideLader(parent);
     case Bereich::radio:
         return new RadioScreen(parent);
+    case Bereich::recordings:
+        return new RecordingsScreen(parent);
     case Bereich::settings:
         return new SettingsScreen(rueckrufe.zurueck, parent);
     default:

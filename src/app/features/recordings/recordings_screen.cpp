@@ -1,0 +1,462 @@
+#include "features/recordings/recordings_screen.h"
+
+#include "core/config/app_theme.h"
+#include "core/profiles/profile_manager.h"
+#include "core/recording/recording_service.h"
+#include "core/recording/recording_task.h"
+#include "core/recording/scheduled_recording_service.h"
+#include "core/utils/detached_task.h"
+#include "core/utils/scheduler.h"
+#include "features/recordings/recording_format.h"
+#include "features/recordings/recording_rows.h"
+#include "features/shared/after_frame.h"
+#include "features/shared/focus_ring.h"
+#include "features/shared/focus_traversal.h"
+#include "features/shared/lade_ring.h"
+#include "features/shared/material_symbol.h"
+#include "features/shared/seiten_leiste.h"
+#include "features/shared/seiten_tasten.h"
+#include "features/shared/text_label.h"
+#include "features/shared/trenn_linie.h"
+#include "features/shared/tv_content_area.h"
+#include "features/shared/tv_focus_registry.h"
+#include "features/shared/tv_reach_top_bar.h"
+#include "features/shared/zeilen_kuerzen.h"
+#include "l10n/app_localizations.h"
+#include "root/navigator.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace tolvek {
+
+namespace {
+
+const QString kBereich = QStringLiteral("recordings");
+const QColor kOrange(255, 152, 0);
+const QColor kRot(229, 57, 53);
+constexpr int kRand = 16;
+
+QScrollArea *rollFlaeche(QWidget *inhalt, QWidget *parent)
+{
+    auto *flaeche = new QScrollArea(parent);
+    flaeche->setWidgetResizable(true);
+    flaeche->setFrameShape(QFrame::NoFrame);
+    flaeche->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    flaeche->setFocusPolicy(Qt::NoFocus);
+    flaeche->setWidget(inhalt);
+    return flaeche;
+}
+
+QVBoxLayout *spalteIn(QWidget *w, int abstand = 8)
+{
+    auto *lage = new QVBoxLayout(w);
+    lage->setContentsMargins(0, 0, 0, 0);
+    lage->setSpacing(abstand);
+    return lage;
+}
+
+void leeren(QWidget *w)
+{
+    for (QWidget *kind : w->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        delete kind;
+}
+
+QLabel *symbol(MaterialSymbol s, const QColor &farbe, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setPixmap(materialPixmap(s, 24, farbe, parent->devicePixelRatioF()));
+    return label;
+}
+
+QPushButton *symbolKnopf(const QString &name, MaterialSymbol s, const QString &tooltip, QWidget *parent)
+{
+    auto *knopf = new QPushButton(parent);
+    knopf->setObjectName(name);
+    knopf->setFlat(true);
+    knopf->setProperty(kFocusRingProperty, true);
+    knopf->setIcon(materialIcon(s, AppAccent::textColor()));
+    knopf->setIconSize({24, 24});
+    knopf->setToolTip(tooltip);
+    return knopf;
+}
+
+QString zweistellig(int n)
+{
+    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+}
+
+// The schedule republishes itself when the entry is gone; a failed save leaves the row as it was.
+QCoro::Task<> planAbbrechen(QString id)
+{
+    QCoro::Task<bool> weg = ScheduledRecordingService::instance().cancel(std::move(id));
+    co_await std::move(weg);
+}
+
+/// One running recording or download, following its task's progress.
+class LaufendeZeile final : public QWidget
+{
+public:
+    LaufendeZeile(RecordingTask *task, std::function<void()> gestoppt, QWidget *parent) : QWidget(parent), m_task(task)
+    {
+        const L l = L::of(this);
+        auto *zeile = new QHBoxLayout(this);
+        zeile->setContentsMargins(8, 4, 0, 4);
+        zeile->setSpacing(12);
+        zeile->addWidget(symbol(task->type() == RecordingType::live ? MaterialSymbol::record : MaterialSymbol::download,
+                                kRot, this));
+        auto *spalte = new QVBoxLayout;
+        spalte->setSpacing(4);
+        auto *titel = new ZeilenLabel(task->title(), 1, this);
+        titel->setObjectName(QStringLiteral("laufend-titel"));
+        titel->setFont(textFont(TextStyle::heading, titel->font()));
+        spalte->addWidget(titel);
+        m_groesse = textLabel({}, QStringLiteral("laufend-groesse"), TextStyle::caption, this);
+        spalte->addWidget(m_groesse);
+        m_balken = new QProgressBar(this);
+        m_balken->setObjectName(QStringLiteral("laufend-balken"));
+        m_balken->setTextVisible(false);
+        m_balken->setFixedHeight(4);
+        m_balken->setRange(0, 1000);
+        spalte->addWidget(m_balken);
+        zeile->addLayout(spalte, 1);
+        QPushButton *stopp =
+            symbolKnopf(QStringLiteral("laufend-stopp:") + task->title(), MaterialSymbol::stop, l.libstop(), this);
+        zeile->addWidget(new FocusRing(stopp, this), 0, Qt::AlignVCenter);
+        connect(stopp, &QPushButton::clicked, this, [this, gestoppt = std::move(gestoppt)] {
+            if (m_task)
+                m_task->stop();
+            gestoppt();
+        });
+        connect(task, &RecordingTask::progressChanged, this, &LaufendeZeile::zeigen);
+        zeigen(task->progress());
+    }
+
+private:
+    void zeigen(const RecordingProgress &stand)
+    {
+        const L l = L::of(this);
+        const bool mitGesamt = stand.total && *stand.total > 0;
+        m_groesse->setText(mitGesamt ? l.libbytesOfTotal(formatBytes(stand.bytes), formatBytes(*stand.total))
+                                     : formatBytes(stand.bytes));
+        m_balken->setVisible(mitGesamt);
+        if (mitGesamt)
+            m_balken->setValue(int(std::clamp(double(stand.bytes) / double(*stand.total), 0.0, 1.0) * 1000));
+    }
+
+    QPointer<RecordingTask> m_task;
+    TextLabel *m_groesse;
+    QProgressBar *m_balken;
+};
+
+} // namespace
+
+RecordingsScreen::RecordingsScreen(QWidget *parent, RecordingsUmgebung umgebung)
+    : QWidget(parent), m_umgebung(std::move(umgebung)),
+      m_scheduler(m_umgebung.scheduler ? *m_umgebung.scheduler : Scheduler::system())
+{
+    setObjectName(QStringLiteral("recordings-screen"));
+    if (!m_umgebung.tasks)
+        m_umgebung.tasks = [] { return RecordingService::instance().tasks(); };
+    const L l = L::of(this);
+    auto *spalte = spalteIn(this, 0);
+    const SeitenLeiste leiste = seitenLeiste(this, kBereich, false);
+    leiste.titel->setText(l.navRecordings());
+    QPushButton *neu = leistenKnopf(leiste, QStringLiteral("recordings-refresh"), MaterialSymbol::refresh);
+    neu->setToolTip(l.librefresh());
+    connect(neu, &QPushButton::clicked, this, &RecordingsScreen::neuLaden);
+    spalte->addWidget(leiste.leiste);
+
+    auto *inhalt = new QWidget;
+    inhalt->setObjectName(QStringLiteral("recordings-inhalt"));
+    auto *lage = spalteIn(inhalt, 12);
+    lage->setContentsMargins(kRand, kRand, kRand, kRand);
+    m_geplant = new QWidget(inhalt);
+    spalteIn(m_geplant);
+    lage->addWidget(m_geplant);
+    m_laufend = new QWidget(inhalt);
+    spalteIn(m_laufend);
+    lage->addWidget(m_laufend);
+    lage->addWidget(
+        textLabel(l.libsavedHeader(), QStringLiteral("recordings-gespeichert-titel"), TextStyle::heading, inhalt));
+    m_ring = new LadeRing(inhalt);
+    m_ring->setObjectName(QStringLiteral("recordings-ring"));
+    lage->addWidget(m_ring, 0, Qt::AlignHCenter);
+    m_hinweis = textLabel({}, QStringLiteral("recordings-hinweis"), TextStyle::body, inhalt);
+    m_hinweis->setWordWrap(true);
+    m_hinweis->hide();
+    lage->addWidget(m_hinweis);
+    m_gespeichert = new QWidget(inhalt);
+    m_gespeichertLage = spalteIn(m_gespeichert);
+    lage->addWidget(m_gespeichert);
+    lage->addStretch(1);
+
+    auto *koerper = new TvContentArea(kBereich, rollFlaeche(inhalt, this), this);
+    spalte->addWidget(new TvReachTopBar(kBereich, koerper, this), 1);
+    TvFocusRegistry::registerAppBar(kBereich, neu);
+
+    connect(&RecordingService::instance(), &RecordingService::tasksChanged, this, [this] {
+        laufendBauen();
+        // The saved rows change only when a file starts or stops being the target of a running task.
+        if (laufendeZiele() != m_laufendeZiele)
+            gespeichertBauen();
+    });
+    connect(&ScheduledRecordingService::instance().scheduled, &ObservableSignal::changed, this,
+            &RecordingsScreen::geplantBauen);
+    geplantBauen();
+    laufendBauen();
+    neuLaden();
+}
+
+RecordingsScreen::~RecordingsScreen() = default;
+
+void RecordingsScreen::neuLaden()
+{
+    startDetached(laden());
+}
+
+QCoro::Task<> RecordingsScreen::laden()
+{
+    QPointer<RecordingsScreen> self(this);
+    const quint64 nr = ++m_ladung;
+    m_fertig = false;
+    m_ring->show();
+    QCoro::Task<QString> ordnerFrage = RecordingService::instance().recordingsDirectory();
+    const QString ordner = co_await std::move(ordnerFrage);
+    if (!self || nr != m_ladung)
+        co_return;
+    const Profile profil = ProfileManager::instance().active();
+    const std::optional<QString> kind = profil.isKids ? std::optional(profil.id) : std::nullopt;
+    // Running targets are filtered when the rows are built; the loader leaves out none of them.
+    QCoro::Task<GespeicherteListe> lesen = gespeicherteLaden(ordner, kind, {});
+    GespeicherteListe liste = co_await std::move(lesen);
+    if (!self || nr != m_ladung)
+        co_return;
+    m_liste = std::move(liste);
+    gespeichertBauen();
+}
+
+QList<RecordingTask *> RecordingsScreen::sichtbareTasks() const
+{
+    const Profile profil = ProfileManager::instance().active();
+    QList<RecordingTask *> out;
+    for (RecordingTask *task : m_umgebung.tasks())
+        if (task->isRunning() && (!profil.isKids || task->owner() == profil.id))
+            out << task;
+    return out;
+}
+
+void RecordingsScreen::geplantBauen()
+{
+    leeren(m_geplant);
+    const QList<ScheduledRecording> &geplant = ScheduledRecordingService::instance().scheduled.value();
+    m_geplant->setVisible(!geplant.isEmpty());
+    if (geplant.isEmpty())
+        return;
+    const L l = L::of(this);
+    QLayout *lage = m_geplant->layout();
+    lage->addWidget(textLabel(l.libplannedHeader(), QStringLiteral("geplant-titel"), TextStyle::heading, m_geplant));
+    for (const ScheduledRecording &eintrag : geplant) {
+        auto *zeile = new QWidget(m_geplant);
+        auto *reihe = new QHBoxLayout(zeile);
+        reihe->setContentsMargins(8, 4, 0, 4);
+        reihe->setSpacing(12);
+        reihe->addWidget(symbol(MaterialSymbol::schedule, kOrange, zeile));
+        auto *texte = new QVBoxLayout;
+        texte->setSpacing(2);
+        auto *titel = new ZeilenLabel(l.libplannedTitle(eintrag.channelName, eintrag.title), 1, zeile);
+        titel->setObjectName(QStringLiteral("geplant-zeile"));
+        titel->setFont(textFont(TextStyle::heading, titel->font()));
+        texte->addWidget(titel);
+        const QDateTime start = eintrag.start.toLocalTime();
+        const QDateTime ende = eintrag.end.toLocalTime();
+        const QString von = zweistellig(start.date().day()) + u'.' + zweistellig(start.date().month()) +
+                            QStringLiteral(". ") + zweistellig(start.time().hour()) + u':' +
+                            zweistellig(start.time().minute());
+        const QString bis = zweistellig(ende.time().hour()) + u':' + zweistellig(ende.time().minute());
+        texte->addWidget(
+            textLabel(l.libtimeRange(von, bis), QStringLiteral("geplant-zeit"), TextStyle::caption, zeile));
+        reihe->addLayout(texte, 1);
+        QPushButton *weg = symbolKnopf(QStringLiteral("geplant-loeschen:") + eintrag.id, MaterialSymbol::deleteBin,
+                                       l.libdeleteSchedule(), zeile);
+        connect(weg, &QPushButton::clicked, this, [id = eintrag.id] { startDetached(planAbbrechen(id)); });
+        reihe->addWidget(new FocusRing(weg, zeile), 0, Qt::AlignVCenter);
+        lage->addWidget(zeile);
+    }
+    lage->addWidget(trennLinie(Qt::Horizontal, m_geplant));
+}
+
+void RecordingsScreen::laufendBauen()
+{
+    leeren(m_laufend);
+    const QList<RecordingTask *> tasks = sichtbareTasks();
+    m_laufend->setVisible(!tasks.isEmpty());
+    if (tasks.isEmpty())
+        return;
+    const L l = L::of(this);
+    QLayout *lage = m_laufend->layout();
+    lage->addWidget(textLabel(l.librunningHeader(), QStringLiteral("laufend-titel"), TextStyle::heading, m_laufend));
+    for (RecordingTask *task : tasks)
+        lage->addWidget(new LaufendeZeile(
+            task, [this] { m_scheduler.nachMs(kNachStoppMs, this, [this] { neuLaden(); }); }, m_laufend));
+    lage->addWidget(trennLinie(Qt::Horizontal, m_laufend));
+}
+
+QSet<QString> RecordingsScreen::laufendeZiele() const
+{
+    QSet<QString> ziele;
+    for (RecordingTask *task : sichtbareTasks())
+        ziele << task->path();
+    return ziele;
+}
+
+void RecordingsScreen::gespeichertBauen()
+{
+    m_laufendeZiele = laufendeZiele();
+    if (!m_liste)
+        return;
+    // A saved row that holds the focus is found again by its name among the new rows.
+    if (QWidget *fokus = QApplication::focusWidget(); fokus && m_gespeichert->isAncestorOf(fokus))
+        m_fokusName = fokus->objectName();
+    leeren(m_gespeichert);
+    m_ring->hide();
+    const quint64 lauf = ++m_bau;
+    if (m_liste->fehler) {
+        m_hinweis->setText(L::of(this).setbLoadError(*m_liste->fehler));
+        m_hinweis->show();
+        m_fertig = true;
+        return;
+    }
+    m_hinweis->setText(L::of(this).libnoRecordings());
+    m_hinweis->hide();
+    m_fertig = false;
+    portionBauen(lauf, 0);
+}
+
+void RecordingsScreen::portionBauen(quint64 lauf, qsizetype ab)
+{
+    if (lauf != m_bau || !m_liste)
+        return;
+    const QList<GespeicherteAufnahme> &eintraege = m_liste->eintraege;
+    qsizetype gebaut = 0;
+    qsizetype i = ab;
+    for (; i < eintraege.size() && gebaut < kPortion; ++i) {
+        const GespeicherteAufnahme &e = eintraege.at(i);
+        if (!e.ordner && (m_laufendeZiele.contains(e.pfad) ||
+                          (e.pfad.endsWith(QLatin1String(".part")) && m_laufendeZiele.contains(e.pfad.chopped(5)))))
+            continue;
+        QWidget *zeile = nullptr;
+        if (e.ordner) {
+            const QString pfad = e.pfad;
+            zeile = new RecordingFolderRow(
+                e.pfad, e.cover, e.anzahl, [this, pfad] { startDetached(serieOeffnen(pfad)); }, [this] { neuLaden(); },
+                m_gespeichert);
+        } else {
+            zeile = new RecordingTile(
+                e.pfad, e.cover, e.dur, e.fsk, [this] { neuLaden(); }, m_gespeichert, m_umgebung.abspielen);
+        }
+        m_gespeichertLage->addWidget(zeile);
+        ++gebaut;
+    }
+    if (i < eintraege.size()) {
+        afterFrame(this, [this, lauf, i] { portionBauen(lauf, i); });
+        return;
+    }
+    m_hinweis->setVisible(m_gespeichertLage->count() == 0);
+    m_fertig = true;
+    if (!m_fokusName.isEmpty()) {
+        if (auto *zeile = m_gespeichert->findChild<QWidget *>(m_fokusName))
+            zeile->setFocus(Qt::OtherFocusReason);
+        m_fokusName.clear();
+    }
+}
+
+QCoro::Task<> RecordingsScreen::serieOeffnen(QString ordner)
+{
+    QPointer<RecordingsScreen> self(this);
+    m_fokusName = QStringLiteral("serie:") + ordnerName(ordner);
+    QCoro::Task<bool> seite =
+        Navigator::instance().pushUndWarten([ordner, abspielen = m_umgebung.abspielen](QWidget *parent) {
+            return new SeriesRecordingsScreen(ordner, parent, abspielen);
+        });
+    co_await std::move(seite);
+    if (self)
+        neuLaden();
+}
+
+void RecordingsScreen::keyPressEvent(QKeyEvent *event)
+{
+    if (const std::optional<FocusDirection> richtung = directionOfKey(event->key())) {
+        event->setAccepted(moveFocusDirectional(this, *richtung));
+        return;
+    }
+    event->ignore();
+}
+
+SeriesRecordingsScreen::SeriesRecordingsScreen(QString folder, QWidget *parent,
+                                               std::function<void(const QString &)> abspielen)
+    : QWidget(parent), m_folder(std::move(folder)), m_abspielen(std::move(abspielen))
+{
+    setObjectName(QStringLiteral("series-recordings-screen"));
+    setAutoFillBackground(true);
+    const L l = L::of(this);
+    auto *spalte = spalteIn(this, 0);
+    const SeitenLeiste leiste = seitenLeiste(this, QStringLiteral("serien-aufnahmen"), true);
+    leiste.titel->setText(ordnerName(m_folder));
+    spalte->addWidget(leiste.leiste);
+    auto *inhalt = new QWidget;
+    auto *lage = spalteIn(inhalt, 8);
+    lage->setContentsMargins(kRand, kRand, kRand, kRand);
+    m_ring = new LadeRing(inhalt);
+    lage->addWidget(m_ring, 0, Qt::AlignHCenter);
+    m_leer = textLabel(l.libnoEpisodes(), QStringLiteral("serien-aufnahmen-leer"), TextStyle::body, inhalt);
+    m_leer->hide();
+    lage->addWidget(m_leer);
+    m_liste = new QWidget(inhalt);
+    spalteIn(m_liste);
+    lage->addWidget(m_liste);
+    lage->addStretch(1);
+    spalte->addWidget(rollFlaeche(inhalt, this), 1);
+    startDetached(laden());
+}
+
+QCoro::Task<> SeriesRecordingsScreen::laden()
+{
+    QPointer<SeriesRecordingsScreen> self(this);
+    const quint64 nr = ++m_ladung;
+    m_fertig = false;
+    m_ring->show();
+    QCoro::Task<QList<GespeicherteAufnahme>> lesen = folgenLaden(m_folder);
+    const QList<GespeicherteAufnahme> folgen = co_await std::move(lesen);
+    if (!self || nr != m_ladung)
+        co_return;
+    m_ring->hide();
+    leeren(m_liste);
+    for (const GespeicherteAufnahme &folge : folgen)
+        m_liste->layout()->addWidget(new RecordingTile(
+            folge.pfad, folge.cover, folge.dur, folge.fsk, [this] { startDetached(laden()); }, m_liste, m_abspielen));
+    m_leer->setVisible(folgen.isEmpty());
+    m_fertig = true;
+    if (!m_fokussiert && !folgen.isEmpty()) {
+        m_fokussiert = true;
+        afterFrame(this, [this] {
+            if (auto *erste = m_liste->findChild<RecordingTile *>())
+                erste->karte()->setFocus(Qt::OtherFocusReason);
+        });
+    }
+}
+
+void SeriesRecordingsScreen::keyPressEvent(QKeyEvent *event)
+{
+    if (!seitenTaste(this, event))
+        event->ignore();
+}
+
+} // namespace tolvek
