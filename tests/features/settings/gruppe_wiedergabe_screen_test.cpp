@@ -121,8 +121,11 @@ TEST_F(GruppeWiedergabeScreenTest, EachCardShowsItsStoredValue)
         {"defaults", [](AppSettings &) {}, "wiedergabe-start", "Starts only on request"},
         {"fixed buffer", [](AppSettings &e) { e.bufferAuto = false, e.bufferSecs = 45; }, "wiedergabe-puffer",
          "45 seconds fixed"},
-        {"start on boot", [](AppSettings &e) { e.autoStartOnBoot = true; }, "wiedergabe-start", "Starts by itself"},
-        {"start on wake", [](AppSettings &e) { e.autoStartOnWake = true; }, "wiedergabe-start", "Starts by itself"},
+        // Without an autostart entry the flags start nothing on this platform.
+        {"start on boot", [](AppSettings &e) { e.autoStartOnBoot = true; }, "wiedergabe-start",
+         "Starts only on request"},
+        {"start on wake", [](AppSettings &e) { e.autoStartOnWake = true; }, "wiedergabe-start",
+         "Starts only on request"},
         {"full size", [](AppSettings &e) { e.videoScale = 1.0; }, "wiedergabe-bildgroesse", "Full"},
         {"75 %", [](AppSettings &e) { e.videoScale = 0.75; }, "wiedergabe-bildgroesse", "75 %"},
         {"50 %", [](AppSettings &e) { e.videoScale = 0.5; }, "wiedergabe-bildgroesse", "50 %"},
@@ -212,9 +215,9 @@ TEST_F(GruppeWiedergabeScreenTest, TvModeSwitchedInTheControlsShowsOnReturn)
 TEST_F(GruppeWiedergabeScreenTest, TheOtherNavigationCardsOpenTheirPages)
 {
     oeffnen();
-    for (const auto &[zeile, seite] : {std::pair{"wiedergabe-bildgroesse", "platzhalter-bildgroesse"},
-                                       std::pair{"wiedergabe-puffer", "platzhalter-puffer"},
-                                       std::pair{"wiedergabe-start", "platzhalter-autostart"}}) {
+    for (const auto &[zeile, seite] :
+         {std::pair{"wiedergabe-bildgroesse", "platzhalter-bildgroesse"},
+          std::pair{"wiedergabe-puffer", "platzhalter-puffer"}, std::pair{"wiedergabe-start", "autostart-settings"}}) {
         runterBis(QString::fromLatin1(zeile));
         h.press(Qt::Key_Select);
         h.waitForFrames();

@@ -474,6 +474,36 @@ TEST_F(SettingsScreenTvTest, TheRemoteWalksFromTheRailThroughTheRowsAndTheLicenc
     EXPECT_EQ(h.focusLabel(), "rail-settings") << "arrow-left from the rows goes to the rail";
 }
 
+// The extra-content row leads to the radio switch: off takes the radio area out of the shell's navigation and the
+// More page at once, on brings it back, without a restart; the row's line follows.
+TEST_F(SettingsScreenTvTest, TheRadioSwitchTakesTheAreaOutOfTheShellAndBringsItBack)
+{
+    laden(kErwachsene);
+    shellZeigen();
+    ASSERT_NO_FATAL_FAILURE(ueberDieLeiste());
+    const HomeShell *shell = h.window()->findChild<HomeShell *>();
+    const auto radioDa = [shell] {
+        return shell->shownSections().contains(Bereich::radio) || shell->weitere().contains(Bereich::radio);
+    };
+    ASSERT_TRUE(radioDa());
+    runterBis(u"settings-extras"_s);
+    h.press(Qt::Key_Select);
+    h.waitForFrames();
+    ASSERT_EQ(oben(), "extra-inhalte");
+    EXPECT_EQ(h.focusLabel(), "extra-inhalte-radio");
+    h.savePicture(u"extra_contents_tv"_s);
+
+    h.press(Qt::Key_Select);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !radioDa(); }, 10'000));
+    EXPECT_FALSE(AppSettings::instance().radio);
+    h.press(Qt::Key_Select);
+    ASSERT_TRUE(QTest::qWaitFor(radioDa, 10'000));
+    h.press(Qt::Key_Escape);
+    h.waitForFrames();
+    EXPECT_EQ(row(u"settings-extras"_s)->zeile(), "Radio");
+    EXPECT_EQ(h.focusLabel(), "settings-extras");
+}
+
 // A kids profile whose adult has a PIN: the locked card, opened by the PIN typed on the remote; the focus lands on
 // the first row of the open list.
 TEST_F(SettingsScreenTvTest, TheLockedCardOpensByThePinTypedOnTheRemote)

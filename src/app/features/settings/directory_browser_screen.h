@@ -10,6 +10,7 @@
 
 #include <optional>
 
+class QAbstractButton;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;

@@ -1,6 +1,7 @@
 #include "features/settings/gruppe_wiedergabe_screen.h"
 
 #include "core/config/app_settings.h"
+#include "core/config/autostart_eintrag.h"
 #include "core/utils/detached_task.h"
 #include "features/settings/controls_settings_screen.h"
 #include "features/settings/settings_row.h"
@@ -76,6 +77,7 @@ GruppeWiedergabeScreen::GruppeWiedergabeScreen(QWidget *parent)
 
     aufbauen();
     focusWithFirstFrame(m_steuerung);
+    startDetached(startPruefen());
 }
 
 void GruppeWiedergabeScreen::aufbauen()
@@ -105,7 +107,8 @@ void GruppeWiedergabeScreen::aufbauen()
     m_intro->setAn(!einst.introAus);
     m_intro->setZeile(einst.introAus ? t.setIntroOff() : t.setIntroOn());
     m_start->setText(t.setStart());
-    m_start->setZeile(einst.autoStartOnBoot || einst.autoStartOnWake ? t.setStartsByItself() : t.setStartsOnDemand());
+    // Only an autostart entry that runs this program makes it start by itself; the flags alone start nothing here.
+    m_start->setZeile(m_startetSelbst ? t.setStartsByItself() : t.setStartsOnDemand());
 }
 
 QCoro::Task<> GruppeWiedergabeScreen::schalten(SettingsRow *zeile, std::function<QCoro::Task<bool>(bool an)> speichern,
@@ -131,8 +134,19 @@ QCoro::Task<> GruppeWiedergabeScreen::oeffnen(Navigator::Route route, QPointer<Q
     if (!self)
         co_return;
     aufbauen();
+    startDetached(startPruefen());
     if (zeile && zeile->isVisible())
         zeile->setFocus(Qt::OtherFocusReason);
+}
+
+QCoro::Task<> GruppeWiedergabeScreen::startPruefen()
+{
+    const QPointer<GruppeWiedergabeScreen> self(this);
+    const bool aktiv = co_await AutostartEintrag::aktiv();
+    if (!self)
+        co_return;
+    m_startetSelbst = aktiv;
+    aufbauen();
 }
 
 void GruppeWiedergabeScreen::changeEvent(QEvent *event)

@@ -33,6 +33,8 @@ private:
     QCoro::Task<> schalten(SettingsRow *zeile, std::function<QCoro::Task<bool>(bool an)> speichern,
                            std::function<void(bool an)> zuruecknehmen);
     QCoro::Task<> oeffnen(Navigator::Route route, QPointer<QWidget> zeile);
+    /// Reads whether something really starts the program by itself, for the start card.
+    QCoro::Task<> startPruefen();
 
     SettingsRow *m_steuerung;
     SettingsRow *m_bildgroesse;
@@ -42,6 +44,7 @@ private:
     SettingsRow *m_puffer;
     SettingsRow *m_intro;
     SettingsRow *m_start;
+    bool m_startetSelbst = false;
 };
 
 } // namespace tolvek

@@ -32,5 +32,7 @@ inline constexpr MaterialSymbol kSymbolPlaylistNeu = MaterialSymbol(0xe03b);
 inline constexpr MaterialSymbol kSymbolBugReport = MaterialSymbol(0xe868);
 inline constexpr MaterialSymbol kSymbolSpeed = MaterialSymbol(0xe9e4);
 inline constexpr MaterialSymbol kSymbolMemory = MaterialSymbol(0xe322);
+// the autostart page's information box
+inline constexpr MaterialSymbol kSymbolInfo = MaterialSymbol(0xe88e);
 
 } // namespace tolvek

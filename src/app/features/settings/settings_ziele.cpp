@@ -1,5 +1,7 @@
 #include "features/settings/settings_ziele.h"
 
+#include "features/settings/auto_start_settings_screen.h"
+#include "features/settings/extra_inhalte_screen.h"
 #include "features/settings/gruppe_support_screen.h"
 #include "features/settings/gruppe_wiedergabe_screen.h"
 #include "features/settings/gruppe_zugaenge_screen.h"
@@ -68,12 +70,16 @@ Navigator::Route settingsZielRoute(SettingsZiel ziel, const QString &titel)
     switch (ziel) {
     case SettingsZiel::aufnahmen:
         return [](QWidget *parent) { return new RecordingsSettingsScreen(parent); };
+    case SettingsZiel::extras:
+        return [](QWidget *parent) { return new ExtraInhalteScreen(parent); };
     case SettingsZiel::wiedergabe:
         return [](QWidget *parent) { return new GruppeWiedergabeScreen(parent); };
     case SettingsZiel::zugaenge:
         return [](QWidget *parent) { return new GruppeZugaengeScreen(parent); };
     case SettingsZiel::support:
         return [](QWidget *parent) { return new GruppeSupportScreen(parent); };
+    case SettingsZiel::autostart:
+        return [](QWidget *parent) { return new AutoStartSettingsScreen(parent); };
     default:
         return [ziel, titel](QWidget *parent) {
             return new SettingsPlatzhalter(QStringLiteral("platzhalter-") + settingsZielName(ziel), titel, parent);
