@@ -133,6 +133,7 @@ DirectoryBrowserScreen::DirectoryBrowserScreen(std::optional<QString> start, QWi
         case OrdnerModell::Art::ordner:
             startDetached(oeffnen(m_modell->pfad(index)));
             break;
+        case OrdnerModell::Art::datei: // this picker lists no files
         case OrdnerModell::Art::leer:
             break;
         }

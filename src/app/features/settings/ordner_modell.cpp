@@ -17,16 +17,20 @@ void OrdnerModell::setTexte(const QString &nehmen, const QString &eltern, const 
         emit dataChanged(index(0), index(int(m_zeilen.size()) - 1), {Qt::DisplayRole});
 }
 
-void OrdnerModell::setInhalt(bool offen, std::optional<QString> eltern, QStringList ordner, bool leerHinweis)
+void OrdnerModell::setInhalt(bool offen, std::optional<QString> eltern, QStringList ordner, bool leerHinweis,
+                             QStringList dateien, bool dateienWaehlbar)
 {
     beginResetModel();
     m_zeilen.clear();
+    m_dateienWaehlbar = dateienWaehlbar;
     if (offen)
         m_zeilen.append({Art::nehmen, {}});
     if (eltern)
         m_zeilen.append({Art::eltern, *eltern});
     for (QString &pfad : ordner)
         m_zeilen.append({Art::ordner, std::move(pfad)});
+    for (QString &pfad : dateien)
+        m_zeilen.append({Art::datei, std::move(pfad)});
     if (leerHinweis)
         m_zeilen.append({Art::leer, {}});
     endResetModel();
@@ -68,6 +72,7 @@ QVariant OrdnerModell::data(const QModelIndex &index, int role) const
         case Art::eltern:
             return m_eltern;
         case Art::ordner:
+        case Art::datei:
             return QFileInfo(zeile.pfad).fileName();
         case Art::leer:
             return m_leer;
@@ -80,6 +85,7 @@ QVariant OrdnerModell::data(const QModelIndex &index, int role) const
         case Art::eltern:
             return QStringLiteral("ordner-eltern");
         case Art::ordner:
+        case Art::datei:
             return zeile.pfad;
         case Art::leer:
             return QStringLiteral("ordner-leer");
@@ -94,7 +100,11 @@ QVariant OrdnerModell::data(const QModelIndex &index, int role) const
 
 Qt::ItemFlags OrdnerModell::flags(const QModelIndex &index) const
 {
-    if (art(index) == Art::leer)
+    const Art a = art(index);
+    if (a == Art::leer)
+        return Qt::ItemNeverHasChildren;
+    // A file shown while a folder is picked is seen but cannot be chosen.
+    if (a == Art::datei && !m_dateienWaehlbar)
         return Qt::ItemNeverHasChildren;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
 }

@@ -14,7 +14,7 @@ class OrdnerModell final : public QAbstractListModel
 {
     Q_OBJECT
 public:
-    enum class Art { nehmen, eltern, ordner, leer };
+    enum class Art { nehmen, eltern, ordner, leer, datei };
     /// The row's `Art` as an int.
     static constexpr int kArtRolle = Qt::UserRole + 1;
 
@@ -23,11 +23,13 @@ public:
     /// The texts of the fixed rows.
     void setTexte(const QString &nehmen, const QString &eltern, const QString &leer);
     /// Refills the list: `offen` whether a folder is open, its parent, its subfolders (full paths) and whether the
-    /// row saying there are none shows.
-    void setInhalt(bool offen, std::optional<QString> eltern, QStringList ordner, bool leerHinweis);
+    /// row saying there are none shows. `dateien` (full paths) follow the folders; they can be chosen only when
+    /// `dateienWaehlbar`.
+    void setInhalt(bool offen, std::optional<QString> eltern, QStringList ordner, bool leerHinweis,
+                   QStringList dateien = {}, bool dateienWaehlbar = false);
 
     Art art(const QModelIndex &index) const;
-    /// The folder a row opens: the parent or a subfolder; empty for the other rows.
+    /// The folder a row opens (the parent or a subfolder) or the file it is; empty for the other rows.
     QString pfad(const QModelIndex &index) const;
     /// The row of the subfolder `pfad`, or -1.
     int zeileVon(const QString &pfad) const;
@@ -44,6 +46,7 @@ private:
     };
 
     QList<Zeile> m_zeilen;
+    bool m_dateienWaehlbar = false;
     QString m_nehmen;
     QString m_eltern;
     QString m_leer;

@@ -57,9 +57,12 @@ void OrdnerZeile::paint(QPainter *painter, const QStyleOptionViewItem &option, c
     }
     if (art == OrdnerModell::Art::nehmen)
         farbe = akzent.onPrimary();
+    else if (!(index.flags() & Qt::ItemIsEnabled))
+        farbe.setAlphaF(0.45f);
     const qreal mitte = r.center().y();
     const MaterialSymbol symbol = art == OrdnerModell::Art::nehmen   ? MaterialSymbol::check
                                   : art == OrdnerModell::Art::eltern ? MaterialSymbol::arrowUpward
+                                  : art == OrdnerModell::Art::datei  ? kSymbolDescription
                                                                      : kSymbolFolder;
     paintMaterialSymbol(*painter, visual(QRectF(r.left() + kRand, mitte - kSymbol / 2, kSymbol, kSymbol)), symbol,
                         art == OrdnerModell::Art::ordner ? akzent.primary() : farbe);
@@ -78,7 +81,7 @@ void OrdnerZeile::paint(QPainter *painter, const QStyleOptionViewItem &option, c
     const QRectF feld(r.left() + kTextAnfang, r.top(), std::max<qreal>(0, rechts - r.left() - kTextAnfang), r.height());
     // A folder's name is the disk's own and keeps its direction; the fixed rows run in the interface's.
     const QString zeile = QFontMetricsF(schrift).elidedText(text, Qt::ElideMiddle, feld.width());
-    if (art == OrdnerModell::Art::ordner)
+    if (art == OrdnerModell::Art::ordner || art == OrdnerModell::Art::datei)
         drawValueText(*painter, visual(feld), Qt::AlignLeft | Qt::AlignVCenter, zeile);
     else
         painter->drawText(visual(feld), Qt::AlignLeading | Qt::AlignVCenter, zeile);
