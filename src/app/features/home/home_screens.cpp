@@ -8,6 +8,7 @@
 #include "features/live/sport_guide_screen.h"
 #include "features/radio/radio_screen.h"
 #include "features/recordings/recordings_screen.h"
+#include "features/search/global_search_screen.h"
 #include "features/settings/settings_screen.h"
 #include "features/start/kachel_start_screen.h"
 #include "features/start/start_screen.h"
@@ -58,6 +59,8 @@ QWidget *HomeScreens::bauen(int bereich, bool kacheln, const BereichsRueckrufe &
         return new RadioScreen(parent);
     case Bereich::recordings:
         return new RecordingsScreen(parent);
+    case Bereich::search:
+        return new GlobalSearchScreen(parent);
     case Bereich::settings:
         return new SettingsScreen(rueckrufe.zurueck, parent);
     default:
