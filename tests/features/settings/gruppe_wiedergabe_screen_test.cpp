@@ -216,8 +216,8 @@ TEST_F(GruppeWiedergabeScreenTest, TheOtherNavigationCardsOpenTheirPages)
 {
     oeffnen();
     for (const auto &[zeile, seite] :
-         {std::pair{"wiedergabe-bildgroesse", "platzhalter-bildgroesse"},
-          std::pair{"wiedergabe-puffer", "platzhalter-puffer"}, std::pair{"wiedergabe-start", "autostart-settings"}}) {
+         {std::pair{"wiedergabe-bildgroesse", "videoscale"}, std::pair{"wiedergabe-puffer", "buffer-settings"},
+          std::pair{"wiedergabe-start", "autostart-settings"}}) {
         runterBis(QString::fromLatin1(zeile));
         h.press(Qt::Key_Select);
         h.waitForFrames();

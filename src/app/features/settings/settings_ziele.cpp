@@ -1,12 +1,14 @@
 #include "features/settings/settings_ziele.h"
 
 #include "features/settings/auto_start_settings_screen.h"
+#include "features/settings/buffer_settings_screen.h"
 #include "features/settings/extra_inhalte_screen.h"
 #include "features/settings/gruppe_support_screen.h"
 #include "features/settings/gruppe_wiedergabe_screen.h"
 #include "features/settings/gruppe_zugaenge_screen.h"
 #include "features/settings/recordings_settings_screen.h"
 #include "features/settings/settings_page.h"
+#include "features/settings/video_scale_screen.h"
 
 #include <QVBoxLayout>
 
@@ -78,6 +80,10 @@ Navigator::Route settingsZielRoute(SettingsZiel ziel, const QString &titel)
         return [](QWidget *parent) { return new GruppeZugaengeScreen(parent); };
     case SettingsZiel::support:
         return [](QWidget *parent) { return new GruppeSupportScreen(parent); };
+    case SettingsZiel::bildgroesse:
+        return [](QWidget *parent) { return new VideoScaleScreen(parent); };
+    case SettingsZiel::puffer:
+        return [](QWidget *parent) { return new BufferSettingsScreen(parent); };
     case SettingsZiel::autostart:
         return [](QWidget *parent) { return new AutoStartSettingsScreen(parent); };
     default:
