@@ -3,6 +3,7 @@
 #include "core/config/app_theme.h"
 #include "features/home/rail_order.h"
 #include "features/home/weitere_screen.h"
+#include "features/library/private_library_screen.h"
 #include "features/live/live_screen.h"
 #include "features/live/sport_guide_lader.h"
 #include "features/live/sport_guide_screen.h"
@@ -57,6 +58,8 @@ QWidget *HomeScreens::bauen(int bereich, bool kacheln, const BereichsRueckrufe &
         return new SportGuideLader(parent);
     case Bereich::radio:
         return new RadioScreen(parent);
+    case Bereich::library:
+        return new PrivateLibraryScreen(parent);
     case Bereich::recordings:
         return new RecordingsScreen(parent);
     case Bereich::search:

@@ -15,6 +15,8 @@ inline constexpr MaterialSymbol kSymbolNewFolder = MaterialSymbol(0xe2cc);
 inline constexpr MaterialSymbol kSymbolNetworkCheck = MaterialSymbol(0xe640);
 inline constexpr MaterialSymbol kSymbolPlus = MaterialSymbol(0xe145);
 inline constexpr MaterialSymbol kSymbolTickCircle = MaterialSymbol(0xe86c);
+inline constexpr MaterialSymbol kSymbolPhotoLibrary = MaterialSymbol(0xe413);
+inline constexpr MaterialSymbol kSymbolMehr = MaterialSymbol(0xe5d4);
 // The image viewer's previous and next photo: the font's previous and next track.
 inline constexpr MaterialSymbol kSymbolVorigesBild = MaterialSymbol(0xe045);
 inline constexpr MaterialSymbol kSymbolNaechstesBild = MaterialSymbol(0xe044);
