@@ -160,6 +160,15 @@ TEST_F(GlobalSearchScreenTest, TypingSearchesAfterHalfASecondAndShowsTheBlocksOf
     EXPECT_TRUE(nochmal->isEnabled());
     EXPECT_EQ(h.savePicture(u"search"_s).size(), ScreenHarness::k720p);
 
+    // A click on a hit opens its page.
+    QListView *liste = seite->ergebnisse();
+    QTest::mouseClick(liste->viewport(), Qt::LeftButton, {}, liste->visualRect(liste->model()->index(2, 0)).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return qobject_cast<VodDetailScreen *>(Navigator::instance().top()); }));
+    EXPECT_EQ(static_cast<VodDetailScreen *>(Navigator::instance().top())->state().film().title(),
+              u"Tiefsee 2 — Die Rückkehr der Wale in den Nordatlantik"_s);
+    Navigator::instance().pop();
+    h.waitForFrames();
+
     nochmal->click();
     EXPECT_EQ(gesucht.size(), 12) << "search again";
 

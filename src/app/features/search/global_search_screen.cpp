@@ -36,6 +36,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -140,10 +141,16 @@ GlobalSearchScreen::GlobalSearchScreen(GlobalSearchUmgebung umgebung, QWidget *p
     m_liste->setFocusPolicy(Qt::StrongFocus);
     m_liste->installEventFilter(this);
     connect(m_plakate, &PlakatAbruf::geaendert, m_liste->viewport(), qOverload<>(&QWidget::update));
-    connect(m_liste, &QListView::activated, this, [this](const QModelIndex &index) {
+    // OK reaches the list as its activation; a tap is a click, unless the style activates on a single click already.
+    const auto waehlen = [this](const QModelIndex &index) {
         const SuchZeile &z = m_model->zeile(index.row());
         if (z.treffer)
             startDetached(oeffnen(*z.treffer));
+    };
+    connect(m_liste, &QListView::activated, this, waehlen);
+    connect(m_liste, &QListView::clicked, this, [this, waehlen](const QModelIndex &index) {
+        if (!m_liste->style()->styleHint(QStyle::SH_ItemView_ActivateItemOnSingleClick, nullptr, m_liste))
+            waehlen(index);
     });
     auto *wrap = new FocusWrap(m_liste, m_stapel);
     wrap->setScrollArea(m_liste);
