@@ -104,8 +104,8 @@ TEST_F(GruppeSupportScreenTest, TheCardsOpenTheirPagesAndTheVersionLineIsTheBuil
               "Remote support code — only give it to your support contact. Changes every 30 seconds.");
     EXPECT_EQ(row(u"support-benchmark"_s)->text(), "Performance test");
     EXPECT_EQ(row(u"support-update"_s)->zeile(), "Installiert: 1.19.319 (391)");
-    for (const auto &[zeile, seite] : {std::pair{"support-bericht", "platzhalter-bericht"},
-                                       std::pair{"support-fernwartung", "platzhalter-fernwartung"},
+    for (const auto &[zeile, seite] : {std::pair{"support-bericht", "report"},
+                                       std::pair{"support-fernwartung", "fernwartung"},
                                        std::pair{"support-benchmark", "platzhalter-benchmark"}}) {
         runterBis(QString::fromLatin1(zeile));
         h.press(Qt::Key_Select);

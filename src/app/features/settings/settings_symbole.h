@@ -34,5 +34,8 @@ inline constexpr MaterialSymbol kSymbolSpeed = MaterialSymbol(0xe9e4);
 inline constexpr MaterialSymbol kSymbolMemory = MaterialSymbol(0xe322);
 // the autostart page's information box
 inline constexpr MaterialSymbol kSymbolInfo = MaterialSymbol(0xe88e);
+// The report form's send button and its thank-you view.
+inline constexpr MaterialSymbol kSymbolBerichtSenden = MaterialSymbol(0xe163);
+inline constexpr MaterialSymbol kSymbolBerichtAngekommen = MaterialSymbol(0xe86c);
 
 } // namespace tolvek

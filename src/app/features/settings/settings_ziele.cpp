@@ -3,10 +3,12 @@
 #include "features/settings/auto_start_settings_screen.h"
 #include "features/settings/buffer_settings_screen.h"
 #include "features/settings/extra_inhalte_screen.h"
+#include "features/settings/fernwartung_screen.h"
 #include "features/settings/gruppe_support_screen.h"
 #include "features/settings/gruppe_wiedergabe_screen.h"
 #include "features/settings/gruppe_zugaenge_screen.h"
 #include "features/settings/recordings_settings_screen.h"
+#include "features/settings/report_screen.h"
 #include "features/settings/settings_page.h"
 #include "features/settings/video_scale_screen.h"
 
@@ -86,6 +88,10 @@ Navigator::Route settingsZielRoute(SettingsZiel ziel, const QString &titel)
         return [](QWidget *parent) { return new BufferSettingsScreen(parent); };
     case SettingsZiel::autostart:
         return [](QWidget *parent) { return new AutoStartSettingsScreen(parent); };
+    case SettingsZiel::fernwartung:
+        return [](QWidget *parent) { return new FernwartungScreen(parent); };
+    case SettingsZiel::bericht:
+        return [](QWidget *parent) { return new ReportScreen(parent); };
     default:
         return [ziel, titel](QWidget *parent) {
             return new SettingsPlatzhalter(QStringLiteral("platzhalter-") + settingsZielName(ziel), titel, parent);
