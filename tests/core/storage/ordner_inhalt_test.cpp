@@ -46,4 +46,24 @@ TEST(OrdnerInhalt, ListsVisibleFoldersAndFilesOfTheExtensionsInAnyCaseSortedByLo
     EXPECT_FALSE(ordnerInhalt(d.filePath(QStringLiteral("fehlt")), {QStringLiteral("ovpn")})) << "gone";
 }
 
+// Names equal but for case stand together in one order whatever the disk gives; an empty folder is listed, not
+// refused.
+TEST(OrdnerInhalt, NamesEqualButForCaseStandTogetherAndAnEmptyFolderIsListed)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QDir d(root.path());
+    for (const char *ordner : {"photos", "Music", "Photos", "Zeta", "leer"})
+        ASSERT_TRUE(d.mkdir(QString::fromLatin1(ordner)));
+    const std::optional<OrdnerInhalt> inhalt = ordnerInhalt(root.path(), {});
+    ASSERT_TRUE(inhalt);
+    QStringList namen;
+    for (const QString &pfad : inhalt->ordner)
+        namen << QDir(pfad).dirName();
+    EXPECT_EQ(namen, (QStringList{"leer", "Music", "Photos", "photos", "Zeta"}));
+    const std::optional<OrdnerInhalt> leer = ordnerInhalt(d.filePath(QStringLiteral("leer")), {});
+    ASSERT_TRUE(leer);
+    EXPECT_TRUE(leer->ordner.isEmpty());
+}
+
 } // namespace

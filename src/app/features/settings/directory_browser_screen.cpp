@@ -1,7 +1,7 @@
 #include "features/settings/directory_browser_screen.h"
 
 #include "core/config/app_theme.h"
-#include "core/storage/unterordner.h"
+#include "core/storage/ordner_inhalt.h"
 #include "core/utils/detached_task.h"
 #include "features/settings/ordner_modell.h"
 #include "features/settings/ordner_zeile.h"
@@ -214,13 +214,13 @@ QCoro::Task<> DirectoryBrowserScreen::oeffnen(QString ordner)
     const QPointer<DirectoryBrowserScreen> self(this);
     const quint64 nummer = ++m_listung;
     ordner = sauber(ordner);
-    QFuture<std::optional<QStringList>> listung = QtConcurrent::run([ordner] { return unterordner(ordner); });
-    const std::optional<QStringList> inhalt = co_await listung;
+    QFuture<std::optional<OrdnerInhalt>> listung = QtConcurrent::run([ordner] { return ordnerInhalt(ordner, {}); });
+    const std::optional<OrdnerInhalt> inhalt = co_await listung;
     if (!self || nummer != m_listung)
         co_return;
     const std::optional<QString> vorher = m_offen;
     m_offen = ordner;
-    m_unterordner = inhalt.value_or(QStringList());
+    m_unterordner = inhalt ? inhalt->ordner : QStringList();
     m_nichtLesbar = !inhalt;
     const bool hatteFokus = m_liste->hasFocus();
     zeigen();
