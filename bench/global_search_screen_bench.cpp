@@ -41,46 +41,51 @@ QString zufallsName(QRandomGenerator &random)
     return out;
 }
 
-// 10⁵ films, series and live channels, with their categories, kept warm between the runs.
+template <typename Item> QList<Item> liste(quint32 seed, const std::function<Item(int, const QString &)> &machen)
+{
+    QRandomGenerator random(seed);
+    QList<Item> items;
+    items.reserve(kEintraege);
+    for (int i = 0; i < kEintraege; ++i)
+        items.append(machen(i, zufallsName(random)));
+    return items;
+}
+
+// 10⁵ films, series and live channels, with their categories, made once: the search keeps them as the application's
+// libraries do.
 GlobalSearch &katalog()
 {
+    static const QList<VodItem> filme = liste<VodItem>(7, [](int i, const QString &titel) {
+        VodItem::Fields f;
+        f.streamId = i + 1;
+        f.title = titel;
+        f.categoryId = QString::number(200 + i % 80);
+        f.icon = QStringLiteral("https://img.example/p/%1.jpg").arg(i + 1);
+        return VodItem(f);
+    });
+    static const QList<SeriesItem> serien = liste<SeriesItem>(11, [](int i, const QString &titel) {
+        SeriesItem::Fields f;
+        f.seriesId = i + 1;
+        f.title = titel;
+        f.categoryId = QString::number(300 + i % 80);
+        return SeriesItem(f);
+    });
+    static const QList<LiveChannel> sender = liste<LiveChannel>(13, [](int i, const QString &titel) {
+        LiveChannel::Fields f;
+        f.streamId = i + 1;
+        f.name = titel;
+        f.categoryId = QString::number(400 + i % 80);
+        return LiveChannel(f);
+    });
     static GlobalSearch instance([] {
         GlobalSearch::Sources sources;
         sources.films = []() -> QCoro::Task<ProviderResult<QList<VodItem>>> {
-            QRandomGenerator random(7);
-            QList<VodItem> filme;
-            for (int i = 0; i < kEintraege; ++i) {
-                VodItem::Fields f;
-                f.streamId = i + 1;
-                f.title = zufallsName(random);
-                f.categoryId = QString::number(200 + i % 80);
-                f.icon = QStringLiteral("https://img.example/p/%1.jpg").arg(i + 1);
-                filme.append(VodItem(f));
-            }
             co_return ProviderResult<QList<VodItem>>{filme};
         };
         sources.series = []() -> QCoro::Task<ProviderResult<QList<SeriesItem>>> {
-            QRandomGenerator random(11);
-            QList<SeriesItem> serien;
-            for (int i = 0; i < kEintraege; ++i) {
-                SeriesItem::Fields f;
-                f.seriesId = i + 1;
-                f.title = zufallsName(random);
-                f.categoryId = QString::number(300 + i % 80);
-                serien.append(SeriesItem(f));
-            }
             co_return ProviderResult<QList<SeriesItem>>{serien};
         };
         sources.liveStreams = []() -> QCoro::Task<ProviderResult<QList<LiveChannel>>> {
-            QRandomGenerator random(13);
-            QList<LiveChannel> sender;
-            for (int i = 0; i < kEintraege; ++i) {
-                LiveChannel::Fields f;
-                f.streamId = i + 1;
-                f.name = zufallsName(random);
-                f.categoryId = QString::number(400 + i % 80);
-                sender.append(LiveChannel(f));
-            }
             co_return ProviderResult<QList<LiveChannel>>{sender};
         };
         sources.categories = [](QString) -> QCoro::Task<ProviderResult<QList<VodCategory>>> {

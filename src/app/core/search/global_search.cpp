@@ -311,12 +311,11 @@ bool childMaySee(const Indexed<LiveChannel> &index, int position, const Rules &)
     return !AdultFilter::isAdultName(index.names.title(position));
 }
 
-/// The ranked hits of one indexed list under the rules of the active profile for `section`.
+/// The ranked hits of one indexed list under `rules`, the active profile's for `section`.
 template <typename Item>
 QList<SearchHit> indexedHits(const Indexed<Item> &indexed, SearchArea area, const QString &section,
-                             const QString &query, const Names &categoryNames)
+                             const QString &query, const Names &categoryNames, const Rules &rules)
 {
-    const Rules rules = rulesFor(section);
     // Live channels of child profiles need an allowed category even when none is allowed.
     const CategoryView view = viewOf(indexed.names, rules, categoryNames, section == kLive);
     const FoldedNames &names = indexed.names;
@@ -341,6 +340,19 @@ QList<SearchHit> indexedHits(const Indexed<Item> &indexed, SearchArea area, cons
     return hits;
 }
 
+/// The hits of one indexed list. Without the rules of a child profile, which ask the profile's caches, they are
+/// matched on a worker thread: two letters over 10⁵ names take longer than a frame.
+template <typename Item>
+QCoro::Task<QList<SearchHit>> hitsOf(Index<Item> index, SearchArea area, QString section, QString query, Names names)
+{
+    const Rules rules = rulesFor(section);
+    if (rules.kids)
+        co_return indexedHits(*index, area, section, query, names, rules);
+    auto matching = QtConcurrent::run(
+        [index, area, section, query, names, rules]() { return indexedHits(*index, area, section, query, names, rules); });
+    co_return co_await matching;
+}
+
 QCoro::Task<ProviderResult<QList<SearchHit>>> searchVod(std::shared_ptr<GlobalSearch::State> state, QString query)
 {
     const ProviderResult<QList<VodItem>> films = co_await state->sources.films();
@@ -357,7 +369,9 @@ QCoro::Task<ProviderResult<QList<SearchHit>>> searchVod(std::shared_ptr<GlobalSe
         co_return co_await indexed(list);
     };
     const Index<VodItem> index = co_await state->filmIndex.get(listKey, std::move(start));
-    co_return ProviderResult<QList<SearchHit>>{indexedHits(*index, SearchArea::vod, kind, query, names)};
+    QCoro::Task<QList<SearchHit>> hits = hitsOf(index, SearchArea::vod, kind, query, names);
+    QList<SearchHit> found = co_await std::move(hits);
+    co_return ProviderResult<QList<SearchHit>>{std::move(found)};
 }
 
 /// Series and live channels: their lists are remembered here.
@@ -371,7 +385,9 @@ searchMemoised(std::shared_ptr<GlobalSearch::State> state, Memo<int, ProviderRes
     if (!index.ok())
         co_return ProviderResult<QList<SearchHit>>::failed(*index.error);
     const Names names = co_await namesFor(state, kind);
-    co_return ProviderResult<QList<SearchHit>>{indexedHits(*index.value, area, kind, query, names)};
+    QCoro::Task<QList<SearchHit>> hits = hitsOf(index.value, area, kind, query, names);
+    QList<SearchHit> found = co_await std::move(hits);
+    co_return ProviderResult<QList<SearchHit>>{std::move(found)};
 }
 
 QCoro::Task<ProviderResult<QList<SearchHit>>> searchPrivate(QString query)
