@@ -87,6 +87,8 @@ public:
     QByteArray manifest = "{\"linux\":" + abschnitt(391) + "}";
     int manifestStatus = 200;
     int manifestDelayMs = 0;
+    /// Long enough that the presses and the closing meant to fall inside a check do so on a slow, busy machine.
+    static constexpr int kLangeAntwortMs = 2500;
     std::unique_ptr<UpdateService> update;
 };
 
@@ -133,7 +135,7 @@ TEST_F(GruppeSupportScreenTest, TheUpdateCheckRunsOnceAndEndsInOneMessage)
     runterBis(u"support-update"_s);
     for (const auto &f : faelle) {
         manifestStatus = f.status;
-        manifestDelayMs = 600;
+        manifestDelayMs = kLangeAntwortMs;
         const int vorher = manifestAbrufe();
         Messenger::instance().zeigen(u"eine alte Meldung"_s);
         h.press(Qt::Key_Select);
@@ -175,7 +177,7 @@ TEST_F(GruppeSupportScreenTest, TheBetaSwitchIsStoredAndTheNextCheckOffersTheTes
 TEST_F(GruppeSupportScreenTest, AScreenClosedDuringTheCheckShowsNothing)
 {
     manifestStatus = 503;
-    manifestDelayMs = 400;
+    manifestDelayMs = kLangeAntwortMs;
     oeffnen();
     runterBis(u"support-update"_s);
     h.press(Qt::Key_Select);
