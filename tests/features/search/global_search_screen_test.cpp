@@ -221,6 +221,13 @@ TEST_F(GlobalSearchScreenTvTest, TheRemoteTypesOnTheKeyboardOpensAFilmAndComesBa
     ASSERT_TRUE(QTest::qWaitFor([&] { return Navigator::instance().top() == seite.data(); }));
     h.advanceMs(300);
     EXPECT_EQ(h.focusLabel(), u"vod-1"_s) << "Back returns onto the hit";
+
+    // Up from the first hit reaches the field, and from there the toolbar.
+    h.press(Qt::Key_Up);
+    h.press(Qt::Key_Up);
+    EXPECT_EQ(h.focusLabel(), u"tv-field"_s);
+    h.press(Qt::Key_Up);
+    EXPECT_EQ(h.focusLabel(), u"search-appbar"_s);
 }
 
 } // namespace

@@ -28,6 +28,13 @@ SearchResultDelegate::SearchResultDelegate(const SearchResultModel &model, Plaka
 
 QSize SearchResultDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
+    // The list keeps some room after its last line.
+    const int ende = index.row() == m_model.rowCount() - 1 ? kEndRaum : 0;
+    return zeilenGroesse(option, index) + QSize(0, ende);
+}
+
+QSize SearchResultDelegate::zeilenGroesse(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
     switch (m_model.zeile(index.row()).art) {
     case SuchZeile::Art::kopf:
         return {option.rect.width(), 48};
@@ -42,8 +49,11 @@ QSize SearchResultDelegate::sizeHint(const QStyleOptionViewItem &option, const Q
     return {option.rect.width(), 34};
 }
 
-void SearchResultDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+void SearchResultDelegate::paint(QPainter *painter, const QStyleOptionViewItem &zeilenOption,
+                                 const QModelIndex &index) const
 {
+    QStyleOptionViewItem option(zeilenOption);
+    option.rect.setHeight(zeilenGroesse(option, index).height());
     const SuchZeile &z = m_model.zeile(index.row());
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);

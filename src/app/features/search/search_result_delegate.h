@@ -18,6 +18,7 @@ public:
     static constexpr int kBildBreite = 48;
     static constexpr int kBildHoehe = 64;
     static constexpr int kDecodeBreite = 96;
+    static constexpr int kEndRaum = 24;
 
     SearchResultDelegate(const SearchResultModel &model, PlakatAbruf &plakate, QObject *parent = nullptr);
 
@@ -25,6 +26,7 @@ public:
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
 private:
+    QSize zeilenGroesse(const QStyleOptionViewItem &option, const QModelIndex &index) const;
     void trefferMalen(QPainter &painter, const QStyleOptionViewItem &option, int row) const;
 
     const SearchResultModel &m_model;
