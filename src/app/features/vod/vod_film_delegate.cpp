@@ -47,10 +47,10 @@ std::optional<L> texteVon(const QStyleOptionViewItem &option)
 } // namespace
 
 VodFilmDelegate::VodFilmDelegate(const VodFilmModel &model, PlakatAbruf &plakate, QObject *parent)
-    : QStyledItemDelegate(parent), m_model(model), m_plakate(plakate)
+    : PlakatRasterDelegate(parent), m_model(model), m_plakate(plakate)
 {}
 
-int VodFilmDelegate::textHoehe(const QFont &basis)
+int VodFilmDelegate::textHoehe(const QFont &basis) const
 {
     return kLuecke + 2 * QFontMetrics(SchaufensterPlakat::titelSchrift(basis)).lineSpacing() +
            QFontMetrics(untertitelSchrift(basis)).lineSpacing();

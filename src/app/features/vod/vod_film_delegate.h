@@ -1,8 +1,7 @@
 #pragma once
 
+#include "features/shared/plakat_raster.h"
 #include "features/vod/vod_sort.h"
-
-#include <QStyledItemDelegate>
 
 #include <functional>
 
@@ -26,7 +25,7 @@ struct VodFilmAnsicht
 /// pages' poster painting), the age rating at its top right, the new mark at its top left, the name on two lines and
 /// the subtitle; in the list a row with a 40-pixel poster, the name with the small new mark, the subtitle and the age
 /// rating (or the resume menu's symbol). The current tile of a focused view wears the focus ring.
-class VodFilmDelegate : public QStyledItemDelegate
+class VodFilmDelegate : public PlakatRasterDelegate
 {
     Q_OBJECT
 public:
@@ -41,10 +40,10 @@ public:
 
     void setAnsicht(VodFilmAnsicht ansicht) { m_ansicht = ansicht; }
     const VodFilmAnsicht &ansicht() const { return m_ansicht; }
-    /// A grid tile's size, poster and texts.
-    void setKachel(QSize kachel) { m_kachel = kachel; }
-    /// The room under a grid poster: the name's two lines and the subtitle's one.
-    static int textHoehe(const QFont &basis);
+    bool grid() const override { return m_ansicht.grid; }
+    void setKachel(QSize kachel) override { m_kachel = kachel; }
+    /// The name's two lines and the subtitle's one.
+    int textHoehe(const QFont &basis) const override;
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
