@@ -157,7 +157,7 @@ QRectF SchaufensterPlakat::bildFlaeche() const
 }
 
 PlakatBild::Stand SchaufensterPlakat::malePlakat(QPainter &p, const QRectF &bild, PlakatAbruf &abruf,
-                                                 const QString &adresse, int decodeBreite)
+                                                 const QString &adresse, int decodeBreite, MaterialSymbol symbol)
 {
     const AppAccent akzent = AppAccent::byName(ProfileManager::instance().effectiveAccent());
     QPainterPath form;
@@ -173,10 +173,10 @@ PlakatBild::Stand SchaufensterPlakat::malePlakat(QPainter &p, const QRectF &bild
         p.fillRect(bild, tonung);
         if (stand == PlakatBild::Stand::fehlgeschlagen) {
             const qreal seite = std::min<qreal>(40, bild.width() * 0.4);
-            const QRectF symbol(bild.center() - QPointF(seite / 2, seite / 2), QSizeF(seite, seite));
+            const QRectF feld(bild.center() - QPointF(seite / 2, seite / 2), QSizeF(seite, seite));
             QColor farbe = akzent.primary();
             farbe.setAlphaF(0.8f);
-            paintMaterialSymbol(p, symbol, MaterialSymbol::movie, farbe);
+            paintMaterialSymbol(p, feld, symbol, farbe);
         }
     }
     p.restore();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/shared/material_symbol.h"
 #include "features/shared/plakat_bild.h"
 
 #include <QString>
@@ -53,10 +54,11 @@ public:
     SchaufensterPlakat(SchaufensterEintrag eintrag, PlakatAbruf &abruf, QWidget *parent = nullptr);
 
     /// Paints a poster into `bild`: the picture clipped to rounded corners once it is decoded, else the tinted
-    /// placeholder, with the film symbol when there is no address or the picture could not be had. The poster grids'
-    /// delegates paint theirs this way too.
+    /// placeholder, with `symbol` (the film symbol unless told) when there is no address or the picture could not be
+    /// had. The poster grids' delegates paint theirs this way too.
     static PlakatBild::Stand malePlakat(QPainter &painter, const QRectF &bild, PlakatAbruf &abruf,
-                                        const QString &adresse, int decodeBreite);
+                                        const QString &adresse, int decodeBreite,
+                                        MaterialSymbol symbol = MaterialSymbol::movie);
     /// The title's font, and the title on at most two lines, cut with an ellipsis, into `box`.
     static QFont titelSchrift(const QFont &basis);
     static void maleTitel(QPainter &painter, const QRectF &box, const QString &titel, const QFont &basis);

@@ -21,21 +21,12 @@ struct VodFilmAnsicht
     int decodeBreite = 320;
 };
 
-/// Paints the films of the film list without a widget per film: in the grid a tile with the poster (the start
-/// pages' poster painting), the age rating at its top right, the new mark at its top left, the name on two lines and
-/// the subtitle; in the list a row with a 40-pixel poster, the name with the small new mark, the subtitle and the age
-/// rating (or the resume menu's symbol). The current tile of a focused view wears the focus ring.
+/// Paints the films of the film list without a widget per film, as the shared poster tiles and rows (`PlakatKachel`):
+/// the poster, the age rating, the new mark, the name and the subtitle.
 class VodFilmDelegate : public PlakatRasterDelegate
 {
     Q_OBJECT
 public:
-    static constexpr int kListenZeile = 64;
-    static constexpr int kListenPlakat = 40;
-    static constexpr int kListenDecode = 96;
-    static constexpr int kFskGrid = 22;
-    static constexpr int kFskListe = 24;
-    static constexpr int kBadgeRand = 8;
-
     VodFilmDelegate(const VodFilmModel &model, PlakatAbruf &plakate, QObject *parent = nullptr);
 
     void setAnsicht(VodFilmAnsicht ansicht) { m_ansicht = ansicht; }
@@ -49,9 +40,6 @@ public:
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
 private:
-    void kachelMalen(QPainter &p, const QStyleOptionViewItem &option, int row) const;
-    void zeileMalen(QPainter &p, const QStyleOptionViewItem &option, int row) const;
-
     const VodFilmModel &m_model;
     PlakatAbruf &m_plakate;
     VodFilmAnsicht m_ansicht;
