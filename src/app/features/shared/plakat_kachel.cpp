@@ -1,5 +1,6 @@
 #include "features/shared/plakat_kachel.h"
 
+#include "core/config/app_settings.h"
 #include "core/config/app_theme.h"
 #include "features/shared/focus_ring.h"
 #include "features/shared/fsk_badge.h"
@@ -34,6 +35,16 @@ bool imFokus(const QStyleOptionViewItem &option)
 }
 
 } // namespace
+
+int PlakatKachel::decodeBreite()
+{
+    constexpr int kDecodeVoll = 320;
+    constexpr int kDecodeSchwach = 256;
+    const AppSettings &settings = AppSettings::instance();
+    const bool schwach =
+        settings.leistungsStufe >= 2 || (settings.geraeteKlasseMb >= 1 && settings.geraeteKlasseMb <= 512);
+    return schwach ? kDecodeSchwach : kDecodeVoll;
+}
 
 int PlakatKachel::textHoehe(const QFont &basis)
 {

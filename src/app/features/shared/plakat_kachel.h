@@ -38,6 +38,9 @@ public:
     static constexpr int kFskListe = 24;
     static constexpr int kBadgeRand = 8;
 
+    /// The width grid posters are decoded at: 320, or 256 on a weak device (performance level above 1, or at most
+    /// 512 MB of memory).
+    static int decodeBreite();
     /// The room under a grid poster: the title's two lines and the line under it.
     static int textHoehe(const QFont &basis);
     /// A grid tile: the poster (the start pages' painting), the age rating at its top right, the new mark at its top

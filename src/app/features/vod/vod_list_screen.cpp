@@ -17,7 +17,9 @@
 #include "features/shared/load_error.h"
 #include "features/shared/material_symbol.h"
 #include "features/shared/ok_menue.h"
+#include "features/shared/plakat_kachel.h"
 #include "features/shared/side_drawer.h"
+#include "features/shared/sort_knoten.h"
 #include "features/shared/text_label.h"
 #include "features/shared/trenn_linie.h"
 #include "features/shared/tv_content_area.h"
@@ -52,20 +54,10 @@ namespace {
 const QString kBereich = QStringLiteral("vod");
 constexpr int kSpalteBreite = 230;
 constexpr int kKleinerRing = 12;
-constexpr int kDecodeVoll = 320;
-constexpr int kDecodeSchwach = 256;
 
 std::optional<L> katalog(const QWidget *widget)
 {
     return L::tryOf(widget);
-}
-
-int decodeBreite()
-{
-    const AppSettings &settings = AppSettings::instance();
-    const bool schwach =
-        settings.leistungsStufe >= 2 || (settings.geraeteKlasseMb >= 1 && settings.geraeteKlasseMb <= 512);
-    return schwach ? kDecodeSchwach : kDecodeVoll;
 }
 
 QPushButton *leistenKnopf(const QString &name, MaterialSymbol symbol, QWidget *parent)
@@ -86,44 +78,6 @@ QWidget *kleinerRing(QWidget *parent)
 }
 
 } // namespace
-
-/// The sort control's focus stop: carries the focus ring, opens the menu on OK and moves down to the search field;
-/// the menu button inside it takes no focus.
-class VodListScreen::SortKnoten final : public QWidget
-{
-public:
-    SortKnoten(QToolButton *knopf, std::function<void()> oeffnen, std::function<bool()> hinunter, QWidget *parent)
-        : QWidget(parent), m_oeffnen(std::move(oeffnen)), m_hinunter(std::move(hinunter))
-    {
-        setObjectName(QStringLiteral("vod-sort"));
-        setFocusPolicy(Qt::StrongFocus);
-        auto *lage = new QHBoxLayout(this);
-        lage->setContentsMargins(0, 0, 0, 0);
-        lage->addWidget(knopf);
-        knopf->setFocusPolicy(Qt::NoFocus);
-    }
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        const int key = event->key();
-        if (key == Qt::Key_Select || key == Qt::Key_Return || key == Qt::Key_Enter) {
-            event->accept();
-            if (!event->isAutoRepeat())
-                m_oeffnen();
-            return;
-        }
-        if (key == Qt::Key_Down && !event->isAutoRepeat() && m_hinunter()) {
-            event->accept();
-            return;
-        }
-        event->ignore();
-    }
-
-private:
-    std::function<void()> m_oeffnen;
-    std::function<bool()> m_hinunter;
-};
 
 VodListScreen::VodListScreen(QWidget *parent) : VodListScreen({}, Scheduler::system(), Clock::system(), parent) {}
 
@@ -164,7 +118,7 @@ VodListScreen::VodListScreen(VodQuelle quelle, Scheduler &scheduler, Clock &cloc
     }
     connect(m_sortKnopf, &QToolButton::clicked, this, &VodListScreen::sortMenueOeffnen);
     m_sort = new SortKnoten(
-        m_sortKnopf, [this] { sortMenueOeffnen(); },
+        QStringLiteral("vod-sort"), m_sortKnopf, [this] { sortMenueOeffnen(); },
         [this] {
             const FocusNode suche(m_suche->focusStop());
             if (!suche.canFocus())
@@ -409,7 +363,7 @@ void VodListScreen::zeilenSetzen()
 {
     const std::vector<int> &sichtbar = m_state->visibleItems();
     m_grid->setAnsicht(
-        {m_state->grid(), m_state->sort(), m_state->view() == VodFilterRules::View::resume, decodeBreite()});
+        {m_state->grid(), m_state->sort(), m_state->view() == VodFilterRules::View::resume, PlakatKachel::decodeBreite()});
     const bool hatteFokus = m_grid->hasFocus();
     const int aktuell = m_grid->currentIndex().row();
     m_grid->films()->setFilms(m_state->items(), sichtbar, m_state->shown());

@@ -21,6 +21,7 @@ class L;
 class Clock;
 class Scheduler;
 class SideDrawer;
+class SortKnoten;
 class TvTextField;
 class VodFilmGrid;
 struct VodDetailUmgebung;
@@ -63,8 +64,6 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    class SortKnoten;
-
     void aufbauen();
     void texteSetzen();
     void spalteSetzen();
