@@ -13,6 +13,7 @@
 #include "features/home/shell_fakes.h"
 #include "features/home/untere_leiste.h"
 #include "features/live/live_screen.h"
+#include "features/series/series_list_screen.h"
 #include "features/live/live_screen_state.h"
 #include "features/shared/after_frame.h"
 #include "features/shared/antwort_dialog.h"
@@ -583,10 +584,9 @@ TEST_F(HomeShellBild, LiveWithTheBottomBar)
     zeigen();
     EXPECT_NE(qobject_cast<LiveScreen *>(shell->bildschirm(1)), nullptr);
     EXPECT_TRUE(shell->untereLeiste()->isVisible());
-    shell->select(3);
-    EXPECT_EQ(shell->bildschirm(3)->objectName(), "platzhalter-series") << "an area not built yet names itself";
-    ASSERT_TRUE(qobject_cast<QLabel *>(shell->bildschirm(3)));
-    EXPECT_EQ(qobject_cast<QLabel *>(shell->bildschirm(3))->text(), "Series");
+    shell->select(Bereich::series);
+    EXPECT_NE(qobject_cast<SeriesListScreen *>(shell->bildschirm(Bereich::series)), nullptr)
+        << "an area is built when it is first chosen";
     shell->select(1);
     h.savePicture(u"home_shell"_s);
 }

@@ -10,6 +10,7 @@
 #include "features/radio/radio_screen.h"
 #include "features/recordings/recordings_screen.h"
 #include "features/search/global_search_screen.h"
+#include "features/series/series_list_screen.h"
 #include "features/settings/settings_screen.h"
 #include "features/start/kachel_start_screen.h"
 #include "features/start/start_screen.h"
@@ -54,6 +55,8 @@ QWidget *HomeScreens::bauen(int bereich, bool kacheln, const BereichsRueckrufe &
         return new LiveScreen(parent);
     case Bereich::vod:
         return new VodListScreen(parent);
+    case Bereich::series:
+        return new SeriesListScreen(parent);
     case Bereich::sport:
         return new SportGuideLader(parent);
     case Bereich::radio:

@@ -99,6 +99,7 @@ public:
     const LadeFehler &fehler() const { return m_fehler; }
     /// The series of the current view before filtering.
     const SeriesSource &items() const { return *m_items; }
+    const std::shared_ptr<const SeriesSource> &sharedItems() const { return m_items; }
     const QList<VodCategory> &categories() const { return m_categories; }
     const std::optional<QSet<QString>> &kidsAllowed() const { return m_kidsAllowed; }
     std::optional<QString> categoryId() const { return m_categoryId; }
