@@ -1,0 +1,110 @@
+#include "core/config/app_settings.h"
+#include "core/utils/clock.h"
+#include "core/utils/scheduler.h"
+#include "features/series/series_list_screen.h"
+#include "features/series/series_raster.h"
+#include "l10n/app_localizations.h"
+#include "offscreen_application.h"
+#include "support/temp_app_root.h"
+
+#include <QCoro/QCoroTask>
+#include <QImage>
+#include <QScrollBar>
+#include <QTest>
+#include <benchmark/benchmark.h>
+
+// The series list screen in a 1280 × 720 window over a catalogue of 100,000 series, measured as the film list's:
+// from a loaded list to the first screenful of tiles painted (a new sort filters and sorts the whole list, rebuilds
+// the model and paints the view), and scrolling the grid by a page with the whole list built. Covers are not
+// fetched: the tiles paint their placeholders.
+
+namespace {
+
+using tolvek::ProviderResult;
+using tolvek::SeriesItem;
+using tolvek::SeriesListScreen;
+using tolvek::SeriesSort;
+using tolvek::VodCategory;
+
+constexpr int kScreenSeries = 100'000;
+
+QList<SeriesItem> seriesCatalogue()
+{
+    QList<SeriesItem> series;
+    series.reserve(kScreenSeries);
+    for (int i = 0; i < kScreenSeries; ++i) {
+        SeriesItem::Fields f;
+        f.seriesId = i + 1;
+        f.title = QStringLiteral("Serie %1 am Abend").arg((i * 7919) % kScreenSeries);
+        f.cover = QStringLiteral("http://127.0.0.1:9/c/%1.jpg").arg(i + 1);
+        f.categoryId = QString::number(300 + i % 80);
+        f.year = 1960 + i % 65;
+        f.rating = (i % 90) / 10.0;
+        series << SeriesItem(f);
+    }
+    return series;
+}
+
+struct ShownSeriesScreen
+{
+    ShownSeriesScreen()
+    {
+        tolvek::AppSettings::instance().metadatenAutomatik = false;
+        static const QList<SeriesItem> series = seriesCatalogue();
+        tolvek::SeriesQuelle quelle;
+        quelle.categories = []() -> QCoro::Task<ProviderResult<QList<VodCategory>>> { co_return {}; };
+        quelle.category = [](QString) -> QCoro::Task<ProviderResult<QList<SeriesItem>>> { co_return {}; };
+        quelle.all = []() -> QCoro::Task<ProviderResult<QList<SeriesItem>>> { co_return {series}; };
+        quelle.refreshAll = [] {};
+        window.resize(1280, 720);
+        tolvek::setLocalizationScope(&window, QStringLiteral("en"));
+        screen =
+            new SeriesListScreen(std::move(quelle), tolvek::Scheduler::system(), tolvek::Clock::system(), &window);
+        screen->resize(window.size());
+        window.show();
+        if (!QTest::qWaitFor([this] { return screen->grid()->serien()->rowCount() > 0; }, 60'000))
+            qFatal("The series list did not load");
+        image = QImage(screen->grid()->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    }
+
+    void paint()
+    {
+        image.fill(Qt::black);
+        screen->grid()->viewport()->render(&image);
+    }
+
+    tolvek::test::TempAppRoot root;
+    QWidget window;
+    SeriesListScreen *screen = nullptr;
+    QImage image;
+};
+
+} // namespace
+
+static void BM_SeriesListFirstScreenful(benchmark::State &state)
+{
+    tolvek::bench::ensureApplication();
+    ShownSeriesScreen shown;
+    int turn = 0;
+    for (auto _ : state) {
+        shown.screen->state()->setSort(SeriesSort(++turn % 3));
+        shown.paint();
+    }
+    state.counters["tiles"] = double(shown.screen->grid()->serien()->rowCount());
+}
+BENCHMARK(BM_SeriesListFirstScreenful)->Unit(benchmark::kMillisecond);
+
+static void BM_SeriesGridPageScroll(benchmark::State &state)
+{
+    tolvek::bench::ensureApplication();
+    ShownSeriesScreen shown;
+    shown.screen->state()->restNachladen();
+    QScrollBar *bar = shown.screen->grid()->verticalScrollBar();
+    for (auto _ : state) {
+        const int next = bar->value() + bar->pageStep();
+        bar->setValue(next > bar->maximum() ? 0 : next);
+        shown.paint();
+    }
+    state.counters["tiles"] = double(shown.screen->grid()->serien()->rowCount());
+}
+BENCHMARK(BM_SeriesGridPageScroll)->Unit(benchmark::kMillisecond);
