@@ -1,6 +1,8 @@
 #include "core/config/app_settings.h"
 #include "core/support/fern_config_service.h"
 #include "core/support/support_service.h"
+#include "core/vpn/vpn_engine.h"
+#include "core/vpn/vpn_service.h"
 #include "core/vpn/vpn_store.h"
 #include "features/settings/gruppe_zugaenge_screen.h"
 #include "features/settings/legale_listen_dialog.h"
@@ -8,11 +10,11 @@
 #include "features/settings/settings_ziele.h"
 #include "features/settings/tmdb_settings_screen.h"
 #include "features/shared/antwort_dialog.h"
-#include "support/url_fang.h"
 #include "features/support/support_chat_screen.h"
 #include "root/navigator.h"
 #include "support/app_root.h"
 #include "support/screen_harness.h"
+#include "support/url_fang.h"
 
 #include <QDesktopServices>
 #include <QLabel>
@@ -62,6 +64,7 @@ public:
         e.xtreamUsername = m_vorher.xtreamUsername;
         e.tmdbApiKey = m_vorher.tmdbApiKey;
         VpnStore::install(nullptr);
+        VpnService::install(nullptr);
         QDesktopServices::unsetUrlHandler(u"https"_s);
     }
 
@@ -76,6 +79,8 @@ public:
         e.xtreamUsername = QString();
         e.tmdbApiKey = QString();
         VpnStore::install(&vpn);
+        // The VPN page checks the outgoing address when it opens: here against a closed loopback port.
+        VpnService::install(&vpnDienst);
         QDesktopServices::setUrlHandler(u"https"_s, &browser, "oeffne");
         showAppRoot(h, [](QWidget *parent) { return new QWidget(parent); });
     }
@@ -140,6 +145,8 @@ public:
 
     ScreenHarness h;
     SchaltbaresVpn vpn;
+    VpnService vpnDienst{std::make_unique<VpnEngine>(),
+                         VpnService::Optionen{u"https://127.0.0.1:9"_s, {}, 4'000, nullptr}};
     UrlFang browser;
 
 private:
@@ -282,7 +289,7 @@ TEST_F(GruppeZugaengeScreenTest, CardsShowWhatChangedOnThePagesTheyOpened)
     h.press(Qt::Key_Down);
     h.press(Qt::Key_Select);
     h.waitForFrames();
-    EXPECT_EQ(Navigator::instance().top()->objectName(), "platzhalter-vpn");
+    EXPECT_EQ(Navigator::instance().top()->objectName(), "vpn-settings");
     vpn.an = true;
     h.press(Qt::Key_Escape);
     h.waitForFrames();
@@ -353,8 +360,9 @@ TEST_F(GruppeZugaengeTvTest, TheRemoteReachesEveryCardAndTheDialog)
         h.press(Qt::Key_Down);
         besucht << h.focusLabel();
     }
-    EXPECT_EQ(besucht, (QStringList{"box-nr-karte", "zugaenge-tmdb", "zugaenge-vpn", "zugaenge-liste-0", "zugaenge-support-0",
-                                    "zugaenge-liste-1", "zugaenge-support-1", "zugaenge-editor", "zugaenge-legal"}));
+    EXPECT_EQ(besucht,
+              (QStringList{"box-nr-karte", "zugaenge-tmdb", "zugaenge-vpn", "zugaenge-liste-0", "zugaenge-support-0",
+                           "zugaenge-liste-1", "zugaenge-support-1", "zugaenge-editor", "zugaenge-legal"}));
     SupportService::instance().ungelesen().melden(0);
 
     h.press(Qt::Key_Select);

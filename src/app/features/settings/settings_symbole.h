@@ -28,6 +28,9 @@ inline constexpr MaterialSymbol kSymbolPlaylistAktiv = MaterialSymbol(0xe065);
 inline constexpr MaterialSymbol kSymbolChat = MaterialSymbol(0xe0cb);
 inline constexpr MaterialSymbol kSymbolEntdecken = MaterialSymbol(0xe87a);
 inline constexpr MaterialSymbol kSymbolPlaylistNeu = MaterialSymbol(0xe03b);
+// the VPN settings' profile cards and dialog
+inline constexpr MaterialSymbol kSymbolEdit = MaterialSymbol(0xe3c9);
+inline constexpr MaterialSymbol kSymbolAdd = MaterialSymbol(0xe145);
 // The support group's cards.
 inline constexpr MaterialSymbol kSymbolBugReport = MaterialSymbol(0xe868);
 inline constexpr MaterialSymbol kSymbolSpeed = MaterialSymbol(0xe9e4);

@@ -11,6 +11,7 @@
 #include "features/settings/report_screen.h"
 #include "features/settings/settings_page.h"
 #include "features/settings/video_scale_screen.h"
+#include "features/settings/vpn_settings_screen.h"
 
 #include <QVBoxLayout>
 
@@ -80,6 +81,8 @@ Navigator::Route settingsZielRoute(SettingsZiel ziel, const QString &titel)
         return [](QWidget *parent) { return new GruppeWiedergabeScreen(parent); };
     case SettingsZiel::zugaenge:
         return [](QWidget *parent) { return new GruppeZugaengeScreen(parent); };
+    case SettingsZiel::vpn:
+        return [](QWidget *parent) { return new VpnSettingsScreen(parent); };
     case SettingsZiel::support:
         return [](QWidget *parent) { return new GruppeSupportScreen(parent); };
     case SettingsZiel::bildgroesse:
