@@ -6,6 +6,7 @@
 #include "core/utils/detached_task.h"
 #include "features/library/category_dialog.h"
 #include "features/library/library_symbole.h"
+#include "features/library/private_category_screen.h"
 #include "features/library/source_edit_screen.h"
 #include "features/shared/antwort_dialog.h"
 #include "features/shared/focus_ring.h"
@@ -186,6 +187,11 @@ QWidget *PrivateLibraryScreen::karte(const PrivateCategory &kategorie, QWidget *
                                QStringLiteral("kategorie-angaben"), TextStyle::caption, karte));
     inhalt->addLayout(texte, 1);
     lage->addWidget(new FocusRing(karte, zeile), 1);
+    const QString kategorieId = kategorie.id;
+    connect(karte, &QPushButton::clicked, this, [kategorieId] {
+        Navigator::instance().push(
+            [kategorieId](QWidget *parent) { return new PrivateCategoryScreen(kategorieId, std::nullopt, parent); });
+    });
 
     auto *mehr = new QPushButton(zeile);
     mehr->setObjectName(QStringLiteral("kategorie-mehr:") + kategorie.id);

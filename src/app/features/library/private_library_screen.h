@@ -15,7 +15,8 @@ namespace tolvek {
 /// The private library area: the categories the active profile may see (adult ones are hidden from a child), each
 /// a card with its kind, its name (a lock when it is for adults) and its sources, and a menu to manage the sources,
 /// rename it or change its kind, and remove it (the files stay); an empty view that invites to create the first
-/// one. A new category goes on to the source editor at once. The list follows every change of the store.
+/// one. A card opens the category's page; a new category goes on to the source editor at once. The list follows
+/// every change of the store.
 class PrivateLibraryScreen : public QWidget
 {
     Q_OBJECT
