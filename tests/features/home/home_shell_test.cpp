@@ -3,13 +3,17 @@
 #include "core/diagnostics/perf_probe.h"
 #include "core/epg/epg_repository.h"
 #include "core/epg/epg_vorrat.h"
+#include "core/metadata/anbieter_bremse.h"
 #include "core/profiles/profile_manager.h"
 #include "core/radio/my_radio_stations.h"
 #include "core/radio/radio_upkeep.h"
+#include "core/support/remote_service.h"
 #include "core/sync/sync_service.h"
 #include "core/update/update_service.h"
+#include "core/xtream/account_status.h"
 #include "features/home/home_screens.h"
 #include "features/home/home_shell.h"
+#include "features/home/shell_banner.h"
 #include "features/home/shell_fakes.h"
 #include "features/home/untere_leiste.h"
 #include "features/live/live_screen.h"
@@ -17,6 +21,7 @@
 #include "features/live/live_screen_state.h"
 #include "features/shared/after_frame.h"
 #include "features/shared/antwort_dialog.h"
+#include "features/shared/bremse_zeit.h"
 #include "features/support/support_fakes.h"
 #include "features/shared/start_ansicht.h"
 #include "features/shared/tv_focus_registry.h"
@@ -109,6 +114,7 @@ public:
         MemoryJanitor::install(&hausmeister);
         Messenger::instance().attach(h.window(), &h.scheduler());
         AppSettings::instance().radio = true;
+        AppSettings::instance().tmdbHintShown = true;
     }
     ~HomeShellTest() override
     {
@@ -762,4 +768,221 @@ TEST_F(HomeShellTest, AnOptionalUpdateIsOfferedOncePerDayAndAHigherOneAtOnce)
     verfuegbar(401);
     EXPECT_TRUE(QTest::qWaitFor([&] { return angebot() != nullptr; }, 5000)) << "a higher version at once";
     ablehnen();
+}
+
+namespace {
+
+// The account with its expiry `stunden` hours from now (none: an account that does not expire).
+void kontoMit(std::optional<qint64> stunden)
+{
+    XtreamAccount account;
+    if (stunden)
+        account.expiresAt = QDateTime::currentDateTime().addSecs(*stunden * 3600);
+    AccountStatus::instance().account.set(account);
+}
+
+// Leaves the process-wide values of the banners as the next test expects them.
+struct BannerWerte
+{
+    ~BannerWerte()
+    {
+        AccountStatus::instance().account.set(std::nullopt);
+        AnbieterBremse::instance().gesperrtBis().set(std::nullopt);
+        RemoteService::instance().active.set(false);
+    }
+};
+
+QWidget *bannerLeiste(HomeShell *shell, const QString &name)
+{
+    return shell->banner()->findChild<QWidget *>(name);
+}
+
+QString bannerText(HomeShell *shell, const QString &name)
+{
+    return shell->banner()->findChild<QLabel *>(name + u"-text"_s)->text();
+}
+
+QRgb bannerFarbe(HomeShell *shell, const QString &name)
+{
+    QWidget *l = bannerLeiste(shell, name);
+    return l->grab().toImage().pixel(4, l->height() / 2);
+}
+
+} // namespace
+
+// The account bar follows the days left: hidden without an expiry and above seven days, "today" for an expiry a few
+// hours past (the days are cut toward zero), expired a day after; hidden bars take no room.
+TEST_F(HomeShellTest, TheAccountBarFollowsTheDaysLeftAndTakesNoRoomWhenHidden)
+{
+    BannerWerte werte;
+    h.useAppTheme();
+    zeigen();
+    auto *stack = shell->findChild<QStackedWidget *>();
+    const int oben = stack->mapTo(shell, QPoint()).y();
+    EXPECT_EQ(oben, 0) << "no bar shows, none takes room";
+
+    struct Fall
+    {
+        std::optional<qint64> stunden;
+        const char *text; // empty: hidden
+        QRgb farbe;
+    };
+    const Fall faelle[] = {
+        {std::nullopt, "", 0},
+        {8 * 24 + 1, "", 0},
+        {7 * 24 - 1, "Your IPTV access expires in 6 days.", ShellBanner::kWarnFarbe},
+        {2 * 24 + 1, "Your IPTV access expires in 2 days.", ShellBanner::kWarnFarbe},
+        {-12, "Your IPTV access expires today.", ShellBanner::kWarnFarbe},
+        {-24 - 1, "Your IPTV access has expired \u2014 please renew it.", ShellBanner::kAbgelaufenFarbe},
+    };
+    for (const Fall &f : faelle) {
+        kontoMit(f.stunden);
+        h.waitForFrames();
+        const QString name = f.stunden ? QString::number(*f.stunden) : u"none"_s;
+        if (!*f.text) {
+            EXPECT_FALSE(bannerLeiste(shell, u"banner-konto"_s)->isVisible()) << name.toStdString();
+            continue;
+        }
+        ASSERT_TRUE(bannerLeiste(shell, u"banner-konto"_s)->isVisible()) << name.toStdString();
+        EXPECT_EQ(bannerText(shell, u"banner-konto"_s), QString::fromUtf8(f.text)) << name.toStdString();
+        EXPECT_EQ(bannerFarbe(shell, u"banner-konto"_s), f.farbe) << name.toStdString();
+        EXPECT_EQ(stack->mapTo(shell, QPoint()).y(), bannerLeiste(shell, u"banner-konto"_s)->height());
+    }
+
+    // Closed, it stays hidden for the life of the shell, whatever the account does.
+    QTest::mouseClick(shell->banner()->findChild<QPushButton *>(u"banner-konto-zu"_s), Qt::LeftButton);
+    EXPECT_FALSE(bannerLeiste(shell, u"banner-konto"_s)->isVisible());
+    kontoMit(2 * 24 + 1);
+    h.waitForFrames();
+    EXPECT_FALSE(bannerLeiste(shell, u"banner-konto"_s)->isVisible()) << "dismissed";
+    EXPECT_EQ(stack->mapTo(shell, QPoint()).y(), 0);
+}
+
+// The brake bar shows while the provider's pause lies ahead, with its moment; a moment passed shows nothing, and a
+// closed bar stays closed when the value changes.
+TEST_F(HomeShellTest, TheBrakeBarShowsAPauseAheadUntilItIsClosed)
+{
+    BannerWerte werte;
+    Observable<std::optional<QDateTime>> &bis = AnbieterBremse::instance().gesperrtBis();
+    const QDateTime jetzt = h.scheduler().clock.now();
+    bis.set(jetzt.addSecs(-60));
+    zeigen();
+    EXPECT_FALSE(bannerLeiste(shell, u"banner-bremse"_s)->isVisible()) << "a pause that has passed";
+    bis.set(jetzt.addSecs(3 * 3600));
+    h.waitForFrames();
+    ASSERT_TRUE(bannerLeiste(shell, u"banner-bremse"_s)->isVisible());
+    EXPECT_EQ(bannerText(shell, u"banner-bremse"_s),
+              L::of(shell).setMetaProviderPaused(bremseZeitText(shell, jetzt.addSecs(3 * 3600), h.scheduler().clock)));
+    EXPECT_EQ(bannerFarbe(shell, u"banner-bremse"_s), ShellBanner::kWarnFarbe);
+
+    // The moment passing alone changes nothing; the next rebuild of the shell looks again.
+    h.scheduler().clock.advanceMs(4 * 3600 * 1000);
+    h.waitForFrames();
+    EXPECT_TRUE(bannerLeiste(shell, u"banner-bremse"_s)->isVisible());
+    shell->select(Bereich::vod);
+    EXPECT_FALSE(bannerLeiste(shell, u"banner-bremse"_s)->isVisible()) << "looked at again on a rebuild";
+
+    bis.set(h.scheduler().clock.now().addSecs(3600));
+    ASSERT_TRUE(bannerLeiste(shell, u"banner-bremse"_s)->isVisible());
+    QTest::mouseClick(shell->banner()->findChild<QPushButton *>(u"banner-bremse-zu"_s), Qt::LeftButton);
+    EXPECT_FALSE(bannerLeiste(shell, u"banner-bremse"_s)->isVisible());
+    bis.set(h.scheduler().clock.now().addSecs(7200));
+    EXPECT_FALSE(bannerLeiste(shell, u"banner-bremse"_s)->isVisible()) << "dismissed";
+}
+
+namespace {
+
+// Counts the ends of the remote session it is asked for.
+class ZaehlFern final : public RemoteService
+{
+public:
+    void startCodeRotation() override {}
+    void stopCodeRotation() override {}
+    void cancelSession() override
+    {
+        ++beendet;
+        active.set(false);
+    }
+    int beendet = 0;
+};
+
+} // namespace
+
+// All three bars over the live area with a pointer; "End" ends the remote session, and its bar goes.
+TEST_F(HomeShellBild, AllThreeBannersOverTheShell)
+{
+    BannerWerte werte;
+    ZaehlFern fern;
+    RemoteService::install(&fern);
+    fern.active.set(true);
+    kontoMit(3 * 24 + 1);
+    AnbieterBremse::instance().gesperrtBis().set(h.scheduler().clock.now().addSecs(2 * 3600));
+    zeigen();
+    QList<QWidget *> leisten;
+    for (const QString &name : {u"banner-fern"_s, u"banner-konto"_s, u"banner-bremse"_s}) {
+        leisten << bannerLeiste(shell, name);
+        ASSERT_TRUE(leisten.last()->isVisible()) << name.toStdString();
+    }
+    EXPECT_LT(leisten[0]->y(), leisten[1]->y());
+    EXPECT_LT(leisten[1]->y(), leisten[2]->y());
+    EXPECT_EQ(bannerText(shell, u"banner-fern"_s), "Support is working on your device right now.");
+    EXPECT_EQ(bannerFarbe(shell, u"banner-fern"_s), ShellBanner::kFernFarbe);
+    h.savePicture(u"shell_banners"_s);
+
+    QTest::mouseClick(shell->banner()->findChild<QPushButton *>(u"banner-fern-ende"_s), Qt::LeftButton);
+    EXPECT_EQ(fern.beendet, 1);
+    EXPECT_FALSE(leisten[0]->isVisible());
+    delete shell;
+    RemoteService::install(nullptr);
+}
+
+// On a television the bars stand above the area beside the rail. Up from the area's first control reaches the
+// lowest button, Up and Down go between the buttons, OK on "End" ends the session and Down from the lowest button
+// goes back into the area.
+TEST_F(HomeShellTvBild, TheBannersAreReachedByTheRemote)
+{
+    BannerWerte werte;
+    ZaehlFern fern;
+    RemoteService::install(&fern);
+    fern.active.set(true);
+    kontoMit(-12);
+    AnbieterBremse::instance().gesperrtBis().set(h.scheduler().clock.now().addSecs(2 * 3600));
+    zeigen();
+    ASSERT_TRUE(TvFocusRegistry::showAndFocusRail());
+    TvFocusRegistry::showAndFocusRail()(false);
+    h.waitForFrames();
+    ASSERT_EQ(h.focusLabel(), u"rail-live"_s);
+    EXPECT_GE(bannerLeiste(shell, u"banner-fern"_s)->mapTo(shell, QPoint()).x(), shell->rail()->width())
+        << "beside the rail";
+    // Into the area and on to its channel list; from there Up climbs to the toolbar and on to the bars.
+    h.press(Qt::Key_Right);
+    h.advanceMs(300);
+    ASSERT_TRUE(shell->bildschirm(1)->isAncestorOf(QApplication::focusWidget())) << h.focusLabel().toStdString();
+    h.press(Qt::Key_Right);
+    for (int i = 0; i < 8 && !h.focusLabel().startsWith(u"banner-"_s); ++i)
+        h.press(Qt::Key_Up);
+    ASSERT_EQ(h.focusLabel(), u"banner-bremse-zu"_s);
+    h.press(Qt::Key_Up);
+    EXPECT_EQ(h.focusLabel(), u"banner-konto-zu"_s);
+    h.press(Qt::Key_Up);
+    EXPECT_EQ(h.focusLabel(), u"banner-fern-ende"_s);
+    h.savePicture(u"shell_banners_tv"_s);
+    h.press(Qt::Key_Down);
+    h.press(Qt::Key_Down);
+    h.press(Qt::Key_Down);
+    EXPECT_EQ(h.focusLabel(), u"live-appbar"_s) << "back where it came from";
+
+    for (int i = 0; i < 8 && h.focusLabel() != u"banner-fern-ende"_s; ++i)
+        h.press(Qt::Key_Up);
+    ASSERT_EQ(h.focusLabel(), u"banner-fern-ende"_s);
+    h.press(Qt::Key_Select);
+    EXPECT_EQ(fern.beendet, 1);
+    EXPECT_FALSE(bannerLeiste(shell, u"banner-fern"_s)->isVisible());
+    EXPECT_EQ(h.focusLabel(), u"banner-konto-zu"_s) << "the focus moves on to the next bar";
+    h.press(Qt::Key_Return);
+    EXPECT_EQ(h.focusLabel(), u"banner-bremse-zu"_s);
+    h.press(Qt::Key_Return);
+    EXPECT_TRUE(shell->bildschirm(1)->isAncestorOf(QApplication::focusWidget())) << "the last bar gives it back";
+    delete shell;
+    RemoteService::install(nullptr);
 }

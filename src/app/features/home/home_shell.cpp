@@ -4,17 +4,21 @@
 #include "core/diagnostics/crash_log.h"
 #include "core/diagnostics/memory_janitor.h"
 #include "core/diagnostics/perf_probe.h"
+#include "core/metadata/anbieter_bremse.h"
 #include "core/playback/player_registry.h"
 #include "core/profiles/profile_manager.h"
+#include "core/support/remote_service.h"
 #include "core/sync/sync_service.h"
 #include "core/update/update_service.h"
 #include "core/utils/clock.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/scheduler.h"
+#include "core/xtream/account_status.h"
 #include "features/home/bereichs_leiste.h"
 #include "features/home/betreten_ziele.h"
 #include "features/home/home_screens.h"
 #include "features/home/rail_order.h"
+#include "features/home/shell_banner.h"
 #include "features/home/shell_hinweise.h"
 #include "features/home/untere_leiste.h"
 #include "features/home/weitere_screen.h"
@@ -80,7 +84,8 @@ HomeShell::HomeShell(Umgebung umgebung, QWidget *parent)
       m_scheduler(m_umgebung.scheduler ? *m_umgebung.scheduler : Scheduler::system()),
       m_clock(m_umgebung.clock ? *m_umgebung.clock : Clock::system()), m_stack(new QStackedWidget),
       m_railHuelle(new QWidget), m_rail(new BereichsLeiste), m_trenner(trennLinie(Qt::Vertical)), m_inhalt(new QWidget),
-      m_untereLeiste(new UntereLeiste)
+      m_untereLeiste(new UntereLeiste), m_banner(new ShellBanner(RemoteService::instance(), AccountStatus::instance(),
+                                                                 AnbieterBremse::instance(), m_clock, this))
 {
     setObjectName(QStringLiteral("HomeShell"));
     // With a pointer the shell holds the focus while no control of an area does; arrows never land here.
@@ -105,7 +110,11 @@ HomeShell::HomeShell(Umgebung umgebung, QWidget *parent)
     setSkipTraversal(m_inhalt);
     auto *inhaltSpalte = new QVBoxLayout(m_inhalt);
     inhaltSpalte->setContentsMargins(0, 0, 0, 0);
-    inhaltSpalte->addWidget(m_stack);
+    inhaltSpalte->setSpacing(0);
+    // The banners stand above the area, beside the rail on a television.
+    inhaltSpalte->addWidget(m_banner);
+    inhaltSpalte->addWidget(m_stack, 1);
+    m_banner->setNachUnten([this] { enterContentSoon(m_current); });
 
     auto *zeile = new QHBoxLayout;
     zeile->setContentsMargins(0, 0, 0, 0);
@@ -270,6 +279,7 @@ BereichsRueckrufe HomeShell::rueckrufe()
 
 void HomeShell::aufbauen()
 {
+    m_banner->bremseNeu();
     plaetzeBauen();
     if (auto *seite = qobject_cast<WeitereScreen *>(bildschirm(Bereich::weitere)))
         seite->setBereiche(weitere());
@@ -815,6 +825,11 @@ bool HomeShell::profilTaste(QKeyEvent *event)
 
 bool HomeShell::contentKey(QKeyEvent *event)
 {
+    // Up from the area's first control reaches the banners' buttons.
+    if (event->key() == Qt::Key_Up) {
+        return !event->isAutoRepeat() && !m_banner->isAncestorOf(QApplication::focusWidget()) &&
+               m_banner->fokusNehmen();
+    }
     if (event->key() != Qt::Key_Left || event->isAutoRepeat() || railDa())
         return false;
     QWidget *fokus = QApplication::focusWidget();

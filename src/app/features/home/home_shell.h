@@ -14,6 +14,7 @@ class QStackedWidget;
 namespace tolvek {
 
 class BereichsLeiste;
+class ShellBanner;
 class Clock;
 class Scheduler;
 class SyncLifecycleObserver;
@@ -73,6 +74,7 @@ public:
     bool navigationDa() const;
     UntereLeiste *untereLeiste() const { return m_untereLeiste; }
     BereichsLeiste *rail() const { return m_rail; }
+    ShellBanner *banner() const { return m_banner; }
 
     /// The waits between the attempts to focus the rail and to enter an area.
     static constexpr qint64 kRailAbstandMs = 200;
@@ -166,6 +168,7 @@ private:
     QWidget *m_trenner;
     QWidget *m_inhalt;
     UntereLeiste *m_untereLeiste;
+    ShellBanner *m_banner;
 };
 
 } // namespace tolvek
