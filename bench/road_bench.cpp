@@ -109,6 +109,13 @@ int einrichten()
         60'000);
     if (!aufLive)
         return 6;
+    // A first start without a film-metadata key meets the hint once: "Later", left of the focused "Set up now".
+    if (!p.warte([] { return GanzerWegProgramm::fokus() == u"tmdb-hint-einrichten"_s; }) ||
+        !p.hin(u"tmdb-hint-spaeter"_s, Qt::Key_Left))
+        return 8;
+    p.taste(Qt::Key_Return);
+    if (!p.warte([] { return GanzerWegProgramm::fokus() != u"tmdb-hint-spaeter"_s; }))
+        return 8;
     schluesselInDieWurzel(*schluessel);
     return p.beenden() ? 0 : 7;
 }

@@ -29,6 +29,7 @@
 #include "support/test_artifacts.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -110,6 +111,29 @@ void aufLive(GanzerWegProgramm &p, LiveScreen *&live)
     ASSERT_TRUE(p.warte([&] { return live->state()->stand() == LiveScreenState::Stand::geladen; }));
     ASSERT_TRUE(p.warte([] { return !Navigator::instance().blende(); })) << "the picker's fade ends";
     schritt("live");
+}
+
+// The film-metadata hint is open over the shell.
+bool tmdbHinweisOffen()
+{
+    for (QWidget *fenster : QApplication::topLevelWidgets())
+        for (QDialog *d : fenster->findChildren<QDialog *>(u"tmdb-hint"_s))
+            if (d->isVisible())
+                return true;
+    return false;
+}
+
+// A first start without a film-metadata key meets the hint once, over the shell: "Later", one step left of the
+// focused "Set up now".
+void tmdbHinweisSpaeter(GanzerWegProgramm &p)
+{
+    ASSERT_TRUE(p.warte([] { return GanzerWegProgramm::fokus() == u"tmdb-hint-einrichten"_s; }))
+        << GanzerWegProgramm::fokus().toStdString();
+    p.bild(bildName(p, "e2e_tmdb_hint"));
+    ASSERT_TRUE(p.hin(u"tmdb-hint-spaeter"_s, Qt::Key_Left)) << GanzerWegProgramm::fokus().toStdString();
+    p.taste(Qt::Key_Return);
+    ASSERT_TRUE(p.warte([] { return !tmdbHinweisOffen(); }));
+    schritt("tmdb-hinweis");
 }
 
 // Opens the category column (in pointer mode a drawer behind the menu button) and picks the category `name`.
@@ -313,6 +337,7 @@ void xtreamErsterWeg()
     p.taste(Qt::Key_Return);
     LiveScreen *live = nullptr;
     ASSERT_NO_FATAL_FAILURE(aufLive(p, live));
+    ASSERT_NO_FATAL_FAILURE(tmdbHinweisSpaeter(p));
     EXPECT_TRUE(Messenger::instance().sichtbarerText().isEmpty()) << "the refusal is over once the access is taken";
     p.bild(u"e2e_04_home_live"_s);
 
@@ -350,6 +375,7 @@ void xtreamZweiterStart()
     p.taste(Qt::Key_Return);
     LiveScreen *live = nullptr;
     ASSERT_NO_FATAL_FAILURE(aufLive(p, live));
+    EXPECT_FALSE(tmdbHinweisOffen()) << "the hint comes once per installation";
     p.bild(u"e2e_second_start"_s);
     bool mitPasswort = false;
     for (const QUrlQuery &q : anbieter->api().queries())
@@ -411,6 +437,7 @@ void m3uImTvModus()
     p.taste(Qt::Key_Return);
     LiveScreen *live = nullptr;
     ASSERT_NO_FATAL_FAILURE(aufLive(p, live));
+    ASSERT_NO_FATAL_FAILURE(tmdbHinweisSpaeter(p));
     EXPECT_EQ(live->state()->allChannels().size(), kGanzerWegKanaele);
     p.bild(u"e2e_tv_04_home_live"_s);
     ASSERT_NO_FATAL_FAILURE(kategorieWaehlen(p, live, u"Sport"_s));

@@ -82,6 +82,7 @@ public:
         MemoryJanitor::install(&hausmeister);
         Messenger::instance().attach(h.window(), &h.scheduler());
         AppSettings::instance().radio = true;
+        AppSettings::instance().tmdbHintShown = true;
         h.useAppTheme();
     }
     ~RailTest() override

@@ -90,6 +90,7 @@ public:
     void einrichten()
     {
         ProfileManager::install(&store);
+        AppSettings::instance().tmdbHintShown = true;
         h.useAppTheme();
     }
 

@@ -41,6 +41,7 @@ public:
         // In the window from the start: screens find the message catalogue while they are built.
         h.window()->layout()->addWidget(stack);
         Navigator::instance().attach(stack, &h.scheduler(), &h.scheduler().clock);
+        AppSettings::instance().tmdbHintShown = true;
         h.useAppTheme();
     }
     ~PickerTest() override

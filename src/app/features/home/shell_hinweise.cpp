@@ -5,6 +5,7 @@
 #include "core/utils/clock.h"
 #include "core/utils/detached_task.h"
 #include "features/home/home_shell.h"
+#include "features/settings/tmdb_hint.h"
 #include "features/shared/after_frame.h"
 #include "features/shared/update_prompt.h"
 #include "features/support/support_hinweis.h"
@@ -39,6 +40,7 @@ bool ShellHinweise::eventFilter(QObject *watched, QEvent *event)
         afterFrame(this, [this] {
             supportHinweis();
             updateVerfuegbar();
+            startDetached(TmdbHint::maybeShow(m_shell));
         });
     return false;
 }

@@ -17,7 +17,7 @@ class UpdateService;
 /// an available update through the update prompts (the optional one at once for a higher version code, else at most
 /// every 24 hours; the mandatory dialog once at a time, also when a mandatory run starts elsewhere), after the
 /// support notice on the first frame and on every change; and, once per version code in the life of the shell, that
-/// an update waits for this device's turn.
+/// an update waits for this device's turn; after the first frame, last, the film-metadata hint.
 class ShellHinweise : public QObject
 {
 public:
