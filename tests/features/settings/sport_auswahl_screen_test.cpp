@@ -3,6 +3,7 @@
 #include "core/profiles/profile_manager.h"
 #include "core/sport/sport_kalender.h"
 #include "core/sport/sport_ticker.h"
+#include "core/utils/app_paths.h"
 #include "core/utils/detached_task.h"
 #include "features/settings/settings_row.h"
 #include "features/settings/sport_auswahl_screen.h"

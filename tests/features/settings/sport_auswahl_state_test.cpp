@@ -3,6 +3,7 @@
 #include "core/profiles/profile_manager.h"
 #include "core/sport/sport_kalender.h"
 #include "core/sport/sport_ticker.h"
+#include "core/utils/app_paths.h"
 #include "features/settings/sport_auswahl_state.h"
 #include "l10n/app_localizations.h"
 #include "sport_auswahl_hilfen.h"
