@@ -480,6 +480,8 @@ TEST_F(SettingsScreenTvTest, TheRemoteWalksFromTheRailThroughTheRowsAndTheLicenc
 TEST_F(SettingsScreenTvTest, TheRadioSwitchTakesTheAreaOutOfTheShellAndBringsItBack)
 {
     laden(kErwachsene);
+    // The switch stores its choice; a store without its file refuses, and the page puts the choice back.
+    QCoro::waitFor(AppSettings::instance().load());
     shellZeigen();
     ASSERT_NO_FATAL_FAILURE(ueberDieLeiste());
     const HomeShell *shell = h.window()->findChild<HomeShell *>();
@@ -494,11 +496,13 @@ TEST_F(SettingsScreenTvTest, TheRadioSwitchTakesTheAreaOutOfTheShellAndBringsItB
     EXPECT_EQ(h.focusLabel(), "extra-inhalte-radio");
     h.savePicture(u"extra_contents_tv"_s);
 
+    // The page takes the next OK once its own switch shows the stored choice; the shell may follow before that.
+    const auto schalter = [this] { return h.window()->findChild<SettingsRow *>(u"extra-inhalte-radio"_s); };
     h.press(Qt::Key_Select);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !radioDa(); }, 10'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !radioDa() && !schalter()->an(); }, 10'000));
     EXPECT_FALSE(AppSettings::instance().radio);
     h.press(Qt::Key_Select);
-    ASSERT_TRUE(QTest::qWaitFor(radioDa, 10'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return radioDa() && schalter()->an(); }, 10'000));
     h.press(Qt::Key_Escape);
     h.waitForFrames();
     EXPECT_EQ(row(u"settings-extras"_s)->zeile(), "Radio");
