@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+class QLabel;
 class QListView;
 class QPushButton;
 class QStackedWidget;
