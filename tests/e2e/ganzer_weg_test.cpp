@@ -4,10 +4,16 @@
 #include "core/config/geheimfach.h"
 #include "core/profiles/profile_manager.h"
 #include "features/home/home_shell.h"
+#include "features/home/rail_order.h"
 #include "features/live/live_channel_list.h"
 #include "features/live/live_player_screen.h"
 #include "features/live/live_screen.h"
 #include "features/live/live_screen_state.h"
+#include "features/series/serien_spieler.h"
+#include "features/series/series_detail_screen.h"
+#include "features/series/series_detail_state.h"
+#include "features/series/series_list_screen.h"
+#include "features/series/series_raster.h"
 #include "features/shared/after_frame.h"
 #include "features/shared/category_sidebar.h"
 #include "features/shared/side_drawer.h"
@@ -255,14 +261,14 @@ void einstellungenUndZurueck(GanzerWegProgramm &p, LiveScreen *live)
     schritt("einstellungen");
 }
 
-// The splash, skipped by OK, and on a television the question about the picture's border.
-void ueberDenSplash(GanzerWegProgramm &p)
+// The splash, skipped by OK, and on a television's first start the question about the picture's border.
+void ueberDenSplash(GanzerWegProgramm &p, bool randFrage = true)
 {
     // OK skips the intro once the splash has the focus.
     ASSERT_TRUE(p.warte([] { return GanzerWegProgramm::fokus() == u"splash"_s; }));
     p.bild(bildName(p, "e2e_01_splash"));
     p.taste(Qt::Key_Return);
-    if (p.tv()) {
+    if (p.tv() && randFrage) {
         ASSERT_TRUE(p.warte([] { return GanzerWegProgramm::oben() == u"BildRandFrage"_s; }));
         ASSERT_TRUE(p.hin(u"bildrand-passt-so"_s, Qt::Key_Down)) << GanzerWegProgramm::fokus().toStdString();
         // The question takes no OK in its first second: one held through from the splash would answer it.
@@ -575,6 +581,94 @@ void filmWeg(bool tv)
     ASSERT_NO_FATAL_FAILURE(filmSpielenUndZurueck(p, filme, 2));
 }
 
+// On a television: over the rail to the series, a series' page, its first episode playing its pictures, Back to the
+// page's episode row and Back to the same tile of the list.
+void serienWeg()
+{
+    const std::optional<QByteArray> strom = ganzerWegStrom();
+    if (!strom)
+        GTEST_SKIP() << "ffmpeg with libx264 is not installed";
+    GanzerWegAnbieter anbieter(*strom);
+    ASSERT_TRUE(anbieter.start(anbieterPort()));
+    schluesselAusDerWurzel();
+    ASSERT_NO_FATAL_FAILURE(einstellungenSpeichern({{u"tvMode"_s, true}}));
+    GanzerWegProgramm p;
+    ASSERT_TRUE(p.tv());
+    ASSERT_TRUE(p.starten());
+    // The border was settled on the films' television start.
+    ASSERT_NO_FATAL_FAILURE(ueberDenSplash(p, false));
+    LiveScreen *live = nullptr;
+    ASSERT_NO_FATAL_FAILURE(aufLive(p, live));
+    auto *shell = qobject_cast<HomeShell *>(Navigator::instance().top());
+    ASSERT_TRUE(shell);
+    ASSERT_TRUE(p.hin(u"rail-live"_s, Qt::Key_Left)) << GanzerWegProgramm::fokus().toStdString();
+    ASSERT_TRUE(p.hin(u"rail-series"_s, Qt::Key_Down)) << GanzerWegProgramm::fokus().toStdString();
+    p.taste(Qt::Key_Return);
+    ASSERT_TRUE(p.warte([&] { return shell->current() == Bereich::series; }));
+    auto *serien = qobject_cast<SeriesListScreen *>(shell->bildschirm(Bereich::series));
+    ASSERT_TRUE(serien);
+    ASSERT_TRUE(p.warte([&] {
+        return serien->state()->stand() == SeriesListState::Stand::geladen && !serien->state()->categoryLoading();
+    }));
+    EXPECT_EQ(serien->state()->total(), kGanzerWegSerien / kGanzerWegSerienKategorien.size());
+    schritt("serien");
+    // From the rail into the area, from its column into the grid.
+    if (GanzerWegProgramm::fokus().startsWith(u"rail-"_s))
+        p.taste(Qt::Key_Right);
+    schritt("im serienbereich");
+    if (GanzerWegProgramm::fokus().startsWith(u"cat"_s))
+        p.taste(Qt::Key_Right);
+    if (!GanzerWegProgramm::fokus().startsWith(u"serie-"_s)) {
+        ASSERT_TRUE(p.hin(u"serie-0"_s, Qt::Key_Down)) << GanzerWegProgramm::fokus().toStdString();
+    }
+    ASSERT_TRUE(p.hin(u"serie-1"_s, Qt::Key_Right)) << GanzerWegProgramm::fokus().toStdString();
+    p.bild(u"e2e_series_1_list"_s);
+
+    p.taste(Qt::Key_Return);
+    SeriesDetailScreen *seite = nullptr;
+    ASSERT_TRUE(p.warte([&] {
+        seite = qobject_cast<SeriesDetailScreen *>(Navigator::instance().top());
+        return seite != nullptr;
+    }));
+    EXPECT_EQ(seite->series().title(), GanzerWegAnbieter::serienName(int(seite->series().seriesId())));
+    ASSERT_TRUE(p.warte([&] { return seite->state().detailsFertig(); }));
+    const QString folge = u"folge-%1"_s.arg(kGanzerWegErsteFolge);
+    ASSERT_TRUE(p.hin(folge, Qt::Key_Down)) << GanzerWegProgramm::fokus().toStdString();
+    p.bild(u"e2e_series_2_page"_s);
+    schritt("serienseite");
+
+    p.taste(Qt::Key_Return);
+    ASSERT_TRUE(p.warte([&] { return seite->spieler() && seite->spieler()->playing(); }, 20'000))
+        << "the episode does not play";
+    std::optional<VideoInfo> info;
+    ASSERT_TRUE(p.warte(
+        [&] {
+            info = QCoro::waitFor(seite->spieler()->controller()->videoInfo());
+            return info.has_value();
+        },
+        10'000))
+        << "the engine reports no picture size";
+    EXPECT_EQ(info->width, 320);
+    EXPECT_TRUE(p.warte([&] { return zeigtBild(p); }, 10'000)) << "the view shows no picture";
+    p.bild(u"e2e_series_3_player"_s);
+    schritt("folge spielt");
+
+    // Back leaves the next-episode offer for the picture and stops the episode with the focus on its row; Back
+    // again leaves the page for the same tile.
+    for (int i = 0; i < 3 && GanzerWegProgramm::fokus() != folge; ++i) {
+        p.taste(Qt::Key_Escape);
+        (void)p.warte([&] { return GanzerWegProgramm::fokus() == folge; }, 2'000);
+    }
+    ASSERT_EQ(GanzerWegProgramm::fokus(), folge);
+    EXPECT_FALSE(seite->spieler()->playing());
+    p.taste(Qt::Key_Escape);
+    ASSERT_TRUE(p.warte([] { return GanzerWegProgramm::oben() == u"HomeShell"_s; }));
+    EXPECT_TRUE(p.warte([] { return GanzerWegProgramm::fokus() == u"serie-1"_s; }, 5'000))
+        << GanzerWegProgramm::fokus().toStdString();
+    p.bild(u"e2e_series_4_back"_s);
+    schritt("zurueck bei den serien");
+}
+
 // Runs `walk` in a child of this program on an X display without a window manager whose screen has `screen`
 // pixels.
 void aufDemDisplay(const char *walk, QSize screen, const QProcessEnvironment &extra = {})
@@ -613,8 +707,9 @@ TEST(GanzerWeg, XtreamWithAPointerAndTheNextStart)
 }
 
 // The films of an Xtream account, by keys with a pointer and then on a television on the same root: the area, a
-// category, a film's page, its picture and back to the same tile.
-TEST(GanzerWeg, FilmsWithAPointerAndOnATelevision)
+// category, a film's page, its picture and back to the same tile; then the series on the television: a series'
+// page, an episode's picture and back to the same tile.
+TEST(GanzerWeg, FilmsWithAPointerAndOnATelevisionAndTheSeries)
 {
     if (alsWalk("erster"))
         return xtreamErsterWeg();
@@ -622,6 +717,8 @@ TEST(GanzerWeg, FilmsWithAPointerAndOnATelevision)
         return filmWeg(false);
     if (alsWalk("filme-tv"))
         return filmWeg(true);
+    if (alsWalk("serien-tv"))
+        return serienWeg();
     TempAppRoot wurzel;
     QProcessEnvironment port;
     port.insert(u"TOLVEK_GANZER_WEG_PORT"_s, QString::number(HttpTestServer::closedPort()));
@@ -630,6 +727,7 @@ TEST(GanzerWeg, FilmsWithAPointerAndOnATelevision)
         return;
     ASSERT_NO_FATAL_FAILURE(aufDemDisplay("filme", kPointerSchirm, port));
     ASSERT_NO_FATAL_FAILURE(aufDemDisplay("filme-tv", {1920, 1080}, port));
+    ASSERT_NO_FATAL_FAILURE(aufDemDisplay("serien-tv", {1920, 1080}, port));
 }
 
 // A television and an M3U address: the same road by the remote, with the question about the picture's border.

@@ -52,13 +52,18 @@ inline const QStringList kGanzerWegKategorien{u"Nachrichten"_s, u"Sport"_s, u"Fi
 inline const QStringList kGanzerWegFilmKategorien{u"Komödie"_s, u"Abenteuer"_s, u"Dokumentation"_s};
 inline constexpr int kGanzerWegFilme = 300;
 inline constexpr int kGanzerWegErsterFilm = 5001;
+inline const QStringList kGanzerWegSerienKategorien{u"Krimi"_s, u"Familie"_s};
+inline constexpr int kGanzerWegSerien = 60;
+inline constexpr int kGanzerWegErsteSerie = 7001;
+inline constexpr int kGanzerWegErsteFolge = 9001;
 inline const QString kGanzerWegNutzer = u"anna"_s;
 inline const QString kGanzerWegPasswort = u"geheim"_s;
 
 // A loopback provider: an Xtream account with its categories, `kanaele` live channels (2,000 unless told) and a short
 // guide, the same channels as an M3U list, and each channel's stream as MPEG-TS that runs far longer than any walk;
 // beside them film categories with a few hundred films, their posters, one film's details for every film, and each
-// film's stream as the channels'.
+// film's stream as the channels'; and series categories with their series, one season of episodes for every series,
+// and each episode's stream as the channels'.
 class GanzerWegAnbieter
 {
 public:
@@ -73,7 +78,8 @@ public:
             if (pfad.startsWith(u"/plakat/"_s))
                 return HttpTestServer::Reply{200, plakat(pfad.section(u'/', 2).section(u'.', 0, 0).toInt()),
                                              {{"Content-Type", "image/png"}}, 0, false};
-            if (pfad.startsWith(u"/live/"_s) || pfad.startsWith(u"/strom/"_s) || pfad.startsWith(u"/movie/"_s))
+            if (pfad.startsWith(u"/live/"_s) || pfad.startsWith(u"/strom/"_s) || pfad.startsWith(u"/movie/"_s) ||
+                pfad.startsWith(u"/series/"_s))
                 return HttpTestServer::Reply{200, strom, {{"Content-Type", "video/mp2t"}}, 0, false, wiederholungen};
             return HttpTestServer::Reply{404, "nicht hier", {}, 0, false};
         });
@@ -82,8 +88,8 @@ public:
         m_api.answer(u"get_live_streams"_s, kanalListe(kanaele));
         m_api.answer(u"get_vod_categories"_s, filmKategorien());
         m_api.answer(u"get_vod_info"_s, filmDetails());
-        for (const char *leer : {"get_series_categories", "get_series"})
-            m_api.answer(QString::fromLatin1(leer), "[]");
+        m_api.answer(u"get_series_categories"_s, serienKategorien());
+        m_api.answer(u"get_series_info"_s, serienFolgen());
         m_api.answer(u"get_short_epg"_s, kurzEpg());
     }
 
@@ -93,6 +99,7 @@ public:
         if (!m_api.start(port))
             return false;
         m_api.answer(u"get_vod_streams"_s, filmListe());
+        m_api.answer(u"get_series"_s, serienListe());
         return true;
     }
     QString baseUrl() const { return m_api.baseUrl(); }
@@ -118,6 +125,12 @@ public:
     static QString filmKategorieId(int id)
     {
         return QString::number(100 + (id - kGanzerWegErsterFilm) % kGanzerWegFilmKategorien.size());
+    }
+    static QString serienName(int id)
+    {
+        static const QStringList woerter{u"Hafen"_s, u"Revier"_s, u"Klinik"_s, u"Alm"_s, u"Insel"_s};
+        const int n = id - kGanzerWegErsteSerie;
+        return u"%1 %2"_s.arg(woerter[n % woerter.size()]).arg(n / woerter.size() + 1);
     }
 
 private:
@@ -184,6 +197,45 @@ private:
                                      {u"category_id"_s, filmKategorieId(id)},
                                      {u"container_extension"_s, u"ts"_s}});
         return QJsonDocument(liste).toJson(QJsonDocument::Compact);
+    }
+    static QByteArray serienKategorien()
+    {
+        QJsonArray liste;
+        for (int i = 0; i < kGanzerWegSerienKategorien.size(); ++i)
+            liste.append(QJsonObject{{u"category_id"_s, QString::number(300 + i)},
+                                     {u"category_name"_s, kGanzerWegSerienKategorien[i]},
+                                     {u"parent_id"_s, 0}});
+        return QJsonDocument(liste).toJson(QJsonDocument::Compact);
+    }
+    QByteArray serienListe() const
+    {
+        QJsonArray liste;
+        for (int id = kGanzerWegErsteSerie; id < kGanzerWegErsteSerie + kGanzerWegSerien; ++id)
+            liste.append(QJsonObject{
+                {u"num"_s, id - kGanzerWegErsteSerie + 1},
+                {u"name"_s, serienName(id)},
+                {u"series_id"_s, id},
+                {u"cover"_s, u"%1/plakat/%2.png"_s.arg(m_api.baseUrl()).arg(id)},
+                {u"rating"_s, QString::number(5 + id % 5)},
+                {u"year"_s, QString::number(2000 + id % 25)},
+                {u"last_modified"_s, QString::number(1'700'000'000 + id)},
+                {u"category_id"_s,
+                 QString::number(300 + (id - kGanzerWegErsteSerie) % kGanzerWegSerienKategorien.size())}});
+        return QJsonDocument(liste).toJson(QJsonDocument::Compact);
+    }
+    // One season of three episodes, the same for every series.
+    static QByteArray serienFolgen()
+    {
+        QJsonArray staffel;
+        for (int i = 0; i < 3; ++i)
+            staffel.append(QJsonObject{{u"id"_s, QString::number(kGanzerWegErsteFolge + i)},
+                                       {u"episode_num"_s, i + 1},
+                                       {u"title"_s, u"Folge %1"_s.arg(i + 1)},
+                                       {u"container_extension"_s, u"ts"_s},
+                                       {u"info"_s, QJsonObject{{u"duration_secs"_s, 1500}}}});
+        const QJsonObject antwort{{u"episodes"_s, QJsonObject{{u"1"_s, staffel}}},
+                                  {u"info"_s, QJsonObject{{u"plot"_s, u"Eine Kommissarin am Hafen."_s}}}};
+        return QJsonDocument(antwort).toJson(QJsonDocument::Compact);
     }
     static QByteArray filmDetails()
     {
