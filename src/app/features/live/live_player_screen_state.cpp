@@ -17,6 +17,7 @@
 #include "core/utils/scheduler.h"
 #include "core/xtream/adress_wahl.h"
 #include "core/xtream/xtream_client.h"
+#include "features/live/live_messung.h"
 #include "features/live/standstill_watch.h"
 #include "features/live/varianten_index.h"
 #include "l10n/app_localizations.h"
@@ -83,8 +84,8 @@ LivePlayerScreenState::LivePlayerScreenState(QList<LiveChannel> channels, int st
       m_index(m_channels.isEmpty() ? 0 : std::clamp(startIndex, 0, int(m_channels.size()) - 1)),
       m_varianten(m_channels.isEmpty() ? LiveChannel{} : m_channels.at(m_index), m_umgebung.startVariante,
                   m_clock->monotonicMs()),
-      m_bildUhr(*m_scheduler, this), m_messUhr(*m_scheduler, this), m_ruheUhr(*m_scheduler, this),
-      m_upgradeUhr(*m_scheduler, this), m_zapUhr(*m_scheduler, this)
+      m_bildUhr(*m_scheduler, this), m_ruheUhr(*m_scheduler, this), m_upgradeUhr(*m_scheduler, this),
+      m_zapUhr(*m_scheduler, this)
 {
     if (!m_umgebung.imHintergrund)
         m_umgebung.imHintergrund = [] { return PlayerRegistry::weg(); };
@@ -105,6 +106,10 @@ LivePlayerScreenState::LivePlayerScreenState(QList<LiveChannel> channels, int st
     m_wache = new StandstillWatch(*m_scheduler, this);
     connect(m_wache, &StandstillWatch::stalled, this,
             [this] { abriss(QStringLiteral("Bild steht seit %1 s").arg(StandstillWatch::kStillMs / 1000)); });
+    m_messung = new LiveMessung([this]() -> PlayerController & { return controller(); },
+                                [this] { return m_currentAddress.value_or(QString()); }, m_oeffnung, *m_adressWahl,
+                                *m_scheduler, *m_clock, this);
+    connect(m_messung, &LiveMessung::gemessen, this, &LivePlayerScreenState::geaendert);
     m_adressPruefung = new AdressPruefung(*m_adressWahl, m_umgebung.frageAdresse, *m_clock, this);
     m_aufnahme = new LiveAufnahme(*m_clock, this);
     m_leisten = new LeistenUhr(*m_scheduler, this);
@@ -162,7 +167,7 @@ QCoro::Task<> LivePlayerScreenState::loadEpg()
 LivePlayerScreenState::~LivePlayerScreenState()
 {
     WorkloadGate::instance().playbackStopped();
-    m_messUhr.cancel();
+    m_messung->anhalten();
     if (m_tuner)
         m_tuner->dispose();
     m_bildUhr.cancel();
@@ -323,7 +328,7 @@ QCoro::Task<> LivePlayerScreenState::oeffne(QString address)
 void LivePlayerScreenState::neueOeffnung()
 {
     m_oeffnung.beginnen();
-    m_oeffnungStreamId = channel().streamId();
+    m_messung->neueOeffnung(channel().streamId());
     m_wiederOeffnen = false;
     m_wache->setOn(false);
     m_ruheUhr.cancel(); // the calm of the stream before; the first picture arms it again
@@ -360,7 +365,7 @@ void LivePlayerScreenState::kanalBeginnen()
     emit kanalWechsel();
     showOverlay();
     m_varianten.getunt(jetztMs());
-    m_deinterlaceDone = false;
+    m_messung->neueVariante();
     m_einmalAngehoben = false;
     adaptiveUhrStellen();
     m_timeshiftStart.reset();

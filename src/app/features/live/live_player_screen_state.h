@@ -31,6 +31,7 @@ class BufferTuner;
 class Clock;
 class L;
 class LiveAufnahme;
+class LiveMessung;
 class MessageTexts;
 class PlayerController;
 class Scheduler;
@@ -72,9 +73,6 @@ class LivePlayerScreenState : public QObject
 public:
     static constexpr qint64 kErsteFristMs = 5'000;
     static constexpr qint64 kRuheMs = 180'000;
-    static constexpr qint64 kMessungMs = 8'000;
-    static constexpr qint64 kDeinterlaceRundeMs = 400;
-    static constexpr int kDeinterlaceRunden = 6;
     static constexpr qint64 kUpgradeTaktMs = 30'000;
     static constexpr int kEinmalPufferSecs = 8;
     static constexpr qint64 kOverlayMs = LeistenUhr::kSichtbarMs;
@@ -243,9 +241,6 @@ private:
     void armCalmTimer();
     void onPlaying(bool playing);
     void onBuffering(bool buffering);
-    void scheduleMeasure();
-    QCoro::Task<> measureNow();
-    QCoro::Task<> applyDeinterlace();
     QCoro::Task<> spielerFehler(QString text);
 
     BufferTuner &tuner();
@@ -281,14 +276,12 @@ private:
     /// Every tune, switch of variant or address, return to live and archive start begins a new opening; a zap
     /// ends it.
     Oeffnung m_oeffnung;
-    /// The stream the current opening opened.
-    qint64 m_oeffnungStreamId = 0;
     /// The start is through and may tune; a zap before waits for it.
     bool m_bereit = false;
     /// Shows the ring while the stream is opened again after it ended or moved, until it delivers or fails.
     bool m_wiederOeffnen = false;
-    bool m_deinterlaceDone = false;
     StandstillWatch *m_wache;
+    LiveMessung *m_messung;
     /// Set by a dropped stream until a picture comes again or the user tunes; its reopenings never give up.
     bool m_abgerissen = false;
 
@@ -296,7 +289,6 @@ private:
     AdressPruefung *m_adressPruefung;
 
     SingleShot m_bildUhr;
-    SingleShot m_messUhr;
     SingleShot m_ruheUhr;
     SingleShot m_upgradeUhr;
 

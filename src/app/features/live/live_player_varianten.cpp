@@ -4,13 +4,13 @@
 
 #include "core/config/app_settings.h"
 #include "core/diagnostics/crash_log.h"
-#include "core/metadata/stream_quality_cache.h"
 #include "core/metadata/variant_auswahl.h"
 #include "core/playback/buffer_tuner.h"
 #include "core/utils/clock.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/scheduler.h"
 #include "core/xtream/adress_wahl.h"
+#include "features/live/live_messung.h"
 #include "player/player_controller.h"
 
 namespace tolvek {
@@ -29,7 +29,7 @@ QCoro::Task<> LivePlayerScreenState::openVariant(LiveChannel variant)
     m_varianten.oeffnet(std::move(variant), jetztMs());
     neueOeffnung();
     emit geaendert();
-    m_deinterlaceDone = false;
+    m_messung->neueVariante();
     armWatchdog();
     tuner().started();
     co_await oeffne(channel().url());
@@ -104,8 +104,7 @@ void LivePlayerScreenState::onPlaying(bool playing)
     }
     if (!playing || !m_oeffnung.aktiv())
         return;
-    startDetached(applyDeinterlace());
-    scheduleMeasure();
+    m_messung->spielt();
     if (m_pictureSeen)
         armCalmTimer();
 }
@@ -146,7 +145,7 @@ void LivePlayerScreenState::onBufferEvent()
     case StallUrteil::Folge::nichts:
         return;
     case StallUrteil::Folge::runter:
-        m_deinterlaceDone = false;
+        m_messung->neueVariante();
         break;
     case StallUrteil::Folge::runterNachUpgrade:
         break;
@@ -155,54 +154,6 @@ void LivePlayerScreenState::onBufferEvent()
     if (!wahl)
         return;
     startDetached(switchVariant(*wahl, QStringLiteral("runter — es ruckelte trotz mehr Vorrat")));
-}
-
-void LivePlayerScreenState::scheduleMeasure()
-{
-    m_messUhr.start(kMessungMs, [this] { startDetached(measureNow()); });
-}
-
-QCoro::Task<> LivePlayerScreenState::measureNow()
-{
-    if (!m_oeffnung.aktiv())
-        co_return;
-    QPointer<LivePlayerScreenState> self(this);
-    const int nr = m_oeffnung.nr();
-    const qint64 id = m_oeffnungStreamId;
-    const std::optional<VideoInfo> info = co_await controller().videoInfo();
-    // A zap or a switch of variant or address came first: the answer may be another stream's.
-    if (!self || !info || !m_oeffnung.istAktuell(nr))
-        co_return;
-    m_adressWahl->stromLaeuft(m_currentAddress.value_or(QString()));
-    const std::optional<bool> interlaced = co_await controller().isInterlaced();
-    if (!self || !m_oeffnung.istAktuell(nr))
-        co_return;
-    const StreamQuality quality{info->width, info->height, info->kbps, interlaced, m_clock->nowMs()};
-    co_await StreamQualityCache::instance().record(id, quality);
-    if (self)
-        emit geaendert();
-}
-
-QCoro::Task<> LivePlayerScreenState::applyDeinterlace()
-{
-    if (m_deinterlaceDone)
-        co_return;
-    m_deinterlaceDone = true;
-    const int nr = m_oeffnung.nr();
-    QPointer<LivePlayerScreenState> self(this);
-    for (int runde = 0; runde < kDeinterlaceRunden; ++runde) {
-        const SchedulerPause pause{*m_scheduler, kDeinterlaceRundeMs};
-        co_await pause;
-        if (!self || !m_oeffnung.istAktuell(nr))
-            co_return;
-        const std::optional<bool> antwort = co_await controller().isInterlaced();
-        if (!self || !m_oeffnung.istAktuell(nr))
-            co_return;
-        if (antwort) {
-            co_await controller().setDeinterlace(*antwort);
-            co_return;
-        }
-    }
 }
 
 } // namespace tolvek
