@@ -175,6 +175,21 @@ TEST_F(PrivateCategoryScreenTest, SeriesFoldersAndTheLooseFilesWithAnEmptyTitle)
     EXPECT_EQ(gespielt, QStringList{u"Lose.mkv"_s});
 }
 
+TEST_F(PrivateCategoryScreenTest, VideoRowsShowTheCoverFoundBesideTheFile)
+{
+    LibraryScanner scanner;
+    LibraryScanner::install(&scanner);
+    datei(u"Reise.nach.Rom.2019.mkv"_s);
+    datei(u"Reise.nach.Rom.2019.jpg"_s, jpeg(Qt::darkRed));
+    datei(u"Ohne Bild.mp4"_s);
+    oeffnen(kategorie(u"Filme"_s, PrivateKind::video));
+    EXPECT_EQ(zeilen(), (QStringList{u"Ohne Bild.mp4"_s, u"Reise.nach.Rom.2019.mkv"_s}));
+    auto *zeilenDelegate = seite->findChild<VideoZeilenDelegate *>();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return zeilenDelegate->gehalten() == 1; })) << "one cover, decoded once";
+    h.waitForFrames();
+    h.savePicture(u"private_category_videos"_s);
+}
+
 TEST_F(PrivateCategoryScreenTest, NoSourcesNoImagesAndAFailedScanEachSayTheirOwn)
 {
     LibraryScanner scanner;

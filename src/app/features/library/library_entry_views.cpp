@@ -76,6 +76,28 @@ QString videoAngaben(const L &l, const MediaEntry &eintrag)
     return teile.join(QStringLiteral("  \u2022  "));
 }
 
+VideoZeilenDelegate::VideoZeilenDelegate(MediaEintragModell *modell, QObject *parent)
+    : QStyledItemDelegate(parent), m_modell(modell), m_covers(kVorrat)
+{}
+
+QCoro::Task<> VideoZeilenDelegate::coverHolen(QString schluessel, int row, MediaEntry eintrag)
+{
+    QPointer<VideoZeilenDelegate> self(this);
+    QCoro::Task<std::optional<QString>> frage = CoverResolver::instance().coverFor(std::move(eintrag));
+    const std::optional<QString> cover = co_await std::move(frage);
+    if (!self || !cover || cover->isEmpty())
+        co_return;
+    // A poster address goes through the poster source and its disk cache; anything else is a local image file.
+    const bool netz = cover->startsWith(QLatin1String("http://")) || cover->startsWith(QLatin1String("https://"));
+    LibImage bild{{}, netz ? QString() : *cover, netz ? *cover : QString(), {}};
+    QCoro::Task<BildErgebnis> lesen = libImageLaden(std::move(bild), kCoverDecode);
+    BildErgebnis ergebnis = co_await std::move(lesen);
+    if (!self || !ergebnis.ok())
+        co_return;
+    m_covers.insert(schluessel, new QImage(std::move(ergebnis.bild)));
+    emit geladen(row);
+}
+
 QSize VideoZeilenDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
 {
     return {option.rect.width(), kHoehe};
@@ -83,11 +105,10 @@ QSize VideoZeilenDelegate::sizeHint(const QStyleOptionViewItem &option, const QM
 
 void VideoZeilenDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    const auto *modell = qobject_cast<const MediaEintragModell *>(index.model());
     const std::optional<L> texte = L::tryOf(option.widget);
-    if (!modell || !texte || index.row() >= modell->eintraege().size())
+    if (!texte || index.row() >= m_modell->eintraege().size())
         return;
-    const MediaEntry &e = modell->eintraege().at(index.row());
+    const MediaEntry &e = m_modell->eintraege().at(index.row());
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     const QRectF zeile = QRectF(option.rect).adjusted(4, 4, -4, -4);
@@ -98,8 +119,21 @@ void VideoZeilenDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     QPainterPath rund;
     rund.addRoundedRect(cover, kEintragEcke, kEintragEcke);
     painter->fillPath(rund, QColor(0, 0, 0, 110));
-    paintMaterialSymbol(*painter, QRectF(cover.center() - QPointF(15, 15), QSizeF(30, 30)), MaterialSymbol::movie,
-                        eintragFarbe());
+    const QString schluessel = e.file.value_or(e.url.value_or(e.name));
+    if (const QImage *bild = m_covers.object(schluessel)) {
+        painter->save();
+        painter->setClipPath(rund);
+        const QSizeF gross = QSizeF(bild->size()).scaled(cover.size(), Qt::KeepAspectRatioByExpanding);
+        painter->drawImage(QRectF(cover.center() - QPointF(gross.width(), gross.height()) / 2, gross), *bild);
+        painter->restore();
+    } else {
+        paintMaterialSymbol(*painter, QRectF(cover.center() - QPointF(15, 15), QSizeF(30, 30)), MaterialSymbol::movie,
+                            eintragFarbe());
+        if (!m_gefragt.contains(schluessel)) {
+            m_gefragt.insert(schluessel);
+            startDetached(const_cast<VideoZeilenDelegate *>(this)->coverHolen(schluessel, index.row(), e));
+        }
+    }
     const QRectF spiel(zeile.right() - 44, zeile.center().y() - 14, 28, 28);
     paintMaterialSymbol(*painter, spiel, MaterialSymbol::playArrow, AppAccent::textColor());
 

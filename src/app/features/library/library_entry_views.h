@@ -26,17 +26,36 @@ private:
     QList<MediaEntry> m_eintraege;
 };
 
-/// A video row: the film symbol on a dark 60 × 84 field, the cleaned title on at most two lines, the size, the folder
-/// and "Network" joined by "  •  ", a play symbol at the end.
+/// A video row: its cover in a 60 × 84 box with rounded corners (the film symbol on a dark field until one is found,
+/// or when none is), the cleaned title on at most two lines, the size, the folder and "Network" joined by "  •  ",
+/// a play symbol at the end. A row's cover is looked up once, when the row is first painted, and decoded at 120 off
+/// the interface thread; at most `kVorrat` decoded covers are kept.
 class VideoZeilenDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
 public:
     static constexpr int kHoehe = 100;
-    using QStyledItemDelegate::QStyledItemDelegate;
+    static constexpr int kCoverDecode = 120;
+    static constexpr int kVorrat = 240;
+
+    explicit VideoZeilenDelegate(MediaEintragModell *modell, QObject *parent = nullptr);
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    /// How many covers are decoded and kept.
+    int gehalten() const { return m_covers.size(); }
+
+signals:
+    /// A row's cover arrived: the row is painted again.
+    void geladen(int row);
+
+private:
+    QCoro::Task<> coverHolen(QString schluessel, int row, MediaEntry eintrag);
+
+    MediaEintragModell *m_modell;
+    mutable QCache<QString, QImage> m_covers;
+    /// Rows whose lookup ran or runs: each is asked once while this delegate lives.
+    mutable QSet<QString> m_gefragt;
 };
 
 /// An image tile: the photo decoded at 320 off the interface thread when its tile is first painted, filling the

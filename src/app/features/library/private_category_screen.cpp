@@ -149,7 +149,10 @@ PrivateCategoryScreen::PrivateCategoryScreen(QString categoryId, std::optional<Q
     m_modell = new MediaEintragModell(this);
     m_videos = kategorieListe(QStringLiteral("kategorie-videos"), m_stapel);
     m_videos->setModel(m_modell);
-    m_videos->setItemDelegate(new VideoZeilenDelegate(m_videos));
+    auto *zeilen = new VideoZeilenDelegate(m_modell, m_videos);
+    m_videos->setItemDelegate(zeilen);
+    connect(zeilen, &VideoZeilenDelegate::geladen, m_videos,
+            [this](int row) { m_videos->update(m_modell->index(row)); });
     m_videos->setContentsMargins(8, 8, 8, 8);
     m_stapel->addWidget(m_videos);
 
