@@ -150,6 +150,7 @@ TEST_F(PrivateCategoryScreenTest, SeriesFoldersAndTheLooseFilesWithAnEmptyTitle)
     LibraryScanner::install(&scanner);
     datei(u"Nordlicht/S01E01.mkv"_s);
     datei(u"Nordlicht/S01E02.mkv"_s);
+    datei(u"Nordlicht/folder.jpg"_s, jpeg(Qt::darkBlue));
     datei(u"Arena/E1.mp4"_s);
     datei(u"Lose.mkv"_s);
     const QString id = kategorie(u"Serien"_s, PrivateKind::series);
@@ -160,6 +161,8 @@ TEST_F(PrivateCategoryScreenTest, SeriesFoldersAndTheLooseFilesWithAnEmptyTitle)
             karten << k->objectName();
     EXPECT_EQ(karten, (QStringList{u"serie:Arena"_s, u"serie:Nordlicht"_s, u"serie:Einzeldateien"_s}));
     EXPECT_TRUE(texte(seite, u"serie-folgen"_s).contains(u"2 episodes"_s));
+    auto *cover = seite->findChild<QPushButton *>(u"serie:Nordlicht"_s)->findChild<QLabel *>(u"serie-cover"_s);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cover->property("cover").toBool(); })) << "the folder's own picture";
 
     seite->findChild<QPushButton *>(u"serie:Einzeldateien"_s)->click();
     auto *lose = qobject_cast<PrivateCategoryScreen *>(Navigator::instance().top());

@@ -1,6 +1,7 @@
 #include "features/library/private_category_screen.h"
 
 #include "core/config/app_theme.h"
+#include "core/library/cover_resolver.h"
 #include "core/library/private_library.h"
 #include "core/utils/detached_task.h"
 #include "features/library/file_player_screen.h"
@@ -62,6 +63,27 @@ QListView *kategorieListe(const QString &name, QWidget *parent)
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     return view;
+}
+
+/// The folder's cover in place of its symbol, once the cover lookup found one and it is decoded at 120.
+QCoro::Task<> ordnerCover(QPointer<QLabel> feld, MediaFolder ordner)
+{
+    QCoro::Task<std::optional<QString>> frage = CoverResolver::instance().coverForFolder(std::move(ordner));
+    const std::optional<QString> cover = co_await std::move(frage);
+    if (!feld || !cover || cover->isEmpty())
+        co_return;
+    const bool netz = cover->startsWith(QLatin1String("http://")) || cover->startsWith(QLatin1String("https://"));
+    LibImage bild{{}, netz ? QString() : *cover, netz ? *cover : QString(), {}};
+    QCoro::Task<BildErgebnis> lesen = libImageLaden(std::move(bild), VideoZeilenDelegate::kCoverDecode);
+    const BildErgebnis ergebnis = co_await std::move(lesen);
+    if (!feld || !ergebnis.ok())
+        co_return;
+    const qreal dichte = feld->devicePixelRatioF();
+    QPixmap pixmap = QPixmap::fromImage(
+        ergebnis.bild.scaled(feld->size() * dichte, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
+    pixmap.setDevicePixelRatio(dichte);
+    feld->setPixmap(pixmap);
+    feld->setProperty("cover", true);
 }
 
 } // namespace
@@ -324,7 +346,9 @@ void PrivateCategoryScreen::seriePruefen()
         symbol->setFixedSize(60, 84);
         symbol->setAlignment(Qt::AlignCenter);
         symbol->setStyleSheet(QStringLiteral("background: rgba(0, 0, 0, 110); border-radius: 8px;"));
+        symbol->setObjectName(QStringLiteral("serie-cover"));
         zeile->addWidget(symbol);
+        startDetached(ordnerCover(symbol, ordner));
         auto *texte = new QVBoxLayout;
         TextLabel *name = textLabel(ordner.name, QStringLiteral("serie-name"), TextStyle::heading, karte);
         name->setTextFormat(Qt::PlainText);
