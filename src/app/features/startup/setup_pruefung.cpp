@@ -1,6 +1,7 @@
 #include "features/startup/setup_pruefung.h"
 
 #include "core/utils/server_url.h"
+#include "l10n/app_localizations.h"
 
 #include <QRegularExpression>
 
@@ -44,6 +45,29 @@ SetupPruefung pruefeSetup(const SetupEingaben &e)
             p.m3u = SetupFehler::m3uOhneHttp;
     }
     return p;
+}
+
+QString setupFehlerText(const L &l, SetupFehler fehler)
+{
+    switch (fehler) {
+    case SetupFehler::keiner:
+        return {};
+    case SetupFehler::serverFehlt:
+        return l.shServerUrlMissing();
+    case SetupFehler::serverUnlesbar:
+        return l.setServerUrlUnlesbar();
+    case SetupFehler::macFalsch:
+        return QStringLiteral("Sechs Zweiergruppen, z. B. 00:1A:79:12:34:56");
+    case SetupFehler::userFehlt:
+        return l.setUsernameMissing();
+    case SetupFehler::passwortFehlt:
+        return l.setPasswordMissing();
+    case SetupFehler::m3uFehlt:
+        return l.setM3uUrlMissing();
+    case SetupFehler::m3uOhneHttp:
+        return l.shMustStartWithHttp();
+    }
+    return {};
 }
 
 } // namespace tolvek

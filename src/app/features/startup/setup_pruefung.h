@@ -6,6 +6,8 @@
 
 namespace tolvek {
 
+class L;
+
 /// What the setup form holds when Next is pressed.
 struct SetupEingaben
 {
@@ -47,5 +49,8 @@ struct SetupPruefung
 
 /// Checks every field the form shows for its kind, so the user sees all problems at once.
 SetupPruefung pruefeSetup(const SetupEingaben &eingaben);
+
+/// The message under a refused field; empty for `keiner`.
+QString setupFehlerText(const L &texte, SetupFehler fehler);
 
 } // namespace tolvek

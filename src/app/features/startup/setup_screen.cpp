@@ -12,6 +12,7 @@
 #include "features/shared/box_nr_karte.h"
 #include "features/shared/focus_traversal.h"
 #include "features/shared/fokus_knopf.h"
+#include "features/shared/http_warnung.h"
 #include "features/shared/lade_ring.h"
 #include "features/shared/material_symbol.h"
 #include "features/shared/text_label.h"
@@ -103,29 +104,6 @@ void fehlerSetzen(QLabel *label, const QString &text)
 {
     label->setText(text);
     label->setVisible(!text.isEmpty());
-}
-
-QString fehlerText(const L &l, SetupFehler fehler)
-{
-    switch (fehler) {
-    case SetupFehler::keiner:
-        return {};
-    case SetupFehler::serverFehlt:
-        return l.shServerUrlMissing();
-    case SetupFehler::serverUnlesbar:
-        return l.setServerUrlUnlesbar();
-    case SetupFehler::macFalsch:
-        return QStringLiteral("Sechs Zweiergruppen, z. B. 00:1A:79:12:34:56");
-    case SetupFehler::userFehlt:
-        return l.setUsernameMissing();
-    case SetupFehler::passwortFehlt:
-        return l.setPasswordMissing();
-    case SetupFehler::m3uFehlt:
-        return l.setM3uUrlMissing();
-    case SetupFehler::m3uOhneHttp:
-        return l.shMustStartWithHttp();
-    }
-    return {};
 }
 
 } // namespace
@@ -234,28 +212,7 @@ SetupScreen::SetupScreen(QWidget *parent) : QWidget(parent), m_scroll(new QScrol
 
     m_server = setupFeld(QStringLiteral("setup-server"), QStringLiteral("http://server.example:80"), felder);
     m_serverFehler = fehlerZeile(QStringLiteral("setup-server-fehler"), felder);
-    m_httpWarnText =
-        setupText(QStringLiteral("setup-http-warnung-text"), textPixelSize(TextStyle::caption), 1, nullptr);
-    {
-        QPalette palette = m_httpWarnText->palette();
-        palette.setColor(QPalette::WindowText, AppAccent::errorColor());
-        m_httpWarnText->setPalette(palette);
-    }
-    m_httpWarnung = new QWidget(felder);
-    m_httpWarnung->setObjectName(QStringLiteral("setup-http-warnung"));
-    {
-        auto *zeile = new QHBoxLayout(m_httpWarnung);
-        zeile->setContentsMargins(0, 0, 0, 0);
-        auto *symbol = new TextLabel(m_httpWarnung);
-        symbol->setPixmap(
-            materialPixmap(MaterialSymbol::warning, kSymbolGroesse - 4, AppAccent::errorColor(), devicePixelRatioF()));
-        zeile->addWidget(symbol, 0, Qt::AlignTop);
-        m_httpWarnText->setParent(m_httpWarnung);
-        zeile->addWidget(m_httpWarnText, 1);
-    }
-    m_httpWarnung->hide();
-    // The warning follows every change, typed or set by the on-screen keyboard.
-    connect(m_server->editor(), &QLineEdit::textChanged, this, [this] { httpWarnungFolgen(); });
+    m_httpWarnung = new HttpWarnung(m_server, QStringLiteral("setup-http-warnung"), felder);
     feldSpalte->addWidget(m_server);
     feldSpalte->addWidget(m_serverFehler);
     feldSpalte->addWidget(m_httpWarnung);
@@ -360,12 +317,7 @@ void SetupScreen::felderZeigen()
     // Messages belong to the fields of the kind they were found for.
     for (QLabel *fehler : {m_serverFehler, m_macFehler, m_userFehler, m_passwortFehler, m_m3uFehler})
         fehlerSetzen(fehler, {});
-    httpWarnungFolgen();
-}
-
-void SetupScreen::httpWarnungFolgen()
-{
-    m_httpWarnung->setVisible(!m_server->isHidden() && m_server->text().trimmed().startsWith(QLatin1String("http://")));
+    m_httpWarnung->folgen();
 }
 
 void SetupScreen::passwortUmschalten()
@@ -412,11 +364,11 @@ bool SetupScreen::formularPruefen()
 {
     const SetupPruefung p = pruefeSetup(eingaben());
     const L l = L::of(this);
-    fehlerSetzen(m_serverFehler, fehlerText(l, p.server));
-    fehlerSetzen(m_macFehler, fehlerText(l, p.mac));
-    fehlerSetzen(m_userFehler, fehlerText(l, p.user));
-    fehlerSetzen(m_passwortFehler, fehlerText(l, p.password));
-    fehlerSetzen(m_m3uFehler, fehlerText(l, p.m3u));
+    fehlerSetzen(m_serverFehler, setupFehlerText(l, p.server));
+    fehlerSetzen(m_macFehler, setupFehlerText(l, p.mac));
+    fehlerSetzen(m_userFehler, setupFehlerText(l, p.user));
+    fehlerSetzen(m_passwortFehler, setupFehlerText(l, p.password));
+    fehlerSetzen(m_m3uFehler, setupFehlerText(l, p.m3u));
     return p.ok();
 }
 
@@ -621,7 +573,6 @@ void SetupScreen::retranslate()
     m_intro->setText(l.shSetupIntro());
     m_quellen->setText(l.quellenHinweis());
     m_versiegeltText->setText(l.setLineVersiegelt());
-    m_httpWarnText->setText(l.setHttpWarn());
     m_m3u->setLabel(l.setM3uUrlLabel());
     m_server->setLabel(l.setFieldServerUrl());
     m_user->setLabel(l.setFieldUsername());

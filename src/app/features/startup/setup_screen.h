@@ -12,6 +12,7 @@ class QScrollArea;
 
 namespace tolvek {
 
+class HttpWarnung;
 class LadeRing;
 class TvTextField;
 
@@ -42,7 +43,6 @@ private:
     bool pfeil(int key);
     void artWaehlen(SourceKind art);
     void felderZeigen();
-    void httpWarnungFolgen();
     void passwortUmschalten();
     void augeZeigen();
     void setBeschaeftigt(bool an);
@@ -70,8 +70,7 @@ private:
     QWidget *m_artWahl;
     QList<QPushButton *> m_artKnoepfe;
     TvTextField *m_server;
-    QWidget *m_httpWarnung;
-    QLabel *m_httpWarnText;
+    HttpWarnung *m_httpWarnung;
     QLabel *m_serverFehler;
     QWidget *m_versiegelt;
     QLabel *m_versiegeltText;
