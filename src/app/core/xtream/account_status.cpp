@@ -36,7 +36,12 @@ std::optional<int> AccountStatus::daysLeft() const
     const std::optional<XtreamAccount> &current = account.value();
     if (!current || !current->expiresAt)
         return std::nullopt;
-    const qint64 micros = current->expiresAt->toMSecsSinceEpoch() * 1000 - m_clock->nowMicros();
+    return daysUntil(*current->expiresAt, m_clock->nowMicros());
+}
+
+int AccountStatus::daysUntil(const QDateTime &expiry, qint64 nowMicros)
+{
+    const qint64 micros = expiry.toMSecsSinceEpoch() * 1000 - nowMicros;
     return static_cast<int>(micros / 86'400'000'000LL);
 }
 

@@ -32,6 +32,8 @@ public:
 
     /// Whole days until the expiry, truncated toward zero; none without an account or an expiry.
     std::optional<int> daysLeft() const;
+    /// Whole days from `nowMicros` until `expiry`, truncated toward zero.
+    static int daysUntil(const QDateTime &expiry, qint64 nowMicros);
     bool isExpiringSoon() const;
 
 private:
