@@ -4,6 +4,7 @@
 #include "core/vpn/vpn_engine.h"
 #include "core/vpn/vpn_service.h"
 #include "core/vpn/vpn_store.h"
+#include "features/settings/access_settings_screen.h"
 #include "features/settings/gruppe_zugaenge_screen.h"
 #include "features/settings/legale_listen_dialog.h"
 #include "features/settings/settings_row.h"
@@ -267,7 +268,7 @@ TEST_F(GruppeZugaengeScreenTest, AnotherLinesSupportOpensItsOwnConversation)
 }
 
 // The film-metadata and VPN cards show what was changed on the page they opened; a playlist card opens the access
-// editor without switching lines.
+// settings without switching lines.
 TEST_F(GruppeZugaengeScreenTest, CardsShowWhatChangedOnThePagesTheyOpened)
 {
     zweiLinien();
@@ -298,7 +299,7 @@ TEST_F(GruppeZugaengeScreenTest, CardsShowWhatChangedOnThePagesTheyOpened)
     runterBis(u"zugaenge-liste-1"_s);
     h.press(Qt::Key_Select);
     h.waitForFrames();
-    EXPECT_EQ(Navigator::instance().top()->objectName(), "platzhalter-zugangsdaten");
+    EXPECT_NE(qobject_cast<AccessSettingsScreen *>(Navigator::instance().top()), nullptr);
     EXPECT_EQ(AppSettings::instance().activePlaylistId, "a");
     h.press(Qt::Key_Escape);
     h.waitForFrames();
@@ -306,7 +307,7 @@ TEST_F(GruppeZugaengeScreenTest, CardsShowWhatChangedOnThePagesTheyOpened)
     runterBis(u"zugaenge-editor"_s);
     h.press(Qt::Key_Select);
     h.waitForFrames();
-    EXPECT_EQ(Navigator::instance().top()->objectName(), "platzhalter-zugangsdaten");
+    EXPECT_NE(qobject_cast<AccessSettingsScreen *>(Navigator::instance().top()), nullptr);
 }
 
 // The legal-playlists dialog shows the address as code and text; the browser button hands it to the system and

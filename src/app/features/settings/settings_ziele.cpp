@@ -1,5 +1,6 @@
 #include "features/settings/settings_ziele.h"
 
+#include "features/settings/access_settings_screen.h"
 #include "features/settings/auto_start_settings_screen.h"
 #include "features/settings/buffer_settings_screen.h"
 #include "features/settings/extra_inhalte_screen.h"
@@ -95,6 +96,8 @@ Navigator::Route settingsZielRoute(SettingsZiel ziel, const QString &titel)
         return [](QWidget *parent) { return new FernwartungScreen(parent); };
     case SettingsZiel::bericht:
         return [](QWidget *parent) { return new ReportScreen(parent); };
+    case SettingsZiel::zugangsdaten:
+        return [](QWidget *parent) { return new AccessSettingsScreen(parent); };
     default:
         return [ziel, titel](QWidget *parent) {
             return new SettingsPlatzhalter(QStringLiteral("platzhalter-") + settingsZielName(ziel), titel, parent);

@@ -1,0 +1,440 @@
+#include "core/config/app_settings.h"
+#include "core/xtream/adress_wahl.h"
+#include "core/xtream/zugang_probe.h"
+#include "features/pairing/pair_pages.h"
+#include "features/settings/access_settings_screen.h"
+#include "features/settings/adress_modus_wahl.h"
+#include "features/settings/settings_ziele.h"
+#include "features/shared/auswahl_chip.h"
+#include "features/support/tastatur_tippen.h"
+#include "root/messenger.h"
+#include "root/navigator.h"
+#include "support/app_root.h"
+#include "support/fake_player_api.h"
+#include "support/screen_harness.h"
+
+#include <QDateTime>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace tolvek;
+using namespace tolvek::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class ZugangsPaarung final : public PairPages
+{
+public:
+    QCoro::Task<bool> empfangen(QWidget *, bool) override
+    {
+        if (vorher)
+            vorher();
+        co_return antwort;
+    }
+    bool antwort = false;
+    std::function<void()> vorher;
+};
+
+QByteArray kontoJson(const QByteArray &felder)
+{
+    return "{\"user_info\":{\"auth\":1" + felder + "}}";
+}
+
+// The access settings over a plain first page, on the test root's settings file; the provider is a loopback API.
+class AccessSettingsTest : public ::testing::Test
+{
+public:
+    AccessSettingsTest() { einrichten(); }
+    explicit AccessSettingsTest(ScreenHarness::Tv tv) : h(tv) { einrichten(); }
+    ~AccessSettingsTest() override
+    {
+        h.waitForFrames();
+        Messenger::instance().schliessen();
+        PairPages::install(nullptr);
+        AppSettings &e = AppSettings::instance();
+        e.sourceKind = m_vorher.sourceKind;
+        e.xtreamHost = m_vorher.xtreamHost;
+        e.xtreamHosts = m_vorher.xtreamHosts;
+        e.xtreamModi = m_vorher.xtreamModi;
+        e.xtreamAnzeige = m_vorher.xtreamAnzeige;
+        e.xtreamUsername = m_vorher.xtreamUsername;
+        e.xtreamPassword = m_vorher.xtreamPassword;
+        e.playlists = m_vorher.playlists;
+        e.activePlaylistId = m_vorher.activePlaylistId;
+        e.anzeigeName = m_vorher.anzeigeName;
+        e.anzeigeLogoUrl = m_vorher.anzeigeLogoUrl;
+    }
+
+    void einrichten()
+    {
+        const bool tv = AppSettings::instance().tvMode;
+        QCoro::waitFor(AppSettings::instance().load());
+        AppSettings &e = AppSettings::instance();
+        e.tvMode = tv;
+        m_vorher = {e.sourceKind,    e.xtreamHost,     e.xtreamHosts,    e.xtreamModi,
+                    e.xtreamAnzeige, e.xtreamUsername, e.xtreamPassword, e.playlists,
+                    e.activePlaylistId, e.anzeigeName, e.anzeigeLogoUrl};
+        e.sourceKind = SourceKind::xtream;
+        e.xtreamHost.clear();
+        e.xtreamHosts.clear();
+        e.xtreamModi.clear();
+        e.xtreamAnzeige.clear();
+        e.xtreamUsername = QString();
+        e.xtreamPassword = QString();
+        e.playlists.clear();
+        e.activePlaylistId.clear();
+        e.anzeigeName.clear();
+        e.anzeigeLogoUrl.clear();
+        PairPages::install(&paarung);
+        EXPECT_TRUE(api.start());
+        api.answer(QString(), kontoJson(",\"status\":\"Active\""));
+        showAppRoot(h, [](QWidget *parent) { return new QWidget(parent); });
+    }
+    /// A stored line on the loopback provider with the given extra addresses.
+    void gespeicherteLinie(QStringList extra = {}, QStringList anzeige = {}, bool versiegelt = false)
+    {
+        QStringList hosts{api.baseUrl()};
+        hosts += extra;
+        AccessOptions optionen;
+        optionen.hidden = versiegelt;
+        optionen.hosts = hosts;
+        optionen.anzeige = anzeige;
+        QCoro::waitFor(AppSettings::instance().saveAccess(api.baseUrl(), u"pw"_s, u"anna"_s, std::move(optionen)));
+    }
+    void oeffnen()
+    {
+        Navigator::instance().push(settingsZielRoute(SettingsZiel::zugangsdaten, u"Access"_s));
+        h.waitForFrames();
+        ASSERT_NE(seite(), nullptr);
+    }
+    AccessSettingsScreen *seite() { return qobject_cast<AccessSettingsScreen *>(Navigator::instance().top()); }
+    template <class T = QWidget> T *teil(const QString &name)
+    {
+        for (T *w : Navigator::instance().top()->findChildren<T *>(name)) {
+            if (w->isVisible())
+                return w;
+        }
+        return nullptr;
+    }
+    QLineEdit *editor(const QString &stop) { return teil(stop)->parentWidget()->findChild<QLineEdit *>(); }
+    void setzen(const QString &stop, const QString &text) { editor(stop)->setText(text); }
+    QString fehler(const QString &name)
+    {
+        QLabel *l = teil<QLabel>(name);
+        return l ? l->text() : QString();
+    }
+    void speichern()
+    {
+        teil<QPushButton>(u"zugang-speichern"_s)->click();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !seite() || !seite()->speichert(); }, 15'000));
+        h.waitForFrames();
+    }
+    QString meldung()
+    {
+        const QString text = Messenger::instance().sichtbarerText();
+        Messenger::instance().schliessen();
+        return text;
+    }
+    QList<AdressModus> modi()
+    {
+        QList<AdressModus> m;
+        for (int i = 0; i < 3; ++i) {
+            auto *wahl = teil<AdressModusWahl>(u"zugang-modus-%1"_s.arg(i));
+            m << (wahl ? wahl->modus() : AdressModus::automatisch);
+        }
+        return m;
+    }
+    void waehle(int slot, const char *modus)
+    {
+        teil<AuswahlChip>(u"zugang-modus-%1-%2"_s.arg(slot).arg(QString::fromLatin1(modus)))->click();
+        h.waitForFrames();
+    }
+
+    ScreenHarness h;
+    FakePlayerApi api;
+    ZugangsPaarung paarung;
+
+private:
+    struct
+    {
+        SourceKind sourceKind;
+        QString xtreamHost;
+        QStringList xtreamHosts, xtreamModi, xtreamAnzeige;
+        SealedValue xtreamUsername, xtreamPassword;
+        QList<PlaylistEintrag> playlists;
+        QString activePlaylistId, anzeigeName, anzeigeLogoUrl;
+    } m_vorher;
+};
+
+class AccessSettingsScreenTest : public AccessSettingsTest
+{};
+
+// A main address without scheme is stored with "http://" and warns of nothing; two empty extra fields leave the
+// main address alone; the probe got the trimmed user name that is stored.
+TEST_F(AccessSettingsScreenTest, AMainAddressWithoutSchemeIsStoredAloneWithHttp)
+{
+    oeffnen();
+    const QString ohneSchema = api.baseUrl().mid(7);
+    setzen(u"zugang-host-0"_s, ohneSchema);
+    setzen(u"zugang-user"_s, u" anna "_s);
+    setzen(u"zugang-passwort"_s, u"p+w"_s);
+    EXPECT_EQ(teil(u"zugang-http-warnung-0"_s), nullptr);
+    speichern();
+
+    const AppSettings &e = AppSettings::instance();
+    EXPECT_EQ(e.xtreamHost, api.baseUrl());
+    EXPECT_EQ(e.xtreamHosts, QStringList{api.baseUrl()});
+    EXPECT_EQ(e.xtreamUsername.text(), "anna");
+    EXPECT_EQ(e.xtreamPassword.text(), "p+w");
+    ASSERT_FALSE(api.queries().isEmpty());
+    EXPECT_EQ(api.queries().first().queryItemValue(u"username"_s, QUrl::FullyDecoded), "anna");
+    EXPECT_EQ(api.queries().first().queryItemValue(u"password"_s, QUrl::FullyDecoded), "p+w");
+    EXPECT_EQ(meldung(), "Saved — sections are reloading.");
+    EXPECT_EQ(editor(u"zugang-user"_s)->text(), " anna ") << "the page stays open with the typed values";
+    EXPECT_TRUE(QTest::qWaitFor([this] { return teil(u"konto-karte"_s) != nullptr; }, 10'000));
+}
+
+// An address typed only into the third field becomes the second stored one and keeps the third slot's mode.
+TEST_F(AccessSettingsScreenTest, AnAddressOnlyInTheThirdFieldBecomesTheSecond)
+{
+    oeffnen();
+    setzen(u"zugang-host-0"_s, api.baseUrl());
+    setzen(u"zugang-host-2"_s, u"https://drei.example"_s);
+    setzen(u"zugang-user"_s, u"anna"_s);
+    setzen(u"zugang-passwort"_s, u"pw"_s);
+    waehle(2, "an");
+    EXPECT_EQ(modi(), (QList{AdressModus::aus, AdressModus::aus, AdressModus::an}));
+    speichern();
+    const AppSettings &e = AppSettings::instance();
+    EXPECT_EQ(e.xtreamHosts, (QStringList{api.baseUrl(), u"https://drei.example"_s}));
+    EXPECT_EQ(e.xtreamModi, (QStringList{u"aus"_s, u"an"_s}));
+}
+
+// Each rule of the form shows its message under its field, and nothing reaches the network.
+TEST_F(AccessSettingsScreenTest, TheFormCheckStopsBeforeTheNetwork)
+{
+    oeffnen();
+    setzen(u"zugang-host-1"_s, u"ftp://zwei.example"_s);
+    setzen(u"zugang-host-2"_s, u"http://"_s);
+    speichern();
+    EXPECT_EQ(fehler(u"zugang-host-0-fehler"_s), "Server URL missing");
+    EXPECT_EQ(fehler(u"zugang-host-1-fehler"_s), "This address cannot be read");
+    EXPECT_EQ(fehler(u"zugang-host-2-fehler"_s), "This address cannot be read");
+    EXPECT_EQ(fehler(u"zugang-user-fehler"_s), "Username missing");
+    EXPECT_EQ(fehler(u"zugang-passwort-fehler"_s), "Password missing");
+
+    setzen(u"zugang-host-0"_s, api.baseUrl());
+    setzen(u"zugang-user"_s, u"anna"_s);
+    setzen(u"zugang-passwort"_s, u"pw"_s);
+    speichern();
+    EXPECT_EQ(fehler(u"zugang-host-0-fehler"_s), QString());
+    EXPECT_EQ(fehler(u"zugang-host-1-fehler"_s), "This address cannot be read") << "an optional field still counts";
+    EXPECT_TRUE(api.queries().isEmpty());
+    EXPECT_TRUE(AppSettings::instance().xtreamHost.isEmpty());
+}
+
+// A refused or unanswered probe says why for 6 s, keeps every field as typed and stores nothing.
+TEST_F(AccessSettingsScreenTest, AFailedProbeKeepsTheFieldsAndStoresNothing)
+{
+    oeffnen();
+    const struct
+    {
+        const char *fall;
+        std::function<QString()> adresse;
+        const char *meldung;
+    } faelle[] = {
+        {"refused", [this] { return api.baseUrl(); }, "The server does not know this user or password"},
+        {"unreachable", [] { return u"http://127.0.0.1:1"_s; }, "Server not reachable – check the address and port"},
+    };
+    api.answer(QString(), QByteArray("{\"user_info\":{\"auth\":0}}"));
+    for (const auto &f : faelle) {
+        setzen(u"zugang-host-0"_s, f.adresse());
+        setzen(u"zugang-user"_s, u"anna"_s);
+        setzen(u"zugang-passwort"_s, u"falsch"_s);
+        speichern();
+        EXPECT_EQ(meldung(), QString::fromUtf8(f.meldung)) << f.fall;
+        EXPECT_EQ(editor(u"zugang-passwort"_s)->text(), "falsch") << f.fall;
+        EXPECT_EQ(editor(u"zugang-host-0"_s)->text(), f.adresse()) << f.fall;
+        EXPECT_TRUE(teil<QPushButton>(u"zugang-speichern"_s)->isEnabled()) << f.fall;
+        EXPECT_TRUE(AppSettings::instance().xtreamHost.isEmpty()) << f.fall;
+    }
+}
+
+// The page closed while the probe runs stores nothing.
+TEST_F(AccessSettingsScreenTest, ThePageClosedDuringTheProbeStoresNothing)
+{
+    api.answer(QString(), QList{HttpTestServer::Reply{200, kontoJson({}), {}, 400}});
+    oeffnen();
+    setzen(u"zugang-host-0"_s, api.baseUrl());
+    setzen(u"zugang-user"_s, u"anna"_s);
+    setzen(u"zugang-passwort"_s, u"pw"_s);
+    teil<QPushButton>(u"zugang-speichern"_s)->click();
+    EXPECT_FALSE(teil<QPushButton>(u"zugang-speichern"_s)->isEnabled());
+    Navigator::instance().pop();
+    // A second probe sent after the page's, answered as late: once it is back, the page's probe is back too.
+    EXPECT_EQ(QCoro::waitFor(ZugangProbe::pruefe(api.baseUrl(), u"pw"_s, u"anna"_s)), ZugangBefund::gut);
+    EXPECT_EQ(api.queries().size(), 2);
+    EXPECT_TRUE(AppSettings::instance().xtreamHost.isEmpty());
+}
+
+// "Only this one" turns the other slots off, "Automatic" turns all on, "Off" changes only its slot; in the form
+// nothing is stored before Save.
+TEST_F(AccessSettingsScreenTest, TheModeChoiceFollowsItsRules)
+{
+    gespeicherteLinie();
+    const QStringList gespeichert = AppSettings::instance().xtreamModi;
+    oeffnen();
+    EXPECT_EQ(modi(), (QList{AdressModus::automatisch, AdressModus::automatisch, AdressModus::automatisch}));
+    waehle(1, "an");
+    EXPECT_EQ(modi(), (QList{AdressModus::aus, AdressModus::an, AdressModus::aus}));
+    EXPECT_EQ(teil<QLabel>(u"zugang-modus-1-text"_s)->text(), "Only this address is used. The other two go to Off.");
+    waehle(0, "auto");
+    EXPECT_EQ(modi(), (QList{AdressModus::automatisch, AdressModus::automatisch, AdressModus::automatisch}));
+    waehle(2, "aus");
+    EXPECT_EQ(modi(), (QList{AdressModus::automatisch, AdressModus::automatisch, AdressModus::aus}));
+    EXPECT_EQ(AppSettings::instance().xtreamModi, gespeichert);
+}
+
+// A sealed line has no field and no Save; its fixed boxes show no address, a hidden one no box, and with two
+// addresses the mode choice is stored at once.
+TEST_F(AccessSettingsScreenTest, ASealedLineShowsFixedBoxesAndStoresItsModesAtOnce)
+{
+    gespeicherteLinie({u"http://zwei.example"_s, u"http://drei.example"_s},
+                      {u"adresse"_s, u"name:Reserve"_s, u"aus"_s}, true);
+    oeffnen();
+    EXPECT_NE(teil(u"zugang-versiegelt"_s), nullptr);
+    for (const char *weg : {"zugang-host-0", "zugang-user", "zugang-passwort", "zugang-speichern", "zugang-fest-2",
+                            "zugang-fest-adresse-0", "zugang-fest-adresse-1"})
+        EXPECT_EQ(teil(QString::fromLatin1(weg)), nullptr) << weg;
+    EXPECT_EQ(teil<QLabel>(u"zugang-fest-titel-0"_s)->text(), "Main URL");
+    EXPECT_EQ(teil<QLabel>(u"zugang-fest-titel-1"_s)->text(), "Reserve");
+    waehle(1, "an");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] { return AppSettings::instance().xtreamModi == QStringList{u"aus"_s, u"an"_s, u"aus"_s}; }, 10'000));
+}
+
+// A name display shows its name in place of the address on an unsealed line too, and one address alone gives no
+// mode choice.
+TEST_F(AccessSettingsScreenTest, ANamedAddressIsFixedAndOneAddressHasNoChoice)
+{
+    gespeicherteLinie({}, {u"name:Mein Anbieter"_s});
+    oeffnen();
+    EXPECT_EQ(teil(u"zugang-host-0"_s), nullptr);
+    EXPECT_EQ(teil<QLabel>(u"zugang-fest-titel-0"_s)->text(), "Mein Anbieter");
+    EXPECT_EQ(teil(u"zugang-fest-adresse-0"_s), nullptr);
+    EXPECT_EQ(teil(u"zugang-modus-0"_s), nullptr);
+    EXPECT_NE(teil(u"zugang-host-1"_s), nullptr);
+    EXPECT_EQ(editor(u"zugang-user"_s)->text(), "anna");
+}
+
+// The account card shows the provider's answer: the end in red once past, else with the days left; status,
+// trial and connections; nothing for an answer without expiry and status.
+TEST_F(AccessSettingsScreenTest, TheAccountCardShowsTheProvidersAnswer)
+{
+    const qint64 jetzt = QDateTime::currentSecsSinceEpoch();
+    const auto datum = [](qint64 s) { return QDateTime::fromSecsSinceEpoch(s).toString(u"dd.MM.yyyy"_s); };
+    const struct
+    {
+        const char *fall;
+        QByteArray felder;
+        QString ablauf, status, verbindungen;
+    } faelle[] = {
+        {"36 h ahead", ",\"exp_date\":\"" + QByteArray::number(jetzt + 36 * 3600) + "\",\"status\":\"Active\"",
+         u"Runs until "_s + datum(jetzt + 36 * 3600) + u"  (1 days left)"_s, u"Status: Active"_s, {}},
+        {"expired", ",\"exp_date\":\"" + QByteArray::number(jetzt - 3600) + "\"",
+         u"Expired on "_s + datum(jetzt - 3600), {}, {}},
+        {"trial", ",\"status\":\"Active\",\"is_trial\":\"1\",\"max_connections\":\"2\"", {},
+         u"Status: Active (Trial)"_s, u"Connections: 0 / 2"_s},
+    };
+    gespeicherteLinie();
+    for (const auto &f : faelle) {
+        api.answer(QString(), kontoJson(f.felder));
+        oeffnen();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return teil(u"konto-karte"_s) != nullptr; }, 10'000)) << f.fall;
+        const auto text = [this](const QString &name) {
+            QLabel *l = teil<QLabel>(name);
+            return l ? l->text() : QString();
+        };
+        EXPECT_EQ(text(u"konto-ablauf"_s), f.ablauf) << f.fall;
+        EXPECT_EQ(text(u"konto-status"_s), f.status) << f.fall;
+        EXPECT_EQ(text(u"konto-verbindungen"_s), f.verbindungen) << f.fall;
+        Navigator::instance().pop();
+        h.waitForFrames();
+    }
+    api.answer(QString(), kontoJson({}));
+    oeffnen();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return teil(u"konto-laedt"_s) == nullptr; }, 10'000));
+    EXPECT_EQ(teil(u"konto"_s), nullptr);
+}
+
+// A pairing that received data refills the fields from the new active line; the display card saves both values.
+TEST_F(AccessSettingsScreenTest, AReceivedPairingRefillsTheFormAndTheDisplayCardSaves)
+{
+    oeffnen();
+    setzen(u"zugang-user"_s, u"getippt"_s);
+    paarung.antwort = true;
+    paarung.vorher = [this] { gespeicherteLinie({u"http://zwei.example"_s}); };
+    teil<QPushButton>(u"zugang-pair-empfangen"_s)->click();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return editor(u"zugang-user"_s)->text() == u"anna"_s; }, 10'000));
+    EXPECT_EQ(editor(u"zugang-host-0"_s)->text(), api.baseUrl());
+    EXPECT_EQ(editor(u"zugang-host-1"_s)->text(), "http://zwei.example");
+    EXPECT_EQ(editor(u"zugang-passwort"_s)->text(), "pw");
+
+    setzen(u"zugang-anzeige-name"_s, u" Wohnzimmer "_s);
+    setzen(u"zugang-anzeige-logo"_s, u"https://logo.example/l.png"_s);
+    teil<QPushButton>(u"zugang-anzeige-speichern"_s)->click();
+    ASSERT_TRUE(QTest::qWaitFor([] { return !Messenger::instance().sichtbarerText().isEmpty(); }, 10'000));
+    EXPECT_EQ(AppSettings::instance().anzeigeName, "Wohnzimmer");
+    EXPECT_EQ(AppSettings::instance().anzeigeLogoUrl, "https://logo.example/l.png");
+    h.savePicture(u"access_settings"_s);
+}
+
+class AccessSettingsTvTest : public AccessSettingsTest
+{
+public:
+    AccessSettingsTvTest() : AccessSettingsTest(ScreenHarness::kTv) {}
+};
+
+// On the television the remote walks the form, the password is typed on the on-screen keyboard and the mode chosen
+// by OK; Save checks the access with the provider and stores it.
+TEST_F(AccessSettingsTvTest, TheRemoteChangesThePasswordAndSaves)
+{
+    gespeicherteLinie({u"http://zwei.example"_s});
+    oeffnen();
+    EXPECT_EQ(h.focusLabel(), "box-nr-karte");
+    const auto hin = [this](const QString &ziel, int taste = Qt::Key_Down) {
+        for (int i = 0; i < 40 && h.focusLabel() != ziel; ++i)
+            h.press(taste);
+        return h.focusLabel() == ziel;
+    };
+    ASSERT_TRUE(hin(u"zugang-host-0"_s));
+    ASSERT_TRUE(hin(u"zugang-modus-1-an"_s));
+    h.press(Qt::Key_Left);
+    EXPECT_EQ(h.focusLabel(), "zugang-modus-1-auto");
+    h.press(Qt::Key_Right);
+    h.press(Qt::Key_Select);
+    EXPECT_EQ(modi(), (QList{AdressModus::aus, AdressModus::an, AdressModus::aus}));
+    ASSERT_TRUE(hin(u"zugang-passwort"_s));
+    h.press(Qt::Key_Select);
+    h.waitForFrames();
+    for (int i = 0; i < 2; ++i)
+        h.press(Qt::Key_Backspace);
+    ASSERT_TRUE(tastaturTippen(h, u"neu 2"_s));
+    EXPECT_EQ(editor(u"zugang-passwort"_s)->text(), "neu 2");
+    h.savePicture(u"access_settings_tv"_s);
+    ASSERT_TRUE(hin(u"zugang-speichern"_s));
+    h.press(Qt::Key_Select);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !seite()->speichert(); }, 15'000));
+    EXPECT_EQ(AppSettings::instance().xtreamPassword.text(), "neu 2");
+    EXPECT_EQ(AppSettings::instance().xtreamModi, (QStringList{u"aus"_s, u"an"_s}));
+    EXPECT_EQ(meldung(), "Saved — sections are reloading.");
+}
+
+} // namespace
