@@ -12,9 +12,10 @@
 #include <QTest>
 #include <benchmark/benchmark.h>
 
-// A private-library category page in a 1280 × 720 window over 5,000 entries of one source, scrolled by a page and
-// painted: the video list and the photo grid. The entries' files do not exist: photo tiles paint their broken-image
-// mark once their decode failed off the interface thread.
+// A private-library category page in a 1280 × 720 window over 5,000 entries of one source: from a rescan to the
+// first screenful painted (the scan answers at once; the model is rebuilt and the view painted), and scrolled by a
+// page and painted, for the video list and the photo grid. The entries' files do not exist: photo tiles paint their
+// broken-image mark once their decode failed off the interface thread.
 
 namespace {
 
@@ -41,7 +42,12 @@ public:
             entries << e;
         }
     }
-    QCoro::Task<std::optional<QList<MediaEntry>>> scanCategory(PrivateCategory) override { co_return entries; }
+    QCoro::Task<std::optional<QList<MediaEntry>>> scanCategory(PrivateCategory) override
+    {
+        // A copy: the task would take a member it is given directly.
+        QList<MediaEntry> kopie = entries;
+        co_return kopie;
+    }
     QList<MediaEntry> entries;
 };
 
@@ -85,6 +91,19 @@ struct ShownCategory
     QImage image;
 };
 
+void firstScreenful(benchmark::State &state, PrivateKind kind)
+{
+    tolvek::bench::ensureApplication();
+    ShownCategory shown(kind);
+    for (auto _ : state) {
+        shown.screen->neuScannen();
+        if (!QTest::qWaitFor([&] { return shown.screen->fertig(); }, 60'000))
+            qFatal("The scan did not end");
+        shown.paint();
+    }
+    state.counters["entries"] = double(shown.screen->ansicht()->model()->rowCount());
+}
+
 void pageScroll(benchmark::State &state, PrivateKind kind)
 {
     tolvek::bench::ensureApplication();
@@ -100,11 +119,23 @@ void pageScroll(benchmark::State &state, PrivateKind kind)
 
 } // namespace
 
+static void BM_LibraryVideosFirstScreenful(benchmark::State &state)
+{
+    firstScreenful(state, PrivateKind::video);
+}
+BENCHMARK(BM_LibraryVideosFirstScreenful)->Unit(benchmark::kMillisecond);
+
 static void BM_LibraryVideosPageScroll(benchmark::State &state)
 {
     pageScroll(state, PrivateKind::video);
 }
 BENCHMARK(BM_LibraryVideosPageScroll)->Unit(benchmark::kMillisecond);
+
+static void BM_LibraryPhotosFirstScreenful(benchmark::State &state)
+{
+    firstScreenful(state, PrivateKind::image);
+}
+BENCHMARK(BM_LibraryPhotosFirstScreenful)->Unit(benchmark::kMillisecond);
 
 static void BM_LibraryPhotosPageScroll(benchmark::State &state)
 {
