@@ -1,3 +1,4 @@
+#include "core/config/app_settings.h"
 #include "core/utils/method_channel.h"
 #include "features/shared/bild_rahmen.h"
 #include "host/channel_registry.h"
@@ -28,6 +29,7 @@ namespace {
 
 // Set in the child process that runs the window test on an X display.
 constexpr char kImFenster[] = "TOLVEK_BILDTEST_IM_FENSTER";
+constexpr char kKleinImFenster[] = "TOLVEK_BILDTEST_KLEIN_IM_FENSTER";
 
 // Red at the top and blue at the bottom, as the source shows them.
 bool aufrecht(const QImage &bild)
@@ -127,6 +129,63 @@ TEST(VideoView, ShowsTheStreamsPictureInARealWindow)
     }
     // The window needs an X display: the one given, else a private Xvfb.
     const test::DisplayRun lauf = test::runOnDisplay(kImFenster);
+    if (lauf.skipped)
+        GTEST_SKIP() << "the OpenGL view cannot be shown: " << lauf.output.toStdString();
+    EXPECT_TRUE(lauf.passed) << lauf.output.toStdString();
+}
+
+// Live TV on the safe picture path at half size: the engine draws into a picture of half the view's size, which the
+// view scales up, the right way up.
+void kleinImFenster()
+{
+    {
+        QOffscreenSurface flaeche;
+        flaeche.create();
+        QOpenGLContext probe;
+        if (!probe.create() || !probe.makeCurrent(&flaeche))
+            GTEST_SKIP() << "no OpenGL on this display";
+    }
+    const std::optional<QByteArray> stream = test::makeTestTransportStream(10, test::TestBild::RotUeberBlau);
+    if (!stream)
+        GTEST_SKIP() << "ffmpeg with libx264 is not installed";
+    test::TempAppRoot root;
+    test::HttpTestServer server;
+    ASSERT_TRUE(server.start());
+    server.on("/live/kanal.ts", test::HttpTestServer::Reply{200, *stream, {{"Content-Type", "video/mp2t"}}, 0, false});
+    AppSettings::instance().videoScale = 0.5;
+
+    MediaKitPlayerOptionen optionen;
+    optionen.live = true;
+    optionen.reliableDecode = true;
+    optionen.services.engines = std::make_shared<test::StummeEngines>();
+    MediaKitPlayerController player(optionen);
+    QCoro::waitFor(player.init());
+    std::unique_ptr<VideoView> view(static_cast<VideoView *>(player.buildVideo(false)));
+    view->resize(320, 240);
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    QSignalSpy positionen(&player, &PlayerController::positionChanged);
+    QCoro::waitFor(player.open(server.baseUrl() + QStringLiteral("/live/kanal.ts")));
+    bool gesehen = false;
+    QElapsedTimer uhr;
+    uhr.start();
+    while (!gesehen && uhr.elapsed() < 20'000) {
+        positionen.wait(1'000);
+        gesehen = aufrecht(view->grabFramebuffer());
+    }
+    EXPECT_TRUE(gesehen) << "the smaller picture did not arrive, or upside down";
+    EXPECT_EQ(view->renderGroesse(), QSize(160, 120) * view->devicePixelRatioF());
+    QCoro::waitFor(player.dispose());
+    AppSettings::instance().videoScale = 0.0;
+}
+
+TEST(VideoView, DrawsLiveTvOnTheSafePathSmallerAndScalesItUp)
+{
+    if (qEnvironmentVariableIsSet(kKleinImFenster)) {
+        kleinImFenster();
+        return;
+    }
+    const test::DisplayRun lauf = test::runOnDisplay(kKleinImFenster);
     if (lauf.skipped)
         GTEST_SKIP() << "the OpenGL view cannot be shown: " << lauf.output.toStdString();
     EXPECT_TRUE(lauf.passed) << lauf.output.toStdString();

@@ -1,15 +1,18 @@
 #include "player/video_view.h"
 
+#include "core/config/app_settings.h"
 #include "core/diagnostics/frame_timings.h"
 #include "core/playback/player_registry.h"
 #include "core/player/player_engine.h"
 #include "core/utils/detached_task.h"
+#include "player/bild_skala.h"
 #include "player/frame_clock.h"
 #include "player/keep_awake.h"
 #include "player/media_kit_player_controller.h"
 #include "player/untertitel_rahmen.h"
 
 #include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions>
 #include <QWindow>
 
@@ -136,6 +139,7 @@ void VideoView::rendererFreigeben()
     if (m_player)
         m_player->rendererSchliessen(this);
     m_renderer.reset();
+    m_klein.reset();
     if (kontext)
         doneCurrent();
 }
@@ -148,7 +152,22 @@ void VideoView::paintGL()
     gl->glClear(GL_COLOR_BUFFER_BIT);
     if (m_renderer) {
         const qreal dpr = devicePixelRatioF();
-        m_renderer->render(int(defaultFramebufferObject()), int(width() * dpr), int(height() * dpr));
+        const QSize voll(int(width() * dpr), int(height() * dpr));
+        const QSize groesse = m_player ? tolvek::renderGroesse(voll, m_player->live(), m_player->reliableDecode(),
+                                                               AppSettings::instance().videoScale)
+                                       : voll;
+        m_renderGroesse = groesse;
+        if (groesse == voll) {
+            m_klein.reset();
+            m_renderer->render(int(defaultFramebufferObject()), voll.width(), voll.height());
+        } else {
+            // A smaller picture costs the weak box fewer pixels; the view scales it up to its size.
+            if (!m_klein || m_klein->size() != groesse)
+                m_klein = std::make_unique<QOpenGLFramebufferObject>(groesse);
+            m_renderer->render(int(m_klein->handle()), groesse.width(), groesse.height());
+            QOpenGLFramebufferObject::blitFramebuffer(nullptr, QRect(QPoint(), voll), m_klein.get(),
+                                                      QRect(QPoint(), groesse), GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        }
     }
     FrameClock::instance().gezeichnet();
 }

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <memory>
 
+class QOpenGLFramebufferObject;
+
 namespace tolvek {
 
 class EngineRenderer;
@@ -28,6 +30,8 @@ public:
     ~VideoView() override;
 
     bool hatRenderer() const { return bool(m_renderer); }
+    /// The size in device pixels the last picture was drawn in.
+    QSize renderGroesse() const { return m_renderGroesse; }
     UntertitelRahmen *untertitel() const { return m_untertitel; }
     /// Frees the renderer with this view's context current; the picture stays black afterwards.
     void rendererFreigeben();
@@ -45,6 +49,9 @@ private:
 
     QPointer<MediaKitPlayerController> m_player;
     std::unique_ptr<EngineRenderer> m_renderer;
+    /// The smaller picture of live TV on the safe path at a fixed picture size; none at full size.
+    std::unique_ptr<QOpenGLFramebufferObject> m_klein;
+    QSize m_renderGroesse;
     UntertitelRahmen *m_untertitel;
     bool m_haeltWach = false;
     /// One queued hand-over of a due picture at a time.
