@@ -36,4 +36,12 @@ QCoro::Task<BildErgebnis> libImageLaden(LibImage bild, int pixelBreite)
     co_return BildErgebnis{std::move(gelesen), {}};
 }
 
+QCoro::Task<BildErgebnis> coverLaden(QString cover, int pixelBreite)
+{
+    const bool netz = cover.startsWith(QLatin1String("http://")) || cover.startsWith(QLatin1String("https://"));
+    LibImage bild{{}, netz ? QString() : cover, netz ? cover : QString(), {}};
+    QCoro::Task<BildErgebnis> laden = libImageLaden(std::move(bild), pixelBreite);
+    co_return co_await std::move(laden);
+}
+
 } // namespace tolvek

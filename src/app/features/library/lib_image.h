@@ -22,4 +22,8 @@ struct LibImage
 /// local file read directly, an address through the poster source, which keeps it in the disk cache.
 QCoro::Task<BildErgebnis> libImageLaden(LibImage bild, int pixelBreite);
 
+/// A cover the cover lookup found, decoded at `pixelBreite`: an HTTP or HTTPS address through the poster source,
+/// any other text as a local image file.
+QCoro::Task<BildErgebnis> coverLaden(QString cover, int pixelBreite);
+
 } // namespace tolvek

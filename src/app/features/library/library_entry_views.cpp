@@ -87,10 +87,7 @@ QCoro::Task<> VideoZeilenDelegate::coverHolen(QString schluessel, int row, Media
     const std::optional<QString> cover = co_await std::move(frage);
     if (!self || !cover || cover->isEmpty())
         co_return;
-    // A poster address goes through the poster source and its disk cache; anything else is a local image file.
-    const bool netz = cover->startsWith(QLatin1String("http://")) || cover->startsWith(QLatin1String("https://"));
-    LibImage bild{{}, netz ? QString() : *cover, netz ? *cover : QString(), {}};
-    QCoro::Task<BildErgebnis> lesen = libImageLaden(std::move(bild), kCoverDecode);
+    QCoro::Task<BildErgebnis> lesen = coverLaden(*cover, kCoverDecode);
     BildErgebnis ergebnis = co_await std::move(lesen);
     if (!self || !ergebnis.ok())
         co_return;

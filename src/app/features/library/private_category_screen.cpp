@@ -72,9 +72,7 @@ QCoro::Task<> ordnerCover(QPointer<QLabel> feld, MediaFolder ordner)
     const std::optional<QString> cover = co_await std::move(frage);
     if (!feld || !cover || cover->isEmpty())
         co_return;
-    const bool netz = cover->startsWith(QLatin1String("http://")) || cover->startsWith(QLatin1String("https://"));
-    LibImage bild{{}, netz ? QString() : *cover, netz ? *cover : QString(), {}};
-    QCoro::Task<BildErgebnis> lesen = libImageLaden(std::move(bild), VideoZeilenDelegate::kCoverDecode);
+    QCoro::Task<BildErgebnis> lesen = coverLaden(*cover, VideoZeilenDelegate::kCoverDecode);
     const BildErgebnis ergebnis = co_await std::move(lesen);
     if (!feld || !ergebnis.ok())
         co_return;
