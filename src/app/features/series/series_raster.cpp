@@ -26,34 +26,13 @@ QString serienMetaZeile(const SeriesItem &series)
 void SeriesKachelModel::setSeries(std::shared_ptr<const SeriesSource> source, const std::vector<int> &positions,
                                   int shown)
 {
-    const int rows = std::clamp(shown, 0, int(positions.size()));
-    if (source != m_source || positions != m_positions) {
-        beginResetModel();
-        m_source = std::move(source);
-        m_positions = positions;
-        m_rows = rows;
-        endResetModel();
-        return;
-    }
-    if (rows > m_rows) {
-        beginInsertRows({}, m_rows, rows - 1);
-        m_rows = rows;
-        endInsertRows();
-    } else if (rows < m_rows) {
-        beginRemoveRows({}, rows, m_rows - 1);
-        m_rows = rows;
-        endRemoveRows();
-    }
-}
-
-int SeriesKachelModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : m_rows;
+    const bool neu = source != m_source;
+    setzen(neu, positions, shown, [&] { m_source = std::move(source); });
 }
 
 QVariant SeriesKachelModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_rows)
+    if (!gebaut(index))
         return {};
     switch (role) {
     case Qt::DisplayRole:
@@ -67,7 +46,7 @@ QVariant SeriesKachelModel::data(const QModelIndex &index, int role) const
 
 const SeriesItem &SeriesKachelModel::series(int row) const
 {
-    return m_source->series[m_positions[size_t(row)]];
+    return m_source->series[position(row)];
 }
 
 SeriesKachelDelegate::SeriesKachelDelegate(const SeriesKachelModel &model, PlakatAbruf &plakate, QObject *parent)

@@ -3,8 +3,6 @@
 #include "features/series/series_filter.h"
 #include "features/shared/plakat_raster.h"
 
-#include <QAbstractListModel>
-
 #include <memory>
 #include <vector>
 
@@ -16,17 +14,15 @@ class PlakatAbruf;
 /// neither is known.
 QString serienMetaZeile(const SeriesItem &series);
 
-/// The series the series list shows: the built part of the filtered series, as positions in their source. The
-/// model grows and shrinks at its end when only the built count changes, and resets for other series.
-class SeriesKachelModel : public QAbstractListModel
+/// The series the series list shows, as positions in their source.
+class SeriesKachelModel : public PlakatModell
 {
     Q_OBJECT
 public:
-    using QAbstractListModel::QAbstractListModel;
+    using PlakatModell::PlakatModell;
 
     void setSeries(std::shared_ptr<const SeriesSource> source, const std::vector<int> &positions, int shown);
 
-    int rowCount(const QModelIndex &parent = {}) const override;
     /// The title, and "serie-<row>" as the row's focus key.
     QVariant data(const QModelIndex &index, int role) const override;
 
@@ -34,8 +30,6 @@ public:
 
 private:
     std::shared_ptr<const SeriesSource> m_source;
-    std::vector<int> m_positions;
-    int m_rows = 0;
 };
 
 /// What a series tile or row shows besides the series itself.

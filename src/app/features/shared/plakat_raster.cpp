@@ -11,6 +11,24 @@
 
 namespace tolvek {
 
+int PlakatModell::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_rows;
+}
+
+void PlakatModell::anzahlSetzen(int rows)
+{
+    if (rows > m_rows) {
+        beginInsertRows({}, m_rows, rows - 1);
+        m_rows = rows;
+        endInsertRows();
+    } else if (rows < m_rows) {
+        beginRemoveRows({}, rows, m_rows - 1);
+        m_rows = rows;
+        endRemoveRows();
+    }
+}
+
 PlakatRaster::PlakatRaster(QAbstractItemModel *model, PlakatRasterDelegate *delegate, QWidget *parent)
     : QListView(parent), m_delegate(delegate)
 {

@@ -1,9 +1,52 @@
 #pragma once
 
+#include <QAbstractListModel>
 #include <QListView>
 #include <QStyledItemDelegate>
 
+#include <algorithm>
+#include <vector>
+
 namespace tolvek {
+
+/// The items a poster grid shows: the built part of the filtered items, as positions in their source list. The model
+/// grows and shrinks at its end when only the built count changes, and resets for another list or other positions.
+class PlakatModell : public QAbstractListModel
+{
+    Q_OBJECT
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    /// All filtered items, built or not.
+    int total() const { return int(m_positions.size()); }
+
+protected:
+    /// Takes `positions` with `shown` of them built; `neueQuelle` when they index another list. `wechseln` switches
+    /// to that list inside the model's reset.
+    template <typename Wechsel>
+    void setzen(bool neueQuelle, const std::vector<int> &positions, int shown, Wechsel wechseln)
+    {
+        const int rows = std::clamp(shown, 0, int(positions.size()));
+        if (neueQuelle || positions != m_positions) {
+            beginResetModel();
+            wechseln();
+            m_positions = positions;
+            m_rows = rows;
+            endResetModel();
+            return;
+        }
+        anzahlSetzen(rows);
+    }
+    int position(int row) const { return m_positions[size_t(row)]; }
+    bool gebaut(const QModelIndex &index) const { return index.isValid() && index.row() < m_rows; }
+
+private:
+    void anzahlSetzen(int rows);
+
+    std::vector<int> m_positions;
+    int m_rows = 0;
+};
 
 /// What the poster grid asks of the delegate that paints its tiles and rows.
 class PlakatRasterDelegate : public QStyledItemDelegate
