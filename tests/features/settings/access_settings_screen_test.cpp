@@ -4,7 +4,9 @@
 #include "features/pairing/pair_pages.h"
 #include "features/settings/access_settings_screen.h"
 #include "features/settings/adress_modus_wahl.h"
+#include "features/settings/settings_row.h"
 #include "features/settings/settings_ziele.h"
+#include "features/shared/antwort_dialog.h"
 #include "features/shared/auswahl_chip.h"
 #include "features/support/tastatur_tippen.h"
 #include "root/messenger.h"
@@ -135,6 +137,20 @@ public:
         teil<QPushButton>(u"zugang-speichern"_s)->click();
         ASSERT_TRUE(QTest::qWaitFor([this] { return !seite() || !seite()->speichert(); }, 15'000));
         h.waitForFrames();
+    }
+    /// Every text the page shows.
+    QString allesSichtbar()
+    {
+        QStringList alles;
+        for (SettingsRow *r : Navigator::instance().top()->findChildren<SettingsRow *>())
+            alles << r->text() << r->zeile();
+        for (QLabel *l : Navigator::instance().top()->findChildren<QLabel *>()) {
+            if (l->isVisible())
+                alles << l->text();
+        }
+        for (QLineEdit *f : Navigator::instance().top()->findChildren<QLineEdit *>())
+            alles << f->text();
+        return alles.join(u'\n');
     }
     QString meldung()
     {
@@ -396,6 +412,103 @@ TEST_F(AccessSettingsScreenTest, AReceivedPairingRefillsTheFormAndTheDisplayCard
     h.savePicture(u"access_settings"_s);
 }
 
+// The playlists card names each line by its kind; a line without a name reads "List", a sealed one never shows an
+// address.
+TEST_F(AccessSettingsScreenTest, ThePlaylistsCardNamesEachLineByItsKind)
+{
+    const struct
+    {
+        const char *fall;
+        std::initializer_list<std::pair<const char *, const char *>> felder;
+        const char *titel, *untertitel;
+    } faelle[] = {
+        {"portal", {{"kind", "stalker"}, {"name", "Box"}, {"host", "http://portal.example"}}, "Box",
+         "Portal · http://portal.example"},
+        {"broadcaster", {{"kind", "ard"}, {"name", "ARD Mediathek"}}, "ARD Mediathek", "ARD Mediathek"},
+        {"m3u", {{"kind", "m3u"}, {"url", "http://liste.example/l.m3u"}}, "List", "M3U · http://liste.example/l.m3u"},
+        {"sealed", {{"host", "http://geheim.example"}, {"user", "kunde"}, {"hidden", "1"}}, "List",
+         "Versiegelt · kunde"},
+        {"named display", {{"host", "http://a.example"}, {"user", "u"}, {"hostshow", "name:Mein Anbieter"}}, "List",
+         "Mein Anbieter"},
+        {"hidden display", {{"host", "http://a.example"}, {"user", "u"}, {"hostshow", "aus"}}, "List", "u"},
+        {"plain", {{"kind", "quatsch"}, {"host", "http://a.example"}, {"user", "u"}}, "List", "http://a.example"},
+    };
+    AppSettings &e = AppSettings::instance();
+    for (const auto &f : faelle) {
+        PlaylistEintrag eintrag;
+        eintrag.insert(u"id"_s, SealedValue(QString::fromLatin1(f.fall)));
+        for (const auto &[key, value] : f.felder)
+            eintrag.insert(QString::fromLatin1(key), SealedValue(QString::fromUtf8(value)));
+        e.playlists.append(eintrag);
+    }
+    e.activePlaylistId = u"m3u"_s;
+    oeffnen();
+    for (int i = 0; i < int(std::size(faelle)); ++i) {
+        const SettingsRow *zeile = teil<SettingsRow>(u"playlist-%1"_s.arg(i));
+        ASSERT_NE(zeile, nullptr) << faelle[i].fall;
+        EXPECT_EQ(zeile->text(), QString::fromUtf8(faelle[i].titel)) << faelle[i].fall;
+        EXPECT_EQ(zeile->zeile(), QString::fromUtf8(faelle[i].untertitel)) << faelle[i].fall;
+        EXPECT_EQ(zeile->an(), i == 2) << faelle[i].fall;
+    }
+    EXPECT_FALSE(allesSichtbar().contains(u"geheim.example"_s));
+    h.savePicture(u"playlists_card"_s);
+}
+
+// A tap on another line switches to it and the form shows that line; deleting one of two lines does not ask, and
+// the other becomes active with its data in the form.
+TEST_F(AccessSettingsScreenTest, SwitchingAndDeletingALineRefillsTheForm)
+{
+    gespeicherteLinie();
+    QCoro::waitFor(AppSettings::instance().addSourcePlaylist(u"http://zwei.example"_s, SourceKind::xtream, u"Zwei"_s,
+                                                             u"pw2"_s, {}, u"ben"_s));
+    QCoro::waitFor(AppSettings::instance().switchPlaylist(AppSettings::instance().playlists[0].value(u"id"_s)));
+    oeffnen();
+    EXPECT_EQ(editor(u"zugang-user"_s)->text(), "anna");
+    teil<SettingsRow>(u"playlist-1"_s)->click();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return editor(u"zugang-user"_s)->text() == u"ben"_s; }, 10'000));
+    EXPECT_EQ(editor(u"zugang-host-0"_s)->text(), "http://zwei.example");
+    EXPECT_EQ(editor(u"zugang-passwort"_s)->text(), "pw2");
+    EXPECT_TRUE(teil<SettingsRow>(u"playlist-1"_s)->an());
+
+    teil<QPushButton>(u"playlist-loeschen-1"_s)->click();
+    ASSERT_TRUE(QTest::qWaitFor([] { return AppSettings::instance().playlists.size() == 1; }, 10'000));
+    EXPECT_EQ(h.window()->findChild<AntwortDialog *>(), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return editor(u"zugang-user"_s)->text() == u"anna"_s; }, 10'000));
+    EXPECT_EQ(editor(u"zugang-host-0"_s)->text(), api.baseUrl());
+    EXPECT_EQ(teil(u"playlist-1"_s), nullptr);
+}
+
+// The last line goes only after a question; Cancel and Back keep it, Delete empties the form and hides the account.
+TEST_F(AccessSettingsScreenTest, DeletingTheLastLineAsksFirst)
+{
+    gespeicherteLinie();
+    oeffnen();
+    const auto frage = [this] { return h.window()->findChild<AntwortDialog *>(u"playlist-letzte-loeschen"_s); };
+    teil<QPushButton>(u"playlist-loeschen-0"_s)->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frage() && frage()->isVisible(); }, 10'000));
+    h.waitForFrames();
+    EXPECT_EQ(h.focusLabel(), "playlist-letzte-abbrechen") << "a doubled OK only cancels";
+    h.savePicture(u"playlist_delete_last"_s);
+    h.press(Qt::Key_Select);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !frage(); }, 10'000));
+    EXPECT_EQ(AppSettings::instance().playlists.size(), 1);
+
+    teil<QPushButton>(u"playlist-loeschen-0"_s)->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frage() && frage()->isVisible(); }, 10'000));
+    h.press(Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !frage(); }, 10'000));
+    EXPECT_EQ(AppSettings::instance().playlists.size(), 1);
+
+    teil<QPushButton>(u"playlist-loeschen-0"_s)->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frage() && frage()->isVisible(); }, 10'000));
+    frage()->findChild<QPushButton *>(u"playlist-letzte-ja"_s)->click();
+    ASSERT_TRUE(QTest::qWaitFor([] { return AppSettings::instance().playlists.isEmpty(); }, 10'000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return editor(u"zugang-user"_s)->text().isEmpty(); }, 10'000));
+    EXPECT_TRUE(editor(u"zugang-host-0"_s)->text().isEmpty());
+    EXPECT_TRUE(editor(u"zugang-passwort"_s)->text().isEmpty());
+    EXPECT_EQ(teil(u"konto"_s), nullptr);
+}
+
 class AccessSettingsTvTest : public AccessSettingsTest
 {
 public:
@@ -435,6 +548,30 @@ TEST_F(AccessSettingsTvTest, TheRemoteChangesThePasswordAndSaves)
     EXPECT_EQ(AppSettings::instance().xtreamPassword.text(), "neu 2");
     EXPECT_EQ(AppSettings::instance().xtreamModi, (QStringList{u"aus"_s, u"an"_s}));
     EXPECT_EQ(meldung(), "Saved — sections are reloading.");
+}
+
+// The remote reaches each line and its delete button; OK on a line switches to it.
+TEST_F(AccessSettingsTvTest, TheRemoteSwitchesLinesOnThePlaylistsCard)
+{
+    gespeicherteLinie();
+    AppSettings &e = AppSettings::instance();
+    QCoro::waitFor(e.addSourcePlaylist(u"http://portal.example"_s, SourceKind::stalker, u"Box"_s, {}, {},
+                                       u"00:1a:79:12:34:56"_s));
+    QCoro::waitFor(e.addSourcePlaylist({}, SourceKind::m3u, u"Liste"_s, {}, u"http://liste.example/l.m3u"_s, {}));
+    oeffnen();
+    h.press(Qt::Key_Down);
+    EXPECT_EQ(h.focusLabel(), "playlist-0");
+    h.press(Qt::Key_Down);
+    EXPECT_EQ(h.focusLabel(), "playlist-loeschen-0");
+    h.press(Qt::Key_Down);
+    EXPECT_EQ(h.focusLabel(), "playlist-1");
+    h.savePicture(u"playlists_card_tv"_s);
+    h.press(Qt::Key_Select);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return teil<SettingsRow>(u"playlist-1"_s)->an(); }, 10'000));
+    EXPECT_EQ(AppSettings::instance().sourceKind, SourceKind::stalker);
+    EXPECT_EQ(teil<SettingsRow>(u"playlist-1"_s)->zeile(), "Portal · http://portal.example");
+    EXPECT_EQ(teil<SettingsRow>(u"playlist-2"_s)->zeile(), "M3U · http://liste.example/l.m3u");
+    EXPECT_EQ(AppSettings::instance().xtreamUsername.text(), "00:1A:79:12:34:56");
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "features/pairing/pair_send_screen.h"
 #include "features/settings/adress_modus_wahl.h"
 #include "features/settings/konto_karte.h"
+#include "features/settings/playlists_karte.h"
 #include "features/settings/settings_row.h"
 #include "features/shared/box_nr_karte.h"
 #include "features/shared/focus_ring.h"
@@ -177,11 +178,8 @@ AccessSettingsScreen::AccessSettingsScreen(QWidget *parent, Clock *clock)
     box->setFocusPolicy(Qt::StrongFocus);
     spalte->addWidget(new FocusRing(box, inhalt, kKartenEcke));
     if (!gesperrt) {
-        QFrame *listen = karte(QStringLiteral("zugang-playlists"), inhalt);
-        auto *zeile = new QHBoxLayout(listen);
-        zeile->setContentsMargins(16, 12, 16, 12);
-        zeile->addWidget(textLabel(L::of(this).setPlaylists(), QStringLiteral("zugang-playlists-titel"),
-                                   TextStyle::heading, listen));
+        auto *listen = new PlaylistsKarte(inhalt);
+        connect(listen, &PlaylistsKarte::geaendert, this, [this] { fillFromActive(); });
         spalte->addWidget(listen);
     }
     m_konto = new KontoKarte(inhalt, clock);

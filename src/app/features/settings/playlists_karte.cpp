@@ -1,0 +1,149 @@
+#include "features/settings/playlists_karte.h"
+
+#include "core/config/app_settings.h"
+#include "core/config/app_theme.h"
+#include "core/config/source_kind.h"
+#include "core/utils/detached_task.h"
+#include "features/settings/settings_row.h"
+#include "features/settings/settings_symbole.h"
+#include "features/shared/antwort_dialog.h"
+#include "features/shared/focus_ring.h"
+#include "features/shared/material_symbol.h"
+#include "features/shared/text_label.h"
+#include "l10n/app_localizations.h"
+
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace tolvek {
+
+namespace {
+
+constexpr qreal kKnopfEcke = 8;
+// The row's text starts after its radio mark: the buttons below stand in to it.
+constexpr int kTextEinzug = 56;
+const QString kJa = QStringLiteral("ja");
+
+} // namespace
+
+PlaylistsKarte::PlaylistsKarte(QWidget *parent) : QFrame(parent), m_zeilen(new QVBoxLayout)
+{
+    setObjectName(QStringLiteral("zugang-playlists"));
+    setProperty(ThemeRole::kProperty, QString::fromLatin1(ThemeRole::card));
+    auto *spalte = new QVBoxLayout(this);
+    spalte->setContentsMargins(8, 12, 8, 12);
+    spalte->setSpacing(4);
+    auto *kopf = new QHBoxLayout;
+    kopf->setContentsMargins(8, 0, 8, 0);
+    kopf->setSpacing(10);
+    auto *symbol = new TextLabel(this);
+    symbol->setPixmap(materialPixmap(kSymbolPlaylist, 22, AppAccent::textColor(), devicePixelRatioF()));
+    kopf->addWidget(symbol);
+    kopf->addWidget(textLabel(L::of(parent).setPlaylists(), QStringLiteral("zugang-playlists-titel"),
+                              TextStyle::heading, this),
+                    1);
+    spalte->addLayout(kopf);
+    m_zeilen->setContentsMargins(0, 0, 0, 0);
+    spalte->addLayout(m_zeilen);
+    aufbauen();
+}
+
+QString PlaylistsKarte::untertitel(const PlaylistEintrag &entry)
+{
+    switch (sourceKindFrom(entry.value(QStringLiteral("kind")))) {
+    case SourceKind::stalker:
+        return QStringLiteral("Portal · ") + entry.value(QStringLiteral("host"));
+    case SourceKind::ard:
+        return QStringLiteral("ARD Mediathek");
+    case SourceKind::m3u:
+        return QStringLiteral("M3U · ") + entry.value(QStringLiteral("url"));
+    case SourceKind::xtream:
+        break;
+    }
+    if (entry.value(QStringLiteral("hidden")) == QStringLiteral("1"))
+        return QStringLiteral("Versiegelt · ") + entry.value(QStringLiteral("user"));
+    const QString adresse = AppSettings::adresseFuerKunde(entry);
+    return adresse.isEmpty() ? entry.value(QStringLiteral("user")) : adresse;
+}
+
+void PlaylistsKarte::aufbauen()
+{
+    const L t = L::of(this);
+    const AppSettings &einst = AppSettings::instance();
+    auto *liste = new QWidget(this);
+    auto *spalte = new QVBoxLayout(liste);
+    spalte->setContentsMargins(0, 0, 0, 0);
+    spalte->setSpacing(2);
+    for (qsizetype i = 0; i < einst.playlists.size(); ++i) {
+        const PlaylistEintrag &entry = einst.playlists[i];
+        const QString id = entry.value(QStringLiteral("id"));
+        const QString nr = QString::number(i);
+        auto *zeile = new SettingsRow(SettingsRow::Art::radio, QStringLiteral("playlist-") + nr, liste);
+        const QString name = entry.value(QStringLiteral("name"));
+        zeile->setText(name.isEmpty() ? t.setPlaylistUntitled() : name);
+        zeile->setZeile(untertitel(entry));
+        zeile->setAn(id == einst.activePlaylistId);
+        connect(zeile, &SettingsRow::clicked, this, [this, id] { startDetached(wechseln(id)); });
+        spalte->addWidget(new FocusRing(zeile, liste));
+
+        auto *knoepfe = new QHBoxLayout;
+        knoepfe->setContentsMargins(kTextEinzug, 0, 0, 4);
+        auto *loeschen = new QPushButton(t.actionDelete(), liste);
+        loeschen->setObjectName(QStringLiteral("playlist-loeschen-") + nr);
+        loeschen->setFlat(true);
+        loeschen->setIcon(materialIcon(MaterialSymbol::deleteBin, AppAccent::textColor()));
+        connect(loeschen, &QPushButton::clicked, this, [this, id] { startDetached(this->loeschen(id)); });
+        knoepfe->addWidget(new FocusRing(loeschen, liste, kKnopfEcke));
+        knoepfe->addStretch(1);
+        spalte->addLayout(knoepfe);
+    }
+    if (m_liste) {
+        // The old rows may hold the one whose press got here: they go once the press is over.
+        m_liste->hide();
+        m_liste->deleteLater();
+    }
+    m_liste = liste;
+    m_zeilen->addWidget(liste);
+    liste->show();
+}
+
+QCoro::Task<> PlaylistsKarte::wechseln(QString id)
+{
+    const QPointer<PlaylistsKarte> self(this);
+    auto wechsel = AppSettings::instance().switchPlaylist(std::move(id));
+    co_await wechsel;
+    if (!self)
+        co_return;
+    aufbauen();
+    emit geaendert();
+}
+
+QCoro::Task<> PlaylistsKarte::loeschen(QString id)
+{
+    const QPointer<PlaylistsKarte> self(this);
+    // The last line goes only after a question: without it the application returns to the setup.
+    if (AppSettings::instance().playlists.size() < 2) {
+        const L t = L::of(this);
+        auto *frage = new AntwortDialog(this, QStringLiteral("playlist-letzte-loeschen"));
+        frage->setTitel(t.setPlaylistDeleteLastTitle());
+        frage->inhalt()->addWidget(textLabel(t.setPlaylistDeleteLastBody(), QStringLiteral("playlist-letzte-text"),
+                                             TextStyle::body, frage->tafel()));
+        frage->addTextButton(t.actionCancel(), QStringLiteral("playlist-letzte-abbrechen"));
+        frage->addMainButton(t.actionDelete(), QStringLiteral("playlist-letzte-ja"), kJa,
+                             AntwortDialog::Folge::endgueltig);
+        auto antwort = AntwortDialog::oeffneUndWarte(frage);
+        const std::optional<QString> ja = co_await antwort;
+        if (!self || ja != kJa)
+            co_return;
+    }
+    auto entfernen = AppSettings::instance().deletePlaylist(std::move(id));
+    co_await entfernen;
+    if (!self)
+        co_return;
+    aufbauen();
+    emit geaendert();
+}
+
+} // namespace tolvek
