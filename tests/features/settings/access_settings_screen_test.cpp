@@ -509,6 +509,35 @@ TEST_F(AccessSettingsScreenTest, DeletingTheLastLineAsksFirst)
     EXPECT_EQ(teil(u"konto"_s), nullptr);
 }
 
+// Rename opens on the present name; Save stores the new one, a blank name is refused with a notice and the old
+// name stays.
+TEST_F(AccessSettingsScreenTest, RenamingALineStoresTheNameAndRefusesABlankOne)
+{
+    gespeicherteLinie();
+    oeffnen();
+    const auto dialog = [this] { return h.window()->findChild<AntwortDialog *>(u"playlist-umbenennen"_s); };
+    const auto umbenennen = [&](const QString &text) {
+        teil<QPushButton>(u"playlist-umbenennen-0"_s)->click();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog() && dialog()->isVisible(); }, 10'000));
+        h.waitForFrames();
+        auto *feld = dialog()->findChild<QLineEdit *>();
+        EXPECT_EQ(feld->selectedText(), feld->text());
+        feld->setText(text);
+        dialog()->findChild<QPushButton *>(u"playlist-umbenennen-speichern"_s)->click();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog(); }, 10'000));
+    };
+    const QString vorher = teil<SettingsRow>(u"playlist-0"_s)->text();
+    umbenennen(u"Wohnzimmer"_s);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return teil<SettingsRow>(u"playlist-0"_s)->text() == u"Wohnzimmer"_s; },
+                                10'000));
+    EXPECT_EQ(AppSettings::instance().playlists[0].value(u"name"_s), "Wohnzimmer");
+    EXPECT_NE(vorher, "Wohnzimmer");
+    umbenennen(u"  "_s);
+    ASSERT_TRUE(QTest::qWaitFor([] { return !Messenger::instance().sichtbarerText().isEmpty(); }, 10'000));
+    EXPECT_EQ(meldung(), "The name must not be empty.");
+    EXPECT_EQ(AppSettings::instance().playlists[0].value(u"name"_s), "Wohnzimmer");
+}
+
 class AccessSettingsTvTest : public AccessSettingsTest
 {
 public:

@@ -8,11 +8,15 @@
 #include "features/settings/settings_symbole.h"
 #include "features/shared/antwort_dialog.h"
 #include "features/shared/focus_ring.h"
+#include "features/shared/fokus_knopf.h"
 #include "features/shared/material_symbol.h"
 #include "features/shared/text_label.h"
+#include "features/shared/tv_text_field.h"
 #include "l10n/app_localizations.h"
+#include "root/messenger.h"
 
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -90,6 +94,14 @@ void PlaylistsKarte::aufbauen()
 
         auto *knoepfe = new QHBoxLayout;
         knoepfe->setContentsMargins(kTextEinzug, 0, 0, 4);
+        // Fixed German text, as the rename dialog's.
+        auto *umbenennen = new QPushButton(QStringLiteral("Umbenennen"), liste);
+        umbenennen->setObjectName(QStringLiteral("playlist-umbenennen-") + nr);
+        umbenennen->setFlat(true);
+        umbenennen->setIcon(materialIcon(kSymbolEdit, AppAccent::textColor()));
+        connect(umbenennen, &QPushButton::clicked, this,
+                [this, id, name] { startDetached(this->umbenennen(id, name)); });
+        knoepfe->addWidget(new FocusRing(umbenennen, liste, kKnopfEcke));
         auto *loeschen = new QPushButton(t.actionDelete(), liste);
         loeschen->setObjectName(QStringLiteral("playlist-loeschen-") + nr);
         loeschen->setFlat(true);
@@ -142,6 +154,45 @@ QCoro::Task<> PlaylistsKarte::loeschen(QString id)
     co_await entfernen;
     if (!self)
         co_return;
+    aufbauen();
+    emit geaendert();
+}
+
+QCoro::Task<> PlaylistsKarte::umbenennen(QString id, QString name)
+{
+    const QPointer<PlaylistsKarte> self(this);
+    const L t = L::of(this);
+    auto *dialog = new AntwortDialog(this, QStringLiteral("playlist-umbenennen"));
+    dialog->setTitel(QStringLiteral("Wiedergabeliste umbenennen"));
+    TvTextField::Optionen optionen;
+    optionen.label = QStringLiteral("Name");
+    optionen.hint = QStringLiteral("z. B. Haupt-Line, Zweitanbieter");
+    optionen.outlineRadius = 10;
+    optionen.autofocus = true;
+    optionen.keyboardType = Qt::ImhPreferUppercase;
+    optionen.textInputAction = TvTextField::TextInputAction::done;
+    optionen.onSubmitted = [dialog](const QString &text) { dialog->waehle(text); };
+    auto *feld = new TvTextField(std::move(optionen), dialog->tafel());
+    feld->focusStop()->setObjectName(QStringLiteral("playlist-umbenennen-feld"));
+    feld->setText(name);
+    feld->editor()->selectAll();
+    dialog->inhalt()->addWidget(feld);
+    dialog->addTextButton(t.actionCancel(), QStringLiteral("playlist-umbenennen-abbrechen"));
+    FokusKnopf *speichern = dialog->addMainButton(t.actionSave(), QStringLiteral("playlist-umbenennen-speichern"), {});
+    // The main button answers whatever the field holds when it is pressed.
+    speichern->setOnPress([dialog, feld] { dialog->waehle(feld->text()); });
+    auto antwort = AntwortDialog::oeffneUndWarte(dialog);
+    const std::optional<QString> neu = co_await antwort;
+    if (!self || !neu)
+        co_return;
+    auto speichernAufgabe = AppSettings::instance().renamePlaylist(std::move(id), *neu);
+    const bool umbenannt = co_await speichernAufgabe;
+    if (!self)
+        co_return;
+    if (!umbenannt) {
+        Messenger::instance().zeigen(L::of(this).setNameEmpty());
+        co_return;
+    }
     aufbauen();
     emit geaendert();
 }
