@@ -6,6 +6,7 @@
 #include "features/shared/text_label.h"
 #include "l10n/app_localizations.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -18,6 +19,31 @@ namespace tolvek {
 namespace {
 
 constexpr int kBreite = 380;
+
+/// Eats the repeats of a held key until it is let go: the dialog closes on the key's first press, and the repeats
+/// that follow would otherwise move the focus on the page below. A fresh press or the release ends it.
+class WiederholungSchlucken final : public QObject
+{
+public:
+    explicit WiederholungSchlucken(int taste) : QObject(qApp), m_taste(taste) { qApp->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+            return false;
+        const auto *taste = static_cast<QKeyEvent *>(event);
+        if (taste->key() != m_taste)
+            return false;
+        if (taste->isAutoRepeat())
+            return true;
+        deleteLater();
+        return false;
+    }
+
+private:
+    int m_taste;
+};
 
 /// The prompt: it keeps the focus and answers the dialog with the first key pressed.
 class TastenPrompt final : public TextLabel
@@ -49,6 +75,7 @@ protected:
         if (event->isAutoRepeat() || m_fertig)
             return;
         m_fertig = true;
+        new WiederholungSchlucken(event->key());
         m_gefangen(event->key());
     }
     void keyReleaseEvent(QKeyEvent *event) override { event->accept(); }
