@@ -8,6 +8,8 @@
 #include "features/settings/settings_ziele.h"
 #include "features/shared/antwort_dialog.h"
 #include "features/shared/auswahl_chip.h"
+#include "features/shared/tv_text_field.h"
+#include "features/shared/auswahl_chip.h"
 #include "features/support/tastatur_tippen.h"
 #include "root/messenger.h"
 #include "root/navigator.h"
@@ -536,6 +538,55 @@ TEST_F(AccessSettingsScreenTest, RenamingALineStoresTheNameAndRefusesABlankOne)
     ASSERT_TRUE(QTest::qWaitFor([] { return !Messenger::instance().sichtbarerText().isEmpty(); }, 10'000));
     EXPECT_EQ(meldung(), "The name must not be empty.");
     EXPECT_EQ(AppSettings::instance().playlists[0].value(u"name"_s), "Wohnzimmer");
+}
+
+// A portal added with a MAC in small letters is stored in capitals; M3U text typed before the kind changed goes with
+// the line; an unreadable address keeps the dialog and its fields and stores nothing.
+TEST_F(AccessSettingsScreenTest, AddingALineStoresEveryTypedField)
+{
+    oeffnen();
+    const auto dialog = [this] { return h.window()->findChild<AntwortDialog *>(u"playlist-neu-dialog"_s); };
+    const auto feld = [&](const QString &stop) -> QLineEdit * {
+        for (TvTextField *f : dialog()->findChildren<TvTextField *>()) {
+            if (f->focusStop()->objectName() == stop)
+                return f->editor();
+        }
+        return nullptr;
+    };
+    const auto oeffnenDialog = [&] {
+        teil<QPushButton>(u"playlist-neu"_s)->click();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog() && dialog()->isVisible(); }, 10'000));
+        h.waitForFrames();
+    };
+    const auto hinzu = [&] { dialog()->findChild<QPushButton *>(u"playlist-neu-hinzufuegen"_s)->click(); };
+
+    oeffnenDialog();
+    dialog()->findChild<AuswahlChip *>(u"playlist-neu-stalker"_s)->click();
+    feld(u"playlist-neu-server"_s)->setText(u"ftp://portal"_s);
+    feld(u"playlist-neu-user"_s)->setText(u"00:1a:79:12:34:56"_s);
+    hinzu();
+    h.waitForFrames();
+    ASSERT_NE(dialog(), nullptr);
+    EXPECT_EQ(dialog()->findChild<QLabel *>(u"playlist-neu-server-fehler"_s)->text(), "This address cannot be read");
+    EXPECT_EQ(feld(u"playlist-neu-user"_s)->text(), "00:1a:79:12:34:56");
+    EXPECT_TRUE(AppSettings::instance().playlists.isEmpty());
+    feld(u"playlist-neu-server"_s)->setText(u"http://portal.example"_s);
+    h.savePicture(u"playlist_add"_s);
+    hinzu();
+    ASSERT_TRUE(QTest::qWaitFor([] { return AppSettings::instance().playlists.size() == 1; }, 10'000));
+    EXPECT_EQ(AppSettings::instance().playlists[0].value(u"user"_s), "00:1A:79:12:34:56");
+    EXPECT_EQ(AppSettings::instance().playlists[0].value(u"kind"_s), "stalker");
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog(); }, 10'000));
+    oeffnenDialog();
+    dialog()->findChild<AuswahlChip *>(u"playlist-neu-m3u"_s)->click();
+    feld(u"playlist-neu-m3u"_s)->setText(u"http://liste.example/l.m3u"_s);
+    dialog()->findChild<AuswahlChip *>(u"playlist-neu-xtream"_s)->click();
+    feld(u"playlist-neu-server"_s)->setText(api.baseUrl());
+    hinzu();
+    ASSERT_TRUE(QTest::qWaitFor([] { return AppSettings::instance().playlists.size() == 2; }, 10'000));
+    EXPECT_EQ(AppSettings::instance().playlists[1].value(u"url"_s), "http://liste.example/l.m3u");
+    EXPECT_TRUE(api.queries().size() <= 1) << "an added line is not probed";
 }
 
 class AccessSettingsTvTest : public AccessSettingsTest

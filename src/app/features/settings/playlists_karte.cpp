@@ -6,7 +6,9 @@
 #include "core/utils/detached_task.h"
 #include "features/settings/settings_row.h"
 #include "features/settings/settings_symbole.h"
+#include "core/utils/server_url.h"
 #include "features/shared/antwort_dialog.h"
+#include "features/shared/auswahl_chip.h"
 #include "features/shared/focus_ring.h"
 #include "features/shared/fokus_knopf.h"
 #include "features/shared/material_symbol.h"
@@ -20,6 +22,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <array>
+#include <memory>
 
 namespace tolvek {
 
@@ -111,6 +116,15 @@ void PlaylistsKarte::aufbauen()
         knoepfe->addStretch(1);
         spalte->addLayout(knoepfe);
     }
+    auto *neu = new QPushButton(t.setPlaylistNew(), liste);
+    neu->setObjectName(QStringLiteral("playlist-neu"));
+    neu->setFlat(true);
+    neu->setIcon(materialIcon(kSymbolPlaylistNeu, AppAccent::textColor()));
+    connect(neu, &QPushButton::clicked, this, [this] { startDetached(hinzufuegen()); });
+    auto *neuZeile = new QHBoxLayout;
+    neuZeile->addWidget(new FocusRing(neu, liste, kKnopfEcke));
+    neuZeile->addStretch(1);
+    spalte->addLayout(neuZeile);
     if (m_liste) {
         // The old rows may hold the one whose press got here: they go once the press is over.
         m_liste->hide();
@@ -193,6 +207,95 @@ QCoro::Task<> PlaylistsKarte::umbenennen(QString id, QString name)
         Messenger::instance().zeigen(L::of(this).setNameEmpty());
         co_return;
     }
+    aufbauen();
+    emit geaendert();
+}
+
+QCoro::Task<> PlaylistsKarte::hinzufuegen()
+{
+    const QPointer<PlaylistsKarte> self(this);
+    const L t = L::of(this);
+    auto *dialog = new AntwortDialog(this, QStringLiteral("playlist-neu-dialog"));
+    dialog->setTitel(t.setPlaylistNew());
+    const auto feld = [dialog](const QString &name, const QString &label, const QString &hint, bool verdeckt = false) {
+        TvTextField::Optionen optionen;
+        optionen.label = label;
+        optionen.hint = hint;
+        optionen.outlineRadius = 10;
+        optionen.obscureText = verdeckt;
+        optionen.textInputAction = TvTextField::TextInputAction::next;
+        auto *f = new TvTextField(std::move(optionen), dialog->tafel());
+        f->focusStop()->setObjectName(name);
+        return f;
+    };
+    auto *arten = new QHBoxLayout;
+    const std::array<std::pair<SourceKind, QString>, 3> artNamen{{{SourceKind::xtream, QStringLiteral("Xtream")},
+                                                                  {SourceKind::m3u, QStringLiteral("M3U")},
+                                                                  {SourceKind::stalker, QStringLiteral("MAC")}}};
+    QList<AuswahlChip *> chips;
+    for (const auto &[art, name] : artNamen) {
+        auto *chip = new AuswahlChip(name, QStringLiteral("playlist-neu-") + sourceKindName(art), dialog->tafel());
+        chips << chip;
+        arten->addWidget(new FocusRing(chip, dialog->tafel()));
+    }
+    arten->addStretch(1);
+    dialog->inhalt()->addLayout(arten);
+    TvTextField *name = feld(QStringLiteral("playlist-neu-name"), t.setFieldName(), {});
+    TvTextField *m3u =
+        feld(QStringLiteral("playlist-neu-m3u"), t.setM3uUrlLabel(), QStringLiteral("http://server.example/liste.m3u"));
+    TvTextField *server = feld(QStringLiteral("playlist-neu-server"), {}, QStringLiteral("http://server.example:80"));
+    QLabel *serverFehler = textLabel({}, QStringLiteral("playlist-neu-server-fehler"), TextStyle::caption,
+                                     dialog->tafel(), Qt::AlignLeading | Qt::AlignVCenter, AppAccent::errorColor());
+    serverFehler->hide();
+    // One field for the user name and the portal's MAC address: what is typed stays when the kind changes.
+    TvTextField *user = feld(QStringLiteral("playlist-neu-user"), {}, {});
+    TvTextField *password = feld(QStringLiteral("playlist-neu-passwort"), t.setbVpnPasswordLabel(), {}, true);
+    for (QWidget *w : std::initializer_list<QWidget *>{name, m3u, server, serverFehler, user, password})
+        dialog->inhalt()->addWidget(w);
+    auto art = std::make_shared<SourceKind>(SourceKind::xtream);
+    const auto zeigen = [=] {
+        for (std::size_t i = 0; i < artNamen.size(); ++i)
+            chips[qsizetype(i)]->setGewaehlt(artNamen[i].first == *art);
+        m3u->setVisible(*art == SourceKind::m3u);
+        server->setVisible(*art != SourceKind::m3u);
+        server->setLabel(*art == SourceKind::stalker ? QStringLiteral("Portal-Adresse") : t.setFieldServerUrl());
+        user->setLabel(*art == SourceKind::stalker ? QStringLiteral("MAC-Adresse") : t.setFieldUsername());
+        user->setVisible(*art != SourceKind::m3u);
+        password->setVisible(*art == SourceKind::xtream);
+        serverFehler->hide();
+    };
+    for (std::size_t i = 0; i < artNamen.size(); ++i) {
+        const SourceKind gewaehlt = artNamen[i].first;
+        connect(chips[qsizetype(i)], &AuswahlChip::clicked, dialog, [=] {
+            *art = gewaehlt;
+            zeigen();
+        });
+    }
+    zeigen();
+    dialog->addTextButton(t.actionCancel(), QStringLiteral("playlist-neu-abbrechen"));
+    FokusKnopf *hinzu = dialog->addMainButton(t.setActionAdd(), QStringLiteral("playlist-neu-hinzufuegen"), kJa);
+    // The dialog goes with its answer: what was typed is kept here.
+    auto werte = std::make_shared<QStringList>();
+    // An address that cannot be read keeps the dialog and everything typed in it.
+    hinzu->setOnPress([=] {
+        if (*art != SourceKind::m3u && !istServerUrlGueltig(server->text())) {
+            serverFehler->setText(t.setServerUrlUnlesbar());
+            serverFehler->show();
+            return;
+        }
+        *werte = {server->text(), name->text(), password->text(), m3u->text(), user->text()};
+        dialog->waehle(kJa);
+    });
+    auto antwort = AntwortDialog::oeffneUndWarte(dialog);
+    const std::optional<QString> ja = co_await antwort;
+    if (!self || ja != kJa || werte->size() != 5)
+        co_return;
+    // Every typed field goes with the line, whatever its kind.
+    auto neu = AppSettings::instance().addSourcePlaylist(werte->at(0), *art, werte->at(1), werte->at(2), werte->at(3),
+                                                         werte->at(4));
+    co_await neu;
+    if (!self)
+        co_return;
     aufbauen();
     emit geaendert();
 }
