@@ -160,6 +160,8 @@ TEST_F(RightToLeft, ALineThatOpensInLatinStillReadsFromTheRight)
 // The category column beside a list and the PIN question over it, in Arabic; the image is kept for a look by eye.
 TEST_F(RightToLeft, PictureOfTheCategoryColumnAndADialogInArabic)
 {
+    // In the program's own colours, as a user sees it.
+    h.useAppTheme();
     auto *page = new QWidget(h.window());
     auto *row = new QHBoxLayout(page);
     row->setContentsMargins(0, 0, 0, 0);
