@@ -71,6 +71,21 @@ TEST_F(HilfeClientTest, TheListIsServedFromTheCacheForAnHourAndFailuresAreNotKep
     EXPECT_EQ(server.requests().size(), 3) << "a failure is not kept";
 }
 
+// The kept answers are bounded: one topic more than the bound pushes out the oldest, the newest stays.
+TEST_F(HilfeClientTest, TheKeptAnswersAreBoundedAndTheOldestGoesFirst)
+{
+    antworte(R"({"ok":true,"abschnitte":[{"titel":"T","absaetze":[]}]})");
+    for (int i = 0; i <= HilfeClient::kMaxGemerkt; ++i) {
+        ASSERT_TRUE(thema(u"t%1"_s.arg(i)).ok());
+        uhr.advanceMs(1);
+    }
+    const qsizetype gefragt = server.requests().size();
+    EXPECT_TRUE(thema(u"t%1"_s.arg(HilfeClient::kMaxGemerkt)).ok());
+    EXPECT_EQ(server.requests().size(), gefragt) << "the newest is served from memory";
+    EXPECT_TRUE(thema(u"t0"_s).ok());
+    EXPECT_EQ(server.requests().size(), gefragt + 1) << "the oldest made room";
+}
+
 // What the server sends and what the client makes of it.
 TEST_F(HilfeClientTest, AnswersThatAreNoSuccessFailWithTheirReason)
 {

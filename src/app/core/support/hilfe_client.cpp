@@ -48,6 +48,20 @@ std::shared_ptr<const Json> hilfeCacheLesen(const QString &key, const Clock &uhr
     return {};
 }
 
+void hilfeCacheMerken(const QString &key, std::shared_ptr<const Json> daten, qint64 jetztUs)
+{
+    QHash<QString, HilfeEintrag> &cache = hilfeCache();
+    if (!cache.contains(key) && cache.size() >= HilfeClient::kMaxGemerkt) {
+        auto aeltester = cache.begin();
+        for (auto it = cache.begin(); it != cache.end(); ++it) {
+            if (it->zeitUs < aeltester->zeitUs)
+                aeltester = it;
+        }
+        cache.erase(aeltester);
+    }
+    cache.insert(key, HilfeEintrag{std::move(daten), jetztUs});
+}
+
 // A field as text: empty when missing or null, a string as it is, any other value in its JSON form.
 QString hilfeText(const Json &objekt, const char *name)
 {
@@ -204,7 +218,7 @@ QCoro::Task<HilfeClient::Abruf> HilfeClient::abrufen(QString query, QString key)
     Abruf ergebnis = co_await lesen;
     // Only successes are kept.
     if (ergebnis.daten)
-        hilfeCache().insert(key, HilfeEintrag{ergebnis.daten, m_teile->uhr().nowMicros()});
+        hilfeCacheMerken(key, ergebnis.daten, m_teile->uhr().nowMicros());
     co_return ergebnis;
 }
 

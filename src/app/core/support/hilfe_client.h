@@ -68,6 +68,8 @@ public:
     static constexpr qint64 kMaxBytes = 1024 * 1024;
     /// How long a cached answer is served, the full hour included.
     static constexpr qint64 kHaltbarUs = 3'600'000'000;
+    /// Answers kept at most (a topic list per language and the topics read); the oldest makes room.
+    static constexpr int kMaxGemerkt = 32;
 
     struct Optionen
     {
