@@ -204,8 +204,15 @@ TEST_F(PrivateLibraryScreenTvTest, TheRemoteWalksTheCardsAndOpensTheMenu)
     h.savePicture(u"private_library_tv"_s);
     h.press(Qt::Key_Return);
     auto *menue = seite->findChild<QMenu *>(u"library-menue"_s);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return menue->isVisible(); }));
-    menue->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menue->isVisible(); }));
+    // OK on an entry chooses it, as Return does; the popup gets the keys itself, as the window system hands them.
+    QAction *bearbeiten = menue->findChild<QAction *>(u"edit"_s);
+    for (int i = 0; i < 4 && menue->activeAction() != bearbeiten; ++i)
+        QTest::keyClick(menue, Qt::Key_Down);
+    QTest::keyClick(menue, Qt::Key_Select);
+    h.waitForFrames();
+    EXPECT_FALSE(menue->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog(u"kategorie-dialog"_s) != nullptr; }));
 }
 
 } // namespace

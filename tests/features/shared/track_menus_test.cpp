@@ -5,6 +5,7 @@
 #include "support/screen_harness.h"
 
 #include <QMenu>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -155,6 +156,22 @@ TEST_F(TrackMenusTest, ButtonsOpenTheirMenusWithoutBlockingAndEntriesAre48High)
             EXPECT_EQ(menu->actionGeometry(action).height(), TrackMenus::kEntryHeight) << action->text().toStdString();
         menu->hide();
     }
+}
+
+TEST_F(TrackMenusTest, TheRemotesOkChoosesTheEntryAsReturnDoes)
+{
+    player.sendTracks({{de, en}, {s1}, QString("a1"), {}});
+    TrackMenus *menus = make();
+    menus->audioButton()->click();
+    QMenu *menu = menus->audioMenu();
+    ASSERT_TRUE(menu->isVisible());
+    // An open popup menu gets the keys itself, as the window system hands them to it.
+    for (int i = 0; i < 3 && menu->activeAction() != entry(menu, en.label()); ++i)
+        QTest::keyClick(menu, Qt::Key_Down);
+    QTest::keyClick(menu, Qt::Key_Select);
+    h.waitForFrames();
+    EXPECT_EQ(*player.calls, QStringList({"setAudioTrack a2"}));
+    EXPECT_FALSE(menu->isVisible());
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "features/library/source_edit_screen.h"
 #include "features/shared/antwort_dialog.h"
 #include "features/shared/focus_ring.h"
+#include "features/shared/ok_menue.h"
 #include "features/shared/focus_traversal.h"
 #include "features/shared/material_symbol.h"
 #include "features/shared/seiten_leiste.h"
@@ -129,7 +130,7 @@ PrivateLibraryScreen::PrivateLibraryScreen(QWidget *parent) : QWidget(parent)
     spalte->addWidget(new TvReachTopBar(kBibliothekBereich, koerper, this), 1);
     TvFocusRegistry::registerAppBar(kBibliothekBereich, neu);
 
-    m_menue = new QMenu(this);
+    m_menue = new OkMenue(this);
     m_menue->setObjectName(QStringLiteral("library-menue"));
 
     connect(&PrivateLibrary::instance().revision, &ObservableSignal::changed, this, &PrivateLibraryScreen::aufbauen);

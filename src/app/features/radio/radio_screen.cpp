@@ -22,6 +22,7 @@
 #include "features/shared/focus_traversal.h"
 #include "features/shared/focus_wrap.h"
 #include "features/shared/material_symbol.h"
+#include "features/shared/ok_menue.h"
 #include "features/shared/side_drawer.h"
 #include "features/shared/text_label.h"
 #include "features/shared/trenn_linie.h"
@@ -89,7 +90,7 @@ RadioScreen::RadioScreen(Scheduler &scheduler, Clock &clock, QWidget *parent, Ra
     m_hinzufuegen = leistenKnopf(leiste, QStringLiteral("radio-appbar"), kSymbolAdd);
     connect(m_hinzufuegen, &QPushButton::clicked, this, [this] { startDetached(hinzufuegenOeffnen()); });
     m_sortieren = leistenKnopf(leiste, QStringLiteral("radio-sortieren"), kSymbolSort);
-    m_sortMenue = new QMenu(this);
+    m_sortMenue = new OkMenue(this);
     m_sortMenue->setObjectName(QStringLiteral("radio-sortier-menue"));
     auto *gruppe = new QActionGroup(m_sortMenue);
     for (const RadioSortierung sortierung :
@@ -101,7 +102,6 @@ RadioScreen::RadioScreen(Scheduler &scheduler, Clock &clock, QWidget *parent, Ra
         gruppe->addAction(eintrag);
         connect(eintrag, &QAction::triggered, this, [this, sortierung] { setSortierung(sortierung); });
     }
-    m_sortMenue->installEventFilter(this);
     // popup() rather than the button's own menu handling, which runs a nested event loop until the menu closes.
     connect(m_sortieren, &QPushButton::clicked, m_sortMenue,
             [this] { m_sortMenue->popup(m_sortieren->mapToGlobal(QPoint(0, m_sortieren->height()))); });
@@ -265,18 +265,6 @@ void RadioScreen::keyPressEvent(QKeyEvent *event)
         return;
     }
     event->accept();
-}
-
-bool RadioScreen::eventFilter(QObject *watched, QEvent *event)
-{
-    // The menu knows Return and Enter; the remote's OK (Select) chooses the entry as they do.
-    if (watched == m_sortMenue && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Select) {
-        QKeyEvent waehlen(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        QCoreApplication::sendEvent(m_sortMenue, &waehlen);
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void RadioScreen::texteSetzen()

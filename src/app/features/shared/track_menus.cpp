@@ -3,6 +3,7 @@
 #include "core/utils/detached_task.h"
 #include "features/shared/after_frame.h"
 #include "features/shared/focus_ring.h"
+#include "features/shared/ok_menue.h"
 #include "features/shared/symbol_icon.h"
 #include "l10n/app_localizations.h"
 #include "player/player_controller.h"
@@ -32,7 +33,7 @@ QToolButton *menuButton(const char *label, QMenu *menu, QWidget *parent)
 
 QMenu *trackMenu(QWidget *parent)
 {
-    auto *menu = new QMenu(parent);
+    auto *menu = new OkMenue(parent);
     menu->setStyleSheet(QStringLiteral("QMenu::item { min-height: %1px; max-height: %1px; padding-top: 0px; "
                                        "padding-bottom: 0px; }")
                             .arg(TrackMenus::kEntryHeight));
