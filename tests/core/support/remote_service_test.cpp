@@ -4,7 +4,11 @@
 #include "core/config/app_settings.h"
 #include "core/support/chat_crypto.h"
 #include "core/support/support_service.h"
+#include "core/xtream/adress_wahl.h"
+#include "core/xtream/series_library.h"
+#include "core/xtream/vod_library.h"
 #include "support/fake_maker_server.h"
+#include "support/fake_player_api.h"
 #include "support/fake_scheduler.h"
 #include "support/fake_secret_store.h"
 #include "support/temp_app_root.h"
@@ -192,6 +196,43 @@ TEST_F(RemoteServiceTest, SealedCommandsOfAnActiveSessionRunAndEachIsAcknowledge
     EXPECT_EQ(
         actions().mid(actions().lastIndexOf(QStringLiteral("poll"))),
         (QStringList{QStringLiteral("poll"), QStringLiteral("ack"), QStringLiteral("ack"), QStringLiteral("ack")}));
+}
+
+// Clearing the cache also forgets the whole film and series lists held for the access: the next use fetches them.
+TEST_F(RemoteServiceTest, ClearingTheCacheForgetsTheWholeFilmAndSeriesLists)
+{
+    test::FakePlayerApi api;
+    ASSERT_TRUE(api.start());
+    api.answer(QString(), R"({"user_info":{"auth":1,"status":"Active"}})");
+    api.answer(QStringLiteral("get_series"), R"([{"series_id":"7","name":"Serie 7"}])");
+    api.answer(QStringLiteral("get_vod_streams"), R"([{"stream_id":"5","name":"Film 5"}])");
+    AppSettings &aktuell = AppSettings::instance();
+    const QString host = aktuell.xtreamHost;
+    aktuell.xtreamHost = api.baseUrl();
+    aktuell.xtreamUsername = QStringLiteral("user");
+    aktuell.xtreamPassword = QStringLiteral("pw");
+    aktuell.revision.set(aktuell.revision.value() + 1);
+    AdressWahl::instance().uebernehmen({api.baseUrl()}, {});
+    const auto beideHolen = [] {
+        EXPECT_EQ(QCoro::waitFor(VodLibrary::instance().get()).value.size(), 1);
+        EXPECT_EQ(QCoro::waitFor(SeriesLibrary::instance().get()).value.size(), 1);
+    };
+    beideHolen();
+    beideHolen();
+    EXPECT_EQ(api.actions().count(QStringLiteral("get_vod_streams")), 1) << "held";
+    EXPECT_EQ(api.actions().count(QStringLiteral("get_series")), 1) << "held";
+
+    service.startCodeRotation();
+    maker.remoteAktiv = true;
+    maker.remoteBefehle = {versiegelt(5, R"({"cmd":"clear_cache"})")};
+    pollTick();
+    EXPECT_EQ(maker.remoteAcks, (QList<std::pair<qint64, bool>>{{5, true}}));
+    beideHolen();
+    EXPECT_EQ(api.actions().count(QStringLiteral("get_vod_streams")), 2);
+    EXPECT_EQ(api.actions().count(QStringLiteral("get_series")), 2);
+
+    aktuell.xtreamHost = host;
+    aktuell.revision.set(aktuell.revision.value() + 1);
 }
 
 TEST_F(RemoteServiceTest, WithoutAnActiveSessionNothingRunsAndTheEndButtonCancels)

@@ -10,7 +10,7 @@
 #include "core/utils/key_codes.h"
 #include "core/utils/method_channel.h"
 #include "core/utils/ok_tasten.h"
-#include "core/xtream/vod_library.h"
+#include "core/xtream/gesamtlisten.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -226,7 +226,7 @@ QCoro::Task<> Panik::loeschen()
         schrittVersuchen("Neu-Markierung", [] { return NewItemsTracker::instance().allesVergessen(); });
     co_await std::move(neu);
     QCoro::Task<bool> filme = schrittVersuchen("Filmliste", []() -> QCoro::Task<> {
-        VodLibrary::instance().refresh();
+        gesamtlistenVergessen();
         co_return;
     });
     const bool filmeVergessen = co_await std::move(filme);

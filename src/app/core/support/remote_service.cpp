@@ -14,7 +14,7 @@
 #include "core/utils/mask.h"
 #include "core/utils/scheduler.h"
 #include "core/utils/server_url.h"
-#include "core/xtream/vod_library.h"
+#include "core/xtream/gesamtlisten.h"
 
 #include <QCoro/QCoroFuture>
 #include <QPointer>
@@ -294,11 +294,11 @@ QCoro::Task<bool> RemoteService::ausfuehren(FernAnweisung anweisung)
     }
     if (anweisung.cmd == QLatin1String("clear_cache")) {
         BildCache::instance().clearLiveImages();
-        VodLibrary::instance().refresh();
+        gesamtlistenVergessen();
         co_return true;
     }
     if (anweisung.cmd == QLatin1String("reload_lists")) {
-        VodLibrary::instance().refresh();
+        gesamtlistenVergessen();
         m_settings.revision.set(m_settings.revision.value() + 1);
         co_return true;
     }
