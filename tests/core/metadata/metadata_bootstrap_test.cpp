@@ -8,6 +8,7 @@
 #include "core/metadata/series_fsk_worker.h"
 #include "core/metadata/workload_gate.h"
 #include "core/xtream/adress_wahl.h"
+#include "core/xtream/series_library.h"
 #include "support/fake_player_api.h"
 #include "support/fake_scheduler.h"
 #include "support/fake_tmdb.h"
@@ -42,6 +43,7 @@ protected:
         s.xtreamUsername = QStringLiteral("user");
         s.xtreamPassword = QStringLiteral("pw");
         AdressWahl::instance().uebernehmen({api.baseUrl()}, {});
+        s.revision.set(s.revision.value() + 1); // no list of another test's provider is held
         api.answer(QString(), R"({"user_info":{"auth":1,"status":"Active"}})");
         api.answer(QStringLiteral("get_series"), R"([{"series_id":"77","name":"Serie 77"}])");
         api.answer(QStringLiteral("get_vod_streams"), R"([{"stream_id":"5","name":"Film 5","tmdb":"5"}])");
@@ -65,6 +67,7 @@ protected:
         s.tmdbApiKey = m_schluessel;
         s.metadatenAutomatik = m_automatik;
         s.xtreamHost = m_host;
+        s.revision.set(s.revision.value() + 1);
         TmdbConfig::setCurrent(m_config);
     }
 
@@ -117,6 +120,17 @@ TEST_F(MetadataBootstrapTest, StartsOnceAfterThreeSecondsWithTheSeriesTheFilmsOn
 
     QCoro::waitFor(start.start());
     EXPECT_EQ(api.actions().count(QStringLiteral("get_series")), 1) << "only the first call starts";
+}
+
+// The series pass takes the series list the lists of the access already hold instead of asking the provider again.
+TEST_F(MetadataBootstrapTest, TheSeriesPassUsesTheHeldSeriesListOfTheAccess)
+{
+    ASSERT_TRUE(QCoro::waitFor(SeriesLibrary::instance().get()).ok());
+    MetadataBootstrap start(&scheduler, &bremse);
+    QCoro::Task<> laeuft = start.start();
+    ASSERT_TRUE(bis([&] { return fertig(serien); }));
+    EXPECT_EQ(fsk.seriesFsk(77), 12);
+    EXPECT_EQ(api.actions().count(QStringLiteral("get_series")), 1);
 }
 
 TEST_F(MetadataBootstrapTest, TheFilmCollectorWaitsForAProviderPauseTheSeriesOneForAKey)

@@ -10,8 +10,8 @@
 #include "core/utils/scheduler.h"
 #include "core/xtream/account_status.h"
 #include "core/xtream/release_date_cache.h"
+#include "core/xtream/series_library.h"
 #include "core/xtream/vod_library.h"
-#include "core/xtream/xtream_client.h"
 
 namespace tolvek {
 
@@ -36,8 +36,7 @@ QCoro::Task<> MetadataBootstrap::serienFreigaben()
     const bool gebremst = co_await m_bremse->pausiertPruefen(BremsSpur::tmdb);
     if (gebremst)
         co_return;
-    const XtreamClient client(AppSettings::instance().xtreamConfig());
-    const ProviderResult<QList<SeriesItem>> serien = co_await client.getSeries();
+    const ProviderResult<QList<SeriesItem>> serien = co_await SeriesLibrary::instance().get();
     if (serien.ok())
         co_await SeriesFskWorker::instance().ensureStarted(serien.value);
 }
