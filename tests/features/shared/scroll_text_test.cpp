@@ -4,6 +4,7 @@
 #include "features/shared/scroll_text.h"
 #include "support/screen_harness.h"
 
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -133,6 +134,32 @@ TEST_F(ScrollTextTest, AHeldKeyScrollsStepByStepToTheEnd)
     }
     EXPECT_EQ(position(), ende());
     EXPECT_EQ(schritte, (ende() + 159) / 160);
+}
+
+// A card that paints its own colour, as dialogs do, instead of its palette's.
+class Karte : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    static QColor farbe() { return QColor(0x33, 0x66, 0x99); }
+
+protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), farbe()); }
+};
+
+TEST(ScrollTextBild, TheTextLiesOnTheCardItIsPlacedOn)
+{
+    ScreenHarness h;
+    auto *karte = new Karte;
+    auto *layout = new QVBoxLayout(karte);
+    auto *text = new ScrollText(QStringLiteral("Kurz"), 200, karte);
+    text->setFixedWidth(400);
+    layout->addWidget(text);
+    h.show(karte);
+    h.waitForFrames();
+    const QImage bild = karte->grab().toImage();
+    const QPoint rechts = text->mapTo(karte, QPoint(text->width() - 40, text->height() / 2));
+    EXPECT_EQ(bild.pixelColor(rechts), Karte::farbe()) << "no band of the window's colour behind the text";
 }
 
 } // namespace

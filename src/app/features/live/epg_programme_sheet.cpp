@@ -56,6 +56,9 @@ EpgProgrammeSheet::EpgProgrammeSheet(QWidget *requester, const QString &channelN
         QLabel *text = textLabel(*entry.description, QStringLiteral("epg-programme-text"), TextStyle::body, scroll);
         text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         scroll->setWidget(text);
+        // A scroll area fills its view and content with the window's colour; the text lies on the sheet's own.
+        scroll->viewport()->setAutoFillBackground(false);
+        text->setAutoFillBackground(false);
         text->setFixedWidth(kSheetWidth - 12);
         scroll->setMaximumHeight(std::min(kDescriptionHeight, text->heightForWidth(kSheetWidth - 12) + 2));
         inhalt()->addWidget(scroll);

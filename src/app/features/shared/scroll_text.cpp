@@ -43,6 +43,9 @@ ScrollText::ScrollText(const QString &text, qreal maxHoehe, QWidget *parent)
     m_label->setContentsMargins(0, 0, kDaumenRaum, 0);
     m_label->setTextFormat(Qt::PlainText);
     m_bereich->setWidget(m_label);
+    // A scroll area fills its view and content with the window's colour; the text lies on whatever card holds it.
+    m_bereich->viewport()->setAutoFillBackground(false);
+    m_label->setAutoFillBackground(false);
     m_bereich->setWidgetResizable(true);
     m_bereich->setFrameShape(QFrame::NoFrame);
     m_bereich->setFocusPolicy(Qt::NoFocus);
