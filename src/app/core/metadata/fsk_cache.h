@@ -37,10 +37,13 @@ public:
     void putSeries(qint64 seriesId, std::optional<int> age);
     /// Writes all ratings, off the interface thread.
     QCoro::Task<> save();
+    /// A copy of the stored values, for a worker thread.
+    CacheEntries<QString, int> kopie() const { return m_ratings; }
 
-private:
     static QString movieKey(qint64 streamId) { return QStringLiteral("m%1").arg(streamId); }
     static QString seriesKey(qint64 seriesId) { return QStringLiteral("s%1").arg(seriesId); }
+
+private:
     std::optional<int> rated(const QString &key) const
     {
         const std::optional<int> value = lookup(key);

@@ -31,6 +31,8 @@ public:
     void put(qint64 streamId, std::optional<QString> genre);
     /// Writes all genres, off the interface thread, when something changed since the last save.
     QCoro::Task<> save();
+    /// A copy of the stored genres, for a worker thread.
+    CacheEntries<qint64, QString> kopie() const { return m_genres; }
 
 private:
     CacheEntries<qint64, QString> m_genres;

@@ -36,6 +36,8 @@ public:
     void put(qint64 streamId, std::optional<QDate> date) override;
     /// Writes all dates, off the interface thread.
     QCoro::Task<> save();
+    /// A copy of the stored dates, for a worker thread.
+    CacheEntries<qint64, QString> kopie() const { return m_dates; }
 
 private:
     CacheEntries<qint64, QString> m_dates;

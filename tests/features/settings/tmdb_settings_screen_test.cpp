@@ -1,0 +1,351 @@
+#include "core/config/app_settings.h"
+#include "core/metadata/anbieter_bremse.h"
+#include "core/metadata/fsk_cache.h"
+#include "core/metadata/genre_cache.h"
+#include "core/metadata/release_date_worker.h"
+#include "core/metadata/series_fsk_worker.h"
+#include "core/metadata/workload_gate.h"
+#include "core/xtream/series_library.h"
+#include "core/xtream/vod_library.h"
+#include "features/settings/tmdb_sammel_bereich.h"
+#include "features/settings/tmdb_settings_screen.h"
+#include "features/support/tastatur_tippen.h"
+#include "root/messenger.h"
+#include "root/navigator.h"
+#include "support/app_root.h"
+#include "support/fake_player_api.h"
+#include "support/fake_tmdb.h"
+#include "support/screen_harness.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace tolvek;
+using namespace tolvek::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The key page over a plain first page, with collectors of its own on the harness's fake time and a loopback
+// provider and film-metadata service.
+class TmdbSettingsTest : public ::testing::Test
+{
+public:
+    TmdbSettingsTest() { einrichten(); }
+    explicit TmdbSettingsTest(ScreenHarness::Tv tv) : h(tv) { einrichten(); }
+    ~TmdbSettingsTest() override
+    {
+        h.waitForFrames();
+        Messenger::instance().schliessen();
+        Seam<ReleaseDateWorker>::install(nullptr);
+        Seam<SeriesFskWorker>::install(nullptr);
+        Seam<WorkloadGate>::install(nullptr);
+        Seam<FskCache>::install(nullptr);
+        Seam<GenreCache>::install(nullptr);
+        TmdbConfig::setCurrent(m_config);
+        AppSettings &e = AppSettings::instance();
+        e.tmdbApiKey = m_schluessel;
+        e.playlists = m_playlists;
+        e.activePlaylistId = m_aktiv;
+    }
+
+    void einrichten()
+    {
+        const bool tv = AppSettings::instance().tvMode;
+        QCoro::waitFor(AppSettings::instance().load());
+        AppSettings &e = AppSettings::instance();
+        e.tvMode = tv;
+        m_schluessel = e.tmdbApiKey;
+        m_playlists = e.playlists;
+        m_aktiv = e.activePlaylistId;
+        e.tmdbApiKey = QString();
+        m_config = TmdbConfig::current();
+        EXPECT_TRUE(tmdb.start());
+        TmdbConfig::setCurrent(tmdb.config());
+        Seam<ReleaseDateWorker>::install(&filme);
+        Seam<SeriesFskWorker>::install(&serien);
+        Seam<WorkloadGate>::install(&gate);
+        Seam<FskCache>::install(&fsk);
+        Seam<GenreCache>::install(&genres);
+        QCoro::waitFor(bremse.init());
+        EXPECT_TRUE(api.start());
+        api.answer(QString(), R"({"user_info":{"auth":1}})");
+        api.answer(u"get_vod_categories"_s, R"([{"category_id":"1","category_name":"Kino"}])");
+        api.answer(u"get_vod_streams"_s, R"([{"stream_id":"901","name":"Film 901","category_id":"1"},)"
+                                         R"({"stream_id":"902","name":"Film 902"},)"
+                                         R"({"stream_id":"903","name":"Film 903"},)"
+                                         R"({"stream_id":"904","name":"Film 904"}])");
+        api.answer(u"get_series"_s, R"([{"series_id":"77","name":"Serie 77"}])");
+        tmdb.answer("/search/movie", R"({"results":[]})");
+        tmdb.answer("/search/tv", R"({"results":[]})");
+        showAppRoot(h, [](QWidget *parent) { return new QWidget(parent); });
+    }
+    void linie(bool versiegelt = false)
+    {
+        AccessOptions optionen;
+        optionen.hidden = versiegelt;
+        QCoro::waitFor(AppSettings::instance().saveAccess(api.baseUrl(), u"pw"_s, u"anna"_s, std::move(optionen)));
+        VodLibrary::instance().refresh();
+        SeriesLibrary::instance().refresh();
+    }
+    void oeffnen()
+    {
+        Navigator::instance().push([](QWidget *parent) { return new TmdbSettingsScreen(parent); });
+        h.waitForFrames();
+        ASSERT_NE(seite(), nullptr);
+    }
+    TmdbSettingsScreen *seite() { return qobject_cast<TmdbSettingsScreen *>(Navigator::instance().top()); }
+    template <class T = QWidget> T *teil(const QString &name)
+    {
+        for (T *w : Navigator::instance().top()->findChildren<T *>(name)) {
+            if (w->isVisible())
+                return w;
+        }
+        return nullptr;
+    }
+    QString text(const QString &name)
+    {
+        auto *l = teil<QLabel>(name);
+        return l ? l->text() : QString();
+    }
+    QLineEdit *feld() { return teil(u"tmdb-schluessel"_s)->parentWidget()->findChild<QLineEdit *>(); }
+    void klick(const QString &name)
+    {
+        auto *knopf = teil<QPushButton>(name);
+        ASSERT_NE(knopf, nullptr) << name.toStdString();
+        knopf->click();
+        h.waitForFrames();
+    }
+    QString meldung()
+    {
+        const QString gezeigt = Messenger::instance().sichtbarerText();
+        Messenger::instance().schliessen();
+        return gezeigt;
+    }
+    QPushButton *dialogKnopf(const QString &name)
+    {
+        for (auto *knopf : h.window()->findChildren<QPushButton *>(name))
+            if (knopf->isVisible())
+                return knopf;
+        return nullptr;
+    }
+    /// Moves the fake time on until `bis` holds.
+    bool treiben(const std::function<bool()> &bis)
+    {
+        for (int i = 0; i < 400 && !bis(); ++i) {
+            QTest::qWait(5);
+            h.advanceMs(300);
+        }
+        return bis();
+    }
+
+    ScreenHarness h;
+    FakePlayerApi api;
+    FakeTmdb tmdb;
+    WorkloadGate gate{&h.scheduler()};
+    AnbieterBremse bremse{&h.scheduler().clock};
+    FskCache fsk;
+    GenreCache genres;
+    ReleaseDateWorker filme{{&h.scheduler(), &h.scheduler().clock, &bremse}};
+    SeriesFskWorker serien{{&h.scheduler(), &h.scheduler().clock, &bremse}};
+
+private:
+    SealedValue m_schluessel;
+    QList<PlaylistEintrag> m_playlists;
+    QString m_aktiv;
+    TmdbConfig m_config;
+};
+
+class TmdbSettingsScreenTest : public TmdbSettingsTest
+{};
+
+// Blanks, the placeholder and a key pasted with blanks: only the last is stored, trimmed, and the page turns active;
+// Deactivate empties field and key and takes the collect section away.
+TEST_F(TmdbSettingsScreenTest, AKeyIsStoredTrimmedAndDeactivatingRemovesIt)
+{
+    linie();
+    oeffnen();
+    EXPECT_EQ(text(u"tmdb-chip-text"_s), "Not active");
+    EXPECT_EQ(teil<QPushButton>(u"tmdb-anwenden"_s)->text(), "Activate");
+    EXPECT_EQ(teil(u"tmdb-entfernen"_s), nullptr);
+    EXPECT_EQ(teil(u"tmdb-sammeln"_s), nullptr);
+    EXPECT_EQ(teil<QLabel>(u"tmdb-anmeldeseite"_s)->text(), "https://www.themoviedb.org/signup");
+    EXPECT_EQ(feld()->echoMode(), QLineEdit::Password);
+
+    for (const QString &abgelehnt : {u"   "_s, u" HIER_TMDB_KEY_EINTRAGEN "_s}) {
+        feld()->setText(abgelehnt);
+        klick(u"tmdb-anwenden"_s);
+        EXPECT_EQ(meldung(), "Please paste a key first.");
+        EXPECT_FALSE(AppSettings::instance().tmdbKeyConfigured());
+        EXPECT_TRUE(AppSettings::instance().tmdbApiKey.isEmpty());
+    }
+
+    feld()->setText(u"  abc123  "_s);
+    klick(u"tmdb-anwenden"_s);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return text(u"tmdb-chip-text"_s) == "Active"; }, 5000));
+    h.waitForFrames();
+    EXPECT_EQ(AppSettings::instance().tmdbApiKey.text(), "abc123");
+    EXPECT_EQ(meldung(), "TMDB add-on active — cast and age-rating analysis are starting in the background.");
+    EXPECT_EQ(teil<QPushButton>(u"tmdb-anwenden"_s)->text(), "Update key");
+    ASSERT_NE(teil<QPushButton>(u"tmdb-entfernen"_s), nullptr);
+    EXPECT_EQ(teil<QPushButton>(u"tmdb-entfernen"_s)->text(), "Deactivate");
+    EXPECT_NE(teil(u"tmdb-sammeln-start"_s), nullptr);
+    // The key is not tried against the service.
+    EXPECT_TRUE(tmdb.apiRequests().isEmpty());
+
+    klick(u"tmdb-entfernen"_s);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return text(u"tmdb-chip-text"_s) == "Not active"; }, 5000));
+    h.waitForFrames();
+    EXPECT_TRUE(AppSettings::instance().tmdbApiKey.isEmpty());
+    EXPECT_EQ(feld()->text(), "");
+    EXPECT_EQ(teil(u"tmdb-entfernen"_s), nullptr);
+    EXPECT_EQ(teil(u"tmdb-sammeln"_s), nullptr);
+    EXPECT_EQ(meldung(), "");
+}
+
+// On a sealed line a stored key is the provider's: a locked row instead of field and buttons. Without a key the
+// field is there as usual.
+TEST_F(TmdbSettingsScreenTest, ASealedLineShowsTheLockRowOnlyWithAKey)
+{
+    linie(true);
+    oeffnen();
+    EXPECT_EQ(teil(u"tmdb-vom-anbieter"_s), nullptr);
+    EXPECT_NE(teil(u"tmdb-schluessel"_s), nullptr);
+    Navigator::instance().pop();
+    h.waitForFrames();
+
+    AppSettings::instance().tmdbApiKey = u"vom-anbieter"_s;
+    oeffnen();
+    EXPECT_EQ(text(u"tmdb-vom-anbieter-text"_s), "Your provider has stored the TMDB key.");
+    EXPECT_EQ(teil(u"tmdb-schluessel"_s), nullptr);
+    EXPECT_EQ(teil(u"tmdb-anwenden"_s), nullptr);
+    EXPECT_EQ(teil(u"tmdb-entfernen"_s), nullptr);
+    for (QLineEdit *f : seite()->findChildren<QLineEdit *>())
+        EXPECT_NE(f->text(), "vom-anbieter");
+    EXPECT_NE(teil(u"tmdb-sammeln-start"_s), nullptr);
+}
+
+// The section shows a pass that runs anywhere: its bar (moving without a value while the total is 0), its count
+// and Stop in place of the fetch button.
+TEST_F(TmdbSettingsScreenTest, TheCollectSectionFollowsTheFilmCollector)
+{
+    linie();
+    AppSettings::instance().tmdbApiKey = tmdb.key();
+    oeffnen();
+    filme.progress().set(ReleaseWorkerProgress{0, 0, true});
+    EXPECT_EQ(teil(u"tmdb-sammeln-start"_s), nullptr);
+    EXPECT_EQ(teil<QProgressBar>(u"tmdb-sammeln-balken"_s)->maximum(), 0);
+    filme.progress().set(ReleaseWorkerProgress{30, 120, true});
+    EXPECT_EQ(teil<QProgressBar>(u"tmdb-sammeln-balken"_s)->maximum(), 120);
+    EXPECT_EQ(teil<QProgressBar>(u"tmdb-sammeln-balken"_s)->value(), 30);
+    EXPECT_EQ(text(u"tmdb-sammeln-zaehler"_s), "30 of 120");
+    EXPECT_EQ(teil<QPushButton>(u"tmdb-sammeln-stop"_s)->text(), "Stop");
+    h.savePicture(u"tmdb_settings"_s);
+    filme.progress().set(ReleaseWorkerProgress{120, 120, false});
+    EXPECT_TRUE(teil<QPushButton>(u"tmdb-sammeln-start"_s)->isEnabled());
+    EXPECT_EQ(teil(u"tmdb-sammeln-stop"_s), nullptr);
+}
+
+class TmdbSammelnTest : public TmdbSettingsTest
+{
+public:
+    TmdbSammelnTest()
+    {
+        linie();
+        AppSettings::instance().tmdbApiKey = tmdb.key();
+        oeffnen();
+    }
+    /// Fetch, then "Start now" in the dialog.
+    void starten()
+    {
+        klick(u"tmdb-sammeln-start"_s);
+        QPushButton *jetzt = dialogKnopf(u"tmdb-sammeln-jetzt"_s);
+        ASSERT_NE(jetzt, nullptr);
+        EXPECT_TRUE(jetzt->hasFocus());
+        jetzt->click();
+        h.waitForFrames();
+    }
+    bool filmPassLaeuft() { return filme.progress().value() && filme.progress().value()->running; }
+};
+
+// Cancel starts nothing; "Start now" runs the film pass over every film, then the series pass, and the button
+// comes back.
+TEST_F(TmdbSammelnTest, AFullCollectionRunsFilmsThenSeries)
+{
+    klick(u"tmdb-sammeln-start"_s);
+    dialogKnopf(u"tmdb-sammeln-abbrechen"_s)->click();
+    h.waitForFrames();
+    EXPECT_FALSE(seite()->findChild<TmdbSammelBereich *>()->laeuft());
+    EXPECT_FALSE(api.actions().contains(u"get_vod_streams"_s));
+
+    starten();
+    EXPECT_TRUE(seite()->findChild<TmdbSammelBereich *>()->laeuft());
+    ASSERT_TRUE(treiben([this] { return !seite()->findChild<TmdbSammelBereich *>()->laeuft(); }));
+    EXPECT_EQ(filme.progress().value(), (ReleaseWorkerProgress{4, 4, false}));
+    EXPECT_EQ(serien.progress().value(), (ReleaseWorkerProgress{1, 1, false}));
+    EXPECT_TRUE(api.actions().contains(u"get_vod_categories"_s));
+    EXPECT_TRUE(teil<QPushButton>(u"tmdb-sammeln-start"_s)->isEnabled());
+}
+
+// Stop ends the film pass early and the fetch button shows again; a page closed during the film pass lets that pass
+// end but starts no series pass.
+TEST_F(TmdbSammelnTest, StopAndClosingEndTheCollectionEarly)
+{
+    starten();
+    ASSERT_TRUE(treiben([this] { return filmPassLaeuft(); }));
+    klick(u"tmdb-sammeln-stop"_s);
+    ASSERT_TRUE(treiben([this] { return !filmPassLaeuft(); }));
+    EXPECT_LT(filme.progress().value()->done, 4);
+    ASSERT_TRUE(treiben([this] { return !seite()->findChild<TmdbSammelBereich *>()->laeuft(); }));
+    EXPECT_NE(teil(u"tmdb-sammeln-start"_s), nullptr);
+
+    serien.progress().set(std::nullopt);
+    const qsizetype serienVorher = api.actions().count(u"get_series"_s);
+    starten();
+    ASSERT_TRUE(treiben([this] { return filmPassLaeuft(); }));
+    Navigator::instance().pop();
+    h.waitForFrames();
+    ASSERT_TRUE(treiben([this] { return !filme.laeuft(); }));
+    // The films the stopped pass looked up are done already.
+    EXPECT_EQ(filme.progress().value()->done, filme.progress().value()->total);
+    for (int i = 0; i < 10; ++i)
+        h.advanceMs(300);
+    EXPECT_EQ(serien.progress().value(), std::nullopt);
+    EXPECT_EQ(api.actions().count(u"get_series"_s), serienVorher);
+}
+
+class TmdbSettingsTvTest : public TmdbSettingsTest
+{
+public:
+    TmdbSettingsTvTest() : TmdbSettingsTest(ScreenHarness::kTv) {}
+};
+
+// On the television the remote opens the keyboard on the key field; its OK stores the key at once.
+TEST_F(TmdbSettingsTvTest, TheKeyboardsOkActivatesTheKey)
+{
+    linie();
+    oeffnen();
+    EXPECT_EQ(h.focusLabel(), "tmdb-schluessel");
+    h.press(Qt::Key_Select);
+    h.waitForFrames();
+    ASSERT_TRUE(tastaturTippen(h, u"k3y 42"_s));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return text(u"tmdb-chip-text"_s) == "Active"; }, 5000));
+    h.waitForFrames();
+    EXPECT_EQ(AppSettings::instance().tmdbApiKey.text(), "k3y 42");
+    Messenger::instance().schliessen();
+    filme.progress().set(ReleaseWorkerProgress{30, 120, true});
+    h.waitForFrames();
+    for (int i = 0; i < 10 && h.focusLabel() != "tmdb-sammeln-stop"; ++i)
+        h.press(Qt::Key_Down);
+    EXPECT_EQ(h.focusLabel(), "tmdb-sammeln-stop");
+    h.savePicture(u"tmdb_settings_tv"_s);
+    h.press(Qt::Key_Up);
+    EXPECT_EQ(h.focusLabel(), "tmdb-anwenden");
+}
+
+} // namespace
