@@ -40,5 +40,8 @@ inline constexpr MaterialSymbol kSymbolInfo = MaterialSymbol(0xe88e);
 // The report form's send button and its thank-you view.
 inline constexpr MaterialSymbol kSymbolBerichtSenden = MaterialSymbol(0xe163);
 inline constexpr MaterialSymbol kSymbolBerichtAngekommen = MaterialSymbol(0xe86c);
+// The help pages' notes and their empty view.
+inline constexpr MaterialSymbol kSymbolLightbulb = MaterialSymbol(0xe0f0);
+inline constexpr MaterialSymbol kSymbolMenuBook = MaterialSymbol(0xea19);
 
 } // namespace tolvek
