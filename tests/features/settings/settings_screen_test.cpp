@@ -194,7 +194,7 @@ TEST_F(SettingsScreenTest, AnAdultSeesEveryRowWithItsLineAndTheRecordingsRowFirs
     AppSettings::instance().radio = true;
     runterBis(u"settings-hilfe"_s);
     h.press(Qt::Key_Select);
-    EXPECT_EQ(oben(), "platzhalter-hilfe");
+    EXPECT_EQ(oben(), "hilfe");
     EXPECT_EQ(qobject_cast<SettingsPage *>(Navigator::instance().top())->title(), "Help");
     h.press(Qt::Key_Escape);
     h.waitForFrames();

@@ -8,6 +8,7 @@
 #include "features/settings/gruppe_support_screen.h"
 #include "features/settings/gruppe_wiedergabe_screen.h"
 #include "features/settings/gruppe_zugaenge_screen.h"
+#include "features/settings/hilfe_screen.h"
 #include "features/settings/recordings_settings_screen.h"
 #include "features/settings/report_screen.h"
 #include "features/settings/settings_page.h"
@@ -78,6 +79,8 @@ Navigator::Route settingsZielRoute(SettingsZiel ziel, const QString &titel)
         return [](QWidget *parent) { return new RecordingsSettingsScreen(parent); };
     case SettingsZiel::extras:
         return [](QWidget *parent) { return new ExtraInhalteScreen(parent); };
+    case SettingsZiel::hilfe:
+        return [](QWidget *parent) { return new HilfeScreen(parent); };
     case SettingsZiel::wiedergabe:
         return [](QWidget *parent) { return new GruppeWiedergabeScreen(parent); };
     case SettingsZiel::zugaenge:
