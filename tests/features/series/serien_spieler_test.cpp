@@ -260,4 +260,38 @@ TEST_F(SerienSpielerTest, LeavingSavesAboveThirtySecondsAndSaysWhyNotBelow)
     EXPECT_EQ(gelesen.episodeProgressFor(11)->pos, 604'000);
 }
 
+TEST_F(SerienSpielerTest, AFailedSetUpGivesTheEnginesReasonMaskedNeverThePlayersStateText)
+{
+    const struct
+    {
+        const char *fall;
+        std::function<void(FakePlayerController &)> einrichten;
+        QString grund;
+    } faelle[] = {
+        // The engine says why on its error stream; right after the set-up the page keeps what the player says.
+        {"no engine", [](FakePlayerController &p) { p.ohneEngine = u"libmpv fehlt"_s; }, u"libmpv fehlt"_s},
+        {"init fails",
+         [](FakePlayerController &p) { p.fehler[u"init"_s] = u"init: rtsp://anna:geheim@127.0.0.1/x gescheitert"_s; },
+         u"init: rtsp://***:***@127.0.0.1/x gescheitert"_s},
+    };
+    for (const auto &f : faelle) {
+        SCOPED_TRACE(f.fall);
+        SerienSpielerUmgebung u;
+        u.controller = [&f] {
+            auto player = std::make_unique<FakePlayerController>(false);
+            f.einrichten(*player);
+            return player;
+        };
+        u.clock = &scheduler.clock;
+        u.adressWahl = &wahl;
+        SerienSpieler s(
+            SeriesItem(SeriesItem::Fields{}), XtreamConfig{}, [] { return SeriesDetails{}; }, scheduler, std::move(u));
+        EXPECT_FALSE(QCoro::waitFor(s.einrichten()));
+        EXPECT_FALSE(s.fehler().value_or(QString()).contains(u"PlayerController"_s))
+            << s.fehler().value_or(QString()).toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return s.fehler().has_value(); }));
+        EXPECT_EQ(*s.fehler(), f.grund);
+    }
+}
+
 } // namespace

@@ -3,21 +3,12 @@
 #include "core/config/app_settings.h"
 #include "core/config/app_texte.h"
 #include "core/diagnostics/crash_log.h"
-#include "core/playback/adress_probe.h"
-#include "core/playback/adress_pruefung.h"
-#include "core/playback/buffer_tuner.h"
-#include "player/wiedergabe_hilfen.h"
 #include "core/profiles/profile_manager.h"
-#include "core/utils/clock.h"
 #include "core/utils/detached_task.h"
-#include "core/utils/mask.h"
-#include "core/utils/scheduler.h"
-#include "core/xtream/adress_wahl.h"
 #include "l10n/app_localizations.h"
 #include "player/player_controller.h"
 #include "root/messenger.h"
 
-#include <QCoro/QCoroFuture>
 #include <QPointer>
 
 namespace tolvek {
@@ -26,14 +17,6 @@ using std::chrono::milliseconds;
 
 namespace {
 
-QCoro::Task<> anhalten(std::shared_ptr<PlayerController> player)
-{
-    try {
-        co_await player->stop();
-    } catch (const std::exception &) {
-    }
-}
-
 qint64 sekunden(milliseconds d)
 {
     return std::chrono::duration_cast<std::chrono::seconds>(d).count();
@@ -41,39 +24,24 @@ qint64 sekunden(milliseconds d)
 
 } // namespace
 
-SerienSpieler::SerienSpieler(SeriesItem series, XtreamConfig zugang, std::function<SeriesDetails()> details,
+SerienSpieler::SerienSpieler(SeriesItem series, const XtreamConfig &zugang, std::function<SeriesDetails()> details,
                              Scheduler &scheduler, SerienSpielerUmgebung umgebung, QObject *parent)
-    : QObject(parent), m_series(std::move(series)), m_details(std::move(details)), m_scheduler(scheduler),
-      m_umgebung(std::move(umgebung)), m_clock(m_umgebung.clock ? *m_umgebung.clock : Clock::system()),
-      m_adressWahl(m_umgebung.adressWahl ? *m_umgebung.adressWahl : AdressWahl::instance()), m_waechter(scheduler, this)
-{
-    if (!m_umgebung.frageAdresse) {
-        Scheduler *uhr = &m_scheduler;
-        m_umgebung.frageAdresse = [zugang, uhr] { return frageAdresse(zugang, *uhr); };
-    }
-    m_adressPruefung = new AdressPruefung(m_adressWahl, m_umgebung.frageAdresse, m_clock, this);
-}
+    : PlaybackCore(zugang, true, scheduler, std::move(umgebung), parent), m_series(std::move(series)),
+      m_details(std::move(details))
+{}
 
 SerienSpieler::~SerienSpieler()
 {
-    m_waechter.cancel();
-    if (m_folge) {
-        const QString stand =
-            QStringLiteral("%1 bei %2s von %3s").arg(kennung()).arg(sekunden(m_position)).arg(sekunden(m_dauer));
-        if (m_dauer > milliseconds(0) && m_position > kMindestStelle) {
-            startDetached(ProfileManager::instance().saveEpisodeProgress(m_series.seriesId(), *m_folge, m_position,
-                                                                         m_dauer, m_series.title(), m_series.year()));
-            CrashLog::note(QStringLiteral("FORTSCHRITT gespeichert beim Verlassen: ") + stand);
-        } else {
-            CrashLog::note(QStringLiteral("FORTSCHRITT NICHT gespeichert: ") + stand +
-                           QStringLiteral(" (unter der Schwelle von 30 s oder ohne Laufzeit)"));
-        }
-    }
-    if (m_tuner)
-        m_tuner->dispose();
-    if (m_controller) {
-        m_controller->disconnect(this);
-        startDetached(controllerEntsorgen(m_controller));
+    if (!m_folge)
+        return;
+    const QString stand =
+        QStringLiteral("%1 bei %2s von %3s").arg(kennung()).arg(sekunden(position())).arg(sekunden(dauer()));
+    if (stelleLohnt()) {
+        stelleSichern(position());
+        CrashLog::note(QStringLiteral("FORTSCHRITT gespeichert beim Verlassen: ") + stand);
+    } else {
+        CrashLog::note(QStringLiteral("FORTSCHRITT NICHT gespeichert: ") + stand +
+                       QStringLiteral(" (unter der Schwelle von 30 s oder ohne Laufzeit)"));
     }
 }
 
@@ -82,64 +50,52 @@ QString SerienSpieler::kennung() const
     return m_folge ? QStringLiteral("S%1E%2").arg(m_folge->season()).arg(m_folge->episodeNumber()) : QString();
 }
 
-PlayerController &SerienSpieler::spieler()
+QString SerienSpieler::titel() const
 {
-    if (!m_controller) {
-        m_controller = m_umgebung.controller ? m_umgebung.controller() : PlayerController::fuerFilm();
-        QPointer<PlayerController> player(m_controller.get());
-        auto setter = [player](int seconds) { return pufferSetzen(player, seconds); };
-        m_tuner = std::make_unique<BufferTuner>(setter, false, &m_clock, &m_scheduler);
-    }
-    return *m_controller;
+    return m_folge ? m_folge->title() : QString();
 }
 
-QWidget *SerienSpieler::buildVideo()
+PlaybackCore::Dauer SerienSpieler::ersatzStelle() const
 {
-    return m_controller ? m_controller->buildVideo(false) : nullptr;
+    return wechselStelle(stromLief(), position(), oeffnungsStart());
 }
 
-void SerienSpieler::setVollbild(bool an)
+void SerienSpieler::stelleSichern(Dauer stelle)
 {
-    if (std::exchange(m_vollbild, an) != an)
-        emit geaendert();
+    startDetached(ProfileManager::instance().saveEpisodeProgress(m_series.seriesId(), *m_folge, stelle, dauer(),
+                                                                 m_series.title(), m_series.year()));
 }
 
-void SerienSpieler::seek(Dauer stelle)
+std::optional<QString> SerienSpieler::fehler() const
 {
-    if (m_controller)
-        startDetached(springen(m_controller, stelle));
+    if (fehlerText())
+        return fehlerText();
+    const std::optional<Stillstand> grund = stillstandsGrund();
+    if (!grund)
+        return std::nullopt;
+    const L t = AppTexte::texte();
+    return *grund == Stillstand::bildNichtAbspielbar ? t.pdBildNichtAbspielbar() : t.pdStartStall();
+}
+
+void SerienSpieler::spielBegonnen()
+{
+    if (!std::exchange(m_erstesSpielen, true))
+        emit erstesSpielen();
+}
+
+void SerienSpieler::zuEnde()
+{
+    startDetached(finishEpisode());
 }
 
 QCoro::Task<bool> SerienSpieler::einrichten()
 {
-    QPointer<SerienSpieler> self(this);
-    // Subscribed before `init`: a player without an engine says why on its error stream.
-    PlayerController *c = &spieler();
-    connect(c, &PlayerController::playingChanged, this, &SerienSpieler::onPlaying);
-    connect(c, &PlayerController::bufferingChanged, this, &SerienSpieler::onBuffering);
-    connect(c, &PlayerController::error, this, [this](const QString &text) { startDetached(onError(text)); });
-    connect(c, &PlayerController::durationChanged, this, &SerienSpieler::onDuration);
-    connect(c, &PlayerController::positionChanged, this, &SerienSpieler::onPosition);
-    connect(c, &PlayerController::completed, this, [this](bool fertig) {
-        if (fertig && m_folge)
-            startDetached(finishEpisode());
-    });
-    try {
-        co_await c->init();
-        if (!self)
-            co_return false;
-        co_await c->setVolume(AppSettings::instance().playerVolume);
-    } catch (const std::exception &e) {
-        if (self && !m_fehler)
-            m_fehler = maskiereZugangsdaten(QString::fromUtf8(e.what()));
-        co_return false;
-    }
-    co_return !self.isNull();
+    QCoro::Task<bool> einrichtung = playerEinrichten();
+    co_return co_await std::move(einrichtung);
 }
 
 QCoro::Task<> SerienSpieler::spielen(Episode folge)
 {
-    QPointer<SerienSpieler> self(this);
     const ProfileManager &profile = ProfileManager::instance();
     std::optional<Dauer> gemerkt;
     if (const std::optional<MediaProgress> stand = profile.episodeProgressFor(folge.id()))
@@ -158,192 +114,35 @@ QCoro::Task<> SerienSpieler::spielen(Episode folge)
                  (startAt ? QString() : QStringLiteral(" (unter 30 s, Start von vorn)"));
     CrashLog::note(zeile);
 
-    m_startZiel = startAt;
-    m_direktZiel.reset();
-    m_zuletztGesichert = milliseconds(0);
+    startVorbereiten(startAt);
     m_abgeschlossen = m_weiter = m_abgelehnt = m_angeboten = false;
-    m_position = m_dauer = milliseconds(0);
     m_folge = folge;
-    m_fehler.reset();
-    m_vollbild = true;
     emit gestartet();
     emit geaendert();
-    if (m_tuner)
-        m_tuner->started();
-    QCoro::Task<> oeffnen = oeffne(folge.url(), startAt);
+    QCoro::Task<> oeffnen = startOeffnen(folge.url(), startAt);
     co_await std::move(oeffnen);
-    if (self && m_folge)
-        startWaechterScharf();
 }
 
-QCoro::Task<> SerienSpieler::oeffne(QString adresse, std::optional<Dauer> startAt)
+bool SerienSpieler::nachPosition()
 {
-    QPointer<SerienSpieler> self(this);
-    m_oeffnung.beginnen();
-    const int nr = m_oeffnung.nr();
-    m_adresse = m_adressWahl.aufAktuell(adresse);
-    m_stromLief = false;
-    m_oeffnungsStart = startAt;
-    std::optional<QString> fehler;
-    try {
-        co_await spieler().open(*m_adresse, {}, true, startAt);
-    } catch (const PlayerZustandsFehler &) {
-        // Closing the page ends a running open so; a player without an engine has said why already.
-    } catch (const std::exception &e) {
-        fehler = QString::fromUtf8(e.what());
-    }
-    if (!self || !fehler || !m_oeffnung.istAktuell(nr))
-        co_return;
-    // An address the player refuses stays refused: the reason at once, and no watchdog after it.
-    m_waechter.cancel();
-    fehlerZeigen(maskiereZugangsdaten(*fehler));
-}
-
-void SerienSpieler::onDuration(Dauer dauer)
-{
-    m_dauer = dauer;
-    if (dauer <= milliseconds(0))
-        return;
-    m_stromLief = true;
-    m_adressWahl.stromLaeuft(m_adresse.value_or(QString()));
-    if (!m_startZiel)
-        return;
-    const Dauer ziel = *std::exchange(m_startZiel, std::nullopt);
-    if (ziel < dauer)
-        m_direktZiel = ziel;
-    else if (m_controller)
-        startDetached(springen(m_controller, milliseconds(0))); // remembered at or past the end: from the start
-}
-
-void SerienSpieler::onPosition(Dauer position)
-{
-    m_position = position;
-    // Some streams ignore the start position: the first report tells.
-    if (const std::optional<Dauer> ziel = direktstartVerfehlt(std::exchange(m_direktZiel, std::nullopt), position);
-        ziel && m_controller)
-        startDetached(springen(m_controller, *ziel));
     maybeSaveProgress();
     if (!m_folge)
-        return;
+        return true;
     const bool zeigen = zeigeNaechsteFolge();
-    if (zeigen != m_angeboten) {
-        m_angeboten = zeigen;
-        emit geaendert();
-        if (zeigen)
-            emit naechsteFolgeErschienen();
-        return;
-    }
-    const qint64 jetzt = m_clock.monotonicMs();
-    if (m_leisteSichtbar && jetzt - m_letzteAnzeigeMs > kAnzeigeAbstandMs) {
-        m_letzteAnzeigeMs = jetzt;
-        emit geaendert();
-    }
-}
-
-void SerienSpieler::onPlaying(bool playing)
-{
-    m_playing = playing;
-    if (playing) {
-        m_fehler.reset();
-        if (!std::exchange(m_erstesSpielen, true))
-            emit erstesSpielen();
-    }
+    if (zeigen == m_angeboten)
+        return false;
+    m_angeboten = zeigen;
     emit geaendert();
-}
-
-void SerienSpieler::onBuffering(bool buffering)
-{
-    if (buffering && m_tuner)
-        m_tuner->stalled();
-    m_buffering = buffering;
-    emit geaendert();
-}
-
-QCoro::Task<> SerienSpieler::onError(QString text)
-{
-    QPointer<SerienSpieler> self(this);
-    QCoro::Task<bool> wechsel = adressWechsel();
-    const bool gewechselt = co_await std::move(wechsel);
-    if (!self || gewechselt || istSchwarzbild(text))
-        co_return;
-    fehlerZeigen(text);
-}
-
-void SerienSpieler::fehlerZeigen(const QString &text)
-{
-    m_fehler = text;
-    m_buffering = false;
-    // The user may leave at once: what was watched so far is kept.
-    if (m_folge && m_dauer > milliseconds(0) && m_position > kMindestStelle)
-        startDetached(ProfileManager::instance().saveEpisodeProgress(m_series.seriesId(), *m_folge, m_position, m_dauer,
-                                                                     m_series.title(), m_series.year()));
-    emit geaendert();
-}
-
-QCoro::Task<bool> SerienSpieler::adressWechsel()
-{
-    if (!m_folge || !m_adresse)
-        co_return false;
-    const int nr = m_oeffnung.nr();
-    QPointer<SerienSpieler> self(this);
-    QCoro::Task<AdressPruefung::Ergebnis> pruefung = m_adressPruefung->belasten(*m_adresse, true, m_folge->title());
-    const AdressPruefung::Ergebnis ergebnis = co_await std::move(pruefung);
-    // Another opening came meanwhile: the failure was the old stream's.
-    if (!self || !m_oeffnung.istAktuell(nr))
-        co_return true;
-    if (!ergebnis.ersatz)
-        co_return false;
-    startDetached(aufErsatz(*ergebnis.ersatz, wechselStelle(m_stromLief, m_position, m_oeffnungsStart)));
-    co_return true;
-}
-
-QCoro::Task<> SerienSpieler::aufErsatz(QString ersatz, Dauer stelle)
-{
-    QPointer<SerienSpieler> self(this);
-    const std::shared_ptr<PlayerController> player = m_controller;
-    m_oeffnung.beginnen(); // late answers of the failed stream change nothing now
-    const int nr = m_oeffnung.nr();
-    QCoro::Task<> halt = anhalten(player);
-    co_await std::move(halt);
-    if (!self || !m_oeffnung.istAktuell(nr))
-        co_return;
-    m_buffering = true;
-    m_fehler.reset();
-    emit geaendert();
-    QCoro::Task<> oeffnen = oeffne(ersatz, stelle);
-    co_await std::move(oeffnen);
-    if (self && m_folge)
-        startWaechterScharf();
-}
-
-void SerienSpieler::startWaechterScharf()
-{
-    m_waechter.start(kStartWaechterMs, [this] {
-        if (!m_folge || m_position >= milliseconds(2'000) || m_dauer > milliseconds(0) || m_fehler)
-            return;
-        CrashLog::note(startWaechterZeile(m_folge->title(), kStartWaechterMs / 1000, true));
-        startDetached(stillstandMelden());
-    });
-}
-
-QCoro::Task<> SerienSpieler::stillstandMelden()
-{
-    QPointer<SerienSpieler> self(this);
-    const int nr = m_oeffnung.nr();
-    const std::shared_ptr<PlayerController> player = m_controller;
-    QCoro::Task<bool> pruefung = bildZuSchwer(player);
-    const bool zuSchwer = co_await std::move(pruefung);
-    if (!self || !m_oeffnung.istAktuell(nr))
-        co_return;
-    const L t = AppTexte::texte();
-    fehlerZeigen(zuSchwer ? t.pdBildNichtAbspielbar() : t.pdStartStall());
+    if (zeigen)
+        emit naechsteFolgeErschienen();
+    return true;
 }
 
 bool SerienSpieler::nearEnd() const
 {
-    if (m_dauer <= milliseconds(0))
+    if (dauer() <= milliseconds(0))
         return false;
-    return double(m_position.count()) / double(m_dauer.count()) >= kNaheAnteil || m_dauer - m_position <= kNaheRest;
+    return double(position().count()) / double(dauer().count()) >= kNaheAnteil || dauer() - position() <= kNaheRest;
 }
 
 std::optional<Episode> SerienSpieler::naechsteFolge() const
@@ -370,7 +169,7 @@ std::optional<Episode> SerienSpieler::naechsteFolge() const
 
 bool SerienSpieler::zeigeNaechsteFolge() const
 {
-    return !AppSettings::instance().naechsteFolgeAus && !m_abgelehnt && m_folge && m_dauer > milliseconds(0) &&
+    return !AppSettings::instance().naechsteFolgeAus && !m_abgelehnt && m_folge && dauer() > milliseconds(0) &&
            nearEnd() && naechsteFolge().has_value();
 }
 
@@ -383,15 +182,11 @@ void SerienSpieler::bingeAbbrechen()
 
 void SerienSpieler::maybeSaveProgress(bool amEndeWeiter)
 {
-    if (!m_folge || m_dauer <= milliseconds(0) || m_position < kMindestStelle || m_abgeschlossen)
+    if (!m_folge || dauer() <= milliseconds(0) || position() < kMindestStelle || m_abgeschlossen)
         return;
-    if (m_dauer - m_position > kEndeRest || m_playing || !amEndeWeiter) {
-        const Dauer abstand = m_position - m_zuletztGesichert;
-        if (abstand < kSpeicherSchritt && abstand > -kSpeicherSchritt)
-            return;
-        m_zuletztGesichert = m_position;
-        startDetached(ProfileManager::instance().saveEpisodeProgress(m_series.seriesId(), *m_folge, m_position, m_dauer,
-                                                                     m_series.title(), m_series.year()));
+    if (dauer() - position() > kEndeRest || playing() || !amEndeWeiter) {
+        if (speicherSchrittErreicht())
+            stelleSichern(position());
         return;
     }
     startDetached(finishEpisode());
@@ -405,9 +200,9 @@ QCoro::Task<> SerienSpieler::finishEpisode()
     const Episode folge = *m_folge;
     const std::optional<Episode> naechste = naechsteFolge();
     if (!std::exchange(m_abgeschlossen, true)) {
-        const Dauer dauer =
-            m_dauer > milliseconds(0) ? m_dauer : std::chrono::seconds(folge.durationSecs().value_or(0));
-        QCoro::Task<> merken = ProfileManager::instance().completeEpisode(m_series.seriesId(), folge, dauer, naechste,
+        const Dauer laenge =
+            dauer() > milliseconds(0) ? dauer() : std::chrono::seconds(folge.durationSecs().value_or(0));
+        QCoro::Task<> merken = ProfileManager::instance().completeEpisode(m_series.seriesId(), folge, laenge, naechste,
                                                                           m_series.title(), m_series.year());
         co_await std::move(merken);
         if (!self || !m_folge || m_folge->id() != folge.id())
@@ -428,21 +223,15 @@ QCoro::Task<> SerienSpieler::finishEpisode()
 QCoro::Task<> SerienSpieler::stopPlayback()
 {
     QPointer<SerienSpieler> self(this);
-    m_waechter.cancel();
-    m_direktZiel.reset();
     // A stop keeps the position; it never moves on to the next episode.
     maybeSaveProgress(false);
     const qint64 folgenId = m_folge ? m_folge->id() : 0;
-    m_oeffnung.beenden();
-    if (m_controller) {
-        QCoro::Task<> halt = anhalten(m_controller);
-        co_await std::move(halt);
-        if (!self)
-            co_return;
-    }
+    QCoro::Task<> halt = anhalten();
+    co_await std::move(halt);
+    if (!self)
+        co_return;
     m_folge.reset();
-    m_vollbild = false;
-    m_playing = m_buffering = m_angeboten = false;
+    m_angeboten = false;
     emit geaendert();
     emit gestoppt(folgenId);
 }

@@ -1,0 +1,321 @@
+#include "player/playback_core.h"
+
+#include "core/config/app_settings.h"
+#include "core/diagnostics/crash_log.h"
+#include "core/playback/adress_probe.h"
+#include "core/playback/adress_pruefung.h"
+#include "core/playback/buffer_tuner.h"
+#include "core/utils/clock.h"
+#include "core/utils/detached_task.h"
+#include "core/utils/mask.h"
+#include "core/utils/scheduler.h"
+#include "core/xtream/adress_wahl.h"
+#include "player/player_controller.h"
+#include "player/wiedergabe_hilfen.h"
+
+#include <QPointer>
+
+namespace tolvek {
+
+using std::chrono::milliseconds;
+
+PlaybackCore::PlaybackCore(const XtreamConfig &zugang, bool exohalf, Scheduler &scheduler, PlaybackUmgebung umgebung,
+                           QObject *parent)
+    : QObject(parent), m_exohalf(exohalf), m_scheduler(scheduler), m_machen(std::move(umgebung.controller)),
+      m_clock(umgebung.clock ? *umgebung.clock : Clock::system()),
+      m_adressWahl(umgebung.adressWahl ? *umgebung.adressWahl : AdressWahl::instance()), m_waechter(scheduler, this)
+{
+    AdressPruefung::Frage frage = std::move(umgebung.frageAdresse);
+    if (!frage) {
+        Scheduler *uhr = &m_scheduler;
+        frage = [zugang, uhr] { return frageAdresse(zugang, *uhr); };
+    }
+    m_adressPruefung = new AdressPruefung(m_adressWahl, std::move(frage), m_clock, this);
+}
+
+PlaybackCore::~PlaybackCore()
+{
+    m_waechter.cancel();
+    if (m_tuner)
+        m_tuner->dispose();
+    if (m_controller) {
+        m_controller->disconnect(this);
+        startDetached(controllerEntsorgen(m_controller));
+    }
+}
+
+PlayerController &PlaybackCore::playerMachen()
+{
+    if (!m_controller) {
+        m_controller = m_machen ? m_machen() : PlayerController::fuerFilm();
+        QPointer<PlayerController> player(m_controller.get());
+        auto setter = [player](int seconds) { return pufferSetzen(player, seconds); };
+        m_tuner = std::make_unique<BufferTuner>(setter, false, &m_clock, &m_scheduler);
+    }
+    return *m_controller;
+}
+
+void PlaybackCore::setVollbild(bool an)
+{
+    if (std::exchange(m_vollbild, an) != an)
+        emit geaendert();
+}
+
+void PlaybackCore::seek(Dauer stelle)
+{
+    if (m_controller)
+        startDetached(springen(m_controller, stelle));
+}
+
+QCoro::Task<bool> PlaybackCore::playerEinrichten()
+{
+    QPointer<PlaybackCore> self(this);
+    // Subscribed before `init`: a player without an engine says why on its error stream.
+    PlayerController *c = &playerMachen();
+    connect(c, &PlayerController::playingChanged, this, &PlaybackCore::onPlaying);
+    connect(c, &PlayerController::bufferingChanged, this, &PlaybackCore::onBuffering);
+    connect(c, &PlayerController::error, this, [this](const QString &text) { startDetached(onError(text)); });
+    connect(c, &PlayerController::durationChanged, this, &PlaybackCore::onDuration);
+    connect(c, &PlayerController::positionChanged, this, &PlaybackCore::onPosition);
+    connect(c, &PlayerController::completed, this, [this](bool fertig) {
+        if (fertig && laeuft())
+            zuEnde();
+    });
+    try {
+        co_await c->init();
+        if (!self)
+            co_return false;
+        co_await c->setVolume(AppSettings::instance().playerVolume);
+    } catch (const PlayerZustandsFehler &) {
+        co_return false; // no engine: it says why on its error stream
+    } catch (const std::exception &e) {
+        if (self && !m_fehler)
+            m_fehler = maskiereZugangsdaten(QString::fromUtf8(e.what()));
+        co_return false;
+    }
+    co_return !self.isNull();
+}
+
+void PlaybackCore::startVorbereiten(std::optional<Dauer> startAt)
+{
+    m_startZiel = startAt;
+    m_oeffnungsStart = startAt;
+    m_direktZiel.reset();
+    m_zuletztGesichert = milliseconds(0);
+    m_position = m_dauer = milliseconds(0);
+    fehlerLoeschen();
+    m_vollbild = true;
+}
+
+QCoro::Task<> PlaybackCore::startOeffnen(QString adresse, std::optional<Dauer> startAt)
+{
+    QPointer<PlaybackCore> self(this);
+    if (m_tuner)
+        m_tuner->started();
+    QCoro::Task<> oeffnen = oeffne(std::move(adresse), startAt);
+    co_await std::move(oeffnen);
+    if (self && laeuft())
+        startWaechterScharf();
+}
+
+QCoro::Task<> PlaybackCore::umOeffnen(QString adresse, Dauer startAt)
+{
+    m_startZiel = startAt;
+    m_direktZiel.reset();
+    QCoro::Task<> oeffnen = startOeffnen(std::move(adresse), startAt);
+    co_await std::move(oeffnen);
+}
+
+QCoro::Task<> PlaybackCore::oeffne(QString adresse, std::optional<Dauer> startAt)
+{
+    QPointer<PlaybackCore> self(this);
+    m_oeffnung.beginnen();
+    const int nr = m_oeffnung.nr();
+    m_adresse = m_adressWahl.aufAktuell(adresse);
+    m_stromLief = false;
+    m_oeffnungsStart = startAt;
+    std::optional<QString> fehler;
+    try {
+        co_await playerMachen().open(*m_adresse, {}, true, startAt);
+    } catch (const PlayerZustandsFehler &) {
+        // Closing the page ends a running open so; a player without an engine has said why already.
+    } catch (const std::exception &e) {
+        fehler = QString::fromUtf8(e.what());
+    }
+    if (!self || !fehler || !m_oeffnung.istAktuell(nr))
+        co_return;
+    // An address the player refuses stays refused: the reason at once, and no watchdog after it.
+    m_waechter.cancel();
+    fehlerZeigen(maskiereZugangsdaten(*fehler));
+}
+
+QCoro::Task<> PlaybackCore::anhalten()
+{
+    QPointer<PlaybackCore> self(this);
+    m_waechter.cancel();
+    m_direktZiel.reset();
+    m_oeffnung.beenden();
+    if (m_controller) {
+        const std::shared_ptr<PlayerController> player = m_controller;
+        try {
+            co_await player->stop();
+        } catch (const std::exception &) {
+        }
+        if (!self)
+            co_return;
+    }
+    m_vollbild = m_playing = m_buffering = false;
+}
+
+bool PlaybackCore::speicherSchrittErreicht()
+{
+    const Dauer abstand = m_position - m_zuletztGesichert;
+    if (abstand < kSpeicherSchritt && abstand > -kSpeicherSchritt)
+        return false;
+    m_zuletztGesichert = m_position;
+    return true;
+}
+
+bool PlaybackCore::stelleLohnt() const
+{
+    return m_dauer > milliseconds(0) && m_position > kMindestStelle;
+}
+
+void PlaybackCore::onDuration(Dauer dauer)
+{
+    m_dauer = dauer;
+    if (dauer <= milliseconds(0))
+        return;
+    m_stromLief = true;
+    m_adressWahl.stromLaeuft(m_adresse.value_or(QString()));
+    if (!m_startZiel)
+        return;
+    const Dauer ziel = *std::exchange(m_startZiel, std::nullopt);
+    if (ziel < dauer)
+        m_direktZiel = ziel;
+    else if (m_controller)
+        startDetached(springen(m_controller, milliseconds(0))); // remembered at or past the end: from the start
+}
+
+void PlaybackCore::onPosition(Dauer position)
+{
+    m_position = position;
+    // Some streams ignore the start position: the first report tells.
+    if (const std::optional<Dauer> ziel = direktstartVerfehlt(std::exchange(m_direktZiel, std::nullopt), position);
+        ziel && m_controller)
+        startDetached(springen(m_controller, *ziel));
+    if (nachPosition())
+        return;
+    const qint64 jetzt = m_clock.monotonicMs();
+    if (m_leisteSichtbar && jetzt - m_letzteAnzeigeMs > kAnzeigeAbstandMs) {
+        m_letzteAnzeigeMs = jetzt;
+        emit geaendert();
+    }
+}
+
+void PlaybackCore::onPlaying(bool playing)
+{
+    m_playing = playing;
+    if (playing) {
+        fehlerLoeschen();
+        spielBegonnen();
+    }
+    emit geaendert();
+}
+
+void PlaybackCore::onBuffering(bool buffering)
+{
+    if (buffering && m_tuner)
+        m_tuner->stalled();
+    m_buffering = buffering;
+    emit geaendert();
+}
+
+QCoro::Task<> PlaybackCore::onError(QString text)
+{
+    QPointer<PlaybackCore> self(this);
+    QCoro::Task<bool> wechsel = adressWechsel();
+    const bool gewechselt = co_await std::move(wechsel);
+    if (!self || gewechselt || istSchwarzbild(text))
+        co_return;
+    fehlerZeigen(text);
+}
+
+void PlaybackCore::fehlerZeigen(std::optional<QString> text, std::optional<Stillstand> grund)
+{
+    m_fehler = std::move(text);
+    m_stillstand = grund;
+    m_buffering = false;
+    // The user may leave at once: what was watched so far is kept.
+    if (laeuft() && stelleLohnt())
+        stelleSichern(m_position);
+    emit geaendert();
+}
+
+void PlaybackCore::fehlerLoeschen()
+{
+    m_fehler.reset();
+    m_stillstand.reset();
+}
+
+QCoro::Task<bool> PlaybackCore::adressWechsel()
+{
+    if (!laeuft() || !m_adresse)
+        co_return false;
+    const int nr = m_oeffnung.nr();
+    QPointer<PlaybackCore> self(this);
+    QCoro::Task<AdressPruefung::Ergebnis> pruefung = m_adressPruefung->belasten(*m_adresse, true, titel());
+    const AdressPruefung::Ergebnis ergebnis = co_await std::move(pruefung);
+    // Another opening came meanwhile: the failure was the old stream's.
+    if (!self || !m_oeffnung.istAktuell(nr))
+        co_return true;
+    if (!ergebnis.ersatz)
+        co_return false;
+    startDetached(aufErsatz(*ergebnis.ersatz, ersatzStelle()));
+    co_return true;
+}
+
+QCoro::Task<> PlaybackCore::aufErsatz(QString ersatz, Dauer stelle)
+{
+    QPointer<PlaybackCore> self(this);
+    const std::shared_ptr<PlayerController> player = m_controller;
+    m_oeffnung.beginnen(); // late answers of the failed stream change nothing now
+    const int nr = m_oeffnung.nr();
+    try {
+        co_await player->stop();
+    } catch (const std::exception &) {
+    }
+    if (!self || !m_oeffnung.istAktuell(nr))
+        co_return;
+    m_buffering = true;
+    fehlerLoeschen();
+    emit geaendert();
+    QCoro::Task<> oeffnen = oeffne(std::move(ersatz), stelle);
+    co_await std::move(oeffnen);
+    if (self && laeuft())
+        startWaechterScharf();
+}
+
+void PlaybackCore::startWaechterScharf()
+{
+    m_waechter.start(kStartWaechterMs, [this] {
+        if (!laeuft() || m_position >= milliseconds(2'000) || m_dauer > milliseconds(0) || m_fehler || m_stillstand)
+            return;
+        CrashLog::note(startWaechterZeile(titel(), kStartWaechterMs / 1000, m_exohalf));
+        startDetached(stillstandMelden());
+    });
+}
+
+QCoro::Task<> PlaybackCore::stillstandMelden()
+{
+    QPointer<PlaybackCore> self(this);
+    const int nr = m_oeffnung.nr();
+    const std::shared_ptr<PlayerController> player = m_controller;
+    QCoro::Task<bool> pruefung = bildZuSchwer(player);
+    const bool zuSchwer = co_await std::move(pruefung);
+    if (!self || !m_oeffnung.istAktuell(nr))
+        co_return;
+    fehlerZeigen(std::nullopt, zuSchwer ? Stillstand::bildNichtAbspielbar : Stillstand::startStall);
+}
+
+} // namespace tolvek
