@@ -7,11 +7,13 @@
 #include "core/utils/scheduler.h"
 
 #include <QCoreApplication>
+#include <QCoro/QCoroFuture>
 #include <QFile>
 #include <QMutex>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <cstdio>
 #include <cxxabi.h>
@@ -291,11 +293,14 @@ QCoro::Task<std::optional<QString>> CrashLog::tail()
     const QString file = path();
     if (file.isEmpty())
         co_return std::nullopt;
-    QFile f(file);
-    if (!f.exists() || !f.open(QIODevice::ReadOnly))
-        co_return std::nullopt;
-    const QString text = QString::fromUtf8(f.readAll());
-    co_return text.size() > kTailChars ? text.right(kTailChars) : text;
+    QFuture<std::optional<QString>> lesen = QtConcurrent::run([file]() -> std::optional<QString> {
+        QFile f(file);
+        if (!f.exists() || !f.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        const QString text = QString::fromUtf8(f.readAll());
+        return text.size() > kTailChars ? text.right(kTailChars) : text;
+    });
+    co_return co_await lesen;
 }
 
 QString CrashLog::path()

@@ -4,6 +4,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QList>
+#include <QStringList>
 #include <QVariantMap>
 #include <optional>
 
@@ -21,6 +22,10 @@ public:
     virtual QCoro::Task<QList<QVariantMap>> exitReasons() { co_return QList<QVariantMap>{}; }
     /// The newest exit record, or nothing.
     virtual QCoro::Task<std::optional<QVariantMap>> lastExit();
+    /// The log lines of the stack of the last failure that the platform kept; none here.
+    virtual QCoro::Task<QStringList> absturzStapel() { co_return QStringList{}; }
+    /// The log lines of what a background service of the platform wrote down; none here.
+    virtual QCoro::Task<QStringList> dienstNotizen() { co_return QStringList{}; }
     /// The memory facts ("totalPssMb", "geraeteKlasseMb", "availMb", ...); empty here.
     virtual QCoro::Task<QVariantMap> memory() { co_return QVariantMap{}; }
     /// `memoryLineAus` of the facts.
