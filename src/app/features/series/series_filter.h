@@ -2,6 +2,7 @@
 
 #include "core/models/series_item.h"
 #include "features/series/series_sort.h"
+#include "features/shared/listen_ansicht.h"
 
 #include <QHash>
 #include <QList>
@@ -18,7 +19,7 @@ namespace tolvek {
 /// What decides which series of a list the series screen shows, and in which order.
 struct SeriesFilterRules
 {
-    enum class View { category, newest, resume, gemerkt };
+    using View = ListenAnsicht;
 
     View view = View::category;
     /// None: all series.

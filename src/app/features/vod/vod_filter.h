@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/shared/listen_ansicht.h"
 #include "features/vod/vod_sort.h"
 
 #include <QDate>
@@ -18,7 +19,7 @@ class VodSourceList;
 /// What decides which films of a list the film screen shows, and in which order.
 struct VodFilterRules
 {
-    enum class View { category, newest, resume, gemerkt };
+    using View = ListenAnsicht;
 
     View view = View::category;
     /// None: all films.

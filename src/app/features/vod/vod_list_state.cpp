@@ -6,7 +6,6 @@
 #include "core/metadata/fsk_cache.h"
 #include "core/metadata/new_items_tracker.h"
 #include "core/metadata/release_date_worker.h"
-#include "core/profiles/adult_filter.h"
 #include "core/profiles/profile_manager.h"
 #include "core/utils/clock.h"
 #include "core/utils/detached_task.h"
@@ -14,10 +13,7 @@
 #include "core/xtream/kategorie_bestand.h"
 #include "core/xtream/release_date_cache.h"
 #include "core/xtream/vod_library.h"
-#include "core/xtream/vorlade_menge.h"
 #include "features/home/rail_order.h"
-#include "features/shared/start_ansicht.h"
-#include "features/shared/tv_focus_registry.h"
 #include "features/vod/vod_source_list.h"
 
 #include <QCoro/QCoroFuture>
@@ -36,358 +32,169 @@ using FilmListResult = ProviderResult<QList<VodItem>>;
 VodQuelle VodQuelle::vomAnbieter(XtreamClient client)
 {
     auto shared = std::make_shared<const XtreamClient>(std::move(client));
-    return {[shared] { return shared->getVodCategories(); },
-            [](QString id) { return KategorieBestand::instance().filme(std::move(id)); },
-            [] { return VodLibrary::instance().get(); }, [] { VodLibrary::instance().refresh(); }};
+    VodQuelle quelle;
+    quelle.categories = [shared] { return shared->getVodCategories(); };
+    quelle.category = [](QString id) { return KategorieBestand::instance().filme(std::move(id)); };
+    quelle.all = [] { return VodLibrary::instance().get(); };
+    quelle.refreshAll = [] { VodLibrary::instance().refresh(); };
+    return quelle;
 }
 
 VodListState::VodListState(VodQuelle quelle, VodListUmgebung umgebung, QObject *parent)
-    : QObject(parent), m_client(AppSettings::instance().xtreamConfig()),
-      m_quelle(quelle.categories ? std::move(quelle) : VodQuelle::vomAnbieter(m_client)),
-      m_clock(umgebung.clock ? *umgebung.clock : Clock::system()),
+    : KatalogListState({kFilmListBereich, Bereich::vod, true}, umgebung.clock, parent),
+      m_quelle(quelle.categories ? std::move(quelle) : VodQuelle::vomAnbieter(client())),
       m_scheduler(umgebung.scheduler ? *umgebung.scheduler : Scheduler::system())
 {
     const ProfileManager &profiles = ProfileManager::instance();
-    m_sort = VodSortLabel::fromIndex(profiles.vodSortIndex());
-    m_grid = profiles.vodGridView();
-    m_shown = VorladeMenge::instance().count();
+    anfangsAnsicht(int(VodSortLabel::fromIndex(profiles.vodSortIndex())), profiles.vodGridView());
 }
 
 VodListState::~VodListState() = default;
 
-void VodListState::start()
+void VodListState::sammlerFolgen()
 {
-    connect(&StartAnsicht::signal(), &ObservableSignal::changed, this, &VodListState::wieBeimStart);
     connect(&ReleaseDateWorker::instance().progress(), &ObservableSignal::changed, this,
             &VodListState::onWorkerProgress);
-    startDetached(load());
 }
 
-QCoro::Task<> VodListState::load()
+QCoro::Task<ProviderResult<QList<VodCategory>>> VodListState::kategorienHolen()
 {
-    const quint64 nr = ++m_loads;
-    m_stand = Stand::laedt;
-    emit geaendert();
+    return m_quelle.categories();
+}
+
+QCoro::Task<> VodListState::cachesLesen()
+{
     QPointer<VodListState> self(this);
-    // The categories are asked for while the two caches read their files.
-    QCoro::Task<ProviderResult<QList<VodCategory>>> categoriesFetch = m_quelle.categories();
     QCoro::Task<> releaseInit = ReleaseDateCache::instance().init();
     co_await std::move(releaseInit);
     if (!self)
         co_return;
     QCoro::Task<> fskInit = FskCache::instance().init();
     co_await std::move(fskInit);
-    if (!self)
-        co_return;
-    const ProviderResult<QList<VodCategory>> categories = co_await std::move(categoriesFetch);
-    if (!self || nr != m_loads)
-        co_return;
-    const auto fail = [this](const ProviderError &error) {
-        m_stand = Stand::fehler;
-        m_fehler = LadeFehler{error.message};
-        emit geaendert();
-        emit ladungFertig();
-    };
-    if (!categories.ok()) {
-        fail(*categories.error);
-        co_return;
-    }
-
-    m_categories = CategoryOrderStore::instance().apply(kFilmListBereich, categories.value);
-    m_categoryNames.clear();
-    for (const VodCategory &category : categories.value)
-        m_categoryNames.insert(category.id, category.name);
-    const Profile profile = ProfileManager::instance().active();
-    if (profile.isKids) {
-        m_kidsAllowed = profile.allowedFor(kFilmListBereich);
-        m_maxFsk = profile.maxFsk;
-        m_categories.removeIf([this](const VodCategory &c) {
-            return AdultFilter::isAdultCategory(c) || (!m_kidsAllowed->isEmpty() && !m_kidsAllowed->contains(c.id));
-        });
-    } else {
-        m_kidsAllowed.reset();
-    }
-    restoreCategory();
-
-    const quint64 request = ++m_requestGen;
-    QCoro::Task<FilmListResult> filmsFetch = fromLibrary() ? m_quelle.all() : m_quelle.category(*m_categoryId);
-    const FilmListResult films = co_await std::move(filmsFetch);
-    if (!self || nr != m_loads)
-        co_return;
-    if (!films.ok()) {
-        fail(*films.error);
-        co_return;
-    }
-    QHash<qint64, std::optional<QDateTime>> added;
-    added.reserve(films.value.size());
-    for (const VodItem &film : films.value)
-        added.insert(film.streamId(), film.added());
-    startDetached(NewItemsTracker::instance().syncVod(std::move(added),
-                                                      NewItemsTracker::accountKey(AppSettings::instance()), m_showNew));
-    startDetached(ReleaseDateWorker::instance().ensureStarted(films.value, ReleaseDateCache::shared()));
-
-    // A category chosen meanwhile brings its own films.
-    if (request == m_requestGen) {
-        const QFuture<std::shared_ptr<const VodSourceList>> building = VodSourceList::build(viewSubset(films.value));
-        std::shared_ptr<const VodSourceList> built = co_await building;
-        if (!self || nr != m_loads)
-            co_return;
-        if (request == m_requestGen) {
-            m_items = std::move(built);
-            m_categoryLoading = false;
-            m_categoryError.reset();
-        }
-    }
-    m_stand = Stand::geladen;
-    emit geaendert();
-    emit ladungFertig();
-    if (!m_firstLoadDone) {
-        m_firstLoadDone = true;
-        wieBeimStart();
-    }
 }
 
-void VodListState::restoreCategory()
+QCoro::Task<std::optional<ProviderError>> VodListState::eintraegeHolen(std::optional<QString> categoryId,
+                                                                       Abruf abruf)
 {
-    if (m_categoryRestored)
-        return;
-    m_categoryRestored = true;
-    const std::optional<QString> last = ProfileManager::instance().lastCategoryFor(kFilmListBereich);
-    if (last && std::any_of(m_categories.cbegin(), m_categories.cend(),
-                            [&last](const VodCategory &c) { return c.id == *last; }))
-        m_categoryId = last;
-    else if (!m_categories.isEmpty())
-        m_categoryId = m_categories.first().id;
-}
-
-bool VodListState::fromLibrary() const
-{
-    return m_showNew || m_showResume || m_showGemerkt || !m_categoryId;
+    QPointer<VodListState> self(this);
+    // All films come from the library the start pages and the search hold already.
+    QCoro::Task<FilmListResult> fetch = categoryId ? m_quelle.category(*categoryId) : m_quelle.all();
+    const FilmListResult films = co_await std::move(fetch);
+    if (!self || !gilt(abruf) || !films.ok())
+        co_return films.error;
+    if (abruf.ladung) {
+        QHash<qint64, std::optional<QDateTime>> added;
+        added.reserve(films.value.size());
+        for (const VodItem &film : films.value)
+            added.insert(film.streamId(), film.added());
+        startDetached(NewItemsTracker::instance().syncVod(
+            std::move(added), NewItemsTracker::accountKey(AppSettings::instance()), view() == View::newest));
+        startDetached(ReleaseDateWorker::instance().ensureStarted(films.value, ReleaseDateCache::shared()));
+    }
+    if (!anfrageAktuell(abruf.anfrage))
+        co_return std::nullopt;
+    const QFuture<std::shared_ptr<const VodSourceList>> building = VodSourceList::build(viewSubset(films.value));
+    std::shared_ptr<const VodSourceList> built = co_await building;
+    if (self && gilt(abruf) && anfrageAktuell(abruf.anfrage))
+        m_items = std::move(built);
+    co_return std::nullopt;
 }
 
 QList<VodItem> VodListState::viewSubset(QList<VodItem> films) const
 {
-    if (m_showResume) {
-        const LinkedHash<qint64, MediaProgress> unfinished = ProfileManager::instance().unfinishedMovies();
-        films.removeIf([&unfinished](const VodItem &film) { return !unfinished.contains(film.streamId()); });
-    } else if (m_showGemerkt) {
-        const QList<qint64> kept = ProfileManager::instance().gemerkteFor(kFilmListBereich);
-        const QSet<qint64> keptSet(kept.cbegin(), kept.cend());
-        films.removeIf([&keptSet](const VodItem &film) { return !keptSet.contains(film.streamId()); });
-    }
+    if (const std::optional<QSet<qint64>> ids = ansichtsAuswahl())
+        films.removeIf([&ids](const VodItem &film) { return !ids->contains(film.streamId()); });
     return films;
 }
 
-void VodListState::setCategory(std::optional<QString> id)
+void VodListState::kategorieGewaehlt(const std::optional<QString> &id)
 {
-    emit nachOben();
     CrashLog::note(QStringLiteral("vod: Kategorie=") + id.value_or(QStringLiteral("ALLE")));
-    const quint64 request = ++m_requestGen;
-    m_categoryId = id;
-    m_showNew = m_showResume = m_showGemerkt = false;
-    m_shown = VorladeMenge::instance().count();
-    m_categoryLoading = true;
-    m_categoryError.reset();
-    emit geaendert();
-    ProfileManager::instance().saveLastCategory(kFilmListBereich, id);
-    // All films come from the library the start pages and the search hold already.
-    startDetached(fetchItems(request, id ? m_quelle.category(*id) : m_quelle.all()));
 }
 
-void VodListState::openNew()
-{
-    m_showNew = true;
-    m_showResume = m_showGemerkt = false;
-    startDetached(load());
-}
-
-void VodListState::openResume()
-{
-    openFromLibrary(VodFilterRules::View::resume);
-}
-
-void VodListState::openGemerkt()
-{
-    openFromLibrary(VodFilterRules::View::gemerkt);
-}
-
-void VodListState::openFromLibrary(VodFilterRules::View view)
-{
-    m_showResume = view == VodFilterRules::View::resume;
-    m_showGemerkt = view == VodFilterRules::View::gemerkt;
-    m_showNew = false;
-    m_categoryLoading = true;
-    m_categoryError.reset();
-    emit geaendert();
-    const quint64 request = ++m_requestGen;
-    startDetached(fetchItems(request, m_quelle.all()));
-}
-
-QCoro::Task<> VodListState::fetchItems(quint64 request, QCoro::Task<FilmListResult> fetch)
-{
-    QPointer<VodListState> self(this);
-    const FilmListResult films = co_await std::move(fetch);
-    if (!self || request != m_requestGen)
-        co_return;
-    if (!films.ok()) {
-        m_categoryLoading = false;
-        m_categoryError = films.error;
-        emit geaendert();
-        co_return;
-    }
-    const QFuture<std::shared_ptr<const VodSourceList>> building = VodSourceList::build(viewSubset(films.value));
-    std::shared_ptr<const VodSourceList> built = co_await building;
-    if (!self || request != m_requestGen)
-        co_return;
-    m_items = std::move(built);
-    m_categoryLoading = false;
-    emit geaendert();
-}
-
-void VodListState::wieBeimStart()
-{
-    if (!m_showResume && !ProfileManager::instance().unfinishedMovies().isEmpty())
-        openResume();
-}
-
-void VodListState::reload()
+void VodListState::bibliothekVergessen()
 {
     m_quelle.refreshAll();
-    startDetached(load());
 }
 
-void VodListState::retry()
+void VodListState::sortSpeichern(int sortNr)
 {
-    if (m_showResume)
-        openResume();
-    else if (m_showGemerkt)
-        openGemerkt();
-    else
-        setCategory(m_categoryId);
+    ProfileManager::instance().saveUiPrefs(UiPrefs{.vodSort = sortNr});
 }
 
-void VodListState::setSearch(const QString &text)
+void VodListState::gridSpeichern(bool grid)
 {
-    const QString trimmed = text.trimmed();
-    if (trimmed == m_search)
-        return;
-    m_search = trimmed;
-    emit geaendert();
-}
-
-void VodListState::setSort(VodSort sort)
-{
-    m_sort = sort;
-    ProfileManager::instance().saveUiPrefs(UiPrefs{.vodSort = int(sort)});
-    emit geaendert();
-}
-
-void VodListState::setGrid(bool grid)
-{
-    m_grid = grid;
     ProfileManager::instance().saveUiPrefs(UiPrefs{.vodGrid = grid});
-    emit geaendert();
 }
 
-VodFilterRules::View VodListState::view() const
+std::optional<int> VodListState::neuAnzahl()
 {
-    if (m_showResume)
-        return VodFilterRules::View::resume;
-    if (m_showGemerkt)
-        return VodFilterRules::View::gemerkt;
-    if (m_showNew)
-        return VodFilterRules::View::newest;
-    return VodFilterRules::View::category;
+    return NewItemsTracker::instance().neuAufDemServer();
+}
+
+QHash<qint64, qint64> VodListState::fortsetzZeiten() const
+{
+    QHash<qint64, qint64> zeiten;
+    for (const auto &[id, progress] : ProfileManager::instance().unfinishedMovies())
+        zeiten.insert(id, progress.at);
+    return zeiten;
 }
 
 VodFilterRules VodListState::rules() const
 {
     VodFilterRules rules;
     rules.view = view();
-    rules.categoryId = m_categoryId;
-    rules.search = m_search;
-    rules.sort = m_sort;
-    rules.kidsAllowed = m_kidsAllowed;
-    rules.maxFsk = m_maxFsk;
+    rules.categoryId = categoryId();
+    rules.search = search();
+    rules.sort = sort();
+    rules.kidsAllowed = kidsAllowed();
+    rules.maxFsk = maxFsk();
     rules.hidden = CategoryOrderStore::instance().hiddenFor(kFilmListBereich);
-    const ProfileManager &profiles = ProfileManager::instance();
-    if (rules.view == VodFilterRules::View::resume)
-        for (const auto &[id, progress] : profiles.unfinishedMovies())
-            rules.resumeAt.insert(id, progress.at);
-    if (rules.view == VodFilterRules::View::gemerkt) {
-        const QList<qint64> kept = profiles.gemerkteFor(kFilmListBereich);
-        rules.gemerkt = QSet<qint64>(kept.cbegin(), kept.cend());
-    }
-    rules.nowMs = m_clock.nowMs();
+    if (rules.view == View::resume)
+        rules.resumeAt = fortsetzZeiten();
+    if (rules.view == View::gemerkt)
+        rules.gemerkt = gemerkteIds();
+    rules.nowMs = clock().nowMs();
     rules.releaseDate = [](qint64 id) { return ReleaseDateCache::instance().dateFor(id); };
     return rules;
 }
 
-const std::vector<int> &VodListState::visibleItems()
+quint64 VodListState::quellStand() const
 {
-    if (!m_items) {
-        m_filtered.clear();
-        m_total = 0;
-        return m_filtered;
-    }
-    // The list's revision, not its address: a later list may be given the address of a freed one.
-    FilterKey key{m_items->revision(), m_search, m_categoryId, view(), m_sort, m_dataRevision};
-    if (m_filterKey == key) {
-        m_total = int(m_filtered.size());
-        return m_filtered;
-    }
-    m_shown = VorladeMenge::instance().count();
-    m_filterKey = std::move(key);
-    m_filtered = applyVodFilters(*m_items, rules());
-    if (qsizetype(m_filtered.size()) > kGrosseListe) {
+    return m_items ? m_items->revision() : 0;
+}
+
+std::vector<int> VodListState::filtern()
+{
+    return m_items ? applyVodFilters(*m_items, rules()) : std::vector<int>{};
+}
+
+void VodListState::gefiltert(qsizetype anzahl)
+{
+    if (anzahl > kGrosseListe) {
         CrashLog::note(QStringLiteral("vod: gefiltert %1 Eintraege (sortiert nach %2)")
-                           .arg(m_filtered.size())
-                           .arg(VodSortLabel::valueName(m_sort)));
+                           .arg(anzahl)
+                           .arg(VodSortLabel::valueName(sort())));
         startRssWatch();
     } else {
         stopRssWatch();
     }
-    m_total = int(m_filtered.size());
-    return m_filtered;
-}
-
-void VodListState::invalidateView()
-{
-    m_filterKey.reset();
-}
-
-void VodListState::onContentScroll(double position, double maxExtent)
-{
-    if (position < maxExtent - kEndAbstand || m_shown >= m_total)
-        return;
-    m_shown += kMehrAmEnde;
-    emit geaendert();
-}
-
-void VodListState::restNachladen()
-{
-    if (m_shown >= m_total)
-        return;
-    m_shown = m_total;
-    emit geaendert();
 }
 
 void VodListState::onWorkerProgress()
 {
     const std::optional<ReleaseWorkerProgress> &progress = ReleaseDateWorker::instance().progress().value();
     const bool running = progress && progress->running;
-    const qint64 now = m_clock.monotonicMs();
+    const qint64 now = clock().monotonicMs();
     if (running && m_lastWorkerRefresh && now - *m_lastWorkerRefresh < kSammlerTaktMs)
         return;
     m_lastWorkerRefresh = now;
     if (running)
         return;
-    if (m_sort != VodSort::releaseDesc && !m_kidsAllowed)
+    if (sort() != VodSort::releaseDesc && !kidsAllowed())
         return;
     // The new dates and ratings count at the next build.
-    ++m_dataRevision;
-    if (activeSection().value() == Bereich::vod)
-        emit geaendert();
+    datenErneuert();
 }
 
 void VodListState::startRssWatch()
