@@ -1,16 +1,9 @@
-#include "core/config/app_settings.h"
-#include "core/utils/clock.h"
-#include "core/utils/scheduler.h"
 #include "features/series/series_list_screen.h"
 #include "features/series/series_raster.h"
-#include "l10n/app_localizations.h"
 #include "offscreen_application.h"
-#include "support/temp_app_root.h"
+#include "shown_list_screen.h"
 
-#include <QCoro/QCoroTask>
-#include <QImage>
 #include <QScrollBar>
-#include <QTest>
 #include <benchmark/benchmark.h>
 
 // The series list screen in a 1280 × 720 window over a catalogue of 100,000 series, measured as the film list's:
@@ -20,11 +13,9 @@
 
 namespace {
 
-using tolvek::ProviderResult;
 using tolvek::SeriesItem;
 using tolvek::SeriesListScreen;
 using tolvek::SeriesSort;
-using tolvek::VodCategory;
 
 constexpr int kScreenSeries = 100'000;
 
@@ -45,59 +36,33 @@ QList<SeriesItem> seriesCatalogue()
     return series;
 }
 
-struct ShownSeriesScreen
+using ShownSeriesScreen = tolvek::bench::ShownListScreen<SeriesListScreen, tolvek::SeriesQuelle, SeriesItem>;
+
+const QList<SeriesItem> &seriesOnScreen()
 {
-    ShownSeriesScreen()
-    {
-        tolvek::AppSettings::instance().metadatenAutomatik = false;
-        static const QList<SeriesItem> series = seriesCatalogue();
-        tolvek::SeriesQuelle quelle;
-        quelle.categories = []() -> QCoro::Task<ProviderResult<QList<VodCategory>>> { co_return {}; };
-        quelle.category = [](QString) -> QCoro::Task<ProviderResult<QList<SeriesItem>>> { co_return {}; };
-        quelle.all = []() -> QCoro::Task<ProviderResult<QList<SeriesItem>>> { co_return {series}; };
-        quelle.refreshAll = [] {};
-        window.resize(1280, 720);
-        tolvek::setLocalizationScope(&window, QStringLiteral("en"));
-        screen =
-            new SeriesListScreen(std::move(quelle), tolvek::Scheduler::system(), tolvek::Clock::system(), &window);
-        screen->resize(window.size());
-        window.show();
-        if (!QTest::qWaitFor([this] { return screen->grid()->serien()->rowCount() > 0; }, 60'000))
-            qFatal("The series list did not load");
-        image = QImage(screen->grid()->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
-    }
-
-    void paint()
-    {
-        image.fill(Qt::black);
-        screen->grid()->viewport()->render(&image);
-    }
-
-    tolvek::test::TempAppRoot root;
-    QWidget window;
-    SeriesListScreen *screen = nullptr;
-    QImage image;
-};
+    static const QList<SeriesItem> series = seriesCatalogue();
+    return series;
+}
 
 } // namespace
 
 static void BM_SeriesListFirstScreenful(benchmark::State &state)
 {
     tolvek::bench::ensureApplication();
-    ShownSeriesScreen shown;
+    ShownSeriesScreen shown(seriesOnScreen());
     int turn = 0;
     for (auto _ : state) {
         shown.screen->state()->setSort(SeriesSort(++turn % 3));
         shown.paint();
     }
-    state.counters["tiles"] = double(shown.screen->grid()->serien()->rowCount());
+    state.counters["tiles"] = double(shown.tiles());
 }
 BENCHMARK(BM_SeriesListFirstScreenful)->Unit(benchmark::kMillisecond);
 
 static void BM_SeriesGridPageScroll(benchmark::State &state)
 {
     tolvek::bench::ensureApplication();
-    ShownSeriesScreen shown;
+    ShownSeriesScreen shown(seriesOnScreen());
     shown.screen->state()->restNachladen();
     QScrollBar *bar = shown.screen->grid()->verticalScrollBar();
     for (auto _ : state) {
@@ -105,6 +70,6 @@ static void BM_SeriesGridPageScroll(benchmark::State &state)
         bar->setValue(next > bar->maximum() ? 0 : next);
         shown.paint();
     }
-    state.counters["tiles"] = double(shown.screen->grid()->serien()->rowCount());
+    state.counters["tiles"] = double(shown.tiles());
 }
 BENCHMARK(BM_SeriesGridPageScroll)->Unit(benchmark::kMillisecond);

@@ -1,18 +1,9 @@
-#include "core/config/app_settings.h"
-#include "core/utils/clock.h"
-#include "core/utils/scheduler.h"
 #include "features/vod/vod_film_grid.h"
-#include "features/vod/vod_film_model.h"
 #include "features/vod/vod_list_screen.h"
-#include "l10n/app_localizations.h"
 #include "offscreen_application.h"
-#include "support/temp_app_root.h"
+#include "shown_list_screen.h"
 
-#include <QCoro/QCoroTask>
-#include <QImage>
-#include <QPainter>
 #include <QScrollBar>
-#include <QTest>
 #include <benchmark/benchmark.h>
 
 // The film list screen in a 1280 × 720 window over a catalogue of 100,000 films: from a loaded list to the first
@@ -22,8 +13,6 @@
 
 namespace {
 
-using tolvek::ProviderResult;
-using tolvek::VodCategory;
 using tolvek::VodItem;
 using tolvek::VodListScreen;
 using tolvek::VodSort;
@@ -49,58 +38,33 @@ QList<VodItem> screenCatalogue()
     return films;
 }
 
-struct ShownScreen
+using ShownScreen = tolvek::bench::ShownListScreen<VodListScreen, tolvek::VodQuelle, VodItem>;
+
+const QList<VodItem> &filmsOnScreen()
 {
-    ShownScreen()
-    {
-        tolvek::AppSettings::instance().metadatenAutomatik = false;
-        static const QList<VodItem> films = screenCatalogue();
-        tolvek::VodQuelle quelle;
-        quelle.categories = []() -> QCoro::Task<ProviderResult<QList<VodCategory>>> { co_return {}; };
-        quelle.category = [](QString) -> QCoro::Task<ProviderResult<QList<VodItem>>> { co_return {}; };
-        quelle.all = []() -> QCoro::Task<ProviderResult<QList<VodItem>>> { co_return {films}; };
-        quelle.refreshAll = [] {};
-        window.resize(1280, 720);
-        tolvek::setLocalizationScope(&window, QStringLiteral("en"));
-        screen = new VodListScreen(std::move(quelle), tolvek::Scheduler::system(), tolvek::Clock::system(), &window);
-        screen->resize(window.size());
-        window.show();
-        if (!QTest::qWaitFor([this] { return screen->grid()->films()->rowCount() > 0; }, 60'000))
-            qFatal("The film list did not load");
-        image = QImage(screen->grid()->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
-    }
-
-    void paint()
-    {
-        image.fill(Qt::black);
-        screen->grid()->viewport()->render(&image);
-    }
-
-    tolvek::test::TempAppRoot root;
-    QWidget window;
-    VodListScreen *screen = nullptr;
-    QImage image;
-};
+    static const QList<VodItem> films = screenCatalogue();
+    return films;
+}
 
 } // namespace
 
 static void BM_VodListFirstScreenful(benchmark::State &state)
 {
     tolvek::bench::ensureApplication();
-    ShownScreen shown;
+    ShownScreen shown(filmsOnScreen());
     int turn = 0;
     for (auto _ : state) {
         shown.screen->state()->setSort(VodSort(++turn % 2));
         shown.paint();
     }
-    state.counters["tiles"] = double(shown.screen->grid()->films()->rowCount());
+    state.counters["tiles"] = double(shown.tiles());
 }
 BENCHMARK(BM_VodListFirstScreenful)->Unit(benchmark::kMillisecond);
 
 static void BM_VodGridPageScroll(benchmark::State &state)
 {
     tolvek::bench::ensureApplication();
-    ShownScreen shown;
+    ShownScreen shown(filmsOnScreen());
     shown.screen->state()->restNachladen();
     QScrollBar *bar = shown.screen->grid()->verticalScrollBar();
     for (auto _ : state) {
@@ -108,6 +72,6 @@ static void BM_VodGridPageScroll(benchmark::State &state)
         bar->setValue(next > bar->maximum() ? 0 : next);
         shown.paint();
     }
-    state.counters["tiles"] = double(shown.screen->grid()->films()->rowCount());
+    state.counters["tiles"] = double(shown.tiles());
 }
 BENCHMARK(BM_VodGridPageScroll)->Unit(benchmark::kMillisecond);
