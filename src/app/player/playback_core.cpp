@@ -1,6 +1,7 @@
 #include "player/playback_core.h"
 
 #include "core/config/app_settings.h"
+#include "core/diagnostics/codec_inventar.h"
 #include "core/diagnostics/crash_log.h"
 #include "core/playback/adress_probe.h"
 #include "core/playback/adress_pruefung.h"
@@ -18,6 +19,55 @@
 namespace tolvek {
 
 using std::chrono::milliseconds;
+
+namespace {
+
+/// A first position this far before the start position means the engine ignored it.
+constexpr milliseconds kDirektstartToleranz{10'000};
+
+qint64 ganzeSekunden(milliseconds d)
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(d).count();
+}
+
+/// The direct-start check of the first position report after an open at `ziel`: the position to seek to when the
+/// engine ignored the start position, else none.
+std::optional<milliseconds> direktstartVerfehlt(std::optional<milliseconds> ziel, milliseconds position)
+{
+    if (!ziel || position >= *ziel - kDirektstartToleranz)
+        return std::nullopt;
+    CrashLog::note(QStringLiteral("Direktstart ignoriert \u2014 springe nach dem Laden von %1s an %2s")
+                       .arg(ganzeSekunden(position))
+                       .arg(ganzeSekunden(*ziel)));
+    return ziel;
+}
+
+/// The start watchdog's line for `titel`, which shows nothing after `sekunden`.
+QString startWaechterZeile(const QString &titel, int sekunden, bool exohalf)
+{
+    return QStringLiteral("START-WAECHTER: \"%1\" steht nach %2s bei null (exohalf=%3) \u2014 Rettung")
+        .arg(titel)
+        .arg(sekunden)
+        .arg(exohalf ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
+/// Whether a start that shows nothing has a picture too heavy for this device's decoders.
+QCoro::Task<bool> bildZuSchwer(std::shared_ptr<PlayerController> player)
+{
+    QCoro::Task<QList<CodecEintrag>> laden = CodecInventar::instance().laden();
+    const QList<CodecEintrag> dekoder = co_await std::move(laden);
+    try {
+        auto hardware = [dekoder](const QString &mime, bool zehnBit) {
+            return CodecInventar::kannHardwareIn(dekoder, mime, zehnBit);
+        };
+        QCoro::Task<bool> frage = bildFormatUeberfordert(*player, hardware);
+        co_return co_await std::move(frage);
+    } catch (const std::exception &) {
+        co_return false;
+    }
+}
+
+} // namespace
 
 PlaybackCore::PlaybackCore(const XtreamConfig &zugang, bool exohalf, Scheduler &scheduler, PlaybackUmgebung umgebung,
                            QObject *parent)
