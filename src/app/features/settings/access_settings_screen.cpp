@@ -12,6 +12,7 @@
 #include "features/pairing/pair_pages.h"
 #include "features/pairing/pair_send_screen.h"
 #include "features/settings/adress_modus_wahl.h"
+#include "features/settings/filmdaten_karte.h"
 #include "features/settings/konto_karte.h"
 #include "features/settings/playlists_karte.h"
 #include "features/settings/settings_row.h"
@@ -217,14 +218,7 @@ AccessSettingsScreen::AccessSettingsScreen(QWidget *parent, Clock *clock)
     anzeigeSpalte->addWidget(m_anzeigeSpeichern, 0, Qt::AlignLeading);
     spalte->addWidget(anzeige);
 
-    QFrame *filmdaten = karte(QStringLiteral("zugang-filmdaten"), inhalt);
-    auto *filmZeile = new QHBoxLayout(filmdaten);
-    filmZeile->setContentsMargins(16, 12, 16, 12);
-    filmZeile->setSpacing(10);
-    filmZeile->addWidget(symbolBild(MaterialSymbol::movie, filmdaten));
-    filmZeile->addWidget(
-        textLabel(t.setMetaTitle(), QStringLiteral("zugang-filmdaten-titel"), TextStyle::heading, filmdaten), 1);
-    spalte->addWidget(filmdaten);
+    spalte->addWidget(new FilmdatenKarte(inhalt, clock));
 
     if (!gesperrt) {
         spalte->addSpacing(8);

@@ -1,5 +1,6 @@
 #include "core/config/app_settings.h"
 #include "core/metadata/anbieter_bremse.h"
+#include "core/xtream/release_date_cache.h"
 #include "core/metadata/fsk_cache.h"
 #include "core/metadata/genre_cache.h"
 #include "core/metadata/release_date_worker.h"
@@ -7,8 +8,12 @@
 #include "core/metadata/workload_gate.h"
 #include "core/xtream/series_library.h"
 #include "core/xtream/vod_library.h"
+#include "features/settings/filmdaten_karte.h"
+#include "features/settings/settings_row.h"
+#include "features/settings/settings_ziele.h"
 #include "features/settings/tmdb_sammel_bereich.h"
 #include "features/settings/tmdb_settings_screen.h"
+#include "features/shared/bremse_zeit.h"
 #include "features/support/tastatur_tippen.h"
 #include "root/messenger.h"
 #include "root/navigator.h"
@@ -21,6 +26,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -31,7 +37,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The key page over a plain first page, with collectors of its own on the harness's fake time and a loopback
+// The key page and the access settings over a plain first page, with collectors of its own on the harness's fake time and a loopback
 // provider and film-metadata service.
 class TmdbSettingsTest : public ::testing::Test
 {
@@ -48,10 +54,14 @@ public:
         Seam<FskCache>::install(nullptr);
         Seam<GenreCache>::install(nullptr);
         TmdbConfig::setCurrent(m_config);
+        AnbieterBremse::instance().gesperrtBis().set(std::nullopt);
+        AnbieterBremse::instance().gesperrtBisAuf(BremsSpur::tmdb).set(std::nullopt);
         AppSettings &e = AppSettings::instance();
         e.tmdbApiKey = m_schluessel;
         e.playlists = m_playlists;
         e.activePlaylistId = m_aktiv;
+        e.metadatenAutomatik = m_automatik;
+        e.trailerYoutubeOk = m_trailer;
     }
 
     void einrichten()
@@ -63,6 +73,8 @@ public:
         m_schluessel = e.tmdbApiKey;
         m_playlists = e.playlists;
         m_aktiv = e.activePlaylistId;
+        m_automatik = e.metadatenAutomatik;
+        m_trailer = e.trailerYoutubeOk;
         e.tmdbApiKey = QString();
         m_config = TmdbConfig::current();
         EXPECT_TRUE(tmdb.start());
@@ -156,6 +168,8 @@ public:
 
 private:
     SealedValue m_schluessel;
+    bool m_automatik = false;
+    std::optional<bool> m_trailer;
     QList<PlaylistEintrag> m_playlists;
     QString m_aktiv;
     TmdbConfig m_config;
@@ -319,6 +333,167 @@ TEST_F(TmdbSammelnTest, StopAndClosingEndTheCollectionEarly)
     EXPECT_EQ(api.actions().count(u"get_series"_s), serienVorher);
 }
 
+class FilmdatenKarteTest : public TmdbSettingsTest
+{
+public:
+    FilmdatenKarteTest()
+    {
+        linie();
+        // Films the other tests never collect: 9101 and 9102 have date and genre, 9103 has neither; one series.
+        api.answer(u"get_vod_streams"_s, R"([{"stream_id":"9101","name":"Film 9101"},)"
+                                         R"({"stream_id":"9102","name":"Film 9102"},)"
+                                         R"({"stream_id":"9103","name":"Film 9103"}])");
+        api.answer(u"get_series"_s, R"([{"series_id":"9177","name":"Serie 9177"}])");
+        QCoro::waitFor(ReleaseDateCache::instance().init());
+        for (const qint64 id : {9101, 9102}) {
+            ReleaseDateCache::instance().put(id, QDate(2020, 1, 1));
+            genres.put(id, u"Drama"_s);
+        }
+    }
+    void zugangOeffnen()
+    {
+        Navigator::instance().push(settingsZielRoute(SettingsZiel::zugangsdaten, u"Access"_s));
+        h.waitForFrames();
+        ASSERT_NE(karte(), nullptr);
+    }
+    FilmdatenKarte *karte() { return Navigator::instance().top()->findChild<FilmdatenKarte *>(); }
+    bool gezaehlt() { return karte()->fehlend() != -1; }
+    void zeigeKarte()
+    {
+        Navigator::instance().top()->findChild<QScrollArea *>()->ensureWidgetVisible(karte(), 0, 0);
+        h.waitForFrames();
+    }
+};
+
+// Without a key a film counts as missing only without date or genre, every series without a rating; with a key the
+// films' ratings count too. An unreachable provider ends in the failure line, never in "complete", and offers no
+// "Load now".
+TEST_F(FilmdatenKarteTest, TheCountTellsWhatIsMissing)
+{
+    api.answer(u"get_vod_streams"_s, {HttpTestServer::Reply{200, R"([{"stream_id":"9101","name":"Film 9101"}])", {}, 300}});
+    zugangOeffnen();
+    EXPECT_NE(teil<QProgressBar>(u"filmdaten-zaehlt"_s), nullptr);
+    EXPECT_EQ(teil(u"filmdaten-zaehlung"_s), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return gezaehlt(); }, 10'000));
+    h.waitForFrames();
+    EXPECT_EQ(karte()->fehlend(), 1);
+    EXPECT_EQ(teil(u"filmdaten-zaehlt"_s), nullptr);
+    Navigator::instance().pop();
+
+    struct Fall
+    {
+        const char *filme;
+        bool mitSchluessel;
+        int fehlend;
+        const char *zeile;
+    };
+    const QByteArray alle = R"([{"stream_id":"9101","name":"A"},{"stream_id":"9102","name":"B"},)"
+                            R"({"stream_id":"9103","name":"C"}])";
+    for (const Fall &fall : {Fall{alle.constData(), false, 2,
+                                  "2 titles are still waiting for extra data (date, age rating, genre)."},
+                             Fall{alle.constData(), true, 4,
+                                  "4 titles are still waiting for extra data (date, age rating, genre)."},
+                             Fall{nullptr, false, -2, "The count is unavailable right now."}}) {
+        SCOPED_TRACE(fall.fehlend);
+        AppSettings::instance().tmdbApiKey = fall.mitSchluessel ? tmdb.key() : QString();
+        if (fall.filme)
+            api.answer(u"get_vod_streams"_s, QByteArray(fall.filme));
+        else
+            api.answer(u"get_vod_streams"_s, {HttpTestServer::Reply{500, "{}"}});
+        VodLibrary::instance().refresh();
+        zugangOeffnen();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return gezaehlt(); }, 10'000));
+        h.waitForFrames();
+        EXPECT_EQ(karte()->fehlend(), fall.fehlend);
+        EXPECT_EQ(text(u"filmdaten-zaehlung"_s), fall.zeile);
+        EXPECT_EQ(teil(u"filmdaten-laden"_s) != nullptr, fall.fehlend > 0);
+        if (fall.fehlend == 2) {
+            zeigeKarte();
+            h.savePicture(u"film_data_card"_s);
+        }
+        Navigator::instance().pop();
+        h.waitForFrames();
+    }
+
+    // A page closed while the count is under way is left alone by its answer.
+    api.answer(u"get_vod_streams"_s, {HttpTestServer::Reply{200, alle, {}, 300}});
+    VodLibrary::instance().refresh();
+    zugangOeffnen();
+    Navigator::instance().pop();
+    h.waitForFrames();
+    const ProviderResult<QList<VodItem>> geteilt = QCoro::waitFor(VodLibrary::instance().get());
+    EXPECT_TRUE(geteilt.ok());
+    QTest::qWait(50);
+    h.waitForFrames();
+}
+
+// While the provider is paused its notice tells until when and "Load now" is not offered; a pause of the
+// film-metadata service has its own line.
+TEST_F(FilmdatenKarteTest, APausedProviderHidesLoadNow)
+{
+    const QDateTime bis = QDateTime::currentDateTime().addSecs(3600);
+    AnbieterBremse::instance().gesperrtBis().set(bis);
+    AnbieterBremse::instance().gesperrtBisAuf(BremsSpur::tmdb).set(bis);
+    zugangOeffnen();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return gezaehlt(); }, 10'000));
+    h.waitForFrames();
+    EXPECT_EQ(karte()->fehlend(), 2);
+    const QString zeit = bremseZeitText(karte(), bis);
+    EXPECT_EQ(text(u"filmdaten-anbieter-pause"_s),
+              u"Your provider is currently refusing further requests. The app is not collecting movie data and will "
+              u"try again from "_s + zeit + u"."_s);
+    EXPECT_EQ(text(u"filmdaten-tmdb-pause"_s),
+              u"Film data is paused until "_s + zeit + u" — TMDB is not accepting further requests right now."_s);
+    EXPECT_EQ(teil(u"filmdaten-laden"_s), nullptr);
+
+    AnbieterBremse::instance().gesperrtBis().set(std::nullopt);
+    h.waitForFrames();
+    EXPECT_EQ(teil(u"filmdaten-anbieter-pause"_s), nullptr);
+    EXPECT_NE(teil(u"filmdaten-laden"_s), nullptr);
+}
+
+// Without a key both collectors end at once: the label reads "Series next …" while the series are fetched, and the
+// recount finds the same titles missing.
+TEST_F(FilmdatenKarteTest, LoadNowWithoutAKeyRunsBothPhasesAndRecounts)
+{
+    zugangOeffnen();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return gezaehlt(); }, 10'000));
+    api.answer(u"get_series"_s, {HttpTestServer::Reply{200, R"([{"series_id":"9177","name":"Serie 9177"}])", {}, 400}});
+    SeriesLibrary::instance().refresh();
+    const qsizetype zaehlungen = api.actions().count(u"get_vod_streams"_s);
+    klick(u"filmdaten-laden"_s);
+    EXPECT_TRUE(karte()->vonHand());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return text(u"filmdaten-lauf-text"_s) == "Series next …"; }, 10'000));
+    EXPECT_NE(teil(u"filmdaten-abbrechen"_s), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !karte()->vonHand(); }, 10'000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return teil(u"filmdaten-laden"_s) != nullptr; }, 10'000));
+    EXPECT_EQ(karte()->fehlend(), 2);
+    EXPECT_EQ(serien.progress().value(), std::nullopt);
+    EXPECT_GT(api.actions().count(u"get_vod_streams"_s) + api.actions().count(u"get_vod_categories"_s), zaehlungen);
+}
+
+// The switches store their answer at once; trailers not yet answered show off, and turning an agreement off stores
+// false.
+TEST_F(FilmdatenKarteTest, TheSwitchesStoreTheirAnswer)
+{
+    AppSettings::instance().metadatenAutomatik = false;
+    AppSettings::instance().trailerYoutubeOk = std::nullopt;
+    zugangOeffnen();
+    auto *automatik = teil<SettingsRow>(u"filmdaten-automatik"_s);
+    auto *trailer = teil<SettingsRow>(u"filmdaten-trailer"_s);
+    EXPECT_FALSE(automatik->an());
+    EXPECT_FALSE(trailer->an());
+    automatik->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return automatik->an(); }, 5000));
+    EXPECT_TRUE(AppSettings::instance().metadatenAutomatik);
+    trailer->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return trailer->an(); }, 5000));
+    EXPECT_EQ(AppSettings::instance().trailerYoutubeOk, true);
+    trailer->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !trailer->an(); }, 5000));
+    EXPECT_EQ(AppSettings::instance().trailerYoutubeOk, false);
+}
+
 class TmdbSettingsTvTest : public TmdbSettingsTest
 {
 public:
@@ -346,6 +521,29 @@ TEST_F(TmdbSettingsTvTest, TheKeyboardsOkActivatesTheKey)
     h.savePicture(u"tmdb_settings_tv"_s);
     h.press(Qt::Key_Up);
     EXPECT_EQ(h.focusLabel(), "tmdb-anwenden");
+}
+
+// The remote reaches the card's switches in the access settings and OK turns automatic collection on; a pass that
+// runs shows with its Cancel.
+TEST_F(TmdbSettingsTvTest, TheRemoteReachesTheFilmDataCard)
+{
+    linie();
+    AppSettings::instance().metadatenAutomatik = false;
+    Navigator::instance().push(settingsZielRoute(SettingsZiel::zugangsdaten, u"Access"_s));
+    h.waitForFrames();
+    for (int i = 0; i < 40 && h.focusLabel() != "filmdaten-automatik"; ++i)
+        h.press(Qt::Key_Down);
+    ASSERT_EQ(h.focusLabel(), "filmdaten-automatik");
+    h.press(Qt::Key_Select);
+    ASSERT_TRUE(QTest::qWaitFor([] { return AppSettings::instance().metadatenAutomatik; }, 5000));
+    filme.progress().set(ReleaseWorkerProgress{40, 160, true});
+    h.press(Qt::Key_Down);
+    EXPECT_EQ(h.focusLabel(), "filmdaten-trailer");
+    h.press(Qt::Key_Down);
+    EXPECT_EQ(h.focusLabel(), "filmdaten-abbrechen");
+    h.savePicture(u"film_data_card_tv"_s);
+    EXPECT_EQ(text(u"filmdaten-lauf-text"_s), "Loading movie data …");
+    EXPECT_EQ(text(u"filmdaten-zaehler"_s), "40 of 160");
 }
 
 } // namespace
