@@ -3,19 +3,15 @@
 #include "offscreen_application.h"
 #include "shown_list_screen.h"
 
-#include <QScrollBar>
 #include <benchmark/benchmark.h>
 
-// The series list screen in a 1280 × 720 window over a catalogue of 100,000 series, measured as the film list's:
-// from a loaded list to the first screenful of tiles painted (a new sort filters and sorts the whole list, rebuilds
-// the model and paints the view), and scrolling the grid by a page with the whole list built. Covers are not
-// fetched: the tiles paint their placeholders.
+// The series list screen over a catalogue of 100,000 series, measured as the film list's (shown_list_screen.h: the
+// first screenful after a new sort of the three sorts, and scrolling by pages).
 
 namespace {
 
 using tolvek::SeriesItem;
 using tolvek::SeriesListScreen;
-using tolvek::SeriesSort;
 
 constexpr int kScreenSeries = 100'000;
 
@@ -50,12 +46,7 @@ static void BM_SeriesListFirstScreenful(benchmark::State &state)
 {
     tolvek::bench::ensureApplication();
     ShownSeriesScreen shown(seriesOnScreen());
-    int turn = 0;
-    for (auto _ : state) {
-        shown.screen->state()->setSort(SeriesSort(++turn % 3));
-        shown.paint();
-    }
-    state.counters["tiles"] = double(shown.tiles());
+    shown.firstScreenfuls(state, 3);
 }
 BENCHMARK(BM_SeriesListFirstScreenful)->Unit(benchmark::kMillisecond);
 
@@ -63,13 +54,6 @@ static void BM_SeriesGridPageScroll(benchmark::State &state)
 {
     tolvek::bench::ensureApplication();
     ShownSeriesScreen shown(seriesOnScreen());
-    shown.screen->state()->restNachladen();
-    QScrollBar *bar = shown.screen->grid()->verticalScrollBar();
-    for (auto _ : state) {
-        const int next = bar->value() + bar->pageStep();
-        bar->setValue(next > bar->maximum() ? 0 : next);
-        shown.paint();
-    }
-    state.counters["tiles"] = double(shown.tiles());
+    shown.pageScrolls(state);
 }
 BENCHMARK(BM_SeriesGridPageScroll)->Unit(benchmark::kMillisecond);

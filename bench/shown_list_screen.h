@@ -11,13 +11,18 @@
 #include <QCoro/QCoroTask>
 #include <QImage>
 #include <QList>
+#include <QScrollBar>
 #include <QTest>
 #include <QWidget>
+#include <benchmark/benchmark.h>
 
 namespace tolvek::bench {
 
 /// A film or series list screen in a 1280 × 720 window over `items` (all of them in the view of all items, no
-/// category), shown once its grid has its first tiles. Covers are not fetched: the tiles paint their placeholders.
+/// category), shown once its grid has its first tiles, with the two measurements of such a list: from a loaded
+/// list to the first screenful of tiles painted (a new sort filters and sorts the whole list, rebuilds the model
+/// and paints the view), and scrolling the grid by a page with the whole list built. Covers are not fetched: the
+/// tiles paint their placeholders.
 template <class Screen, class Quelle, class Item> struct ShownListScreen
 {
     explicit ShownListScreen(const QList<Item> &items)
@@ -42,6 +47,30 @@ template <class Screen, class Quelle, class Item> struct ShownListScreen
     {
         image.fill(Qt::black);
         screen->grid()->viewport()->render(&image);
+    }
+
+    /// Each turn sorts by the next of the first `sorts` sorts and paints.
+    void firstScreenfuls(benchmark::State &state, int sorts)
+    {
+        int turn = 0;
+        for (auto _ : state) {
+            screen->state()->setSortNr(++turn % sorts);
+            paint();
+        }
+        state.counters["tiles"] = double(tiles());
+    }
+
+    /// Each turn scrolls a page further, back to the top at the end, and paints.
+    void pageScrolls(benchmark::State &state)
+    {
+        screen->state()->restNachladen();
+        QScrollBar *bar = screen->grid()->verticalScrollBar();
+        for (auto _ : state) {
+            const int next = bar->value() + bar->pageStep();
+            bar->setValue(next > bar->maximum() ? 0 : next);
+            paint();
+        }
+        state.counters["tiles"] = double(tiles());
     }
 
     int tiles() const { return screen->grid()->model()->rowCount(); }

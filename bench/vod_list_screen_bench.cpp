@@ -3,19 +3,16 @@
 #include "offscreen_application.h"
 #include "shown_list_screen.h"
 
-#include <QScrollBar>
 #include <benchmark/benchmark.h>
 
-// The film list screen in a 1280 × 720 window over a catalogue of 100,000 films: from a loaded list to the first
-// screenful of tiles painted (a new sort filters and sorts the whole list, rebuilds the model and paints the view),
-// and scrolling the grid by a page with the whole list built. Posters are not fetched: the tiles paint their
-// placeholders, which costs what a decoded poster's drawing costs.
+// The film list screen over a catalogue of 100,000 films (shown_list_screen.h: the first screenful after a new sort
+// of the first two sorts, and scrolling by pages). Posters are not fetched: the tiles paint their placeholders, which
+// costs what a decoded poster's drawing costs.
 
 namespace {
 
 using tolvek::VodItem;
 using tolvek::VodListScreen;
-using tolvek::VodSort;
 
 constexpr int kScreenFilms = 100'000;
 
@@ -52,12 +49,7 @@ static void BM_VodListFirstScreenful(benchmark::State &state)
 {
     tolvek::bench::ensureApplication();
     ShownScreen shown(filmsOnScreen());
-    int turn = 0;
-    for (auto _ : state) {
-        shown.screen->state()->setSort(VodSort(++turn % 2));
-        shown.paint();
-    }
-    state.counters["tiles"] = double(shown.tiles());
+    shown.firstScreenfuls(state, 2);
 }
 BENCHMARK(BM_VodListFirstScreenful)->Unit(benchmark::kMillisecond);
 
@@ -65,13 +57,6 @@ static void BM_VodGridPageScroll(benchmark::State &state)
 {
     tolvek::bench::ensureApplication();
     ShownScreen shown(filmsOnScreen());
-    shown.screen->state()->restNachladen();
-    QScrollBar *bar = shown.screen->grid()->verticalScrollBar();
-    for (auto _ : state) {
-        const int next = bar->value() + bar->pageStep();
-        bar->setValue(next > bar->maximum() ? 0 : next);
-        shown.paint();
-    }
-    state.counters["tiles"] = double(shown.tiles());
+    shown.pageScrolls(state);
 }
 BENCHMARK(BM_VodGridPageScroll)->Unit(benchmark::kMillisecond);

@@ -1,7 +1,6 @@
 #include "features/series/series_list_state.h"
 
 #include "core/config/app_settings.h"
-#include "core/config/category_order_store.h"
 #include "core/metadata/fsk_cache.h"
 #include "core/metadata/new_items_tracker.h"
 #include "core/metadata/series_fsk_worker.h"
@@ -110,26 +109,14 @@ void SeriesListState::gridSpeichern(bool grid)
 
 QHash<qint64, qint64> SeriesListState::fortsetzZeiten() const
 {
-    QHash<qint64, qint64> zeiten;
-    for (const auto &[id, resume] : ProfileManager::instance().allSeriesResume())
-        zeiten.insert(id, resume.at);
-    return zeiten;
+    return zeitenAus(ProfileManager::instance().allSeriesResume());
 }
 
 SeriesFilterRules SeriesListState::rules() const
 {
     SeriesFilterRules rules;
-    rules.view = view();
-    rules.categoryId = categoryId();
-    rules.search = search();
+    gemeinsameRegeln(rules);
     rules.sort = sort();
-    rules.kidsAllowed = kidsAllowed();
-    rules.maxFsk = maxFsk();
-    rules.hidden = CategoryOrderStore::instance().hiddenFor(kSerienListeBereich);
-    if (rules.view == View::resume)
-        rules.resumeAt = fortsetzZeiten();
-    if (rules.view == View::gemerkt)
-        rules.gemerkt = gemerkteIds();
     rules.isNew = [](qint64 id) { return NewItemsTracker::instance().isNewSeries(id); };
     rules.firstSeen = [](qint64 id) { return NewItemsTracker::instance().firstSeenSeries(id); };
     return rules;
@@ -143,7 +130,7 @@ std::vector<int> SeriesListState::filtern()
 int SeriesListState::newCount()
 {
     const NewCountKey key{m_itemsRevision, kidsAllowed() ? kidsAllowed()->size() : -1,
-                          CategoryOrderStore::instance().hiddenFor(kSerienListeBereich).size(), datenStand()};
+                          verborgeneKategorien().size(), datenStand()};
     if (m_newCountKey != key) {
         m_newCountKey = key;
         m_newCount = countNewSeries(*m_items, rules());

@@ -152,6 +152,11 @@ QSet<qint64> KatalogListState::gemerkteIds() const
     return QSet<qint64>(kept.cbegin(), kept.cend());
 }
 
+QSet<QString> KatalogListState::verborgeneKategorien() const
+{
+    return CategoryOrderStore::instance().hiddenFor(m_art.bereich);
+}
+
 void KatalogListState::setCategory(std::optional<QString> id)
 {
     emit nachOben();

@@ -166,10 +166,34 @@ protected:
     std::optional<QSet<qint64>> ansichtsAuswahl() const;
     /// The ids of the profile's watch list of this area.
     QSet<qint64> gemerkteIds() const;
+    /// The categories of this area the user has hidden.
+    QSet<QString> verborgeneKategorien() const;
+    /// Fills what the film and series filters share: the view, category and search, a child's rules, the hidden
+    /// categories and the items of the continue-watching or watch-list view.
+    template <class Rules> void gemeinsameRegeln(Rules &rules) const
+    {
+        rules.view = view();
+        rules.categoryId = m_categoryId;
+        rules.search = m_search;
+        rules.kidsAllowed = m_kidsAllowed;
+        rules.maxFsk = m_maxFsk;
+        rules.hidden = verborgeneKategorien();
+        if (rules.view == View::resume)
+            rules.resumeAt = fortsetzZeiten();
+        if (rules.view == View::gemerkt)
+            rules.gemerkt = gemerkteIds();
+    }
+    /// Item id → when last watched, from the profile's progress entries of this area.
+    template <class Eintraege> static QHash<qint64, qint64> zeitenAus(const Eintraege &eintraege)
+    {
+        QHash<qint64, qint64> zeiten;
+        for (const auto &[id, eintrag] : eintraege)
+            zeiten.insert(id, eintrag.at);
+        return zeiten;
+    }
     /// The collector delivered new data: it counts at the next build, shown at once while the area is visible.
     void datenErneuert();
     int datenStand() const { return m_datenStand; }
-    int maxFsk() const { return m_maxFsk; }
     const Clock &clock() const { return m_clock; }
 
 private:

@@ -1,7 +1,6 @@
 #include "features/vod/vod_list_state.h"
 
 #include "core/config/app_settings.h"
-#include "core/config/category_order_store.h"
 #include "core/diagnostics/crash_log.h"
 #include "core/metadata/fsk_cache.h"
 #include "core/metadata/new_items_tracker.h"
@@ -134,26 +133,14 @@ std::optional<int> VodListState::neuAnzahl()
 
 QHash<qint64, qint64> VodListState::fortsetzZeiten() const
 {
-    QHash<qint64, qint64> zeiten;
-    for (const auto &[id, progress] : ProfileManager::instance().unfinishedMovies())
-        zeiten.insert(id, progress.at);
-    return zeiten;
+    return zeitenAus(ProfileManager::instance().unfinishedMovies());
 }
 
 VodFilterRules VodListState::rules() const
 {
     VodFilterRules rules;
-    rules.view = view();
-    rules.categoryId = categoryId();
-    rules.search = search();
+    gemeinsameRegeln(rules);
     rules.sort = sort();
-    rules.kidsAllowed = kidsAllowed();
-    rules.maxFsk = maxFsk();
-    rules.hidden = CategoryOrderStore::instance().hiddenFor(kFilmListBereich);
-    if (rules.view == View::resume)
-        rules.resumeAt = fortsetzZeiten();
-    if (rules.view == View::gemerkt)
-        rules.gemerkt = gemerkteIds();
     rules.nowMs = clock().nowMs();
     rules.releaseDate = [](qint64 id) { return ReleaseDateCache::instance().dateFor(id); };
     return rules;
