@@ -654,4 +654,46 @@ TEST_F(AccessSettingsTvTest, TheRemoteSwitchesLinesOnThePlaylistsCard)
     EXPECT_EQ(AppSettings::instance().xtreamUsername.text(), "00:1A:79:12:34:56");
 }
 
+// The remote adds a portal: the kind by OK on its chip, every field typed on the on-screen keyboard (the name's
+// capitals by a held OK, the address's ":", "/" and "."); the MAC typed in small letters is stored in capitals.
+TEST_F(AccessSettingsTvTest, TheRemoteFillsTheAddDialogOnTheKeyboard)
+{
+    gespeicherteLinie();
+    oeffnen();
+    const auto hin = [this](const QString &ziel, int taste = Qt::Key_Down) {
+        for (int i = 0; i < 40 && h.focusLabel() != ziel; ++i)
+            h.press(taste);
+        return h.focusLabel() == ziel;
+    };
+    const auto dialog = [this] { return h.window()->findChild<AntwortDialog *>(u"playlist-neu-dialog"_s); };
+    ASSERT_TRUE(hin(u"playlist-neu"_s));
+    h.press(Qt::Key_Select);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog() && dialog()->isVisible(); }, 10'000));
+    h.waitForFrames();
+    // The dialog opens on its main button; the kinds are its top row.
+    const QStringList arten{u"playlist-neu-xtream"_s, u"playlist-neu-m3u"_s, u"playlist-neu-stalker"_s};
+    for (int i = 0; i < 10 && !arten.contains(h.focusLabel()); ++i)
+        h.press(Qt::Key_Up);
+    ASSERT_TRUE(hin(u"playlist-neu-stalker"_s, Qt::Key_Right));
+    h.press(Qt::Key_Select);
+    const auto tippen = [&](const QString &feld, const QString &text) {
+        ASSERT_TRUE(hin(feld));
+        h.press(Qt::Key_Select);
+        h.waitForFrames();
+        ASSERT_TRUE(tastaturTippen(h, text)) << feld.toStdString();
+    };
+    tippen(u"playlist-neu-name"_s, u"Box Wohnzimmer"_s);
+    tippen(u"playlist-neu-server"_s, u"http://portal.example:8080/c"_s);
+    tippen(u"playlist-neu-user"_s, u"00:1a:79:12:34:56"_s);
+    h.savePicture(u"playlist_add_tv"_s);
+    ASSERT_TRUE(hin(u"playlist-neu-hinzufuegen"_s, Qt::Key_Right));
+    h.press(Qt::Key_Select);
+    ASSERT_TRUE(QTest::qWaitFor([] { return AppSettings::instance().playlists.size() == 2; }, 10'000));
+    const PlaylistEintrag neu = AppSettings::instance().playlists[1];
+    EXPECT_EQ(neu.value(u"kind"_s), "stalker");
+    EXPECT_EQ(neu.value(u"name"_s), "Box Wohnzimmer");
+    EXPECT_EQ(neu.value(u"host"_s), "http://portal.example:8080/c");
+    EXPECT_EQ(neu.value(u"user"_s), "00:1A:79:12:34:56");
+}
+
 } // namespace

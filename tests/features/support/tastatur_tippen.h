@@ -1,17 +1,20 @@
 #pragma once
 
+#include "core/utils/clock.h"
+#include "features/shared/tv_tastatur.h"
 #include "support/screen_harness.h"
 
 #include <QApplication>
+#include <QTest>
 #include <QWidget>
 
 #include <cstdlib>
 
 namespace tolvek::test {
 
-/// Types `text` (small letters, digits and blanks) on the open on-screen keyboard as a remote does: for each
-/// character the arrows walk to its key and OK types it; OK on the keyboard's own OK key ends it. False when a key
-/// is missing or cannot be reached.
+/// Types `text` on the open on-screen keyboard as a remote does: for each character the arrows walk to its key and
+/// OK types it; a capital is typed by holding OK on its small letter (on the system clock, as long as the keyboard
+/// asks); OK on the keyboard's own OK key ends it. False when a key is missing or cannot be reached.
 inline bool tastaturTippen(ScreenHarness &h, const QString &text)
 {
     const auto taste = [](const QString &name) -> QWidget * {
@@ -36,9 +39,20 @@ inline bool tastaturTippen(ScreenHarness &h, const QString &text)
     };
     for (const QChar c : text) {
         QWidget *ziel = taste(c == QLatin1Char(' ') ? QStringLiteral("leer") : QString(c));
+        const bool gross = !ziel && c.isUpper();
+        if (gross)
+            ziel = taste(QString(c.toLower()));
         if (!ziel || !hin(ziel))
             return false;
         h.press(Qt::Key_Return);
+        if (gross) {
+            const qint64 gedrueckt = Clock::system().nowMicros();
+            const auto gehalten = [gedrueckt] {
+                return Clock::system().nowMicros() - gedrueckt >= (TvTastatur::kLangMs + 20) * 1000;
+            };
+            if (!QTest::qWaitFor(gehalten, 10'000))
+                return false;
+        }
         h.release(Qt::Key_Return);
     }
     QWidget *ok = taste(QStringLiteral("ok"));

@@ -33,6 +33,8 @@ namespace {
 constexpr qreal kKnopfEcke = 8;
 // The row's text starts after its radio mark: the buttons below stand in to it.
 constexpr int kTextEinzug = 56;
+// Wide enough that a portal's address with its path stays readable in the add dialog.
+constexpr int kNeuDialogBreite = 440;
 const QString kJa = QStringLiteral("ja");
 
 } // namespace
@@ -217,6 +219,8 @@ QCoro::Task<> PlaylistsKarte::hinzufuegen()
     const L t = L::of(this);
     auto *dialog = new AntwortDialog(this, QStringLiteral("playlist-neu-dialog"));
     dialog->setTitel(t.setPlaylistNew());
+    dialog->setContentWidth(kNeuDialogBreite);
+    dialog->inhalt()->setSpacing(10);
     const auto feld = [dialog](const QString &name, const QString &label, const QString &hint, bool verdeckt = false) {
         TvTextField::Optionen optionen;
         optionen.label = label;
