@@ -11,6 +11,8 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace tolvek;
 using test::ScreenHarness;
 
@@ -29,7 +31,9 @@ QPushButton *knopf(const QString &name, QWidget *parent)
 class DetailSeite : public QWidget
 {
 public:
-    DetailSeite(const QStringList &knoepfe, QWidget *parent) : QWidget(parent)
+    DetailSeite(const QStringList &knoepfe, QWidget *parent,
+                std::optional<TvDetailNavigation::Fahrweise> fahrweise = std::nullopt)
+        : QWidget(parent)
     {
         auto *scope = new TvFocusScope(this);
         auto *layout = new QVBoxLayout(this);
@@ -51,7 +55,8 @@ public:
         bereich = new QScrollArea;
         bereich->setWidgetResizable(true);
         bereich->setWidget(inhalt);
-        navigation = new TvDetailNavigation(bereich, true, scope);
+        navigation = fahrweise ? new TvDetailNavigation(bereich, *fahrweise, scope)
+                               : new TvDetailNavigation(bereich, true, scope);
         spalte->addWidget(navigation, 1);
     }
 
@@ -70,14 +75,15 @@ public:
 class TvDetailNavigationTest : public ::testing::Test
 {
 protected:
-    DetailSeite *oeffnen(const QStringList &knoepfe, bool ueberListe)
+    DetailSeite *oeffnen(const QStringList &knoepfe, bool ueberListe,
+                         std::optional<TvDetailNavigation::Fahrweise> fahrweise = std::nullopt)
     {
         stapel = new QStackedWidget(h.window());
         Navigator::instance().attach(stapel);
         if (ueberListe)
             Navigator::instance().push([](QWidget *parent) { return knopf(QStringLiteral("liste"), parent); });
         DetailSeite *seite = nullptr;
-        Navigator::instance().push([&](QWidget *parent) { return seite = new DetailSeite(knoepfe, parent); });
+        Navigator::instance().push([&](QWidget *parent) { return seite = new DetailSeite(knoepfe, parent, fahrweise); });
         h.show(stapel);
         return seite;
     }
@@ -143,6 +149,29 @@ TEST_F(TvDetailNavigationTest, LeftClosesThePageOnlyWhenThereIsOneToGoBackTo)
         EXPECT_EQ(Navigator::instance().depth(), ueberListe ? tiefe - 1 : tiefe);
         delete stapel;
     }
+}
+
+// A page with its own step: a shorter, quicker glide, held keys scroll on, and left stays with the page's parents.
+TEST_F(TvDetailNavigationTest, APageOfItsOwnGlidesItsStepAlsoWhenHeldAndLeavesLeftToItsParents)
+{
+    const TvDetailNavigation::Fahrweise eigene{.schritt = 240, .rollMs = 120, .wiederholt = true,
+                                               .linksVerlassen = false};
+    DetailSeite *seite = oeffnen({QStringLiteral("a")}, true, eigene);
+    seite->findChild<QWidget *>(QStringLiteral("a"))->setFocus();
+    for (const bool gehalten : {false, true}) {
+        SCOPED_TRACE(gehalten);
+        const int vorher = seite->bar()->value();
+        EXPECT_TRUE(h.press(Qt::Key_Down, gehalten));
+        auto *glide = seite->bar()->findChild<QPropertyAnimation *>();
+        ASSERT_NE(glide, nullptr);
+        EXPECT_EQ(glide->duration(), 120);
+        EXPECT_EQ(glide->easingCurve().type(), QEasingCurve::OutCubic);
+        seite->gleitenBeenden();
+        EXPECT_EQ(seite->bar()->value(), vorher + 240);
+    }
+    const int tiefe = Navigator::instance().depth();
+    EXPECT_FALSE(h.press(Qt::Key_Left));
+    EXPECT_EQ(Navigator::instance().depth(), tiefe);
 }
 
 TEST_F(TvDetailNavigationTest, AnInactiveNavigationHandlesNothing)

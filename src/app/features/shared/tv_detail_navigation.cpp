@@ -12,7 +12,13 @@
 namespace tolvek {
 
 TvDetailNavigation::TvDetailNavigation(QScrollArea *inhalt, bool aktiv, QWidget *parent)
-    : TvFocusScope(parent), m_inhalt(inhalt), m_aktiv(aktiv)
+    : TvDetailNavigation(inhalt, Fahrweise{}, parent)
+{
+    m_aktiv = aktiv;
+}
+
+TvDetailNavigation::TvDetailNavigation(QScrollArea *inhalt, Fahrweise fahrweise, QWidget *parent)
+    : TvFocusScope(parent), m_inhalt(inhalt), m_aktiv(true), m_fahrweise(fahrweise)
 {
     setObjectName(QStringLiteral("detail-inhalt"));
     setFocusPolicy(Qt::NoFocus);
@@ -30,7 +36,7 @@ bool TvDetailNavigation::rollen(int offset)
     const int ziel = qBound(bar->minimum(), offset, bar->maximum());
     if (qAbs(ziel - bar->value()) < 1)
         return false;
-    moveScrollBar(bar, ziel, kRollMs, QEasingCurve::OutCubic);
+    moveScrollBar(bar, ziel, m_fahrweise.rollMs, QEasingCurve::OutCubic);
     return true;
 }
 
@@ -42,7 +48,7 @@ void TvDetailNavigation::keyPressEvent(QKeyEvent *event)
 
 bool TvDetailNavigation::taste(const QKeyEvent &event)
 {
-    if (event.isAutoRepeat())
+    if (event.isAutoRepeat() && !m_fahrweise.wiederholt)
         return false;
     switch (event.key()) {
     case Qt::Key_Up:
@@ -51,13 +57,15 @@ bool TvDetailNavigation::taste(const QKeyEvent &event)
         const FocusDirection richtung = hoch ? FocusDirection::up : FocusDirection::down;
         if (moveFocusDirectional(nullptr, richtung))
             return true;
-        if (m_inhalt && rollen(m_inhalt->verticalScrollBar()->value() + (hoch ? -kSchritt : kSchritt)))
+        if (m_inhalt && rollen(m_inhalt->verticalScrollBar()->value() + (hoch ? -m_fahrweise.schritt : m_fahrweise.schritt)))
             return true;
         return hoch && moveFocusDirectional(nearestFocusScope(this), FocusDirection::up);
     }
     case Qt::Key_Left: {
         if (moveFocusDirectional(nullptr, FocusDirection::left))
             return true;
+        if (!m_fahrweise.linksVerlassen)
+            return false;
         Navigator &navigator = Navigator::instance();
         if (navigator.depth() <= 1)
             return false;

@@ -10,10 +10,11 @@ class QScrollArea;
 
 namespace tolvek {
 
-/// The remote-control keys of a detail page, inside its own focus scope "detail-inhalt": up and down move the
-/// focus where they can and otherwise scroll the page by 320 pixels; up at the top leaves the page upwards (to its
-/// video or bar); left moves the focus or leaves the page. Handles keys only while active (the page is not showing
-/// its video full screen) and passes on every key it does not act on.
+/// The remote-control keys of a scrolling page, inside its own focus scope "detail-inhalt": up and down move the
+/// focus where they can and otherwise scroll the page by a step (320 pixels on the detail pages); up at the top
+/// leaves the page upwards (to its video or bar); left moves the focus or, on the detail pages, leaves the page.
+/// Handles keys only while active (the page is not showing its video full screen) and passes on every key it does
+/// not act on.
 class TvDetailNavigation : public TvFocusScope
 {
     Q_OBJECT
@@ -21,8 +22,20 @@ public:
     static constexpr int kSchritt = 320;
     static constexpr int kRollMs = 220;
 
+    /// How the page moves; the defaults are the detail pages'.
+    struct Fahrweise
+    {
+        int schritt = kSchritt; ///< pixels per press
+        int rollMs = kRollMs;   ///< the glide's length, with an ease-out curve
+        /// A held key moves on with every repeat.
+        bool wiederholt = false;
+        /// Left that cannot move the focus leaves the page.
+        bool linksVerlassen = true;
+    };
+
     /// `inhalt` is the page's scrolling content; it becomes a child of the navigation.
     explicit TvDetailNavigation(QScrollArea *inhalt, bool aktiv = true, QWidget *parent = nullptr);
+    TvDetailNavigation(QScrollArea *inhalt, Fahrweise fahrweise, QWidget *parent = nullptr);
 
     bool aktiv() const { return m_aktiv; }
     void setAktiv(bool aktiv) { m_aktiv = aktiv; }
@@ -39,6 +52,7 @@ private:
 
     QPointer<QScrollArea> m_inhalt;
     bool m_aktiv;
+    Fahrweise m_fahrweise;
 };
 
 /// The place of a stutter hint on the film page's video. Nothing measures stutter on this platform: its check
