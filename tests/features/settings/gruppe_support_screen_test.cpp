@@ -108,7 +108,7 @@ TEST_F(GruppeSupportScreenTest, TheCardsOpenTheirPagesAndTheVersionLineIsTheBuil
     EXPECT_EQ(row(u"support-update"_s)->zeile(), "Installiert: 1.19.319 (391)");
     for (const auto &[zeile, seite] : {std::pair{"support-bericht", "report"},
                                        std::pair{"support-fernwartung", "fernwartung"},
-                                       std::pair{"support-benchmark", "platzhalter-benchmark"}}) {
+                                       std::pair{"support-benchmark", "benchmark"}}) {
         runterBis(QString::fromLatin1(zeile));
         h.press(Qt::Key_Select);
         h.waitForFrames();

@@ -2,6 +2,7 @@
 
 #include "features/settings/access_settings_screen.h"
 #include "features/settings/auto_start_settings_screen.h"
+#include "features/settings/benchmark_screen.h"
 #include "features/settings/buffer_settings_screen.h"
 #include "features/settings/extra_inhalte_screen.h"
 #include "features/settings/fernwartung_screen.h"
@@ -99,6 +100,8 @@ Navigator::Route settingsZielRoute(SettingsZiel ziel, const QString &titel)
         return [](QWidget *parent) { return new FernwartungScreen(parent); };
     case SettingsZiel::bericht:
         return [](QWidget *parent) { return new ReportScreen(parent); };
+    case SettingsZiel::benchmark:
+        return [](QWidget *parent) { return new BenchmarkScreen(parent); };
     case SettingsZiel::zugangsdaten:
         return [](QWidget *parent) { return new AccessSettingsScreen(parent); };
     default:
