@@ -5,6 +5,7 @@
 #include "core/diagnostics/box_benchmark.h"
 #include "core/diagnostics/codec_inventar.h"
 #include "core/diagnostics/cpu_probe.h"
+#include "core/playback/player_registry.h"
 #include "core/profiles/profile_manager.h"
 #include "core/support/report_service.h"
 #include "core/utils/detached_task.h"
@@ -275,6 +276,12 @@ BenchmarkScreen::BenchmarkScreen(QWidget *parent, BenchmarkUmgebung umgebung)
     connect(m_senden, &QPushButton::clicked, this, [this] { startDetached(senden()); });
     m_sendenRing = new FocusRing(m_senden, m_ergebnisTeil);
     m_ergebnisLage->addWidget(m_sendenRing, 0, Qt::AlignLeft);
+    m_sendenBalken = new QProgressBar(m_ergebnisTeil);
+    m_sendenBalken->setObjectName(QStringLiteral("benchmark-senden-balken"));
+    m_sendenBalken->setRange(0, 0);
+    m_sendenBalken->setTextVisible(false);
+    m_sendenBalken->setFixedHeight(3);
+    m_ergebnisLage->addWidget(m_sendenBalken);
     m_sendenHinweis = textLabel({}, QStringLiteral("benchmark-senden-hinweis"), TextStyle::caption, m_ergebnisTeil,
                                 Qt::AlignLeft | Qt::AlignVCenter, benchGedaempft(0.6));
     m_ergebnisLage->addWidget(m_sendenHinweis);
@@ -476,6 +483,11 @@ QCoro::Task<std::optional<PlayerMessung>> BenchmarkScreen::bildTest()
     const ProviderResult<QList<LiveChannel>> sender = co_await std::move(laden);
     if (!self || !sender.ok() || sender.value.isEmpty())
         co_return std::nullopt;
+    // One stream at a time: the test measures its own picture alone.
+    QCoro::Task<> anhalten = PlayerRegistry::alleStoppen(QStringLiteral("Leistungstest"));
+    co_await std::move(anhalten);
+    if (!self)
+        co_return std::nullopt;
 
     std::shared_ptr<PlayerController> player;
     if (m_umgebung.player) {
@@ -558,20 +570,24 @@ QCoro::Task<> BenchmarkScreen::senden()
         co_return;
     const QPointer<BenchmarkScreen> self(this);
     const QString text = leistungsBericht(*m_ergebnis, m_fakten, m_ergebnis->hinweise());
+    // The button rests while the report travels; the focus waits on the grade meanwhile.
+    const bool hatteFokus = m_senden->hasFocus();
+    if (hatteFokus)
+        m_noteKarte->setFocus(Qt::OtherFocusReason);
     m_sendetGerade = true;
+    aufbauen();
     QCoro::Task<std::optional<QString>> bericht = ReportService::instance().send(QStringLiteral("other"), text, false);
     const std::optional<QString> fehler = co_await std::move(bericht);
     if (!self)
         co_return;
     m_sendetGerade = false;
     m_gesendet = !fehler;
-    if (fehler)
-        Messenger::instance().zeigen(*fehler);
-    const bool hatteFokus = m_senden->hasFocus();
     aufbauen();
-    // The spent button takes no focus: the remote goes on from the grade.
-    if (hatteFokus && !m_senden->isEnabled())
-        m_noteKarte->setFocus(Qt::OtherFocusReason);
+    if (!fehler)
+        co_return;
+    Messenger::instance().zeigen(*fehler);
+    if (hatteFokus && m_noteKarte->hasFocus())
+        m_senden->setFocus(Qt::OtherFocusReason);
 }
 
 void BenchmarkScreen::aufbauen()
@@ -622,7 +638,7 @@ void BenchmarkScreen::ergebnisZeigen()
 {
     const L t = L::of(this);
     // Everything above the send button is rebuilt.
-    while (m_ergebnisLage->count() > 2) {
+    while (m_ergebnisLage->count() > 3) {
         QLayoutItem *alt = m_ergebnisLage->takeAt(0);
         delete alt->widget();
         delete alt;
@@ -707,7 +723,8 @@ void BenchmarkScreen::ergebnisZeigen()
     const QColor aufAkzent = AppAccent::byName(ProfileManager::instance().effectiveAccent()).onPrimary();
     m_senden->setText(m_gesendet ? t.setBenchSent() : t.setBenchSend());
     m_senden->setIcon(materialIcon(m_gesendet ? MaterialSymbol::check : kSymbolBerichtSenden, aufAkzent));
-    m_senden->setEnabled(!m_gesendet);
+    m_senden->setEnabled(!m_gesendet && !m_sendetGerade);
+    m_sendenBalken->setVisible(m_sendetGerade);
     m_sendenHinweis->setText(t.setBenchSendHint());
 }
 

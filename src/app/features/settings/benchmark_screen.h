@@ -121,6 +121,7 @@ private:
     QVBoxLayout *m_ergebnisLage;
     QPushButton *m_senden;
     QWidget *m_sendenRing;
+    QProgressBar *m_sendenBalken;
     QLabel *m_sendenHinweis;
 };
 
