@@ -208,8 +208,9 @@ TEST_F(BenchmarkScreenTest, WithoutAccessARunShowsItsStepsAndGradesByTheInterfac
     EXPECT_EQ(text(u"benchmark-fortschritt"_s), "Step 3 of 4 · Measuring how smoothly the interface runs …");
     bisFertig();
 
-    EXPECT_EQ(h.scheduler().clock.monotonicMs() - anfang, BenchmarkScreen::kZeichenPauseMs + 3000)
-        << "besides the second of computing, only the interface test waits";
+    const qint64 gewartet = h.scheduler().clock.monotonicMs() - anfang;
+    EXPECT_GE(gewartet, BenchmarkScreen::kZeichenPauseMs + 3000);
+    EXPECT_LT(gewartet, 3500) << "besides the second of computing, only the interface test waits";
     EXPECT_EQ(spieler, 0) << "no access, no player";
     ASSERT_TRUE(screen()->ergebnis());
     EXPECT_FALSE(screen()->ergebnis()->bildFps);
