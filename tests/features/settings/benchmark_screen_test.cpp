@@ -14,6 +14,8 @@
 #include "support/screen_harness.h"
 #include "support/silent_engine.h"
 
+#include "bericht_attrappe.h"
+
 #include <QLabel>
 #include <QProgressBar>
 #include <QPropertyAnimation>
@@ -30,25 +32,6 @@ using namespace tolvek::test;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-/// The report service as the page meets it: it records every report and answers what the test says.
-class BerichtAttrappe final : public ReportService
-{
-public:
-    struct Bericht
-    {
-        QString area;
-        QString text;
-        bool withLog;
-    };
-    QCoro::Task<std::optional<QString>> send(QString area, QString text, bool withLog) override
-    {
-        berichte.append({area, text, withLog});
-        co_return antwort;
-    }
-    QList<Bericht> berichte;
-    std::optional<QString> antwort;
-};
 
 /// A box that lists its decoders: H.264 in hardware, HEVC only in software, nothing for AV1.
 class ListenInventar final : public CodecInventar
@@ -368,8 +351,15 @@ TEST_F(BenchmarkScreenTest, TheResultIsSentOnceAndAFailureKeepsTheButton)
     EXPECT_FALSE(screen()->gesendet());
 
     dienst.antwort.reset();
+    dienst.anhalten = true;
     senden->click();
     h.waitForFrames();
+    EXPECT_FALSE(senden->isEnabled()) << "the button rests while the report travels";
+    EXPECT_TRUE(teil(u"benchmark-senden-balken"_s)->isVisible());
+    senden->click();
+    dienst.freigeben(std::nullopt);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return screen()->gesendet(); }, 10'000));
+    EXPECT_FALSE(teil(u"benchmark-senden-balken"_s)->isVisible());
     ASSERT_EQ(dienst.berichte.size(), 2);
     EXPECT_EQ(dienst.berichte[1].area, "other");
     EXPECT_FALSE(dienst.berichte[1].withLog);
@@ -380,6 +370,7 @@ TEST_F(BenchmarkScreenTest, TheResultIsSentOnceAndAFailureKeepsTheButton)
     senden->click();
     EXPECT_EQ(dienst.berichte.size(), 2);
 
+    dienst.anhalten = false;
     zugang(QString());
     teil<QToolButton>(u"benchmark-bar"_s)->click();
     bisFertig();

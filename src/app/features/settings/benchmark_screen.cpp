@@ -12,6 +12,7 @@
 #include "core/utils/scheduler.h"
 #include "core/xtream/xtream_client.h"
 #include "features/settings/benchmark_hardware.h"
+#include "features/settings/farb_karte.h"
 #include "features/settings/settings_symbole.h"
 #include "features/shared/after_frame.h"
 #include "features/shared/centered_column.h"
@@ -104,31 +105,6 @@ QString benchSiegelText(const L &t, Guetesiegel siegel)
     }
     return t.benchNoteSchwachText();
 }
-
-/// A rounded card, plain or tinted.
-class BenchKarte final : public QWidget
-{
-public:
-    BenchKarte(const QString &name, QWidget *parent) : QWidget(parent) { setObjectName(name); }
-    void setFarbe(const QColor &farbe)
-    {
-        m_farbe = farbe;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter maler(this);
-        maler.setRenderHint(QPainter::Antialiasing);
-        maler.setPen(Qt::NoPen);
-        maler.setBrush(m_farbe);
-        maler.drawRoundedRect(QRectF(rect()), 12, 12);
-    }
-
-private:
-    QColor m_farbe = QColor(255, 255, 255, 18);
-};
 
 /// The grade's seal: a notched rosette in the grade's colour with a tick.
 class BenchSiegel final : public QWidget
@@ -230,7 +206,7 @@ BenchmarkScreen::BenchmarkScreen(QWidget *parent, BenchmarkUmgebung umgebung)
     spalte->addWidget(m_intro);
     spalte->addWidget(m_dauer);
 
-    m_hardware = new BenchKarte(QStringLiteral("benchmark-hardware"), seite);
+    m_hardware = new FarbKarte(QColor(255, 255, 255, 18), QStringLiteral("benchmark-hardware"), seite);
     m_hardwareZeilen = new QGridLayout(m_hardware);
     m_hardwareZeilen->setContentsMargins(16, 12, 16, 12);
     m_hardwareZeilen->setHorizontalSpacing(12);
@@ -322,7 +298,7 @@ QWidget *BenchmarkScreen::notenKarte()
     auto *saeulenLage = new QVBoxLayout(saeule);
     saeulenLage->setContentsMargins(13, 0, 13, 0);
 
-    auto *karte = new BenchKarte(QStringLiteral("benchmark-erg"), saeule);
+    auto *karte = new FarbKarte(QColor(), QStringLiteral("benchmark-erg"), saeule);
     karte->setFocusPolicy(Qt::StrongFocus);
     m_noteKarte = karte;
     auto *reihe = new QHBoxLayout(karte);
@@ -650,7 +626,7 @@ void BenchmarkScreen::ergebnisZeigen()
     QColor tinte = benchSiegelFarbe(note);
     static_cast<BenchSiegel *>(m_siegel)->setFarbe(tinte);
     tinte.setAlphaF(0.15f);
-    static_cast<BenchKarte *>(m_noteKarte)->setFarbe(tinte);
+    m_noteKarte->setFarbe(tinte);
     m_noteName->setText(benchSiegelName(t, note));
     m_noteText->setText(benchSiegelText(t, note));
     const std::optional<double> bildpunkte = e.bildpunkteJeSekunde();

@@ -22,6 +22,7 @@ class QVBoxLayout;
 
 namespace tolvek {
 
+class FarbKarte;
 class PlayerController;
 class Scheduler;
 
@@ -101,7 +102,7 @@ private:
 
     QToolButton *m_leistenStart;
     QWidget *m_note;
-    QWidget *m_noteKarte;
+    FarbKarte *m_noteKarte;
     QWidget *m_siegel;
     QLabel *m_noteName;
     QLabel *m_noteText;

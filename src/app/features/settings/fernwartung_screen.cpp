@@ -3,6 +3,7 @@
 #include "core/config/app_theme.h"
 #include "core/profiles/profile_manager.h"
 #include "core/support/remote_service.h"
+#include "features/settings/farb_karte.h"
 #include "features/settings/settings_symbole.h"
 #include "features/shared/focus_ring.h"
 #include "features/shared/lade_ring.h"
@@ -12,7 +13,6 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -21,29 +21,6 @@ namespace tolvek {
 namespace {
 
 constexpr qreal kKartenRadius = 16;
-
-/// A rounded card in one colour.
-class FarbKarte final : public QWidget
-{
-public:
-    FarbKarte(const QColor &farbe, const QString &name, QWidget *parent) : QWidget(parent), m_farbe(farbe)
-    {
-        setObjectName(name);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter maler(this);
-        maler.setRenderHint(QPainter::Antialiasing);
-        maler.setPen(Qt::NoPen);
-        maler.setBrush(m_farbe);
-        maler.drawRoundedRect(QRectF(rect()), kKartenRadius, kKartenRadius);
-    }
-
-private:
-    QColor m_farbe;
-};
 
 } // namespace
 
@@ -59,7 +36,7 @@ FernwartungScreen::FernwartungScreen(QWidget *parent, RemoteService *remote)
     QWidget *inhalt = spalte->parentWidget();
 
     auto *karte = new FarbKarte(AppAccent::byName(ProfileManager::instance().effectiveAccent()).surface(),
-                                QStringLiteral("fernwartung-karte"), inhalt);
+                                QStringLiteral("fernwartung-karte"), inhalt, kKartenRadius);
     karte->setFixedHeight(120);
     auto *kartenSpalte = new QVBoxLayout(karte);
     m_ring = new LadeRing(karte);
@@ -89,7 +66,7 @@ FernwartungScreen::FernwartungScreen(QWidget *parent, RemoteService *remote)
 
     QColor rot = AppAccent::errorColor();
     rot.setAlphaF(0.22f);
-    m_alarm = new FarbKarte(rot, QStringLiteral("fernwartung-alarm"), inhalt);
+    m_alarm = new FarbKarte(rot, QStringLiteral("fernwartung-alarm"), inhalt, kKartenRadius);
     auto *alarmZeile = new QHBoxLayout(m_alarm);
     alarmZeile->setContentsMargins(16, 12, 12, 12);
     alarmZeile->setSpacing(16);

@@ -5,6 +5,7 @@
 #include "core/profiles/profile_manager.h"
 #include "core/support/report_service.h"
 #include "core/utils/detached_task.h"
+#include "features/settings/farb_karte.h"
 #include "features/settings/settings_row.h"
 #include "features/settings/settings_symbole.h"
 #include "features/shared/after_frame.h"
@@ -24,7 +25,6 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -46,23 +46,6 @@ QColor gedaempft(qreal deckkraft)
     farbe.setAlphaF(float(deckkraft));
     return farbe;
 }
-
-/// The scope box: a card a shade lighter than the page.
-class ScopeKarte final : public QWidget
-{
-public:
-    explicit ScopeKarte(QWidget *parent) : QWidget(parent) { setObjectName(QStringLiteral("report-scope")); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter maler(this);
-        maler.setRenderHint(QPainter::Antialiasing);
-        maler.setPen(Qt::NoPen);
-        maler.setBrush(QColor(255, 255, 255, 18));
-        maler.drawRoundedRect(QRectF(rect()), 12, 12);
-    }
-};
 
 /// The chips' row: the arrows that its chips leave to their parents come here first.
 class ChipGruppe final : public QWidget
@@ -130,7 +113,8 @@ QWidget *ReportScreen::formular()
     m_gruppe->setScrollArea(flaeche);
     QWidget *eltern = spalte->parentWidget();
 
-    auto *scope = new ScopeKarte(eltern);
+    // The scope box: a card a shade lighter than the page.
+    auto *scope = new FarbKarte(QColor(255, 255, 255, 18), QStringLiteral("report-scope"), eltern);
     auto *scopeSpalte = new QVBoxLayout(scope);
     scopeSpalte->setContentsMargins(16, 14, 16, 14);
     scopeSpalte->setSpacing(8);
