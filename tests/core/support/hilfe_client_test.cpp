@@ -105,6 +105,11 @@ TEST_F(HilfeClientTest, AnswersThatAreNoSuccessFailWithTheirReason)
         {"cut off", R"({"ok":true,"themen":[)", 200, false, ""},
         {"an error status", R"({"ok":true})", 503, false, ""},
         {"too large", QByteArray(R"({"ok":true,"x":")") + QByteArray(2 * 1024 * 1024, 'a') + R"("})", 200, false, ""},
+        // Nested far deeper than any guide, within the body cap: reading it must not overflow the stack.
+        {"nested error", R"({"ok":false,"error":)" + QByteArray(200'000, '[') + QByteArray(200'000, ']') + "}", 200,
+         false, ""},
+        {"nested success", R"({"ok":true,"themen":[],"x":)" + QByteArray(200'000, '[') + QByteArray(200'000, ']') + "}",
+         200, false, ""},
     };
     for (const auto &f : faelle) {
         antworte(f.body, f.status);

@@ -4,6 +4,7 @@
 #include "core/config/tolvek_dio.h"
 #include "core/net/http_client.h"
 #include "core/utils/clock.h"
+#include "core/utils/json_nesting.h"
 
 #include <QCoro/QCoroFuture>
 #include <QHash>
@@ -22,6 +23,9 @@ namespace tolvek {
 namespace {
 
 using Json = nlohmann::ordered_json;
+
+/// Deeper than a guide nests (answer, sections, paragraphs, pairs); reading a deeper answer would overflow the stack.
+constexpr int kHilfeTiefe = 16;
 
 struct HilfeEintrag
 {
@@ -202,6 +206,8 @@ QCoro::Task<HilfeClient::Abruf> HilfeClient::abrufen(QString query, QString key)
 
     const QByteArray body = antwort.body;
     auto lesen = QtConcurrent::run([body]() -> Abruf {
+        if (!jsonNestingWithin(std::string_view(body.constData(), size_t(body.size())), kHilfeTiefe))
+            return {{}, Fehler{false, std::nullopt, QStringLiteral("Die Antwort ist zu tief verschachtelt.")}};
         const Json wurzel = Json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
         if (wurzel.is_discarded())
             return {{}, Fehler{false, std::nullopt, QStringLiteral("Die Antwort ist kein JSON.")}};
