@@ -32,7 +32,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QOpenGLWidget>
+#include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <algorithm>
@@ -63,20 +63,55 @@ qint64 strassenJetzt()
         .count();
 }
 
-// Watches every video view of the window from now on: `dauer` gets the time from `uhr`'s start to the first picture.
-void videoAnsichtenBeobachten(QWidget *fenster, QSet<QOpenGLWidget *> &beobachtet, const QElapsedTimer &uhr,
-                              std::optional<double> &dauer)
+// Watches every video view from the moment it is shown: the first picture a view shows in a measurement counts
+// for it (the preview's, or for the player's only one in the player's screen), timed from that measurement's key.
+// A view is watched from its show event, not when a poll finds it, so that no picture on screen goes unseen; a view
+// shown again in a later measurement (the preview's, moved into the player) is watched anew.
+class BildWache : public QObject
 {
-    for (VideoView *v : fenster->findChildren<VideoView *>()) {
-        if (beobachtet.contains(v))
-            continue;
-        beobachtet.insert(v);
-        beimErstenBild(v, [&uhr, &dauer] {
-            if (!dauer)
-                dauer = double(uhr.nsecsElapsed()) / 1e6;
-        });
+public:
+    BildWache() { qApp->installEventFilter(this); }
+    ~BildWache() override { qApp->removeEventFilter(this); }
+
+    /// Times the next first picture from now into `dauer`; with `nurImPlayer` only one in the player's screen.
+    void messen(std::optional<double> *dauer, bool nurImPlayer)
+    {
+        ++m_messung;
+        m_dauer = dauer;
+        m_nurImPlayer = nurImPlayer;
+        m_uhr.start();
     }
-}
+
+protected:
+    bool eventFilter(QObject *objekt, QEvent *event) override
+    {
+        auto *view = event->type() == QEvent::Show ? qobject_cast<VideoView *>(objekt) : nullptr;
+        if (!view || view->property(kMessung).toInt() == m_messung)
+            return false;
+        view->setProperty(kMessung, m_messung);
+        beimErstenBild(view, [wache = QPointer<BildWache>(this), messung = m_messung, view] {
+            if (wache && wache->m_messung == messung && wache->m_dauer && !wache->m_dauer->has_value() &&
+                (!wache->m_nurImPlayer || imPlayer(view)))
+                *wache->m_dauer = double(wache->m_uhr.nsecsElapsed()) / 1e6;
+        });
+        return false;
+    }
+
+private:
+    static bool imPlayer(const QWidget *view)
+    {
+        for (const QWidget *w = view->parentWidget(); w; w = w->parentWidget())
+            if (qobject_cast<const LivePlayerScreen *>(w))
+                return true;
+        return false;
+    }
+
+    static constexpr char kMessung[] = "strassenMessung";
+    int m_messung = 0;
+    std::optional<double> *m_dauer = nullptr;
+    bool m_nurImPlayer = false;
+    QElapsedTimer m_uhr;
+};
 
 // The account typed into the setup screen once, with a pointer, up to the live list.
 int einrichten()
@@ -153,38 +188,27 @@ int messen()
     if (zeile >= live->state()->rows().size())
         return 3;
     const QString kanal = QString::number(live->state()->rows()[zeile].channel.streamId());
-    if (!p.hin(kanal, Qt::Key_Down))
-        return 3;
 
-    // The plain player first, in its own window, while the program waits on its list.
+    // The plain player first, in its own window, while the program waits on its list. The channel gets the focus
+    // only afterwards: a focus resting on it plays its preview unasked, and the first OK would open the player.
     const std::optional<double> plainMs =
         plainErstesBild(qEnvironmentVariable(kStrassenAdresse) + u"/live/"_s + kGanzerWegNutzer + u"/"_s +
                         kGanzerWegPasswort + u"/"_s + kanal + u".ts"_s);
     p.fenster()->activateWindow();
     if (!plainMs || !QTest::qWaitForWindowActive(p.fenster(), 10'000))
         return 4;
+    if (!p.hin(kanal, Qt::Key_Down))
+        return 3;
 
     // The first OK on the focused channel plays it in the preview beside the list (after the preview's rest), the
     // second opens the player: each time from the key to the first picture in a video view of the screen.
     std::optional<double> vorschauMs;
     std::optional<double> bildMs;
-    // The watches stay connected to the end of the run: they live as long.
-    QSet<QOpenGLWidget *> beobachtet;
-    QElapsedTimer uhren[2];
+    BildWache wache;
     for (std::optional<double> *dauer : {&vorschauMs, &bildMs}) {
-        QElapsedTimer &uhr = uhren[dauer == &bildMs];
-        beobachtet.clear();
-        uhr.start();
+        wache.messen(dauer, dauer == &bildMs);
         p.taste(Qt::Key_Return);
-        (void)QTest::qWaitFor(
-            [&] {
-                QWidget *oben = Navigator::instance().top();
-                if (dauer == &bildMs && !qobject_cast<LivePlayerScreen *>(oben))
-                    return false;
-                videoAnsichtenBeobachten(oben, beobachtet, uhr, *dauer);
-                return dauer->has_value();
-            },
-            20'000);
+        (void)QTest::qWaitFor([&] { return dauer->has_value(); }, 20'000);
         if (!dauer->has_value())
             return 5;
     }
