@@ -1348,7 +1348,7 @@ TEST_F(LivePlayerStateTest, TheStreamThePreviewHandsOverPlaysOnWithoutAnOpenAndI
     QCoro::waitFor(vorschau->init());
     QCoro::waitFor(vorschau->open(alle[2].url()));
     vorschau->calls->clear();
-    m_uebergabe = LiveUebergabe{vorschau, alle[2], alle[2].url()};
+    m_uebergabe = LiveUebergabe{vorschau, alle[2], alle[2].url(), {}};
     neueZeilen();
     auto &s = starte({alle[0]}, 0, alle);
     h.waitForFrames();

@@ -1007,6 +1007,8 @@ TEST_F(LiveScreenPlayerTest, OkOnAPreviewThatPlaysHandsItsStreamToThePlayer)
     m_vorschauSpieler->sendLiefert();
     const qsizetype gemacht = m_spieler.size();
     const QStringList geoeffnetVorher = m_spieler.last()->filter(u"open"_s);
+    const QPointer<QWidget> vorschauBild = m_screen->vorschau()->findChild<QWidget *>(u"fake-video"_s);
+    ASSERT_TRUE(vorschauBild);
 
     h.press(Qt::Key_Select);
     h.waitForFrames();
@@ -1020,7 +1022,10 @@ TEST_F(LiveScreenPlayerTest, OkOnAPreviewThatPlaysHandsItsStreamToThePlayer)
     EXPECT_EQ(m_spieler.last()->filter(u"open"_s), geoeffnetVorher) << "not opened again";
     EXPECT_EQ(spielende(), 1);
     EXPECT_EQ(m_screen->vorschau()->findChild<QWidget *>(u"fake-video"_s), nullptr) << "the picture moved";
-    EXPECT_NE(player->findChild<QWidget *>(u"fake-video"_s), nullptr);
+    // The preview's own view: a new one would make the engine set up its video again before the picture shows.
+    ASSERT_TRUE(vorschauBild);
+    EXPECT_EQ(player->findChild<QWidget *>(u"fake-video"_s), vorschauBild.data());
+    EXPECT_TRUE(vorschauBild->isVisible());
 
     Navigator::instance().pop();
     h.waitForFrames();

@@ -101,8 +101,10 @@ LivePlayerScreenState::LivePlayerScreenState(QList<LiveChannel> channels, int st
         };
     }
     // The handed stream is the start variant's: the player goes on with it.
-    if (m_umgebung.uebernahme && m_umgebung.uebernahme->player)
+    if (m_umgebung.uebernahme && m_umgebung.uebernahme->player) {
         m_controller = m_umgebung.uebernahme->player;
+        m_uebernommenesBild = m_umgebung.uebernahme->bild;
+    }
     m_wache = new StandstillWatch(*m_scheduler, this);
     connect(m_wache, &StandstillWatch::stalled, this,
             [this] { abriss(QStringLiteral("Bild steht seit %1 s").arg(StandstillWatch::kStillMs / 1000)); });
@@ -178,6 +180,8 @@ LivePlayerScreenState::~LivePlayerScreenState()
     for (const QMetaObject::Connection &c : std::as_const(m_subscriptions))
         disconnect(c);
     m_subscriptions.clear();
+    // A handed view that was never shown goes with the player it belongs to.
+    delete m_uebernommenesBild;
     // A recording started from the player is not the player's: it keeps running.
     if (m_controller)
         startDetached(controllerEntsorgen(std::move(m_controller)));
@@ -200,6 +204,10 @@ PlayerController &LivePlayerScreenState::controller()
 
 QWidget *LivePlayerScreenState::buildVideo()
 {
+    if (QWidget *bild = m_uebernommenesBild.data()) {
+        m_uebernommenesBild.clear();
+        return bild;
+    }
     return controller().buildVideo(false);
 }
 

@@ -180,7 +180,8 @@ public:
 
     /// The player; made on first use.
     PlayerController &controller();
-    /// A video view of the player, owned by the caller; only once `playerBereit` was sent.
+    /// A video view of the player, owned by the caller; only once `playerBereit` was sent. The first is the
+    /// preview's view when the preview handed its stream over with it.
     QWidget *buildVideo();
     /// Whether `playerBereit` was sent: an engine made before may be ready while the state is still being built,
     /// before anyone listens.
@@ -270,6 +271,8 @@ private:
     std::optional<QString> m_errorText;
     bool m_pictureSeen = false;
     bool m_playerBereit = false;
+    /// The preview's view of the handed player until `buildVideo` gives it out.
+    QPointer<QWidget> m_uebernommenesBild;
     std::optional<QDateTime> m_timeshiftStart;
     std::optional<qint64> m_clockStartMs;
     LiveNeuversuch m_neuversuch;

@@ -235,7 +235,7 @@ std::optional<LiveUebergabe> LivePreviewPane::uebergeben()
     if (!m_player || m_starting || !m_delivered || m_errorText || !spieltGewaehlten() || !m_offenFuer ||
         !m_offeneVariante)
         return std::nullopt;
-    LiveUebergabe uebergabe{std::move(m_player), *m_offeneVariante, m_offeneAdresse};
+    LiveUebergabe uebergabe{std::move(m_player), *m_offeneVariante, m_offeneAdresse, {}};
     ++m_generation;
     gateMelden(false);
     m_ruhe.cancel();

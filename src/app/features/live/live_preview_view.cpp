@@ -468,6 +468,29 @@ void LivePreviewView::zeigen()
     }
 }
 
+std::optional<LiveUebergabe> LivePreviewView::uebergeben()
+{
+    // The view goes with its player: taken out before the pane lets go of the player, which would delete it.
+    const QPointer<QWidget> bild = m_video && m_videoFuer == m_pane->player() ? m_video : nullptr;
+    if (bild) {
+        m_video = nullptr;
+        m_videoFuer = nullptr;
+    }
+    std::optional<LiveUebergabe> uebergabe = m_pane->uebergeben();
+    if (!uebergabe) {
+        if (bild) {
+            m_video = bild;
+            m_videoFuer = m_pane->player();
+        }
+        return uebergabe;
+    }
+    if (bild) {
+        bild->hide();
+        uebergabe->bild = bild;
+    }
+    return uebergabe;
+}
+
 // One video view per player: a new player (after a stop) gets a new view, a stop takes the old one away.
 void LivePreviewView::videoAbgleichen()
 {

@@ -53,6 +53,8 @@ public:
     void setInputs(LivePreviewInputs inputs);
 
     LivePreviewPane &pane() { return *m_pane; }
+    /// The pane's `uebergeben`, with the video view of the handed player when there is one.
+    std::optional<LiveUebergabe> uebergeben();
     QWidget *knoten() const { return m_knoten; }
     double videoFraction() const { return m_inputs.videoFraction; }
     /// The 16:9 picture box.

@@ -466,7 +466,7 @@ QCoro::Task<> LiveScreen::openPlayer(QList<LiveChannel> list, int index, QList<L
     if (warAktiv && vorschau && index >= 0 && index < list.size() && list[index].streamId() == vorschau->streamId()) {
         spieler.startVariante = m_state->vorschauVariante().value_or(*vorschau);
         // A stream that plays goes on in the player: no new connection, no new wait for its picture.
-        spieler.uebernahme = m_vorschau->pane().uebergeben();
+        spieler.uebernahme = m_vorschau->uebergeben();
         if (spieler.uebernahme && spieler.uebernahme->kanal.streamId() != spieler.startVariante->streamId())
             spieler.startVariante = spieler.uebernahme->kanal;
     }

@@ -2,7 +2,9 @@
 
 #include "core/models/live_channel.h"
 
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 #include <memory>
 
 namespace tolvek {
@@ -19,6 +21,9 @@ struct LiveUebergabe
     LiveChannel kanal;
     /// The address the stream was opened at.
     QString adresse;
+    /// The preview's video view of `player`, hidden, when it had one. The player shows it instead of a view of its
+    /// own: the engine's picture goes on as it is, where a new view would make the engine set up its video anew.
+    QPointer<QWidget> bild;
 };
 
 } // namespace tolvek
