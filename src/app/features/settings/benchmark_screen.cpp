@@ -52,6 +52,7 @@ namespace {
 
 const QString kBenchBereich = QStringLiteral("benchmark");
 constexpr int kBenchLabelBreite = 130;
+constexpr int kBenchKartenRand = 16;
 constexpr int kBenchSiegelGroesse = 44;
 
 QColor benchGedaempft(qreal deckkraft)
@@ -151,8 +152,9 @@ private:
     QColor m_farbe;
 };
 
-/// A result row: the bold label of 130 pixels and its value.
-void benchZeile(QGridLayout *raster, const QString &label, const QString &wert, QWidget *eltern)
+/// A result row: the bold label of 130 pixels (narrower by a card's margin inside one) and its value.
+void benchZeile(QGridLayout *raster, const QString &label, const QString &wert, QWidget *eltern,
+                int labelBreite = kBenchLabelBreite)
 {
     const int nr = raster->rowCount();
     TextLabel *links = textLabel(label, QStringLiteral("benchmark-label"), TextStyle::body, eltern,
@@ -160,7 +162,7 @@ void benchZeile(QGridLayout *raster, const QString &label, const QString &wert, 
     QFont fett = links->font();
     fett.setWeight(QFont::Bold);
     links->setFont(fett);
-    links->setFixedWidth(kBenchLabelBreite);
+    links->setFixedWidth(labelBreite);
     raster->addWidget(links, nr, 0);
     raster->addWidget(textLabel(wert, QStringLiteral("benchmark-wert"), TextStyle::body, eltern,
                                 Qt::AlignLeft | Qt::AlignTop),
@@ -208,7 +210,7 @@ BenchmarkScreen::BenchmarkScreen(QWidget *parent, BenchmarkUmgebung umgebung)
 
     m_hardware = new FarbKarte(QColor(255, 255, 255, 18), QStringLiteral("benchmark-hardware"), seite);
     m_hardwareZeilen = new QGridLayout(m_hardware);
-    m_hardwareZeilen->setContentsMargins(16, 12, 16, 12);
+    m_hardwareZeilen->setContentsMargins(kBenchKartenRand, 12, kBenchKartenRand, 12);
     m_hardwareZeilen->setHorizontalSpacing(12);
     m_hardwareZeilen->setVerticalSpacing(6);
     m_hardwareZeilen->setColumnStretch(1, 1);
@@ -606,7 +608,8 @@ void BenchmarkScreen::hardwareZeigen()
     }
     const QList<std::pair<QString, QString>> zeilen = benchmarkHardwareZeilen(m_fakten);
     for (const auto &[label, wert] : zeilen)
-        benchZeile(m_hardwareZeilen, label, wert, m_hardware);
+        // Its values stand in one column with the result's.
+        benchZeile(m_hardwareZeilen, label, wert, m_hardware, kBenchLabelBreite - kBenchKartenRand);
     m_hardware->setVisible(!zeilen.isEmpty());
 }
 
