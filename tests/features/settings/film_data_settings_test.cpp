@@ -1,4 +1,5 @@
 #include "core/config/app_settings.h"
+#include "core/diagnostics/crash_log.h"
 #include "core/metadata/anbieter_bremse.h"
 #include "core/xtream/release_date_cache.h"
 #include "core/metadata/fsk_cache.h"
@@ -22,6 +23,7 @@
 #include "support/fake_tmdb.h"
 #include "support/screen_harness.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -470,6 +472,43 @@ TEST_F(FilmdatenKarteTest, LoadNowWithoutAKeyRunsBothPhasesAndRecounts)
     EXPECT_EQ(karte()->fehlend(), 2);
     EXPECT_EQ(serien.progress().value(), std::nullopt);
     EXPECT_GT(api.actions().count(u"get_vod_streams"_s) + api.actions().count(u"get_vod_categories"_s), zaehlungen);
+}
+
+// A provider list that cannot be fetched ends a collection by hand on either page: the page's flag clears, its
+// button is offered again, nothing is collected and the failure is written to the diagnostic log.
+TEST_F(FilmdatenKarteTest, AFailedProviderListEndsTheCollectionInTheLog)
+{
+    AppSettings::instance().tmdbApiKey = tmdb.key();
+    api.answer(u"get_vod_categories"_s, {HttpTestServer::Reply{500, "{}"}});
+    QFile log(CrashLog::path());
+    const auto zonen = [&log] {
+        CrashLog::spuelen();
+        log.open(QIODevice::ReadOnly);
+        const qsizetype n = QString::fromUtf8(log.readAll()).count(u"] Zone: Filmdaten laden: "_s);
+        log.close();
+        return n;
+    };
+
+    zugangOeffnen();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return gezaehlt(); }, 10'000));
+    h.waitForFrames();
+    klick(u"filmdaten-laden"_s);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !karte()->vonHand(); }, 10'000));
+    h.waitForFrames();
+    EXPECT_NE(teil(u"filmdaten-laden"_s), nullptr);
+    EXPECT_EQ(zonen(), 1);
+    Navigator::instance().pop();
+    h.waitForFrames();
+
+    oeffnen();
+    klick(u"tmdb-sammeln-start"_s);
+    dialogKnopf(u"tmdb-sammeln-jetzt"_s)->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return zonen() == 2; }, 10'000));
+    h.waitForFrames();
+    EXPECT_FALSE(seite()->findChild<TmdbSammelBereich *>()->laeuft());
+    EXPECT_TRUE(teil<QPushButton>(u"tmdb-sammeln-start"_s)->isEnabled());
+    EXPECT_EQ(filme.progress().value(), std::nullopt);
+    EXPECT_TRUE(tmdb.apiRequests().isEmpty());
 }
 
 // The switches store their answer at once; trailers not yet answered show off, and turning an agreement off stores
