@@ -545,6 +545,12 @@ TEST_F(TmdbSettingsTvTest, TheKeyboardsOkActivatesTheKey)
     linie();
     oeffnen();
     EXPECT_EQ(h.focusLabel(), "tmdb-schluessel");
+    h.press(Qt::Key_Down);
+    EXPECT_EQ(h.focusLabel(), "tmdb-anwenden");
+    // The attribution below the last control shows with it.
+    const QWidget *nennung = teil(u"tmdb-nennung"_s);
+    EXPECT_LE(nennung->mapTo(h.window(), QPoint(0, nennung->height())).y(), h.window()->height());
+    h.press(Qt::Key_Up);
     h.press(Qt::Key_Select);
     h.waitForFrames();
     ASSERT_TRUE(tastaturTippen(h, u"k3y 42"_s));

@@ -10,13 +10,16 @@
 #include "features/settings/settings_row.h"
 #include "features/settings/settings_symbole.h"
 #include "features/settings/tmdb_sammel_bereich.h"
+#include "features/shared/after_frame.h"
 #include "features/shared/material_symbol.h"
+#include "features/shared/scroll_into_view.h"
 #include "features/shared/text_label.h"
 #include "features/shared/tv_content_area.h"
 #include "features/shared/tv_text_field.h"
 #include "l10n/app_localizations.h"
 #include "root/messenger.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,6 +27,8 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace tolvek {
@@ -200,6 +205,19 @@ TmdbSettingsScreen::TmdbSettingsScreen(QWidget *parent) : SettingsPage(QStringLi
     spalte->addLayout(nennungZeile);
     spalte->addStretch(1);
 
+    // Below the page's last control lie only texts, the attribution among them: the remote reaches no stop there, so
+    // they come into view with that control.
+    connect(qApp, &QApplication::focusChanged, this, [this, flaeche](QWidget *, QWidget *jetzt) {
+        const bool letzter = m_sammeln->isVisible() ? m_sammeln->isAncestorOf(jetzt)
+                                                    : jetzt == m_anwenden || jetzt == m_entfernen;
+        if (!jetzt || !letzter)
+            return;
+        afterFrame(this, [flaeche] {
+            if (auto *area = qobject_cast<QScrollArea *>(flaeche))
+                moveScrollBar(area->verticalScrollBar(), area->verticalScrollBar()->maximum());
+        });
+    });
+
     texteSetzen();
     zeigen();
     focusWithFirstFrame(vomAnbieter() ? static_cast<QWidget *>(m_sammeln) : m_tmdbKey->focusStop());
@@ -220,7 +238,7 @@ void TmdbSettingsScreen::zeigen()
     m_chipSymbol->setPixmap(aktiv ? materialPixmap(kSymbolBerichtAngekommen, kTmdbChipSymbol, kTmdbGruen, dpr)
                                   : tmdbLeererKreis(kTmdbChipSymbol, dpr));
     m_chipText->setText(aktiv ? t.setActive() : t.setInactive());
-    m_chip->setStyleSheet(QStringLiteral("#tmdb-chip { border: 1px solid %1; border-radius: 14px; }")
+    m_chip->setStyleSheet(QStringLiteral("#tmdb-chip { border: 1px solid %1; border-radius: 12px; }")
                               .arg((aktiv ? kTmdbGruen : tmdbGedaempft(0.4)).name(QColor::HexArgb)));
 
     m_vomAnbieter->setVisible(vomAnbieter());
