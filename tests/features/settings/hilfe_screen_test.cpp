@@ -342,6 +342,16 @@ TEST_F(HilfeScreenTest, EveryParagraphKindIsABlockOfItsOwn)
     h.savePicture(u"help_topic"_s);
 }
 
+// Sections whose paragraphs all have nothing to show leave no block: the page says there is nothing yet, with its
+// retry to stop on, instead of an empty page.
+TEST_F(HilfeScreenTest, ATopicWithNothingToShowIsTheEmptyView)
+{
+    themaAntwort = R"({"ok":true,"abschnitte":[{"titel":"","absaetze":[{"art":"bild"},{"art":"neu"},{"art":"liste"}]}]})";
+    themaOeffnen();
+    EXPECT_EQ(text(u"hilfe-leer-text"_s), "Nothing has been written on this topic yet.");
+    EXPECT_EQ(h.focusLabel(), "hilfe-nochmal");
+}
+
 // The remote: the list and a guide are walked by the arrows, both wrap around, OK opens and Back returns.
 TEST_F(HilfeTvTest, TheRemoteWalksTheListAndAGuideBlockByBlock)
 {

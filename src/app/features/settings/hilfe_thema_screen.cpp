@@ -87,13 +87,18 @@ QCoro::Task<> HilfeThemaScreen::ladenLauf(quint64 lauf)
     if (!inhalt.ok()) {
         auto *fehler = new HilfeFehler(*inhalt.fehler, [this] { laden(); }, flaeche());
         zeigen(fehler, fehler->nochmal());
-    } else if (inhalt.wert.isEmpty()) {
-        auto *leer = new HilfeLeer(L::of(this).hilfeEmptyTopic(), [this] { laden(); }, flaeche());
-        zeigen(leer, leer->nochmal());
-    } else {
-        QWidget *ansicht = seite(inhalt.wert);
-        zeigen(ansicht, ansicht->findChild<QWidget *>(QStringLiteral("hilfe-block-0")));
+        co_return;
     }
+    // Sections whose paragraphs all have nothing to show leave no block: a topic without content as well.
+    QWidget *ansicht = inhalt.wert.isEmpty() ? nullptr : seite(inhalt.wert);
+    QWidget *erster = ansicht ? ansicht->findChild<QWidget *>(QStringLiteral("hilfe-block-0")) : nullptr;
+    if (erster) {
+        zeigen(ansicht, erster);
+        co_return;
+    }
+    delete ansicht;
+    auto *leer = new HilfeLeer(L::of(this).hilfeEmptyTopic(), [this] { laden(); }, flaeche());
+    zeigen(leer, leer->nochmal());
 }
 
 QWidget *HilfeThemaScreen::seite(const QList<HilfeClient::Abschnitt> &abschnitte)
