@@ -176,6 +176,13 @@ QString zeilenSchluessel(LiveScreen *live, int zeile)
     return zeile < rows.size() ? QString::number(rows[zeile].channel.streamId()) : QString();
 }
 
+// The engine knows the picture's size. Width and height are asked one after the other: as the first picture decodes,
+// the width may still be unknown when the height is known.
+bool groesseBekannt(const std::optional<VideoInfo> &info)
+{
+    return info && info->width > 0;
+}
+
 // Most of the middle of the window is bright: the test pattern's colours, not a black view.
 bool zeigtBild(GanzerWegProgramm &p)
 {
@@ -201,7 +208,7 @@ void spieltBilder(GanzerWegProgramm &p, qint64 id, const QString &name, LivePlay
     ASSERT_TRUE(p.warte(
         [&] {
             info = QCoro::waitFor(player->state().controller().videoInfo());
-            return info.has_value();
+            return groesseBekannt(info);
         },
         10'000))
         << "the engine reports no picture size";
@@ -530,7 +537,7 @@ void filmSpielenUndZurueck(GanzerWegProgramm &p, VodListScreen *filme, int kache
     ASSERT_TRUE(p.warte(
         [&] {
             info = QCoro::waitFor(seite->state().spieler().player()->videoInfo());
-            return info.has_value();
+            return groesseBekannt(info);
         },
         10'000))
         << "the engine reports no picture size";
@@ -644,7 +651,7 @@ void serienWeg()
     ASSERT_TRUE(p.warte(
         [&] {
             info = QCoro::waitFor(seite->spieler()->controller()->videoInfo());
-            return info.has_value();
+            return groesseBekannt(info);
         },
         10'000))
         << "the engine reports no picture size";
