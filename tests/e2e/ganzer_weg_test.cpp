@@ -638,7 +638,8 @@ void serienWeg()
         return seite != nullptr;
     }));
     EXPECT_EQ(seite->series().title(), GanzerWegAnbieter::serienName(int(seite->series().seriesId())));
-    ASSERT_TRUE(p.warte([&] { return seite->state().detailsFertig(); }));
+    // The rows play once the player is set up; until then OK on a row does nothing.
+    ASSERT_TRUE(p.warte([&] { return seite->state().detailsFertig() && seite->state().spielerBereit(); }));
     const QString folge = u"folge-%1"_s.arg(kGanzerWegErsteFolge);
     ASSERT_TRUE(p.hin(folge, Qt::Key_Down)) << GanzerWegProgramm::fokus().toStdString();
     p.bild(u"e2e_series_2_page"_s);
