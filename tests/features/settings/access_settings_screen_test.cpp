@@ -20,6 +20,7 @@
 #include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -587,6 +588,34 @@ TEST_F(AccessSettingsScreenTest, AddingALineStoresEveryTypedField)
     ASSERT_TRUE(QTest::qWaitFor([] { return AppSettings::instance().playlists.size() == 2; }, 10'000));
     EXPECT_EQ(AppSettings::instance().playlists[1].value(u"url"_s), "http://liste.example/l.m3u");
     EXPECT_TRUE(api.queries().size() <= 1) << "an added line is not probed";
+}
+
+// A page closed while one of its dialogs is open takes the dialog along, and nothing is stored.
+TEST_F(AccessSettingsScreenTest, ThePageClosedDuringADialogTakesItAlongAndStoresNothing)
+{
+    const struct
+    {
+        const char *knopf, *dialog;
+    } faelle[] = {
+        {"playlist-neu", "playlist-neu-dialog"},
+        {"playlist-umbenennen-0", "playlist-umbenennen"},
+        {"playlist-loeschen-0", "playlist-letzte-loeschen"},
+    };
+    gespeicherteLinie();
+    const QString name = AppSettings::instance().playlists[0].value(u"name"_s);
+    for (const auto &f : faelle) {
+        SCOPED_TRACE(f.dialog);
+        oeffnen();
+        teil<QPushButton>(QString::fromLatin1(f.knopf))->click();
+        const auto offen = [&] { return h.window()->findChild<AntwortDialog *>(QString::fromLatin1(f.dialog)); };
+        ASSERT_TRUE(QTest::qWaitFor([&] { return offen() != nullptr; }, 10'000));
+        const QPointer<AntwortDialog> dialog = offen();
+        Navigator::instance().pop();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog; }, 10'000));
+        h.waitForFrames();
+        ASSERT_EQ(AppSettings::instance().playlists.size(), 1);
+        EXPECT_EQ(AppSettings::instance().playlists[0].value(u"name"_s), name);
+    }
 }
 
 class AccessSettingsTvTest : public AccessSettingsTest

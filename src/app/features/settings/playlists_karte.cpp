@@ -155,6 +155,8 @@ QCoro::Task<> PlaylistsKarte::loeschen(QString id)
     if (AppSettings::instance().playlists.size() < 2) {
         const L t = L::of(this);
         auto *frage = new AntwortDialog(this, QStringLiteral("playlist-letzte-loeschen"));
+        // The dialogs lie over the window: a page that goes away takes its open dialog along, unanswered.
+        frage->closeWith(this);
         frage->setTitel(t.setPlaylistDeleteLastTitle());
         frage->inhalt()->addWidget(textLabel(t.setPlaylistDeleteLastBody(), QStringLiteral("playlist-letzte-text"),
                                              TextStyle::body, frage->tafel()));
@@ -179,6 +181,7 @@ QCoro::Task<> PlaylistsKarte::umbenennen(QString id, QString name)
     const QPointer<PlaylistsKarte> self(this);
     const L t = L::of(this);
     auto *dialog = new AntwortDialog(this, QStringLiteral("playlist-umbenennen"));
+    dialog->closeWith(this);
     dialog->setTitel(QStringLiteral("Wiedergabeliste umbenennen"));
     TvTextField::Optionen optionen;
     optionen.label = QStringLiteral("Name");
@@ -218,6 +221,7 @@ QCoro::Task<> PlaylistsKarte::hinzufuegen()
     const QPointer<PlaylistsKarte> self(this);
     const L t = L::of(this);
     auto *dialog = new AntwortDialog(this, QStringLiteral("playlist-neu-dialog"));
+    dialog->closeWith(this);
     dialog->setTitel(t.setPlaylistNew());
     dialog->setContentWidth(kNeuDialogBreite);
     dialog->inhalt()->setSpacing(10);
