@@ -1,6 +1,7 @@
 #include "core/epg/epg_repository.h"
 #include "core/epg/epg_vorrat.h"
 #include "features/live/live_channel_list.h"
+#include "features/live/varianten_index.h"
 #include "offscreen_application.h"
 #include "support/fake_scheduler.h"
 #include "support/temp_app_root.h"
@@ -135,3 +136,25 @@ static void BM_LiveListPage(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * (1080 / tolvek::LiveChannelDelegate::kZeilenHoehe));
 }
 BENCHMARK(BM_LiveListPage)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// What a load of 10^5 channels prepares before the list shows: the variants index with its quality keys, the search
+// texts and the bundles, then the first view; with and without hidden categories (without them both base sets are
+// the same).
+static void BM_LiveLoadPreparation(benchmark::State &state)
+{
+    tolvek::bench::ensureApplication();
+    const QList<tolvek::LiveChannel> alle = katalog(int(state.range(0)));
+    tolvek::LiveFilter f = filter();
+    if (state.range(1) == 0)
+        f.hidden.clear();
+    for (auto _ : state) {
+        tolvek::LiveRows rows;
+        rows.neu(alle);
+        const std::shared_ptr<const tolvek::VariantenIndex> index =
+            QCoro::waitFor(tolvek::VariantenIndex::fuer(rows.all()));
+        QFuture<tolvek::LiveRows::Vorarbeit> vorarbeit = rows.vorbereiten(f, index->schluessel());
+        rows.uebernehmen(vorarbeit.takeResult());
+        benchmark::DoNotOptimize(rows.rows(f, true));
+    }
+}
+BENCHMARK(BM_LiveLoadPreparation)->Args({100000, 0})->Args({100000, 1})->Unit(benchmark::kMillisecond)->UseRealTime();

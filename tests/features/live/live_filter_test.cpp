@@ -171,6 +171,15 @@ TEST_F(LiveFilterTest, BundleModeMatchesAnyVariantAndShowsTheBest)
     auto [spaeter, alt] = vorab(m_plain);
     spaeter->neu(channels);
     spaeter->uebernehmen(alt);
+    // Without hidden categories the two base sets are one.
+    LiveFilter offen = basis();
+    offen.hidden.clear();
+    LiveRows offenGruppiert;
+    offenGruppiert.neu(channels);
+    QFuture<LiveRows::Vorarbeit> offenGruppen = offenGruppiert.vorbereiten(offen, QualityVariants::baseKeys(channels));
+    offenGruppiert.uebernehmen(offenGruppen.takeResult());
+    LiveRows offenFrisch;
+    offenFrisch.neu(channels);
     for (const Fall &fall : faelle) {
         LiveFilter f = basis();
         fall.setzen(f);
@@ -178,6 +187,9 @@ TEST_F(LiveFilterTest, BundleModeMatchesAnyVariantAndShowsTheBest)
         EXPECT_EQ(ids(shown), fall.erwartet) << fall.name;
         EXPECT_EQ(ids(gruppiert->rows(f, true)), fall.erwartet) << fall.name << ", grouped ahead";
         EXPECT_EQ(ids(spaeter->rows(f, true)), fall.erwartet) << fall.name << ", after a later load";
+        f.hidden.clear();
+        EXPECT_EQ(ids(offenGruppiert.rows(f, true)), ids(offenFrisch.rows(f, true)))
+            << fall.name << ", grouped ahead without hidden categories";
         for (const LiveRow &row : shown)
             ASSERT_TRUE(row.bundle && row.bundle->variants.first().streamId() == row.channel.streamId()) << fall.name;
     }

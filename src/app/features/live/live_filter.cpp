@@ -204,11 +204,17 @@ QFuture<LiveRows::Vorarbeit> LiveRows::vorbereiten(const LiveFilter &filter, QSt
     return QtConcurrent::run([all = m_all, keys = std::move(keys), filter] {
         Vorarbeit vorarbeit;
         vorarbeit.all = all;
-        vorarbeit.suchtexte = suchtexteVon(all);
+        // The search texts and the base sets are made side by side. Without hidden categories both base sets hold
+        // the same channels: one is made and shared.
+        QFuture<QStringList> suchtexte = QtConcurrent::run(&suchtexteVon, all);
         if (keys.size() == all.size()) {
-            vorarbeit.buendel[0] = machen(all, keys, filter, false);
+            const bool gleich = filter.hidden.isEmpty();
+            QFuture<Buendel> alleKategorien =
+                gleich ? QFuture<Buendel>() : QtConcurrent::run(&LiveRows::machen, all, keys, filter, false);
             vorarbeit.buendel[1] = machen(all, keys, filter, true);
+            vorarbeit.buendel[0] = gleich ? vorarbeit.buendel[1] : alleKategorien.takeResult();
         }
+        vorarbeit.suchtexte = suchtexte.takeResult();
         return vorarbeit;
     });
 }

@@ -3,6 +3,7 @@
 #include "core/utils/quality_variants.h"
 
 #include <QCoro/QCoroFuture>
+#include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace tolvek {
@@ -16,10 +17,30 @@ QHash<const void *, std::weak_ptr<const VariantenIndex>> &bekannte()
     return indizes;
 }
 
+// Keys of a long list are made in pieces on the pool's threads, this one taking part.
+constexpr qsizetype kStueck = 8'192;
+
+QStringList schluesselVon(const QList<LiveChannel> &alle)
+{
+    if (alle.size() <= kStueck)
+        return QualityVariants::baseKeys(alle);
+    QList<qsizetype> anfaenge;
+    for (qsizetype ab = 0; ab < alle.size(); ab += kStueck)
+        anfaenge.append(ab);
+    const QList<QStringList> stuecke =
+        QtConcurrent::blockingMapped<QList<QStringList>>(anfaenge, [&alle](qsizetype ab) {
+            return QualityVariants::baseKeys(alle.mid(ab, kStueck));
+        });
+    QStringList keys;
+    keys.reserve(alle.size());
+    for (const QStringList &stueck : stuecke)
+        keys.append(stueck);
+    return keys;
+}
+
 } // namespace
 
-VariantenIndex::VariantenIndex(QList<LiveChannel> alle)
-    : m_alle(std::move(alle)), m_schluessel(QualityVariants::baseKeys(m_alle))
+VariantenIndex::VariantenIndex(QList<LiveChannel> alle) : m_alle(std::move(alle)), m_schluessel(schluesselVon(m_alle))
 {
     for (qsizetype i = 0; i < m_schluessel.size(); ++i)
         m_nachSchluessel[m_schluessel.at(i)].append(i);
