@@ -175,12 +175,31 @@ TEST_F(NewItemsTrackerTest, AFileWithThePlainKeyOfThisAccountKeepsItsBaseline)
     EXPECT_EQ(json["live"], nlohmann::json::parse(R"({"9":0})"));
 }
 
+TEST_F(NewItemsTrackerTest, EachEntryOfTheFileIsReadByItsOwnRules)
+{
+    ASSERT_TRUE(test::writeMetadataFile(
+        file, QStringLiteral(R"({"account":"%1","vodBase":true,"seriesBase":true,"liveBase":true,)"
+                             R"("vod":{"1":1500.9," 2 ":300,"3":"7","x":5,"4":18446744073709551615},"live":{},)"
+                             R"("series":{"5":{"seen":2000,"mod":7},"6":4}})")
+                  .arg(gehasht(kKonto))
+                  .toUtf8()));
+    NewItemsTracker tracker(&clock);
+    QCoro::waitFor(tracker.syncSeries({{5, QStringLiteral("7")}}, kKonto, false));
+    EXPECT_EQ(tracker.firstSeenMovie(1), 1500) << "a fraction is cut off";
+    EXPECT_EQ(tracker.firstSeenMovie(2), 300) << "blanks around an id";
+    EXPECT_EQ(tracker.firstSeenMovie(3), 0) << "a time that is no number is left out";
+    EXPECT_EQ(tracker.firstSeenMovie(4), 9'000'000'000'000'000'000) << "a time beyond the range is bounded";
+    EXPECT_EQ(tracker.firstSeenSeries(5), 2000) << "a mark that is no text is compared as its JSON";
+    EXPECT_EQ(tracker.firstSeenSeries(6), 0) << "an entry that is no object is left out";
+}
+
 TEST_F(NewItemsTrackerTest, ADamagedFileStartsANewBaselineInsteadOfMarkingEverything)
 {
     test::LogNotes notes;
     for (const char *kaputt :
          {R"({"account":"x","vodBase":true,"vod":{"1":0)", R"({"account":5,"vodBase":true,"vod":{"1":0}})",
-          R"({"account":"x","vodBase":true,"vod":[1]})"}) {
+          R"({"account":"x","vodBase":true,"vod":[1]})",
+          R"({"account":"x","vodBase":true,"vod":{"1":0},"series":{"5":{"seen":"gestern"}}})"}) {
         ASSERT_TRUE(test::writeMetadataFile(file, kaputt));
         NewItemsTracker tracker(&clock);
         QCoro::waitFor(tracker.syncVod(filme({1, 2, 3}), QStringLiteral("x"), true));

@@ -3,13 +3,16 @@
 #include "core/config/app_settings.h"
 #include "core/diagnostics/crash_log.h"
 #include "core/utils/clock.h"
-#include "core/utils/json_values.h"
 
+#include <QByteArrayView>
 #include <QCryptographicHash>
 
 #include <nlohmann/json.hpp>
+#include <simdjson.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,7 +21,7 @@ namespace tolvek {
 
 namespace {
 
-// A plain (sorted) object: the ordered kind looks keys up one by one, which makes reading 10^5 ids quadratic.
+// The plain (sorted) kind encodes the file's texts and a "mod" that is no text, as it always did.
 using NeuJson = nlohmann::json;
 
 /// The account key as the file keeps it: the provider's host and user name stay out of it.
@@ -28,62 +31,112 @@ QString neuKontoSchluessel(const QString &accountKey)
         QCryptographicHash::hash(accountKey.toUtf8(), QCryptographicHash::Sha256).toHex().left(32));
 }
 
-/// Reads one object of ids and times; false when the member is there but no object.
-bool neuZeitenLesen(const NeuJson &json, const char *key, QHash<qint64, qint64> &into)
+namespace dom = simdjson::dom;
+
+/// A number as a whole count of milliseconds, a fraction cut off; none for anything else.
+std::optional<qint64> neuZeit(dom::element wert)
 {
-    const auto found = json.find(key);
-    if (found == json.end())
+    double zahl = 0;
+    switch (wert.type()) {
+    case dom::element_type::INT64:
+        return qint64(wert.get_int64().value_unsafe());
+    case dom::element_type::UINT64: {
+        const uint64_t gross = wert.get_uint64().value_unsafe();
+        if (gross <= uint64_t(std::numeric_limits<qint64>::max()))
+            return qint64(gross);
+        zahl = double(gross);
+        break;
+    }
+    case dom::element_type::DOUBLE:
+        zahl = wert.get_double().value_unsafe();
+        break;
+    default:
+        return std::nullopt;
+    }
+    if (!std::isfinite(zahl))
+        return std::nullopt;
+    return qint64(std::clamp(std::trunc(zahl), -9.0e18, 9.0e18));
+}
+
+std::optional<qint64> neuId(std::string_view name)
+{
+    bool ok = false;
+    const qint64 id = QByteArrayView(name.data(), qsizetype(name.size())).toLongLong(&ok);
+    return ok ? std::optional<qint64>(id) : std::nullopt;
+}
+
+bool neuWahr(dom::object json, std::string_view key)
+{
+    bool wert = false;
+    return !json.at_key(key).get_bool().get(wert) && wert;
+}
+
+/// Reads one object of ids and times; false when the member is there but no object.
+bool neuZeitenLesen(dom::object json, std::string_view key, QHash<qint64, qint64> &into)
+{
+    dom::element member;
+    if (json.at_key(key).get(member))
         return true;
-    if (!found->is_object())
+    dom::object zeiten;
+    if (member.get_object().get(zeiten))
         return false;
-    into.reserve(qsizetype(found->size()));
-    for (const auto &[name, wert] : found->items()) {
-        bool ok = false;
-        const qint64 id = QString::fromStdString(name).toLongLong(&ok);
-        const std::optional<qint64> zeit = jsonTruncated(wert);
-        if (ok && zeit)
-            into.insert(id, *zeit);
+    into.reserve(qsizetype(zeiten.size()));
+    for (const dom::key_value_pair feld : zeiten) {
+        const std::optional<qint64> id = neuId(feld.key);
+        const std::optional<qint64> zeit = neuZeit(feld.value);
+        if (id && zeit)
+            into.insert(*id, *zeit);
     }
     return true;
 }
 
 /// The file's content; none when it is damaged: not an object, or a member of the wrong kind. A damaged file is not
-/// read in part, as a part would mark the rest of the catalogue as new.
+/// read in part, as a part would mark the rest of the catalogue as new. Read with simdjson: the file holds an entry
+/// for every channel of a large provider, and it is read before a start page can ask for its series.
 std::optional<NewItemsTracker::Stand> neuLesen(const QString &text)
 {
-    const NeuJson json = NeuJson::parse(text.toStdString(), nullptr, false);
-    if (!json.is_object())
+    dom::parser parser;
+    const QByteArray bytes = text.toUtf8();
+    dom::object json;
+    if (parser.parse(bytes.constData(), size_t(bytes.size())).get_object().get(json))
         return std::nullopt;
     NewItemsTracker::Stand stand;
-    if (const auto account = json.find("account"); account != json.end()) {
-        if (!account->is_string())
+    if (dom::element account; !json.at_key("account").get(account)) {
+        std::string_view konto;
+        if (account.get_string().get(konto))
             return std::nullopt;
-        stand.account = QString::fromStdString(account->get<std::string>());
+        stand.account = QString::fromUtf8(konto.data(), qsizetype(konto.size()));
     }
-    stand.vodBase = jsonIsTrue(json, "vodBase");
-    stand.seriesBase = jsonIsTrue(json, "seriesBase");
-    stand.liveBase = jsonIsTrue(json, "liveBase");
+    stand.vodBase = neuWahr(json, "vodBase");
+    stand.seriesBase = neuWahr(json, "seriesBase");
+    stand.liveBase = neuWahr(json, "liveBase");
     if (!neuZeitenLesen(json, "live", stand.live) || !neuZeitenLesen(json, "vod", stand.vod))
         return std::nullopt;
-    if (const auto series = json.find("series"); series != json.end()) {
-        if (!series->is_object())
+    if (dom::element series; !json.at_key("series").get(series)) {
+        dom::object alle;
+        if (series.get_object().get(alle))
             return std::nullopt;
-        stand.series.reserve(qsizetype(series->size()));
-        for (const auto &[name, wert] : series->items()) {
-            bool ok = false;
-            const qint64 id = QString::fromStdString(name).toLongLong(&ok);
-            if (!ok || !wert.is_object())
+        stand.series.reserve(qsizetype(alle.size()));
+        for (const dom::key_value_pair feld : alle) {
+            const std::optional<qint64> id = neuId(feld.key);
+            dom::object wert;
+            if (!id || feld.value.get_object().get(wert))
                 continue;
             NewItemsTracker::Serie serie;
-            if (const auto seen = wert.find("seen"); seen != wert.end()) {
-                const std::optional<qint64> zeit = jsonTruncated(*seen);
+            if (dom::element seen; !wert.at_key("seen").get(seen)) {
+                const std::optional<qint64> zeit = neuZeit(seen);
                 if (!zeit)
                     return std::nullopt;
                 serie.seen = *zeit;
             }
-            if (const auto mod = wert.find("mod"); mod != wert.end())
-                serie.mod = QString::fromStdString(mod->is_string() ? mod->get<std::string>() : mod->dump());
-            stand.series.insert(id, serie);
+            if (dom::element mod; !wert.at_key("mod").get(mod)) {
+                std::string_view modText;
+                // Anything but a text is kept as its JSON.
+                serie.mod = !mod.get_string().get(modText)
+                                ? QString::fromUtf8(modText.data(), qsizetype(modText.size()))
+                                : QString::fromStdString(NeuJson::parse(simdjson::minify(mod)).dump());
+            }
+            stand.series.insert(*id, serie);
         }
     }
     return stand;
