@@ -1,3 +1,5 @@
+#include "core/metadata/fehlende_filmdaten.h"
+#include "core/metadata/fsk_cache.h"
 #include "core/metadata/release_date_worker.h"
 #include "core/metadata/workload_gate.h"
 
@@ -6,7 +8,8 @@
 #include <benchmark/benchmark.h>
 
 // The work list of an automatic film-data pass over a large catalogue: the working order of every film and the cut
-// to the first 400. It runs on the interface thread.
+// to the first 400. It runs on the interface thread. And the film-data card's count of the titles still missing extra
+// data, which runs on a worker: the interface thread only hands over the lists and the caches' copies.
 
 namespace {
 
@@ -39,3 +42,34 @@ static void BM_FilmWorkList(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_FilmWorkList)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+static void BM_FehlendeFilmdatenZaehlen(benchmark::State &state)
+{
+    const int anzahl = int(state.range(0));
+    const QList<tolvek::VodItem> filme = katalog(anzahl);
+    QList<tolvek::SeriesItem> serien;
+    for (int i = 0; i < anzahl / 10; ++i) {
+        tolvek::SeriesItem::Fields f;
+        f.seriesId = i + 1;
+        f.title = QStringLiteral("Serie %1").arg(i);
+        serien.append(tolvek::SeriesItem(f));
+    }
+    // As after a first full collection: three films of four and every second series have their data.
+    tolvek::FehlendeFilmdaten::Bestand bestand;
+    bestand.mitSchluessel = true;
+    for (const tolvek::VodItem &film : filme) {
+        if (film.streamId() % 4 == 0)
+            continue;
+        bestand.daten.put(film.streamId(), QStringLiteral("2020-01-01"));
+        bestand.genres.put(film.streamId(), QStringLiteral("Drama"));
+        bestand.fsk.put(tolvek::FskCache::movieKey(film.streamId()), 12);
+    }
+    for (const tolvek::SeriesItem &serie : serien) {
+        if (serie.seriesId() % 2)
+            bestand.fsk.put(tolvek::FskCache::seriesKey(serie.seriesId()), 16);
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(tolvek::FehlendeFilmdaten::zaehlen(filme, serien, bestand));
+    state.SetItemsProcessed(state.iterations() * (filme.size() + serien.size()));
+}
+BENCHMARK(BM_FehlendeFilmdatenZaehlen)->Arg(100'000)->Unit(benchmark::kMillisecond);
