@@ -12,6 +12,7 @@
 #include "features/shared/tv_focus_registry.h"
 #include "features/start/start_katalog.h"
 #include "support/fake_clock.h"
+#include "support/fake_scheduler.h"
 #include "support/fake_player_api.h"
 #include "support/fake_profiles.h"
 #include "support/gated_calls.h"
@@ -240,7 +241,7 @@ protected:
         quelle.category = categoryCalls.fn();
         quelle.all = [this] { return allCalls.fn()(0); };
         quelle.refreshAll = [this] { ++refreshes; };
-        state = std::make_unique<SeriesListState>(std::move(quelle), &clock);
+        state = std::make_unique<SeriesListState>(std::move(quelle), &clock, &scheduler);
         return *state;
     }
 
@@ -265,7 +266,8 @@ protected:
     }
 
     TempAppRoot root;
-    FakeClock clock;
+    FakeScheduler scheduler;
+    FakeClock &clock = scheduler.clock;
     FakeProfiles profiles;
     FskCache fsk;
     SeriesTracker tracker;
@@ -362,6 +364,33 @@ TEST_F(SeriesListStateTest, AChildSeesSeriesWithoutAgeOnceTheCollectorDeliversAt
     s.onFskUpdate();
     EXPECT_EQ(neu.count(), 1) << "no rebuild outside the series area";
     EXPECT_EQ(shownIds(), (QList<qint64>{1, 2}));
+}
+
+// The collector's news within the pause are not lost: once the 3 s are over they count, in one rebuild. The last
+// news of a collector that then goes quiet would otherwise keep a child's allowed series hidden.
+TEST_F(SeriesListStateTest, TheCollectorsNewsWithinThePauseCountWhenItIsOver)
+{
+    Profile &kind = profiles.liste.first();
+    kind.isKids = true;
+    kind.maxFsk = 12;
+    activeSection().set(Bereich::series);
+    SeriesListState &s = loaded({serie(1, u"A"_s, u"1"_s), serie(2, u"B"_s, u"1"_s), serie(3, u"C"_s, u"1"_s)});
+    fsk.putSeries(1, 6);
+    s.onFskUpdate();
+    EXPECT_EQ(shownIds(), QList<qint64>{1});
+    QSignalSpy neu(&s, &SeriesListState::geaendert);
+    scheduler.advanceMs(1'000);
+    fsk.putSeries(2, 0);
+    s.onFskUpdate();
+    scheduler.advanceMs(1'000);
+    fsk.putSeries(3, 12);
+    s.onFskUpdate();
+    EXPECT_EQ(neu.count(), 0) << "within 3 s of the last update";
+    scheduler.advanceMs(1'000);
+    EXPECT_EQ(neu.count(), 1) << "the pause is over: one rebuild for both";
+    EXPECT_EQ(shownIds(), (QList<qint64>{1, 2, 3}));
+    scheduler.advanceMs(10'000);
+    EXPECT_EQ(neu.count(), 1);
 }
 
 TEST_F(SeriesListStateTest, AFailedLoadKeepsTheShownSeriesAndPagingGrowsNearTheEnd)

@@ -30,7 +30,7 @@ SeriesListScreen::SeriesListScreen(QWidget *parent)
 {}
 
 SeriesListScreen::SeriesListScreen(SeriesQuelle quelle, Scheduler &scheduler, Clock &clock, QWidget *parent)
-    : SeriesListScreen(new SeriesListState(std::move(quelle), &clock), new SeriesRaster, scheduler, clock, parent)
+    : SeriesListScreen(new SeriesListState(std::move(quelle), &clock, &scheduler), new SeriesRaster, scheduler, clock, parent)
 {}
 
 SeriesListScreen::SeriesListScreen(SeriesListState *state, SeriesRaster *grid, Scheduler &scheduler, Clock &clock,

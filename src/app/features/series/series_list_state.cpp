@@ -7,6 +7,7 @@
 #include "core/profiles/profile_manager.h"
 #include "core/utils/clock.h"
 #include "core/utils/detached_task.h"
+#include "core/utils/scheduler.h"
 #include "core/xtream/kategorie_bestand.h"
 #include "core/xtream/series_library.h"
 #include "features/home/rail_order.h"
@@ -34,10 +35,10 @@ SeriesQuelle SeriesQuelle::vomAnbieter(XtreamClient client)
     return quelle;
 }
 
-SeriesListState::SeriesListState(SeriesQuelle quelle, const Clock *clock, QObject *parent)
+SeriesListState::SeriesListState(SeriesQuelle quelle, const Clock *clock, Scheduler *scheduler, QObject *parent)
     : KatalogListState({kSerienListeBereich, Bereich::series, false}, clock, parent),
       m_quelle(quelle.categories ? std::move(quelle) : SeriesQuelle::vomAnbieter(client())),
-      m_items(std::make_shared<const SeriesSource>())
+      m_scheduler(scheduler ? *scheduler : Scheduler::system()), m_items(std::make_shared<const SeriesSource>())
 {
     const ProfileManager &profiles = ProfileManager::instance();
     anfangsAnsicht(int(SeriesSortLabel::fromIndex(profiles.seriesSortIndex())), profiles.seriesGridView());
@@ -141,8 +142,17 @@ int SeriesListState::newCount()
 void SeriesListState::onFskUpdate()
 {
     const qint64 now = clock().monotonicMs();
-    if (m_lastFskUpdate && now - *m_lastFskUpdate < kFskTaktMs)
+    if (m_lastFskUpdate && now - *m_lastFskUpdate < kFskTaktMs) {
+        // The collector's last news may come within the pause and be followed by none: they count once it is over.
+        if (!m_fskNachzuholen) {
+            m_fskNachzuholen = true;
+            m_scheduler.nachMs(*m_lastFskUpdate + kFskTaktMs - now, this, [this] {
+                m_fskNachzuholen = false;
+                onFskUpdate();
+            });
+        }
         return;
+    }
     m_lastFskUpdate = now;
     if (!kidsAllowed())
         return;

@@ -10,6 +10,7 @@
 namespace tolvek {
 
 class Clock;
+class Scheduler;
 
 /// Where the series list takes its lists from. The program's own asks the provider facade of the screen, the
 /// category store (one category) and the series library (all series); tests hand in their own.
@@ -20,15 +21,17 @@ struct SeriesQuelle : KatalogQuelle<SeriesItem>
 
 /// The series list on the common list state: all series come from the series library, the new view filters the
 /// series loaded last and its row counts them, a full load reports to the new-item tracker and the age-rating
-/// collector, whose news a child profile's list follows at most every 3 seconds.
+/// collector, whose news a child profile's list follows at most every 3 seconds (news within the pause when it is
+/// over).
 class SeriesListState : public KatalogListState
 {
     Q_OBJECT
 public:
     static constexpr qint64 kFskTaktMs = 3000;
 
-    /// An empty `quelle` asks the provider of the current access; no clock is the system's.
-    explicit SeriesListState(SeriesQuelle quelle = {}, const Clock *clock = nullptr, QObject *parent = nullptr);
+    /// An empty `quelle` asks the provider of the current access; no clock or scheduler is the system's.
+    explicit SeriesListState(SeriesQuelle quelle = {}, const Clock *clock = nullptr, Scheduler *scheduler = nullptr,
+                             QObject *parent = nullptr);
     ~SeriesListState() override;
 
     void setSort(SeriesSort sort) { setSortNr(int(sort)); }
@@ -72,7 +75,10 @@ private:
     SeriesFilterRules rules() const;
 
     SeriesQuelle m_quelle;
+    Scheduler &m_scheduler;
     std::optional<qint64> m_lastFskUpdate;
+    /// News came within the pause and are shown when it is over.
+    bool m_fskNachzuholen = false;
     std::shared_ptr<const SeriesSource> m_items;
     quint64 m_itemsRevision = 0;
     std::optional<NewCountKey> m_newCountKey;
