@@ -13,7 +13,7 @@
 
 namespace {
 
-QList<tolvek::VodItem> katalog(int count)
+QList<tolvek::VodItem> filmKatalog(int count)
 {
     QList<tolvek::VodItem> out;
     out.reserve(count);
@@ -34,7 +34,7 @@ QList<tolvek::VodItem> katalog(int count)
 
 static void BM_FilmWorkList(benchmark::State &state)
 {
-    const QList<tolvek::VodItem> filme = katalog(int(state.range(0)));
+    const QList<tolvek::VodItem> filme = filmKatalog(int(state.range(0)));
     const QSet<QString> kino = {QStringLiteral("3"), QStringLiteral("17")};
     const tolvek::WorkloadGate gate;
     for (auto _ : state)
@@ -46,7 +46,7 @@ BENCHMARK(BM_FilmWorkList)->Arg(100'000)->Unit(benchmark::kMillisecond);
 static void BM_FehlendeFilmdatenZaehlen(benchmark::State &state)
 {
     const int anzahl = int(state.range(0));
-    const QList<tolvek::VodItem> filme = katalog(anzahl);
+    const QList<tolvek::VodItem> filme = filmKatalog(anzahl);
     QList<tolvek::SeriesItem> serien;
     for (int i = 0; i < anzahl / 10; ++i) {
         tolvek::SeriesItem::Fields f;

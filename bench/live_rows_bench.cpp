@@ -15,7 +15,7 @@ namespace {
 using Guide = tolvek::ProviderResult<QList<tolvek::EpgEntry>>;
 
 // A provider's catalogue: channels in two or three qualities, spread over 400 categories, some adult ones.
-QList<tolvek::LiveChannel> katalog(int count)
+QList<tolvek::LiveChannel> senderKatalog(int count)
 {
     static const char *const qualitaeten[] = {" HD", " FHD", "", " SD"};
     QList<tolvek::LiveChannel> out;
@@ -43,7 +43,7 @@ tolvek::LiveFilter filter()
 void wechsel(benchmark::State &state, bool buendel)
 {
     tolvek::LiveRows rows;
-    rows.neu(katalog(int(state.range(0))));
+    rows.neu(senderKatalog(int(state.range(0))));
     QList<tolvek::LiveFilter> folge(4, filter());
     folge[0].query = QStringLiteral("sender 12");
     folge[1].kategorie = QStringLiteral("17");
@@ -82,7 +82,7 @@ static void BM_LiveRowsTyping(benchmark::State &state)
 {
     const bool buendel = state.range(1) != 0;
     tolvek::LiveRows rows;
-    rows.neu(katalog(int(state.range(0))));
+    rows.neu(senderKatalog(int(state.range(0))));
     const QString text = QStringLiteral("sender 12");
     tolvek::LiveFilter f = filter();
     rows.rows(f, buendel);
@@ -99,7 +99,7 @@ static void BM_LiveRowsStar(benchmark::State &state)
 {
     const bool buendel = state.range(1) != 0;
     tolvek::LiveRows rows;
-    rows.neu(katalog(int(state.range(0))));
+    rows.neu(senderKatalog(int(state.range(0))));
     tolvek::LiveFilter f = filter();
     rows.rows(f, buendel);
     qint64 stern = 2;
@@ -121,7 +121,7 @@ static void BM_LiveListPage(benchmark::State &state)
     tolvek::EpgVorrat vorrat{&scheduler.clock, &scheduler};
     tolvek::EpgRepository epg{vorrat, revision, &scheduler.clock, [](qint64 id) { return leer(id); }};
     tolvek::LiveRows rows;
-    rows.neu(katalog(int(state.range(0))));
+    rows.neu(senderKatalog(int(state.range(0))));
     tolvek::LiveChannelList list(epg, scheduler, scheduler.clock);
     list.channels()->setRows(rows.rows(filter(), true));
     list.resize(520, 1080);
@@ -143,7 +143,7 @@ BENCHMARK(BM_LiveListPage)->Arg(100000)->Unit(benchmark::kMillisecond);
 static void BM_LiveLoadPreparation(benchmark::State &state)
 {
     tolvek::bench::ensureApplication();
-    const QList<tolvek::LiveChannel> alle = katalog(int(state.range(0)));
+    const QList<tolvek::LiveChannel> alle = senderKatalog(int(state.range(0)));
     tolvek::LiveFilter f = filter();
     if (state.range(1) == 0)
         f.hidden.clear();
