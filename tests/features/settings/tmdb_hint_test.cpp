@@ -130,7 +130,9 @@ TEST_F(TmdbHintTest, SetUpNowOpensThePageAndThenTheKeyScreen)
     QWidget *qr = dialog->findChild<QWidget *>(u"tmdb-hint-qr"_s);
     ASSERT_TRUE(qr);
     EXPECT_GE(qr->width(), TmdbHint::kQrGroesse);
-    EXPECT_EQ(h.focusLabel(), "tmdb-hint-einrichten") << "the main button has the first focus";
+    // The dialog hands its first focus on after its first frame, which comes late on a busy machine.
+    EXPECT_TRUE(QTest::qWaitFor([this] { return h.focusLabel() == u"tmdb-hint-einrichten"_s; }, 5000))
+        << "the main button has the first focus, not " << h.focusLabel().toStdString();
     h.savePicture(u"tmdb_hint"_s);
 
     h.press(Qt::Key_Return);
