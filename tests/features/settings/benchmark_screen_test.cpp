@@ -23,6 +23,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -186,7 +187,12 @@ TEST_F(BenchmarkScreenTest, WithoutAccessARunShowsItsStepsAndGradesByTheInterfac
     EXPECT_FALSE(teil<QToolButton>(u"benchmark-bar"_s)->isEnabled());
     EXPECT_EQ(text(u"benchmark-fortschritt"_s), "Step 2 of 4 · Measuring computing power …");
     h.advanceMs(BenchmarkScreen::kZeichenPauseMs);
-    EXPECT_EQ(screen()->schritt(), 3) << "the computing test ran once its step was drawn";
+    bool antwortet = false;
+    QTimer::singleShot(0, screen(), [&] { antwortet = screen()->schritt() == 2; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return antwortet; }, 500))
+        << "the interface answers during the second of computing";
+    ASSERT_TRUE(QTest::qWaitFor([this] { return screen()->schritt() == 3; }, 10'000))
+        << "the computing test ran once its step was drawn";
     EXPECT_EQ(teil<QProgressBar>(u"benchmark-balken"_s)->value(), 3);
     EXPECT_EQ(text(u"benchmark-fortschritt"_s), "Step 3 of 4 · Measuring how smoothly the interface runs …");
     bisFertig();
@@ -375,6 +381,25 @@ TEST_F(BenchmarkScreenTest, TheResultIsSentOnceAndAFailureKeepsTheButton)
     teil<QToolButton>(u"benchmark-bar"_s)->click();
     bisFertig();
     EXPECT_EQ(senden->text(), "Send in result") << "a new run, a new result to send";
+    EXPECT_TRUE(senden->isEnabled());
+}
+
+// A report still travelling when the next run starts speaks for the earlier result: the new one stays to be sent.
+TEST_F(BenchmarkScreenTest, TheReplyToAnEarlierResultLeavesTheNextOneToSend)
+{
+    oeffnen();
+    teil<QPushButton>(u"benchmark-start"_s)->click();
+    bisFertig();
+    dienst.anhalten = true;
+    teil<QPushButton>(u"benchmark-senden"_s)->click();
+    teil<QToolButton>(u"benchmark-bar"_s)->click();
+    ASSERT_TRUE(screen()->laeuft());
+    dienst.freigeben(std::nullopt);
+    bisFertig();
+    ASSERT_TRUE(screen()->ergebnis());
+    EXPECT_FALSE(screen()->gesendet());
+    auto *senden = teil<QPushButton>(u"benchmark-senden"_s);
+    EXPECT_EQ(senden->text(), "Send in result");
     EXPECT_TRUE(senden->isEnabled());
 }
 

@@ -31,6 +31,7 @@
 #include "root/messenger.h"
 
 #include <QApplication>
+#include <QCoro/QCoroFuture>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -41,6 +42,7 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
 #include <exception>
@@ -360,6 +362,7 @@ QCoro::Task<> BenchmarkScreen::starten()
     if (fokus && fokus != this && isAncestorOf(fokus))
         setFocus(Qt::OtherFocusReason);
     m_laeuft = true;
+    ++m_laeufe;
     m_schritt = 0;
     m_schrittText.clear();
     m_ergebnis.reset();
@@ -382,7 +385,11 @@ QCoro::Task<> BenchmarkScreen::starten()
         co_await SchedulerPause{m_scheduler, kZeichenPauseMs};
         if (!self)
             co_return;
-        e.rechenLeistung = BoxBenchmark::rechenLeistung();
+        // The second of computing runs on a worker: the interface keeps drawing and answering meanwhile.
+        QFuture<double> rechnen = QtConcurrent::run([] { return BoxBenchmark::rechenLeistung(); });
+        e.rechenLeistung = co_await rechnen;
+        if (!self)
+            co_return;
 
         melde(3, L::of(this).setBenchStep3());
         QCoro::Task<BoxBenchmark::Oberflaeche> zeichnen = BoxBenchmark::oberflaeche(m_scheduler);
@@ -548,6 +555,7 @@ QCoro::Task<> BenchmarkScreen::senden()
         co_return;
     const QPointer<BenchmarkScreen> self(this);
     const QString text = leistungsBericht(*m_ergebnis, m_fakten, m_ergebnis->hinweise());
+    const int lauf = m_laeufe;
     // The button rests while the report travels; the focus waits on the grade meanwhile.
     const bool hatteFokus = m_senden->hasFocus();
     if (hatteFokus)
@@ -559,7 +567,8 @@ QCoro::Task<> BenchmarkScreen::senden()
     if (!self)
         co_return;
     m_sendetGerade = false;
-    m_gesendet = !fehler;
+    // A reply after a new run began speaks for the earlier result: the new one is still to be sent.
+    m_gesendet = !fehler && lauf == m_laeufe;
     aufbauen();
     if (!fehler)
         co_return;

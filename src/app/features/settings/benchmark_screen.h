@@ -49,7 +49,7 @@ public:
     static constexpr int kWarteSchritte = 70;
     /// A measurement ends the picture test only after this many seconds.
     static constexpr int kMindestSekunden = 9;
-    /// Before the computing test, which blocks the interface, so that its step is drawn.
+    /// Before the computing test, so that its step is drawn.
     static constexpr int kZeichenPauseMs = 50;
     static constexpr int kSchritt = 240;
     static constexpr int kRollMs = 120;
@@ -90,6 +90,8 @@ private:
     Scheduler &m_scheduler;
 
     bool m_laeuft = false;
+    /// Counts the runs, so that a report's reply knows whether its result is still the shown one.
+    int m_laeufe = 0;
     int m_schritt = 0;
     QString m_schrittText;
     std::optional<BenchmarkErgebnis> m_ergebnis;
