@@ -17,6 +17,7 @@
 #include "bericht_attrappe.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPropertyAnimation>
 #include <QPushButton>
@@ -336,6 +337,28 @@ TEST_F(BenchmarkScreenTest, ClosingThePageDuringThePictureTestDisposesThePlayer)
     const QStringList danach = *aufrufe;
     h.advanceMs(80'000);
     EXPECT_EQ(*aufrufe, danach) << "the run stopped with the page";
+}
+
+// A page that covers the benchmark during the picture test ends that test within its second: no stream plays on
+// underneath. The run still comes to its result.
+TEST_F(BenchmarkScreenTest, APageCoveringThePictureTestLetsThePlayerGo)
+{
+    anbieter(kZweiSender);
+    oeffnen(std::nullopt);
+    teil<QPushButton>(u"benchmark-start"_s)->click();
+    laufen([this] { return geoeffnetUm.has_value(); });
+    ASSERT_TRUE(geoeffnetUm);
+    h.advanceMs(2000);
+    const QPointer<BenchmarkScreen> seite = screen();
+    Navigator::instance().push([](QWidget *parent) { return new QWidget(parent); });
+    h.waitForFrames();
+    ASSERT_FALSE(seite->isVisible());
+    h.advanceMs(1000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !seite->laeuft(); }, 10'000));
+    EXPECT_EQ(aufrufe->mid(aufrufe->size() - 2), (QStringList{u"stop"_s, u"dispose"_s}));
+    EXPECT_FALSE(seite->testPlayer());
+    ASSERT_TRUE(seite->ergebnis());
+    EXPECT_FALSE(seite->ergebnis()->bildFps);
 }
 
 // The report of the result goes as "other" without the log; success spends the button until the next run.

@@ -471,7 +471,8 @@ QCoro::Task<std::optional<PlayerMessung>> BenchmarkScreen::bildTest()
     // One stream at a time: the test measures its own picture alone.
     QCoro::Task<> anhalten = PlayerRegistry::alleStoppen(QStringLiteral("Leistungstest"));
     co_await std::move(anhalten);
-    if (!self)
+    // A page that covers this one meanwhile gets the screen, and any stream, to itself.
+    if (!self || !isVisible())
         co_return std::nullopt;
 
     std::shared_ptr<PlayerController> player;
@@ -512,6 +513,8 @@ QCoro::Task<std::optional<PlayerMessung>> BenchmarkScreen::bildTest()
             co_await SchedulerPause{m_scheduler, 1000};
             if (!self)
                 co_return std::nullopt; // the page let the player go
+            if (!isVisible())
+                break; // covered by another page, whose stream must play alone
             const std::optional<PlayerMessung> jetzt = messen();
             if (jetzt && jetzt->dropsPerSecond >= 0 && sekunde >= kMindestSekunden)
                 break;
