@@ -362,7 +362,17 @@ TEST_F(VodListScreenTest, AFailedLoadShowsTheErrorViewAndAFailedCategoryItsLine)
 {
     anbieter.fehler = u"Server antwortet nicht"_s;
     oeffnen();
-    EXPECT_TRUE(m_screen->findChild<LoadError *>());
+    const QPointer<LoadError> ansicht = m_screen->findChild<LoadError *>();
+    ASSERT_TRUE(ansicht);
+    const auto gemeldet = [this] {
+        return h.logLines().filter(QStringLiteral("LADEFEHLER")).size();
+    };
+    EXPECT_EQ(gemeldet(), 1);
+    // The screen rebuilds while the failure stands (a collector's news, a switched view).
+    emit state().geaendert();
+    h.waitForFrames();
+    EXPECT_TRUE(ansicht && ansicht->isVisible()) << "the same view stays";
+    EXPECT_EQ(gemeldet(), 1) << "the failure is logged once";
     anbieter.fehler.reset();
     state().reload();
     ASSERT_TRUE(QTest::qWaitFor([this] { return state().stand() == VodListState::Stand::geladen; }, 10'000));

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QMenu;
@@ -125,6 +126,7 @@ private:
     QStackedWidget *m_koerper;
     QWidget *m_laedt;
     QPointer<QWidget> m_fehler;
+    std::optional<QString> m_fehlerText; ///< the failure m_fehler shows
     QWidget *m_seite;
     CategorySidebar *m_sidebar;
     TvTextField *m_suche;
