@@ -72,7 +72,21 @@ TEST(SystemAuskunft, ThisDeviceIsReadOnceAndTheBenchmarkTakesItsMemoryFromIt)
 
     const QVariantMap speicher = QCoro::waitFor(BoxBenchmark::speicher());
     EXPECT_EQ(speicher.value(QStringLiteral("totalMb")), fakten.value(QStringLiteral("ramTotalMb")));
-    EXPECT_EQ(speicher.value(QStringLiteral("availMb")), fakten.value(QStringLiteral("ramFreiMb")));
+    EXPECT_EQ(speicher.contains(QStringLiteral("availMb")), fakten.contains(QStringLiteral("ramFreiMb")));
     EXPECT_EQ(speicher.size(),
               int(fakten.contains(QStringLiteral("ramTotalMb"))) + int(fakten.contains(QStringLiteral("ramFreiMb"))));
+}
+
+// The free memory of a run is that of the run, not that of the first read the facts keep.
+TEST(SystemAuskunft, TheBenchmarkReadsTheMemoryAfreshForEveryRun)
+{
+    QTemporaryDir dir;
+    schreibe(dir.path(), QStringLiteral("/proc/meminfo"), kMeminfo);
+    EXPECT_EQ(QCoro::waitFor(BoxBenchmark::speicherIn(dir.path())),
+              (QVariantMap{{QStringLiteral("totalMb"), qint64(3827)}, {QStringLiteral("availMb"), qint64(1536)}}));
+    schreibe(dir.path(), QStringLiteral("/proc/meminfo"), "MemTotal:        3918852 kB\nMemAvailable:     524288 kB\n");
+    EXPECT_EQ(QCoro::waitFor(BoxBenchmark::speicherIn(dir.path())),
+              (QVariantMap{{QStringLiteral("totalMb"), qint64(3827)}, {QStringLiteral("availMb"), qint64(512)}}));
+    QTemporaryDir leer;
+    EXPECT_TRUE(QCoro::waitFor(BoxBenchmark::speicherIn(leer.path())).isEmpty());
 }

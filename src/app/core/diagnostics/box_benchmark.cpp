@@ -5,9 +5,11 @@
 #include "core/utils/scheduler.h"
 
 #include <QApplication>
+#include <QCoro/QCoroFuture>
 #include <QPointer>
 #include <QScreen>
 #include <QWidget>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
 #include <memory>
@@ -85,7 +87,14 @@ QCoro::Task<BoxBenchmark::Oberflaeche> BoxBenchmark::oberflaeche(Scheduler &sche
 
 QCoro::Task<QVariantMap> BoxBenchmark::speicher()
 {
-    const QVariantMap fakten = co_await SystemAuskunft::lesen();
+    co_return co_await speicherIn(QString());
+}
+
+QCoro::Task<QVariantMap> BoxBenchmark::speicherIn(QString wurzel)
+{
+    // Not the facts kept since their first read: the free memory is that of this moment.
+    QFuture<QVariantMap> lesen = QtConcurrent::run([wurzel] { return SystemAuskunft::ausOrdner(wurzel, {}, {}, 0); });
+    const QVariantMap fakten = co_await lesen;
     QVariantMap speicher;
     if (fakten.contains(QStringLiteral("ramTotalMb")))
         speicher.insert(QStringLiteral("totalMb"), fakten.value(QStringLiteral("ramTotalMb")));

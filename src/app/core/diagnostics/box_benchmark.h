@@ -30,8 +30,10 @@ public:
     static QCoro::Task<Oberflaeche> oberflaeche(Scheduler &scheduler,
                                                 std::chrono::milliseconds dauer = std::chrono::seconds(3));
     static QCoro::Task<Oberflaeche> oberflaeche();
-    /// "totalMb" and "availMb" from the hardware facts, each only when known.
+    /// "totalMb" and "availMb" of this device now, each only when known.
     static QCoro::Task<QVariantMap> speicher();
+    /// The same from the system files below `wurzel`, read on a worker.
+    static QCoro::Task<QVariantMap> speicherIn(QString wurzel);
     /// The hardware facts (`SystemAuskunft::lesen`).
     static QCoro::Task<QVariantMap> hardware();
 
