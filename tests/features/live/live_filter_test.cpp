@@ -190,6 +190,8 @@ TEST_F(LiveFilterTest, BundleModeMatchesAnyVariantAndShowsTheBest)
         f.hidden.clear();
         EXPECT_EQ(ids(offenGruppiert.rows(f, true)), ids(offenFrisch.rows(f, true)))
             << fall.name << ", grouped ahead without hidden categories";
+        EXPECT_EQ(ids(offenGruppiert.rows(f, false)), ids(offenFrisch.rows(f, false)))
+            << fall.name << ", plain rows after grouping ahead";
         for (const LiveRow &row : shown)
             ASSERT_TRUE(row.bundle && row.bundle->variants.first().streamId() == row.channel.streamId()) << fall.name;
     }
@@ -199,6 +201,25 @@ TEST_F(LiveFilterTest, BundleModeMatchesAnyVariantAndShowsTheBest)
     const LiveRowList kino = rows.rows(f, true);
     ASSERT_EQ(ids(kino), (QList<qint64>{13, 14}));
     EXPECT_EQ(kino[1].bundle->variants.size(), 2);
+}
+
+TEST_F(LiveFilterTest, ALongListGroupsEveryChannelInItsPlace)
+{
+    // Long enough to be grouped in pieces on several threads; no name is a quality mark such as "Sender 720".
+    QList<LiveChannel> channels;
+    for (qint64 id = 1; id <= 20'000; ++id)
+        channels.append(filterKanal(id, u"Sender %1"_s.arg(id * 10 + 1), u"de"_s));
+    LiveRows rows;
+    rows.neu(channels);
+    QFuture<LiveRows::Vorarbeit> gruppen = rows.vorbereiten(basis(), QualityVariants::baseKeys(channels));
+    rows.uebernehmen(gruppen.takeResult());
+    LiveFilter f = basis();
+    const LiveRowList alle = rows.rows(f, true);
+    ASSERT_EQ(alle.size(), 20'000);
+    for (qsizetype i = 0; i < alle.size(); i += 997)
+        ASSERT_EQ(alle[i].channel.streamId(), i + 1) << i;
+    f.query = u"SENDER 199991"_s;
+    EXPECT_EQ(ids(rows.rows(f, true)), (QList<qint64>{19'999}));
 }
 
 TEST_F(LiveFilterTest, AStarOutsideAFavouritesViewAndTypingOnAnswerAsAFreshComputationWould)

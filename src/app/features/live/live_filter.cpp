@@ -3,6 +3,7 @@
 #include "core/metadata/new_items_tracker.h"
 #include "core/profiles/adult_filter.h"
 
+#include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -10,6 +11,9 @@
 namespace tolvek {
 
 namespace {
+
+// Bundles per piece of the work that a long list spreads over the pool's threads.
+constexpr qsizetype kStueck = 8'192;
 
 bool imKinderSatz(const LiveChannel &channel, const std::optional<QSet<QString>> &allowed)
 {
@@ -175,17 +179,32 @@ LiveRows::Buendel LiveRows::machen(const QList<LiveChannel> &all, const QStringL
     }
     const QList<ChannelBundle> bundles =
         keys.isEmpty() ? QualityVariants::bundle(basis) : QualityVariants::bundle(basis, basisKeys);
-    QList<LiveRow> rows;
+    QList<LiveRow> rows(bundles.size());
     Buendel made;
-    rows.reserve(bundles.size());
-    made.suchtexte.reserve(bundles.size());
-    for (const ChannelBundle &bundle : bundles) {
-        rows.append(LiveRow{bundle.variants.first(), bundle});
-        // One line each: a typed query holds no line break, so it matches the text where it matches a line.
-        QString suchtext = QualityVariants::cleanName(bundle.variants.first().name());
-        for (const LiveChannel &variant : bundle.variants)
-            suchtext += QLatin1Char('\n') + variant.name();
-        made.suchtexte.append(suchform(suchtext));
+    made.suchtexte.resize(bundles.size());
+    // Each bundle's row and search text stand on their own: a long list makes them in pieces on the pool's threads,
+    // each piece writing its own places.
+    LiveRow *zeilen = rows.data();
+    QString *texte = made.suchtexte.data();
+    const auto stueck = [&bundles, zeilen, texte](qsizetype ab) {
+        const qsizetype bis = std::min(bundles.size(), ab + kStueck);
+        for (qsizetype i = ab; i < bis; ++i) {
+            const ChannelBundle &bundle = bundles[i];
+            zeilen[i] = LiveRow{bundle.variants.first(), bundle};
+            // One line each: a typed query holds no line break, so it matches the text where it matches a line.
+            QString suchtext = QualityVariants::cleanName(bundle.variants.first().name());
+            for (const LiveChannel &variant : bundle.variants)
+                suchtext += QLatin1Char('\n') + variant.name();
+            texte[i] = suchform(suchtext);
+        }
+    };
+    if (bundles.size() <= kStueck) {
+        stueck(0);
+    } else {
+        QList<qsizetype> anfaenge;
+        for (qsizetype ab = 0; ab < bundles.size(); ab += kStueck)
+            anfaenge.append(ab);
+        QtConcurrent::blockingMap(anfaenge, stueck);
     }
     made.rows = std::make_shared<const QList<LiveRow>>(std::move(rows));
     made.kidsAllowed = filter.kidsAllowed;
@@ -204,17 +223,17 @@ QFuture<LiveRows::Vorarbeit> LiveRows::vorbereiten(const LiveFilter &filter, QSt
     return QtConcurrent::run([all = m_all, keys = std::move(keys), filter] {
         Vorarbeit vorarbeit;
         vorarbeit.all = all;
-        // The search texts and the base sets are made side by side. Without hidden categories both base sets hold
-        // the same channels: one is made and shared.
-        QFuture<QStringList> suchtexte = QtConcurrent::run(&suchtexteVon, all);
-        if (keys.size() == all.size()) {
-            const bool gleich = filter.hidden.isEmpty();
-            QFuture<Buendel> alleKategorien =
-                gleich ? QFuture<Buendel>() : QtConcurrent::run(&LiveRows::machen, all, keys, filter, false);
-            vorarbeit.buendel[1] = machen(all, keys, filter, true);
-            vorarbeit.buendel[0] = gleich ? vorarbeit.buendel[1] : alleKategorien.takeResult();
+        // Grouped rows are looked for in their bundles' texts: the channels' own search texts serve only the plain
+        // rows. Without hidden categories both base sets hold the same channels: one is made and shared.
+        if (keys.size() != all.size()) {
+            vorarbeit.suchtexte = suchtexteVon(all);
+            return vorarbeit;
         }
-        vorarbeit.suchtexte = suchtexte.takeResult();
+        const bool gleich = filter.hidden.isEmpty();
+        QFuture<Buendel> alleKategorien =
+            gleich ? QFuture<Buendel>() : QtConcurrent::run(&LiveRows::machen, all, keys, filter, false);
+        vorarbeit.buendel[1] = machen(all, keys, filter, true);
+        vorarbeit.buendel[0] = gleich ? vorarbeit.buendel[1] : alleKategorien.takeResult();
         return vorarbeit;
     });
 }
@@ -223,7 +242,8 @@ void LiveRows::uebernehmen(Vorarbeit vorarbeit)
 {
     if (vorarbeit.all.constData() != m_all.constData() || vorarbeit.all.size() != m_all.size())
         return;
-    m_suchtexte = std::move(vorarbeit.suchtexte);
+    if (vorarbeit.suchtexte)
+        m_suchtexte = std::move(vorarbeit.suchtexte);
     for (int i = 0; i < 2; ++i)
         if (vorarbeit.buendel[i])
             m_buendel[i] = std::move(vorarbeit.buendel[i]);

@@ -66,16 +66,16 @@ QList<LiveChannel> applyFilters(const QList<LiveChannel> &all, const LiveFilter 
 class LiveRows
 {
 public:
-    /// What a worker thread prepares for one load: the texts a query is looked for in and the bundles of both base
-    /// sets.
+    /// What a worker thread prepares for one load: the bundles of both base sets with the texts a query is looked
+    /// for in, or without grouping the channels' own search texts.
     struct Vorarbeit;
 
     /// Starts over with the channels of a new load.
     void neu(QList<LiveChannel> all);
     const QList<LiveChannel> &all() const { return m_all; }
 
-    /// Prepares this load on a worker thread: the texts a query is looked for in and, with `keys`, the bundles of
-    /// both base sets of `filter`. `keys` are the quality keys of `all()` in its order, as the load's
+    /// Prepares this load on a worker thread: with `keys` the bundles of both base sets of `filter`, without them
+    /// the texts a query is looked for in. `keys` are the quality keys of `all()` in its order, as the load's
     /// `VariantenIndex` made them; without them nothing is grouped.
     QFuture<Vorarbeit> vorbereiten(const LiveFilter &filter, QStringList keys) const;
     /// Takes the preparation over when it was made for this load; bundles are used while the kids set and the
@@ -121,7 +121,7 @@ struct LiveRows::Vorarbeit
 {
     /// The list it was made for.
     QList<LiveChannel> all;
-    QStringList suchtexte;
+    std::optional<QStringList> suchtexte;
     std::optional<Buendel> buendel[2];
 };
 
