@@ -2,6 +2,7 @@
 
 #include "core/profiles/profile_manager.h"
 #include "core/sync/sync_service.h"
+#include "core/utils/safe_file.h"
 #include "support/fake_scheduler.h"
 #include "support/temp_app_root.h"
 
@@ -65,7 +66,12 @@ protected:
             out << p.name;
         return out;
     }
-    void init() { QCoro::waitFor(m_store.init()); }
+    // With the writes the start queued but did not wait for.
+    void init()
+    {
+        QCoro::waitFor(m_store.init());
+        QCoro::waitFor(queuedFileWorkDone());
+    }
 
     TempAppRoot m_root;
     FakeScheduler m_scheduler;

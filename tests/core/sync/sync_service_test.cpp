@@ -233,6 +233,8 @@ TEST_F(SyncDevicesTest, APullWritesOnlySafeNamesAndDeletesTheDataOfDeletedProfil
                 {QStringLiteral("settings.json"), "{}"},
                 {QStringLiteral("profiles.bak.json"), "{}"}});
     run(*a, a->sync.pullAndMerge());
+    // The profiles' backup is written behind the reload, queued with the other file work.
+    run(*a, queuedFileWorkDone());
 
     EXPECT_FALSE(QFile::exists(path(*a, QStringLiteral("profile_gone.json"))));
     EXPECT_EQ(read(*a, QStringLiteral("profile_neu.json")), R"({"vodSortIndex":2})");

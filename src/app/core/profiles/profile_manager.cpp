@@ -10,6 +10,7 @@
 #include "core/utils/app_paths.h"
 #include "core/utils/change_stamp.h"
 #include "core/utils/clock.h"
+#include "core/utils/detached_task.h"
 #include "core/utils/scheduler.h"
 
 #include <QFileInfo>
@@ -26,6 +27,12 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr qint64 kTombstoneLebensdauerMs = 7'776'000'000; // 90 days
+
+// A write nobody waits for; its failure is logged where the write is made.
+QCoro::Task<> backupSchreiben(QCoro::Task<bool> schreiben)
+{
+    (void)co_await std::move(schreiben);
+}
 
 const QString kDefaultId = QStringLiteral("default");
 
@@ -143,7 +150,9 @@ QCoro::Task<> ProfileManager::load()
         m_activeId = placeholder->id;
         (void)co_await persistProfiles();
     } else if (gelesen) {
-        (void)co_await m_files.writeBackup(storeText());
+        // Queued ahead of every later read and write of the files, so nothing reads an older backup; the start
+        // does not wait for the disk.
+        startDetached(backupSchreiben(m_files.writeBackup(storeText())));
     }
 
     if (convertPlainPins())
