@@ -380,9 +380,15 @@ TEST_F(LiveScreenTest, AFailedLoadShowsTheErrorAndItsRetryLoads)
     m_anbieter.kategorienFehler = u"Kategorien konnten nicht geladen werden (get_live_categories)."_s;
     oeffnen();
     EXPECT_EQ(state().stand(), LiveScreenState::Stand::fehler);
-    auto *fehler = m_screen->findChild<LoadError *>();
+    const QPointer<LoadError> fehler = m_screen->findChild<LoadError *>();
     ASSERT_TRUE(fehler);
     EXPECT_TRUE(fehler->isVisible());
+    EXPECT_EQ(h.focusLabel(), u"load-error-retry"_s);
+    // A rebuild while the failure stands keeps its view, its one log line and the retry's focus.
+    emit state().geaendert();
+    h.waitForFrames();
+    EXPECT_TRUE(fehler && fehler->isVisible());
+    EXPECT_EQ(h.logLines().filter(u"LADEFEHLER"_s).size(), 1);
     EXPECT_EQ(h.focusLabel(), u"load-error-retry"_s);
     m_anbieter.kategorienFehler.reset();
     h.press(Qt::Key_Select);

@@ -289,6 +289,8 @@ void LiveScreen::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::LanguageChange || event->type() == QEvent::ParentChange) {
+        if (event->type() == QEvent::LanguageChange)
+            m_fehlerText.reset(); // the failure's view is built anew in the new language
         texteSetzen();
         aufbauen();
         if (event->type() == QEvent::ParentChange)
@@ -316,8 +318,12 @@ void LiveScreen::aufbauen()
         m_koerper->setCurrentWidget(m_laedt);
         return;
     case LiveScreenState::Stand::fehler:
+        // The same failure keeps its view: a new one would log the failure again and take the focus off its retry.
+        if (m_fehler && m_koerper->currentWidget() == m_fehler && m_fehlerText == m_state->fehler().text)
+            return;
         if (m_fehler)
             m_fehler->deleteLater();
+        m_fehlerText = m_state->fehler().text;
         m_fehler = new LoadError(
             m_state->fehler(),
             [state = QPointer<LiveScreenState>(m_state)] {

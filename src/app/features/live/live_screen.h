@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <optional>
+
 class QLabel;
 class QPushButton;
 class QStackedWidget;
@@ -113,6 +115,7 @@ private:
     QStackedWidget *m_koerper;
     QWidget *m_laedt;
     QPointer<QWidget> m_fehler;
+    std::optional<QString> m_fehlerText; ///< the failure m_fehler shows
     QWidget *m_seite;
     CategorySidebar *m_sidebar;
     TvTextField *m_suche;
