@@ -349,11 +349,16 @@ QCoro::Task<> PlaybackCore::aufErsatz(QString ersatz, Dauer stelle)
 void PlaybackCore::startWaechterScharf()
 {
     m_waechter.start(kStartWaechterMs, [this] {
-        if (!laeuft() || m_position >= milliseconds(2'000) || m_dauer > milliseconds(0) || m_fehler || m_stillstand)
+        if (!stehtStill())
             return;
         CrashLog::note(startWaechterZeile(titel(), kStartWaechterMs / 1000, m_exohalf));
         startDetached(stillstandMelden());
     });
+}
+
+bool PlaybackCore::stehtStill() const
+{
+    return laeuft() && m_position < milliseconds(2'000) && m_dauer <= milliseconds(0) && !m_fehler && !m_stillstand;
 }
 
 QCoro::Task<> PlaybackCore::stillstandMelden()
@@ -363,7 +368,8 @@ QCoro::Task<> PlaybackCore::stillstandMelden()
     const std::shared_ptr<PlayerController> player = m_controller;
     QCoro::Task<bool> pruefung = bildZuSchwer(player);
     const bool zuSchwer = co_await std::move(pruefung);
-    if (!self || !m_oeffnung.istAktuell(nr))
+    // The stream may have come while the decoders were asked.
+    if (!self || !m_oeffnung.istAktuell(nr) || !stehtStill())
         co_return;
     fehlerZeigen(std::nullopt, zuSchwer ? Stillstand::bildNichtAbspielbar : Stillstand::startStall);
 }

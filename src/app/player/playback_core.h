@@ -125,6 +125,8 @@ private:
     PlayerController &playerMachen();
     QCoro::Task<> oeffne(QString adresse, std::optional<Dauer> startAt);
     void startWaechterScharf();
+    /// What is current shows neither picture nor duration, and no error or standstill is shown yet.
+    bool stehtStill() const;
     QCoro::Task<> stillstandMelden();
     /// Moves the stream to another server after an error; false when it stays.
     QCoro::Task<bool> adressWechsel();

@@ -294,4 +294,21 @@ TEST_F(SerienSpielerTest, AFailedSetUpGivesTheEnginesReasonMaskedNeverThePlayers
     }
 }
 
+TEST_F(SerienSpielerTest, AStartThatComesAliveWhileTheStandstillIsCheckedShowsNoStandstill)
+{
+    SerienSpieler &s = oeffnen();
+    fake->videoInfoAntwort = VideoInfo{1920, 1080, 0};
+    fake->halten(u"videoInfo"_s);
+    QCoro::waitFor(s.spielen(spielerFolge(11, 1, 1)));
+    scheduler.advanceMs(PlaybackCore::kStartWaechterMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fake->calls->contains(u"videoInfo"_s); }));
+    // The stream comes while the decoders are asked about its picture.
+    laeuft(45min, 1s);
+    fake->sendPlaying(true);
+    fake->freigeben(u"videoInfo"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fake->calls->contains(u"bildFormat"_s); }));
+    QTest::qWait(10);
+    EXPECT_FALSE(s.fehler()) << s.fehler().value_or(QString()).toStdString();
+}
+
 } // namespace
