@@ -73,7 +73,7 @@ PlaybackCore::PlaybackCore(const XtreamConfig &zugang, bool exohalf, Scheduler &
                            QObject *parent)
     : QObject(parent), m_exohalf(exohalf), m_scheduler(scheduler), m_machen(std::move(umgebung.controller)),
       m_clock(umgebung.clock ? *umgebung.clock : Clock::system()),
-      m_adressWahl(umgebung.adressWahl ? *umgebung.adressWahl : AdressWahl::instance()), m_waechter(scheduler, this)
+      m_adressWahl(umgebung.adressWahl ? *umgebung.adressWahl : AdressWahl::instance()), m_waechter(scheduler, this), m_nachzug(scheduler, this)
 {
     AdressPruefung::Frage frage = std::move(umgebung.frageAdresse);
     if (!frage) {
@@ -254,13 +254,23 @@ void PlaybackCore::onPosition(Dauer position)
     if (const std::optional<Dauer> ziel = direktstartVerfehlt(std::exchange(m_direktZiel, std::nullopt), position);
         ziel && m_controller)
         startDetached(springen(m_controller, *ziel));
-    if (nachPosition())
+    if (nachPosition() || !m_leisteSichtbar)
         return;
-    const qint64 jetzt = m_clock.monotonicMs();
-    if (m_leisteSichtbar && jetzt - m_letzteAnzeigeMs > kAnzeigeAbstandMs) {
-        m_letzteAnzeigeMs = jetzt;
-        emit geaendert();
+    const qint64 seit = m_clock.monotonicMs() - m_letzteAnzeigeMs;
+    if (seit > kAnzeigeAbstandMs) {
+        positionAnzeigen();
+        return;
     }
+    // A paused stream sends no later report that would show this one.
+    if (!m_nachzug.isActive())
+        m_nachzug.start(kAnzeigeAbstandMs - seit + 1, [this] { positionAnzeigen(); });
+}
+
+void PlaybackCore::positionAnzeigen()
+{
+    m_nachzug.cancel();
+    m_letzteAnzeigeMs = m_clock.monotonicMs();
+    emit geaendert();
 }
 
 void PlaybackCore::onPlaying(bool playing)

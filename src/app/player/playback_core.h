@@ -128,6 +128,8 @@ private:
     /// What is current shows neither picture nor duration, and no error or standstill is shown yet.
     bool stehtStill() const;
     QCoro::Task<> stillstandMelden();
+    /// Shows the position reached: the page updates its time display.
+    void positionAnzeigen();
     /// Moves the stream to another server after an error; false when it stays.
     QCoro::Task<bool> adressWechsel();
     QCoro::Task<> aufErsatz(QString ersatz, Dauer stelle);
@@ -152,6 +154,8 @@ private:
     std::unique_ptr<BufferTuner> m_tuner;
     Oeffnung m_oeffnung;
     SingleShot m_waechter;
+    /// Shows a position report that came too soon after the last update once the half second is over.
+    SingleShot m_nachzug;
 
     bool m_playing = false;
     bool m_buffering = false;

@@ -294,6 +294,27 @@ TEST_F(SerienSpielerTest, AFailedSetUpGivesTheEnginesReasonMaskedNeverThePlayers
     }
 }
 
+TEST_F(SerienSpielerTest, TheTimeShownCatchesUpWithAReportThatCameWithinTheHalfSecond)
+{
+    SerienSpieler &s = oeffnen();
+    QCoro::waitFor(s.spielen(spielerFolge(11, 1, 1)));
+    s.setLeisteSichtbar(true);
+    fake->sendPlaying(true);
+    laeuft(45min, 10min);
+    // Paused: the engine reports a position only when the user moves it.
+    fake->sendPlaying(false);
+    scheduler.advanceMs(2'000);
+    QSignalSpy geaendert(&s, &SerienSpieler::geaendert);
+    fake->sendPosition(11min);
+    ASSERT_EQ(geaendert.size(), 1);
+    scheduler.advanceMs(200);
+    fake->sendPosition(12min);
+    EXPECT_EQ(geaendert.size(), 1) << "at most twice a second";
+    scheduler.advanceMs(PlaybackCore::kAnzeigeAbstandMs);
+    EXPECT_EQ(geaendert.size(), 2) << "the time shown while paused is the last one reported";
+    EXPECT_EQ(s.position(), 12min);
+}
+
 TEST_F(SerienSpielerTest, AStartThatComesAliveWhileTheStandstillIsCheckedShowsNoStandstill)
 {
     SerienSpieler &s = oeffnen();
