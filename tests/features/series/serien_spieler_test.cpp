@@ -74,7 +74,13 @@ protected:
         };
         u.clock = &scheduler.clock;
         u.adressWahl = &wahl;
-        u.frageAdresse = []() -> QCoro::Task<std::optional<bool>> { co_return false; };
+        u.frageAdresse = [this]() -> QCoro::Task<std::optional<bool>> {
+            if (probeMs > 0) {
+                const SchedulerPause pause{scheduler, probeMs};
+                co_await pause;
+            }
+            co_return false;
+        };
         SeriesItem::Fields s;
         s.seriesId = 5;
         s.title = u"Nordlicht"_s;
@@ -105,6 +111,8 @@ protected:
     FakePlayerController *fake = nullptr;
     std::unique_ptr<SerienSpieler> spieler;
     LogNotes log;
+    /// How long the provider takes to say whether its server answers.
+    qint64 probeMs = 0;
 };
 
 TEST_F(SerienSpielerTest, RememberedPositionsAboveThirtySecondsStartThereAndTheLogSaysWhy)
@@ -330,6 +338,36 @@ TEST_F(SerienSpielerTest, AStartThatComesAliveWhileTheStandstillIsCheckedShowsNo
     ASSERT_TRUE(QTest::qWaitFor([&] { return fake->calls->contains(u"bildFormat"_s); }));
     QTest::qWait(10);
     EXPECT_FALSE(s.fehler()) << s.fehler().value_or(QString()).toStdString();
+}
+
+TEST_F(SerienSpielerTest, ThePageClosedWhileTheAddressCheckOrTheDecoderQuestionWaitsChangesNothing)
+{
+    // The provider is asked whether its server answers; the page closes before the answer.
+    probeMs = 1'000;
+    oeffnen();
+    QCoro::waitFor(spieler->spielen(spielerFolge(11, 1, 1)));
+    laeuft(45min, 5min);
+    fake->sendError(u"ffmpeg: tcp: Connection refused"_s);
+    std::shared_ptr<QStringList> spur = fake->calls;
+    spieler.reset();
+    scheduler.advanceMs(probeMs);
+    QTest::qWait(20);
+    EXPECT_EQ(spur->filter(u"open "_s).size(), 1) << spur->join(u'\n').toStdString();
+
+    // The start watchdog asks the decoders; the page closes before they answer.
+    oeffnen();
+    QPointer<FakePlayerController> player(fake);
+    player->videoInfoAntwort = VideoInfo{3840, 2160, 0};
+    player->halten(u"videoInfo"_s);
+    QCoro::waitFor(spieler->spielen(spielerFolge(11, 1, 1)));
+    scheduler.advanceMs(PlaybackCore::kStartWaechterMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player->calls->contains(u"videoInfo"_s); }));
+    spur = player->calls;
+    spieler.reset();
+    ASSERT_TRUE(player) << "the question keeps the engine until it is answered";
+    player->freigeben(u"videoInfo"_s);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return player.isNull(); })) << "then it is released";
+    EXPECT_TRUE(spur->contains(u"dispose"_s));
 }
 
 } // namespace
