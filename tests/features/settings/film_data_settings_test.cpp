@@ -301,7 +301,16 @@ TEST_F(TmdbSammelnTest, AFullCollectionRunsFilmsThenSeries)
 
     starten();
     EXPECT_TRUE(seite()->findChild<TmdbSammelBereich *>()->laeuft());
-    ASSERT_TRUE(treiben([this] { return !seite()->findChild<TmdbSammelBereich *>()->laeuft(); }));
+    // Fetching the lists and the series pass show no film pass: the section still shows that it works.
+    bool ohneFortschritt = false;
+    ASSERT_TRUE(treiben([this, &ohneFortschritt] {
+        const bool laeuft = seite()->findChild<TmdbSammelBereich *>()->laeuft();
+        if (laeuft && !teil(u"tmdb-sammeln-balken"_s) && !teil(u"tmdb-sammeln-wartet"_s))
+            ohneFortschritt = true;
+        return !laeuft;
+    }));
+    EXPECT_FALSE(ohneFortschritt) << "a collection under way always shows a moving bar";
+    EXPECT_EQ(teil(u"tmdb-sammeln-wartet"_s), nullptr);
     EXPECT_EQ(filme.progress().value(), (ReleaseWorkerProgress{4, 4, false}));
     EXPECT_EQ(serien.progress().value(), (ReleaseWorkerProgress{1, 1, false}));
     EXPECT_TRUE(api.actions().contains(u"get_vod_categories"_s));

@@ -55,6 +55,14 @@ TmdbSammelBereich::TmdbSammelBereich(QWidget *parent) : QWidget(parent)
     m_holen->setIcon(materialIcon(MaterialSymbol::download, AppAccent::textColor()));
     connect(m_holen, &QPushButton::clicked, this, [this] { startDetached(start()); });
     spalte->addWidget(m_holen, 0, Qt::AlignLeading);
+    // While the lists are fetched and during the series pass no film pass shows its progress: a bar without a value
+    // tells that the collection goes on.
+    m_wartet = new QProgressBar(this);
+    m_wartet->setObjectName(QStringLiteral("tmdb-sammeln-wartet"));
+    m_wartet->setRange(0, 0);
+    m_wartet->setTextVisible(false);
+    m_wartet->setFixedHeight(3);
+    spalte->addWidget(m_wartet);
 
     m_lauf = new QWidget(this);
     auto *laufSpalte = new QVBoxLayout(m_lauf);
@@ -89,6 +97,7 @@ void TmdbSammelBereich::zeigen()
     const bool fokusHier = hasFocus() || m_holen->hasFocus() || m_stop->hasFocus();
     m_holen->setVisible(!passLaeuft);
     m_holen->setEnabled(!m_laeuft);
+    m_wartet->setVisible(m_laeuft && !passLaeuft);
     m_lauf->setVisible(passLaeuft);
     if (passLaeuft) {
         m_balken->setRange(0, std::max(stand->total, 0));

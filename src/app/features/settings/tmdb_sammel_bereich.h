@@ -35,6 +35,7 @@ private:
     QLabel *m_titel;
     QLabel *m_hinweis;
     QPushButton *m_holen;
+    QProgressBar *m_wartet;
     QWidget *m_lauf;
     QProgressBar *m_balken;
     QLabel *m_zaehler;
