@@ -1,4 +1,6 @@
 #include "core/config/app_settings.h"
+#include "core/playback/player_registry.h"
+#include "core/playback/registrierter_player.h"
 #include "core/diagnostics/codec_inventar.h"
 #include "core/support/report_service.h"
 #include "core/xtream/adress_wahl.h"
@@ -357,6 +359,40 @@ TEST_F(BenchmarkScreenTest, APageCoveringThePictureTestLetsThePlayerGo)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !seite->laeuft(); }, 10'000));
     EXPECT_EQ(aufrufe->mid(aufrufe->size() - 2), (QStringList{u"stop"_s, u"dispose"_s}));
     EXPECT_FALSE(seite->testPlayer());
+    ASSERT_TRUE(seite->ergebnis());
+    EXPECT_FALSE(seite->ergebnis()->bildFps);
+}
+
+// The player of a page that covered the benchmark before its picture test keeps playing: the hidden run stops no
+// stream and starts none.
+TEST_F(BenchmarkScreenTest, APageCoveringTheRunBeforeThePictureTestKeepsItsStream)
+{
+    class AndererSpieler final : public RegistrierterPlayer
+    {
+    public:
+        bool live() const override { return true; }
+        QCoro::Task<void> pause() override { co_return; }
+        QCoro::Task<void> stop() override
+        {
+            ++stopps;
+            co_return;
+        }
+        int stopps = 0;
+    };
+
+    anbieter(kZweiSender);
+    oeffnen();
+    teil<QPushButton>(u"benchmark-start"_s)->click();
+    laufen([this] { return screen()->schritt() == 3; });
+    const QPointer<BenchmarkScreen> seite = screen();
+    Navigator::instance().push([](QWidget *parent) { return new QWidget(parent); });
+    h.waitForFrames();
+    AndererSpieler anderer;
+    PlayerRegistry::anmelden(&anderer);
+    laufen([&] { return !seite->laeuft(); });
+    PlayerRegistry::abmelden(&anderer);
+    EXPECT_EQ(anderer.stopps, 0);
+    EXPECT_EQ(spieler, 0);
     ASSERT_TRUE(seite->ergebnis());
     EXPECT_FALSE(seite->ergebnis()->bildFps);
 }

@@ -466,12 +466,12 @@ QCoro::Task<std::optional<PlayerMessung>> BenchmarkScreen::bildTest()
     const XtreamClient client(zugang);
     QCoro::Task<ProviderResult<QList<LiveChannel>>> laden = client.getLiveStreams();
     const ProviderResult<QList<LiveChannel>> sender = co_await std::move(laden);
-    if (!self || !sender.ok() || sender.value.isEmpty())
+    // A page that covers this one gets the screen, and any stream, to itself: neither stopped nor joined.
+    if (!self || !sender.ok() || sender.value.isEmpty() || !isVisible())
         co_return std::nullopt;
     // One stream at a time: the test measures its own picture alone.
     QCoro::Task<> anhalten = PlayerRegistry::alleStoppen(QStringLiteral("Leistungstest"));
     co_await std::move(anhalten);
-    // A page that covers this one meanwhile gets the screen, and any stream, to itself.
     if (!self || !isVisible())
         co_return std::nullopt;
 
