@@ -57,6 +57,21 @@ public:
     QCoro::Task<> holenWennNeuer() override { co_return; }
 };
 
+// A sync check that takes a second of the test's time.
+class LangsameSync final : public SyncService
+{
+public:
+    explicit LangsameSync(Scheduler &scheduler) : m_scheduler(scheduler) {}
+    QCoro::Task<> holenWennNeuer() override
+    {
+        const SchedulerPause pause{m_scheduler, 1'000};
+        co_await pause;
+    }
+
+private:
+    Scheduler &m_scheduler;
+};
+
 // A device whose decoders handle H.264 in hardware, but not HEVC.
 class OhneHevc final : public CodecInventar
 {
@@ -462,6 +477,26 @@ TEST_F(FilmPlayerStateTest, TheRestartKeepsAnyResumePointAndAsksForThePageWithTh
     ASSERT_EQ(neu.size(), 1);
     EXPECT_EQ(neu.at(0).at(0).value<VodItem>().streamId(), 7);
     EXPECT_FALSE(neu.at(0).at(1).toBool());
+}
+
+TEST_F(FilmPlayerStateTest, PlayPressedAgainWhileTheSyncCheckRunsStartsTheFilmOnce)
+{
+    LangsameSync langsam{scheduler};
+    SyncService::install(&langsam);
+    FilmPlayerState &spieler = oeffnen();
+    QSignalSpy gestartet(&spieler, &FilmPlayerState::wiedergabeGestartet);
+    startDetached(spieler.startPlayback());
+    startDetached(spieler.startPlayback());
+    scheduler.advanceMs(1'000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !fake->opened().isEmpty(); }));
+    QTest::qWait(10);
+    EXPECT_EQ(fake->opened().size(), 1);
+    EXPECT_EQ(gestartet.size(), 1);
+
+    // Once it plays, the play button starts it again from the point last saved.
+    startDetached(spieler.startPlayback());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fake->opened().size() == 2; }));
+    SyncService::install(&sync);
 }
 
 // The real engine plays a loopback film from the position the profile remembers.

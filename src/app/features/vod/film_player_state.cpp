@@ -85,14 +85,17 @@ QCoro::Task<> FilmPlayerState::initPlayer()
 
 QCoro::Task<> FilmPlayerState::startPlayback()
 {
-    if (!m_bereit)
+    // A second press while the sync check runs is the same start.
+    if (!m_bereit || m_startWartet)
         co_return;
     QPointer<FilmPlayerState> self(this);
     // A position saved on another device counts: the sync check has had its (short) say first.
+    m_startWartet = true;
     const QFuture<void> abgleich = m_seite.abgleich();
     co_await abgleich;
     if (!self)
         co_return;
+    m_startWartet = false;
     m_fertigGesichert = false;
     const VodItem &film = m_seite.film();
     const std::optional<MediaProgress> stand =

@@ -90,6 +90,8 @@ private:
 
     bool m_bereit = false;
     bool m_gestartet = false;
+    /// A start waits for the sync check.
+    bool m_startWartet = false;
     bool m_fertigGesichert = false;
 };
 
