@@ -139,11 +139,18 @@ BENCHMARK(BM_LiveListPage)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // What a load of 10^5 channels prepares before the list shows: the variants index with its quality keys, the search
 // texts and the bundles, then the first view; with and without hidden categories (without them both base sets are
-// the same).
+// the same), and a list whose every channel is a programme of its own.
 static void BM_LiveLoadPreparation(benchmark::State &state)
 {
     tolvek::bench::ensureApplication();
-    const QList<tolvek::LiveChannel> alle = senderKatalog(int(state.range(0)));
+    QList<tolvek::LiveChannel> alle = senderKatalog(int(state.range(0)));
+    if (state.range(2) != 0) {
+        for (qsizetype i = 0; i < alle.size(); ++i)
+            alle[i] = tolvek::LiveChannel({.streamId = i + 1,
+                                           .name = QStringLiteral("Kanal %1").arg(i + 1, 6, 10, QLatin1Char('0')),
+                                           .url = QStringLiteral("http://127.0.0.1:9/live/u/p/%1.ts").arg(i + 1),
+                                           .categoryId = QString::number(i % 400)});
+    }
     tolvek::LiveFilter f = filter();
     if (state.range(1) == 0)
         f.hidden.clear();
@@ -157,4 +164,9 @@ static void BM_LiveLoadPreparation(benchmark::State &state)
         benchmark::DoNotOptimize(rows.rows(f, true));
     }
 }
-BENCHMARK(BM_LiveLoadPreparation)->Args({100000, 0})->Args({100000, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LiveLoadPreparation)
+    ->Args({100000, 0, 0})
+    ->Args({100000, 1, 0})
+    ->Args({100000, 0, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();

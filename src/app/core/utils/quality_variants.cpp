@@ -362,6 +362,9 @@ QList<ChannelBundle> QualityVariants::bundle(const QList<LiveChannel> &channels,
     };
     QHash<QString, qsizetype> groupOfKey;
     std::vector<std::vector<Entry>> groups;
+    // A large provider's channels are mostly programmes of their own: room for a group each.
+    groupOfKey.reserve(channels.size());
+    groups.reserve(std::size_t(channels.size()));
     for (qsizetype i = 0; i < channels.size(); ++i) {
         const LiveChannel &channel = channels[i];
         const QString name = channel.name();
