@@ -320,6 +320,14 @@ TEST_F(FilmPlayerStateTest, AVariantSwitchReopensAtThePositionAndBeforeTheStartO
     EXPECT_EQ(fake->startStellen.last(), milliseconds(42min + 10s));
     QCoro::waitFor(spieler.switchVariant(spielerFilm(9, u"Tiefsee 4K"_s)));
     EXPECT_EQ(fake->opened().size(), 2) << "the variant that plays is not opened again";
+
+    // Switched while the remembered point still opens: the new variant opens there, not at the start.
+    seite.reset();
+    merken(7, 42min, 2h);
+    FilmPlayerState &wieder = oeffnen();
+    spielen();
+    QCoro::waitFor(wieder.switchVariant(fhd));
+    EXPECT_EQ(fake->startStellen.last(), milliseconds(42min));
 }
 
 TEST_F(FilmPlayerStateTest, AnErrorMovesToTheOtherServerAtTheLastPositionOrAtTheOpensStartUnderTenSeconds)

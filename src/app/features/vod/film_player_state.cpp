@@ -166,7 +166,8 @@ QCoro::Task<> FilmPlayerState::switchVariant(VodItem variante)
 {
     if (variante.streamId() == m_seite.aktiv().streamId())
         co_return;
-    const Dauer stelle = position();
+    // Like a restart: until the engine reports 10 s, the film is where its opening started.
+    const Dauer stelle = ersatzStelle();
     m_seite.waehleVariante(variante);
     if (!m_gestartet)
         co_return;
