@@ -238,6 +238,20 @@ TEST_F(SeriesDetailStateTest, AutomaticStartsWaitTenSecondsForThePlayerAndAFaile
     EXPECT_FALSE(ohneSpieler->spielerFehler()) << "no player is no error";
 }
 
+TEST_F(SeriesDetailStateTest, AnEpisodeStartedWhileTheAutomaticResumeWaitsIsNotReplacedByIt)
+{
+    merken(folge(12, 1, 2), 90s);
+    spieler.einrichtungBeenden(true);
+    const auto state = oeffnen(true);
+    details.answer(0, {dreiStaffeln()});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state->spielerBereit() && state->detailsFertig(); }));
+    // The sync check still runs when the user picks an episode.
+    QCoro::waitFor(state->spielen(folge(31, 3, 1)));
+    scheduler.advanceMs(SeriesDetailState::kAbgleichFristMs);
+    ruhen();
+    EXPECT_EQ(spieler.gespielt, QList<qint64>{31});
+}
+
 TEST_F(SeriesDetailStateTest, APageClosedDuringTheSyncCheckChangesNothing)
 {
     merken(folge(12, 1, 2), 90s);

@@ -180,7 +180,8 @@ QCoro::Task<> SeriesDetailState::automatischFortsetzen()
         co_return;
     QCoro::Task<bool> warten = spielerAbwarten();
     const bool bereit = co_await std::move(warten);
-    if (!self || !bereit)
+    // An episode the user started meanwhile stays.
+    if (!self || !bereit || aktuelleFolge())
         co_return;
     waehleStaffel(folge->season());
     QCoro::Task<> spiel = spielen(*folge);
