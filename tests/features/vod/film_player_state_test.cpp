@@ -12,6 +12,7 @@
 #include "support/fake_player_controller.h"
 #include "support/fake_scheduler.h"
 #include "support/ffmpeg_stream.h"
+#include "support/hanging_sync.h"
 #include "support/http_test_server.h"
 #include "support/log_notes.h"
 #include "support/silent_engine.h"
@@ -55,21 +56,6 @@ class SofortSync final : public SyncService
 {
 public:
     QCoro::Task<> holenWennNeuer() override { co_return; }
-};
-
-// A sync check that takes a second of the test's time.
-class LangsameSync final : public SyncService
-{
-public:
-    explicit LangsameSync(Scheduler &scheduler) : m_scheduler(scheduler) {}
-    QCoro::Task<> holenWennNeuer() override
-    {
-        const SchedulerPause pause{m_scheduler, 1'000};
-        co_await pause;
-    }
-
-private:
-    Scheduler &m_scheduler;
 };
 
 // A device whose decoders handle H.264 in hardware, but not HEVC.
@@ -489,13 +475,13 @@ TEST_F(FilmPlayerStateTest, TheRestartKeepsAnyResumePointAndAsksForThePageWithTh
 
 TEST_F(FilmPlayerStateTest, PlayPressedAgainWhileTheSyncCheckRunsStartsTheFilmOnce)
 {
-    LangsameSync langsam{scheduler};
-    SyncService::install(&langsam);
+    HangingSync haengt;
+    SyncService::install(&haengt);
     FilmPlayerState &spieler = oeffnen();
     QSignalSpy gestartet(&spieler, &FilmPlayerState::wiedergabeGestartet);
     startDetached(spieler.startPlayback());
     startDetached(spieler.startPlayback());
-    scheduler.advanceMs(1'000);
+    scheduler.advanceMs(VodDetailState::kAbgleichFristMs);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !fake->opened().isEmpty(); }));
     QTest::qWait(10);
     EXPECT_EQ(fake->opened().size(), 1);
@@ -504,6 +490,7 @@ TEST_F(FilmPlayerStateTest, PlayPressedAgainWhileTheSyncCheckRunsStartsTheFilmOn
     // Once it plays, the play button starts it again from the point last saved.
     startDetached(spieler.startPlayback());
     EXPECT_TRUE(QTest::qWaitFor([&] { return fake->opened().size() == 2; }));
+    seite.reset();
     SyncService::install(&sync);
 }
 
