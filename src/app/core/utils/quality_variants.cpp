@@ -360,42 +360,53 @@ QList<ChannelBundle> QualityVariants::bundle(const QList<LiveChannel> &channels,
         int autoRank;
         NameQuality quality;
     };
+    // A large provider's channels are mostly programmes of their own: the groups lie side by side in one array
+    // instead of one allocation each. Every channel's group, in order of first appearance, and the groups' sizes.
     QHash<QString, qsizetype> groupOfKey;
-    std::vector<std::vector<Entry>> groups;
-    // A large provider's channels are mostly programmes of their own: room for a group each.
     groupOfKey.reserve(channels.size());
-    groups.reserve(std::size_t(channels.size()));
+    std::vector<qsizetype> groupOf(std::size_t(channels.size()));
+    std::vector<qsizetype> starts;
+    for (qsizetype i = 0; i < channels.size(); ++i) {
+        auto it = groupOfKey.constFind(keys[i]);
+        if (it == groupOfKey.constEnd()) {
+            it = groupOfKey.insert(keys[i], qsizetype(starts.size()));
+            starts.push_back(0);
+        }
+        groupOf[std::size_t(i)] = *it;
+        ++starts[std::size_t(*it)];
+    }
+    qsizetype at = 0;
+    for (qsizetype &start : starts)
+        at += std::exchange(start, at);
+    // Each group's channels in list order.
+    std::vector<Entry> entries(std::size_t(channels.size()));
+    std::vector<qsizetype> next = starts;
     for (qsizetype i = 0; i < channels.size(); ++i) {
         const LiveChannel &channel = channels[i];
-        const QString name = channel.name();
-        const QString &key = keys[i];
-        auto it = groupOfKey.constFind(key);
-        if (it == groupOfKey.constEnd()) {
-            it = groupOfKey.insert(key, qsizetype(groups.size()));
-            groups.emplace_back();
-        }
-        const NameQuality quality = qualityOf(name);
-        groups[std::size_t(*it)].push_back({i, autoRankOf(quality, channel.streamId()), quality});
+        const NameQuality quality = qualityOf(channel.name());
+        qsizetype &platz = next[std::size_t(groupOf[std::size_t(i)])];
+        entries[std::size_t(platz++)] = {i, autoRankOf(quality, channel.streamId()), quality};
     }
 
     QList<ChannelBundle> bundles;
-    bundles.reserve(qsizetype(groups.size()));
+    bundles.reserve(qsizetype(starts.size()));
     std::vector<Entry> kept;
-    for (std::vector<Entry> &group : groups) {
-        std::stable_sort(group.begin(), group.end(),
-                         [](const Entry &a, const Entry &b) { return a.autoRank > b.autoRank; });
+    for (std::size_t g = 0; g < starts.size(); ++g) {
+        const auto begin = entries.begin() + starts[g];
+        const auto end = g + 1 < starts.size() ? entries.begin() + starts[g + 1] : entries.end();
+        std::stable_sort(begin, end, [](const Entry &a, const Entry &b) { return a.autoRank > b.autoRank; });
         // The label follows from level and RAW mark, so those two with the rank identify a variant.
         kept.clear();
         ChannelBundle bundle;
-        for (const Entry &entry : group) {
+        for (auto entry = begin; entry != end; ++entry) {
             const bool seen = std::any_of(kept.begin(), kept.end(), [&](const Entry &other) {
-                return other.autoRank == entry.autoRank && other.quality.level == entry.quality.level &&
-                       other.quality.raw == entry.quality.raw;
+                return other.autoRank == entry->autoRank && other.quality.level == entry->quality.level &&
+                       other.quality.raw == entry->quality.raw;
             });
             if (seen)
                 continue;
-            kept.push_back(entry);
-            bundle.variants.append(channels[entry.index]);
+            kept.push_back(*entry);
+            bundle.variants.append(channels[entry->index]);
         }
         bundles.append(std::move(bundle));
     }
