@@ -18,7 +18,7 @@
 #include "features/shared/focus_ring.h"
 #include "features/shared/focus_traversal.h"
 #include "features/shared/focus_wrap.h"
-#include "features/shared/lade_ring.h"
+#include "features/shared/lade_stapel.h"
 #include "features/shared/material_symbol.h"
 #include "features/shared/scroll_into_view.h"
 #include "features/shared/side_drawer.h"
@@ -129,12 +129,8 @@ LiveScreen::LiveScreen(LiveQuelle quelle, EpgRepository &epg, Scheduler &schedul
     spalte->addWidget(leiste);
 
     // The body: a progress ring, the error view, or the loaded page.
-    m_koerper = new QStackedWidget;
+    m_koerper = new LadeStapel;
     spalte->addWidget(new TvReachTopBar(kBereich, m_koerper, this), 1);
-    m_laedt = new QWidget(m_koerper);
-    auto *ringMitte = new QVBoxLayout(m_laedt);
-    ringMitte->addWidget(new LadeRing(m_laedt), 0, Qt::AlignCenter);
-    m_koerper->addWidget(m_laedt);
 
     m_seite = new QWidget(m_koerper);
     auto *seitenZeile = new QHBoxLayout(m_seite);
@@ -192,7 +188,7 @@ LiveScreen::LiveScreen(LiveQuelle quelle, EpgRepository &epg, Scheduler &schedul
     m_vorschau = new LivePreviewView(m_vorschauKnoten, nullptr, std::move(vorschau));
     m_inhalt = new LiveLayoutBox(listenSpalte, new VorschauTasten(m_vorschau), m_seite);
     seitenZeile->addWidget(m_inhalt, 1);
-    m_koerper->addWidget(m_seite);
+    m_koerper->seiteSetzen(m_seite);
 
     if (!m_tv) {
         // The drawer lies over the whole screen, toolbar included, and can open while the list still loads.
@@ -290,7 +286,7 @@ void LiveScreen::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::LanguageChange || event->type() == QEvent::ParentChange) {
         if (event->type() == QEvent::LanguageChange)
-            m_fehlerText.reset(); // the failure's view is built anew in the new language
+            m_koerper->fehlerNeuBauen(); // in the new language
         texteSetzen();
         aufbauen();
         if (event->type() == QEvent::ParentChange)
@@ -315,31 +311,18 @@ void LiveScreen::aufbauen()
     vorschauSetzen();
     switch (m_state->stand()) {
     case LiveScreenState::Stand::laedt:
-        m_koerper->setCurrentWidget(m_laedt);
+        m_koerper->laedt();
         return;
     case LiveScreenState::Stand::fehler:
-        // The same failure keeps its view: a new one would log the failure again and take the focus off its retry.
-        if (m_fehler && m_koerper->currentWidget() == m_fehler && m_fehlerText == m_state->fehler().text)
-            return;
-        if (m_fehler)
-            m_fehler->deleteLater();
-        m_fehlerText = m_state->fehler().text;
-        m_fehler = new LoadError(
-            m_state->fehler(),
-            [state = QPointer<LiveScreenState>(m_state)] {
-                if (state)
-                    state->reload();
-            },
-            m_koerper);
-        m_koerper->addWidget(m_fehler);
-        m_koerper->setCurrentWidget(m_fehler);
+        m_koerper->fehler(m_state->fehler(), [state = QPointer<LiveScreenState>(m_state)] {
+            if (state)
+                state->reload();
+        });
         return;
     case LiveScreenState::Stand::geladen:
         break;
     }
-    if (m_fehler)
-        m_fehler->deleteLater();
-    m_koerper->setCurrentWidget(m_seite);
+    m_koerper->seite();
 
     LiveScreenState *state = m_state;
     zeilenSetzen();

@@ -20,6 +20,7 @@ class QStackedWidget;
 namespace tolvek {
 
 class CategorySidebar;
+class LadeStapel;
 class Clock;
 class EpgRepository;
 class LiveChannelList;
@@ -112,10 +113,7 @@ private:
     QLabel *m_titel;
     QPushButton *m_guide;
     QPushButton *m_reload;
-    QStackedWidget *m_koerper;
-    QWidget *m_laedt;
-    QPointer<QWidget> m_fehler;
-    std::optional<QString> m_fehlerText; ///< the failure m_fehler shows
+    LadeStapel *m_koerper;
     QWidget *m_seite;
     CategorySidebar *m_sidebar;
     TvTextField *m_suche;

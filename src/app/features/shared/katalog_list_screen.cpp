@@ -11,7 +11,7 @@
 #include "features/shared/focus_ring.h"
 #include "features/shared/katalog_list_state.h"
 #include "features/shared/lade_ring.h"
-#include "features/shared/load_error.h"
+#include "features/shared/lade_stapel.h"
 #include "features/shared/material_symbol.h"
 #include "features/shared/ok_menue.h"
 #include "features/shared/plakat_raster.h"
@@ -112,12 +112,8 @@ KatalogListScreen::KatalogListScreen(KatalogListState *state, PlakatRaster *rast
     spalte->addWidget(leiste);
 
     // The body: a progress ring, the error view, or the loaded page.
-    m_koerper = new QStackedWidget;
+    m_koerper = new LadeStapel;
     spalte->addWidget(new TvReachTopBar(m_bereich, m_koerper, this), 1);
-    m_laedt = new QWidget(m_koerper);
-    auto *ringMitte = new QVBoxLayout(m_laedt);
-    ringMitte->addWidget(new LadeRing(m_laedt), 0, Qt::AlignCenter);
-    m_koerper->addWidget(m_laedt);
 
     m_seite = new QWidget(m_koerper);
     auto *seitenZeile = new QHBoxLayout(m_seite);
@@ -187,7 +183,7 @@ KatalogListScreen::KatalogListScreen(KatalogListState *state, PlakatRaster *rast
     m_inhalt->addWidget(m_meldung);
     m_inhaltLayout->addWidget(m_inhalt, 1);
     seitenZeile->addWidget(inhaltSpalte, 1);
-    m_koerper->addWidget(m_seite);
+    m_koerper->seiteSetzen(m_seite);
 
     if (!m_tv) {
         m_schublade = new SideDrawer(m_sidebar, this);
@@ -248,7 +244,7 @@ void KatalogListScreen::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
     if (m_angezeigt && (event->type() == QEvent::LanguageChange || event->type() == QEvent::ParentChange)) {
         if (event->type() == QEvent::LanguageChange)
-            m_fehlerText.reset(); // the failure's view is built anew in the new language
+            m_koerper->fehlerNeuBauen(); // in the new language
         texteSetzen();
         aufbauen();
     }
@@ -282,31 +278,18 @@ void KatalogListScreen::aufbauen()
     spalteSetzen();
     switch (m_state->stand()) {
     case KatalogListState::Stand::laedt:
-        m_koerper->setCurrentWidget(m_laedt);
+        m_koerper->laedt();
         return;
     case KatalogListState::Stand::fehler:
-        // The same failure keeps its view: a new one would log the failure again and take the focus off its retry.
-        if (m_fehler && m_koerper->currentWidget() == m_fehler && m_fehlerText == m_state->fehler().text)
-            return;
-        if (m_fehler)
-            m_fehler->deleteLater();
-        m_fehlerText = m_state->fehler().text;
-        m_fehler = new LoadError(
-            m_state->fehler(),
-            [state = QPointer<KatalogListState>(m_state)] {
-                if (state)
-                    state->reload();
-            },
-            m_koerper);
-        m_koerper->addWidget(m_fehler);
-        m_koerper->setCurrentWidget(m_fehler);
+        m_koerper->fehler(m_state->fehler(), [state = QPointer<KatalogListState>(m_state)] {
+            if (state)
+                state->reload();
+        });
         return;
     case KatalogListState::Stand::geladen:
         break;
     }
-    if (m_fehler)
-        m_fehler->deleteLater();
-    m_koerper->setCurrentWidget(m_seite);
+    m_koerper->seite();
     zeilenSetzen();
     eigeneZeilenSetzen();
     statusZeileSetzen();

@@ -7,7 +7,6 @@
 #include <QWidget>
 
 #include <functional>
-#include <optional>
 
 class QLabel;
 class QMenu;
@@ -22,6 +21,7 @@ class AntwortDialog;
 class CategorySidebar;
 class Clock;
 class KatalogListState;
+class LadeStapel;
 class L;
 class PlakatRaster;
 class Scheduler;
@@ -123,10 +123,7 @@ private:
     QToolButton *m_sortKnopf;
     QMenu *m_sortMenue;
     QPushButton *m_reload;
-    QStackedWidget *m_koerper;
-    QWidget *m_laedt;
-    QPointer<QWidget> m_fehler;
-    std::optional<QString> m_fehlerText; ///< the failure m_fehler shows
+    LadeStapel *m_koerper;
     QWidget *m_seite;
     CategorySidebar *m_sidebar;
     TvTextField *m_suche;
