@@ -183,6 +183,7 @@ QCoro::Task<> PlaybackCore::oeffne(QString adresse, std::optional<Dauer> startAt
     const int nr = m_oeffnung.nr();
     m_adresse = m_adressWahl.aufAktuell(adresse);
     m_stromLief = false;
+    m_angehalten = m_waechterRuht = false;
     m_oeffnungsStart = startAt;
     std::optional<QString> fehler;
     try {
@@ -203,6 +204,7 @@ QCoro::Task<> PlaybackCore::anhalten()
 {
     QPointer<PlaybackCore> self(this);
     m_waechter.cancel();
+    m_waechterRuht = false;
     m_direktZiel.reset();
     m_oeffnung.beenden();
     if (m_controller) {
@@ -275,9 +277,18 @@ void PlaybackCore::positionAnzeigen()
 
 void PlaybackCore::onPlaying(bool playing)
 {
+    const bool pausiert = !playing && m_playing;
+    m_angehalten = !playing && (m_playing || m_angehalten);
     m_playing = playing;
+    // The time paused does not count towards the start's 15 s: they begin anew when it plays again.
+    if (pausiert && m_waechter.isActive()) {
+        m_waechter.cancel();
+        m_waechterRuht = laeuft();
+    }
     if (playing) {
         fehlerLoeschen();
+        if (std::exchange(m_waechterRuht, false) && laeuft())
+            startWaechterScharf();
         spielBegonnen();
     }
     emit geaendert();
@@ -358,12 +369,19 @@ QCoro::Task<> PlaybackCore::aufErsatz(QString ersatz, Dauer stelle)
 
 void PlaybackCore::startWaechterScharf()
 {
+    m_waechterRuht = false;
     m_waechter.start(kStartWaechterMs, [this] {
-        if (!stehtStill())
+        if (waechterRuhtBeiPause() || !stehtStill())
             return;
         CrashLog::note(startWaechterZeile(titel(), kStartWaechterMs / 1000, m_exohalf));
         startDetached(stillstandMelden());
     });
+}
+
+bool PlaybackCore::waechterRuhtBeiPause()
+{
+    m_waechterRuht = m_angehalten && laeuft();
+    return m_waechterRuht;
 }
 
 bool PlaybackCore::stehtStill() const
@@ -378,8 +396,8 @@ QCoro::Task<> PlaybackCore::stillstandMelden()
     const std::shared_ptr<PlayerController> player = m_controller;
     QCoro::Task<bool> pruefung = bildZuSchwer(player);
     const bool zuSchwer = co_await std::move(pruefung);
-    // The stream may have come while the decoders were asked.
-    if (!self || !m_oeffnung.istAktuell(nr) || !stehtStill())
+    // The stream may have come, or been paused, while the decoders were asked.
+    if (!self || !m_oeffnung.istAktuell(nr) || waechterRuhtBeiPause() || !stehtStill())
         co_return;
     fehlerZeigen(std::nullopt, zuSchwer ? Stillstand::bildNichtAbspielbar : Stillstand::startStall);
 }

@@ -127,6 +127,8 @@ private:
     void startWaechterScharf();
     /// What is current shows neither picture nor duration, and no error or standstill is shown yet.
     bool stehtStill() const;
+    /// A paused stream is not stuck: the watchdog rests until it plays again. True when it rests.
+    bool waechterRuhtBeiPause();
     QCoro::Task<> stillstandMelden();
     /// Shows the position reached: the page updates its time display.
     void positionAnzeigen();
@@ -169,6 +171,11 @@ private:
     std::optional<Dauer> m_oeffnungsStart;
     std::optional<QString> m_adresse;
     bool m_stromLief = false;
+    /// The engine stopped playing after it played since the last opening: paused (by the user, or for another
+    /// player) until it plays again.
+    bool m_angehalten = false;
+    /// The start watchdog waits for a paused stream: it starts anew when the stream plays again.
+    bool m_waechterRuht = false;
     std::optional<Dauer> m_direktZiel;
     Dauer m_zuletztGesichert{0};
     qint64 m_letzteAnzeigeMs = 0;

@@ -428,6 +428,35 @@ TEST_F(FilmPlayerStateTest, AStartWithoutPictureOrDurationAfter15sIsLoggedAndExp
     EXPECT_FALSE(spieler.stillstand());
 }
 
+TEST_F(FilmPlayerStateTest, AStreamPausedByTheUserIsNoStandstillAndIsJudgedAnewOnceItPlaysAgain)
+{
+    // A stream without a length, paused a second in, stays paused past the watchdog's 15 s.
+    CodecInventar::install(&ohneHevc);
+    FilmPlayerState &spieler = oeffnen();
+    spielen();
+    fake->sendPlaying(true);
+    fake->sendPosition(1s);
+    fake->sendPlaying(false);
+    scheduler.advanceMs(3 * FilmPlayerState::kStartWaechterMs);
+    QTest::qWait(10);
+    EXPECT_FALSE(spieler.stillstand());
+    EXPECT_TRUE(log.lines().filter(u"START-WAECHTER"_s).isEmpty());
+
+    // Played again, it must move within the next 15 s; the time of a second pause does not count.
+    fake->sendPlaying(true);
+    scheduler.advanceMs(FilmPlayerState::kStartWaechterMs - 2'000);
+    fake->sendPlaying(false);
+    scheduler.advanceMs(10'000);
+    fake->sendPlaying(true);
+    scheduler.advanceMs(FilmPlayerState::kStartWaechterMs - 1);
+    QTest::qWait(10);
+    EXPECT_FALSE(spieler.stillstand());
+    EXPECT_TRUE(log.lines().filter(u"START-WAECHTER"_s).isEmpty());
+    scheduler.advanceMs(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return spieler.stillstand().has_value(); }));
+    EXPECT_EQ(*spieler.stillstand(), FilmPlayerState::Stillstand::startStall);
+}
+
 TEST_F(FilmPlayerStateTest, ALateAnswerOfThePreviousOpeningChangesNothing)
 {
     FilmPlayerState &spieler = oeffnen();
