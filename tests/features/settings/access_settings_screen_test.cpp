@@ -683,8 +683,10 @@ TEST_F(AccessSettingsTvTest, TheRemoteSwitchesLinesOnThePlaylistsCard)
     EXPECT_EQ(AppSettings::instance().xtreamUsername.text(), "00:1A:79:12:34:56");
 }
 
-// The remote adds a portal: the kind by OK on its chip, every field typed on the on-screen keyboard (the name's
-// capitals by a held OK, the address's ":", "/" and "."); the MAC typed in small letters is stored in capitals.
+// The remote adds a portal: the dialog opens on its name field, the kind by OK on its chip, every field typed on the
+// on-screen keyboard (the name's capitals by a held OK, the address's ":", "/" and "."); an address without a server
+// is refused until it is completed, and its error goes with the edit; the MAC typed in small letters is stored in
+// capitals.
 TEST_F(AccessSettingsTvTest, TheRemoteFillsTheAddDialogOnTheKeyboard)
 {
     gespeicherteLinie();
@@ -698,23 +700,35 @@ TEST_F(AccessSettingsTvTest, TheRemoteFillsTheAddDialogOnTheKeyboard)
     ASSERT_TRUE(hin(u"playlist-neu"_s));
     h.press(Qt::Key_Select);
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialog() && dialog()->isVisible(); }, 10'000));
-    h.waitForFrames();
-    // The dialog opens on its main button; the kinds are its top row.
+    // The dialog opens on its first field; the kinds are the row above it.
+    EXPECT_TRUE(QTest::qWaitFor([this] { return h.focusLabel() == u"playlist-neu-name"_s; }, 10'000))
+        << h.focusLabel().toStdString();
     const QStringList arten{u"playlist-neu-xtream"_s, u"playlist-neu-m3u"_s, u"playlist-neu-stalker"_s};
-    for (int i = 0; i < 10 && !arten.contains(h.focusLabel()); ++i)
-        h.press(Qt::Key_Up);
+    h.press(Qt::Key_Up);
+    EXPECT_TRUE(arten.contains(h.focusLabel())) << h.focusLabel().toStdString();
     ASSERT_TRUE(hin(u"playlist-neu-stalker"_s, Qt::Key_Right));
     h.press(Qt::Key_Select);
-    const auto tippen = [&](const QString &feld, const QString &text) {
-        ASSERT_TRUE(hin(feld));
+    const auto tippen = [&](const QString &feld, const QString &text, int taste = Qt::Key_Down) {
+        ASSERT_TRUE(hin(feld, taste));
         h.press(Qt::Key_Select);
         h.waitForFrames();
         ASSERT_TRUE(tastaturTippen(h, text)) << feld.toStdString();
     };
     tippen(u"playlist-neu-name"_s, u"Box Wohnzimmer"_s);
-    tippen(u"playlist-neu-server"_s, u"http://portal.example:8080/c"_s);
+    tippen(u"playlist-neu-server"_s, u"http://"_s);
     tippen(u"playlist-neu-user"_s, u"00:1a:79:12:34:56"_s);
+    ASSERT_TRUE(hin(u"playlist-neu-hinzufuegen"_s, Qt::Key_Right));
+    h.press(Qt::Key_Select);
+    h.waitForFrames();
+    const auto fehler = [&] { return dialog()->findChild<QLabel *>(u"playlist-neu-server-fehler"_s); };
+    ASSERT_TRUE(dialog());
+    EXPECT_TRUE(fehler()->isVisible()) << "an address without a server is refused";
+    // The address is completed: the error goes with the edit, before Add is pressed again.
+    tippen(u"playlist-neu-server"_s, u"portal.example:8080/c"_s, Qt::Key_Up);
+    h.waitForFrames();
+    EXPECT_FALSE(fehler()->isVisible());
     h.savePicture(u"playlist_add_tv"_s);
+    ASSERT_TRUE(hin(u"playlist-neu-abbrechen"_s));
     ASSERT_TRUE(hin(u"playlist-neu-hinzufuegen"_s, Qt::Key_Right));
     h.press(Qt::Key_Select);
     ASSERT_TRUE(QTest::qWaitFor([] { return AppSettings::instance().playlists.size() == 2; }, 10'000));

@@ -225,14 +225,16 @@ QCoro::Task<> PlaylistsKarte::hinzufuegen()
     dialog->setTitel(t.setPlaylistNew());
     dialog->setContentWidth(kNeuDialogBreite);
     dialog->inhalt()->setSpacing(10);
-    const auto feld = [dialog](const QString &name, const QString &label, const QString &hint, bool verdeckt = false) {
-        TvTextField::Optionen optionen;
-        optionen.label = label;
-        optionen.hint = hint;
-        optionen.outlineRadius = 10;
-        optionen.obscureText = verdeckt;
-        optionen.textInputAction = TvTextField::TextInputAction::next;
-        auto *f = new TvTextField(std::move(optionen), dialog->tafel());
+    const auto optionen = [](const QString &label, const QString &hint) {
+        TvTextField::Optionen o;
+        o.label = label;
+        o.hint = hint;
+        o.outlineRadius = 10;
+        o.textInputAction = TvTextField::TextInputAction::next;
+        return o;
+    };
+    const auto feld = [dialog](const QString &name, TvTextField::Optionen o) {
+        auto *f = new TvTextField(std::move(o), dialog->tafel());
         f->focusStop()->setObjectName(name);
         return f;
     };
@@ -248,16 +250,24 @@ QCoro::Task<> PlaylistsKarte::hinzufuegen()
     }
     arten->addStretch(1);
     dialog->inhalt()->addLayout(arten);
-    TvTextField *name = feld(QStringLiteral("playlist-neu-name"), t.setFieldName(), {});
-    TvTextField *m3u =
-        feld(QStringLiteral("playlist-neu-m3u"), t.setM3uUrlLabel(), QStringLiteral("http://server.example/liste.m3u"));
-    TvTextField *server = feld(QStringLiteral("playlist-neu-server"), {}, QStringLiteral("http://server.example:80"));
+    // The dialog opens on the first field to fill, not on its main button.
+    TvTextField::Optionen erstes = optionen(t.setFieldName(), {});
+    erstes.autofocus = true;
+    TvTextField *name = feld(QStringLiteral("playlist-neu-name"), std::move(erstes));
+    TvTextField *m3u = feld(QStringLiteral("playlist-neu-m3u"),
+                            optionen(t.setM3uUrlLabel(), QStringLiteral("http://server.example/liste.m3u")));
     QLabel *serverFehler = textLabel({}, QStringLiteral("playlist-neu-server-fehler"), TextStyle::caption,
                                      dialog->tafel(), Qt::AlignLeading | Qt::AlignVCenter, AppAccent::errorColor());
     serverFehler->hide();
+    // The address error speaks of the address that was checked: an edited one has not been checked yet.
+    TvTextField::Optionen adresse = optionen({}, QStringLiteral("http://server.example:80"));
+    adresse.onChanged = [serverFehler](const QString &) { serverFehler->hide(); };
+    TvTextField *server = feld(QStringLiteral("playlist-neu-server"), std::move(adresse));
     // One field for the user name and the portal's MAC address: what is typed stays when the kind changes.
-    TvTextField *user = feld(QStringLiteral("playlist-neu-user"), {}, {});
-    TvTextField *password = feld(QStringLiteral("playlist-neu-passwort"), t.setbVpnPasswordLabel(), {}, true);
+    TvTextField *user = feld(QStringLiteral("playlist-neu-user"), optionen({}, {}));
+    TvTextField::Optionen geheim = optionen(t.setbVpnPasswordLabel(), {});
+    geheim.obscureText = true;
+    TvTextField *password = feld(QStringLiteral("playlist-neu-passwort"), std::move(geheim));
     for (QWidget *w : std::initializer_list<QWidget *>{name, m3u, server, serverFehler, user, password})
         dialog->inhalt()->addWidget(w);
     auto art = std::make_shared<SourceKind>(SourceKind::xtream);
