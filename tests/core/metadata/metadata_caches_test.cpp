@@ -3,12 +3,12 @@
 #include "core/utils/safe_file.h"
 #include "core/xtream/release_date_cache.h"
 #include "metadata_files.h"
+#include "support/held_file_worker.h"
 #include "support/held_worker_pool.h"
 #include "support/temp_app_root.h"
 
 #include <QCoro/QCoroTask>
 #include <QFile>
-#include <QSemaphore>
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -20,6 +20,7 @@
 using namespace tolvek;
 
 using test::CountedWrites;
+using test::HeldFileWorker;
 
 namespace {
 
@@ -37,45 +38,6 @@ nlohmann::json fileJson(const QString &path)
         return nullptr;
     return nlohmann::json::parse(file.readAll().toStdString(), nullptr, false);
 }
-
-// Holds the file worker in the rename of a write of its own, so that the file work queued meanwhile waits.
-class HeldFileWorker final : public SafeFileCalls
-{
-public:
-    explicit HeldFileWorker(const QString &folder) : m_gate(folder + QStringLiteral("/gehalten"))
-    {
-        Seam<SafeFileCalls>::install(this);
-        m_write.emplace(writeSafe(m_gate, QStringLiteral("x")));
-        m_inRename.acquire();
-    }
-    ~HeldFileWorker() override
-    {
-        release();
-        Seam<SafeFileCalls>::install(nullptr);
-    }
-    bool renameOver(const QString &from, const QString &to) override
-    {
-        if (to == m_gate) {
-            m_inRename.release();
-            m_open.acquire();
-        }
-        return SafeFileCalls::renameOver(from, to);
-    }
-    void release()
-    {
-        if (!m_write)
-            return;
-        m_open.release();
-        (void)QCoro::waitFor(std::move(*m_write));
-        m_write.reset();
-    }
-
-private:
-    QString m_gate;
-    QSemaphore m_inRename;
-    QSemaphore m_open;
-    std::optional<QCoro::Task<bool>> m_write;
-};
 
 // One of the three caches, seen through what its bound concerns: an entry put for a film and found again.
 struct BoundedCache
