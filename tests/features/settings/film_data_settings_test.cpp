@@ -21,6 +21,7 @@
 #include "support/app_root.h"
 #include "support/fake_player_api.h"
 #include "support/fake_tmdb.h"
+#include "support/held_file_worker.h"
 #include "support/screen_harness.h"
 
 #include <QFile>
@@ -29,6 +30,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -575,6 +577,38 @@ TEST_F(TmdbSettingsTvTest, TheKeyboardsOkActivatesTheKey)
     h.savePicture(u"tmdb_settings_tv"_s);
     h.press(Qt::Key_Up);
     EXPECT_EQ(h.focusLabel(), "tmdb-anwenden");
+}
+
+// "Deactivate" pressed while the save of "Update key" still runs: the later press wins, in the store and on the page,
+// and the earlier one tells nothing when it ends.
+TEST_F(TmdbSettingsTvTest, DeactivatePressedWhileTheKeyIsStillBeingSavedWins)
+{
+    linie();
+    QCoro::waitFor(AppSettings::instance().saveTmdbKey(u"k1"_s));
+    oeffnen();
+    EXPECT_EQ(h.focusLabel(), "tmdb-schluessel");
+    QTemporaryDir ordner;
+    HeldFileWorker gehalten(ordner.path());
+    // The buttons' row lies below the field.
+    h.press(Qt::Key_Down);
+    if (h.focusLabel() != u"tmdb-anwenden"_s)
+        h.press(Qt::Key_Left);
+    ASSERT_EQ(h.focusLabel(), "tmdb-anwenden");
+    h.press(Qt::Key_Select);
+    h.press(Qt::Key_Right);
+    ASSERT_EQ(h.focusLabel(), "tmdb-entfernen");
+    h.press(Qt::Key_Select);
+    h.waitForFrames();
+    gehalten.release();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return text(u"tmdb-chip-text"_s) == "Not active"; }, 5000));
+    QCoro::waitFor(queuedFileWorkDone());
+    h.waitForFrames();
+    EXPECT_EQ(meldung(), "");
+    EXPECT_EQ(feld()->text(), "");
+    EXPECT_EQ(h.focusLabel(), "tmdb-anwenden");
+    EXPECT_EQ(teil<QPushButton>(u"tmdb-anwenden"_s)->text(), "Activate");
+    QCoro::waitFor(AppSettings::instance().load());
+    EXPECT_TRUE(AppSettings::instance().tmdbApiKey.isEmpty()) << "the stored key is gone";
 }
 
 // The remote reaches the card's switches in the access settings and OK turns automatic collection on; a pass that

@@ -263,9 +263,11 @@ QCoro::Task<> TmdbSettingsScreen::applyTmdbKey()
     if (m_tmdbKey->editor()->hasFocus())
         m_tmdbKey->focusStop()->setFocus(Qt::OtherFocusReason);
     const QPointer<TmdbSettingsScreen> self(this);
+    const int nr = ++m_speicherung;
     auto speichern = AppSettings::instance().saveTmdbKey(text);
     co_await speichern;
-    if (!self)
+    // A later press (Deactivate while this save ran) is what the store keeps, and that press tells.
+    if (!self || nr != m_speicherung)
         co_return;
     m_tmdbKey->setText(AppSettings::instance().tmdbApiKey.text());
     zeigen();
@@ -276,9 +278,10 @@ QCoro::Task<> TmdbSettingsScreen::removeTmdbKey()
 {
     m_tmdbKey->setText({});
     const QPointer<TmdbSettingsScreen> self(this);
+    const int nr = ++m_speicherung;
     auto speichern = AppSettings::instance().saveTmdbKey({});
     co_await speichern;
-    if (self)
+    if (self && nr == m_speicherung)
         zeigen();
 }
 

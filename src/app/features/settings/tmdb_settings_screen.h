@@ -59,6 +59,9 @@ private:
     QWidget *m_sammelTrenner;
     TmdbSammelBereich *m_sammeln;
     QLabel *m_nennung;
+    /// Counts the saves of the key: the store keeps the last one started, and only that one updates the page when
+    /// it ends.
+    int m_speicherung = 0;
 };
 
 } // namespace tolvek
