@@ -542,7 +542,8 @@ TEST_F(AccessSettingsScreenTest, RenamingALineStoresTheNameAndRefusesABlankOne)
 }
 
 // A portal added with a MAC in small letters is stored in capitals; M3U text typed before the kind changed goes with
-// the line; an unreadable address keeps the dialog and its fields and stores nothing.
+// the line; an unreadable address keeps the dialog and its fields and stores nothing, and its error goes with the next
+// edit.
 TEST_F(AccessSettingsScreenTest, AddingALineStoresEveryTypedField)
 {
     oeffnen();
@@ -571,8 +572,11 @@ TEST_F(AccessSettingsScreenTest, AddingALineStoresEveryTypedField)
     EXPECT_EQ(dialog()->findChild<QLabel *>(u"playlist-neu-server-fehler"_s)->text(), "This address cannot be read");
     EXPECT_EQ(feld(u"playlist-neu-user"_s)->text(), "00:1a:79:12:34:56");
     EXPECT_TRUE(AppSettings::instance().playlists.isEmpty());
-    feld(u"playlist-neu-server"_s)->setText(u"http://portal.example"_s);
     h.savePicture(u"playlist_add"_s);
+    // Typing in the address takes the error away before Add is pressed again.
+    feld(u"playlist-neu-server"_s)->selectAll();
+    QTest::keyClicks(feld(u"playlist-neu-server"_s), u"http://portal.example"_s);
+    EXPECT_FALSE(dialog()->findChild<QLabel *>(u"playlist-neu-server-fehler"_s)->isVisible());
     hinzu();
     ASSERT_TRUE(QTest::qWaitFor([] { return AppSettings::instance().playlists.size() == 1; }, 10'000));
     EXPECT_EQ(AppSettings::instance().playlists[0].value(u"user"_s), "00:1A:79:12:34:56");
