@@ -1,12 +1,11 @@
 #include "core/config/app_settings.h"
 #include "core/utils/app_paths.h"
-#include "core/utils/safe_file.h"
-#include "core/utils/seam.h"
 #include "features/settings/settings_row.h"
 #include "features/settings/settings_ziele.h"
 #include "root/messenger.h"
 #include "root/navigator.h"
 #include "support/app_root.h"
+#include "support/failing_file_calls.h"
 #include "support/screen_harness.h"
 
 #include <QFile>
@@ -20,15 +19,6 @@ using namespace tolvek::test;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Every file write fails in its last step, as on a full or broken disk.
-class KaputteAblage final : public SafeFileCalls
-{
-public:
-    KaputteAblage() { Seam<SafeFileCalls>::install(this); }
-    ~KaputteAblage() override { Seam<SafeFileCalls>::install(nullptr); }
-    bool renameOver(const QString &, const QString &) override { return false; }
-};
 
 class ExtraInhalteScreenTest : public ::testing::Test
 {
@@ -83,7 +73,7 @@ TEST_F(ExtraInhalteScreenTest, TheSwitchStoresRadioAndAFailedSaveKeepsWhatWasSho
     ASSERT_TRUE(QTest::qWaitFor([this] { return datei().contains(u"\"radio\":false"_s); }, 10'000));
 
     {
-        KaputteAblage kaputt;
+        FailingFileCalls kaputt;
         h.press(Qt::Key_Select);
         ASSERT_TRUE(QTest::qWaitFor([] { return !Messenger::instance().sichtbarerText().isEmpty(); }, 10'000));
         EXPECT_EQ(Messenger::instance().sichtbarerText(), "The change could not be saved — nothing was stored.");
