@@ -21,6 +21,7 @@
 #include "support/app_root.h"
 #include "support/fake_player_api.h"
 #include "support/fake_tmdb.h"
+#include "support/failing_file_calls.h"
 #include "support/held_file_worker.h"
 #include "support/screen_harness.h"
 
@@ -609,6 +610,61 @@ TEST_F(TmdbSettingsTvTest, DeactivatePressedWhileTheKeyIsStillBeingSavedWins)
     EXPECT_EQ(teil<QPushButton>(u"tmdb-anwenden"_s)->text(), "Activate");
     QCoro::waitFor(AppSettings::instance().load());
     EXPECT_TRUE(AppSettings::instance().tmdbApiKey.isEmpty()) << "the stored key is gone";
+}
+
+// A key save that cannot be written says so, after Activate, Update and Deactivate alike: the page, the settings in
+// memory and the file keep the key that was stored. A typed key stays in the field for another try.
+TEST_F(TmdbSettingsTvTest, AKeySaveThatCannotBeWrittenSaysSoAndKeepsTheStoredKey)
+{
+    linie();
+    struct Fall
+    {
+        const char *was;
+        QString gespeichert;
+        QString getippt; // typed on the keyboard after what the field holds, and sent with its OK
+        QString knopf;   // pressed instead of typing
+    };
+    const Fall faelle[] = {
+        {"Activate", u""_s, u"k2"_s, {}},
+        {"Update key", u"k1"_s, u"x9"_s, {}},
+        {"Deactivate", u"k1"_s, {}, u"tmdb-entfernen"_s},
+    };
+    for (const Fall &fall : faelle) {
+        SCOPED_TRACE(fall.was);
+        QCoro::waitFor(AppSettings::instance().saveTmdbKey(fall.gespeichert));
+        oeffnen();
+        ASSERT_EQ(h.focusLabel(), "tmdb-schluessel");
+        const QString aktiv = fall.gespeichert.isEmpty() ? u"Not active"_s : u"Active"_s;
+        {
+            FailingFileCalls kaputt;
+            if (fall.knopf.isEmpty()) {
+                h.press(Qt::Key_Select);
+                h.waitForFrames();
+                ASSERT_TRUE(tastaturTippen(h, fall.getippt));
+            } else {
+                // The buttons' row lies below the field.
+                h.press(Qt::Key_Down);
+                for (int i = 0; i < 2 && h.focusLabel() != fall.knopf; ++i)
+                    h.press(Qt::Key_Right);
+                ASSERT_EQ(h.focusLabel(), fall.knopf);
+                h.press(Qt::Key_Select);
+            }
+            ASSERT_TRUE(QTest::qWaitFor([] { return !Messenger::instance().sichtbarerText().isEmpty(); }, 10'000));
+            QCoro::waitFor(queuedFileWorkDone());
+            h.waitForFrames();
+        }
+        EXPECT_EQ(meldung(), "The change could not be saved — nothing was stored.");
+        EXPECT_EQ(text(u"tmdb-chip-text"_s), aktiv);
+        EXPECT_EQ(AppSettings::instance().tmdbApiKey.text(), fall.gespeichert);
+        EXPECT_EQ(feld()->text(), fall.knopf.isEmpty() ? fall.gespeichert + fall.getippt : fall.gespeichert);
+        EXPECT_EQ(teil<QPushButton>(u"tmdb-anwenden"_s)->text(), fall.gespeichert.isEmpty() ? "Activate" : "Update key");
+        EXPECT_EQ(teil(u"tmdb-entfernen"_s) != nullptr, !fall.gespeichert.isEmpty());
+        EXPECT_EQ(teil(u"tmdb-sammeln"_s) != nullptr, !fall.gespeichert.isEmpty());
+        QCoro::waitFor(AppSettings::instance().load());
+        EXPECT_EQ(AppSettings::instance().tmdbApiKey.text(), fall.gespeichert) << "the file";
+        h.press(Qt::Key_Escape);
+        h.waitForFrames();
+    }
 }
 
 // The remote reaches the card's switches in the access settings and OK turns automatic collection on; a pass that

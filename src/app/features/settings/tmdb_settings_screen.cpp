@@ -70,8 +70,19 @@ QPixmap tmdbLeererKreis(int groesse, qreal dpr)
 
 } // namespace
 
-TmdbSettingsScreen::TmdbSettingsScreen(QWidget *parent) : SettingsPage(QStringLiteral("tmdb-settings"), parent)
+/// The key saves of a page. The store keeps the last one started, and only that one updates the page when it ends.
+struct TmdbSettingsScreen::Speicherungen
 {
+    int gestartet = 0;
+    /// The key in the settings file as far as the saves know: the one in effect when the page opened, then the key of
+    /// each save that was written (they are written in the order they were started).
+    SealedValue gespeichert;
+};
+
+TmdbSettingsScreen::TmdbSettingsScreen(QWidget *parent)
+    : SettingsPage(QStringLiteral("tmdb-settings"), parent), m_speicherungen(std::make_shared<Speicherungen>())
+{
+    m_speicherungen->gespeichert = AppSettings::instance().tmdbApiKey;
     setFocusPolicy(Qt::ClickFocus);
     QVBoxLayout *spalte = nullptr;
     QWidget *flaeche = scrollingColumn(spalte);
@@ -262,27 +273,43 @@ QCoro::Task<> TmdbSettingsScreen::applyTmdbKey()
     // Out of the editor, as a closed keyboard leaves it.
     if (m_tmdbKey->editor()->hasFocus())
         m_tmdbKey->focusStop()->setFocus(Qt::OtherFocusReason);
-    const QPointer<TmdbSettingsScreen> self(this);
-    const int nr = ++m_speicherung;
-    auto speichern = AppSettings::instance().saveTmdbKey(text);
-    co_await speichern;
-    // A later press (Deactivate while this save ran) is what the store keeps, and that press tells.
-    if (!self || nr != m_speicherung)
-        co_return;
-    m_tmdbKey->setText(AppSettings::instance().tmdbApiKey.text());
-    zeigen();
-    Messenger::instance().zeigen(L::of(this).setTmdbActivated());
+    co_await speichern(text);
 }
 
 QCoro::Task<> TmdbSettingsScreen::removeTmdbKey()
 {
     m_tmdbKey->setText({});
+    co_await speichern({});
+}
+
+QCoro::Task<> TmdbSettingsScreen::speichern(QString schluessel)
+{
     const QPointer<TmdbSettingsScreen> self(this);
-    const int nr = ++m_speicherung;
-    auto speichern = AppSettings::instance().saveTmdbKey({});
-    co_await speichern;
-    if (self && nr == m_speicherung)
-        zeigen();
+    const std::shared_ptr<Speicherungen> stand = m_speicherungen;
+    const int nr = ++stand->gestartet;
+    AppSettings &einst = AppSettings::instance();
+    auto sichern = einst.saveTmdbKey(schluessel);
+    const bool gespeichert = co_await sichern;
+    if (gespeichert)
+        stand->gespeichert = schluessel;
+    // A later press (Deactivate while this save ran) is what the store keeps, and that press tells.
+    if (nr != stand->gestartet)
+        co_return;
+    if (!gespeichert) {
+        // What could not be written does not stay in effect either; the caches follow the key back.
+        einst.tmdbApiKey = stand->gespeichert;
+        einst.revision.set(einst.revision.value() + 1);
+    }
+    if (!self)
+        co_return;
+    // A key typed in vain stays in the field for another try.
+    if (gespeichert || schluessel.isEmpty())
+        m_tmdbKey->setText(einst.tmdbApiKey.text());
+    zeigen();
+    if (!gespeichert)
+        Messenger::instance().zeigen(L::of(this).setNichtGespeichert());
+    else if (!schluessel.isEmpty())
+        Messenger::instance().zeigen(L::of(this).setTmdbActivated());
 }
 
 void TmdbSettingsScreen::texteSetzen()

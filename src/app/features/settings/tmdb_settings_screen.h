@@ -4,6 +4,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include <memory>
+
 class QFrame;
 class QLabel;
 class QPushButton;
@@ -35,6 +37,8 @@ private:
     static bool vomAnbieter();
     QCoro::Task<> applyTmdbKey();
     QCoro::Task<> removeTmdbKey();
+    /// Stores `schluessel` (empty: no key). A save that could not be written is taken back in memory as well.
+    QCoro::Task<> speichern(QString schluessel);
     /// Shows what the stored key asks for: chip, lock row or field and buttons, the collect section.
     void zeigen();
     void texteSetzen();
@@ -59,9 +63,9 @@ private:
     QWidget *m_sammelTrenner;
     TmdbSammelBereich *m_sammeln;
     QLabel *m_nennung;
-    /// Counts the saves of the key: the store keeps the last one started, and only that one updates the page when
-    /// it ends.
-    int m_speicherung = 0;
+    struct Speicherungen;
+    /// Shared with the saves that run, which may end after the page has gone.
+    std::shared_ptr<Speicherungen> m_speicherungen;
 };
 
 } // namespace tolvek
