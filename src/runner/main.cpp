@@ -1,5 +1,6 @@
 #include "app_loader.h"
 #include "channel_hub.h"
+#include "font_config_warmup.h"
 #include "guarded_application.h"
 #include "host_plugin_registry.h"
 #include "main_window.h"
@@ -10,6 +11,8 @@ using namespace tolvek::runner;
 
 int main(int argc, char *argv[])
 {
+    // Side by side with the window system's connection and the application library's load.
+    FontConfigWarmup fonts;
     // No process-wide shared OpenGL context at start: making one loads the graphics driver before the first window
     // shows, while nothing draws with OpenGL until a video plays. A video view that moves to another window sets up
     // its renderer again on that window's context; the trailer player makes the shared context its web engine needs
@@ -28,6 +31,8 @@ int main(int argc, char *argv[])
     registerGeneratedPlugins(registry);
 
     const TolvekHost host{TOLVEK_HOST_API_VERSION, window.contentSlot(), &channels, &app.errorHandler};
+    // The application lays out its first text as it starts.
+    fonts.wait();
     const int started = loaded ? loader.start(host) : -1;
     if (started == TOLVEK_APP_ALREADY_RUNNING) {
         fprintf(stderr, "Tolvek läuft bereits; sein Fenster ist jetzt vorn.\n");
