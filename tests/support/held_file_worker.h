@@ -1,57 +1,44 @@
 #pragma once
 
-#include "core/utils/safe_file.h"
-#include "core/utils/seam.h"
+#include "core/utils/file_job_queue.h"
 
-#include <QCoro/QCoroTask>
 #include <QSemaphore>
-#include <QString>
 
-#include <optional>
+#include <memory>
 
 namespace tolvek::test {
 
-/// Holds the file worker in the rename of a write of its own (a file "gehalten" in `folder`), so that the file work
-/// queued meanwhile waits until `release`: a test sees what a caller does while its save has not finished.
-class HeldFileWorker final : public SafeFileCalls
+/// Holds the crash-safe file work: every file job queued after this is made waits until `release`, so that a test
+/// sees what a caller does while its save or read has not finished. Jobs queued before it run first.
+class HeldFileWorker final
 {
 public:
-    explicit HeldFileWorker(const QString &folder) : m_gate(folder + QStringLiteral("/gehalten"))
+    HeldFileWorker()
     {
-        Seam<SafeFileCalls>::install(this);
-        m_write.emplace(writeSafe(m_gate, QStringLiteral("x")));
-        m_inRename.acquire();
+        // The gates outlive this object: the held job may still be leaving `acquire` when the test ends.
+        FileJobQueue::process().addExclusive([held = m_held, open = m_open] {
+            held->release();
+            open->acquire();
+        });
+        m_held->acquire();
     }
     HeldFileWorker(const HeldFileWorker &) = delete;
     HeldFileWorker &operator=(const HeldFileWorker &) = delete;
-    ~HeldFileWorker() override
-    {
-        release();
-        Seam<SafeFileCalls>::install(nullptr);
-    }
-    bool renameOver(const QString &from, const QString &to) override
-    {
-        if (to == m_gate) {
-            m_inRename.release();
-            m_open.acquire();
-        }
-        return SafeFileCalls::renameOver(from, to);
-    }
+    ~HeldFileWorker() { release(); }
+
     /// Lets the queued file work run.
     void release()
     {
-        if (!m_write)
+        if (m_released)
             return;
-        m_open.release();
-        (void)QCoro::waitFor(std::move(*m_write));
-        m_write.reset();
+        m_released = true;
+        m_open->release();
     }
 
 private:
-    QString m_gate;
-    QSemaphore m_inRename;
-    QSemaphore m_open;
-    std::optional<QCoro::Task<bool>> m_write;
+    std::shared_ptr<QSemaphore> m_held = std::make_shared<QSemaphore>();
+    std::shared_ptr<QSemaphore> m_open = std::make_shared<QSemaphore>();
+    bool m_released = false;
 };
 
 } // namespace tolvek::test

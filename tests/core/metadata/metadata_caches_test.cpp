@@ -208,7 +208,7 @@ TEST_F(MetadataCacheTest, CallersOfInitAtOnceShareOneReadAndKeepWhatTheyPutMeanw
 {
     writeFile(genreFile, R"({"1":"Drama","2":"Western"})");
     GenreCache cache;
-    HeldFileWorker held(root.root());
+    HeldFileWorker held;
     QCoro::Task<> startPage = cache.init();
     QCoro::Task<> detailPage = cache.init();
     EXPECT_FALSE(detailPage.isReady()) << "a second caller waits for the same read";

@@ -24,7 +24,7 @@ protected:
     }
     void TearDown() override { ProfileManager::install(nullptr); }
 
-    void drain() { (void)QCoro::waitFor(readSafe(file(u"nichts"_s), {}, QString())); }
+    void drain() { QCoro::waitFor(queuedFileWorkDone()); }
     /// Lets the store's write timer fire and waits for the write.
     void schreiben()
     {

@@ -2,6 +2,7 @@
 #include "core/profiles/profile_data.h"
 #include "core/utils/safe_file.h"
 #include "profile_store_fixture.h"
+#include "support/held_file_worker.h"
 
 using namespace tolvek;
 using namespace tolvek::test;
@@ -16,7 +17,7 @@ class ProfileDataTest : public ProfileStoreTest
 protected:
     void SetUp() override { put(u"profiles.json"_s, store({profil("a", "Anna"), profil("b", "Ben")}, "a")); }
     /// Waits until every file job queued so far has run, and what follows them.
-    void drain() { (void)QCoro::waitFor(readSafe(file(u"nichts"_s), {}, QString())); }
+    void drain() { QCoro::waitFor(queuedFileWorkDone()); }
     /// Lets the write timer fire and waits for the write.
     void schreiben()
     {
@@ -217,11 +218,14 @@ TEST_F(ProfileDataTest, AWriteDuringALoadWaitsForItsEnd)
 {
     init();
     put(u"profile_a.json"_s, R"({"favorites":{"live":[5]}})");
-    // The reload writes the pending favourite first; a change during the load waits for the load's end.
+    // The reload writes the pending favourite first; a change during the load waits for the load's end. The load
+    // is held in its file work, which a fast worker would otherwise finish before the timer comes.
+    HeldFileWorker gehalten;
     QCoro::Task<> laden = m_store.reload();
     m_store.toggleFavorite(1);
     m_scheduler.advanceMs(kVerzugMs);
     EXPECT_EQ(m_scheduler.pendingCount(), 1) << "the timer came while loading and was armed again";
+    gehalten.release();
     QCoro::waitFor(std::move(laden));
     EXPECT_EQ(daten()["favorites"]["live"].dump(), "[5]") << "the loaded data was not overwritten";
 }

@@ -113,7 +113,7 @@ protected:
         put(u"profiles.json"_s, store({profil("a", "Anna")}, "a"));
         init();
     }
-    void drain() { (void)QCoro::waitFor(readSafe(file(u"nichts"_s), {}, QString())); }
+    void drain() { QCoro::waitFor(queuedFileWorkDone()); }
     /// Lets the write timer fire and answers the written data file.
     Json geschrieben()
     {

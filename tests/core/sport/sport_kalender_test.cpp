@@ -443,7 +443,7 @@ TEST_F(SportKalenderTest, AMigratedLeagueChoiceReachesTheProfilesDataFile)
 
     QCoro::waitFor(make(&SportUmzug::aus)->umziehen());
     scheduler.advanceMs(3'000);
-    (void)QCoro::waitFor(readSafe(root.supportFile("nichts"), {}, QString()));
+    QCoro::waitFor(queuedFileWorkDone());
     ProfileManager::install(nullptr);
 
     QFile f(root.supportFile("profile_a.json"));

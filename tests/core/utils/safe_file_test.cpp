@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QSemaphore>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -37,6 +39,54 @@ public:
     QStringList log;
     QString failingTarget;
 };
+
+// Holds every write of files named `target` at its rename until released.
+class HeldRename : public SafeFileCalls
+{
+public:
+    explicit HeldRename(QString target) : m_target(std::move(target)) { Seam<SafeFileCalls>::install(this); }
+    ~HeldRename() override
+    {
+        release();
+        QCoro::waitFor(queuedFileWorkDone());
+        Seam<SafeFileCalls>::install(nullptr);
+    }
+
+    bool renameOver(const QString &from, const QString &to) override
+    {
+        if (QFileInfo(to).fileName() == m_target) {
+            m_reached.release();
+            m_open.acquire();
+            m_open.release();
+        }
+        return SafeFileCalls::renameOver(from, to);
+    }
+    bool waitUntilHeld() { return m_reached.tryAcquire(1, 30'000); }
+    void release()
+    {
+        if (!m_released)
+            m_open.release();
+        m_released = true;
+    }
+
+private:
+    QString m_target;
+    QSemaphore m_reached, m_open;
+    bool m_released = false;
+};
+
+QCoro::Task<> readInto(QString file, SafeRead *into, bool *done)
+{
+    QCoro::Task<SafeRead> reading = readSafe(std::move(file), {});
+    *into = co_await std::move(reading);
+    *done = true;
+}
+
+QCoro::Task<> waitForAllInto(bool *done)
+{
+    co_await queuedFileWorkDone();
+    *done = true;
+}
 
 class SafeFileTest : public ::testing::Test
 {
@@ -214,18 +264,68 @@ TEST_F(SafeFileTest, ADeletedOrDamagedMainFileIsRestoredFromTheBackup)
     }
 }
 
+// Many files at once: each file's writes land in call order, and each read comes after its file's writes.
 TEST_F(SafeFileTest, WritesStartedTogetherLandInCallOrderAndAReadComesAfterThem)
 {
+    const QStringList files = {path(),
+                               path(QStringLiteral("-2")),
+                               path(QStringLiteral("-3")),
+                               path(QStringLiteral("-4")),
+                               path(QStringLiteral("-5")),
+                               path(QStringLiteral("-6"))};
     std::vector<QCoro::Task<bool>> writes;
     for (int i = 0; i < 20; ++i)
-        writes.push_back(writeSafe(path(), QStringLiteral("{\"n\":%1}").arg(i)));
-    const SafeRead r = read();
-    ASSERT_TRUE(r.content);
-    EXPECT_EQ(*r.content, QStringLiteral("{\"n\":19}"));
+        for (const QString &file : files)
+            writes.push_back(writeSafe(file, QStringLiteral("{\"n\":%1}").arg(i)));
+    for (const QString &file : files) {
+        SCOPED_TRACE(file.toStdString());
+        const SafeRead r = QCoro::waitFor(readSafe(file, {}));
+        ASSERT_TRUE(r.content);
+        EXPECT_EQ(*r.content, QStringLiteral("{\"n\":19}"));
+    }
     for (QCoro::Task<bool> &write : writes)
         EXPECT_TRUE(QCoro::waitFor(write));
-    EXPECT_EQ(get(path()), QByteArray("{\"n\":19}"));
-    EXPECT_EQ(get(path(QStringLiteral(".bak"))), QByteArray("{\"n\":19}"));
+    for (const QString &file : files) {
+        EXPECT_EQ(get(file), QByteArray("{\"n\":19}"));
+        EXPECT_EQ(get(file + QStringLiteral(".bak")), QByteArray("{\"n\":19}"));
+    }
+}
+
+// A write held at its rename holds up the later work on its own file and the wait for all queued work, but not the
+// reads and writes of other files; a caller that stops waiting does not stop its write.
+TEST_F(SafeFileTest, AHeldWriteHoldsUpOnlyItsOwnFile)
+{
+    const QString other = m_root.supportFile(QStringLiteral("other.json"));
+    put(other, "{\"b\":1}");
+    HeldRename held(QStringLiteral("data.json"));
+    QCoro::Task<bool> slow = writeSafe(path(), QStringLiteral("{\"a\":1}"));
+    ASSERT_TRUE(held.waitUntilHeld());
+
+    SafeRead otherSeen;
+    bool otherDone = false;
+    QCoro::Task<> readingOther = readInto(other, &otherSeen, &otherDone);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return otherDone; }, 30'000)) << "another file's read waits for the held write";
+    EXPECT_EQ(otherSeen.content, QStringLiteral("{\"b\":1}"));
+    EXPECT_TRUE(QCoro::waitFor(writeSafe(other, QStringLiteral("{\"b\":2}"))));
+    EXPECT_EQ(get(other), QByteArray("{\"b\":2}"));
+
+    SafeRead seen;
+    bool readDone = false, allDone = false;
+    QCoro::Task<> reading = readInto(path(), &seen, &readDone);
+    QCoro::Task<> waiting = waitForAllInto(&allDone);
+    {
+        QCoro::Task<bool> dropped = writeSafe(path(), QStringLiteral("{\"a\":2}"));
+    }
+    EXPECT_TRUE(QCoro::waitFor(writeSafe(other, QStringLiteral("{\"b\":3}"))));
+    EXPECT_FALSE(readDone);
+    EXPECT_FALSE(allDone);
+
+    held.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return readDone && allDone; }, 30'000));
+    EXPECT_EQ(seen.content, QStringLiteral("{\"a\":1}")) << "the read sees the write queued before it";
+    EXPECT_TRUE(QCoro::waitFor(slow));
+    QCoro::waitFor(queuedFileWorkDone());
+    EXPECT_EQ(get(path()), QByteArray("{\"a\":2}")) << "the write nobody waited for landed last";
 }
 
 TEST_F(SafeFileTest, ABackupOfItsOwnNameOrNoneIsWrittenAndRead)

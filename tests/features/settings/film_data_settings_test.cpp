@@ -31,7 +31,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -588,8 +587,7 @@ TEST_F(TmdbSettingsTvTest, DeactivatePressedWhileTheKeyIsStillBeingSavedWins)
     QCoro::waitFor(AppSettings::instance().saveTmdbKey(u"k1"_s));
     oeffnen();
     EXPECT_EQ(h.focusLabel(), "tmdb-schluessel");
-    QTemporaryDir ordner;
-    HeldFileWorker gehalten(ordner.path());
+    HeldFileWorker gehalten;
     // The buttons' row lies below the field.
     h.press(Qt::Key_Down);
     if (h.focusLabel() != u"tmdb-anwenden"_s)

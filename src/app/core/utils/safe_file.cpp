@@ -1,19 +1,20 @@
 #include "core/utils/safe_file.h"
 
+#include "core/utils/file_job_queue.h"
 #include "core/utils/seam.h"
 
 #include <QCoro/QCoroFuture>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPromise>
 #include <QStringDecoder>
-#include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,19 +27,19 @@ constexpr mode_t kOwnerOnly = S_IRUSR | S_IWUSR;
 const QString kTempInfix = QStringLiteral(".tmp-");
 constexpr qsizetype kTempSuffixLength = 6;
 
-// One thread for all file work: jobs run one at a time in the order they were queued, so the writes of one file
-// land in call order and a read sees every write queued before it. The pool waits for
-// queued jobs when the process ends, so a save started just before quitting still lands.
-class FileWorker : public QThreadPool
+// Queues `job`, which touches `files`, and hands out its result. Jobs on one file run in the order they were queued,
+// so its writes land in call order and a read sees every write queued before it; other files' jobs run beside them.
+template <typename Job> QFuture<std::invoke_result_t<Job>> queued(QStringList files, Job job)
 {
-public:
-    FileWorker() { setMaxThreadCount(1); }
-};
-Q_GLOBAL_STATIC(FileWorker, theFileWorker)
-
-QThreadPool *fileWorker()
-{
-    return theFileWorker();
+    using Result = std::invoke_result_t<Job>;
+    auto promise = std::make_shared<QPromise<Result>>();
+    QFuture<Result> result = promise->future();
+    promise->start();
+    FileJobQueue::process().add(files, [promise, job = std::move(job)] {
+        promise->addResult(job());
+        promise->finish();
+    });
+    return result;
 }
 
 // Writes all of `bytes` to `fd` and syncs them to disk.
@@ -161,32 +162,35 @@ QCoro::Task<bool> writeSafe(QString path, QString text, std::optional<QString> b
 {
     QString backup = backupOf(path, backupPath);
     // Queued here, before any suspension, so that the order of the calls is the order of the writes.
-    return written(
-        QtConcurrent::run(fileWorker(), [path = std::move(path), bytes = text.toUtf8(), backup = std::move(backup)] {
-            return writeNow(path, bytes, backup);
-        }));
+    QStringList files{path, backup};
+    return written(queued(std::move(files), [path = std::move(path), bytes = text.toUtf8(), backup] {
+        return writeNow(path, bytes, backup);
+    }));
 }
 
 QCoro::Task<SafeRead> readSafe(QString path, std::function<bool(const QString &)> validator,
                                std::optional<QString> backupPath)
 {
     QString backup = backupOf(path, backupPath);
-    QFuture<SafeRead> job =
-        QtConcurrent::run(fileWorker(), [path = std::move(path), validator = std::move(validator),
-                                         backup = std::move(backup)] { return readNow(path, validator, backup); });
+    // A read may repair the main file from the backup, so it is ordered with the jobs on both.
+    QStringList files{path, backup};
+    QFuture<SafeRead> job = queued(std::move(files), [path = std::move(path), validator = std::move(validator),
+                                                      backup] { return readNow(path, validator, backup); });
     co_return co_await job;
 }
 
 QCoro::Task<bool> removeSafe(QString path)
 {
-    return written(QtConcurrent::run(fileWorker(),
-                                     [path = std::move(path)] { return !QFile::exists(path) || QFile::remove(path); }));
+    QStringList files{path};
+    return written(
+        queued(std::move(files), [path = std::move(path)] { return !QFile::exists(path) || QFile::remove(path); }));
 }
 
 QCoro::Task<bool> setAsideSafe(QString path, QDateTime at)
 {
     const QString stamp = at.toLocalTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    return written(QtConcurrent::run(fileWorker(), [path = std::move(path), stamp] {
+    QStringList files{path};
+    return written(queued(std::move(files), [path = std::move(path), stamp] {
         if (!QFile::exists(path))
             return true;
         const QString base = path + QStringLiteral(".unreadable-") + stamp;
@@ -199,7 +203,11 @@ QCoro::Task<bool> setAsideSafe(QString path, QDateTime at)
 
 QCoro::Task<> queuedFileWorkDone()
 {
-    co_await QtConcurrent::run(fileWorker(), [] {});
+    auto promise = std::make_shared<QPromise<void>>();
+    QFuture<void> done = promise->future();
+    promise->start();
+    FileJobQueue::process().addAfterAll([promise] { promise->finish(); });
+    co_await done;
 }
 
 bool writeSafeBlocking(const QString &path, const QByteArray &bytes, const std::optional<QString> &backupPath)
@@ -209,8 +217,8 @@ bool writeSafeBlocking(const QString &path, const QByteArray &bytes, const std::
 
 void removeLeftoverTemporaries(QString folder)
 {
-    // Nobody waits for it: later jobs of the worker run after it all the same.
-    (void)QtConcurrent::run(fileWorker(), [folder = std::move(folder)] {
+    // Nobody waits for it: it runs alone, so no write's temporary file is taken for a leftover.
+    FileJobQueue::process().addExclusive([folder = std::move(folder)] {
         if (folder.isEmpty())
             return;
         const QDir dir(folder);

@@ -23,8 +23,8 @@ struct SafeRead
 /// writes `backupPath` ("<path>.bak" when not given, no copy when given empty) the same way. False when the main
 /// file could not be replaced; it then keeps its previous content. A failed backup is ignored. The files are
 /// owner-only because several of them hold credentials.
-/// The file work runs on one worker thread, queued when this is called: calls run one after another in call
-/// order, so the last call for a path leaves its text in the file.
+/// The file work runs on a worker thread, queued when this is called: the calls for one file (its backup included)
+/// run one after another in call order, so the last call for a path leaves its text in the file.
 [[nodiscard]] QCoro::Task<bool> writeSafe(QString path, QString text, std::optional<QString> backupPath = {});
 
 /// Resolves once every file job queued before this call has run, so that a reader of the files sees every write
@@ -56,12 +56,12 @@ public:
 
 /// Reads `path`, falling back to `backupPath` ("<path>.bak" when not given, none when given empty) and repairing
 /// the main file from it, when the main file is missing, blank, not UTF-8 or refused by `validator`. Never fails.
-/// Runs on the same worker as `writeSafe`, after every write queued before it; `validator` is called there and
-/// must only look at the text.
+/// Runs on the workers of `writeSafe`, after every write of the file queued before it; `validator` is called there
+/// (perhaps beside another read's) and must only look at the text.
 QCoro::Task<SafeRead> readSafe(QString path, std::function<bool(const QString &)> validator,
                                std::optional<QString> backupPath = {});
 
-/// Deletes `path` on the worker of `writeSafe`, after every write queued before it, so that no earlier write
+/// Deletes `path` on the workers of `writeSafe`, after every write of it queued before, so that no earlier write
 /// brings the file back. True when the file is gone.
 [[nodiscard]] QCoro::Task<bool> removeSafe(QString path);
 
