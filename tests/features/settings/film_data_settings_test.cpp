@@ -651,6 +651,8 @@ TEST_F(TmdbSettingsTvTest, AKeySaveThatCannotBeWrittenSaysSoAndKeepsTheStoredKey
             QCoro::waitFor(queuedFileWorkDone());
             h.waitForFrames();
         }
+        if (!fall.knopf.isEmpty())
+            h.savePicture(u"tmdb_settings_not_saved_tv"_s);
         EXPECT_EQ(meldung(), "The change could not be saved — nothing was stored.");
         EXPECT_EQ(text(u"tmdb-chip-text"_s), aktiv);
         EXPECT_EQ(AppSettings::instance().tmdbApiKey.text(), fall.gespeichert);
