@@ -667,6 +667,40 @@ TEST_F(TmdbSettingsTvTest, AKeySaveThatCannotBeWrittenSaysSoAndKeepsTheStoredKey
     }
 }
 
+// "Update key" and then "Deactivate" while neither can be written: the page, the settings in memory and the file
+// end with the key stored before the first press, not with the one the second press replaced.
+TEST_F(TmdbSettingsTvTest, TwoKeySavesThatBothFailLeaveTheKeyStoredBeforeThem)
+{
+    linie();
+    QCoro::waitFor(AppSettings::instance().saveTmdbKey(u"k1"_s));
+    oeffnen();
+    {
+        FailingFileCalls kaputt;
+        HeldFileWorker gehalten;
+        h.press(Qt::Key_Select);
+        h.waitForFrames();
+        ASSERT_TRUE(tastaturTippen(h, u"x9"_s));
+        EXPECT_EQ(AppSettings::instance().tmdbApiKey.text(), "k1x9");
+        h.press(Qt::Key_Down);
+        for (int i = 0; i < 2 && h.focusLabel() != u"tmdb-entfernen"_s; ++i)
+            h.press(Qt::Key_Right);
+        ASSERT_EQ(h.focusLabel(), "tmdb-entfernen");
+        h.press(Qt::Key_Select);
+        h.waitForFrames();
+        gehalten.release();
+        ASSERT_TRUE(QTest::qWaitFor([] { return !Messenger::instance().sichtbarerText().isEmpty(); }, 10'000));
+        QCoro::waitFor(queuedFileWorkDone());
+        h.waitForFrames();
+    }
+    EXPECT_EQ(meldung(), "The change could not be saved — nothing was stored.");
+    EXPECT_EQ(AppSettings::instance().tmdbApiKey.text(), "k1");
+    EXPECT_EQ(text(u"tmdb-chip-text"_s), "Active");
+    EXPECT_EQ(feld()->text(), "k1");
+    EXPECT_EQ(h.focusLabel(), "tmdb-entfernen");
+    QCoro::waitFor(AppSettings::instance().load());
+    EXPECT_EQ(AppSettings::instance().tmdbApiKey.text(), "k1") << "the file";
+}
+
 // The remote reaches the card's switches in the access settings and OK turns automatic collection on; a pass that
 // runs shows with its Cancel.
 TEST_F(TmdbSettingsTvTest, TheRemoteReachesTheFilmDataCard)
