@@ -27,8 +27,9 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ -n "$(field Maintainer)" ] || fail "no Maintainer"
 depends=$(field Depends)
 # Computed from the linked libraries: the program's own, the media engine's, and Qt's platform plug-in.
-# The certificate store links nobody either, and a minimal installation has none; libcurl is loaded, not linked.
-for needed in libc6 libqt6widgets6 libqt6network6 libmpv2 qt6-qpa-plugins ca-certificates libcurl4; do
+# The certificate store links nobody either, and a minimal installation has none; libcurl and libcrypto are loaded,
+# not linked.
+for needed in libc6 libqt6widgets6 libqt6network6 libmpv2 qt6-qpa-plugins ca-certificates libcurl4 libssl3; do
     echo "$depends" | grep -Eq "(^|, )$needed( |,|$)" || fail "Depends lacks $needed: $depends"
 done
 

@@ -1,5 +1,6 @@
 #include "core/config/fremde_lizenzen.h"
 
+#include "core/crypto/crypto.h"
 #include "core/player/engine_factory.h"
 #include "core/player/engine_module.h"
 
@@ -7,7 +8,6 @@
 #include <QtGlobal>
 
 #include <nlohmann/json.hpp>
-#include <openssl/crypto.h>
 #include <curl/curl.h>
 #include <qrencode.h>
 #include <unicode/uversion.h>
@@ -206,7 +206,7 @@ void fremdeLizenzenAnmelden()
             {QStringLiteral("OpenSSL")},
             mitText(QStringLiteral("Tolvek nutzt %1 (Copyright 1995-2020 The OpenSSL Project Authors) unter der "
                                    "Apache License 2.0:")
-                        .arg(QString::fromLatin1(OpenSSL_version(OPENSSL_VERSION))),
+                        .arg(crypto::openSslVersion()),
                     {QStringLiteral("Apache-2.0.txt")})};
     });
     FremdeLizenzen::anmelden([] {

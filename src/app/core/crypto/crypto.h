@@ -53,4 +53,7 @@ std::optional<QByteArray> aesGcmSeal(const QByteArray &key, const QByteArray &no
 /// Opens what `aesGcmSeal` made; nothing when the key, nonce or tag do not match.
 std::optional<QByteArray> aesGcmOpen(const QByteArray &key, const QByteArray &nonce, const QByteArray &sealed);
 
+/// The version text of the OpenSSL in use ("OpenSSL 3.0.x …"); "OpenSSL" alone when it cannot be loaded.
+QString openSslVersion();
+
 } // namespace tolvek::crypto
