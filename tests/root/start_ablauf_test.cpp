@@ -190,8 +190,8 @@ TEST_F(StartAblaufTest, RunsEveryStepAndShowsTheSplashScreen)
     EXPECT_EQ(bootstrap.starts, 0);
     EXPECT_TRUE(hersteller.requests().isEmpty()) << "the update check waits for the intro";
     scheduler.advanceMs(1);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(bootstrap.starts, 1);
+    // Once the TLS backend, loading on a worker, is there.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bootstrap.starts == 1; }, 10000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return hersteller.requests().size() == 1; }));
 
     // The 6-hour check of unread support messages re-arms itself, and so does the update check: its first

@@ -37,6 +37,7 @@
 #include "core/support/fern_config_service.h"
 #include "core/support/support_laufschrift.h"
 #include "core/support/support_service.h"
+#include "core/sync/sync_identity.h"
 #include "core/sync/sync_service.h"
 #include "core/update/update_service.h"
 #include "core/utils/app_paths.h"
@@ -61,6 +62,7 @@
 #include "root/messenger.h"
 #include "root/navigator.h"
 
+#include <QCoro/QCoroFuture>
 #include <QVBoxLayout>
 
 namespace tolvek {
@@ -115,10 +117,21 @@ QCoro::Task<> nachDemIntro(IntroGate *gate, QPointer<UpdateService> update, QPoi
     ErstesBild erstesBild(fenster, scheduler, kErstesBildGrenzeMs);
     co_await gate->done();
     co_await erstesBild.warten();
+    // The requests below find the TLS backend loaded on a worker, not loaded by the first of them on this thread.
+    const QFuture<void> tls = tlsImHintergrundLaden();
+    co_await tls;
     startDetached(MetadataBootstrap::instance().start());
     startDetached(BildSpeicher::instance().aufraeumen());
     startDetached(EpgVorrat::instance().bereit());
     startDetached(updatePruefen(update));
+}
+
+// A new installation loads the TLS backend once its first screen is drawn (see the step "TLS").
+QCoro::Task<> tlsNachDemErstenBild(QPointer<QWidget> fenster, Scheduler &scheduler)
+{
+    ErstesBild erstesBild(fenster, scheduler, kErstesBildGrenzeMs);
+    co_await erstesBild.warten();
+    tlsImHintergrundLaden();
 }
 
 // A first start on a television box switches to remote-control operation; a stored choice is never overruled.
@@ -216,7 +229,6 @@ void StartAblauf::ungelesenPeriodisch()
 
 QCoro::Task<> StartAblauf::ausfuehren()
 {
-    schritt("TLS", [] { tlsImHintergrundLaden(); });
     schritt("Lizenzen", [] { fremdeLizenzenAnmelden(); });
     schritt("BildCache",
             [] { BildCache::instance().setLimits(BildCache::kStandardBytes, BildCache::kStandardBilder); });
@@ -242,6 +254,15 @@ QCoro::Task<> StartAblauf::ausfuehren()
     schritt("LocaleController.load", [] {
         LocaleController::instance().setChoiceStore(std::make_unique<SettingsLanguageChoice>());
         LocaleController::instance().load();
+    });
+    // Requests before the first screen (the sync pull, the services a configured installation starts with it) need
+    // the TLS backend: it loads on a worker beside the start. A new installation makes none, and the backend's load
+    // beside the start would delay its first picture (it shares the dynamic loader and the address space with the
+    // start's own work): it loads once the first screen is drawn.
+    schritt("TLS", [] {
+        const AppSettings &settings = AppSettings::instance();
+        if (settings.isConfigured() || SyncIdentity(settings).enabled())
+            tlsImHintergrundLaden();
     });
     co_await schrittAbwarten("Markenvorgaben",
                              [] { return applyBrandingDefaults(Branding::instance(), AppSettings::instance()); });
@@ -289,6 +310,8 @@ QCoro::Task<> StartAblauf::ausfuehren()
             inhalt->window()->show();
     });
 
+    schritt("TLS nach dem ersten Bild",
+            [this] { startDetached(tlsNachDemErstenBild(m_umgebung.inhalt, *m_umgebung.scheduler)); });
     schritt("PerfProbe", [] { PerfProbe::instance().start(); });
     schritt("LeistungsAutomatik", [] { LeistungsAutomatik::instance().anwenden(); });
     schritt("DeviceProbe", [] { startDetached(ausAbsturzLernen()); });
@@ -303,8 +326,7 @@ QCoro::Task<> StartAblauf::ausfuehren()
     schritt("AutoReport", [] { startDetached(AutoReport::instance().pruefeUndMelde()); });
     schritt("RadioUpkeep", [] { startDetached(radioPflegen()); });
     schritt("IntroGate", [this] {
-        startDetached(
-            nachDemIntro(m_umgebung.introGate, m_umgebung.update, m_umgebung.inhalt, *m_umgebung.scheduler));
+        startDetached(nachDemIntro(m_umgebung.introGate, m_umgebung.update, m_umgebung.inhalt, *m_umgebung.scheduler));
     });
     schritt("UpdateService.startPeriodic", [this] { m_umgebung.update->startPeriodic(); });
     schritt("SportTicker", [] {

@@ -1,14 +1,15 @@
 #include "core/net/tls_vorladen.h"
 
 #include <QSslSocket>
-#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace tolvek {
 
-void tlsImHintergrundLaden()
+QFuture<void> tlsImHintergrundLaden()
 {
     // The backend loads once per process under Qt's own lock: a request that comes first waits for it as before.
-    QThreadPool::globalInstance()->start([] { (void)QSslSocket::supportsSsl(); });
+    static const QFuture<void> geladen = QtConcurrent::run([] { (void)QSslSocket::supportsSsl(); });
+    return geladen;
 }
 
 } // namespace tolvek
