@@ -92,8 +92,10 @@ struct Anbieter
     QList<VodCategory> kategorien;
     std::optional<QString> kategorienFehler;
     bool halten = false;
+    bool kategorienHalten = false;
     int anfragen = 0;
     test::GatedCalls<int, Kanaele> gehalten;
+    test::GatedCalls<int, Kategorien> kategorienGehalten;
 
     LiveQuelle quelle()
     {
@@ -104,6 +106,8 @@ struct Anbieter
                 [this]() -> QCoro::Task<Kategorien> {
                     if (kategorienFehler)
                         return sofort(Kategorien::failed(ProviderError{*kategorienFehler}));
+                    if (kategorienHalten)
+                        return kategorienGehalten.fn()(int(kategorienGehalten.asked.size()));
                     return sofort(Kategorien{kategorien});
                 }};
     }
@@ -302,14 +306,44 @@ TEST_F(LiveScreenTest, ALongListIsIndexedWhileItIsShownSoThatItsPlayerStartsAtOn
     oeffnen();
     ASSERT_TRUE(QTest::qWaitFor([this] { return state().stand() == LiveScreenState::Stand::geladen; }, 30'000));
     ASSERT_EQ(state().allChannels().size(), VariantenIndex::kSofortBis * 2);
-    // The index is made on a worker once the list is shown (after its grouping, itself on a worker); its end
-    // comes back through the event loop. Nobody asks for it meanwhile.
+    // The index is made on a worker for the grouping (in bundle mode) or once the list is shown, and kept for the
+    // player; its end comes back through the event loop. Nobody asks for it meanwhile.
     const QList<LiveChannel> anDenPlayer = state().allChannels();
     ASSERT_TRUE(QTest::qWaitFor([&anDenPlayer] { return VariantenIndex::bekannt(anDenPlayer) != nullptr; }, 30'000))
         << "the shown list is indexed without a player asking";
     QCoro::Task<std::shared_ptr<const VariantenIndex>> index = VariantenIndex::fuer(anDenPlayer);
     ASSERT_TRUE(index.isReady()) << "the player would wait for the whole list to be indexed";
     EXPECT_EQ(QCoro::waitFor(std::move(index))->mitSchluessel(QualityVariants::baseKey(u"Das Erste"_s)).size(), 2);
+}
+
+// The provider gate sends the categories' request a while after the channels': a long list's variants index is
+// made in that time, not after it.
+TEST_F(LiveScreenTest, ALongListIsIndexedWhileItsCategoriesAreStillOnTheirWay)
+{
+    for (qint64 id = 8; id <= VariantenIndex::kSofortBis * 2; ++id)
+        m_anbieter.kanaele << screenKanal(id, u"Sender %1 HD"_s.arg(id), u"c2"_s);
+    m_anbieter.kategorienHalten = true;
+    LiveScreenState state(m_anbieter.quelle());
+    startDetached(state.load(u"New"_s));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] {
+            return m_anbieter.kategorienGehalten.asked.size() == 1 &&
+                   VariantenIndex::bekannt(m_anbieter.kanaele) != nullptr;
+        },
+        30'000))
+        << "the channels are indexed before the categories come";
+    EXPECT_EQ(state.stand(), LiveScreenState::Stand::laedt);
+
+    m_anbieter.kategorienGehalten.answer(0, Kategorien{m_anbieter.kategorien});
+    ASSERT_TRUE(QTest::qWaitFor([&state] { return state.stand() == LiveScreenState::Stand::geladen; }, 60'000));
+    EXPECT_EQ(state.allChannels().size(), VariantenIndex::kSofortBis * 2);
+    state.setCategory(u"c2"_s);
+    LiveRows aufDerStelle;
+    aufDerStelle.neu(state.allChannels());
+    LiveFilter sport;
+    sport.kategorie = u"c2"_s;
+    EXPECT_EQ(state.rows().size(), aufDerStelle.rows(sport, true).size()) << "grouped as on the interface thread";
+    EXPECT_EQ(state.rows()[0].bundle->variants.size(), 2) << "Eurosport's two variants in one row";
 }
 
 TEST_F(LiveScreenTest, ALongListIsGroupedOnAWorkerWhileTheScreenShowsThatItLoads)

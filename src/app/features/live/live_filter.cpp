@@ -101,8 +101,7 @@ QList<qsizetype> gezeigt(const QList<LiveChannel> &all, const QStringList &sucht
 
 // Whether a bundle passes the category, query and favourites view, each by any of its variants; `suchtext` holds
 // its clean name and its variants' names, `query` is the query in search form.
-bool bundleMatches(const ChannelBundle &bundle, const QString &suchtext, const QString &query,
-                   const LiveFilter &filter)
+bool bundleMatches(const ChannelBundle &bundle, const QString &suchtext, const QString &query, const LiveFilter &filter)
 {
     const auto some = [&bundle](auto &&test) {
         return std::any_of(bundle.variants.cbegin(), bundle.variants.cend(), test);
@@ -220,7 +219,12 @@ bool LiveRows::passt(const Buendel &slot, const LiveFilter &filter)
 
 QFuture<LiveRows::Vorarbeit> LiveRows::vorbereiten(const LiveFilter &filter, QStringList keys) const
 {
-    return QtConcurrent::run([all = m_all, keys = std::move(keys), filter] {
+    return vorbereiten(m_all, filter, std::move(keys));
+}
+
+QFuture<LiveRows::Vorarbeit> LiveRows::vorbereiten(QList<LiveChannel> all, const LiveFilter &filter, QStringList keys)
+{
+    return QtConcurrent::run([all = std::move(all), keys = std::move(keys), filter] {
         Vorarbeit vorarbeit;
         vorarbeit.all = all;
         // Grouped rows are looked for in their bundles' texts: the channels' own search texts serve only the plain

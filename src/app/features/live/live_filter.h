@@ -78,6 +78,8 @@ public:
     /// the texts a query is looked for in. `keys` are the quality keys of `all()` in its order, as the load's
     /// `VariantenIndex` made them; without them nothing is grouped.
     QFuture<Vorarbeit> vorbereiten(const LiveFilter &filter, QStringList keys) const;
+    /// The same for the channels `all` of a load that is not yet taken over (`neu`).
+    static QFuture<Vorarbeit> vorbereiten(QList<LiveChannel> all, const LiveFilter &filter, QStringList keys);
     /// Takes the preparation over when it was made for this load; bundles are used while the kids set and the
     /// hidden list stay the same.
     void uebernehmen(Vorarbeit vorarbeit);

@@ -39,6 +39,43 @@ bool inSpalte(const QList<VodCategory> &spalte, const QString &id)
     return std::any_of(spalte.cbegin(), spalte.cend(), [&id](const VodCategory &c) { return c.id == id; });
 }
 
+// The live categories a kids profile may see; none for other profiles.
+std::optional<QSet<QString>> kinderSatz(const Profile &profil)
+{
+    return profil.isKids ? std::optional(profil.allowedFor(kLiveBereich)) : std::nullopt;
+}
+
+// What the grouping of a load depends on besides its channels: the kids set and the hidden categories.
+LiveFilter basisFilter()
+{
+    LiveFilter f;
+    f.kidsAllowed = kinderSatz(ProfileManager::instance().active());
+    f.hidden = CategoryOrderStore::instance().hiddenFor(kLiveBereich);
+    return f;
+}
+
+// A load's preparation with the variants index its keys came from (none without grouping), which the player uses.
+struct Vorbereitet
+{
+    LiveRows::Vorarbeit vorarbeit;
+    std::shared_ptr<const VariantenIndex> index;
+};
+
+QCoro::Task<Vorbereitet> vorbereiten(QList<LiveChannel> alle, LiveFilter filter, bool buendeln)
+{
+    Vorbereitet fertig;
+    QStringList keys;
+    if (buendeln) {
+        // Made before the awaits: the compiler destroys temporaries of an await expression twice.
+        QCoro::Task<std::shared_ptr<const VariantenIndex>> indexieren = VariantenIndex::fuer(alle);
+        fertig.index = co_await std::move(indexieren);
+        keys = fertig.index->schluessel();
+    }
+    const QFuture<LiveRows::Vorarbeit> gruppieren = LiveRows::vorbereiten(std::move(alle), filter, std::move(keys));
+    fertig.vorarbeit = co_await gruppieren;
+    co_return fertig;
+}
+
 } // namespace
 
 LiveQuelle LiveQuelle::vomAnbieter()
@@ -79,6 +116,13 @@ QCoro::Task<> LiveScreenState::load(QString neueSenderName)
     if (!self || nr != m_ladungen)
         co_return;
     std::optional<ProviderError> fehler = kanaele.error;
+    // A long list is prepared on worker threads while the screen still shows that it loads: its search texts and,
+    // in bundle mode, its grouping by quality with the keys its variants index makes there. That needs only the
+    // channels, the kids set and the hidden categories, so it runs while the categories are on their way (the
+    // provider gate lets their request go a while after the channels').
+    std::optional<QCoro::Task<Vorbereitet>> vorarbeit;
+    if (!fehler && kanaele.value.size() > VariantenIndex::kSofortBis)
+        vorarbeit.emplace(vorbereiten(kanaele.value, basisFilter(), AppSettings::instance().bundleChannels));
     ProviderResult<QList<VodCategory>> kategorien;
     if (!fehler) {
         kategorien = co_await std::move(kategorienHolen);
@@ -107,12 +151,10 @@ QCoro::Task<> LiveScreenState::load(QString neueSenderName)
     m_adultIds = QSet<QString>(adult.cbegin(), adult.cend());
     m_rows.neu(kanaele.value);
     const Profile profil = ProfileManager::instance().active();
-    if (profil.isKids) {
-        m_kidsAllowed = profil.allowedFor(kLiveBereich);
+    m_kidsAllowed = kinderSatz(profil);
+    if (m_kidsAllowed) {
         m_spalte.removeIf(
             [this](const VodCategory &c) { return !m_kidsAllowed->contains(c.id) || AdultFilter::isAdultCategory(c); });
-    } else {
-        m_kidsAllowed.reset();
     }
     // What the tracker knew before this load's sync.
     const int neu = tracker.neueSenderAnzahl();
@@ -125,23 +167,15 @@ QCoro::Task<> LiveScreenState::load(QString neueSenderName)
         m_ansichtWiederhergestellt = true;
     }
     favoritenHinweisPruefen(kanaele.value);
-    // A long list is prepared on worker threads while the screen still shows that it loads: its search texts and,
-    // in bundle mode, its grouping by quality with the keys its variants index makes there.
-    if (m_rows.all().size() > VariantenIndex::kSofortBis) {
-        QStringList keys;
-        if (AppSettings::instance().bundleChannels) {
-            // Made before the awaits: the compiler destroys temporaries of an await expression twice.
-            QCoro::Task<std::shared_ptr<const VariantenIndex>> indexieren = VariantenIndex::fuer(m_rows.all());
-            const std::shared_ptr<const VariantenIndex> index = co_await std::move(indexieren);
-            if (!self || nr != m_ladungen)
-                co_return;
-            keys = index->schluessel();
-        }
-        const QFuture<LiveRows::Vorarbeit> vorbereiten = m_rows.vorbereiten(filter(), std::move(keys));
-        LiveRows::Vorarbeit vorarbeit = co_await vorbereiten;
+    if (vorarbeit) {
+        Vorbereitet fertig = co_await std::move(*vorarbeit);
         if (!self || nr != m_ladungen)
             co_return;
-        m_rows.uebernehmen(std::move(vorarbeit));
+        // Made for other kids or hidden sets (changed meanwhile), its bundles are made anew when asked for.
+        m_rows.uebernehmen(std::move(fertig.vorarbeit));
+        // Kept, so that the index is not made a second time for the player.
+        if (fertig.index)
+            m_variantenIndex = std::move(fertig.index);
     }
     m_stand = Stand::geladen;
     neuBerechnen();
