@@ -1,13 +1,16 @@
 #include "core/utils/file_job_queue.h"
 
 #include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <future>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 
 using namespace tolvek;
 using namespace std::chrono_literals;
@@ -104,6 +107,45 @@ TEST(FileJobQueueTest, JobsOnOneFileWaitInOrderWhileOtherFilesGoOn)
     EXPECT_LT(at("a2"), at("c+a"));
     EXPECT_LT(at("c+a"), at("c"));
     EXPECT_LT(at("c+a"), at("after all"));
+}
+
+// A job that throws still frees its files: the jobs behind it run, and the queue (and the process) go on.
+TEST(FileJobQueueTest, AJobThatThrowsStillLetsTheJobsBehindItRun)
+{
+    RecordedJobs jobs;
+    std::optional<FileJobQueue> queue(std::in_place, 4);
+    queue->add({kQueueFileA}, [] { throw std::bad_alloc(); });
+    queue->add({kQueueFileA}, jobs.plain(QStringLiteral("a2")));
+    queue->addExclusive([] { throw std::runtime_error("disk"); });
+    queue->addAfterAll(jobs.plain(QStringLiteral("after all")));
+    ASSERT_TRUE(jobs.waitFor(QStringLiteral("after all")));
+    queue.reset();
+    EXPECT_EQ(jobs.order(), QStringList({"a2", "after all"}));
+}
+
+// Work queued at the very end of the process, after the process's queue has gone (a save from another object's
+// destructor), still runs instead of ending the process with a crash.
+void writeAtTheEnd()
+{
+    QFile file(QDir::temp().filePath(QStringLiteral("tolvek-file-queue-at-exit")));
+    FileJobQueue::process().add({file.fileName()}, [&file] {
+        if (file.open(QIODevice::WriteOnly))
+            file.write("written");
+    });
+    std::_Exit(file.size() == 7 ? 0 : 3);
+}
+
+TEST(FileJobQueueDeathTest, WorkQueuedAfterTheProcessQueueHasGoneStillRuns)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            // Registered before the queue is made, so it runs after the queue's destruction.
+            std::atexit(writeAtTheEnd);
+            FileJobQueue::process().add({kQueueFileA}, [] {});
+            std::exit(5);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 // An exclusive job waits for every earlier job and holds back every later one, on any file; the queue's end

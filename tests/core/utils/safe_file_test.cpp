@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <new>
 #include <thread>
 
 using namespace tolvek;
@@ -73,6 +74,15 @@ private:
     QString m_target;
     QSemaphore m_reached, m_open;
     bool m_released = false;
+};
+
+// Every rename of a write throws, as when memory runs out in the middle of the work.
+class ThrowingRename : public SafeFileCalls
+{
+public:
+    ThrowingRename() { Seam<SafeFileCalls>::install(this); }
+    ~ThrowingRename() override { Seam<SafeFileCalls>::install(nullptr); }
+    bool renameOver(const QString &, const QString &) override { throw std::bad_alloc(); }
 };
 
 QCoro::Task<> readInto(QString file, SafeRead *into, bool *done)
@@ -162,6 +172,25 @@ TEST_F(SafeFileTest, AFailedWriteIsReportedAndKeepsTheOldFiles)
     }
     const QString missing = m_root.supportFile(QStringLiteral("gone/data.json"));
     EXPECT_FALSE(QCoro::waitFor(writeSafe(missing, QStringLiteral("{}")))) << "no temporary file can be made";
+}
+
+// File work that throws (out of memory) answers as failed work, and the work on the file goes on: a write is not
+// done, a read that could not finish cannot tell what the file holds, so its callers must not write over it.
+TEST_F(SafeFileTest, FileWorkThatThrowsAnswersAsFailedAndTheFileStaysUsable)
+{
+    ASSERT_TRUE(QCoro::waitFor(writeSafe(path(), QStringLiteral("{\"a\":1}"))));
+    {
+        ThrowingRename throwing;
+        EXPECT_FALSE(QCoro::waitFor(writeSafe(path(), QStringLiteral("{\"a\":2}"))));
+        EXPECT_EQ(get(path()), QByteArray("{\"a\":1}"));
+        QFile::remove(path());
+        const SafeRead repairing = read(); // the repair from the backup throws
+        EXPECT_TRUE(repairing.damaged);
+        EXPECT_FALSE(repairing.fresh);
+        EXPECT_FALSE(repairing.content);
+    }
+    EXPECT_TRUE(QCoro::waitFor(writeSafe(path(), QStringLiteral("{\"a\":3}"))));
+    EXPECT_EQ(get(path()), QByteArray("{\"a\":3}"));
 }
 
 // Two writers of one file (a second copy of the program, say) while a third reads: every read finds the one or

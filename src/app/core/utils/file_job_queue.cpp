@@ -12,19 +12,33 @@ namespace {
 
 constexpr int kProcessThreads = 4;
 
+// A job that throws (out of memory) has failed; its callers learn that from its result, not from the queue.
+void runGuarded(const std::function<void()> &job)
+{
+    try {
+        job();
+    } catch (...) {
+    }
+}
+
 } // namespace
 
 Q_GLOBAL_STATIC_WITH_ARGS(FileJobQueue, theProcessQueue, (kProcessThreads))
 
 FileJobQueue &FileJobQueue::process()
 {
-    return *theProcessQueue();
+    if (FileJobQueue *queue = theProcessQueue())
+        return *queue;
+    static FileJobQueue afterTheEnd{RunHere{}};
+    return afterTheEnd;
 }
 
 FileJobQueue::FileJobQueue(int threads)
 {
     m_pool.setMaxThreadCount(std::max(1, threads));
 }
+
+FileJobQueue::FileJobQueue(RunHere) : m_runHere(true) {}
 
 FileJobQueue::~FileJobQueue()
 {
@@ -62,6 +76,10 @@ void FileJobQueue::addAfterAll(std::function<void()> job)
 
 void FileJobQueue::enqueue(Entry entry)
 {
+    if (m_runHere) {
+        runGuarded(entry.job);
+        return;
+    }
     std::vector<Ready> ready;
     {
         const std::lock_guard lock(m_mutex);
@@ -121,7 +139,7 @@ void FileJobQueue::start(std::vector<Ready> ready)
 {
     for (Ready &next : ready)
         m_pool.start([this, ticket = next.ticket, job = std::move(next.job)] {
-            job();
+            runGuarded(job);
             finished(ticket);
         });
 }

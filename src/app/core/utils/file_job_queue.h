@@ -15,12 +15,13 @@ namespace tolvek {
 /// Runs file work on a few worker threads. A job names the files it touches: jobs that share a file run one after
 /// another in the order they were queued, jobs on different files run side by side, so that reading one file never
 /// waits behind the flushes to disk of another. The queue waits for every queued job when it is destroyed, so that
-/// a save started just before the process ends still lands.
+/// a save started just before the process ends still lands. A job that throws counts as run: the jobs behind it go on.
 class FileJobQueue
 {
 public:
     explicit FileJobQueue(int threads);
-    /// The process's queue, which the crash-safe file functions use.
+    /// The process's queue, which the crash-safe file functions use. Once it has gone at the process's end, it
+    /// waited for every job queued before: a job queued after that runs at once on the caller's thread.
     static FileJobQueue &process();
     ~FileJobQueue();
     FileJobQueue(const FileJobQueue &) = delete;
@@ -35,6 +36,11 @@ public:
     void addAfterAll(std::function<void()> job);
 
 private:
+    struct RunHere
+    {
+    };
+    explicit FileJobQueue(RunHere);
+
     enum class Kind { Files, Exclusive, AfterAll };
     struct Entry
     {
@@ -61,6 +67,7 @@ private:
     // Unfinished jobs in the order they were queued; a job leaves when it has run.
     std::deque<Entry> m_entries;
     std::uint64_t m_nextTicket = 0;
+    bool m_runHere = false;
     QThreadPool m_pool;
 };
 

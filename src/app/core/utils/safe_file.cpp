@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
+#include <type_traits>
 #include <unistd.h>
 
 namespace tolvek {
@@ -36,7 +37,16 @@ template <typename Job> QFuture<std::invoke_result_t<Job>> queued(QStringList fi
     QFuture<Result> result = promise->future();
     promise->start();
     FileJobQueue::process().add(files, [promise, job = std::move(job)] {
-        promise->addResult(job());
+        try {
+            promise->addResult(job());
+        } catch (...) {
+            // Out of memory in the middle of the work: a write that is not done, a read that cannot tell what
+            // the file holds (so that nobody takes the file for new and writes over it).
+            Result failed{};
+            if constexpr (std::is_same_v<Result, SafeRead>)
+                failed.damaged = true;
+            promise->addResult(std::move(failed));
+        }
         promise->finish();
     });
     return result;
