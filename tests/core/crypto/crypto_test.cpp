@@ -1,6 +1,14 @@
 #include "core/crypto/crypto.h"
+#include "support/openssl_unavailable.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <thread>
+#include <vector>
 
 using namespace tolvek;
 
@@ -87,6 +95,69 @@ TEST(CryptoEd25519, AcceptsTheSignaturesOfRfc8032AndNothingElse)
     EXPECT_FALSE(crypto::ed25519Verify(key1, hex("72"), sig2)) << "another key";
     EXPECT_FALSE(crypto::ed25519Verify(key2.left(31), hex("72"), sig2));
     EXPECT_FALSE(crypto::ed25519Verify(key2, hex("72"), sig2.left(63)));
+}
+
+// Without libcrypto every function answers its failure, never an empty success: no digest, key, secret or random
+// bytes, no signature accepted, nothing sealed or opened, no two values equal; a wipe still overwrites the secret.
+TEST(CryptoWithoutTheLibrary, EveryFunctionAnswersItsFailure)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("data"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("data");
+    f.close();
+    const QByteArray key(crypto::kAesGcmKeyBytes, 'k');
+    const QByteArray nonce(crypto::kAesGcmNonceBytes, 'n');
+    const QByteArray sealed = crypto::aesGcmSeal(key, nonce, "plain").value_or(QByteArray());
+    ASSERT_FALSE(sealed.isEmpty());
+
+    test::OpenSslUnavailable unavailable;
+    EXPECT_TRUE(crypto::randomBytes(16).isEmpty());
+    EXPECT_TRUE(crypto::sha256("a").isEmpty());
+    EXPECT_FALSE(crypto::sha256File(file));
+    EXPECT_TRUE(crypto::pbkdf2Sha256("pw", "salt", 1, 32).isEmpty());
+    EXPECT_FALSE(crypto::constantTimeEquals("same", "same"));
+    EXPECT_FALSE(crypto::constantTimeEquals({}, {}));
+    EXPECT_TRUE(crypto::x25519PublicKey(QByteArray(crypto::kX25519Bytes, 's')).isEmpty());
+    EXPECT_TRUE(crypto::x25519SharedSecret(QByteArray(crypto::kX25519Bytes, 's'), QByteArray(crypto::kX25519Bytes, 'p'))
+                    .isEmpty());
+    EXPECT_TRUE(crypto::hkdfSha256("key", "salt", "info", 32).isEmpty());
+    EXPECT_FALSE(crypto::ed25519Verify(QByteArray(crypto::kEd25519PublicBytes, 'k'), "m",
+                                       QByteArray(crypto::kEd25519SignatureBytes, 's')));
+    EXPECT_FALSE(crypto::aesGcmSeal(key, nonce, "plain"));
+    EXPECT_FALSE(crypto::aesGcmOpen(key, nonce, sealed));
+    EXPECT_EQ(crypto::openSslVersion(), QStringLiteral("OpenSSL"));
+
+    QByteArray secret("secret");
+    crypto::wipe(secret);
+    EXPECT_TRUE(secret.isEmpty());
+}
+
+// The library is loaded on the first use; several threads that use it first at the same moment all get it. Run in
+// a process of its own, where nothing has used it before.
+TEST(CryptoDeathTest, ThreadsThatUseTheLibraryFirstAtOnceAllGetIt)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::atomic<bool> go = false;
+            std::atomic<int> good = 0;
+            std::vector<std::thread> threads;
+            for (int i = 0; i < 8; ++i)
+                threads.emplace_back([&] {
+                    while (!go)
+                        std::this_thread::yield();
+                    if (crypto::sha256("abc").toHex() ==
+                        "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad")
+                        ++good;
+                });
+            go = true;
+            for (std::thread &t : threads)
+                t.join();
+            std::_Exit(good == 8 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace

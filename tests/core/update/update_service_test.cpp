@@ -9,6 +9,7 @@
 #include "support/fake_scheduler.h"
 #include "support/http_test_server.h"
 #include "support/maker_server_loopback.h"
+#include "support/openssl_unavailable.h"
 #include "support/temp_app_root.h"
 #include "support/tls_test_front.h"
 
@@ -326,6 +327,15 @@ TEST_F(UpdateServiceTest, StagedRolloutSpreadsDevicesAndKeepsEachOnesPlace)
     ASSERT_TRUE(QCoro::waitFor(service->check(true)));
     EXPECT_FALSE(service->pending.value()) << "the turn has come";
     EXPECT_TRUE(service->available.value());
+}
+
+// Without the digest library no place in the window can be drawn: the device waits the whole window, the
+// cautious end of a staged rollout.
+TEST(UpdateRollout, ADeviceWhosePlaceCannotBeDrawnWaitsTheWholeWindow)
+{
+    test::OpenSslUnavailable unavailable;
+    EXPECT_EQ(UpdateService::waitSeconds(QStringLiteral("geraet-1"), 392, 24), 24 * 3600);
+    EXPECT_EQ(UpdateService::waitSeconds(QStringLiteral("geraet-1"), 392, 0), 0);
 }
 
 TEST_F(UpdateServiceTest, TheDeviceIdentifierIsMadeOnceAndKept)

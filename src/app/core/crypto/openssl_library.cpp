@@ -1,6 +1,7 @@
 #include "core/crypto/openssl_library.h"
 
 #include "core/utils/library_function.h"
+#include "core/utils/seam.h"
 
 namespace tolvek {
 
@@ -53,10 +54,15 @@ const OpenSslFunctions *load()
 
 } // namespace
 
-const OpenSslFunctions *openSslFunctions()
+const OpenSslFunctions *OpenSslSource::functions()
 {
     static const OpenSslFunctions *const loaded = load();
     return loaded;
+}
+
+const OpenSslFunctions *openSslFunctions()
+{
+    return Seam<OpenSslSource>::instance().functions();
 }
 
 } // namespace tolvek

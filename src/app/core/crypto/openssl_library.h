@@ -52,6 +52,16 @@ struct OpenSslFunctions
     decltype(&::EVP_DecryptFinal_ex) decryptFinal = nullptr;
 };
 
+/// Where libcrypto's functions come from: the system's library, loaded once by its name with the major version
+/// of the headers. Tests install one that finds none, as on a system without the library.
+class OpenSslSource
+{
+public:
+    virtual ~OpenSslSource() = default;
+    /// The functions; nullptr when the library or one of them cannot be loaded. Safe from any thread.
+    virtual const OpenSslFunctions *functions();
+};
+
 /// libcrypto's functions, loaded once, from any thread; nullptr when the library or one of them cannot be loaded.
 const OpenSslFunctions *openSslFunctions();
 

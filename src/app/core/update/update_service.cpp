@@ -253,7 +253,8 @@ qint64 UpdateService::waitSeconds(const QString &deviceId, qint64 versionCode, q
     if (hours <= 0)
         return 0;
     const QByteArray digest = crypto::sha256((deviceId + u'|' + QString::number(versionCode)).toUtf8());
-    const unsigned platz = (quint8(digest.at(0)) << 8) | quint8(digest.at(1));
+    // Without a digest (no crypto library) the device takes the last place: the cautious end of the rollout.
+    const unsigned platz = digest.size() < 2 ? 65535 : (quint8(digest.at(0)) << 8) | quint8(digest.at(1));
     // Exact rounding of hours × 3600 × platz / 65535, halves away from zero; 128 bits hold any product.
     const __int128 zaehler = __int128(hours) * 3600 * platz;
     return qint64((2 * zaehler + 65535) / 131070);
