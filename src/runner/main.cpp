@@ -7,17 +7,25 @@
 
 #include <QMessageBox>
 
+#include <optional>
+
 using namespace tolvek::runner;
 
 int main(int argc, char *argv[])
 {
-    // Side by side with the window system's connection and the application library's load.
-    FontConfigWarmup fonts;
+    // Side by side with the window system's connection and the application library's load. A launcher's startup
+    // id is taken out of the environment as the connection is made, while fontconfig reads the environment
+    // without a lock: with such an id the thread starts once the connection is there.
+    std::optional<FontConfigWarmup> fonts;
+    if (!qEnvironmentVariableIsSet("DESKTOP_STARTUP_ID"))
+        fonts.emplace();
     // No process-wide shared OpenGL context at start: making one loads the graphics driver before the first window
     // shows, while nothing draws with OpenGL until a video plays. A video view that moves to another window sets up
     // its renderer again on that window's context; the trailer player makes the shared context its web engine needs
     // when it loads.
     GuardedApplication app(argc, argv);
+    if (!fonts)
+        fonts.emplace();
     QCoreApplication::setApplicationName(QStringLiteral("Tolvek"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TOLVEK_VERSION));
 
@@ -32,7 +40,7 @@ int main(int argc, char *argv[])
 
     const TolvekHost host{TOLVEK_HOST_API_VERSION, window.contentSlot(), &channels, &app.errorHandler};
     // The application lays out its first text as it starts.
-    fonts.wait();
+    fonts->wait();
     const int started = loaded ? loader.start(host) : -1;
     if (started == TOLVEK_APP_ALREADY_RUNNING) {
         fprintf(stderr, "Tolvek läuft bereits; sein Fenster ist jetzt vorn.\n");
