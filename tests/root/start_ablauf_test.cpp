@@ -619,7 +619,9 @@ TEST(StartReihenfolge, TheStepsRunInTheirOrderAndTheDeferredGroupAfterTheIntro)
     StartAblauf start({&slot, &scheduler, &scheduler.clock, &gate, &update});
     QCoro::waitFor(start.ausfuehren());
     scheduler.advanceMs(25'000);
-    QCoreApplication::processEvents();
+    // The group after the intro waits for the TLS backend, which loads on a worker: in a cold process that takes
+    // longer than one turn of the event loop.
+    (void)QTest::qWaitFor([] { return trace().contains(u"MetadataBootstrap.start"_s); }, 10'000);
     QObject::disconnect(shown);
 
     EXPECT_EQ(trace(), (QStringList{
