@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 using namespace tolvek;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -195,6 +196,31 @@ TEST_F(QualityVariantsTest, MeasuredHeightOutranksNameEvenForRaw)
         QualityVariants::bundle({channel(7, QStringLiteral("Kino HD RAW")), channel(8, QStringLiteral("Kino RAW"))});
     ASSERT_EQ(rawOnly.size(), 1);
     EXPECT_EQ(rawOnly[0].lowest().streamId(), 8);
+}
+
+TEST_F(QualityVariantsTest, ALongListBundlesVariantsThatLieFarApart)
+{
+    // Long enough that names and groups are read in pieces on several threads; each programme's three variants lie
+    // a third of the list apart, in other pieces, the best last, and one measured height turns an order round. No
+    // name is a quality mark such as "Programm 720".
+    constexpr qint64 kProgramme = 10'000;
+    QList<LiveChannel> channels;
+    for (const char *mark : {" SD", " HD", " FHD"})
+        for (qint64 p = 1; p <= kProgramme; ++p)
+            channels.append(channel(channels.size() + 1, u"Programm %1"_s.arg(p * 10 + 1) + QLatin1String(mark)));
+    m_heights.heights.insert(kProgramme, 2160);
+    const QList<ChannelBundle> bundles = QualityVariants::bundle(channels);
+    ASSERT_EQ(bundles.size(), kProgramme);
+    for (qint64 p = 1; p <= kProgramme; p += 97) {
+        QList<qint64> ids;
+        for (const LiveChannel &c : bundles[p - 1].variants)
+            ids.append(c.streamId());
+        EXPECT_EQ(ids, (QList<qint64>{p + 2 * kProgramme, p + kProgramme, p})) << p;
+    }
+    QList<qint64> gemessen;
+    for (const LiveChannel &c : bundles.last().variants)
+        gemessen.append(c.streamId());
+    EXPECT_EQ(gemessen, (QList<qint64>{kProgramme, 3 * kProgramme, 2 * kProgramme}));
 }
 
 TEST_F(QualityVariantsTest, BundlesRealPlaylistsWithoutHidingAChannelBehindAnother)

@@ -1,6 +1,7 @@
 #include "core/utils/quality_variants.h"
 
 #include "core/metadata/title_normalization.h"
+#include "core/utils/in_stuecken.h"
 
 #include <QHash>
 
@@ -282,6 +283,20 @@ int autoRankOf(NameQuality quality, qint64 streamId)
     return quality.raw ? -1 : quality.level;
 }
 
+// Channels or groups per piece of the work that a long list spreads over the pool's threads.
+constexpr qsizetype kGruppenStueck = 8'192;
+
+// The quality marks of every channel's name, a long list's in pieces on the pool's threads.
+std::vector<NameQuality> qualitiesOf(const QList<LiveChannel> &channels)
+{
+    std::vector<NameQuality> qualities(std::size_t(channels.size()));
+    inStuecken(channels.size(), kGruppenStueck, [&channels, &qualities](qsizetype ab, qsizetype bis) {
+        for (qsizetype i = ab; i < bis; ++i)
+            qualities[std::size_t(i)] = qualityOf(channels[i].name());
+    });
+    return qualities;
+}
+
 } // namespace
 
 const MeasuredHeights &MeasuredHeights::current()
@@ -381,35 +396,39 @@ QList<ChannelBundle> QualityVariants::bundle(const QList<LiveChannel> &channels,
     // Each group's channels in list order.
     std::vector<Entry> entries(std::size_t(channels.size()));
     std::vector<qsizetype> next = starts;
+    const std::vector<NameQuality> qualities = qualitiesOf(channels);
     for (qsizetype i = 0; i < channels.size(); ++i) {
         const LiveChannel &channel = channels[i];
-        const NameQuality quality = qualityOf(channel.name());
+        const NameQuality quality = qualities[std::size_t(i)];
         qsizetype &platz = next[std::size_t(groupOf[std::size_t(i)])];
         entries[std::size_t(platz++)] = {i, autoRankOf(quality, channel.streamId()), quality};
     }
 
-    QList<ChannelBundle> bundles;
-    bundles.reserve(qsizetype(starts.size()));
-    std::vector<Entry> kept;
-    for (std::size_t g = 0; g < starts.size(); ++g) {
-        const auto begin = entries.begin() + starts[g];
-        const auto end = g + 1 < starts.size() ? entries.begin() + starts[g + 1] : entries.end();
-        std::stable_sort(begin, end, [](const Entry &a, const Entry &b) { return a.autoRank > b.autoRank; });
-        // The label follows from level and RAW mark, so those two with the rank identify a variant.
-        kept.clear();
-        ChannelBundle bundle;
-        for (auto entry = begin; entry != end; ++entry) {
-            const bool seen = std::any_of(kept.begin(), kept.end(), [&](const Entry &other) {
-                return other.autoRank == entry->autoRank && other.quality.level == entry->quality.level &&
-                       other.quality.raw == entry->quality.raw;
-            });
-            if (seen)
-                continue;
-            kept.push_back(*entry);
-            bundle.variants.append(channels[entry->index]);
+    // Each group becomes its bundle on its own, a long list's groups in pieces on the pool's threads.
+    QList<ChannelBundle> bundles(qsizetype(starts.size()));
+    ChannelBundle *ziel = bundles.data();
+    inStuecken(bundles.size(), kGruppenStueck, [&channels, &starts, &entries, ziel](qsizetype ab, qsizetype bis) {
+        std::vector<Entry> kept;
+        for (std::size_t g = std::size_t(ab); g < std::size_t(bis); ++g) {
+            const auto begin = entries.begin() + starts[g];
+            const auto end = g + 1 < starts.size() ? entries.begin() + starts[g + 1] : entries.end();
+            std::stable_sort(begin, end, [](const Entry &a, const Entry &b) { return a.autoRank > b.autoRank; });
+            // The label follows from level and RAW mark, so those two with the rank identify a variant.
+            kept.clear();
+            QList<LiveChannel> &variants = ziel[g].variants;
+            variants.reserve(end - begin);
+            for (auto entry = begin; entry != end; ++entry) {
+                const bool seen = std::any_of(kept.begin(), kept.end(), [&](const Entry &other) {
+                    return other.autoRank == entry->autoRank && other.quality.level == entry->quality.level &&
+                           other.quality.raw == entry->quality.raw;
+                });
+                if (seen)
+                    continue;
+                kept.push_back(*entry);
+                variants.append(channels[entry->index]);
+            }
         }
-        bundles.append(std::move(bundle));
-    }
+    });
     return bundles;
 }
 

@@ -2,8 +2,9 @@
 
 #include "core/metadata/new_items_tracker.h"
 #include "core/profiles/adult_filter.h"
+#include "core/utils/in_stuecken.h"
 
-#include <QtConcurrent/QtConcurrentMap>
+#include <QVarLengthArray>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -167,14 +168,20 @@ void LiveRows::neu(QList<LiveChannel> all)
 LiveRows::Buendel LiveRows::machen(const QList<LiveChannel> &all, const QStringList &keys, const LiveFilter &filter,
                                    bool ohneVerborgene)
 {
-    QList<LiveChannel> basis;
-    QStringList basisKeys;
-    for (qsizetype i = 0; i < all.size(); ++i) {
-        if (!inBasis(all[i], filter, ohneVerborgene))
-            continue;
-        basis.append(all[i]);
-        if (!keys.isEmpty())
-            basisKeys.append(keys[i]);
+    // Without a kids set or hidden categories to leave out, every channel is in the base: the lists are shared.
+    const bool jeder = !filter.kidsAllowed && !(ohneVerborgene && !filter.hidden.isEmpty());
+    QList<LiveChannel> basis = jeder ? all : QList<LiveChannel>();
+    QStringList basisKeys = jeder ? keys : QStringList();
+    if (!jeder) {
+        basis.reserve(all.size());
+        basisKeys.reserve(keys.size());
+        for (qsizetype i = 0; i < all.size(); ++i) {
+            if (!inBasis(all[i], filter, ohneVerborgene))
+                continue;
+            basis.append(all[i]);
+            if (!keys.isEmpty())
+                basisKeys.append(keys[i]);
+        }
     }
     const QList<ChannelBundle> bundles =
         keys.isEmpty() ? QualityVariants::bundle(basis) : QualityVariants::bundle(basis, basisKeys);
@@ -185,26 +192,28 @@ LiveRows::Buendel LiveRows::machen(const QList<LiveChannel> &all, const QStringL
     // each piece writing its own places.
     LiveRow *zeilen = rows.data();
     QString *texte = made.suchtexte.data();
-    const auto stueck = [&bundles, zeilen, texte](qsizetype ab) {
-        const qsizetype bis = std::min(bundles.size(), ab + kStueck);
+    inStuecken(bundles.size(), kStueck, [&bundles, zeilen, texte](qsizetype ab, qsizetype bis) {
         for (qsizetype i = ab; i < bis; ++i) {
             const ChannelBundle &bundle = bundles[i];
             zeilen[i] = LiveRow{bundle.variants.first(), bundle};
             // One line each: a typed query holds no line break, so it matches the text where it matches a line.
-            QString suchtext = QualityVariants::cleanName(bundle.variants.first().name());
-            for (const LiveChannel &variant : bundle.variants)
-                suchtext += QLatin1Char('\n') + variant.name();
-            texte[i] = suchform(suchtext);
+            // Each name is read once and the text made in one piece: threads that grow strings bit by bit wait on
+            // each other in the allocator.
+            QVarLengthArray<QString, 4> namen;
+            qsizetype laenge = 0;
+            for (const LiveChannel &variant : bundle.variants) {
+                namen.append(variant.name());
+                laenge += 1 + namen.back().size();
+            }
+            QString suchtext = QualityVariants::cleanName(namen.front());
+            suchtext.reserve(suchtext.size() + laenge);
+            for (const QString &name : namen) {
+                suchtext += QLatin1Char('\n');
+                suchtext += name;
+            }
+            texte[i] = std::move(suchtext).toCaseFolded();
         }
-    };
-    if (bundles.size() <= kStueck) {
-        stueck(0);
-    } else {
-        QList<qsizetype> anfaenge;
-        for (qsizetype ab = 0; ab < bundles.size(); ab += kStueck)
-            anfaenge.append(ab);
-        QtConcurrent::blockingMap(anfaenge, stueck);
-    }
+    });
     made.rows = std::make_shared<const QList<LiveRow>>(std::move(rows));
     made.kidsAllowed = filter.kidsAllowed;
     made.hidden = ohneVerborgene ? filter.hidden : QSet<QString>{};

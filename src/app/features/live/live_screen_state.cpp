@@ -65,14 +65,18 @@ QCoro::Task<Vorbereitet> vorbereiten(QList<LiveChannel> alle, LiveFilter filter,
 {
     Vorbereitet fertig;
     QStringList keys;
+    std::optional<QCoro::Task<std::shared_ptr<const VariantenIndex>>> indexieren;
     if (buendeln) {
+        // The grouping needs only the keys: the index the player looks variants up in is made beside it.
         // Made before the awaits: the compiler destroys temporaries of an await expression twice.
-        QCoro::Task<std::shared_ptr<const VariantenIndex>> indexieren = VariantenIndex::fuer(alle);
-        fertig.index = co_await std::move(indexieren);
-        keys = fertig.index->schluessel();
+        QCoro::Task<QStringList> schluessel = VariantenIndex::schluesselMachen(alle);
+        keys = co_await std::move(schluessel);
+        indexieren.emplace(VariantenIndex::fuer(alle, keys));
     }
     const QFuture<LiveRows::Vorarbeit> gruppieren = LiveRows::vorbereiten(std::move(alle), filter, std::move(keys));
     fertig.vorarbeit = co_await gruppieren;
+    if (indexieren)
+        fertig.index = co_await std::move(*indexieren);
     co_return fertig;
 }
 

@@ -1,9 +1,9 @@
 #include "features/live/varianten_index.h"
 
+#include "core/utils/in_stuecken.h"
 #include "core/utils/quality_variants.h"
 
 #include <QCoro/QCoroFuture>
-#include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace tolvek {
@@ -22,33 +22,29 @@ constexpr qsizetype kStueck = 8'192;
 
 QStringList schluesselVon(const QList<LiveChannel> &alle)
 {
-    if (alle.size() <= kStueck)
-        return QualityVariants::baseKeys(alle);
-    QList<qsizetype> anfaenge;
-    for (qsizetype ab = 0; ab < alle.size(); ab += kStueck)
-        anfaenge.append(ab);
-    const QList<QStringList> stuecke =
-        QtConcurrent::blockingMapped<QList<QStringList>>(anfaenge, [&alle](qsizetype ab) {
-            return QualityVariants::baseKeys(alle.mid(ab, kStueck));
-        });
-    QStringList keys;
-    keys.reserve(alle.size());
-    for (const QStringList &stueck : stuecke)
-        keys.append(stueck);
+    QStringList keys(alle.size());
+    QString *ziel = keys.data();
+    inStuecken(alle.size(), kStueck, [&alle, ziel](qsizetype ab, qsizetype bis) {
+        QStringList stueck = QualityVariants::baseKeys(alle.mid(ab, bis - ab));
+        std::move(stueck.begin(), stueck.end(), ziel + ab);
+    });
     return keys;
 }
 
 } // namespace
 
-VariantenIndex::VariantenIndex(QList<LiveChannel> alle) : m_alle(std::move(alle)), m_schluessel(schluesselVon(m_alle))
+VariantenIndex::VariantenIndex(QList<LiveChannel> alle, QStringList schluessel)
+    : m_alle(std::move(alle)), m_schluessel(std::move(schluessel))
 {
     for (qsizetype i = 0; i < m_schluessel.size(); ++i)
         m_nachSchluessel[m_schluessel.at(i)].append(i);
 }
 
-std::shared_ptr<const VariantenIndex> VariantenIndex::bauen(QList<LiveChannel> alle)
+std::shared_ptr<const VariantenIndex> VariantenIndex::bauen(QList<LiveChannel> alle, QStringList schluessel)
 {
-    return std::shared_ptr<const VariantenIndex>(new VariantenIndex(std::move(alle)));
+    if (schluessel.size() != alle.size())
+        schluessel = schluesselVon(alle);
+    return std::shared_ptr<const VariantenIndex>(new VariantenIndex(std::move(alle), std::move(schluessel)));
 }
 
 std::shared_ptr<const VariantenIndex> VariantenIndex::bekannt(const QList<LiveChannel> &alle)
@@ -65,14 +61,36 @@ void VariantenIndex::merken(const std::shared_ptr<const VariantenIndex> &index)
 
 QCoro::Task<std::shared_ptr<const VariantenIndex>> VariantenIndex::fuer(QList<LiveChannel> alle)
 {
+    return bauenUndMerken(std::move(alle), std::nullopt);
+}
+
+QCoro::Task<std::shared_ptr<const VariantenIndex>> VariantenIndex::fuer(QList<LiveChannel> alle, QStringList schluessel)
+{
+    return bauenUndMerken(std::move(alle), std::move(schluessel));
+}
+
+QCoro::Task<QStringList> VariantenIndex::schluesselMachen(QList<LiveChannel> alle)
+{
+    if (std::shared_ptr<const VariantenIndex> da = bekannt(alle))
+        co_return da->schluessel();
+    if (alle.size() <= kSofortBis)
+        co_return schluesselVon(alle);
+    const QFuture<QStringList> machen = QtConcurrent::run([alle = std::move(alle)] { return schluesselVon(alle); });
+    co_return co_await machen;
+}
+
+QCoro::Task<std::shared_ptr<const VariantenIndex>> VariantenIndex::bauenUndMerken(QList<LiveChannel> alle,
+                                                                                  std::optional<QStringList> schluessel)
+{
     if (std::shared_ptr<const VariantenIndex> da = bekannt(alle))
         co_return da;
+    QStringList keys = schluessel.value_or(QStringList());
     if (alle.size() <= kSofortBis) {
-        std::shared_ptr<const VariantenIndex> neu = bauen(alle);
+        std::shared_ptr<const VariantenIndex> neu = bauen(alle, std::move(keys));
         merken(neu);
         co_return neu;
     }
-    const QFuture<std::shared_ptr<const VariantenIndex>> bau = QtConcurrent::run(&VariantenIndex::bauen, alle);
+    const QFuture<std::shared_ptr<const VariantenIndex>> bau = QtConcurrent::run(&VariantenIndex::bauen, alle, keys);
     std::shared_ptr<const VariantenIndex> neu = co_await bau;
     // A second request for the same list may have finished first: both use that one.
     if (std::shared_ptr<const VariantenIndex> da = bekannt(alle))

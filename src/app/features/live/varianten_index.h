@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 namespace tolvek {
 
@@ -22,6 +23,11 @@ public:
 
     /// The index of `alle`.
     static QCoro::Task<std::shared_ptr<const VariantenIndex>> fuer(QList<LiveChannel> alle);
+    /// The index of `alle` whose group keys `schluessel` are already made (by `schluesselMachen`).
+    static QCoro::Task<std::shared_ptr<const VariantenIndex>> fuer(QList<LiveChannel> alle, QStringList schluessel);
+    /// The group keys of `alle`, made on the pool's threads: what the channel list groups by, before the index
+    /// that the player looks its variants up in is done.
+    static QCoro::Task<QStringList> schluesselMachen(QList<LiveChannel> alle);
     /// The index of `alle` while one is alive; none, without making one, otherwise.
     static std::shared_ptr<const VariantenIndex> bekannt(const QList<LiveChannel> &alle);
 
@@ -31,8 +37,10 @@ public:
     const QStringList &schluessel() const { return m_schluessel; }
 
 private:
-    explicit VariantenIndex(QList<LiveChannel> alle);
-    static std::shared_ptr<const VariantenIndex> bauen(QList<LiveChannel> alle);
+    VariantenIndex(QList<LiveChannel> alle, QStringList schluessel);
+    static std::shared_ptr<const VariantenIndex> bauen(QList<LiveChannel> alle, QStringList schluessel);
+    static QCoro::Task<std::shared_ptr<const VariantenIndex>> bauenUndMerken(QList<LiveChannel> alle,
+                                                                            std::optional<QStringList> schluessel);
     static void merken(const std::shared_ptr<const VariantenIndex> &index);
 
     QList<LiveChannel> m_alle;

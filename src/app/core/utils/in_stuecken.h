@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <functional>
+
+namespace tolvek {
+
+/// Runs `stueck(ab, bis)` over `anzahl` places in pieces of `groesse`: a run of more than one piece spreads them over
+/// the pool's threads, the calling thread taking part, and returns when all are done. Each piece must write only its
+/// own places.
+void inStuecken(qsizetype anzahl, qsizetype groesse, const std::function<void(qsizetype ab, qsizetype bis)> &stueck);
+
+} // namespace tolvek
