@@ -377,14 +377,16 @@ QList<ChannelBundle> QualityVariants::bundle(const QList<LiveChannel> &channels,
     };
     // A large provider's channels are mostly programmes of their own: the groups lie side by side in one array
     // instead of one allocation each. Every channel's group, in order of first appearance, and the groups' sizes.
-    QHash<QString, qsizetype> groupOfKey;
+    // The keys are looked at, not copied: copies would count references on strings that other threads share.
+    QHash<QStringView, qsizetype> groupOfKey;
     groupOfKey.reserve(channels.size());
     std::vector<qsizetype> groupOf(std::size_t(channels.size()));
     std::vector<qsizetype> starts;
     for (qsizetype i = 0; i < channels.size(); ++i) {
-        auto it = groupOfKey.constFind(keys[i]);
+        const QStringView key = keys[i];
+        auto it = groupOfKey.constFind(key);
         if (it == groupOfKey.constEnd()) {
-            it = groupOfKey.insert(keys[i], qsizetype(starts.size()));
+            it = groupOfKey.insert(key, qsizetype(starts.size()));
             starts.push_back(0);
         }
         groupOf[std::size_t(i)] = *it;
