@@ -4,6 +4,9 @@
 #include "features/live/live_filter.h"
 #include "support/fake_scheduler.h"
 
+#include <QScopeGuard>
+#include <QThreadPool>
+
 #include <gtest/gtest.h>
 
 using namespace tolvek;
@@ -209,17 +212,27 @@ TEST_F(LiveFilterTest, ALongListGroupsEveryChannelInItsPlace)
     QList<LiveChannel> channels;
     for (qint64 id = 1; id <= 20'000; ++id)
         channels.append(filterKanal(id, u"Sender %1"_s.arg(id * 10 + 1), u"de"_s));
-    LiveRows rows;
-    rows.neu(channels);
-    QFuture<LiveRows::Vorarbeit> gruppen = rows.vorbereiten(basis(), QualityVariants::baseKeys(channels));
-    rows.uebernehmen(gruppen.takeResult());
-    LiveFilter f = basis();
-    const LiveRowList alle = rows.rows(f, true);
-    ASSERT_EQ(alle.size(), 20'000);
-    for (qsizetype i = 0; i < alle.size(); i += 997)
-        ASSERT_EQ(alle[i].channel.streamId(), i + 1) << i;
-    f.query = u"SENDER 199991"_s;
-    EXPECT_EQ(ids(rows.rows(f, true)), (QList<qint64>{19'999}));
+    const QStringList keys = QualityVariants::baseKeys(channels);
+    // The grouping is a task of the pool that spreads its own pieces over it: on a pool of one or two threads (a TV
+    // box) as well.
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int vorher = pool->maxThreadCount();
+    const auto zurueck = qScopeGuard([&] { pool->setMaxThreadCount(vorher); });
+    for (const int threads : {1, 2, vorher}) {
+        SCOPED_TRACE(threads);
+        pool->setMaxThreadCount(threads);
+        LiveRows rows;
+        rows.neu(channels);
+        QFuture<LiveRows::Vorarbeit> gruppen = rows.vorbereiten(basis(), keys);
+        rows.uebernehmen(gruppen.takeResult());
+        LiveFilter f = basis();
+        const LiveRowList alle = rows.rows(f, true);
+        ASSERT_EQ(alle.size(), 20'000);
+        for (qsizetype i = 0; i < alle.size(); i += 997)
+            ASSERT_EQ(alle[i].channel.streamId(), i + 1) << i;
+        f.query = u"SENDER 199991"_s;
+        EXPECT_EQ(ids(rows.rows(f, true)), (QList<qint64>{19'999}));
+    }
 }
 
 TEST_F(LiveFilterTest, AStarOutsideAFavouritesViewAndTypingOnAnswerAsAFreshComputationWould)

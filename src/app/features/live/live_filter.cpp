@@ -242,11 +242,15 @@ QFuture<LiveRows::Vorarbeit> LiveRows::vorbereiten(QList<LiveChannel> all, const
             vorarbeit.suchtexte = suchtexteVon(all);
             return vorarbeit;
         }
+        // With hidden categories the two sets are made side by side where the pool has a thread free; this task
+        // makes whatever no other thread took, as it must not wait on a task queued to its own pool.
         const bool gleich = filter.hidden.isEmpty();
-        QFuture<Buendel> alleKategorien =
-            gleich ? QFuture<Buendel>() : QtConcurrent::run(&LiveRows::machen, all, keys, filter, false);
-        vorarbeit.buendel[1] = machen(all, keys, filter, true);
-        vorarbeit.buendel[0] = gleich ? vorarbeit.buendel[1] : alleKategorien.takeResult();
+        inStuecken(gleich ? 1 : 2, 1, [&](qsizetype ab, qsizetype bis) {
+            for (qsizetype i = ab; i < bis; ++i)
+                vorarbeit.buendel[1 - i] = machen(all, keys, filter, i == 0);
+        });
+        if (gleich)
+            vorarbeit.buendel[0] = vorarbeit.buendel[1];
         return vorarbeit;
     });
 }
