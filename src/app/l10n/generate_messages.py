@@ -565,49 +565,76 @@ def sample_text(key, pieces, language):
 
 
 def write_samples(catalogue):
-    lines = [HEADER_NOTE, "#pragma once", "", '#include "l10n/app_localizations.h"', "", "#include <QList>",
-             "#include <QStringList>", "#include <QVariant>", "",
-             "// For tests: every key answered with sample values (integers 1, decimals 3, texts \"<name>\"),",
-             "// with the languages that must answer it.",
-             "namespace tolvek::message_samples {", "", "using namespace Qt::Literals::StringLiterals;", "",
-             "struct Sample", "{", "    QString area;", "    QString key;", "    QString text;",
-             "    QStringList complete;", "};", "",
-             "inline QList<Sample> answerAll(const L &l)", "{", "    return {"]
+    """The header and the source of the sample answers: the table is compiled once, in a source of its own."""
+    header = [HEADER_NOTE, "#pragma once", "", '#include "l10n/app_localizations.h"', "", "#include <QList>",
+              "#include <QStringList>", "#include <QVariant>", "",
+              "// For tests: every key answered with sample values (integers 1, decimals 3, texts \"<name>\"),",
+              "// with the languages that must answer it.",
+              "namespace tolvek::message_samples {", "",
+              "struct Sample", "{", "    QString area;", "    QString key;", "    QString text;",
+              "    QStringList complete;", "};", "",
+              "QList<Sample> answerAll(const L &l);", "", "} // namespace tolvek::message_samples", ""]
+    # A table of small functions: one expression of every answer at once cost minutes of compile time.
+    source = [HEADER_NOTE, '#include "l10n/message_samples.h"', "", "#include <iterator>", "",
+              "namespace tolvek::message_samples {", "", "using namespace Qt::Literals::StringLiterals;", "",
+              "namespace {", "", "struct Row", "{", "    const char16_t *area;", "    const char16_t *key;",
+              "    QString (*answer)(const L &);", "    const char16_t *complete; // languages, separated by spaces",
+              "};", "", "const Row kRows[] = {"]
     for key in catalogue["keys"]:
         args = ", ".join(SAMPLE_ARGUMENTS[kind].format(name=name) for name, kind in key.params)
-        complete = ", ".join(f'u"{c}"_s' for c in key.complete)
-        lines.append(f'        {{u"{key.area}"_s, u"{key.name}"_s, l.{key.name}({args}), {{{complete}}}}},')
-    lines += ["    };", "}", "", "} // namespace tolvek::message_samples", ""]
-    return "\n".join(lines)
+        complete = " ".join(key.complete)
+        source.append(f'    {{u"{key.area}", u"{key.name}", [](const L &l) {{ return l.{key.name}({args}); }}, '
+                      f'u"{complete}"}},')
+    source += ["};", "", "} // namespace", "",
+               "QList<Sample> answerAll(const L &l)", "{", "    QList<Sample> samples;",
+               "    samples.reserve(std::size(kRows));", "    for (const Row &row : kRows) {",
+               "        samples.append({QString::fromUtf16(row.area), QString::fromUtf16(row.key), row.answer(l),",
+               "                        QString::fromUtf16(row.complete).split(u' ', Qt::SkipEmptyParts)});",
+               "    }", "    return samples;", "}", "", "} // namespace tolvek::message_samples", ""]
+    return "\n".join(header), "\n".join(source)
 
 
 def write_plural_samples(catalogue):
-    lines = [HEADER_NOTE, "#pragma once", "", '#include "l10n/app_localizations.h"',
-             '#include "l10n/message_forms.h"', "", "#include <QHash>", "#include <QList>", "#include <QVariant>", "",
-             "#include <functional>", "",
-             "// For tests: every key that chooses its wording by a count, answered for any count (the other values",
-             "// as in message_samples.h), and per language the text of each form it gives, the count still written",
-             "// as its placeholder.",
-             "namespace tolvek::message_samples {", "", "using namespace Qt::Literals::StringLiterals;", "",
-             "struct PluralSample", "{", "    QString key;", "    QString count;",
-             "    std::function<QString(const L &, qint64)> answer;",
-             "    QHash<QString, QHash<QString, QString>> forms;", "};", "",
-             "inline QList<PluralSample> pluralKeys()", "{", "    return {"]
+    """The header and the source of the plural samples, built like the sample answers."""
+    header = [HEADER_NOTE, "#pragma once", "", '#include "l10n/app_localizations.h"',
+              '#include "l10n/message_forms.h"', "", "#include <QHash>", "#include <QList>", "#include <QVariant>", "",
+              "#include <functional>", "",
+              "// For tests: every key that chooses its wording by a count, answered for any count (the other values",
+              "// as in message_samples.h), and per language the text of each form it gives, the count still written",
+              "// as its placeholder.",
+              "namespace tolvek::message_samples {", "",
+              "struct PluralSample", "{", "    QString key;", "    QString count;",
+              "    std::function<QString(const L &, qint64)> answer;",
+              "    QHash<QString, QHash<QString, QString>> forms;", "};", "",
+              "QList<PluralSample> pluralKeys();", "", "} // namespace tolvek::message_samples", ""]
+    # One small function per key, for the same reason as the sample answers.
+    source = [HEADER_NOTE, '#include "l10n/message_plural_samples.h"', "", "#include <iterator>", "",
+              "namespace tolvek::message_samples {", "", "using namespace Qt::Literals::StringLiterals;", "",
+              "namespace {", "", "using Forms = QHash<QString, QHash<QString, QString>>;", "",
+              "struct Row", "{", "    const char16_t *key;", "    const char16_t *count;",
+              "    QString (*answer)(const L &, qint64);", "    Forms (*forms)();", "};", "",
+              "const Row kRows[] = {"]
     for key in (k for k in catalogue["keys"] if k.plural):
         args = ", ".join("count" if name == key.plural else SAMPLE_ARGUMENTS[kind].format(name=name)
                          for name, kind in key.params)
-        lines.append(f'        {{u"{key.name}"_s, u"{key.plural}"_s,')
-        lines.append(f"         [](const L &l, qint64 count) {{ return l.{key.name}({args}); }},")
-        lines.append("         {")
+        source.append(f'    {{u"{key.name}", u"{key.plural}",')
+        source.append(f"     [](const L &l, qint64 count) {{ return l.{key.name}({args}); }},")
+        source.append("     [] {")
+        source.append("         return Forms{")
         for language in catalogue["languages"]:
             if language not in key.texts:
                 continue
             forms = ", ".join(f'{{u"{form}"_s, {sample_text(key, pieces, language)}}}'
                               for form, pieces in key.texts[language].items())
-            lines.append(f'             {{u"{language}"_s, {{{forms}}}}},')
-        lines.append("         }},")
-    lines += ["    };", "}", "", "} // namespace tolvek::message_samples", ""]
-    return "\n".join(lines)
+            source.append(f'             {{u"{language}"_s, {{{forms}}}}},')
+        source.append("         };")
+        source.append("     }},")
+    source += ["};", "", "} // namespace", "",
+               "QList<PluralSample> pluralKeys()", "{", "    QList<PluralSample> keys;",
+               "    keys.reserve(std::size(kRows));", "    for (const Row &row : kRows)",
+               "        keys.append({QString::fromUtf16(row.key), QString::fromUtf16(row.count), row.answer, row.forms()});",
+               "    return keys;", "}", "", "} // namespace tolvek::message_samples", ""]
+    return "\n".join(header), "\n".join(source)
 
 
 def write_if_changed(path, text):
@@ -639,8 +666,10 @@ def main(argv):
     out_dir.mkdir(parents=True, exist_ok=True)
     write_if_changed(out_dir / "message_texts.h", write_header(catalogue))
     write_if_changed(out_dir / "message_texts.cpp", write_source(catalogue))
-    write_if_changed(out_dir / "message_samples.h", write_samples(catalogue))
-    write_if_changed(out_dir / "message_plural_samples.h", write_plural_samples(catalogue))
+    for name, (header, source) in (("message_samples", write_samples(catalogue)),
+                                   ("message_plural_samples", write_plural_samples(catalogue))):
+        write_if_changed(out_dir / f"{name}.h", header)
+        write_if_changed(out_dir / f"{name}.cpp", source)
     return 0
 
 
