@@ -1,6 +1,7 @@
 #include "player/playback_core.h"
 
 #include "core/config/app_settings.h"
+#include "core/config/app_texte.h"
 #include "core/diagnostics/codec_inventar.h"
 #include "core/diagnostics/crash_log.h"
 #include "core/playback/adress_probe.h"
@@ -310,6 +311,12 @@ QCoro::Task<> PlaybackCore::onError(QString text)
     if (!self || gewechselt || istSchwarzbild(text))
         co_return;
     fehlerZeigen(text);
+}
+
+void PlaybackCore::abgebrochen()
+{
+    if (laeuft())
+        startDetached(onError(AppTexte::texte().liveErrorNoConnection()));
 }
 
 void PlaybackCore::fehlerZeigen(std::optional<QString> text, std::optional<Stillstand> grund)

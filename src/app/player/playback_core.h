@@ -113,6 +113,10 @@ protected:
     bool speicherSchrittErreicht();
     /// What plays has a duration and a position above the 30-s floor: it is worth keeping.
     bool stelleLohnt() const;
+    /// The engine ended what plays short of its end (a cut connection, not the end of the film): a failure like an
+    /// engine error, so the stream moves to another server at the position reached, or the reason shows and that
+    /// position is kept.
+    void abgebrochen();
     /// The start position of the last opening.
     std::optional<Dauer> oeffnungsStart() const { return m_oeffnungsStart; }
     /// The engine reported a duration since the last opening.

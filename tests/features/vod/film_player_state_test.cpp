@@ -259,6 +259,47 @@ TEST_F(FilmPlayerStateTest, ProgressIsSavedAfterMovesOfFiveSecondsAndTheEndOnlyO
         << "the play button offers the film from its start";
 }
 
+TEST_F(FilmPlayerStateTest, AnEndReportedShortOfTheEndIsACutConnectionThatKeepsThePosition)
+{
+    struct Fall
+    {
+        bool andererServer;
+    };
+    for (const Fall &f : {Fall{true}, Fall{false}}) {
+        SCOPED_TRACE(f.andererServer);
+        wahl.uebernehmen(f.andererServer ? QStringList{kServerA, kServerB} : QStringList{kServerA},
+                         QList<AdressModus>(f.andererServer ? 2 : 1, AdressModus::automatisch));
+        FilmPlayerState &spieler = oeffnen();
+        QSignalSpy ende(&spieler, &FilmPlayerState::filmZuEnde);
+        spielen();
+        laeuft(100min, 40min);
+        // The server has been failing long enough since it last answered for the selection to move.
+        if (f.andererServer) {
+            wahl.gescheitertMit(kServerA);
+            scheduler.advanceMs(AdressWahl::kWechselNachMs);
+        }
+        sicherungen.clear();
+        fake->sendCompleted();
+        scheduler.advanceMs(1'000);
+        if (f.andererServer) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return fake->opened().size() == 2; }));
+            EXPECT_TRUE(fake->opened().last().startsWith(kServerB));
+            EXPECT_EQ(fake->startStellen.last(), milliseconds(40min));
+        } else {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return spieler.fehler().has_value(); }));
+            EXPECT_EQ(sicherungen, (QList<Sicherung>{{7, 2'400'000, 6'000'000}}));
+            const std::optional<MediaProgress> stand =
+                ProfileManager::instance().movieProgressFor(7, u"Tiefsee"_s, 2021);
+            ASSERT_TRUE(stand.has_value()) << "the film is not watched";
+            EXPECT_EQ(stand->position(), milliseconds(40min));
+        }
+        EXPECT_EQ(ende.size(), 0) << "no next-part offer";
+        EXPECT_TRUE(spieler.gestartet());
+        seite.reset();
+        sicherungen.clear();
+    }
+}
+
 TEST_F(FilmPlayerStateTest, LeavingKeepsAPositionAbove30sAndStoppingShowsThePlayButtonAgain)
 {
     struct Fall

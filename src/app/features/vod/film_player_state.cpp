@@ -60,7 +60,11 @@ void FilmPlayerState::spielBegonnen()
 
 void FilmPlayerState::zuEnde()
 {
-    startDetached(onMovieEnd());
+    // The engine also reports an end when the connection breaks off mid-film: only near the end is it the film's.
+    if (nearEnd())
+        startDetached(onMovieEnd());
+    else
+        abgebrochen();
 }
 
 bool FilmPlayerState::nachPosition()
