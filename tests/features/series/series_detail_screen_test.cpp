@@ -18,6 +18,7 @@
 #include "support/http_test_server.h"
 #include "support/screen_harness.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QLabel>
 #include <QPainter>
@@ -462,6 +463,35 @@ TEST_F(SeriesDetailScreenTvTest, OkPlaysTheRowOkOnTheOfferPlaysTheNextAndBackSto
     EXPECT_EQ(h.focusLabel().toStdString(), "folge-12") << "Back stops, the focus on the episode's row";
     EXPECT_TRUE(sichtbar("serie-leiste"));
     EXPECT_EQ(Navigator::instance().top(), seite.data());
+
+    // The season's last episode moves on into the next season; Back then shows that season with the row focused.
+    h.press(Qt::Key_Down);
+    EXPECT_EQ(h.focusLabel().toStdString(), "folge-13");
+    h.press(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return motor->opened().size() == 3; }));
+    h.advanceMs(300);
+    motor->sendPlaying(true);
+    motor->sendDuration(45min);
+    motor->sendPosition(42min);
+    h.advanceMs(300);
+    EXPECT_EQ(h.focusLabel().toStdString(), "naechste-folge");
+    h.press(Qt::Key_Select);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return motor->opened().size() == 4; }));
+    EXPECT_TRUE(motor->opened().last().endsWith(u"/21.mkv"_s));
+    h.advanceMs(300);
+    h.press(Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !seite->spieler()->aktuelleFolge(); }));
+    h.advanceMs(300);
+    EXPECT_EQ(seite->state().gezeigteStaffel(), 2);
+    EXPECT_EQ(h.focusLabel().toStdString(), "folge-21") << "the stopped episode's row, in its season";
+    ASSERT_TRUE(QApplication::focusWidget() && QApplication::focusWidget()->isVisible());
+    EXPECT_EQ(h.savePicture(u"series_next_season_back_tv"_s).size(), ScreenHarness::kTvScreen);
+    // The page answers the remote again.
+    h.press(Qt::Key_Down);
+    EXPECT_EQ(h.focusLabel().toStdString(), "folge-22");
+    h.press(Qt::Key_Up);
+    h.press(Qt::Key_Up);
+    EXPECT_EQ(h.focusLabel().toStdString(), "staffel-wahl");
 }
 
 TEST_F(SeriesDetailScreenTest, TheBarOffersTheNextEpisodeWithoutMarkingTheCurrentAndHidesIntoItsRow)

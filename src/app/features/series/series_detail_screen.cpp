@@ -19,8 +19,8 @@
 #include "features/shared/focus_traversal.h"
 #include "features/shared/fsk_badge.h"
 #include "features/shared/material_symbol.h"
-#include "features/shared/player_flaeche.h"
 #include "features/shared/plakat_bild.h"
+#include "features/shared/player_flaeche.h"
 #include "features/shared/symbol_icon.h"
 #include "features/shared/text_label.h"
 #include "features/shared/trailer_screen.h"
@@ -43,6 +43,8 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace tolvek {
 
@@ -491,12 +493,16 @@ void SeriesDetailScreen::erstenFokusSetzen()
     QWidget *fokus = QApplication::focusWidget();
     if (fokus && fokus != this && isAncestorOf(fokus))
         return;
-    QWidget *ziel = m_merken;
-    if (m_fortsetzenReihe->isVisible())
-        ziel = m_fortsetzen;
-    else if (m_staffeln->isVisible())
-        ziel = m_staffelWahl;
-    ziel->setFocus(Qt::OtherFocusReason);
+    startZiel()->setFocus(Qt::OtherFocusReason);
+}
+
+QWidget *SeriesDetailScreen::startZiel() const
+{
+    if (m_fortsetzenReihe->isVisibleTo(this))
+        return m_fortsetzen;
+    if (m_staffeln->isVisibleTo(this))
+        return m_staffelWahl;
+    return m_merken;
 }
 
 void SeriesDetailScreen::videoBauen()
@@ -547,8 +553,27 @@ void SeriesDetailScreen::nachStopp(qint64 folgenId)
     if (m_video)
         m_video->leiste().stopSeekMode(false);
     auffrischen();
-    FolgenZeile *zeile = m_zeilen.value(folgenId);
-    TvFocusRegistry::fokusZurueck(QStringLiteral("series"), zeile ? FocusNode(zeile) : FocusNode());
+    // The player may have moved on into another season than the one shown: that season shows again, so that the
+    // focus lands on the stopped episode's row and never stays on the hidden picture.
+    const auto &staffeln = m_state->details().episodes;
+    const auto gestoppt = [folgenId](const Episode &e) { return e.id() == folgenId; };
+    for (auto staffel = staffeln.cbegin(); staffel != staffeln.cend(); ++staffel) {
+        if (std::any_of(staffel->cbegin(), staffel->cend(), gestoppt)) {
+            m_state->waehleStaffel(staffel.key());
+            break;
+        }
+    }
+    FolgenZeile *zeile = zeileBauen(folgenId);
+    QWidget *ziel = zeile ? static_cast<QWidget *>(zeile) : startZiel();
+    TvFocusRegistry::fokusZurueck(QStringLiteral("series"), FocusNode(ziel));
+}
+
+FolgenZeile *SeriesDetailScreen::zeileBauen(qint64 folgenId)
+{
+    // A long season builds its rows over several frames; the ones up to this row are wanted now.
+    while (!m_zeilen.contains(folgenId) && m_gebaut < m_offeneFolgen.size())
+        folgenPortion(m_bauRunde);
+    return m_zeilen.value(folgenId);
 }
 
 bool SeriesDetailScreen::vollbildTaste(QKeyEvent *event)

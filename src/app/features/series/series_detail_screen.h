@@ -75,6 +75,10 @@ private:
     void folgenAuffrischen();
     void zeileAuffrischen(FolgenZeile *zeile);
     void erstenFokusSetzen();
+    /// Where the remote starts on the page: the resume button, else the season choice, else the watch-list button.
+    QWidget *startZiel() const;
+    /// The row of `folgenId` in the shown season, built now when its portion is still to come; null for another.
+    FolgenZeile *zeileBauen(qint64 folgenId);
     /// Puts the player's picture where it belongs: in the page, over the whole page in full screen, or nowhere.
     void videoFolgen();
     void videoBauen();
