@@ -7,6 +7,7 @@
 #include "core/playback/adress_probe.h"
 #include "core/playback/adress_pruefung.h"
 #include "core/playback/buffer_tuner.h"
+#include "core/playback/eine_wiedergabe.h"
 #include "core/utils/clock.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/mask.h"
@@ -82,10 +83,12 @@ PlaybackCore::PlaybackCore(const XtreamConfig &zugang, bool exohalf, Scheduler &
         frage = [zugang, uhr] { return frageAdresse(zugang, *uhr); };
     }
     m_adressPruefung = new AdressPruefung(m_adressWahl, std::move(frage), m_clock, this);
+    EineWiedergabe::anmelden(this, [this] { pausierenFuerAndere(); });
 }
 
 PlaybackCore::~PlaybackCore()
 {
+    EineWiedergabe::abmelden(this);
     m_waechter.cancel();
     if (m_tuner)
         m_tuner->dispose();
@@ -116,6 +119,15 @@ void PlaybackCore::seek(Dauer stelle)
 {
     if (m_controller)
         startDetached(springen(m_controller, stelle));
+}
+
+void PlaybackCore::pausierenFuerAndere()
+{
+    if (!laeuft() || !m_controller)
+        return;
+    if (stelleLohnt())
+        stelleSichern(m_position);
+    startDetached(pausieren(m_controller));
 }
 
 QCoro::Task<bool> PlaybackCore::playerEinrichten()
@@ -156,6 +168,8 @@ void PlaybackCore::startVorbereiten(std::optional<Dauer> startAt)
     m_position = m_dauer = milliseconds(0);
     fehlerLoeschen();
     m_vollbild = true;
+    // One film at a time: what plays in the pages below this one pauses.
+    EineWiedergabe::beginnt(this);
 }
 
 QCoro::Task<> PlaybackCore::startOeffnen(QString adresse, std::optional<Dauer> startAt)

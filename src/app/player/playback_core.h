@@ -68,6 +68,8 @@ public:
     void setLeisteSichtbar(bool sichtbar) { m_leisteSichtbar = sichtbar; }
     /// Seeks within what plays.
     void seek(Dauer stelle);
+    /// Another page's player starts: what plays here pauses and keeps the position reached.
+    void pausierenFuerAndere();
     /// The address the engine opened last.
     const std::optional<QString> &aktuelleAdresse() const { return m_adresse; }
     /// The player; null before it is set up.

@@ -34,4 +34,12 @@ QCoro::Task<> springen(std::shared_ptr<PlayerController> player, milliseconds st
     }
 }
 
+QCoro::Task<> pausieren(std::shared_ptr<PlayerController> player)
+{
+    try {
+        co_await player->pause();
+    } catch (const std::exception &) {
+    }
+}
+
 } // namespace tolvek

@@ -18,5 +18,7 @@ QCoro::Task<bool> pufferSetzen(QPointer<PlayerController> player, int seconds);
 QCoro::Task<> controllerEntsorgen(std::shared_ptr<PlayerController> controller);
 /// Seeks; a player without an engine has said why already.
 QCoro::Task<> springen(std::shared_ptr<PlayerController> player, std::chrono::milliseconds stelle);
+/// Pauses; a player without an engine has said why already.
+QCoro::Task<> pausieren(std::shared_ptr<PlayerController> player);
 
 } // namespace tolvek

@@ -370,4 +370,28 @@ TEST_F(SerienSpielerTest, ThePageClosedWhileTheAddressCheckOrTheDecoderQuestionW
     EXPECT_TRUE(spur->contains(u"dispose"_s));
 }
 
+// One film at a time: an episode playing in a page below pauses, its position kept, when another page's player
+// starts; the player that starts goes on.
+TEST_F(SerienSpielerTest, AnotherPagesStartPausesTheEpisodeAndKeepsItsPosition)
+{
+    SerienSpieler &unten = oeffnen();
+    FakePlayerController *untenMotor = fake;
+    startDetached(unten.spielen(spielerFolge(11, 1, 1)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return untenMotor->opened().size() == 1; }));
+    untenMotor->sendPlaying(true);
+    laeuft(45min, 20min);
+    // The page above plays its own episode.
+    std::unique_ptr<SerienSpieler> unterSich = std::move(spieler);
+    SerienSpieler &oben = oeffnen();
+    startDetached(oben.spielen(spielerFolge(31, 3, 1)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fake->opened().size() == 1; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return untenMotor->calls->contains(u"pause"_s); }));
+    EXPECT_FALSE(fake->calls->contains(u"pause"_s));
+    const std::optional<MediaProgress> stand = profile.episodeProgressFor(11);
+    ASSERT_TRUE(stand.has_value());
+    EXPECT_EQ(stand->position(), 20min);
+    spieler.reset();
+    unterSich.reset();
+}
+
 } // namespace

@@ -25,6 +25,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -75,7 +76,11 @@ public:
     {
         VodDetailUmgebung u;
         u.scheduler = &m_h.scheduler();
-        u.spieler.controller = [] { return std::make_unique<FakePlayerController>(false); };
+        u.spieler.controller = [this] {
+            auto player = std::make_unique<FakePlayerController>(false);
+            spieler << player.get();
+            return player;
+        };
         u.spieler.clock = &m_h.scheduler().clock;
         u.spieler.adressWahl = &m_adressen;
         u.spieler.frageAdresse = []() -> QCoro::Task<std::optional<bool>> { co_return true; };
@@ -88,6 +93,8 @@ public:
         bool ohneKategorien;
     };
     QList<Geoeffnet> geoeffnet;
+    /// The pages' players, in the order they were made.
+    QList<QPointer<FakePlayerController>> spieler;
 
 private:
     ScreenHarness &m_h;
@@ -340,4 +347,85 @@ TEST_F(PersonMoviesTvTest, FromACastCardThroughTheGridToAFilmAndBack)
     h.press(Qt::Key_Escape);
     EXPECT_EQ(Navigator::instance().top(), seite);
     EXPECT_EQ(h.focusLabel(), "film-14") << "back on the tile it left from";
+}
+
+// With the mouse: the film playing on in its page pauses, its position kept, once a film opened over it from its cast
+// strip through the actor's films plays.
+TEST_F(PersonMoviesTest, AFilmPlayingInItsPageIsPausedWhenAnActorsFilmOpenedOverItPlays)
+{
+    using namespace std::chrono_literals;
+    VodItem::Fields f;
+    f.streamId = 7;
+    f.title = u"Tiefsee"_s;
+    f.year = 2021;
+    f.url = u"http://127.0.0.1:9/movie/u/p/7.mkv"_s;
+    const VodItem film(f);
+    Navigator::instance().push([this, film](QWidget *parent) {
+        VodDetailUmgebung umgebung = seiten.umgebung();
+        umgebung.details = [film](VodItem) -> QCoro::Task<ProviderResult<VodItem>> {
+            VodItem::Details d;
+            d.tmdbId = 42;
+            co_return ProviderResult<VodItem>{film.copyWith(d)};
+        };
+        return new VodDetailScreen(film, XtreamClient(AppSettings::instance().xtreamConfig()), false, {},
+                                   std::move(umgebung), parent);
+    });
+    h.waitForFrames();
+    auto *erste = qobject_cast<VodDetailScreen *>(Navigator::instance().top());
+    ASSERT_TRUE(erste);
+    auto *play = erste->findChild<QPushButton *>(u"poster-play"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return play->isEnabled(); }));
+    QTest::mouseClick(play, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seiten.spieler.size() == 1 && seiten.spieler[0]->opened().size() == 1; }));
+    const QPointer<FakePlayerController> ersterSpieler = seiten.spieler[0];
+    ersterSpieler->sendDuration(100min);
+    ersterSpieler->sendPlaying(true);
+    ersterSpieler->sendPosition(40min);
+    // Back leaves full screen; the film plays on in the page, under its cast.
+    h.press(Qt::Key_Escape);
+    h.window()->setWindowState(Qt::WindowNoState);
+    h.window()->resize(ScreenHarness::k720p);
+    h.advanceMs(VodDetailState::kMetadatenWarteMs);
+    CastStrip *strip = erste->findChild<CastStrip *>();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return strip->stand() == CastStrip::Stand::gezeigt; }));
+    h.waitForFrames();
+    ASSERT_TRUE(erste->state().spieler().gestartet());
+    auto *karte = strip->findChild<CastKarte *>();
+    ASSERT_TRUE(karte);
+    QTest::mouseClick(karte, Qt::LeftButton);
+    auto *person = qobject_cast<PersonMoviesScreen *>(Navigator::instance().top());
+    ASSERT_TRUE(person);
+    ASSERT_TRUE(QTest::qWaitFor([person] { return person->ergebnis().has_value(); }, 20000));
+    h.waitForFrames();
+    EXPECT_FALSE(ersterSpieler->calls->contains(u"pause"_s)) << "a page that only lists films leaves it playing";
+
+    auto *raster = person->findChild<FilmRaster *>();
+    ASSERT_TRUE(raster);
+    QTest::mouseClick(raster->viewport(), Qt::LeftButton, {}, raster->visualRect(raster->filme()->index(1)).center());
+    h.press(Qt::Key_Return);
+    auto *zweite = qobject_cast<VodDetailScreen *>(Navigator::instance().top());
+    ASSERT_TRUE(zweite);
+    EXPECT_EQ(zweite->film().streamId(), 11);
+    auto *zweitesPlay = zweite->findChild<QPushButton *>(u"poster-play"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return zweitesPlay->isEnabled(); }));
+    QTest::mouseClick(zweitesPlay, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seiten.spieler.size() == 2 && seiten.spieler[1]->opened().size() == 1; }));
+    seiten.spieler[1]->sendPlaying(true);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ersterSpieler->calls->contains(u"pause"_s); })) << "the film below pauses";
+    EXPECT_FALSE(seiten.spieler[1]->calls->contains(u"pause"_s));
+    const std::optional<MediaProgress> stand = ProfileManager::instance().movieProgressFor(7, u"Tiefsee"_s, 2021);
+    ASSERT_TRUE(stand.has_value());
+    EXPECT_EQ(stand->position(), 40min) << "and keeps its position";
+    h.window()->setWindowState(Qt::WindowNoState);
+    h.window()->resize(ScreenHarness::k720p);
+    h.waitForFrames();
+    h.savePicture(u"vod_covered_by_actor_film"_s);
+    // The profile store outlives the test: what it played, kept again when the pages go, is forgotten for the tests
+    // after it.
+    Navigator::instance().popToFirst();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QTest::qWait(50);
+    for (const qint64 id : {7, 11})
+        QCoro::waitFor(ProfileManager::instance().clearMovieProgress(id, id == 7 ? u"Tiefsee"_s : u"The Long Road"_s,
+                                                                     id == 7 ? 2021 : 2004));
 }

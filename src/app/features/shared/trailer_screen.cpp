@@ -3,6 +3,7 @@
 #include "core/config/app_settings.h"
 #include "core/config/app_theme.h"
 #include "core/config/build_values.h"
+#include "core/playback/eine_wiedergabe.h"
 #include "core/profiles/profile_manager.h"
 #include "core/utils/detached_task.h"
 #include "features/shared/after_frame.h"
@@ -172,6 +173,8 @@ TrailerScreen::TrailerScreen(QString videoId, QString title, QWidget *parent)
         return;
     }
     m_view->setObjectName(QStringLiteral("trailer-player"));
+    // The trailer plays at once: a film playing in the page below pauses.
+    EineWiedergabe::beginnt(this);
     // The player takes the keys first; what it leaves (Back) comes up to the page.
     afterFrame(this, [this] { fokusInsBild(); });
     // Only the first error counts: the page stays on the watch-page offer from then on.
