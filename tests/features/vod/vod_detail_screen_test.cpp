@@ -393,8 +393,11 @@ TEST_F(VodDetailScreenTest, PlayGoesFullScreenWithTheBarAndBackKeepsTheFilmPlayi
     EXPECT_TRUE(flaeche->steuerung()->isVisibleTo(seite)) << "the bar shows at the start";
     bildMalen(seite->findChild<QWidget *>(u"fake-video"_s));
     spieler->sendDuration(std::chrono::minutes(100));
-    spieler->sendPosition(std::chrono::minutes(12));
     spieler->sendPlaying(true);
+    spieler->sendPosition(std::chrono::minutes(12));
+    h.waitForFrames();
+    EXPECT_EQ(flaeche->findChild<QLabel *>(u"player-position"_s)->text(), u"12:00"_s)
+        << "the time follows the film while the bar shows from the start";
     // The offscreen platform's screen is not the harness's: the picture is taken at the harness's size.
     EXPECT_TRUE(h.window()->windowState() & Qt::WindowFullScreen);
     h.window()->setWindowState(Qt::WindowNoState);
@@ -477,8 +480,11 @@ TEST_F(VodDetailScreenTvTest, OkPlaysTheFilmAndBackStopsItKeepsThePositionAndRet
     EXPECT_EQ(h.focusLabel(), u"video"_s);
     bildMalen(seite->findChild<QWidget *>(u"fake-video"_s));
     spieler->sendDuration(std::chrono::minutes(100));
-    spieler->sendPosition(std::chrono::minutes(12));
     spieler->sendPlaying(true);
+    spieler->sendPosition(std::chrono::minutes(12));
+    h.waitForFrames();
+    EXPECT_EQ(seite->findChild<QLabel *>(u"player-position"_s)->text(), u"12:00"_s)
+        << "the time follows the film while the bar shows from the start";
     h.waitForFrames();
     EXPECT_EQ(h.savePicture(u"vod_detail_playing_tv"_s).size(), ScreenHarness::kTvScreen);
 

@@ -130,8 +130,10 @@ void VodDetailScreen::playerBauen()
         haken.zusatz = {m_qualitaet, m_leistenDownload};
         m_player = new PlayerFlaeche(*player, std::move(quelle), std::move(haken), m_state->scheduler(), m_videoPlatz);
         m_videoPlatz->layout()->addWidget(m_player);
+        // Position reports move the time display only while the bar shows; it shows from the start.
         connect(&m_player->leiste(), &PlayerLeisteState::geaendert, this,
                 [this, spieler] { spieler->setLeisteSichtbar(m_player->leiste().sichtbar()); });
+        spieler->setLeisteSichtbar(m_player->leiste().sichtbar());
     }
 }
 
