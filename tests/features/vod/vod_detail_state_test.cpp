@@ -2,6 +2,8 @@
 #include "core/metadata/genre_cache.h"
 #include "core/metadata/workload_gate.h"
 #include "core/profiles/profile_manager.h"
+#include "core/recording/download_kontingent.h"
+#include "core/recording/recording_service.h"
 #include "core/sync/sync_service.h"
 #include "core/utils/detached_task.h"
 #include "core/xtream/vod_library.h"
@@ -86,6 +88,7 @@ protected:
         if (mitSchluessel)
             umgebung.tmdb = TmdbClient(tmdb.key(), tmdb.config(), &scheduler);
         umgebung.scheduler = &scheduler;
+        umgebung.aufnahmen = aufnahmen;
         auto state = std::make_unique<VodDetailState>(f, XtreamClient(XtreamConfig{}), autoPlay, std::move(kategorien),
                                                       std::move(umgebung));
         state->start();
@@ -103,6 +106,7 @@ protected:
     GenreCache genres;
     HangingSync sync;
     GatedCalls<VodItem, ProviderResult<VodItem>> details;
+    RecordingService *aufnahmen = nullptr;
     QList<VodItem> liste;
     bool listeFehlt = false;
     VodLibrary bibliothek{[this]() -> QCoro::Task<ProviderResult<QList<VodItem>>> {

@@ -546,12 +546,14 @@ QCoro::Task<> VodDetailScreen::herunterladen()
         co_return;
     }
     const int limit = AppSettings::instance().downloadsProTag();
-    QCoro::Task<bool> start = m_state->herunterladen();
-    const bool gestartet = co_await std::move(start);
+    QCoro::Task<RecordingStart> start = m_state->herunterladen();
+    const RecordingStart gestartet = co_await std::move(start);
     if (!self)
         co_return;
-    if (!gestartet) {
-        Messenger::instance().zeigen(l.dlLimitReached(limit), kLimitMeldungMs);
+    if (!gestartet.task) {
+        // Only a start without a reason is the used-up quota; a folder or index that failed says so.
+        Messenger::instance().zeigen(gestartet.fehler.isEmpty() ? l.dlLimitReached(limit) : gestartet.fehler,
+                                     kLimitMeldungMs);
         co_return;
     }
     Messenger::instance().zeigen(l.vsDownloadStarted(m_state->download()->path()));

@@ -366,7 +366,7 @@ bool VodDetailState::laedtHerunter() const
     return m_download && m_download->isRunning();
 }
 
-QCoro::Task<bool> VodDetailState::herunterladen()
+QCoro::Task<RecordingStart> VodDetailState::herunterladen()
 {
     QPointer<VodDetailState> self(this);
     const VodItem film = m_aktiv;
@@ -381,14 +381,12 @@ QCoro::Task<bool> VodDetailState::herunterladen()
         film.url(), film.title(), film.icon(), dauer ? std::optional<qint64>(*dauer) : std::nullopt,
         alter ? std::optional<qint64>(*alter) : std::nullopt);
     const RecordingStart gestartet = co_await std::move(start);
-    if (!gestartet.task)
-        co_return false;
-    if (self) {
+    if (gestartet.task && self) {
         m_download = gestartet.task;
         connect(gestartet.task, &RecordingTask::progressChanged, this, &VodDetailState::changed);
         Q_EMIT changed();
     }
-    co_return true;
+    co_return gestartet;
 }
 
 void VodDetailState::downloadAbbrechen()

@@ -4,6 +4,7 @@
 #include "core/models/person.h"
 #include "core/models/vod_item.h"
 #include "core/profiles/media_progress.h"
+#include "core/recording/recording_service.h"
 #include "core/xtream/provider_result.h"
 #include "core/xtream/xtream_client.h"
 #include "features/shared/detail_wartezeit.h"
@@ -24,8 +25,6 @@
 
 namespace tolvek {
 
-class RecordingService;
-class RecordingTask;
 class Scheduler;
 class VodLibrary;
 
@@ -111,8 +110,9 @@ public:
     /// The page's last download; null when none was started here.
     RecordingTask *download() const;
     bool laedtHerunter() const;
-    /// Queues the download of the active film within the daily quota; false when the quota is used up.
-    QCoro::Task<bool> herunterladen();
+    /// Queues the download of the active film within the daily quota: its task, or none with the reason (empty
+    /// when the quota is used up).
+    QCoro::Task<RecordingStart> herunterladen();
     /// Stops the running download; the service deletes the incomplete file.
     void downloadAbbrechen();
 
