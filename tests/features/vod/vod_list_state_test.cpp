@@ -464,6 +464,16 @@ TEST_F(VodListStateTest, LongListsAreLoggedWhileOpen)
     EXPECT_EQ(log.lines().count(u"vod: gefiltert 2001 Eintraege (sortiert nach alphabetical)"_s), 1);
     scheduler.advanceMs(4'000);
     EXPECT_EQ(log.lines().count(u"vod: Liste offen"_s), 2);
+    // Another area shows (live TV plays): the list is not open to the user, and the log stays quiet.
+    activeSection().set(Bereich::live);
+    scheduler.advanceMs(60'000);
+    EXPECT_EQ(log.lines().count(u"vod: Liste offen"_s), 2);
+    activeSection().set(-1);
+    scheduler.advanceMs(10'000);
+    EXPECT_EQ(log.lines().count(u"vod: Liste offen"_s), 2) << "nor in the background";
+    activeSection().set(Bereich::vod);
+    scheduler.advanceMs(2'000);
+    EXPECT_EQ(log.lines().count(u"vod: Liste offen"_s), 3);
     s.visibleItems();
     EXPECT_EQ(log.lines().count(u"vod: gefiltert 2001 Eintraege (sortiert nach alphabetical)"_s), 1)
         << "a cached result is not logged again";
@@ -473,7 +483,7 @@ TEST_F(VodListStateTest, LongListsAreLoggedWhileOpen)
     s.setSearch(u"Film 01"_s);
     EXPECT_EQ(s.visibleItems().size(), 1000u);
     scheduler.advanceMs(10'000);
-    EXPECT_EQ(log.lines().count(u"vod: Liste offen"_s), 2);
+    EXPECT_EQ(log.lines().count(u"vod: Liste offen"_s), 3);
 }
 
 TEST_F(VodListStateTest, PagingStartsSmallGrowsNearTheEndAndAllOnKeyEntry)

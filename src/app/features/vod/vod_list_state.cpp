@@ -13,6 +13,7 @@
 #include "core/xtream/release_date_cache.h"
 #include "core/xtream/vod_library.h"
 #include "features/home/rail_order.h"
+#include "features/shared/tv_focus_registry.h"
 #include "features/vod/vod_source_list.h"
 
 #include <QCoro/QCoroFuture>
@@ -202,7 +203,9 @@ void VodListState::rssTick(quint64 watch)
 {
     if (!m_rssWatch || watch != m_rssWatchNr)
         return;
-    CrashLog::note(QStringLiteral("vod: Liste offen"));
+    // Only while the films area shows: a list left open behind another area would fill the log for hours.
+    if (activeSection().value() == int(Bereich::vod))
+        CrashLog::note(QStringLiteral("vod: Liste offen"));
     m_scheduler.nachMs(kListeOffenMs, this, [this, watch] { rssTick(watch); });
 }
 
