@@ -336,6 +336,36 @@ TEST_F(SammlerTest, StopEndsThePassAfterItsBatchAndAFullRunStopsAnAutomaticOne)
         << "the full run did what the stopped pass left";
 }
 
+// Films and series together beyond the caches' bound: the bound follows the catalogue, so that a second full run
+// over the same catalogue asks the service for nothing.
+TEST_F(SammlerTest, ACatalogueBeyondTheCachesBoundIsCollectedOnce)
+{
+    FskCache kleineFsk(40);
+    GenreCache kleineGenres(40);
+    Seam<FskCache>::install(&kleineFsk);
+    Seam<GenreCache>::install(&kleineGenres);
+    auto kleineDaten = std::make_shared<ReleaseDateCache>(40);
+    QList<VodItem> katalog;
+    for (int i = 1; i <= 60; ++i)
+        katalog.append(film(i, 10'000 + i));
+    QList<SeriesItem> serienKatalog;
+    for (int i = 1; i <= 30; ++i)
+        serienKatalog.append(serie(100 + i, QStringLiteral("Serie 77")));
+    for (int lauf = 0; lauf < 2; ++lauf) {
+        SCOPED_TRACE(lauf);
+        const qsizetype vorher = tmdb.apiRequests().size();
+        treiben(filme.runFull(katalog, kleineDaten, {}));
+        treiben(serien.runFull(serienKatalog));
+        if (lauf == 1) {
+            EXPECT_EQ(tmdb.apiRequests().size(), vorher) << "everything was collected in the first run";
+        }
+        for (int i = 1; i <= 60; ++i)
+            ASSERT_TRUE(kleineFsk.hasMovie(i) && kleineGenres.has(i) && kleineDaten->has(i)) << i;
+        for (int i = 101; i <= 130; ++i)
+            ASSERT_TRUE(kleineFsk.hasSeries(i)) << i;
+    }
+}
+
 TEST_F(SammlerTest, TheSeriesCollectorStoresRatingsAndRaisesItsGeneration)
 {
     treiben(serien.ensureStarted({serie(1, QStringLiteral("Serie 77")), serie(2, QStringLiteral("Unbekannt"))}));

@@ -20,6 +20,8 @@ public:
     explicit CacheEntries(qsizetype bound = kStandardBound) : m_bound(std::max<qsizetype>(bound, 1)) {}
 
     qsizetype bound() const { return m_bound; }
+    /// Raises the bound to `bound` when it is lower; it never shrinks.
+    void mindestensFassen(qsizetype bound) { m_bound = std::max(m_bound, bound); }
     qsizetype size() const { return m_slots.size(); }
     bool contains(const Key &key) const { return m_slots.contains(key); }
     void reserve(qsizetype count) { m_slots.reserve(std::min(count, m_bound + 1)); }

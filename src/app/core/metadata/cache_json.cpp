@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <simdjson.h>
 
+#include <algorithm>
 #include <limits>
 #include <string>
 
@@ -54,7 +55,8 @@ std::optional<IntegerEntries> readIntegerMembers(const QString &text)
     const std::optional<dom::object> object = objectOf(parser, text.toUtf8());
     if (!object)
         return std::nullopt;
-    IntegerEntries entries;
+    // The whole file: the cache that reads it applies its own bound.
+    IntegerEntries entries(std::max(IntegerEntries::kStandardBound, qsizetype(object->size())));
     entries.reserve(qsizetype(object->size()));
     for (const dom::key_value_pair field : *object) {
         int64_t value = 0;
@@ -72,7 +74,8 @@ std::optional<TextEntries> readTextsById(const QString &text)
     const std::optional<dom::object> object = objectOf(parser, text.toUtf8());
     if (!object)
         return std::nullopt;
-    TextEntries entries;
+    // The whole file: the cache that reads it applies its own bound.
+    TextEntries entries(std::max(TextEntries::kStandardBound, qsizetype(object->size())));
     entries.reserve(qsizetype(object->size()));
     for (const dom::key_value_pair field : *object) {
         bool isNumber = false;

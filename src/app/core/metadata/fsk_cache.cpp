@@ -38,6 +38,18 @@ void FskCache::putSeries(qint64 seriesId, std::optional<int> age)
     m_ratings.put(seriesKey(seriesId), age.value_or(kNone));
 }
 
+void FskCache::filmeFassen(qsizetype anzahl)
+{
+    m_filme = anzahl;
+    m_ratings.mindestensFassen(2 * (m_filme + m_serien));
+}
+
+void FskCache::serienFassen(qsizetype anzahl)
+{
+    m_serien = anzahl;
+    m_ratings.mindestensFassen(2 * (m_filme + m_serien));
+}
+
 QCoro::Task<> FskCache::save()
 {
     return m_file.save();

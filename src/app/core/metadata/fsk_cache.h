@@ -35,6 +35,10 @@ public:
     /// Keeps the rating, none as "looked up, none", as the newest entry; written by the next `save`.
     void putMovie(qint64 streamId, std::optional<int> age);
     void putSeries(qint64 seriesId, std::optional<int> age);
+    /// The collectors' catalogues hold this many films or series: the bound grows to twice both together (it never
+    /// shrinks), so that one kind's pass never evicts what the other's collected and every entry is asked once.
+    void filmeFassen(qsizetype anzahl);
+    void serienFassen(qsizetype anzahl);
     /// Writes all ratings, off the interface thread.
     QCoro::Task<> save();
     /// A copy of the stored values, for a worker thread.
@@ -51,6 +55,8 @@ private:
     }
 
     CacheEntries<QString, int> m_ratings;
+    qsizetype m_filme = 0;
+    qsizetype m_serien = 0;
     CacheFile m_file;
 };
 

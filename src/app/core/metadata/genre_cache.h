@@ -31,6 +31,9 @@ public:
     void put(qint64 streamId, std::optional<QString> genre);
     /// Writes all genres, off the interface thread, when something changed since the last save.
     QCoro::Task<> save();
+    /// The film collector's catalogue holds this many films: the bound grows to twice that (it never shrinks), so that
+    /// a pass never evicts what an earlier one collected.
+    void fassen(qsizetype filme) { m_genres.mindestensFassen(2 * filme); }
     /// A copy of the stored genres, for a worker thread.
     CacheEntries<qint64, QString> kopie() const { return m_genres; }
 

@@ -102,6 +102,10 @@ QCoro::Task<bool> ReleaseDateWorker::laufe(QList<VodItem> films, std::shared_ptr
     }
     co_await FskCache::instance().init();
     m_cache = std::move(cache);
+    // The caches hold the whole catalogue, so that no pass evicts what an earlier one collected.
+    FskCache::instance().filmeFassen(films.size());
+    GenreCache::instance().fassen(films.size());
+    m_cache->fassen(films.size());
     QList<VodItem> arbeit;
     for (const VodItem &film : std::as_const(films))
         if (brauchtArbeit(film) && !kuerzlichGescheitert(film.streamId()))

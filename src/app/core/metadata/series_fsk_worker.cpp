@@ -37,6 +37,8 @@ QCoro::Task<bool> SeriesFskWorker::laufe(QList<SeriesItem> series, bool manuell)
         co_return true;
     beginnen(manuell);
     co_await FskCache::instance().init();
+    // The ratings hold the whole catalogue, so that no pass evicts what an earlier one collected.
+    FskCache::instance().serienFassen(series.size());
     QList<SeriesItem> arbeit;
     for (const SeriesItem &serie : std::as_const(series))
         if (!FskCache::instance().hasSeries(serie.seriesId()) && !kuerzlichGescheitert(serie.seriesId()))

@@ -36,6 +36,9 @@ public:
     void put(qint64 streamId, std::optional<QDate> date) override;
     /// Writes all dates, off the interface thread.
     QCoro::Task<> save();
+    /// The film collector's catalogue holds this many films: the bound grows to twice that (it never shrinks), so that
+    /// a pass never evicts what an earlier one collected.
+    void fassen(qsizetype filme) { m_dates.mindestensFassen(2 * filme); }
     /// A copy of the stored dates, for a worker thread.
     CacheEntries<qint64, QString> kopie() const { return m_dates; }
 
