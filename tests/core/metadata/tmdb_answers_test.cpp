@@ -242,6 +242,7 @@ TEST(TmdbAnswers, TheNextPartOfACollection)
         {3, "2009-01-01", std::nullopt, std::nullopt, "the last part has no next"},
         {7, "2006-06-01", QStringLiteral("Teil 3"), 2009, "a film missing from its collection: first part after it"},
         {7, "", QStringLiteral("Teil 1"), 2001, "a film without a date: the first part"},
+        {9, "", std::nullopt, std::nullopt, "an announced part, listed without a date, has no next"},
         {7, "2010-01-01", std::nullopt, std::nullopt, "nothing came after"},
     };
     for (const auto &c : cases) {

@@ -332,6 +332,45 @@ TEST_F(VodDetailStateTest, TheNextPartIsOfferedOnlyWhenTheProviderHasIt)
     EXPECT_EQ(zustandsIds(teil->kandidaten), (QList<qint64>{4, 3}));
 }
 
+// The provider already has the announced third part, which the service lists without a date: nothing follows it,
+// and least of all the collection's first film.
+TEST_F(VodDetailStateTest, AnAnnouncedPartWithoutADateHasNoNextPart)
+{
+    tmdb.answer("/movie/33", R"({"id":33,"release_date":"","belongs_to_collection":{"id":10}})");
+    tmdb.answer("/collection/10", R"({"parts":[{"id":31,"title":"Teil Eins","release_date":"2001-01-01"},
+        {"id":32,"title":"Teil Zwei","release_date":"2004-05-01"},{"id":33,"title":"Teil Drei"}]})");
+    VodItem::Fields f;
+    f.streamId = 6;
+    f.title = u"Teil Drei"_s;
+    f.tmdbId = 33;
+    const auto state = oeffnen(VodItem(f));
+    details.answer(0, {VodItem(f)});
+    liste = {VodItem(f), zustandsFilm(1, u"Teil Eins"_s, 2001), zustandsFilm(2, u"Teil Zwei"_s, 2004)};
+    bibliothek.refresh();
+    EXPECT_FALSE(QCoro::waitFor(state->naechsterTeil()).has_value());
+}
+
+// The recordings folder cannot be made: the start names that reason, so that the page never blames the quota.
+TEST_F(VodDetailStateTest, ADownloadThatCannotStartGivesItsReason)
+{
+    class OhneOrdner final : public RecordingService
+    {
+    public:
+        using RecordingService::RecordingService;
+        QCoro::Task<QString> recordingsDirectory() override { co_return QString(); }
+    };
+    DownloadKontingent kontingent{&scheduler.clock};
+    OhneOrdner dienst(RecordingService::Umgebung{&scheduler.clock, &scheduler, &kontingent, 30'000});
+    aufnahmen = &dienst;
+    const VodItem film = zustandsFilm(6, u"Ohne Ordner"_s, 2020);
+    const auto state = oeffnen(film, false, false);
+    details.answer(0, {film});
+    const RecordingStart start = QCoro::waitFor(state->herunterladen());
+    EXPECT_EQ(start.task, nullptr);
+    EXPECT_FALSE(start.fehler.isEmpty()) << "the folder's failure, not an empty quota answer";
+    EXPECT_EQ(state->download(), nullptr);
+}
+
 TEST(VodDetailLabels, RunningTime)
 {
     EXPECT_EQ(VodDetailState::laufzeitLabel(5400), u"1 Std. 30 Min."_s);

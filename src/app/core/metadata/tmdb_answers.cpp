@@ -324,10 +324,18 @@ std::optional<CollectionPart> nextPartOf(const Json &collection, qint64 filmId, 
         QString date;
     };
     QList<Part> parts;
+    bool ohneDatumGelistet = false;
     for (const Json &part : answerList(collection, "parts"))
-        if (part.is_object())
+        if (part.is_object()) {
             if (const QString date = jsonText(part, "release_date"); !date.isEmpty())
                 parts.append({&part, date});
+            else if (answerId(part) == filmId)
+                ohneDatumGelistet = true;
+        }
+    // An announced film (listed without a date, and without one of its own) comes after every dated part: nothing
+    // follows it, least of all the collection's first film.
+    if (ohneDatumGelistet && filmDate.isEmpty())
+        return std::nullopt;
     std::stable_sort(parts.begin(), parts.end(), [](const Part &a, const Part &b) { return a.date < b.date; });
 
     const auto isFilm = [&](const Part &part) { return answerId(*part.json) == filmId; };
