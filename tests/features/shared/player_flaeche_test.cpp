@@ -1,8 +1,12 @@
+#include "features/shared/material_symbol.h"
 #include "features/shared/player_flaeche.h"
+#include "features/shared/player_leiste_state.h"
+#include "features/shared/player_symbole.h"
 #include "l10n/app_localizations.h"
 #include "support/fake_player_controller.h"
 #include "support/screen_harness.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -59,6 +63,44 @@ TEST(PlayerFlaecheTest, TheControlAboveTheBarFollowsTheBarWhenItsButtonsWrapAnew
     flaeche->leiste().toggleControls();
     h.waitForFrames();
     EXPECT_EQ(knopf->geometry().bottom() + 1 + 16, flaeche->video()->height());
+}
+
+// The seek text shows its direction with the icon font the program carries, never with a character that the
+// system's fonts may lack.
+TEST(PlayerFlaecheTest, TheSeekTextShowsItsDirectionWithTheBundledSymbols)
+{
+    ScreenHarness h;
+    setLocalizationScope(h.window(), u"en"_s);
+    FakePlayerController player(false);
+    PlayerFlaecheHaken haken;
+    haken.stoppen = [] {};
+    haken.vollbildUmschalten = [] {};
+    haken.vollbildVerlassen = [] {};
+    auto *flaeche = new PlayerFlaeche(player,
+                                      {[] { return std::chrono::milliseconds(60'000); },
+                                       [] { return std::chrono::milliseconds(600'000); },
+                                       [](std::chrono::milliseconds) {}, [] { return true; }},
+                                      std::move(haken), h.scheduler(), h.window());
+    h.window()->resize(800, 450);
+    h.show(flaeche);
+    const struct
+    {
+        const char *knopf;
+        MaterialSymbol symbol;
+    } faelle[] = {{"player-vorspulen", MaterialSymbol::fastForward}, {"player-zurueckspulen", kSymbolFastRewind}};
+    for (const auto &f : faelle) {
+        SCOPED_TRACE(f.knopf);
+        flaeche->findChild<QToolButton *>(QString::fromLatin1(f.knopf))->click();
+        h.waitForFrames();
+        auto *zeile = flaeche->findChild<QLabel *>(u"seek-zeile"_s);
+        auto *symbol = flaeche->findChild<QLabel *>(u"seek-symbol"_s);
+        ASSERT_TRUE(zeile && symbol);
+        EXPECT_TRUE(zeile->isVisibleTo(flaeche));
+        EXPECT_EQ(zeile->text(), u"1 s/step"_s);
+        const QImage erwartet = materialPixmap(f.symbol, 32, Qt::white, flaeche->devicePixelRatioF()).toImage();
+        EXPECT_EQ(symbol->pixmap().toImage(), erwartet);
+        flaeche->leiste().stopSeekMode();
+    }
 }
 
 } // namespace

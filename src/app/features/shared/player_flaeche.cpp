@@ -13,6 +13,7 @@
 #include "features/shared/hdr_zeichen.h"
 #include "features/shared/lade_ring.h"
 #include "features/shared/leisten_blende.h"
+#include "features/shared/material_symbol.h"
 #include "features/shared/player_symbole.h"
 #include "features/shared/rand_frei.h"
 #include "features/shared/symbol_icon.h"
@@ -78,12 +79,14 @@ std::optional<PlayerAction> aktion(const QKeyEvent *event)
     return KeyBindings::actionFor(logicalKeyFromQt(event->key()));
 }
 
+/// The seek text beside its symbol; the symbol comes from the bundled icon font, which every system has.
 QString seekZeile(const L &l, const PlayerLeisteState::SeekText &text)
 {
-    const QString zeichen = text.richtung < 0 ? QStringLiteral("\u23EA") : QStringLiteral("\u23E9");
-    return zeichen + u' ' +
-           (text.sprung ? QString::number(text.sekunden) + QStringLiteral(" s") : l.vsSeekPerTick(text.sekunden));
+    return text.sprung ? QString::number(text.sekunden) + QStringLiteral(" s") : l.vsSeekPerTick(text.sekunden);
 }
+
+/// The height of the seek text's symbol, about that of its 28-pixel letters.
+constexpr int kSeekSymbol = 32;
 
 QCoro::Task<> umschalten(QPointer<PlayerController> player)
 {
@@ -131,12 +134,20 @@ PlayerFlaeche::PlayerFlaeche(PlayerController &player, PlayerLeisteQuelle quelle
     m_ring = new LadeRing(m_koerper);
     m_ring->setObjectName(QStringLiteral("player-ring"));
     m_ring->hide();
-    m_seekText = new QLabel(m_koerper);
+    m_seekText = new QWidget(m_koerper);
     m_seekText->setObjectName(QStringLiteral("seek-text"));
-    m_seekText->setAlignment(Qt::AlignCenter);
-    m_seekText->setStyleSheet(
-        QStringLiteral("#seek-text { background: rgba(0, 0, 0, 170); color: white; font-size: 28px; font-weight: bold;"
-                       " border-radius: 10px; padding: 10px 20px; }"));
+    m_seekText->setAttribute(Qt::WA_StyledBackground);
+    m_seekText->setStyleSheet(QStringLiteral("#seek-text { background: rgba(0, 0, 0, 170); border-radius: 10px; }"
+                                             " #seek-zeile { color: white; font-size: 28px; font-weight: bold; }"));
+    auto *seekLage = new QHBoxLayout(m_seekText);
+    seekLage->setContentsMargins(20, 10, 20, 10);
+    seekLage->setSpacing(8);
+    m_seekSymbol = new QLabel(m_seekText);
+    m_seekSymbol->setObjectName(QStringLiteral("seek-symbol"));
+    seekLage->addWidget(m_seekSymbol);
+    m_seekZeile = new QLabel(m_seekText);
+    m_seekZeile->setObjectName(QStringLiteral("seek-zeile"));
+    seekLage->addWidget(m_seekZeile);
     m_seekText->hide();
     m_fehler = new QLabel(m_koerper);
     m_fehler->setObjectName(QStringLiteral("video-fehler"));
@@ -347,7 +358,9 @@ void PlayerFlaeche::leisteAnzeigen()
     m_zurueck->setVisible(m_stand.vollbild);
     m_zurueck->setShown(sichtbar);
     if (const std::optional<PlayerLeisteState::SeekText> text = m_leiste->seekText()) {
-        m_seekText->setText(seekZeile(L::of(this), *text));
+        m_seekSymbol->setPixmap(materialPixmap(text->richtung < 0 ? kSymbolFastRewind : MaterialSymbol::fastForward,
+                                               kSeekSymbol, Qt::white, devicePixelRatioF()));
+        m_seekZeile->setText(seekZeile(L::of(this), *text));
         m_seekText->adjustSize();
         m_seekText->show();
     } else {

@@ -119,7 +119,10 @@ private:
     QPointer<QWidget> m_bild;
     RuckelTipp *m_ruckel = nullptr;
     LadeRing *m_ring = nullptr;
-    QLabel *m_seekText = nullptr;
+    /// The large seek text over the picture: the direction's symbol and the step.
+    QWidget *m_seekText = nullptr;
+    QLabel *m_seekSymbol = nullptr;
+    QLabel *m_seekZeile = nullptr;
     QLabel *m_fehler = nullptr;
     QPointer<QWidget> m_ueberLeiste;
     /// The bar's height at the last layout.

@@ -43,7 +43,8 @@ public:
     /// "To the end" lands this far before it.
     static constexpr Dauer kZumEndeAbstand{5'000};
 
-    /// The large text over the video while a seek mode runs or just after a jump: "⏩ 10 s/step" and the like.
+    /// The large text over the video while a seek mode runs or just after a jump: the forward symbol and "10 s/step",
+    /// and the like.
     struct SeekText
     {
         int richtung = 0;
