@@ -398,11 +398,16 @@ TEST_F(SeriesDetailScreenTest, AnEpisodePlaysFullScreenOffersTheNextAndTheExitKe
 {
     ASSERT_NO_FATAL_FAILURE(mitMotorSpielen(12));
     EXPECT_FALSE(sichtbar("serie-leiste")) << "full screen";
+    EXPECT_TRUE(h.window()->windowState() & Qt::WindowFullScreen) << "the window too, as for films";
     motor->sendPlaying(true);
     motor->sendDuration(45min);
     motor->sendPosition(41min + 30s);
     h.advanceMs(300);
     EXPECT_EQ(h.focusLabel().toStdString(), "naechste-folge");
+    // The offscreen platform's screen is not the harness's: the picture is taken at the harness's size.
+    h.window()->setWindowState(Qt::WindowNoState);
+    h.window()->resize(ScreenHarness::k720p);
+    h.waitForFrames();
     EXPECT_EQ(h.savePicture(u"series_player"_s).size(), ScreenHarness::k720p);
 
     h.press(Qt::Key_Escape);
@@ -523,6 +528,9 @@ TEST_F(SeriesDetailScreenTest, TheBarOffersTheNextEpisodeWithoutMarkingTheCurren
     h.advanceMs(300);
     EXPECT_EQ(h.focusLabel().toStdString(), "naechste-folge");
     EXPECT_TRUE(flaeche->leiste().sichtbar());
+    h.window()->setWindowState(Qt::WindowNoState);
+    h.window()->resize(ScreenHarness::k720p);
+    h.waitForFrames();
     stehtUeberDerLeiste(flaeche);
     EXPECT_EQ(h.savePicture(u"series_player_controls"_s).size(), ScreenHarness::k720p);
 

@@ -373,6 +373,44 @@ TEST_F(VodDetailScreenTest, YesToTheNextPartPutsItsPagePlayingInThisPagesPlace)
     EXPECT_EQ(Navigator::instance().depth(), 2) << "in place of the page, not above it";
 }
 
+// The next part takes over the full screen of the film before it; leaving it gives the window back as it was before
+// the first film, not in the full screen the next part found.
+TEST_F(VodDetailScreenTest, TheNextPartInFullScreenGivesTheWindowBackAsItWasBeforeTheFirstFilm)
+{
+    using namespace std::chrono_literals;
+    tmdb.answer("/movie/42", R"({"id":42,"belongs_to_collection":{"id":10}})");
+    tmdb.answer("/collection/10", R"({"parts":[{"id":42,"title":"Tiefsee","release_date":"2021-03-05"},
+        {"id":43,"title":"Tiefsee 2","release_date":"2023-06-01"}]})");
+    liste << seitenFilm(20, u"Tiefsee 2"_s, {}, 2023);
+    oeffnen();
+    detailsGeben();
+    auto *play = seite->findChild<QPushButton *>(u"poster-play"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return play->isEnabled(); }));
+    QTest::mouseClick(play, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return spieler && spieler->opened().size() == 1; }));
+    h.waitForFrames();
+    EXPECT_TRUE(h.window()->windowState() & Qt::WindowFullScreen);
+    spieler->sendDuration(100min);
+    spieler->sendPlaying(true);
+    spieler->sendPosition(99min);
+    spieler->sendCompleted();
+    QPushButton *ja = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ja = h.window()->findChild<QPushButton *>(u"naechster-teil-ja"_s); }));
+    h.waitForFrames();
+    QTest::mouseClick(ja, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seite.isNull(); }));
+    auto *naechste = qobject_cast<VodDetailScreen *>(Navigator::instance().top());
+    ASSERT_NE(naechste, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return naechste->state().spieler().gestartet(); }));
+    h.waitForFrames();
+    EXPECT_TRUE(h.window()->windowState() & Qt::WindowFullScreen) << "the next part plays in full screen";
+
+    h.press(Qt::Key_Escape);
+    h.waitForFrames();
+    EXPECT_TRUE(naechste->state().spieler().gestartet()) << "on a desktop the film plays on in its page";
+    EXPECT_FALSE(h.window()->windowState() & Qt::WindowFullScreen) << "the window is back as it was";
+}
+
 TEST_F(VodDetailScreenTest, PlayGoesFullScreenWithTheBarAndBackKeepsTheFilmPlayingInThePage)
 {
     oeffnen();

@@ -15,6 +15,7 @@
 #include "features/shared/cast_strip.h"
 #include "features/shared/detail_bausteine.h"
 #include "features/shared/externer_player_knopf.h"
+#include "features/shared/fenster_vollbild.h"
 #include "features/shared/focus_ring.h"
 #include "features/shared/focus_traversal.h"
 #include "features/shared/fsk_badge.h"
@@ -125,6 +126,13 @@ SeriesDetailScreen::SeriesDetailScreen(SeriesItem series, XtreamClient client, b
     m_state->start();
     auffrischen();
     startDetached(externePlayerZaehlen());
+}
+
+SeriesDetailScreen::~SeriesDetailScreen()
+{
+    // A page that goes in full screen gives the window back.
+    if (m_video && m_video->parentWidget() == this)
+        FensterVollbild::aus(this);
 }
 
 void SeriesDetailScreen::aufbauen()
@@ -533,6 +541,11 @@ void SeriesDetailScreen::videoFolgen()
         return;
     QWidget *ort = vollbild ? static_cast<QWidget *>(this) : m_videoPlatz;
     if (m_video->parentWidget() != ort) {
+        // As with films: on a desktop the window goes to full screen with the picture and is given back as it was.
+        if (vollbild)
+            FensterVollbild::an(this);
+        else if (m_video->parentWidget() == this)
+            FensterVollbild::aus(this);
         const bool hatteFokus = m_video->isAncestorOf(QApplication::focusWidget());
         m_video->setParent(ort);
         if (!vollbild)

@@ -38,6 +38,7 @@ public:
     /// The same page working with `umgebung` instead of the program's own services.
     SeriesDetailScreen(SeriesItem series, XtreamClient client, bool autoResume, bool vonVorne,
                        SeriesDetailUmgebung umgebung, QWidget *parent = nullptr);
+    ~SeriesDetailScreen() override;
 
     const SeriesItem &series() const { return m_state->series(); }
     bool autoResume() const { return m_state->autoResume(); }

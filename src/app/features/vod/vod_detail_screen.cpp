@@ -11,6 +11,7 @@
 #include "features/shared/cast_strip.h"
 #include "features/shared/detail_bausteine.h"
 #include "features/shared/externer_player_knopf.h"
+#include "features/shared/fenster_vollbild.h"
 #include "features/shared/flow_layout.h"
 #include "features/shared/focus_ring.h"
 #include "features/shared/focus_traversal.h"
@@ -87,6 +88,13 @@ VodDetailScreen::VodDetailScreen(VodItem film, XtreamClient client, bool autoPla
     auffrischen();
     if (AppSettings::instance().tvMode && !m_state->autoPlay())
         afterFrame(this, [this] { m_play->setFocus(Qt::OtherFocusReason); });
+}
+
+VodDetailScreen::~VodDetailScreen()
+{
+    // A page that goes in full screen (replaced by the next part, closed) gives the window back.
+    if (m_imVollbild)
+        FensterVollbild::aus(this);
 }
 
 void VodDetailScreen::spielerBereit()
@@ -199,15 +207,10 @@ void VodDetailScreen::vollbildAnwenden()
         m_player->show();
     }
     // A TV window is full screen already; a desktop window becomes so and is given back as it was.
-    if (!AppSettings::instance().tvMode) {
-        QWidget *fenster = window();
-        if (vollbild) {
-            m_fensterVorher = fenster->windowState();
-            fenster->showFullScreen();
-        } else {
-            fenster->setWindowState(m_fensterVorher);
-        }
-    }
+    if (vollbild)
+        FensterVollbild::an(this);
+    else
+        FensterVollbild::aus(this);
     // Back in the page the picture comes to the top of the view, the line of a player error below it.
     if (!vollbild && m_state->spieler().gestartet())
         afterFrame(this, [this] {

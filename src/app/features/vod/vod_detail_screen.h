@@ -35,6 +35,7 @@ public:
     /// The same page working with `umgebung` instead of the program's own services.
     VodDetailScreen(VodItem film, XtreamClient client, bool autoPlay, QHash<QString, QString> kategorieNamen,
                     VodDetailUmgebung umgebung, QWidget *parent = nullptr, bool unterbau = true);
+    ~VodDetailScreen() override;
 
     const VodItem &film() const { return m_state->film(); }
     const XtreamClient &client() const { return m_state->client(); }
@@ -95,8 +96,6 @@ private:
     QToolButton *m_qualitaet = nullptr;
     QToolButton *m_leistenDownload = nullptr;
     bool m_imVollbild = false;
-    /// How the window was before full screen took it (pointer mode).
-    Qt::WindowStates m_fensterVorher;
     QLabel *m_fehler = nullptr;
     QLabel *m_name = nullptr;
     QLabel *m_datum = nullptr;
