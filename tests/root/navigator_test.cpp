@@ -3,6 +3,7 @@
 #include "support/screen_harness.h"
 
 #include <QPointer>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
 
@@ -149,3 +150,42 @@ TEST(Navigator, APageReplacedByItselfAnswersItsAwaiterWhenTheLastOfTheChainClose
 }
 
 } // namespace
+
+// A page beneath the shown one that rebuilds its content and asks for the focus (the home shell after a change of
+// the settings, say) never takes the keys from the page the user sees; once it shows again it may.
+TEST(Navigator, APageBeneathTheShownOneNeverTakesTheFocus)
+{
+    ScreenHarness h(ScreenHarness::kTv);
+    auto *stack = new QStackedWidget;
+    Navigator &navigator = Navigator::instance();
+    navigator.attach(stack, &h.scheduler(), &h.scheduler().clock);
+    QPointer<QPushButton> unten;
+    navigator.replaceAll([&unten](QWidget *parent) {
+        auto *seite = new QWidget(parent);
+        unten = new QPushButton(QStringLiteral("unten"), seite);
+        unten->setObjectName(QStringLiteral("unten"));
+        return seite;
+    });
+    h.show(stack);
+    QPointer<QPushButton> oben;
+    navigator.push([&oben](QWidget *parent) {
+        auto *seite = new QWidget(parent);
+        oben = new QPushButton(QStringLiteral("oben"), seite);
+        oben->setObjectName(QStringLiteral("oben"));
+        return seite;
+    });
+    h.waitForFrames();
+    oben->setFocus();
+    ASSERT_EQ(h.focusLabel(), "oben");
+
+    unten->setFocus();
+    EXPECT_EQ(h.focusLabel(), "oben") << "the page beneath asked in vain";
+    h.press(Qt::Key_Down);
+    EXPECT_EQ(h.focusLabel(), "oben");
+
+    navigator.pop();
+    h.waitForFrames();
+    unten->setFocus();
+    EXPECT_EQ(h.focusLabel(), "unten") << "shown again, the page takes the focus";
+    navigator.attach(nullptr);
+}

@@ -6,6 +6,7 @@
 #include "features/shared/fehler_ansicht.h"
 #include "features/shared/timeline.h"
 
+#include <QApplication>
 #include <QCoro/QCoroFuture>
 #include <QEvent>
 #include <QPainter>
@@ -74,6 +75,28 @@ void Navigator::attach(QStackedWidget *stack, Scheduler *scheduler, Clock *clock
     m_stack = stack;
     m_scheduler = scheduler;
     m_clock = clock;
+    if (qApp)
+        connect(qApp, &QApplication::focusChanged, this, &Navigator::fokusGewechselt, Qt::UniqueConnection);
+}
+
+void Navigator::fokusGewechselt(QWidget *old, QWidget *now)
+{
+    if (!m_stack || !now)
+        return;
+    QWidget *seite = now;
+    while (seite && seite->parentWidget() != m_stack)
+        seite = seite->parentWidget();
+    // A page still being built is not in the stack yet: it takes its first focus before it shows.
+    if (!seite || m_stack->indexOf(seite) < 0 || seite == m_stack->currentWidget())
+        return;
+    QWidget *oben = m_stack->currentWidget();
+    QWidget *zurueck = old && old->isVisible() && old->window() == now->window() ? old : nullptr;
+    if (!zurueck && oben)
+        zurueck = oben->focusWidget() && oben->focusWidget()->isVisible() ? oben->focusWidget() : oben;
+    if (zurueck)
+        zurueck->setFocus(Qt::OtherFocusReason);
+    else
+        now->clearFocus();
 }
 
 QWidget *Navigator::build(const Route &route)

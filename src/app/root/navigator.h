@@ -63,6 +63,9 @@ Q_SIGNALS:
     void changed();
 
 private:
+    /// A page beneath the shown one that asks for the focus (its content rebuilt after a change of the settings,
+    /// say) does not get it: the keys stay on the page the user sees.
+    void fokusGewechselt(QWidget *old, QWidget *now);
     QWidget *build(const Route &route);
     void blendeOben();
     /// Answers whoever awaits `page` once it goes.

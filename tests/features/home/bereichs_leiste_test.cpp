@@ -204,14 +204,22 @@ TEST_F(RailTest, ArrowsWalkTheRailToTheProfileButton)
     EXPECT_EQ(shell->current(), 1) << "walking selects nothing";
 }
 
-TEST_F(RailTest, LeftOnTheRailAsksAndASecondLeftQuits)
+// Left on the rail leads nowhere and asks nothing: only Back asks the exit question, so that pressing Left once too
+// often on the way to the rail never ends the program.
+TEST_F(RailTest, LeftOnTheRailIsNotBack)
 {
     zeigen();
+    const QString eintrag = h.focusLabel();
+    ASSERT_TRUE(eintrag.startsWith(u"rail-"_s)) << eintrag.toStdString();
     h.press(Qt::Key_Left);
-    EXPECT_EQ(Messenger::instance().sichtbarerText(), "Press \"Back\" again to exit");
     h.press(Qt::Key_Left, true);
-    EXPECT_EQ(beendet, 0) << "repeats do nothing";
     h.press(Qt::Key_Left);
+    EXPECT_EQ(h.focusLabel(), eintrag);
+    EXPECT_TRUE(Messenger::instance().sichtbarerText().isEmpty()) << "no exit question";
+    EXPECT_EQ(beendet, 0);
+    h.press(Qt::Key_Escape);
+    EXPECT_EQ(Messenger::instance().sichtbarerText(), "Press \"Back\" again to exit");
+    h.press(Qt::Key_Escape);
     EXPECT_EQ(beendet, 1);
 }
 

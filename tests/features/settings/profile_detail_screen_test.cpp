@@ -19,6 +19,8 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStackedWidget>
+#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -489,6 +491,57 @@ TEST_F(ProfileDetailTvTest, TheDeleteQuestionOpensOnCancelAndADoubledOkDeletesNo
     EXPECT_NE(store.liveProfile("ben"), nullptr);
     EXPECT_TRUE(sync.gepurgt.isEmpty());
     SyncService::install(nullptr);
+}
+
+// Each dialog and sheet of the page, opened by OK on its row and closed by Back or by a choice, leaves the remote's
+// focus on that row, also where the choice changes the settings and the pages beneath rebuild (the home shell takes
+// the focus for its new area then, as it does when it shows).
+TEST_F(ProfileDetailTvTest, EveryDialogAndSheetGivesTheFocusBackToItsRow)
+{
+    auto *stapel = qobject_cast<QStackedWidget *>(Navigator::instance().top()->parentWidget());
+    ASSERT_NE(stapel, nullptr);
+    auto *darunter = new QPushButton(QStringLiteral("shell"), stapel->widget(0));
+    darunter->setObjectName(QStringLiteral("shell-eintrag"));
+    QObject::connect(&AppSettings::instance().revision, &ObservableSignal::changed, darunter,
+                     [darunter] { darunter->setFocus(Qt::OtherFocusReason); });
+    const struct
+    {
+        const char *profil;
+        const char *zeile;
+        const char *dialog;
+        QList<int> schliessen;
+    } faelle[] = {
+        {"ben", "profil-name", "namens-dialog", {Qt::Key_Back}},
+        {"ben", "profil-bild", "avatar-auswahl", {Qt::Key_Back}},
+        {"ben", "profil-design", "design-blatt", {Qt::Key_Back}},
+        {"ben", "profil-optik", "optik-blatt", {Qt::Key_Back}},
+        {"ben", "profil-sprache", "sprach-blatt", {Qt::Key_Back}},
+        {"ben", "profil-pin", "pin-dialog", {Qt::Key_Back}},
+        {"ben", "profil-loeschen", "loesch-frage", {Qt::Key_Select}},
+        {"mia", "profil-fsk", "fsk-dialog", {Qt::Key_Back}},
+        {"mia", "profil-fsk", "fsk-dialog", {Qt::Key_Down, Qt::Key_Select}},
+    };
+    for (const auto &f : faelle) {
+        oeffnen(f.profil);
+        runterBis(f.zeile);
+        h.press(Qt::Key_Select);
+        h.advanceMs(FokusKnopf::kRetakeMs * 3);
+        QDialog *d = offenerDialog();
+        ASSERT_NE(d, nullptr) << f.zeile;
+        EXPECT_EQ(d->objectName(), f.dialog) << f.zeile;
+        for (const int taste : f.schliessen)
+            h.press(taste);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return offenerDialog() == nullptr; })) << f.zeile;
+        h.advanceMs(FokusKnopf::kRetakeMs * 3);
+        h.waitForFrames();
+        EXPECT_EQ(h.focusLabel(), f.zeile) << f.zeile << " " << f.schliessen.size();
+        // The keys work on the page: the next arrow moves from the row, Back does not reach the shell.
+        h.press(Qt::Key_Up);
+        EXPECT_NE(h.focusLabel(), f.zeile) << f.zeile;
+        EXPECT_NE(h.focusLabel(), "shell-eintrag") << f.zeile;
+        Navigator::instance().popToFirst();
+        h.waitForFrames();
+    }
 }
 
 TEST_F(ProfileDetailScreenTest, StartPageAndLookShowTheNextStartNoticeForThreeSeconds)

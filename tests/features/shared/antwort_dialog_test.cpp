@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QVBoxLayout>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -141,6 +142,89 @@ TEST_F(AntwortDialogTest, ADialogDimsTheWindowItLiesInAndGivesTheFocusBack)
     h.press(Qt::Key_Escape);
     h.waitForFrames();
     EXPECT_EQ(QApplication::focusWidget(), knopf) << "the focus is back where the dialog was opened";
+}
+
+// Every dialog and sheet of the kit, opened by OK on a control and closed by Back or by its answer, gives the
+// remote's focus back to that control: the rule of the dialog base, not of each dialog.
+TEST_F(AntwortDialogTest, EveryDialogOpenedByKeysGivesTheFocusBackToItsOpener)
+{
+    UpdateService dienst(UpdateUmgebung{QStringLiteral("https://127.0.0.1:9")});
+    UpdateInfo eintrag;
+    eintrag.version = QStringLiteral("2.4.0");
+    auto *oeffner = new QPushButton(QStringLiteral("Open"), seite);
+    oeffner->setObjectName(QStringLiteral("oeffner"));
+    oeffner->move(120, 80);
+    oeffner->show();
+    auto *nachbar = new QPushButton(QStringLiteral("Next"), seite);
+    nachbar->setObjectName(QStringLiteral("nachbar"));
+    nachbar->move(120, 200);
+    nachbar->show();
+    struct Fall
+    {
+        const char *name;
+        std::function<QCoro::Task<>()> oeffnen;
+        QList<int> schliessen;
+    };
+    const auto frage = [this]() -> QCoro::Task<> {
+        auto *dialog = new AntwortDialog(seite, QStringLiteral("frage"));
+        dialog->addTextButton(QStringLiteral("Cancel"), QStringLiteral("frage-nein"));
+        dialog->addMainButton(QStringLiteral("OK"), QStringLiteral("frage-ja"), QStringLiteral("ja"));
+        co_await AntwortDialog::oeffneUndWarte(dialog);
+    };
+    const auto blatt = [this]() -> QCoro::Task<> {
+        auto *dialog = new AntwortDialog(seite, QStringLiteral("blatt"));
+        dialog->setBottomSheet();
+        for (const char *name : {"blatt-a", "blatt-b"}) {
+            auto *zeile = new QPushButton(QString::fromLatin1(name), dialog->tafel());
+            zeile->setObjectName(QString::fromLatin1(name));
+            QObject::connect(zeile, &QPushButton::clicked, dialog, [dialog, name] { dialog->waehle(name); });
+            dialog->inhalt()->addWidget(zeile);
+        }
+        co_await AntwortDialog::oeffneUndWarte(dialog);
+    };
+    const Fall faelle[] = {
+        {"question, Back", frage, {Qt::Key_Back}},
+        {"question, answered", frage, {Qt::Key_Select}},
+        {"sheet, Back", blatt, {Qt::Key_Escape}},
+        {"sheet, answered", blatt, {Qt::Key_Down, Qt::Key_Select}},
+        {"pin", [this]() -> QCoro::Task<> { co_await promptPin(seite, QStringLiteral("PIN")); }, {Qt::Key_Back}},
+        {"keyboard",
+         [this]() -> QCoro::Task<> { co_await TvTastatur::zeigen(seite, QString(), false, QStringLiteral("Name")); },
+         {Qt::Key_Back}},
+        {"digit pad",
+         [this]() -> QCoro::Task<> {
+             co_await TvTastatur::zeigen(seite, QString(), true, QStringLiteral("PIN"), Clock::system(),
+                                         Scheduler::system(), TvTastatur::Art::ziffern);
+         },
+         {Qt::Key_Back}},
+        {"update offer",
+         [this, &dienst, eintrag]() -> QCoro::Task<> { co_await promptUpdateInstall(seite, eintrag, dienst); },
+         {Qt::Key_Back}},
+        {"avatar picker, answered", [this]() -> QCoro::Task<> { co_await showAvatarPicker(seite, 0); },
+         {Qt::Key_Select}},
+        {"trailer question",
+         [this]() -> QCoro::Task<> {
+             co_await TrailerScreen::open(seite, QStringLiteral("Trailer"), QStringLiteral("aBcDeFgHiJk"));
+         },
+         {Qt::Key_Back}},
+    };
+    for (const Fall &fall : faelle) {
+        AppSettings::instance().trailerYoutubeOk.reset();
+        const QMetaObject::Connection verbindung =
+            QObject::connect(oeffner, &QPushButton::clicked, [&fall] { startDetached(fall.oeffnen()); });
+        oeffner->setFocus();
+        h.waitForFrames();
+        h.press(Qt::Key_Select);
+        h.advanceMs(FokusKnopf::kRetakeMs * 2);
+        ASSERT_NE(offen(), nullptr) << fall.name;
+        ASSERT_TRUE(offen()->isAncestorOf(QApplication::focusWidget())) << fall.name;
+        QObject::disconnect(verbindung);
+        for (const int taste : fall.schliessen)
+            h.press(taste);
+        h.advanceMs(FokusKnopf::kRetakeMs * 2);
+        EXPECT_EQ(offen(), nullptr) << fall.name;
+        EXPECT_EQ(h.focusLabel(), "oeffner") << fall.name;
+    }
 }
 
 // A dialog beneath that closes first (answered by the one over it) leaves the focus to go back past it.

@@ -794,13 +794,11 @@ bool HomeShell::okOderLinks(QKeyEvent *event, const std::function<void()> &ok)
     case Qt::Key_Select:
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        // Repeats of a held key do nothing; left asks the exit question.
-        if (event->isAutoRepeat())
+        // Repeats of a held key do nothing. Left leads nowhere from the rail: only Back asks the exit question, so
+        // that two presses too many on the way left never end the program.
+        if (event->isAutoRepeat() || event->key() == Qt::Key_Left)
             return true;
-        if (event->key() == Qt::Key_Left)
-            beendenFragen();
-        else
-            ok();
+        ok();
         return true;
     default:
         return false;
