@@ -15,6 +15,7 @@
 #include "root/navigator.h"
 #include "support/app_root.h"
 #include "support/fake_player_api.h"
+#include "support/desktop_tasten.h"
 #include "support/screen_harness.h"
 
 #include <QDateTime>
@@ -592,6 +593,45 @@ TEST_F(AccessSettingsScreenTest, AddingALineStoresEveryTypedField)
     ASSERT_TRUE(QTest::qWaitFor([] { return AppSettings::instance().playlists.size() == 2; }, 10'000));
     EXPECT_EQ(AppSettings::instance().playlists[1].value(u"url"_s), "http://liste.example/l.m3u");
     EXPECT_TRUE(api.queries().size() <= 1) << "an added line is not probed";
+}
+
+// With a keyboard the New-playlist dialog is a desktop form: Tab goes from field to field in reading order, each
+// edits with the desktop's keys, and Return in a field adds the line as the dialog's main button does.
+TEST_F(AccessSettingsScreenTest, TheNewPlaylistDialogEditsWithTheDesktopKeysAndReturnAdds)
+{
+    oeffnen();
+    teil<QPushButton>(u"playlist-neu"_s)->click();
+    AntwortDialog *dialog = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            dialog = h.window()->findChild<AntwortDialog *>(u"playlist-neu-dialog"_s);
+            return dialog && dialog->isVisible();
+        },
+        10'000));
+    h.waitForFrames();
+    const auto feld = [&](const QString &stop) -> TvTextField * {
+        for (TvTextField *f : dialog->findChildren<TvTextField *>())
+            if (f->focusStop()->objectName() == stop)
+                return f;
+        return nullptr;
+    };
+    const QStringList felder{u"playlist-neu-name"_s, u"playlist-neu-server"_s, u"playlist-neu-user"_s,
+                             u"playlist-neu-passwort"_s};
+    ASSERT_TRUE(tabBis(h, feld(felder[0])->focusStop()));
+    for (const QString &name : felder) {
+        EXPECT_TRUE(feld(name)->isFocused()) << name.toStdString() << ": in reading order, not "
+                                             << h.focusLabel().toStdString();
+        desktopTastenPruefen(h, feld(name)->editor(), u"abcd"_s, name.toStdString());
+        h.press(Qt::Key_Tab);
+    }
+    ASSERT_TRUE(tabBis(h, feld(felder[1])->focusStop(), true));
+    h.press(Qt::Key_A, false, Qt::ControlModifier);
+    desktopTippen(h, api.baseUrl());
+    EXPECT_EQ(feld(felder[1])->text(), api.baseUrl());
+    h.press(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([] { return AppSettings::instance().playlists.size() == 1; }, 10'000))
+        << "Return in the address field adds the line";
+    EXPECT_EQ(AppSettings::instance().playlists[0].value(u"name"_s), "bca");
 }
 
 // A page closed while one of its dialogs is open takes the dialog along, and nothing is stored.

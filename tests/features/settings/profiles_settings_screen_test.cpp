@@ -323,11 +323,8 @@ TEST_F(ProfilesSettingsScreenTest, TheKidsWarningFollowsTheSwitchAndCreateAddsTh
     ok();
     for (const int taste : {Qt::Key_L, Qt::Key_E, Qt::Key_N, Qt::Key_A})
         h.press(taste);
+    // Return in the field answers the dialog as its main button does.
     h.press(Qt::Key_Return);
-    gehe("profil-neu-abbrechen");
-    h.press(Qt::Key_Right);
-    ASSERT_EQ(h.focusLabel(), "profil-neu-anlegen");
-    ok();
     EXPECT_EQ(dialog("profil-neu"), nullptr);
     ASSERT_TRUE(QTest::qWaitFor([this] { return namen().size() == 4; }));
     EXPECT_EQ(namen(), (QStringList{"Anna", "Ben", "Cem", "lena"}));
@@ -366,7 +363,8 @@ TEST_F(ProfilesSettingsScreenTest, AWarningNeedsNoKeyWhenOneIsSetAndCancelOrAKno
         for (const QChar c : QString::fromLatin1(f.name))
             h.press(c == QLatin1Char(' ') ? int(Qt::Key_Space) : int(c.toUpper().unicode()), false,
                     c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier);
-        h.press(Qt::Key_Return);
+        // Out of the editor, back to the field's stop: Return there would already answer the dialog.
+        h.press(Qt::Key_Escape);
         if (f.knopf == Qt::Key_Escape) {
             h.press(Qt::Key_Escape);
         } else {
@@ -661,6 +659,25 @@ TEST_F(ProfilesSettingsTvTest, TheTelevisionShowsTheCardsAndTheImportDialogInsid
     ok();
     ASSERT_NE(dialog("profil-import"), nullptr);
     h.savePicture("profiles_import_tv");
+}
+
+// Up and down land on a card's row, never on its delete button: that is reached sideways from its own row only, so
+// that an arrow too many and OK never start a deletion.
+TEST_F(ProfilesSettingsTvTest, UpAndDownLandOnTheRowsAndADeleteButtonOnlyFromItsOwnRow)
+{
+    laden(kProfilSeiteDrei);
+    oeffnen();
+    gehe("profile-add");
+    h.press(Qt::Key_Up);
+    EXPECT_EQ(h.focusLabel(), "profile-open-cem") << "Up from Add profile";
+    h.press(Qt::Key_Right);
+    EXPECT_EQ(h.focusLabel(), "profile-delete-cem") << "sideways from its own row";
+    h.press(Qt::Key_Up);
+    EXPECT_EQ(h.focusLabel(), "profile-open-ben") << "on to the row above, not its delete button";
+    h.press(Qt::Key_Down);
+    EXPECT_EQ(h.focusLabel(), "profile-open-cem");
+    h.press(Qt::Key_Down);
+    EXPECT_TRUE(h.focusLabel() == "profile-add" || h.focusLabel() == "profile-sync") << h.focusLabel().toStdString();
 }
 
 TEST_F(ProfilesSettingsTvTest, EveryDeleteQuestionOpensOnCancel)

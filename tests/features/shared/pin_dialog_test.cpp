@@ -4,6 +4,7 @@
 #include "features/shared/tv_text_field.h"
 #include "l10n/app_localizations.h"
 #include "root/messenger.h"
+#include "support/desktop_tasten.h"
 #include "support/screen_harness.h"
 
 #include <QDialog>
@@ -160,6 +161,32 @@ TEST_F(PinDialogTest, SubmitClosesOnlyWithFourDigitsAndAMatchingRepeat)
     }
 }
 
+// On a desktop the New-PIN dialog takes digits at once, in the first field and after Tab in the second, edits both
+// with the desktop's keys, and Return answers it; no on-screen keyboard opens.
+TEST_F(PinDialogTest, DesktopKeysEditBothFieldsAndReturnAnswers)
+{
+    frage(true);
+    const char *felder[] = {"pin-feld", "pin-wiederholung"};
+    for (const char *name : felder) {
+        ASSERT_TRUE(tabBis(h, feld(name)->focusStop())) << name;
+        desktopTastenPruefen(h, feld(name)->editor(), QStringLiteral("1234"), name);
+        h.press(Qt::Key_A, false, Qt::ControlModifier);
+        desktopTippen(h, QStringLiteral("2580"));
+        EXPECT_EQ(feld(name)->text(), "2580") << name;
+        h.press(Qt::Key_Tab);
+    }
+    ASSERT_TRUE(tabBis(h, feld("pin-wiederholung")->focusStop()));
+    h.press(Qt::Key_End);
+    h.press(Qt::Key_Backtab, false, Qt::ShiftModifier);
+    EXPECT_TRUE(feld("pin-feld")->isFocused()) << "Shift+Tab goes back one field";
+    h.press(Qt::Key_Return);
+    EXPECT_EQ(h.window()->findChild<QDialog *>(QStringLiteral("tastatur-dialog")), nullptr);
+    h.press(Qt::Key_Return);
+    h.waitForFrames();
+    EXPECT_TRUE(fertig);
+    EXPECT_EQ(pin, QStringLiteral("2580"));
+}
+
 TEST_F(PinDialogTest, EnterInTheFieldSubmitsCancelEscapeAndBackAnswerNone)
 {
     frage();
@@ -214,6 +241,7 @@ TEST_F(PinDialogTest, TvKeyboardSubmitsAtOnceAndItsLettersAreRefused)
     h.press(Qt::Key_Return);
     ASSERT_NE(tastatur(), nullptr);
     EXPECT_EQ(tastatur()->findChild<QLabel *>(QStringLiteral("tastatur-titel"))->text(), "PIN");
+    EXPECT_EQ(tastatur()->findChild<QWidget *>(QStringLiteral("taste-q")), nullptr) << "the digit pad, no letters";
     tastaturTippe(QStringLiteral("1234!"));
     EXPECT_EQ(fehler(), "The entries do not match.") << "submitted while the repeat is still empty";
     EXPECT_FALSE(fertig);
@@ -223,10 +251,51 @@ TEST_F(PinDialogTest, TvKeyboardSubmitsAtOnceAndItsLettersAreRefused)
     fertig = false;
     frage();
     h.press(Qt::Key_Return);
-    tastaturTippe(QStringLiteral("12a4!"));
-    EXPECT_EQ(feld("pin-feld")->text(), "12a4") << "the field takes the keyboard's text as it is";
+    tastaturTippe(QStringLiteral("12!"));
+    EXPECT_EQ(feld("pin-feld")->text(), "12");
     EXPECT_EQ(fehler(), "Please enter exactly 4 digits.");
     EXPECT_FALSE(fertig);
+}
+
+// The remote's number keys type into the PIN field that has the focus, in every PIN dialog, without opening the
+// pad first; other keys type nothing, and a fifth digit is dropped.
+TEST(PinDialogTv, TheRemotesDigitKeysTypeIntoEveryPinField)
+{
+    ScreenHarness h(ScreenHarness::kTv);
+    setLocalizationScope(h.window(), QStringLiteral("en"));
+    auto *screen = new QWidget;
+    h.show(screen);
+    for (const bool confirm : {false, true}) {
+        std::optional<std::optional<QString>> antwort;
+        startDetached([](QWidget *s, bool c, std::optional<std::optional<QString>> &a) -> QCoro::Task<> {
+            a = co_await promptPin(s, QStringLiteral("PIN"), c);
+        }(screen, confirm, antwort));
+        h.waitForFrames();
+        QDialog *d = nullptr;
+        for (QDialog *offen : h.window()->findChildren<QDialog *>(QStringLiteral("pin-dialog")))
+            if (offen->isVisible())
+                d = offen;
+        ASSERT_NE(d, nullptr);
+        QStringList felder{QStringLiteral("pin-feld")};
+        if (confirm)
+            felder << QStringLiteral("pin-wiederholung");
+        for (const QString &name : felder) {
+            TvTextField *feld = d->findChild<TvTextField *>(name);
+            ASSERT_TRUE(feld->focusStop()->hasFocus()) << name.toStdString();
+            for (const int taste : {Qt::Key_2, Qt::Key_5, Qt::Key_A, Qt::Key_8, Qt::Key_0, Qt::Key_9})
+                h.press(taste);
+            EXPECT_EQ(feld->text(), "2580") << name.toStdString();
+            EXPECT_TRUE(feld->focusStop()->hasFocus()) << "no keyboard opened, the focus stays";
+            h.press(Qt::Key_Down);
+        }
+        for (int i = 0; i < 2 && h.focusLabel() != "pin-ok"; ++i)
+            h.press(Qt::Key_Right);
+        ASSERT_EQ(h.focusLabel(), "pin-ok");
+        h.press(Qt::Key_Select);
+        h.waitForFrames();
+        ASSERT_TRUE(antwort.has_value()) << confirm;
+        EXPECT_EQ(*antwort, QStringLiteral("2580"));
+    }
 }
 
 // A new PIN set from the sofa: the arrow keys reach every field and button, OK opens the keyboard and types.
@@ -252,20 +321,26 @@ TEST(PinDialogTv, ANewPinIsSetWithArrowsAndOkOnly)
         h.press(Qt::Key_Return);
         h.release(Qt::Key_Return);
     };
-    // From "q", the first letter: up to the digits, along them, and round to the keyboard's OK key.
+    // On the digit pad from "1": along the first row, down and back to "4", and down to the pad's OK key.
     const auto tippe1234 = [&] {
         ASSERT_NE(dialog("tastatur-dialog"), nullptr);
-        ASSERT_EQ(h.focusLabel(), "taste-q");
-        h.press(Qt::Key_Up);
-        for (const char *ziffer : {"1", "2", "3", "4"}) {
+        ASSERT_EQ(h.focusLabel(), "taste-1");
+        const std::pair<const char *, int> wege[] = {
+            {"1", Qt::Key_Right}, {"2", Qt::Key_Right}, {"3", Qt::Key_Down}, {"6", Qt::Key_Left}, {"5", Qt::Key_Left}};
+        for (const auto &[ziffer, weiter] : wege) {
             ASSERT_EQ(h.focusLabel(), QStringLiteral("taste-") + QString::fromLatin1(ziffer));
-            ok();
-            if (*ziffer != '4')
-                h.press(Qt::Key_Right);
+            if (*ziffer != '6' && *ziffer != '5')
+                ok();
+            h.press(weiter);
         }
-        h.press(Qt::Key_Up);
-        for (int i = 0; i < 2 && h.focusLabel() != "taste-ok"; ++i)
-            h.press(Qt::Key_Right);
+        ASSERT_EQ(h.focusLabel(), "taste-4");
+        ok();
+        for (const char *ziel : {"taste-7", "taste-loeschen"}) {
+            h.press(Qt::Key_Down);
+            ASSERT_EQ(h.focusLabel(), ziel);
+        }
+        h.press(Qt::Key_Right);
+        h.press(Qt::Key_Right);
         ASSERT_EQ(h.focusLabel(), "taste-ok");
         ok();
     };

@@ -12,6 +12,7 @@
 #include "root/navigator.h"
 #include "support/fake_profiles.h"
 #include "support/http_test_server.h"
+#include "support/desktop_tasten.h"
 #include "support/screen_harness.h"
 
 #include <QApplication>
@@ -359,6 +360,8 @@ TEST_F(SetupTest, ARefusedAccessShowsItsNoticeAndStoresNothing)
     EXPECT_EQ(server.requests().size(), 1) << "one probe";
     EXPECT_EQ(Messenger::instance().sichtbarerText(), "The server does not know this user or password");
     EXPECT_EQ(h.focusLabel(), "setup-passwort") << "the field to correct";
+    h.press(Qt::Key_Backspace);
+    EXPECT_EQ(feldText("setup-passwort"), "") << "a wrong password can be corrected, not only appended to";
     EXPECT_FALSE(AppSettings::instance().ohneZugang);
     EXPECT_TRUE(AppSettings::instance().xtreamHost.isEmpty());
     EXPECT_EQ(oben(), "SetupScreen");
@@ -367,6 +370,43 @@ TEST_F(SetupTest, ARefusedAccessShowsItsNoticeAndStoresNothing)
     EXPECT_FALSE(Messenger::instance().sichtbarerText().isEmpty());
     h.advanceMs(200);
     EXPECT_TRUE(Messenger::instance().sichtbarerText().isEmpty());
+}
+
+// With a keyboard, Tab reaches each field of each kind in reading order, and there the field edits as a desktop's
+// line edit does; Shift+Tab goes back one field.
+TEST_F(SetupTest, EveryFieldEditsWithTheDesktopKeysAfterTab)
+{
+    const struct
+    {
+        const char *art;
+        QList<const char *> felder;
+    } arten[] = {
+        {"setup-art-xtream", {"setup-server", "setup-user", "setup-passwort"}},
+        {"setup-art-m3u", {"setup-m3u"}},
+        {"setup-art-mac", {"setup-server", "setup-mac"}},
+    };
+    for (const auto &art : arten) {
+        zeigen();
+        teil<QPushButton>(art.art)->click();
+        h.waitForFrames();
+        for (qsizetype i = 0; i < art.felder.size(); ++i) {
+            QWidget *feld = teil(art.felder[i]);
+            if (i == 0)
+                ASSERT_TRUE(tabBis(h, feld)) << art.felder[i];
+            else
+                EXPECT_TRUE(feld->isAncestorOf(QApplication::focusWidget()) || feld->hasFocus())
+                    << art.felder[i] << ": the next field in reading order, " << h.focusLabel().toStdString();
+            desktopTastenPruefen(h, feld->findChild<QLineEdit *>(), QStringLiteral("abcd"), art.felder[i]);
+            if (i + 1 < art.felder.size())
+                h.press(Qt::Key_Tab);
+        }
+        if (art.felder.size() > 1) {
+            h.press(Qt::Key_Backtab, false, Qt::ShiftModifier);
+            QWidget *vorher = teil(art.felder[art.felder.size() - 2]);
+            EXPECT_TRUE(vorher->hasFocus() || vorher->isAncestorOf(QApplication::focusWidget()))
+                << art.art << ": Shift+Tab, " << h.focusLabel().toStdString();
+        }
+    }
 }
 
 // A playlist that answers is stored as typed; a portal's MAC in capitals with its dashes, its plain address kept

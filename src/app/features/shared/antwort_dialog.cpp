@@ -177,7 +177,24 @@ FokusKnopf *AntwortDialog::addMainButton(const QString &text, const QString &nam
         knopf->setStellvertreter([this, knopf] { return andereAktion(knopf); });
     knopf->setAutoDefault(false);
     m_aktionen->addWidget(knopf);
+    m_hauptknopf = knopf;
     return knopf;
+}
+
+bool AntwortDialog::drueckeHauptknopf()
+{
+    if (!m_hauptknopf || !m_hauptknopf->isVisible() || !m_hauptknopf->isEnabled())
+        return false;
+    m_hauptknopf->click();
+    return true;
+}
+
+AntwortDialog *AntwortDialog::von(QWidget *widget)
+{
+    for (QWidget *w = widget; w; w = w->parentWidget())
+        if (auto *dialog = dynamic_cast<AntwortDialog *>(w))
+            return dialog;
+    return nullptr;
 }
 
 void AntwortDialog::closeWith(QObject *requester)
@@ -350,7 +367,10 @@ bool AntwortDialog::focusNextPrevChild(bool next)
     const QList<QWidget *> stopps = traversableDescendants(m_tafel);
     if (stopps.isEmpty())
         return false;
-    const qsizetype hier = stopps.indexOf(QApplication::focusWidget());
+    // A part of a stop (a text field's editor, which Tab skips) counts as its stop.
+    qsizetype hier = -1;
+    for (QWidget *w = QApplication::focusWidget(); w && w != m_tafel && hier < 0; w = w->parentWidget())
+        hier = stopps.indexOf(w);
     const qsizetype n = stopps.size();
     const qsizetype dort = hier < 0 ? (next ? 0 : n - 1) : (hier + (next ? 1 : n - 1)) % n;
     stopps.at(dort)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);

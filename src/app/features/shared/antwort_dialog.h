@@ -82,6 +82,12 @@ public:
     FokusKnopf *addMainButton(const QString &text, const QString &name, const QString &answer,
                               Folge folge = Folge::normal);
 
+    /// Presses the main button, as Return in a text field of the dialog does with a pointer; false without one
+    /// that is shown and enabled.
+    bool drueckeHauptknopf();
+    /// The dialog layer `widget` lies in; null outside one.
+    static AntwortDialog *von(QWidget *widget);
+
     /// Closes the dialog unanswered when `requester` goes away.
     void closeWith(QObject *requester);
     /// Answers `text` and closes.
@@ -148,6 +154,7 @@ private:
     QWidget *m_aktionenZeile;
     QHBoxLayout *m_aktionen;
     FocusWrap *m_gruppe;
+    QPointer<FokusKnopf> m_hauptknopf;
     QPointer<BildRahmen> m_rahmen;
     /// The control that had the focus before the layer showed.
     QPointer<QWidget> m_vorher;

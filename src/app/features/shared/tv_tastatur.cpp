@@ -44,6 +44,10 @@ constexpr int kZelle = kTastenBreite + 2 * kAbstand;
 constexpr int kProZeile = kInhaltBreite / kZelle;
 constexpr int kLueckeVorLeer = 6;
 constexpr int kFesteZeilen = 7;
+// The digit pad: three keys a row, each as wide as two letter keys, and four rows.
+constexpr int kZiffernBreite = 2 * kTastenBreite + 2 * kAbstand;
+constexpr int kZiffernInhalt = 3 * (kZiffernBreite + 2 * kAbstand);
+constexpr int kZiffernZeilen = 4;
 
 struct Rand
 {
@@ -306,9 +310,10 @@ public:
 class TastenFeld final : public QWidget
 {
 public:
-    TastenFeld(const QString &code, std::function<void(const QString &)> tippe, std::function<void()> loesche,
-               std::function<void()> ok, Clock &clock, Scheduler &scheduler, QWidget *parent)
-        : QWidget(parent)
+    TastenFeld(const QString &code, TvTastatur::Art art, std::function<void(const QString &)> tippe,
+               std::function<void()> loesche, std::function<void()> ok, Clock &clock, Scheduler &scheduler,
+               QWidget *parent)
+        : QWidget(parent), m_breite(art == TvTastatur::Art::ziffern ? kZiffernInhalt : kInhaltBreite)
     {
         setObjectName(QStringLiteral("tastenfeld"));
         setFocusPolicy(Qt::NoFocus);
@@ -347,14 +352,35 @@ public:
             return zeile;
         };
 
-        m_zeilen.append(reihe(tasten("1 2 3 4 5 6 7 8 9 0")));
-        const QList<QStringList> buchstaben = buchstabenReihen(code == QLatin1String("de"));
-        for (const QStringList &labels : buchstaben)
-            m_zeilen.append(reihe(labels));
         auto *loeschen = new TastenKnopf(QStringLiteral("loeschen"), QString(), std::move(loesche), this);
         loeschen->setIcon(materialIcon(MaterialSymbol::backspace, AppAccent::textColor()));
         loeschen->setIconSize(QSize(20, 20));
         loeschen->setAccessibleName(texte.actionDelete());
+        auto *okTaste = new TastenKnopf(QStringLiteral("ok"), QString(), std::move(ok), this);
+        okTaste->setIcon(materialIcon(MaterialSymbol::check, accent.onPrimary()));
+        okTaste->setIconSize(QSize(20, 20));
+        okTaste->setAccessibleName(texte.actionOk());
+
+        if (art == TvTastatur::Art::ziffern) {
+            for (const char *labels : {"1 2 3", "4 5 6", "7 8 9"}) {
+                QList<Zelle> zeile;
+                for (const QString &label : tasten(labels))
+                    zeile.append({taste(label), kZiffernBreite});
+                m_zeilen.append(zeile);
+            }
+            m_zeilen.append({{loeschen, kZiffernBreite}, {taste(QStringLiteral("0")), kZiffernBreite},
+                             {okTaste, kZiffernBreite}});
+            m_ziffern = true;
+            for (const QList<Zelle> &zeile : std::as_const(m_zeilen))
+                for (const Zelle &zelle : zeile)
+                    m_tasten.append(zelle.taste);
+            return;
+        }
+
+        m_zeilen.append(reihe(tasten("1 2 3 4 5 6 7 8 9 0")));
+        const QList<QStringList> buchstaben = buchstabenReihen(code == QLatin1String("de"));
+        for (const QStringList &labels : buchstaben)
+            m_zeilen.append(reihe(labels));
         m_zeilen.last().append({loeschen, kTastenBreite});
         for (const QStringList &labels : zusatzZeilen(code))
             m_zeilen.append(reihe(labels));
@@ -366,10 +392,6 @@ public:
         QFont leerSchrift = schrift;
         leerSchrift.setPixelSize(18);
         leer->setFont(leerSchrift);
-        auto *okTaste = new TastenKnopf(QStringLiteral("ok"), QString(), std::move(ok), this);
-        okTaste->setIcon(materialIcon(MaterialSymbol::check, accent.onPrimary()));
-        okTaste->setIconSize(QSize(20, 20));
-        okTaste->setAccessibleName(texte.actionOk());
         m_zeilen.append({{leer, kLeerBreite}, {okTaste, kOkBreite}});
 
         for (const QList<Zelle> &zeile : std::as_const(m_zeilen))
@@ -377,26 +399,27 @@ public:
                 m_tasten.append(zelle.taste);
     }
 
-    /// The key that has the focus when the keyboard opens: the first of the first letter row.
-    QWidget *ersteBuchstabenTaste() const { return m_zeilen.at(1).first().taste; }
+    /// The key that has the focus when the keyboard opens: the first of the first letter row, on the digit pad
+    /// its first digit.
+    QWidget *ersteBuchstabenTaste() const { return m_zeilen.at(m_ziffern ? 0 : 1).first().taste; }
 
     void anordnen(int hoehe)
     {
         int y = 0;
         for (qsizetype i = 0; i < m_zeilen.size(); ++i) {
-            if (i == m_zeilen.size() - 1)
+            if (i == m_zeilen.size() - 1 && !m_ziffern)
                 y += kLueckeVorLeer;
             int breite = 0;
             for (const Zelle &zelle : m_zeilen[i])
                 breite += zelle.breite + 2 * kAbstand;
-            int x = (kInhaltBreite - breite) / 2;
+            int x = (m_breite - breite) / 2;
             for (const Zelle &zelle : m_zeilen[i]) {
                 zelle.taste->setGeometry(x + kAbstand, y + kAbstand, zelle.breite, hoehe);
                 x += zelle.breite + 2 * kAbstand;
             }
             y += hoehe + 2 * kAbstand;
         }
-        setFixedSize(kInhaltBreite, y);
+        setFixedSize(m_breite, y);
     }
 
 protected:
@@ -440,6 +463,8 @@ private:
 
     QList<QList<Zelle>> m_zeilen;
     QList<QWidget *> m_tasten;
+    int m_breite;
+    bool m_ziffern = false;
 };
 
 namespace {
@@ -450,10 +475,10 @@ class TastaturDialog final : public AntwortDialog
 {
 public:
     TastaturDialog(QWidget *parent, QString text, bool obscure, std::optional<QString> label, Clock &clock,
-                   Scheduler &scheduler)
+                   Scheduler &scheduler, TvTastatur::Art art)
         : AntwortDialog(parent, QStringLiteral("tastatur-dialog")),
           // Made inside the dialog, so that the keys find the window's catalogue.
-          m_tastatur(new TvTastatur(std::move(text), obscure, std::move(label), clock, scheduler, this))
+          m_tastatur(new TvTastatur(std::move(text), obscure, std::move(label), clock, scheduler, this, art))
     {
         flaeche()->setObjectName(QStringLiteral("tastatur-flaeche"));
         // The keyboard brings its own margins and title.
@@ -479,14 +504,15 @@ private:
 } // namespace
 
 TvTastatur::TvTastatur(QString text, bool obscure, std::optional<QString> label, Clock &clock, Scheduler &scheduler,
-                       QWidget *parent)
-    : QWidget(parent), m_text(std::move(text)), m_obscure(obscure), m_titel(new TextLabel(label.value_or(QString()))),
-      m_inhalt(new QWidget), m_anzeige(new QLabel)
+                       QWidget *parent, Art art)
+    : QWidget(parent), m_text(std::move(text)), m_obscure(obscure), m_art(art),
+      m_breite(art == Art::ziffern ? kZiffernInhalt : kInhaltBreite),
+      m_titel(new TextLabel(label.value_or(QString()))), m_inhalt(new QWidget), m_anzeige(new QLabel)
 {
     setObjectName(QStringLiteral("tv-tastatur"));
     setLayoutDirection(Qt::LeftToRight);
     const QString code = sprache();
-    m_zeilen = kFesteZeilen + int(zusatzZeilen(code).size());
+    m_zeilen = art == Art::ziffern ? kZiffernZeilen : kFesteZeilen + int(zusatzZeilen(code).size());
 
     auto *spalte = new QVBoxLayout(this);
     spalte->setSpacing(0);
@@ -503,7 +529,7 @@ TvTastatur::TvTastatur(QString text, bool obscure, std::optional<QString> label,
     inhalt->setSpacing(8);
     auto *rahmen = new QFrame;
     rahmen->setObjectName(QStringLiteral("tastatur-anzeige-rahmen"));
-    rahmen->setFixedWidth(kInhaltBreite);
+    rahmen->setFixedWidth(m_breite);
     rahmen->setStyleSheet(QStringLiteral("QFrame#tastatur-anzeige-rahmen { border: 1px solid %1; border-radius: 8px; }")
                               .arg(umrissFarbe().name(QColor::HexArgb)));
     auto *rahmenSpalte = new QVBoxLayout(rahmen);
@@ -527,7 +553,7 @@ TvTastatur::TvTastatur(QString text, bool obscure, std::optional<QString> label,
     inhalt->addWidget(hinweis);
 
     m_tastenfeld = new TastenFeld(
-        code, [this](const QString &zeichen) { tippe(zeichen); }, [this] { loesche(); },
+        code, art, [this](const QString &zeichen) { tippe(zeichen); }, [this] { loesche(); },
         [this] { Q_EMIT bestaetigt(m_text); }, clock, scheduler, m_inhalt);
     inhalt->addWidget(m_tastenfeld);
 
@@ -554,6 +580,9 @@ bool TvTastatur::eventFilter(QObject *watched, QEvent *event)
     const QString text = taste->text();
     if (text.isEmpty() || !text.at(0).isPrint() || text.at(0).isSpace())
         return false;
+    // The digit pad types digits only.
+    if (m_art == Art::ziffern && !text.at(0).isDigit())
+        return true;
     tippe(text);
     return true;
 }
@@ -601,7 +630,7 @@ void TvTastatur::zeigeText()
     // A blank keeps the box one line high.
     if (anzeige.isEmpty())
         anzeige = QStringLiteral(" ");
-    m_anzeige->setText(zweiZeilen(anzeige, m_anzeige->font(), kInhaltBreite - 24));
+    m_anzeige->setText(zweiZeilen(anzeige, m_anzeige->font(), m_breite - 24));
 }
 
 TvTastatur::Mass TvTastatur::mass(int rows, double height)
@@ -666,11 +695,12 @@ std::optional<qsizetype> TvTastatur::pfeilZiel(const QList<QRectF> &rects, qsize
 }
 
 QCoro::Task<std::optional<QString>> TvTastatur::zeigen(QWidget *parent, QString text, bool obscure,
-                                                       std::optional<QString> label, Clock &clock, Scheduler &scheduler)
+                                                       std::optional<QString> label, Clock &clock, Scheduler &scheduler,
+                                                       Art art)
 {
     if (!parent)
         co_return std::nullopt;
-    auto *dialog = new TastaturDialog(parent, std::move(text), obscure, std::move(label), clock, scheduler);
+    auto *dialog = new TastaturDialog(parent, std::move(text), obscure, std::move(label), clock, scheduler, art);
     std::optional<QString> ergebnis = co_await AntwortDialog::oeffneUndWarte(dialog);
     co_return ergebnis;
 }

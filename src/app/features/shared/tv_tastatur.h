@@ -21,11 +21,14 @@ class TastenFeld;
 
 /// The text entry of TV mode: one page of keys in the layout of the application language, moved between with
 /// the arrow keys and typed with OK; holding OK for 500 ms on a letter types its capital. It edits a copy of
-/// the text and only appends to it or shortens it at the end.
+/// the text and only appends to it or shortens it at the end. For a field of digits (a PIN) it is a digit pad.
 class TvTastatur : public QWidget
 {
     Q_OBJECT
 public:
+    /// The keys shown: the whole keyboard, or the digit pad (1 to 9, then delete, 0 and OK) for fields of digits.
+    enum class Art { text, ziffern };
+
     struct Mass
     {
         bool kompakt;
@@ -40,7 +43,8 @@ public:
     /// goes away first.
     static QCoro::Task<std::optional<QString>> zeigen(QWidget *parent, QString text, bool obscure,
                                                       std::optional<QString> label, Clock &clock = Clock::system(),
-                                                      Scheduler &scheduler = Scheduler::system());
+                                                      Scheduler &scheduler = Scheduler::system(),
+                                                      Art art = Art::text);
 
     /// The key height for `rows` key rows in a window `height` high: 44 while that leaves room for the rest of
     /// the dialog, else a compact dialog with keys between 30 and 44.
@@ -52,7 +56,7 @@ public:
     static std::optional<qsizetype> pfeilZiel(const QList<QRectF> &rects, qsizetype index, FocusDirection direction);
 
     TvTastatur(QString text, bool obscure, std::optional<QString> label, Clock &clock, Scheduler &scheduler,
-               QWidget *parent = nullptr);
+               QWidget *parent = nullptr, Art art = Art::text);
 
     const QString &text() const { return m_text; }
     bool kompakt() const { return m_kompakt; }
@@ -75,6 +79,9 @@ private:
 
     QString m_text;
     bool m_obscure;
+    Art m_art;
+    /// The width of the text display and of the key block.
+    int m_breite;
     bool m_kompakt = false;
     bool m_gezeigt = false;
     int m_zeilen;

@@ -5,6 +5,7 @@
 #include "core/profiles/profile_manager.h"
 #include "core/utils/detached_task.h"
 #include "features/shared/after_frame.h"
+#include "features/shared/antwort_dialog.h"
 #include "features/shared/text_label.h"
 #include "features/shared/tv_tastatur.h"
 
@@ -60,6 +61,30 @@ private:
 bool istAktivierung(int key)
 {
     return key == Qt::Key_Select || key == Qt::Key_Return || key == Qt::Key_Space;
+}
+
+// Keys that move between controls, leave the field or open it: they are the stop's, not the editor's.
+bool istStoppTaste(int key)
+{
+    return istAktivierung(key) || key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Up ||
+           key == Qt::Key_Down || key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Escape ||
+           key == Qt::Key_Enter || key == Qt::Key_Back;
+}
+
+// A key that edits a desktop line edit: a character, deleting, the caret's jumps and the editing shortcuts.
+bool editiert(const QKeyEvent &key)
+{
+    const int k = key.key();
+    if (istStoppTaste(k) || k == Qt::Key_unknown || (k >= Qt::Key_Shift && k <= Qt::Key_ScrollLock))
+        return false;
+    if (tipptZeichen(key) || k == Qt::Key_Backspace || k == Qt::Key_Delete || k == Qt::Key_Home || k == Qt::Key_End)
+        return true;
+    for (const QKeySequence::StandardKey kuerzel :
+         {QKeySequence::SelectAll, QKeySequence::Copy, QKeySequence::Cut, QKeySequence::Paste, QKeySequence::Undo,
+          QKeySequence::Redo, QKeySequence::DeleteStartOfWord, QKeySequence::DeleteEndOfWord})
+        if (key.matches(kuerzel))
+            return true;
+    return false;
 }
 
 } // namespace
@@ -177,11 +202,31 @@ bool TvTextField::eventFilter(QObject *watched, QEvent *event)
         return QWidget::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);
     const int k = key->key();
-    // With a pointer, a character typed on the stop (reached by Tab, say) goes into the field with the caret.
-    if (druck && watched == m_outer && QApplication::focusWidget() == m_outer && !AppSettings::instance().tvMode &&
-        tipptZeichen(*key)) {
+    const bool zeiger = !AppSettings::instance().tvMode;
+    // With a pointer, what edits the text and reaches the stop (after a refused entry gave the focus back, say)
+    // goes into the field with the caret, as on a desktop's line edit; its shortcuts (Ctrl+A) stay the field's.
+    if (zeiger && watched == m_outer && QApplication::focusWidget() == m_outer && editiert(*key)) {
+        if (vorab) {
+            event->accept();
+            return true;
+        }
         m_inner->setFocus(Qt::OtherFocusReason);
         QCoreApplication::sendEvent(m_inner, event);
+        return true;
+    }
+    // On a television, the remote's number keys type into a field of digits (a PIN) while its stop has the focus.
+    if (!zeiger && watched == m_outer && QApplication::focusWidget() == m_outer && ziffernFeld() &&
+        (k == Qt::Key_Backspace || (tipptZeichen(*key) && key->text().at(0).isDigit()))) {
+        if (druck)
+            QCoreApplication::sendEvent(m_inner, event);
+        event->accept();
+        return true;
+    }
+    // Shift+Tab in the editor leaves the field backwards: from the stop, which would hand the focus straight back.
+    if (zeiger && druck && watched == m_inner &&
+        (k == Qt::Key_Backtab || (k == Qt::Key_Tab && (key->modifiers() & Qt::ShiftModifier)))) {
+        m_outer->setFocus(Qt::OtherFocusReason);
+        QCoreApplication::sendEvent(m_outer, event);
         return true;
     }
     // Keys the editor leaves unhandled pass the stop too; only the stop's own focus counts there.
@@ -224,7 +269,8 @@ QCoro::Task<> TvTextField::oeffneEigeneTastatur()
     const bool obscure = m_optionen.obscureText;
     const std::optional<QString> label =
         m_optionen.label.isEmpty() ? std::nullopt : std::optional<QString>(m_optionen.label);
-    std::optional<QString> neu = co_await TvTastatur::zeigen(this, text, obscure, label, m_clock, m_scheduler);
+    const TvTastatur::Art art = ziffernFeld() ? TvTastatur::Art::ziffern : TvTastatur::Art::text;
+    std::optional<QString> neu = co_await TvTastatur::zeigen(this, text, obscure, label, m_clock, m_scheduler, art);
     if (!self || !neu)
         co_return;
     setText(*neu);
@@ -239,12 +285,23 @@ QCoro::Task<> TvTextField::oeffneEigeneTastatur()
         weiter(FocusDirection::down);
 }
 
+bool TvTextField::ziffernFeld() const
+{
+    return m_optionen.keyboardType & Qt::ImhDigitsOnly;
+}
+
 void TvTextField::submitFromEditor()
 {
     m_outer->setFocus(Qt::OtherFocusReason);
-    if (const auto onSubmitted = m_optionen.onSubmitted)
+    if (const auto onSubmitted = m_optionen.onSubmitted) {
         onSubmitted(m_inner->text());
-    else if (m_optionen.textInputAction == TextInputAction::next)
+        return;
+    }
+    // With a pointer, Return in a dialog's field answers the dialog, as a desktop dialog's default button does.
+    if (AntwortDialog *dialog = AppSettings::instance().tvMode ? nullptr : AntwortDialog::von(this);
+        dialog && dialog->drueckeHauptknopf())
+        return;
+    if (m_optionen.textInputAction == TextInputAction::next)
         weiter(FocusDirection::down);
 }
 

@@ -81,6 +81,8 @@ private:
     void activate();
     QCoro::Task<> oeffneEigeneTastatur();
     void submitFromEditor();
+    /// A field of digits (a PIN): the remote's number keys type into it, and its on-screen keyboard is the pad.
+    bool ziffernFeld() const;
     void weiter(FocusDirection direction, int tries = kWeiterVersuche);
     void onFocusChanged();
     void aussehen();
