@@ -88,7 +88,10 @@ TEST(PlayerHelfer, EngineErrorLinesAreSortedByWhatTheUserIsTold)
 {
     const std::pair<const char *, PlayerFehlerArt> faelle[] = {
         {"HEVC_OHNE_GPU", PlayerFehlerArt::hevcOhneGpu},
-        {"ffmpeg: tcp: Connection to tcp://127.0.0.1:9 failed: Connection refused", PlayerFehlerArt::abgelehnt},
+        {"ffmpeg: tcp: Connection to tcp://127.0.0.1:9 failed: Connection refused", PlayerFehlerArt::keineVerbindung},
+        {"Connection refused", PlayerFehlerArt::keineVerbindung},
+        {"Could not connect to server", PlayerFehlerArt::keineVerbindung},
+        {"ffmpeg: http: Access refused by the server", PlayerFehlerArt::abgelehnt},
         {"ffmpeg: http: HTTP error 403 Forbidden", PlayerFehlerArt::abgelehnt},
         {"ffmpeg: http: HTTP error 401 Unauthorized", PlayerFehlerArt::abgelehnt},
         {"ffmpeg: http: HTTP error 404 Not Found", PlayerFehlerArt::nichtGefunden},

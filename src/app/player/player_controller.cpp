@@ -24,7 +24,9 @@ PlayerFehlerArt playerFehlerArt(const QString &fehler)
         return std::any_of(woerter.begin(), woerter.end(),
                            [&](const char *wort) { return text.contains(QLatin1String(wort)); });
     };
-    // Refusals first: "connection refused" also names the connection.
+    // A connection the server's host refuses reaches no server: that is not a refused sign-in.
+    if (enthaelt({"connection refused", "could not connect"}))
+        return PlayerFehlerArt::keineVerbindung;
     if (enthaelt({"refused", "403", "401", "forbidden", "unauthorized", "access denied"}))
         return PlayerFehlerArt::abgelehnt;
     if (enthaelt({"404", "not found", "no such file"}))

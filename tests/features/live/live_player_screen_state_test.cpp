@@ -337,9 +337,10 @@ TEST_F(LivePlayerStateTest, ASecondEndOfStreamWithinThreeSecondsReopensThreeSeco
 TEST_F(LivePlayerStateTest, EngineErrorsAreShownUnlessBlackAndStaleOnesChangeNothing)
 {
     const L t = AppTexte::texte();
+    // A refused connection reaches no server: it says so, not that the server refused the stream.
     const QString abgelehnt = u"ffmpeg: tcp: Connection to tcp://127.0.0.1:9 failed: Connection refused"_s;
     const std::pair<QString, std::optional<QString>> faelle[] = {
-        {abgelehnt, t.liveErrorRefused()},
+        {abgelehnt, t.liveErrorNoConnection()},
         {u"VIDEO_DECODING_STALLED seit 4 s"_s, std::nullopt},
     };
     for (const auto &[text, gezeigt] : faelle) {

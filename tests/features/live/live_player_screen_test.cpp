@@ -99,7 +99,7 @@ TEST(LivePlayerScreen, ShowsThePictureOnceThePlayerIsReadyAndTheErrorOverIt)
     h.waitForFrames();
     bool gezeigt = false;
     for (QLabel *l : screen->findChildren<QLabel *>())
-        gezeigt = gezeigt || (l->isVisible() && l->text() == u"Player error: The server refused the stream."_s);
+        gezeigt = gezeigt || (l->isVisible() && l->text() == u"Player error: The stream's server cannot be reached."_s);
     EXPECT_TRUE(gezeigt) << "the message of its kind, not the engine's line";
 }
 

@@ -213,7 +213,8 @@ TEST_F(LoadErrorTest, TransportFailuresReadAsTheirKindAndTheLineGoesToTheLog)
         {"Empfangs-Timeout nach 30000 ms", keineAntwort},
         {"Verbindungs-Timeout nach 10000 ms", keineAntwort},
         {"Network unreachable", keineAntwort},
-        {"Connection refused", QStringLiteral("The server refused access. Check your account details.")},
+        {"Connection refused", keineAntwort},
+        {"HTTP-Status 403", QStringLiteral("The server refused access. Check your account details.")},
         {"HTTP-Status 404", QStringLiteral("The server does not have this list. Check the server URL in your account "
                                            "details.")},
         {"Antwort ist kein JSON", QStringLiteral("Antwort ist kein JSON")},
