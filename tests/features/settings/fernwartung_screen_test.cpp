@@ -49,7 +49,8 @@ public:
     }
     void oeffnen()
     {
-        Navigator::instance().push([this](QWidget *parent) { return new FernwartungScreen(parent, &fernhilfe); });
+        Navigator::instance().push(
+            [this](QWidget *parent) { return new FernwartungScreen(parent, &fernhilfe, h.scheduler()); });
         h.waitForFrames();
     }
     template <typename T> T *teil(const QString &name) { return Navigator::instance().top()->findChild<T *>(name); }
@@ -114,6 +115,38 @@ TEST_F(FernwartungTvTest, EndHidesTheAlertAtOnce)
     h.waitForFrames();
     EXPECT_EQ(Navigator::instance().depth(), 1);
     EXPECT_EQ(fernhilfe.stops, 1);
+}
+
+// A server that gives no code: within the time-outs of a request the card says that it cannot be reached, the
+// remote lands on Retry, and Retry asks anew with the circle turning until a code comes.
+TEST_F(FernwartungTvTest, WithoutACodeInTimeTheCardSaysSoAndRetryAsksAnew)
+{
+    oeffnen();
+    h.advanceMs(FernwartungScreen::kFristMs - 1);
+    EXPECT_TRUE(ringDreht());
+    EXPECT_FALSE(teil<QLabel>(u"fernwartung-fehler"_s)->isVisible());
+    h.advanceMs(1);
+    EXPECT_FALSE(ringDreht());
+    ASSERT_TRUE(teil<QLabel>(u"fernwartung-fehler"_s)->isVisible());
+    EXPECT_EQ(teil<QLabel>(u"fernwartung-fehler"_s)->text(),
+              "The device cannot reach the server. Check the internet connection and try again.");
+    EXPECT_EQ(teil<QPushButton>(u"fernwartung-erneut"_s)->text(), "Try again");
+    EXPECT_EQ(h.focusLabel(), "fernwartung-erneut");
+    h.savePicture(u"remote_maintenance_unreachable_tv"_s);
+
+    h.press(Qt::Key_Select);
+    EXPECT_EQ(fernhilfe.starts, 2) << "Retry asks anew";
+    EXPECT_TRUE(ringDreht());
+    EXPECT_FALSE(teil<QLabel>(u"fernwartung-fehler"_s)->isVisible());
+    EXPECT_EQ(h.focusLabel(), "fernwartung") << "Back still leaves the page";
+    h.advanceMs(FernwartungScreen::kFristMs / 2);
+    fernhilfe.code.set(u"K7Q2ZD"_s);
+    h.advanceMs(FernwartungScreen::kFristMs);
+    EXPECT_FALSE(teil<QLabel>(u"fernwartung-fehler"_s)->isVisible()) << "the code came in time";
+    EXPECT_EQ(teil<QLabel>(u"fernwartung-code"_s)->text(), "K7Q 2ZD");
+    h.press(Qt::Key_Escape);
+    h.waitForFrames();
+    EXPECT_EQ(Navigator::instance().depth(), 1);
 }
 
 } // namespace

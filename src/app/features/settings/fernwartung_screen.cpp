@@ -24,8 +24,9 @@ constexpr qreal kKartenRadius = 16;
 
 } // namespace
 
-FernwartungScreen::FernwartungScreen(QWidget *parent, RemoteService *remote)
-    : SettingsPage(QStringLiteral("fernwartung"), parent), m_remote(remote ? *remote : RemoteService::instance())
+FernwartungScreen::FernwartungScreen(QWidget *parent, RemoteService *remote, Scheduler &scheduler)
+    : SettingsPage(QStringLiteral("fernwartung"), parent), m_remote(remote ? *remote : RemoteService::instance()),
+      m_frist(scheduler, this)
 {
     setFocusPolicy(Qt::StrongFocus);
     QVBoxLayout *spalte = nullptr;
@@ -37,7 +38,7 @@ FernwartungScreen::FernwartungScreen(QWidget *parent, RemoteService *remote)
 
     auto *karte = new FarbKarte(AppAccent::byName(ProfileManager::instance().effectiveAccent()).surface(),
                                 QStringLiteral("fernwartung-karte"), inhalt, kKartenRadius);
-    karte->setFixedHeight(120);
+    karte->setMinimumHeight(120);
     auto *kartenSpalte = new QVBoxLayout(karte);
     m_ring = new LadeRing(karte);
     kartenSpalte->addWidget(m_ring, 0, Qt::AlignCenter);
@@ -56,6 +57,19 @@ FernwartungScreen::FernwartungScreen(QWidget *parent, RemoteService *remote)
     farben.setColor(QPalette::WindowText, AppAccent::textColor());
     m_code->setPalette(farben);
     kartenSpalte->addWidget(m_code);
+    // Without a code in time the card says so, and Retry asks anew.
+    m_fehler = textLabel({}, QStringLiteral("fernwartung-fehler"), TextStyle::body, karte, Qt::AlignCenter);
+    m_fehler->setWordWrap(true);
+    kartenSpalte->addWidget(m_fehler);
+    m_erneut = new QPushButton(karte);
+    m_erneut->setObjectName(QStringLiteral("fernwartung-erneut"));
+    connect(m_erneut, &QPushButton::clicked, this, [this] {
+        m_remote.stopCodeRotation();
+        m_remote.startCodeRotation();
+        warten();
+        setFocus(Qt::OtherFocusReason);
+    });
+    kartenSpalte->addWidget(new FocusRing(m_erneut, karte), 0, Qt::AlignCenter);
     spalte->addWidget(karte);
 
     QColor gedaempft = AppAccent::textColor();
@@ -89,8 +103,8 @@ FernwartungScreen::FernwartungScreen(QWidget *parent, RemoteService *remote)
         if (hatteFokus && !m_alarm->isVisible())
             setFocus(Qt::OtherFocusReason);
     });
-    aufbauen();
     m_remote.startCodeRotation();
+    warten();
     focusWithFirstFrame(m_remote.active.value() ? static_cast<QWidget *>(m_beenden) : this);
 }
 
@@ -104,6 +118,19 @@ QString FernwartungScreen::codeText(const QString &code)
     return code.size() > 3 ? code.left(3) + QLatin1Char(' ') + code.mid(3) : code;
 }
 
+void FernwartungScreen::warten()
+{
+    m_nichtErreicht = false;
+    m_frist.start(kFristMs, [this] {
+        m_nichtErreicht = !m_remote.code.value().has_value();
+        const bool hatteFokus = hasFocus();
+        aufbauen();
+        if (m_nichtErreicht && hatteFokus)
+            m_erneut->setFocus(Qt::OtherFocusReason);
+    });
+    aufbauen();
+}
+
 void FernwartungScreen::aufbauen()
 {
     const std::optional<L> texte = L::tryOf(this);
@@ -111,7 +138,13 @@ void FernwartungScreen::aufbauen()
         return;
     setTitle(texte->supNavRemote());
     const std::optional<QString> &code = m_remote.code.value();
-    m_ring->setVisible(!code);
+    // A code that comes after all ends the word of failure.
+    m_nichtErreicht = m_nichtErreicht && !code;
+    m_ring->setVisible(!code && !m_nichtErreicht);
+    m_fehler->setVisible(m_nichtErreicht);
+    m_fehler->setText(texte->hilfeErrorNetworkHint());
+    m_erneut->parentWidget()->setVisible(m_nichtErreicht);
+    m_erneut->setText(texte->actionRetry());
     m_code->setVisible(code.has_value());
     m_code->setText(code ? codeText(*code) : QString());
     m_hinweis->setText(texte->supRemoteCodeHint());
