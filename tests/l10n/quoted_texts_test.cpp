@@ -768,7 +768,7 @@ const Quoted kQuoted[] = {
     {u"setSupportGroupSubtitle"_s, u"Report bug, performance test, updates, memory"_s, u"Bug melden, Leistungstest, Updates, Speicher"_s},
     {u"setbCategoriesVisibilityHint"_s, u"Hidden categories disappear from the lists and from the \"All\" view. You set the order inside each section, using the arrows next to each category."_s, u"Ausgeblendete Kategorien verschwinden aus den Listen und aus der Ansicht \"Alle\". Die Reihenfolge legst du im jeweiligen Bereich mit den Pfeilen neben jeder Kategorie fest."_s},
     {u"setVersionFooter"_s, u"<appName>  •  Version <version>"_s, u"<appName>  •  Version <version>"_s},
-    {u"setProfilesSubtitle"_s, u"Active: <profileName> • 1 profiles"_s, u"Aktiv: <profileName> • 1 Profile"_s},
+    {u"setProfilesSubtitle"_s, u"Active: <profileName> • 1 profile"_s, u"Aktiv: <profileName> • 1 Profil"_s},
     {u"bereicheHinweis"_s, u"Applies to this profile only. The top list is the sidebar, in this order. Anything you move down is still there — just under “More”."_s, u"Gilt nur für dieses Profil. Oben stehen die Bereiche in der Leiste, in dieser Reihenfolge. Was du nach unten schiebst, ist weiter da — nur eben unter „Weitere“."_s},
     {u"bereicheOben"_s, u"In the sidebar"_s, u"In der Leiste"_s},
     {u"bereicheUnten"_s, u"Under “More”"_s, u"Unter „Weitere“"_s},

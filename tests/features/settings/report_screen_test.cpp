@@ -57,13 +57,16 @@ public:
 class ReportScreenTest : public ReportTest
 {};
 
-TEST_F(ReportScreenTest, ABlankDescriptionSendsNothingAndShowsNothing)
+// Send with nothing to send says what is missing and leads to the description.
+TEST_F(ReportScreenTest, ABlankDescriptionSendsNothingAndSaysWhatIsMissing)
 {
     for (const QString &text : {QString(), u"  \n\t "_s}) {
         feld()->setPlainText(text);
+        teil<QPushButton>(u"report-senden"_s)->setFocus();
         senden();
         EXPECT_TRUE(dienst.berichte.isEmpty());
-        EXPECT_TRUE(Messenger::instance().sichtbarerText().isEmpty());
+        EXPECT_EQ(Messenger::instance().sichtbarerText(), "Please describe what is not working.");
+        EXPECT_EQ(h.focusLabel(), "report-text");
     }
 }
 

@@ -272,8 +272,15 @@ void ReportScreen::setSendet(bool an)
 QCoro::Task<> ReportScreen::senden()
 {
     const QString text = m_text->toPlainText().trimmed();
-    if (text.isEmpty() || m_sendet)
+    if (m_sendet)
         co_return;
+    // Nothing to send: the page says what is missing and leads to where it goes.
+    if (text.isEmpty()) {
+        if (const std::optional<L> texte = L::tryOf(this))
+            Messenger::instance().zeigen(texte->repErrEmpty());
+        m_text->setFocus(Qt::OtherFocusReason);
+        co_return;
+    }
     const QPointer<ReportScreen> self(this);
     // The focus leaves the button that turns disabled, and stays on the form.
     if (m_senden->hasFocus())
