@@ -174,7 +174,7 @@ TEST_F(SettingsScreenTest, AnAdultSeesEveryRowWithItsLineAndTheRecordingsRowFirs
     EXPECT_EQ(row(u"settings-zugaenge"_s)->zeile(), "Playlists with their own support, VPN");
     EXPECT_NE(row(u"settings-zugaenge"_s)->findChild<QWidget *>(u"support-abzeichen"_s), nullptr);
     EXPECT_EQ(row(u"settings-lizenzen"_s)->zeile(), "Licence texts of all components used");
-    EXPECT_EQ(row(u"settings-profile"_s)->zeile(), "Active: Anna • 1 profiles");
+    EXPECT_EQ(row(u"settings-profile"_s)->zeile(), "Active: Anna • 1 profile");
     EXPECT_EQ(row(u"settings-support"_s)->zeile(), "Report bug, performance test, updates, memory");
     EXPECT_EQ(row(u"settings-wiedergabe"_s)->zeile(), "Buffer, picture size, picture path, start, controls");
     EXPECT_TRUE(text(u"settings-quellen"_s).startsWith("This software contains no content"));
