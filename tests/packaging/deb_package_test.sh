@@ -35,6 +35,19 @@ done
 
 dpkg-deb -c "$deb" >"$out/contents"
 has() { grep -Eq " \./$1( |$)" "$out/contents" || fail "the package lacks /$1"; }
+# Every module the program loads lies beside App in the build's program folder, and each of them in the package.
+for module in "$build"/bin/*.so; do
+    has "usr/lib/tolvek/$(basename "$module")"
+done
+# The optional modules' own libraries are recommended, not needed: the program carries on without them.
+recommends=$(field Recommends)
+for optional in libtolvek_trailer_web.so:libqt6webenginecore6 libtolvek_audio_recorder.so:libqt6multimedia6; do
+    module=${optional%%:*}
+    library=${optional#*:}
+    [ -f "$build/bin/$module" ] || continue
+    echo "$recommends" | grep -Eq "(^|, )$library( |,|$)" || fail "Recommends lacks $library: $recommends"
+    if echo "$depends" | grep -Eq "(^|, )$library( |,|$)"; then fail "Depends needs $library: $depends"; fi
+done
 for file in usr/lib/tolvek/tolvek usr/lib/tolvek/libApp.so usr/lib/tolvek/libtolvek_mpv.so \
     usr/share/applications/tolvek.desktop usr/share/metainfo/tolvek.metainfo.xml \
     usr/share/doc/tolvek/copyright usr/share/doc/tolvek/changelog.gz usr/share/doc/tolvek/lizenzen/ffmpeg-LGPL-2.1.txt \
@@ -68,4 +81,4 @@ fi
 if command -v desktop-file-validate >/dev/null; then
     desktop-file-validate "$out/root/usr/share/applications/tolvek.desktop" || fail "the desktop entry is invalid"
 fi
-echo "ok: $(basename "$deb"), Depends: $depends"
+echo "ok: $(basename "$deb"), Depends: $depends; Recommends: $recommends"
