@@ -1,7 +1,9 @@
 #!/bin/sh
-# Installs the Debian package into a fresh Debian 12 root as a user would (apt, no recommends), checks that https
-# trusts the system's certificate store there, starts the program under Xvfb until its main window shows at its
-# real size and writes a picture of it to deb_smoke.png in the current folder, then removes and purges the package.
+# Installs the Debian package into fresh Debian 12 roots as a user would with apt: once with only what it needs (no
+# recommends, as a small TV box installs it) and once with its recommendations (the web engine of the trailers and Qt
+# Multimedia of voice messages). In each it prints how many packages and megabytes the installation took, checks that
+# https trusts the system's certificate store, starts the program under Xvfb until its main window shows at its real
+# size and writes a picture of it (deb_smoke_<mode>.png in the current folder), then removes and purges the package.
 # Run by hand, as root, with debootstrap installed and a Debian mirror reachable:
 #   scripts/deb-smoke.sh build/Tolvek-<version>.deb      (MIRROR=http://deb.debian.org/debian)
 set -eu
@@ -18,28 +20,48 @@ command -v debootstrap >/dev/null || {
     exit 2
 }
 deb=$(realpath "$1")
-picture=$(pwd)/deb_smoke.png
-root=$(mktemp -d /var/tmp/tolvek-smoke.XXXXXX)
+here=$(pwd)
+base=$(mktemp -d /var/tmp/tolvek-smoke.XXXXXX)
+root=""
 # The root of a system: its other users (apt's downloader, man-db) must reach its files.
-chmod 755 "$root"
+chmod 755 "$base"
 cleanup() {
-    umount "$root/proc" 2>/dev/null || true
-    rm -rf "$root"
+    if [ -n "$root" ]; then
+        umount "$root/proc" 2>/dev/null || true
+        rm -rf "$root"
+    fi
+    rm -rf "$base"
 }
 trap cleanup EXIT
 
-debootstrap --variant=minbase bookworm "$root" "${MIRROR:-http://deb.debian.org/debian}"
-mount -t proc proc "$root/proc"
-cp "$deb" "$root/tmp/"
-chroot "$root" apt-get update -q
-# Only what the package asks for, plus the X server to show its window on and the tools to find and picture it.
-chroot "$root" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
-    "/tmp/$(basename "$deb")" xvfb xauth x11-utils x11-apps netpbm
-if chroot "$root" sh -c 'ldd /usr/lib/tolvek/tolvek /usr/lib/tolvek/*.so' | grep "not found"; then
-    echo "FAIL: libraries missing after the installation" >&2
-    exit 1
-fi
+debootstrap --variant=minbase bookworm "$base" "${MIRROR:-http://deb.debian.org/debian}"
+chroot "$base" apt-get update -q
+# The X server to show the window on and the tools to find and picture it, apart from what the package brings.
+chroot "$base" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
+    xvfb xauth x11-utils x11-apps netpbm >/dev/null
 
+# smoke <mode>: "minimal" installs without recommends, "full" with them.
+smoke() {
+    mode=$1
+    root=$(mktemp -d /var/tmp/tolvek-smoke-$mode.XXXXXX)
+    cp -a "$base/." "$root/"
+    mount -t proc proc "$root/proc"
+    cp "$deb" "$root/tmp/"
+    recommends=--no-install-recommends
+    [ "$mode" = full ] && recommends=--install-recommends
+    chroot "$root" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q $recommends \
+        "/tmp/$(basename "$deb")" >"$root/tmp/install.log"
+    echo "$mode install: $(grep -E "newly installed" "$root/tmp/install.log");" \
+        "$(grep -E "^After this operation" "$root/tmp/install.log")"
+    if chroot "$root" sh -c 'ldd /usr/lib/tolvek/tolvek /usr/lib/tolvek/libApp.so /usr/lib/tolvek/libtolvek_mpv.so' |
+        grep "not found"; then
+        echo "FAIL ($mode): libraries missing after the installation" >&2
+        exit 1
+    fi
+    if [ "$mode" = full ] && chroot "$root" sh -c 'ldd /usr/lib/tolvek/*.so' | grep "not found"; then
+        echo "FAIL ($mode): a module's libraries are missing although the recommendations were installed" >&2
+        exit 1
+    fi
 # https on loopback with a certificate of a test authority: refused until the authority is in the system's store.
 chroot "$root" sh -s <<'TLS'
 set -eu
@@ -111,12 +133,19 @@ xwd -id "$window" -silent | xwdtopnm 2>/dev/null | pnmtopng >/tmp/deb_smoke.png
 echo "ok: the installed program showed its main window ($(xwininfo -id "$window" | awk '/geometry/ { print $2 }'))"
 kill $app $xvfb
 INNER
-cp "$root/tmp/deb_smoke.png" "$picture"
-echo "picture: $picture"
+cp "$root/tmp/deb_smoke.png" "$here/deb_smoke_$mode.png"
+echo "picture: $here/deb_smoke_$mode.png"
 
 chroot "$root" env DEBIAN_FRONTEND=noninteractive apt-get purge -y -q tolvek >/dev/null
 if [ -e "$root/usr/lib/tolvek" ] || [ -e "$root/usr/bin/tolvek" ] || [ -e "$root/usr/share/doc/tolvek" ]; then
-    echo "FAIL: files of the package remain after the purge" >&2
+    echo "FAIL ($mode): files of the package remain after the purge" >&2
     exit 1
 fi
-echo "ok: the purge left nothing of the package"
+echo "ok ($mode): the purge left nothing of the package"
+umount "$root/proc"
+rm -rf "$root"
+root=""
+}
+
+smoke minimal
+smoke full
