@@ -108,6 +108,20 @@ public:
         push(propertyEvent(name, value));
         QCoreApplication::processEvents();
     }
+    /// The current file ends with an error, as the engine ends a stream that failed; with `ohneTonausgabe` the error
+    /// is that no sound output could be opened.
+    void endFileError(const QString &text = QStringLiteral("loading failed"), bool ohneTonausgabe = false)
+    {
+        EngineEvent e;
+        e.kind = EngineEvent::Kind::EndFile;
+        e.entryId = m_entry;
+        e.failed = true;
+        e.text = text;
+        e.ohneTonausgabe = ohneTonausgabe;
+        queue(e);
+        push(idleEvent(true));
+        QCoreApplication::processEvents();
+    }
     void logError(const QString &text)
     {
         EngineEvent e;

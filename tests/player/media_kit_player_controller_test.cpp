@@ -13,6 +13,7 @@
 
 using namespace tolvek;
 using namespace std::chrono_literals;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -338,7 +339,7 @@ TEST_F(EnginePlayerTest, ARefusedAddressStopsThePreviousStreamWithoutTouchingIts
     EXPECT_FALSE(p.spielt());
     EXPECT_EQ(spielt.last().at(0).toBool(), false);
     EXPECT_TRUE(p.tracks()) << "nothing of A was forgotten before the check";
-    m_fakes.scheduler.advanceMs(1200);
+    m_fakes.scheduler.advanceMs(MediaKitPlayerController::kOeffnenFristMs);
     EXPECT_EQ(fehler.count(), 0) << "A's error is stale";
 }
 
@@ -413,94 +414,142 @@ TEST_F(EnginePlayerTest, PlayingMeansNeitherPausedNorIdleAndEveryEndReportsIt)
     EXPECT_EQ(fehler.count(), 1) << "the stopped stream has shown its error";
 }
 
-TEST_F(EnginePlayerTest, OnlyErrorsThatStillMatterAfterTheGraceReachTheScreen)
+TEST_F(EnginePlayerTest, AFileThatEndsWithAnErrorFailsAfterTheGraceWithTheFirstLineOfItsOpen)
 {
     enum class Danach { Nichts, Stop, Oeffnen };
     struct Fall
     {
         const char *name;
-        QString text;
-        const char *eigenschaft; ///< set before the error: the stream delivered or was read
-        QVariant wert;
+        QStringList zeilen;
+        const char *eigenschaft; ///< set before the end: the stream delivered
         Danach danach;
-        bool gesendet;
+        QString gesendet; ///< empty: nothing reaches the screen
     };
-    const QString text = QStringLiteral("ffmpeg: http: HTTP error 403 Forbidden");
-    for (const Fall &f : {Fall{"nothing delivered or read", text, nullptr, {}, Danach::Nichts, true},
-                          Fall{"playing with picture", text, "video-params/w", qint64(1280), Danach::Nichts, false},
-                          Fall{"playing with a duration", text, "duration", 12.5, Danach::Nichts, false},
-                          Fall{"followed by stop", text, nullptr, {}, Danach::Stop, false},
-                          Fall{"followed by open", text, nullptr, {}, Danach::Oeffnen, false},
-                          Fall{"blank", QStringLiteral("  \n"), nullptr, {}, Danach::Nichts, false}}) {
+    const QString zugang = u"ffmpeg: Failed to open http://tv.example:8080/live/kunde/Geheim99/7.ts"_s;
+    for (const Fall &f : {
+             Fall{"lines, then the end", {u"tcp: Connection refused"_s, u"stream: Failed to open"_s}, nullptr,
+                  Danach::Nichts, u"tcp: Connection refused"_s},
+             Fall{"the end alone", {}, nullptr, Danach::Nichts, u"loading failed"_s},
+             Fall{"the end after pictures", {}, "video-params/w", Danach::Nichts, u"loading failed"_s},
+             Fall{"access data", {zugang}, nullptr, Danach::Nichts, u"ffmpeg: Failed to open"_s},
+             Fall{"followed by stop", {u"tcp: Connection refused"_s}, nullptr, Danach::Stop, {}},
+             Fall{"followed by open", {u"tcp: Connection refused"_s}, nullptr, Danach::Oeffnen, {}},
+         }) {
         auto &p = player();
         QSignalSpy fehler(&p, &PlayerController::error);
-        open(QStringLiteral("http://127.0.0.1:1/a.ts"));
+        open(u"http://127.0.0.1:1/a.ts"_s);
         if (f.eigenschaft)
-            engine().change(QLatin1String(f.eigenschaft), f.wert);
-        engine().logError(f.text);
+            engine().change(QLatin1String(f.eigenschaft), qint64(1280));
+        for (const QString &zeile : f.zeilen)
+            engine().logError(zeile);
+        engine().endFileError();
         m_fakes.scheduler.advanceMs(1199);
         EXPECT_EQ(fehler.count(), 0) << f.name << ": nothing before the grace ends";
         if (f.danach == Danach::Stop)
             warte(p.stop());
         if (f.danach == Danach::Oeffnen)
-            open(QStringLiteral("http://127.0.0.1:1/b.ts"));
+            open(u"http://127.0.0.1:1/b.ts"_s);
         m_fakes.scheduler.advanceMs(1);
-        ASSERT_EQ(fehler.count(), f.gesendet ? 1 : 0) << f.name;
-        if (f.gesendet) {
-            EXPECT_EQ(fehler.at(0).at(0).toString(), text);
+        ASSERT_EQ(fehler.count(), f.gesendet.isEmpty() ? 0 : 1) << f.name;
+        if (!f.gesendet.isEmpty()) {
+            const QString text = fehler.at(0).at(0).toString();
+            EXPECT_TRUE(text.startsWith(f.gesendet)) << f.name << ": " << qPrintable(text);
+            EXPECT_FALSE(text.contains(u"Geheim99"_s) || text.contains(u"kunde"_s)) << qPrintable(text);
         }
+        m_fakes.scheduler.advanceMs(MediaKitPlayerController::kOeffnenFristMs);
+        EXPECT_EQ(fehler.count(), f.gesendet.isEmpty() ? 0 : 1) << f.name << ": one error per open";
     }
 }
 
-TEST_F(EnginePlayerTest, ErrorsQueuedWhenTheNextOpenStartsStayWithTheStreamTheyCameFrom)
+TEST_F(EnginePlayerTest, EngineLinesFailAStreamOnlyWhenItShowsNothingWithinTheOpenTime)
 {
     auto &p = player();
     QSignalSpy fehler(&p, &PlayerController::error);
-    open(QStringLiteral("http://127.0.0.1:1/a.ts"));
-    engine().logError(QStringLiteral("A eins"));
-    engine().logError(QStringLiteral("A zwei"));
+    // A hardware decoder probed and left for software decoding: the pictures come, the film plays.
+    open(u"http://127.0.0.1:1/film.ts"_s);
+    engine().logError(u"vd: Could not open codec."_s);
+    m_fakes.scheduler.advanceMs(3'000);
+    engine().change(u"video-params/w"_s, qint64(1920));
+    m_fakes.scheduler.advanceMs(MediaKitPlayerController::kOeffnenFristMs);
+    EXPECT_EQ(fehler.count(), 0) << "a decoder probe followed by pictures is no error";
+
+    // A stream whose every picture fails: no picture, no sound, nothing read, until the open's time is up.
+    auto &q = player();
+    QSignalSpy kaputt(&q, &PlayerController::error);
+    open(u"http://127.0.0.1:1/kaputt.ts"_s);
+    m_fakes.scheduler.advanceMs(4'000);
+    engine().logError(u"ffmpeg/video: h264: no frame!"_s);
+    engine().logError(u"vd: Error while decoding frame!"_s);
+    m_fakes.scheduler.advanceMs(MediaKitPlayerController::kOeffnenFristMs - 4'001);
+    EXPECT_EQ(kaputt.count(), 0) << "the open's time counts from the open";
+    m_fakes.scheduler.advanceMs(1);
+    ASSERT_EQ(kaputt.count(), 1);
+    EXPECT_EQ(kaputt.at(0).at(0).toString(), u"ffmpeg/video: h264: no frame!"_s);
+    engine().endFileError();
+    m_fakes.scheduler.advanceMs(1'200);
+    EXPECT_EQ(kaputt.count(), 1) << "one error per open";
+}
+
+TEST_F(EnginePlayerTest, WithoutASoundDeviceTheStreamPlaysOnAndThePlayerSaysSoOnce)
+{
+    auto &p = player();
+    EXPECT_EQ(option(u"audio-fallback-to-null"_s), u"yes"_s);
+    EXPECT_TRUE(engine().observed.contains(u"current-ao"_s));
+    QSignalSpy fehler(&p, &PlayerController::error);
+    QSignalSpy keinTon(&p, &PlayerController::keinTon);
+    // An engine that cannot fall back: every sound output says why, then the film plays without sound.
+    open(u"http://127.0.0.1:1/film.ts"_s);
+    engine().logError(u"ao/alsa: Playback open error: No such file or directory"_s);
+    engine().logError(u"ao: Failed to initialize audio driver 'sdl'"_s);
+    engine().logError(u"cplayer: Could not open/initialize audio device -> no sound."_s);
+    m_fakes.scheduler.advanceMs(MediaKitPlayerController::kOeffnenFristMs + 1'200);
+    EXPECT_EQ(fehler.count(), 0) << "no sound is no failed stream, even before the first picture";
+    EXPECT_EQ(keinTon.count(), 1);
+    // Its radio, with nothing to show, ends with the sound output's error; with the fallback it plays on the null
+    // output. Neither fails the stream, and the player said it once.
+    open(u"http://127.0.0.1:1/radio.mp3"_s);
+    engine().endFileError(u"audio output initialization failed"_s, true);
+    open(u"http://127.0.0.1:1/radio.mp3"_s);
+    engine().change(u"current-ao"_s, u"null"_s);
+    m_fakes.scheduler.advanceMs(MediaKitPlayerController::kOeffnenFristMs + 1'200);
+    EXPECT_EQ(fehler.count(), 0);
+    EXPECT_EQ(keinTon.count(), 1);
+
+    // The fallback reported by the engine; a null output that was asked for is no loss.
+    for (const bool gewollt : {false, true}) {
+        auto &q = player();
+        if (gewollt)
+            engine().answers.insert(u"options/ao"_s, u"null"_s);
+        QSignalSpy still(&q, &PlayerController::keinTon);
+        open(u"http://127.0.0.1:1/radio.mp3"_s);
+        engine().change(u"current-ao"_s, u"null"_s);
+        EXPECT_EQ(still.count(), gewollt ? 0 : 1) << gewollt;
+    }
+}
+
+TEST_F(EnginePlayerTest, AFailureWaitingWhenTheNextOpenStartsStaysWithTheStreamItCameFrom)
+{
+    auto &p = player();
+    QSignalSpy fehler(&p, &PlayerController::error);
+    open(u"http://127.0.0.1:1/a.ts"_s);
+    engine().logError(u"A eins"_s);
+    engine().endFileError();
     m_fakes.scheduler.advanceMs(600);
-    open(QStringLiteral("http://127.0.0.1:1/b.ts"));
+    open(u"http://127.0.0.1:1/b.ts"_s);
     m_fakes.scheduler.advanceMs(2400);
-    EXPECT_EQ(fehler.count(), 0) << "neither error of A reaches B's screen";
+    EXPECT_EQ(fehler.count(), 0) << "A's failure does not reach B's screen";
 
-    engine().logError(QStringLiteral("B eins"));
+    engine().logError(u"B eins"_s);
+    engine().endFileError();
     m_fakes.scheduler.advanceMs(1200);
     ASSERT_EQ(fehler.count(), 1);
-    EXPECT_EQ(fehler.at(0).at(0).toString(), QStringLiteral("B eins"));
-}
+    EXPECT_EQ(fehler.at(0).at(0).toString(), u"B eins"_s);
 
-TEST_F(EnginePlayerTest, OneFailedOpenShowsOneErrorAndQueuedErrorsGoWithDispose)
-{
-    auto &p = player();
-    QSignalSpy fehler(&p, &PlayerController::error);
-    open(QStringLiteral("http://127.0.0.1:1/a.ts"));
-    const qsizetype zeitgeber = m_fakes.scheduler.pendingCount();
-    for (const char *text : {"tcp: Connection refused", "stream: Failed to open", "cplayer: loading failed"})
-        engine().logError(QLatin1String(text));
-    EXPECT_EQ(m_fakes.scheduler.pendingCount(), zeitgeber + 1) << "later errors wait for the first";
-    m_fakes.scheduler.advanceMs(3 * 1200);
-    ASSERT_EQ(fehler.count(), 1);
-    EXPECT_EQ(fehler.at(0).at(0).toString(), QStringLiteral("tcp: Connection refused"));
-
-    open(QStringLiteral("http://127.0.0.1:1/b.ts"));
-    engine().logError(QStringLiteral("B"));
+    open(u"http://127.0.0.1:1/c.ts"_s);
+    engine().endFileError();
     warte(p.dispose());
-    m_fakes.scheduler.advanceMs(1200);
+    m_fakes.scheduler.advanceMs(MediaKitPlayerController::kOeffnenFristMs);
     EXPECT_EQ(fehler.count(), 1) << "a disposed player sends nothing";
-}
-
-TEST_F(EnginePlayerTest, ErrorTextsReachTheScreenWithoutCredentials)
-{
-    auto &p = player();
-    QSignalSpy fehler(&p, &PlayerController::error);
-    open(QStringLiteral("http://127.0.0.1:1/a.ts"));
-    engine().logError(QStringLiteral("ffmpeg: Failed to open http://tv.example:8080/live/kunde/Geheim99/7.ts"));
-    m_fakes.scheduler.advanceMs(1200);
-    ASSERT_EQ(fehler.count(), 1);
-    const QString text = fehler.at(0).at(0).toString();
-    EXPECT_FALSE(text.contains(QStringLiteral("Geheim99"))) << qPrintable(text);
-    EXPECT_FALSE(text.contains(QStringLiteral("kunde"))) << qPrintable(text);
 }
 
 TEST_F(EnginePlayerTest, TrackListKeepsRealTracksAndNeverShrinksWithinAStream)

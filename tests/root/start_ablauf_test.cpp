@@ -1,4 +1,5 @@
 #include "core/config/app_settings.h"
+#include "core/config/app_texte.h"
 #include "core/config/geheimfach.h"
 #include "core/diagnostics/auto_report.h"
 #include "core/diagnostics/codec_inventar.h"
@@ -357,6 +358,9 @@ TEST_F(StartAblaufTest, PlayerRegistryFollowsTheLifecycleAndAStoppedFilmFlushesT
     const int vorher = sync.flushes;
     MediaKitPlayerController film;
     PlayerRegistry::anmelden(&film);
+    // A player that could open no sound output: the notice says so.
+    emit film.keinTon();
+    EXPECT_EQ(Messenger::instance().sichtbarerText(), AppTexte::texte().playerNoSound());
     PlayerRegistry::abmelden(&film);
     EXPECT_EQ(sync.flushes, vorher + 1);
     PlayerRegistry::setBeiFilmStopp({});

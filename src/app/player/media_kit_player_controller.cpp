@@ -227,6 +227,8 @@ QString MediaKitPlayerController::optionenSetzen()
         {"pause", "yes"},
         {"keep-open", "yes"},
         {"audio-display", "no"},
+        // Without a sound device the engine plays on through its null output instead of failing the file.
+        {"audio-fallback-to-null", "yes"},
         {"network-timeout", "5"},
         {"scale", "bilinear"},
         {"dscale", "bilinear"},
@@ -296,6 +298,7 @@ void MediaKitPlayerController::beobachten()
         {"video-params/w", F::Int64},
         {"audio-params/samplerate", F::Int64},
         {"sub-text", F::String},
+        {"current-ao", F::String},
     };
     if (m_optionen.titelBeobachten)
         m_engine->observe(QStringLiteral("metadata"), F::Node);
@@ -317,7 +320,7 @@ void MediaKitPlayerController::ereignisseAbholen()
             eigenschaftGeaendert(ereignis->name, ereignis->value);
             break;
         case EngineEvent::Kind::LogMessage:
-            fehlerEingang(ereignis->text);
+            engineMeldung(ereignis->text);
             break;
         case EngineEvent::Kind::StartFile:
             if (m_laden && (!m_ladeEintrag || *m_ladeEintrag == ereignis->entryId))
@@ -329,10 +332,14 @@ void MediaKitPlayerController::ereignisseAbholen()
                 ladenBeenden();
             }
             break;
-        case EngineEvent::Kind::EndFile:
-            if (m_laden && (m_ladeEintrag ? *m_ladeEintrag == ereignis->entryId : m_ladeGestartet))
+        case EngineEvent::Kind::EndFile: {
+            const bool diese = m_ladeEintrag ? *m_ladeEintrag == ereignis->entryId : m_laden && m_ladeGestartet;
+            if (m_laden && diese)
                 ladenBeenden();
+            if (ereignis->failed && diese)
+                dateiGescheitert(*ereignis);
             break;
+        }
         case EngineEvent::Kind::Shutdown:
             break;
         }
@@ -370,6 +377,12 @@ void MediaKitPlayerController::eigenschaftGeaendert(const QString &name, const Q
         m_beleg->angabe(m_breite, m_abtastrate);
     } else if (name == QLatin1String("metadata")) {
         titelPruefen();
+    } else if (name == QLatin1String("current-ao")) {
+        // The engine fell back to its null output: no sound device could be opened. An output asked for as null
+        // (a machine that is meant to stay silent) is no loss.
+        if (value.toString() == QLatin1String("null") &&
+            !frage(QStringLiteral("options/ao")).value_or(QString()).contains(QLatin1String("null")))
+            tonFehlt(QStringLiteral("Tonausgabe null"));
     } else if (name == QLatin1String("sub-text")) {
         const QString text = value.toString();
         if (text != m_untertitel) {
@@ -403,6 +416,7 @@ QCoro::Task<void> MediaKitPlayerController::open(QString address, QMap<QString, 
         ablehnen(address);
     festeAngabenVergessen();
     m_beleg->oeffnenBeginnt();
+    m_oeffnenUm = m_services.clock->monotonicMs();
     m_streamOffen = true;
     ladenBeenden();
     const quint64 nr = ++m_ladeNr;
@@ -704,12 +718,63 @@ bool MediaKitPlayerController::angelesen() const
     });
 }
 
-void MediaKitPlayerController::fehlerEingang(const QString &text)
+void MediaKitPlayerController::engineMeldung(const QString &text)
 {
     if (m_entsorgt || text.trimmed().isEmpty())
         return;
-    m_fehler.append({text, m_beleg->zaehler(), m_streamOffen});
+    // Without a sound device the engine plays the picture on: no failed stream.
+    if (text.contains(QLatin1String("Could not open/initialize audio device"))) {
+        tonFehlt(text);
+        return;
+    }
+    qDebug().noquote() << "PLAYER Engine meldet:" << maskiereZugangsdaten(text);
+    // Each sound output the engine tries says why it could not open; that is no trouble of the stream.
+    if (text.startsWith(QLatin1String("ao:")) || text.startsWith(QLatin1String("ao/")) || !m_streamOffen)
+        return;
+    // A line tells the engine's moment, such as a hardware decoder it probed before decoding in software. It counts
+    // only when the file then ends with an error, or when the open shows neither picture, sound nor playback within
+    // its time; the first line of an open says most about why.
+    const int zaehler = m_beleg->zaehler();
+    if (m_grund && m_grund->zaehler == zaehler)
+        return;
+    m_grund = Grund{text, zaehler};
+    const qint64 rest = std::max<qint64>(0, m_oeffnenUm + kOeffnenFristMs - m_services.clock->monotonicMs());
+    m_services.scheduler->nachMs(rest, this, [this, zaehler] { fristPruefen(zaehler); });
+}
+
+void MediaKitPlayerController::fristPruefen(int zaehler)
+{
+    if (m_entsorgt || !m_streamOffen || zaehler != m_beleg->zaehler() || m_fehlerGezeigtFuer == zaehler)
+        return;
+    if (m_beleg->geliefert() || (m_playing && angelesen()))
+        return;
+    m_fehlerGezeigtFuer = zaehler;
+    emit error(maskiereZugangsdaten(m_grund->text));
+}
+
+void MediaKitPlayerController::dateiGescheitert(const EngineEvent &ende)
+{
+    // Without a sound device and nothing to show the engine ends the file: the stream itself came.
+    if (ende.ohneTonausgabe) {
+        tonFehlt(ende.text);
+        return;
+    }
+    if (m_entsorgt || !m_streamOffen)
+        return;
+    const int zaehler = m_beleg->zaehler();
+    QString text = m_grund && m_grund->zaehler == zaehler ? m_grund->text : ende.text;
+    if (text.trimmed().isEmpty())
+        text = QStringLiteral("loading failed");
+    m_fehler.append({text, zaehler, true});
     naechsterFehler();
+}
+
+void MediaKitPlayerController::tonFehlt(const QString &anlass)
+{
+    if (m_entsorgt || std::exchange(m_ohneTonGemeldet, true))
+        return;
+    CrashLog::note(QStringLiteral("PLAYER ohne Ton: ") + maskiereZugangsdaten(anlass));
+    emit keinTon();
 }
 
 void MediaKitPlayerController::naechsterFehler()
@@ -717,7 +782,7 @@ void MediaKitPlayerController::naechsterFehler()
     if (m_fehlerWartet || m_fehler.isEmpty())
         return;
     m_fehlerWartet = true;
-    // The engine reports passing trouble as errors too; only what still matters after a grace counts.
+    // A failed file is judged after a grace: a newer open or a stop meanwhile makes it stale.
     m_services.scheduler->nachMs(kFehlerFristMs, this, [this] {
         m_fehlerWartet = false;
         if (m_entsorgt) {
@@ -726,11 +791,9 @@ void MediaKitPlayerController::naechsterFehler()
         }
         const Fehler fehler = m_fehler.takeFirst();
         const QString text = maskiereZugangsdaten(fehler.text);
-        // An error belongs to the open it arrived under: a later open or a stop makes it stale, one shown
-        // error per open is enough, and a stream that plays and has delivered or been read is not lost.
+        // An error belongs to the open it arrived under, and one shown error per open is enough.
         const bool fatal = fehler.imStream && fehler.zaehler == m_beleg->zaehler() &&
-                           m_fehlerGezeigtFuer != fehler.zaehler &&
-                           !(m_playing && (m_beleg->geliefert() || angelesen()));
+                           m_fehlerGezeigtFuer != fehler.zaehler;
         QPointer<MediaKitPlayerController> self(this);
         if (fatal) {
             m_fehlerGezeigtFuer = fehler.zaehler;
@@ -847,6 +910,7 @@ void MediaKitPlayerController::entsorgen()
     if (m_engine)
         m_engine->setWakeup({});
     m_fehler.clear();
+    m_grund.reset();
     m_beleg->close();
     ladenBeenden();
     m_engine.reset();

@@ -16,6 +16,7 @@ template <typename T> class QPromise;
 namespace tolvek {
 
 class EngineRenderer;
+struct EngineEvent;
 class LieferBeleg;
 class PlaybackMonitor;
 class PlayerEngine;
@@ -39,7 +40,7 @@ struct MediaKitPlayerOptionen
 
 /// The player on the media engine libmpv. Engine events are drained on the thread that owns the player;
 /// the player adds what the engine lacks: refusal in the background, wrapped addresses, the user agent,
-/// buffer sizing, an error filter that lets only fatal errors through, the delivery receipt, the reduced
+/// buffer sizing, an error filter that lets only failed streams through and tells a missing sound output apart, the delivery receipt, the reduced
 /// track list, radio titles and a note on unexpected backward jumps. Measuring, learning and the picture
 /// watch are its `PlaybackMonitor`'s.
 class MediaKitPlayerController : public PlayerController
@@ -51,8 +52,12 @@ public:
 
     /// Position updates reach listeners at most this often.
     static constexpr int kPositionAbstandMs = 250;
-    /// How long an engine error waits before it is judged.
+    /// How long a failed file waits before it is judged.
     static constexpr int kFehlerFristMs = 1200;
+    /// After a line of the engine's trouble: how long from its start an open may show neither picture, sound nor
+    /// playback before that trouble is the stream's failure. Twice the engine's network time-out, after which a
+    /// stream that does not come has ended with an error anyway.
+    static constexpr int kOeffnenFristMs = 10'000;
 
     explicit MediaKitPlayerController(Optionen optionen = {}, QObject *parent = nullptr);
     ~MediaKitPlayerController() override;
@@ -125,7 +130,10 @@ private:
     void anhaltenIntern();
     void emitTracks();
     bool angelesen() const;
-    void fehlerEingang(const QString &text);
+    void engineMeldung(const QString &text);
+    void fristPruefen(int zaehler);
+    void dateiGescheitert(const EngineEvent &ende);
+    void tonFehlt(const QString &anlass);
     void naechsterFehler();
     void positionEingang(double seconds);
     void positionMelden();
@@ -177,6 +185,15 @@ private:
     bool m_fehlerWartet = false;
     bool m_streamOffen = false;
     std::optional<int> m_fehlerGezeigtFuer;
+    /// The engine's first line of trouble during an open, with the receipt's counter of that open.
+    struct Grund
+    {
+        QString text;
+        int zaehler;
+    };
+    std::optional<Grund> m_grund;
+    qint64 m_oeffnenUm = 0; ///< when the running open began, monotonic
+    bool m_ohneTonGemeldet = false;
 
     QPointer<VideoView> m_ansicht;
     QString m_untertitel;

@@ -346,6 +346,13 @@ QCoro::Task<> StartAblauf::ausfuehren()
             startDetached(VpnService::instance().connectAuto());
     });
     schritt("SyncService.startPeriodic", [] { SyncService::instance().startPeriodic(); });
+    schritt("PlayerRegistry.ohneTon", [this] {
+        // Once per player: a machine without a sound device plays every stream on, silent, and says so.
+        QObject::connect(&PlayerRegistry::instance(), &PlayerRegistry::ohneTon, m_app, [] {
+            if (Messenger::instance().exists())
+                Messenger::instance().zeigen(AppTexte::texte().playerNoSound());
+        });
+    });
     schritt("PlayerRegistry.beiFilmStopp", [] {
         // Progress held back while a film played goes up once no film plays any more.
         PlayerRegistry::setBeiFilmStopp([](const QString &) { startDetached(SyncService::instance().flush()); });

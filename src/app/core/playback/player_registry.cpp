@@ -146,6 +146,8 @@ void PlayerRegistry::anmelden(RegistrierterPlayer *player)
     if (!player || zustand().offen.contains(player))
         return;
     zustand().offen.append(player);
+    QObject::connect(player, &RegistrierterPlayer::keinTon, &instance(), &PlayerRegistry::ohneTon,
+                     Qt::UniqueConnection);
     if (!player->live()) {
         zustand().abos.insert(
             player, QObject::connect(player, &RegistrierterPlayer::playingChanged, player, [player](bool playing) {

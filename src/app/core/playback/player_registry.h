@@ -50,6 +50,8 @@ signals:
     void imHintergrund();
     /// Every phase received since `start`, after the registry has handled it.
     void phaseGeaendert(tolvek::LebensPhase phase);
+    /// A registered player could open no sound output and plays on without sound.
+    void ohneTon();
 
 private:
     PlayerRegistry() = default;

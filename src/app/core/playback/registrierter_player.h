@@ -20,6 +20,8 @@ public:
 
 signals:
     void playingChanged(bool playing);
+    /// No sound output could be opened: the stream plays on without sound. At most once per player.
+    void keinTon();
 };
 
 } // namespace tolvek

@@ -334,8 +334,10 @@ std::optional<EngineEvent> MpvEngine::nextEvent()
             out.kind = EngineEvent::Kind::EndFile;
             out.entryId = e->playlist_entry_id;
             out.failed = e->reason == MPV_END_FILE_REASON_ERROR;
-            if (out.failed)
+            if (out.failed) {
                 out.text = QString::fromUtf8(mpv_error_string(e->error));
+                out.ohneTonausgabe = e->error == MPV_ERROR_AO_INIT_FAILED;
+            }
             return out;
         }
         case MPV_EVENT_SHUTDOWN:

@@ -21,6 +21,8 @@ struct EngineEvent
     QString text;        ///< the log line (LogMessage) or the error of a failed file (EndFile)
     qint64 entryId = -1; ///< the playlist entry of StartFile and EndFile
     bool failed = false; ///< the file ended because of an error (EndFile)
+    /// The error that ended the file was that no sound output could be opened, not the stream (EndFile)
+    bool ohneTonausgabe = false;
 };
 
 /// Draws the engine's picture into the OpenGL context that was current when it was made. It must be

@@ -3,13 +3,13 @@
 #include "core/config/app_theme.h"
 #include "core/utils/detached_task.h"
 #include "features/shared/after_frame.h"
+#include "features/shared/load_error.h"
 #include "features/shared/player_flaeche.h"
 #include "features/shared/seiten_leiste.h"
 #include "features/shared/seiten_tasten.h"
 #include "features/shared/text_label.h"
 #include "l10n/app_localizations.h"
 #include "player/player_controller.h"
-#include "player/player_texte.h"
 #include "root/navigator.h"
 
 #include <QEvent>
@@ -130,7 +130,7 @@ void FilePlayerScreen::auffrischen()
     const std::optional<QString> &fehler = m_state->fehler();
     m_fehler->setVisible(fehler.has_value());
     if (fehler && texte)
-        m_fehler->setText(texte->livePlayerError(fehlerAnzeige(PlayerTexte::aktuell(), *fehler)));
+        m_fehler->setText(texte->livePlayerError(spielerFehlerText(*texte, *fehler)));
     fehlerAnordnen();
 }
 

@@ -12,6 +12,7 @@
 #include "core/utils/scheduler.h"
 #include "core/xtream/adress_wahl.h"
 #include "features/live/standstill_watch.h"
+#include "features/shared/load_error.h"
 #include "l10n/app_localizations.h"
 #include "player/player_controller.h"
 #include "player/player_texte.h"
@@ -257,23 +258,6 @@ void LivePlayerScreenState::bildIstDa()
     armCalmTimer();
     m_errorText.reset();
     emit geaendert(); // the ring of the opening goes
-}
-
-QString LivePlayerScreenState::spielerFehlerText(const MessageTexts &t, const QString &engineFehler)
-{
-    switch (playerFehlerArt(engineFehler)) {
-    case PlayerFehlerArt::hevcOhneGpu:
-        return t.playerHevcOhneGpu();
-    case PlayerFehlerArt::keineVerbindung:
-        return t.liveErrorNoConnection();
-    case PlayerFehlerArt::abgelehnt:
-        return t.liveErrorRefused();
-    case PlayerFehlerArt::nichtGefunden:
-        return t.liveErrorNotFound();
-    case PlayerFehlerArt::nichtAbspielbar:
-        break;
-    }
-    return t.liveErrorNotPlayable();
 }
 
 QCoro::Task<> LivePlayerScreenState::spielerFehler(QString text)

@@ -32,7 +32,6 @@ class Clock;
 class L;
 class LiveAufnahme;
 class LiveMessung;
-class MessageTexts;
 class PlayerController;
 class Scheduler;
 class StandstillWatch;
@@ -91,8 +90,6 @@ public:
     const LiveChannel &channel() const { return m_varianten.spielt(); }
     int index() const { return m_index; }
     const std::optional<QString> &errorText() const { return m_errorText; }
-    /// What the user reads for an engine error line: the message of its kind, never the line itself.
-    static QString spielerFehlerText(const MessageTexts &t, const QString &engineFehler);
     /// The engine buffers, or the stream is being opened again after it ended or moved.
     bool buffering() const { return m_buffering || m_wiederOeffnen; }
     /// A stream is being opened: from the start, a tune or a switch of variant or address until its first picture

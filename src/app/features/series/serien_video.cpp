@@ -7,12 +7,12 @@
 #include "features/series/serien_spieler.h"
 #include "features/shared/focus_ring.h"
 #include "features/shared/fokus_knopf.h"
+#include "features/shared/load_error.h"
 #include "features/shared/player_flaeche.h"
 #include "features/shared/player_symbole.h"
 #include "features/shared/symbol_icon.h"
 #include "l10n/app_localizations.h"
 #include "player/player_controller.h"
-#include "player/player_texte.h"
 
 #include <QPushButton>
 #include <QToolButton>
@@ -82,7 +82,7 @@ void SerienVideo::auffrischen()
     const std::optional<QString> fehler = m_spieler.fehler();
     m_flaeche->zeigen({m_spieler.playing(), m_spieler.buffering(), m_spieler.position(), m_spieler.dauer(),
                        m_spieler.vollbild(), folge ? folge->title() : QString(),
-                       fehler ? L::of(this).livePlayerError(fehlerAnzeige(PlayerTexte::aktuell(), *fehler))
+                       fehler ? L::of(this).livePlayerError(spielerFehlerText(L::of(this), *fehler))
                               : QString()});
 }
 

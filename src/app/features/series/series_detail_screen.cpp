@@ -19,6 +19,7 @@
 #include "features/shared/focus_ring.h"
 #include "features/shared/focus_traversal.h"
 #include "features/shared/fsk_badge.h"
+#include "features/shared/load_error.h"
 #include "features/shared/material_symbol.h"
 #include "features/shared/plakat_bild.h"
 #include "features/shared/player_flaeche.h"
@@ -32,7 +33,6 @@
 #include "l10n/message_values.h"
 #include "player/externer_player.h"
 #include "player/player_controller.h"
-#include "player/player_texte.h"
 #include "root/messenger.h"
 #include "root/navigator.h"
 
@@ -350,7 +350,7 @@ void SeriesDetailScreen::auffrischen()
 
     videoFolgen();
     const std::optional<QString> fehler = m_state->spielerFehler();
-    m_fehler->setText(fehler ? l.livePlayerError(fehlerAnzeige(PlayerTexte::aktuell(), *fehler)) : QString());
+    m_fehler->setText(fehler ? l.livePlayerError(spielerFehlerText(l, *fehler)) : QString());
     m_fehler->setVisible(fehler.has_value());
 
     if (details.releaseDate)

@@ -82,6 +82,23 @@ LadeFehlerArt ladeFehlerArt(const LadeFehler &fehler, const QString &text)
     return LadeFehlerArt::sonstiges;
 }
 
+QString spielerFehlerText(const MessageTexts &t, const QString &fehler)
+{
+    switch (playerFehlerArt(fehler)) {
+    case PlayerFehlerArt::hevcOhneGpu:
+        return t.playerHevcOhneGpu();
+    case PlayerFehlerArt::keineVerbindung:
+        return t.liveErrorNoConnection();
+    case PlayerFehlerArt::abgelehnt:
+        return t.liveErrorRefused();
+    case PlayerFehlerArt::nichtGefunden:
+        return t.liveErrorNotFound();
+    case PlayerFehlerArt::nichtAbspielbar:
+        break;
+    }
+    return t.liveErrorNotPlayable();
+}
+
 std::function<void()> &LoadError::zugangAktion()
 {
     static std::function<void()> aktion;

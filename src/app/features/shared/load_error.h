@@ -31,6 +31,12 @@ enum class LadeFehlerArt {
 /// The kind of `fehler`, judged by its reply and by `text`, its text as shown.
 LadeFehlerArt ladeFehlerArt(const LadeFehler &fehler, const QString &text);
 
+class MessageTexts;
+
+/// What the user reads for a player's error: the message of its kind (no connection, refused, not found, not
+/// playable, or the missing HEVC decoder), never the engine's own line, which goes to the log.
+QString spielerFehlerText(const MessageTexts &t, const QString &fehler);
+
 /// The view that a list screen shows in place of its content when loading failed: what went wrong, the server
 /// concerned, what to do, the technical details folded away, and a retry button that takes the focus.
 class LoadError : public QWidget

@@ -17,6 +17,7 @@
 #include "features/shared/focus_traversal.h"
 #include "features/shared/fokus_knopf.h"
 #include "features/shared/fsk_badge.h"
+#include "features/shared/load_error.h"
 #include "features/shared/material_symbol.h"
 #include "features/shared/plakat_bild.h"
 #include "features/shared/player_flaeche.h"
@@ -29,7 +30,6 @@
 #include "l10n/app_localizations.h"
 #include "l10n/message_values.h"
 #include "player/player_controller.h"
-#include "player/player_texte.h"
 #include "root/messenger.h"
 #include "root/navigator.h"
 
@@ -444,7 +444,7 @@ void VodDetailScreen::auffrischen()
         fehler =
             *grund == FilmPlayerState::Stillstand::bildNichtAbspielbar ? l.pdBildNichtAbspielbar() : l.pdStartStall();
     else if (spieler.fehler())
-        fehler = l.livePlayerError(fehlerAnzeige(PlayerTexte::aktuell(), *spieler.fehler()));
+        fehler = l.livePlayerError(spielerFehlerText(l, *spieler.fehler()));
     m_fehler->setText(fehler);
     m_fehler->setVisible(!fehler.isEmpty());
     if (m_player) {
