@@ -33,8 +33,10 @@ int main(int argc, char *argv[])
     const bool loaded = loader.load();
     // Before the first window: the scale of TV mode applies only to windows made after it.
     const bool tvMode = loaded && loader.applyTvScale();
-    MainWindow window(tvMode);
+    // The channels outlive the window: what goes with the window's content (a player, the display's keep-awake)
+    // still reaches the plug-ins on its way out.
     ChannelHub channels;
+    MainWindow window(tvMode);
     HostPluginRegistry registry(channels, &window);
     registerGeneratedPlugins(registry);
 

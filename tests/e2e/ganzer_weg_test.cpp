@@ -2,6 +2,8 @@
 // user from the splash to a playing channel and back, and the next start on the same application root.
 
 #include "core/config/geheimfach.h"
+#include "core/diagnostics/crash_log.h"
+#include "core/playback/player_registry.h"
 #include "core/profiles/profile_manager.h"
 #include "features/home/home_shell.h"
 #include "features/home/rail_order.h"
@@ -25,6 +27,7 @@
 #include "features/vod/vod_film_grid.h"
 #include "features/vod/vod_list_screen.h"
 #include "l10n/app_localizations.h"
+#include "player/keep_awake.h"
 #include "player/player_controller.h"
 #include "root/messenger.h"
 #include "root/navigator.h"
@@ -268,6 +271,22 @@ void einstellungenUndZurueck(GanzerWegProgramm &p, LiveScreen *live)
     schritt("einstellungen");
 }
 
+// Quits as the user does, by closing the window: the event loop ends with 0, the screens and their players are gone
+// before the end is noted (the display's keep-awake released through the host's channels, which still answer then),
+// and the end is noted as clean.
+void beendenUndPruefen(GanzerWegProgramm &p)
+{
+    schritt("beenden");
+    EXPECT_TRUE(p.beenden()) << "the event loop does not end with 0";
+    EXPECT_EQ(KeepAwake::halter(), 0) << "a player still holds the display";
+    EXPECT_EQ(PlayerRegistry::offen(), 0) << PlayerRegistry::uebersicht().toStdString();
+    QFile log(CrashLog::path());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << CrashLog::path().toStdString();
+    const QByteArray text = log.readAll();
+    const QByteArray sitzung = text.mid(text.lastIndexOf("SITZUNG START"));
+    EXPECT_TRUE(sitzung.contains("SITZUNG ENDE sauber")) << sitzung.right(2000).toStdString();
+}
+
 // The splash, skipped by OK, and on a television's first start the question about the picture's border.
 void ueberDenSplash(GanzerWegProgramm &p, bool randFrage = true)
 {
@@ -358,7 +377,7 @@ void xtreamErsterWeg()
     ASSERT_NO_FATAL_FAILURE(kanalSpielen(p, live, 2));
     ASSERT_NO_FATAL_FAILURE(zurueckZurListe(p, live, 2));
     schluesselInDieWurzel(*schluessel);
-    EXPECT_TRUE(p.beenden());
+    beendenUndPruefen(p);
 }
 
 // The next start on the same root: no setup, the account read back through the key store, the live area on the
@@ -416,6 +435,8 @@ void xtreamZweiterStart()
     })) << "the line of the lost stream shows";
     EXPECT_FALSE(player->state().errorText()) << "not the engine's error";
     p.bild(u"e2e_provider_gone"_s);
+    // Quit from the player while it tries again.
+    beendenUndPruefen(p);
 }
 
 void m3uImTvModus()
@@ -586,6 +607,7 @@ void filmWeg(bool tv)
     ASSERT_NO_FATAL_FAILURE(filmKategorieWaehlen(p, filme, u"Abenteuer"_s));
     EXPECT_EQ(filme->state()->total(), kGanzerWegFilme / kGanzerWegFilmKategorien.size());
     ASSERT_NO_FATAL_FAILURE(filmSpielenUndZurueck(p, filme, 2));
+    beendenUndPruefen(p);
 }
 
 // On a television: over the rail to the series, a series' page, its first episode playing its pictures, Back to the
@@ -675,6 +697,7 @@ void serienWeg()
         << GanzerWegProgramm::fokus().toStdString();
     p.bild(u"e2e_series_4_back"_s);
     schritt("zurueck bei den serien");
+    beendenUndPruefen(p);
 }
 
 // Runs `walk` in a child of this program on an X display without a window manager whose screen has `screen`

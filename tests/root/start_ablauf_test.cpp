@@ -25,12 +25,14 @@
 #include "core/xtream/account_status.h"
 #include "core/sync/sync_service.h"
 #include "core/update/update_service.h"
+#include "core/utils/method_channel.h"
 #include "core/utils/safe_file.h"
 #include "core/vpn/vpn_service.h"
 #include "core/vpn/vpn_store.h"
 #include "features/shared/fehler_ansicht.h"
 #include "features/shared/tv_focus_registry.h"
 #include "features/startup/intro_gate.h"
+#include "host/channel_registry.h"
 #include "player/media_kit_player_controller.h"
 #include "root/iptv_app.h"
 #include "root/lifecycle_observer.h"
@@ -418,6 +420,51 @@ TEST(LifecycleTest, ResumeActionsRunOnTheFirstReturnThenAtMostEveryFiveMinutes)
 
     SyncService::install(nullptr);
     SupportService::install(nullptr);
+}
+
+// The end takes the interface down first, while the host's channels answer (a player on its way out releases the
+// display through them), then writes, and notes the clean end only after everything that follows the end has run;
+// from then on a call finds the channels gone and does nothing.
+TEST(LifecycleTest, TheEndTakesTheInterfaceDownFirstAndNotesTheCleanEndLast)
+{
+    struct Kanaele final : host::ChannelRegistry
+    {
+        QStringList gesendet;
+        void setHandler(const QString &, Handler) override {}
+        void send(const QString &channel, const QByteArray &, ReplyFn reply) override
+        {
+            gesendet << channel;
+            reply({});
+        }
+    } kanaele;
+    test::TempAppRoot root;
+    QCoro::waitFor(CrashLog::init());
+    ThrowingSync sync;
+    SyncService::install(&sync);
+    MethodChannel::setRegistry(&kanaele);
+    test::FakeClock clock;
+    SyncLifecycleObserver observer(&clock);
+    QStringList folge;
+    observer.setAbbau([&] {
+        folge << QStringLiteral("abbau");
+        EXPECT_EQ(sync.flushes, 0) << "the screens go before the writes";
+        QCoro::waitFor(MethodChannel(QStringLiteral("tolvek/keep_awake")).invoke(QStringLiteral("disable")));
+    });
+    QObject::connect(&observer, &SyncLifecycleObserver::phaseGeaendert, [&](LebensPhase phase) {
+        folge << QStringLiteral("phase");
+        EXPECT_EQ(phase, LebensPhase::detached);
+        EXPECT_FALSE(logText().contains(QStringLiteral("SITZUNG ENDE sauber"))) << "not before the end has run";
+    });
+    observer.phase(LebensPhase::detached);
+    EXPECT_EQ(folge, (QStringList{QStringLiteral("abbau"), QStringLiteral("phase")}));
+    EXPECT_EQ(sync.flushes, 1);
+    EXPECT_TRUE(logText().contains(QStringLiteral("SITZUNG ENDE sauber")));
+    EXPECT_EQ(kanaele.gesendet, QStringList{QStringLiteral("tolvek/keep_awake")});
+    const MethodCallResult danach =
+        QCoro::waitFor(MethodChannel(QStringLiteral("tolvek/keep_awake")).invoke(QStringLiteral("enable")));
+    EXPECT_TRUE(danach.notImplemented);
+    EXPECT_EQ(kanaele.gesendet.size(), 1) << "the channels count as gone after the end";
+    SyncService::install(nullptr);
 }
 
 // A channel watched just before the program ends is still the last one at the next start: the profile's data, which

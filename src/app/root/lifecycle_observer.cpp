@@ -9,6 +9,7 @@
 #include "core/sync/sync_service.h"
 #include "core/utils/clock.h"
 #include "core/utils/detached_task.h"
+#include "core/utils/method_channel.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -94,14 +95,15 @@ void SyncLifecycleObserver::phase(LebensPhase neu)
         startDetached(EpgVorrat::instance().schreiben());
         break;
     case LebensPhase::detached:
+        // The screens go while the host's channels still answer: a player that goes releases the display through
+        // them, and what a screen saves on its way out is written with the rest below.
+        if (const std::function<void()> abbau = std::exchange(m_abbau, {}))
+            abbau();
         // The profile's last changes (the channel just watched, the category) wait a moment to be written together;
         // the end writes them now, the file worker finishes the write before the process goes.
         startDetached(ProfileManager::instance().writePendingData());
         startDetached(SyncService::instance().flush());
         startDetached(EpgVorrat::instance().schreiben());
-        AutoReport::instance().sitzungEnde();
-        // The process ends right after this; the end line must not wait for the timer.
-        CrashLog::spuelen();
         break;
     case LebensPhase::resumed: {
         const qint64 jetzt = clock().nowMicros();
@@ -118,6 +120,14 @@ void SyncLifecycleObserver::phase(LebensPhase neu)
         break;
     }
     emit phaseGeaendert(neu);
+    if (neu == LebensPhase::detached) {
+        // Only once everything above has run without a crash is the end clean.
+        AutoReport::instance().sitzungEnde();
+        // The process ends right after this; the end line must not wait for the timer.
+        CrashLog::spuelen();
+        // The host takes its channels down after this: whatever goes later finds them gone.
+        MethodChannel::setRegistry(nullptr);
+    }
 }
 
 } // namespace tolvek

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -13,7 +14,7 @@ namespace tolvek {
 class Clock;
 
 /// Follows the lifecycle: flushes the sync data and the programme-guide store when the application leaves the
-/// foreground or closes, notes the clean end when it closes, and on a return to the foreground (the first one,
+/// foreground or closes, takes the interface down and then notes the clean end when it closes, and on a return to the foreground (the first one,
 /// then at most once in 5 minutes) fetches newer sync data, polls for remote configuration and checks for
 /// unread support messages.
 class SyncLifecycleObserver : public QObject
@@ -30,6 +31,11 @@ public:
     /// Derives the phases from Qt's application state, the window's minimised state and the end of the
     /// event loop.
     void beobachte(QWidget *window);
+
+    /// What goes at the end before anything else: the interface, whose players and screens release the display's
+    /// keep-awake through the host's channels while those still exist. Only after it is the clean end noted; the
+    /// channels count as gone from then on.
+    void setAbbau(std::function<void()> abbau) { m_abbau = std::move(abbau); }
 
     /// Handles one change of phase.
     void phase(LebensPhase neu);
@@ -49,6 +55,7 @@ private:
     QPointer<QWidget> m_window;
     std::optional<LebensPhase> m_phase;
     std::optional<qint64> m_letzteRueckkehrUs;
+    std::function<void()> m_abbau;
 };
 
 } // namespace tolvek

@@ -382,7 +382,9 @@ QCoro::Task<> StartAblauf::ausfuehren()
         });
     });
     schritt("Lebenslauf", [this] {
-        m_lebenslauf = new SyncLifecycleObserver(m_umgebung.clock, m_app);
+        // Beside the interface, not inside it: at the end it takes the interface down before it notes the end.
+        m_lebenslauf = new SyncLifecycleObserver(m_umgebung.clock, m_umgebung.inhalt);
+        m_lebenslauf->setAbbau([app = m_app] { delete app.data(); });
         QObject::connect(m_lebenslauf, &SyncLifecycleObserver::phaseGeaendert, &PlayerRegistry::instance(),
                          &PlayerRegistry::didChangeAppLifecycleState);
         QObject::connect(m_lebenslauf, &SyncLifecycleObserver::phaseGeaendert, &MemoryJanitor::instance(),
