@@ -387,26 +387,17 @@ public:
         });
         h.waitForFrames();
     }
-    /// The PIN typed on the dialog's on-screen keyboard: OK opens it on "q", the digits are the row above.
+    /// The PIN typed with the remote's number keys into the dialog's field, then OK on the dialog's OK button.
     void pinAmFernseher(const QString &pin)
     {
         ASSERT_NE(dialog(u"pin-dialog"_s), nullptr);
-        h.press(Qt::Key_Return);
-        ASSERT_EQ(h.focusLabel(), u"taste-q"_s);
-        h.press(Qt::Key_Up);
-        for (const QChar ziffer : pin) {
-            for (int i = 0; i < 10 && h.focusLabel() != u"taste-"_s + ziffer; ++i)
-                h.press(h.focusLabel().mid(6).toInt() < ziffer.digitValue() ? Qt::Key_Right : Qt::Key_Left);
-            ASSERT_EQ(h.focusLabel(), u"taste-"_s + ziffer);
-            h.press(Qt::Key_Return);
-            h.release(Qt::Key_Return);
-        }
-        h.press(Qt::Key_Up);
-        for (int i = 0; i < 12 && h.focusLabel() != u"taste-ok"_s; ++i)
+        for (const QChar ziffer : pin)
+            h.press(Qt::Key_0 + ziffer.digitValue());
+        h.press(Qt::Key_Down);
+        for (int i = 0; i < 3 && h.focusLabel() != u"pin-ok"_s; ++i)
             h.press(Qt::Key_Right);
-        ASSERT_EQ(h.focusLabel(), u"taste-ok"_s);
+        ASSERT_EQ(h.focusLabel(), u"pin-ok"_s);
         h.press(Qt::Key_Return);
-        h.release(Qt::Key_Return);
         h.waitForFrames();
     }
     /// Down the rail to the settings and into them by OK.
