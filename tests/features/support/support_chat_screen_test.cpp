@@ -423,6 +423,34 @@ TEST_P(SupportChatScreenTest, WithoutARecorderNoMicrophoneShows)
     EXPECT_FALSE(sichtbar(screen, "support-chat-mikro"));
 }
 
+TEST_P(SupportChatScreenTest, AnInstallationWithoutTheRecordersLibrariesOffersNoMicrophoneAndSaysWhy)
+{
+    int gemacht = 0;
+    SprachAufnahme::setFabrik(
+        [&gemacht] {
+            ++gemacht;
+            return std::unique_ptr<AudioRekorder>();
+        },
+        [] { return false; });
+    support.antwort.nachrichten = gespraech();
+    SupportChatScreen *screen = oeffnen();
+    EXPECT_EQ(screen->eingabe()->mikro(), nullptr);
+    EXPECT_FALSE(sichtbar(screen, "support-chat-mikro"));
+    ASSERT_TRUE(sichtbar(screen, "support-chat-ohne-sprache"));
+    EXPECT_EQ(text(screen, "support-chat-ohne-sprache"), L::of(screen).supVoiceUnavailable());
+    EXPECT_EQ(gemacht, 0) << "no recorder is asked for";
+    h.savePicture(h.isTv() ? QStringLiteral("support_chat_without_voice_tv")
+                           : QStringLiteral("support_chat_without_voice"));
+
+    // With the libraries the microphone is back and nothing is said.
+    SprachAufnahme::setFabrik([this] { return std::make_unique<FakeAudioRekorder>(mikrofon); }, [] { return true; });
+    Navigator::instance().pop();
+    h.waitForFrames();
+    screen = oeffnen();
+    EXPECT_NE(screen->eingabe()->mikro(), nullptr);
+    EXPECT_FALSE(sichtbar(screen, "support-chat-ohne-sprache"));
+}
+
 INSTANTIATE_TEST_SUITE_P(PointerAndTv, SupportChatScreenTest, ::testing::Bool(),
                          [](const auto &info) { return info.param ? "Tv" : "Pointer"; });
 

@@ -36,10 +36,12 @@ AudioRekorderEintrag eintrag()
 
 void installiereAudioRekorderModul()
 {
-    SprachAufnahme::setFabrik([]() -> std::unique_ptr<AudioRekorder> {
-        const AudioRekorderEintrag erzeuge = eintrag();
-        return erzeuge ? std::unique_ptr<AudioRekorder>(erzeuge()) : nullptr;
-    });
+    SprachAufnahme::setFabrik(
+        []() -> std::unique_ptr<AudioRekorder> {
+            const AudioRekorderEintrag erzeuge = eintrag();
+            return erzeuge ? std::unique_ptr<AudioRekorder>(erzeuge()) : nullptr;
+        },
+        [] { return eintrag() != nullptr; });
 }
 
 } // namespace tolvek

@@ -24,6 +24,12 @@ SprachAufnahme::Fabrik &fabrik()
     return eine;
 }
 
+std::function<bool()> &bereitFrage()
+{
+    static std::function<bool()> eine;
+    return eine;
+}
+
 } // namespace
 
 SprachAufnahme::SprachAufnahme(std::unique_ptr<AudioRekorder> rekorder, const Clock &clock, Scheduler &scheduler)
@@ -32,14 +38,20 @@ SprachAufnahme::SprachAufnahme(std::unique_ptr<AudioRekorder> rekorder, const Cl
 
 SprachAufnahme::~SprachAufnahme() = default;
 
-void SprachAufnahme::setFabrik(Fabrik neu)
+void SprachAufnahme::setFabrik(Fabrik neu, std::function<bool()> bereit)
 {
     fabrik() = std::move(neu);
+    bereitFrage() = std::move(bereit);
 }
 
 bool SprachAufnahme::verfuegbar()
 {
-    return bool(fabrik());
+    return fabrik() && (!bereitFrage() || bereitFrage()());
+}
+
+bool SprachAufnahme::bausteinFehlt()
+{
+    return fabrik() && bereitFrage() && !bereitFrage()();
 }
 
 std::unique_ptr<SprachAufnahme> SprachAufnahme::neu(const Clock &clock, Scheduler &scheduler)

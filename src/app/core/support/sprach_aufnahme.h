@@ -33,9 +33,14 @@ public:
                             Scheduler &scheduler = Scheduler::system());
     ~SprachAufnahme() override;
 
-    /// Where this program's recorders come from; none (the plain default) when it cannot record at all.
-    static void setFabrik(Fabrik fabrik);
+    /// Where this program's recorders come from; none (the plain default) when it cannot record at all. `bereit`,
+    /// when given, answers whether the source can make recorders on this installation (its module loads).
+    static void setFabrik(Fabrik fabrik, std::function<bool()> bereit = {});
+    /// Whether recordings can be made: a source is set and ready.
     static bool verfuegbar();
+    /// Whether the program has a source of recorders that this installation lacks a part of (the module does not
+    /// load), which the user is told.
+    static bool bausteinFehlt();
     /// A recording with a new recorder of the program; none without one.
     static std::unique_ptr<SprachAufnahme> neu(const Clock &clock = Clock::system(),
                                                Scheduler &scheduler = Scheduler::system());

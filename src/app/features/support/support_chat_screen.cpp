@@ -146,6 +146,12 @@ SupportChatScreen::SupportChatScreen(std::optional<QString> accountKey, std::opt
     m_eingabe = new ChatInputBar(text, SprachAufnahme::verfuegbar() ? StimmAktion(sprache) : StimmAktion(), spalte,
                                  clock, scheduler);
     inhalt->addWidget(m_eingabe);
+    // An installation without the recorder's libraries offers no microphone; the user learns why.
+    m_ohneSprache = textLabel(SprachAufnahme::bausteinFehlt() ? L::of(this).supVoiceUnavailable() : QString(),
+                              QStringLiteral("support-chat-ohne-sprache"), TextStyle::caption, spalte,
+                              Qt::AlignLeft | Qt::AlignVCenter, gedaempft(0.85));
+    m_ohneSprache->setContentsMargins(8, 0, 8, 0);
+    inhalt->addWidget(m_ohneSprache);
     m_hinweis = hinweisBauen();
     inhalt->addWidget(m_hinweis);
 
@@ -225,6 +231,7 @@ void SupportChatScreen::zeigen()
 
     const bool fokusInEingabe = m_eingabe->isAncestorOf(QApplication::focusWidget());
     m_eingabe->setVisible(bereit);
+    m_ohneSprache->setVisible(bereit && !m_ohneSprache->text().isEmpty());
     m_hinweis->setVisible(!bereit);
     const bool keinAnbieter = m_kanal == SupportKanal::keinAnbieter;
     m_hinweisSymbol->setPixmap(

@@ -80,6 +80,8 @@ private:
     QWidget *m_hinweis;
     QLabel *m_hinweisSymbol;
     QLabel *m_hinweisText;
+    /// Why the chat offers no voice messages, shown under the input bar; empty when it does.
+    QLabel *m_ohneSprache;
     FocusRing *m_verbindenRing;
     QLabel *m_ueberApp;
 };
