@@ -106,6 +106,28 @@ TEST_F(PlakatTest, RequestHeadersAreSent)
     EXPECT_EQ(server.requests().last().headers.value("authorization"), "Basic eA==");
 }
 
+TEST_F(PlakatTest, ASignInFollowsARedirectOnlyOnItsOwnOrigin)
+{
+    HttpTestServer fremd;
+    ASSERT_TRUE(fremd.start(QHostAddress(QStringLiteral("127.0.0.2"))));
+    fremd.on("/bild.jpg", antwort(200, "BILD"));
+    server.on("/nas/bild.jpg",
+              HttpTestServer::Reply{.status = 302, .headers = {{"Location", fremd.baseUrl().toUtf8() + "/bild.jpg"}}});
+    server.on("/nas/alt.jpg", HttpTestServer::Reply{.status = 302, .headers = {{"Location", "/nas/neu.jpg"}}});
+    server.on("/nas/neu.jpg", antwort(200, "BILD"));
+
+    const QList<HttpHeader> anmeldung = {{"Authorization", "Basic eA=="}};
+    EXPECT_FALSE(QCoro::waitFor(Plakat(adresse("/nas/bild.jpg"), anmeldung).loadImage(bildOderNichts, &speicher)).ok());
+    EXPECT_TRUE(fremd.requests().isEmpty()) << "the password never reaches another host";
+    ASSERT_TRUE(QCoro::waitFor(Plakat(adresse("/nas/alt.jpg"), anmeldung).loadImage(bildOderNichts, &speicher)).ok());
+    EXPECT_EQ(server.requests().last().headers.value("authorization"), "Basic eA==");
+
+    // Without a sign-in a redirect to another host is followed as before.
+    ASSERT_TRUE(QCoro::waitFor(Plakat(adresse("/nas/bild.jpg")).loadImage(bildOderNichts, &speicher)).ok());
+    ASSERT_EQ(fremd.requests().size(), 1);
+    EXPECT_FALSE(fremd.requests().first().headers.contains("authorization"));
+}
+
 TEST_F(PlakatTest, OnlyAnswersUpToFourMiBAreStored)
 {
     server.on("/genau.jpg", antwort(200, bildMitGroesse(4 * kMiB)));

@@ -136,6 +136,31 @@ TEST_F(FilePlayerScreenTest, LocalFilesPlayUnderTheLocalRuleAndSharesUnderTheLib
     EXPECT_EQ(text("file-player-titel"), u"a b.mkv"_s);
 }
 
+TEST_F(FilePlayerScreenTest, AShareThatRedirectsElsewhereIsNotOpenedWithItsSignIn)
+{
+    test::HttpTestServer fremd;
+    ASSERT_TRUE(fremd.start(QHostAddress(u"127.0.0.2"_s)));
+    fremd.fallback([](const test::HttpTestServer::Request &) { return test::HttpTestServer::Reply{200, "film"}; });
+    test::HttpTestServer nas;
+    ASSERT_TRUE(nas.start());
+    nas.on("/Filme/weg.mkv",
+           test::HttpTestServer::Reply{.status = 302, .headers = {{"Location", fremd.baseUrl().toUtf8() + "/f.mkv"}}});
+    nas.on("/Filme/alt.mkv", test::HttpTestServer::Reply{.status = 301, .headers = {{"Location", "neu.mkv"}}});
+    nas.on("/Filme/neu.mkv", test::HttpTestServer::Reply{206, "f"});
+
+    oeffnen({}, nas.baseUrl() + u"/Filme/weg.mkv"_s);
+    EXPECT_TRUE(player->opened().isEmpty()) << "the engine would send the sign-in to the other host";
+    EXPECT_TRUE(fehlerSichtbar());
+    EXPECT_TRUE(fremd.requests().isEmpty());
+    Navigator::instance().pop();
+    h.waitForFrames();
+
+    // A redirect on the share's own origin is followed here; the engine gets the final address.
+    oeffnen({}, nas.baseUrl() + u"/Filme/alt.mkv"_s);
+    EXPECT_EQ(player->opened(), QStringList{nas.baseUrl() + u"/Filme/neu.mkv"_s});
+    EXPECT_EQ(nas.requests().last().headers.value("authorization"), "Basic YTpi");
+}
+
 TEST_F(FilePlayerScreenTest, TheBarHoldsPlayPauseTimesSliderTracksAndVolumeOnly)
 {
     oeffnen({}, u"http://127.0.0.1:9/Filme/Reise.mkv"_s, u"Die Reise"_s);

@@ -2,6 +2,7 @@
 
 #include "core/crypto/crypto.h"
 #include "core/diagnostics/crash_log.h"
+#include "core/net/anmeldung_umleitung.h"
 #include "core/net/http_client.h"
 #include "core/utils/app_paths.h"
 #include "core/utils/privater_ordner.h"
@@ -190,7 +191,8 @@ QCoro::Task<BildSpeicher::Download> BildSpeicher::holen(Plakat plakat, std::opti
     if (!url.isValid() || url.host().isEmpty() || (schema != QLatin1String("http") && schema != QLatin1String("https")))
         co_return Download{{}, QStringLiteral("Plakat-Adresse unlesbar")};
 
-    HttpClient client({{}, kVerbindenMs, kEmpfangenMs, {}});
+    // Pictures of a network share carry its sign-in, which must not follow a redirect to another host.
+    HttpClient client({{}, kVerbindenMs, kEmpfangenMs, {}, nullptr, anmeldungNurBeimUrsprung});
     HttpRequest anfrage;
     anfrage.path = url.toString(QUrl::FullyEncoded);
     anfrage.headers = plakat.headers();

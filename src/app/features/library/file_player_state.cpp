@@ -1,6 +1,7 @@
 #include "features/library/file_player_state.h"
 
 #include "core/config/app_settings.h"
+#include "core/library/share_redirect.h"
 #include "core/metadata/workload_gate.h"
 #include "core/playback/buffer_tuner.h"
 #include "core/player/player_settings.h"
@@ -44,7 +45,7 @@ QString dateiTitel(const QString &file, const QString &url, const QString &title
 
 FilePlayerState::FilePlayerState(const QString &file, const QString &url, QMap<QString, QString> headers,
                                  FilePlayerUmgebung umgebung, QObject *parent)
-    : QObject(parent), m_ziel(file.isEmpty() ? url : file), m_headers(std::move(headers)),
+    : QObject(parent), m_ziel(file.isEmpty() ? url : file), m_netz(file.isEmpty()), m_headers(std::move(headers)),
       m_scheduler(umgebung.scheduler ? umgebung.scheduler : &Scheduler::system())
 {
     // A local file plays through the local file rule; a share's address only through the library's schemes, so
@@ -100,7 +101,20 @@ QCoro::Task<> FilePlayerState::starten()
             co_return;
         emit bereit();
         m_tuner->started();
-        QCoro::Task<> oeffnen = player->open(m_ziel, m_headers);
+        QString ziel = m_ziel;
+        if (m_netz) {
+            // The engine would take the sign-in along to wherever the share redirects.
+            QCoro::Task<ShareZiel> aufloesen = shareZielAufloesen(m_ziel, m_headers);
+            const ShareZiel share = co_await std::move(aufloesen);
+            if (!self)
+                co_return;
+            if (share.fehler) {
+                onError(*share.fehler);
+                co_return;
+            }
+            ziel = share.adresse;
+        }
+        QCoro::Task<> oeffnen = player->open(ziel, m_headers);
         co_await std::move(oeffnen);
     } catch (const PlayerZustandsFehler &) {
         // No engine: its reason came on the error stream.

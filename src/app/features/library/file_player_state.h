@@ -71,6 +71,7 @@ private:
     void wiedergabeEnde();
 
     QString m_ziel;
+    bool m_netz;
     QMap<QString, QString> m_headers;
     Scheduler *m_scheduler;
     std::shared_ptr<PlayerController> m_controller;
