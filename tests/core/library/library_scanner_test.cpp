@@ -1,10 +1,13 @@
+#include "core/library/http_listing.h"
 #include "core/library/library_scanner.h"
 #include "core/library/private_library.h"
 #include "core/library/source_listing.h"
+#include "core/net/http_client.h"
 #include "support/ftp_test_server.h"
 #include "support/http_test_server.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -97,10 +100,12 @@ TEST(LibraryScanner, ALocalFolderIsWalkedFourLevelsDeepWithoutLinksAndGroupedByF
 
 TEST(LibraryScanner, HttpListingsAndTheirVerdicts)
 {
-    const QByteArray index = "<html><body><a href=\"film.mkv\">Film</a> <A  HREF='a%20b.mp4'>x</A>"
-                             "<a href=\"sub/\">sub</a><a href=\"../oben.mkv\">up</a><a href=\"/abs.mkv\">abs</a>"
-                             "<a href=\"http://other/x.mkv\">o</a><a href=\"x.mkv?dl=1\">q</a>"
-                             "<a href=\"%2e%2e%2fgeheim.mkv\">p</a><a href=\"bild.jpg\">b</a></body></html>";
+    const QByteArray index =
+        "<html><body><a href=\"film.mkv\">Film</a> <A  HREF='a%20b.mp4'>x</A>"
+        "<a href=\"sub/\">sub</a><a href=\"../oben.mkv\">up</a><a href=\"/abs.mkv\">abs</a>"
+        "<a href=\"http://other/x.mkv\">o</a><a href=\"x.mkv?dl=1\">q</a>"
+        "<a href=\"%2e%2e%2fgeheim.mkv\">p</a><a href=\"%2e%2e/%ff.mkv\">p</a><a href=\"bild.jpg\">b</a>"
+        "</body></html>";
     const QByteArray davFolderOnly = "<?xml version=\"1.0\"?><d:multistatus xmlns:d=\"DAV:\"><d:response>"
                                      "<d:href>/dav/leer/</d:href></d:response></d:multistatus>";
     const QByteArray noLinks = "<html><body>Nichts hier</body></html>";
@@ -224,6 +229,66 @@ TEST(LibraryScanner, FtpFoldersAreListedAnonymouslyOrSignedIn)
     const LibrarySource injected(u"f"_s, SourceType::ftp, base + u"/filme"_s, SealedValue(u"anna\r\nDELE x"_s));
     EXPECT_EQ(QCoro::waitFor(scanner.probeSource(injected)).status, ProbeStatus::authFailed);
     EXPECT_FALSE(server.commands().contains("DELE x")) << "a line break in the user name never reaches the server";
+}
+
+TEST(LibraryScanner, CharacterReferencesInListedNamesAreDecoded)
+{
+    const QByteArray dav = "<?xml version=\"1.0\"?><d:multistatus xmlns:d=\"DAV:\">"
+                           "<d:response><d:href>/dav/</d:href></d:response>"
+                           "<d:response><d:href>/dav/Tom%20&amp;%20Jerry.mkv</d:href></d:response>"
+                           "<d:response><d:href>/dav/Akte&#32;&#x58;.mkv</d:href></d:response>"
+                           "<d:response><d:href>/dav/Frage&#63;.mkv</d:href></d:response>"
+                           "<d:response><d:href>/dav/a&unbekannt;b.mkv</d:href></d:response></d:multistatus>";
+    test::HttpTestServer server;
+    ASSERT_TRUE(server.start());
+    server.on("/dav/", test::HttpTestServer::Reply{.status = 207, .body = dav});
+    server.on("/index/", [](const test::HttpTestServer::Request &r) {
+        return r.method == "PROPFIND" ? test::HttpTestServer::Reply{.status = 405}
+                                      : test::HttpTestServer::Reply{.body = "<a href=\"Dick&amp;Doof.mkv\">x</a>"};
+    });
+    const QString base = server.baseUrl();
+
+    LibraryScanner scanner;
+    const QList<MediaEntry> dateien = QCoro::waitFor(scanner.scanSource(http(base + u"/dav"_s), PrivateKind::video));
+    ASSERT_EQ(names(dateien),
+              (QStringList{u"Tom & Jerry.mkv"_s, u"Akte X.mkv"_s, u"Frage?.mkv"_s, u"a&unbekannt;b.mkv"_s}));
+    EXPECT_EQ(dateien[0].url, base + u"/dav/Tom%20&%20Jerry.mkv"_s);
+    EXPECT_EQ(QUrl(*dateien[2].url).path(QUrl::FullyDecoded), u"/dav/Frage?.mkv"_s) << "a decoded \"?\" starts no query";
+
+    const QList<MediaEntry> links = QCoro::waitFor(scanner.scanSource(http(base + u"/index/"_s), PrivateKind::video));
+    ASSERT_EQ(names(links), QStringList{u"Dick&Doof.mkv"_s});
+    EXPECT_EQ(links[0].url, base + u"/index/Dick&Doof.mkv"_s);
+}
+
+TEST(LibraryScanner, AHostileListingIsParsedInLinearTime)
+{
+    // Unclosed tags that the listing patterns would scan to the end of the page from each of their starts.
+    const qsizetype groesse = 512 * 1024;
+    QString offeneTags, offeneLinks;
+    while (offeneTags.size() < groesse)
+        offeneTags += u"<href "_s;
+    while (offeneLinks.size() < groesse)
+        offeneLinks += u"<a href=x "_s;
+    QElapsedTimer uhr;
+    uhr.start();
+    EXPECT_TRUE(webdavNames(offeneTags).isEmpty());
+    EXPECT_TRUE(indexLinks(offeneLinks).isEmpty());
+    EXPECT_TRUE(indexLinks(offeneLinks + u"<a href=\"ende.mkv\">"_s) == QStringList{u"ende.mkv"_s});
+    // A generous ceiling: the patterns took minutes here; the figure itself is the benchmark's.
+    EXPECT_LT(uhr.elapsed(), 5'000);
+}
+
+TEST(LibraryScanner, AListingThatTricklesEndsAtItsDeadline)
+{
+    test::HttpTestServer server;
+    ASSERT_TRUE(server.start());
+    server.on("/langsam/", test::HttpTestServer::Reply{.body = QByteArray(1000, '<'), .trickleMs = 50});
+    HttpClient client(HttpClient::Optionen{});
+    QElapsedTimer uhr;
+    uhr.start();
+    const SourceListing listing = QCoro::waitFor(listHttpFolder(client, http(server.baseUrl() + u"/langsam"_s), 300));
+    EXPECT_EQ(listing.status, ProbeStatus::unreachable);
+    EXPECT_LT(uhr.elapsed(), 10'000) << "the server would keep each request alive for 50 seconds";
 }
 
 TEST(LibraryScanner, DetailsAreShortenedAndServerNamesChecked)

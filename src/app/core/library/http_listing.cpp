@@ -3,8 +3,11 @@
 #include "core/net/http_client.h"
 
 #include <QCoro/QCoroFuture>
-#include <QRegularExpression>
+#include <QElapsedTimer>
+#include <QStringView>
+
 #include <QtConcurrent/QtConcurrentRun>
+#include <functional>
 
 namespace tolvek {
 
@@ -42,9 +45,11 @@ SourceListing listed(const QStringList &names, std::optional<QString> detail)
     return out;
 }
 
-HttpRequest folderRequest(const QString &base, const QMap<QString, QString> &signIn, const QByteArray &method)
+HttpRequest folderRequest(const QString &base, const QMap<QString, QString> &signIn, const QByteArray &method,
+                          qint64 restMs)
 {
     HttpRequest request;
+    request.deadlineMs = int(std::max<qint64>(restMs, 1));
     request.path = base;
     request.method = method;
     request.maxBodyBytes = kHttpListingMaxBytes;
@@ -68,14 +73,127 @@ QMap<QString, QString> httpSignIn(const LibrarySource &source)
     return {{QStringLiteral("Authorization"), QStringLiteral("Basic ") + QString::fromLatin1(pair.toBase64())}};
 }
 
+QString xmlEntitiesDecoded(const QString &text)
+{
+    if (!text.contains(QLatin1Char('&')))
+        return text;
+    static const QList<QPair<QLatin1String, QChar>> named = {
+        {QLatin1String("amp"), u'&'},  {QLatin1String("lt"), u'<'},    {QLatin1String("gt"), u'>'},
+        {QLatin1String("quot"), u'"'}, {QLatin1String("apos"), u'\''},
+    };
+    QString out;
+    out.reserve(text.size());
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const qsizetype amp = text.indexOf(QLatin1Char('&'), i);
+        if (amp < 0) {
+            out.append(QStringView(text).mid(i));
+            break;
+        }
+        out.append(QStringView(text).mid(i, amp - i));
+        // An entity is short: a semicolon further away ends no entity of this one.
+        const qsizetype semi = text.indexOf(QLatin1Char(';'), amp + 1);
+        const QStringView name =
+            semi > amp && semi - amp <= 10 ? QStringView(text).mid(amp + 1, semi - amp - 1) : QStringView();
+        std::optional<char32_t> zeichen;
+        if (name.startsWith(u'#')) {
+            bool ok = false;
+            const uint code =
+                name.startsWith(u"#x", Qt::CaseInsensitive) ? name.mid(2).toUInt(&ok, 16) : name.mid(1).toUInt(&ok, 10);
+            if (ok && code > 0 && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF))
+                zeichen = code;
+        } else if (!name.isEmpty()) {
+            for (const auto &[entity, c] : named)
+                if (name == entity)
+                    zeichen = c.unicode();
+        }
+        if (!zeichen) {
+            out.append(QLatin1Char('&'));
+            i = amp + 1;
+            continue;
+        }
+        out.append(QString::fromUcs4(&*zeichen, 1));
+        i = semi + 1;
+    }
+    return out;
+}
+
+namespace {
+
+// A decoded name goes back into an address: what would end the path there is encoded again.
+QString asListed(const QString &value)
+{
+    QString out = xmlEntitiesDecoded(value);
+    out.replace(QLatin1Char('#'), QLatin1String("%23"));
+    out.replace(QLatin1Char('?'), QLatin1String("%3F"));
+    return out;
+}
+
+bool isAsciiNoCase(QChar c, char lower)
+{
+    return c.unicode() < 128 && (char(c.unicode()) | 0x20) == lower;
+}
+
+bool hasAsciiNoCase(QStringView text, qsizetype at, QLatin1String word)
+{
+    if (at < 0 || at + word.size() > text.size())
+        return false;
+    for (qsizetype k = 0; k < word.size(); ++k)
+        if (!isAsciiNoCase(text[at + k], word.at(k).toLatin1()))
+            return false;
+    return true;
+}
+
+/// The first place at or after a position where something holds, for positions asked in ascending order: the text
+/// is searched once in all, however often it is asked.
+class NextFrom
+{
+public:
+    NextFrom(QStringView text, std::function<bool(qsizetype)> holds) : m_text(text), m_holds(std::move(holds)) {}
+
+    /// -1 when nothing from `from` on holds.
+    qsizetype at(qsizetype from)
+    {
+        if (m_found == -1 || m_found >= from)
+            return m_found;
+        qsizetype i = std::max(from, m_scanned);
+        while (i < m_text.size() && !m_holds(i))
+            ++i;
+        m_scanned = i + 1;
+        m_found = i < m_text.size() ? i : -1;
+        return m_found;
+    }
+
+private:
+    QStringView m_text;
+    std::function<bool(qsizetype)> m_holds;
+    qsizetype m_scanned = 0;
+    qsizetype m_found = -2; // not searched yet
+};
+
+} // namespace
+
+// Both parsers go over the text once: a hostile page of unclosed tags costs no more than a harmless one.
 QStringList webdavNames(const QString &text)
 {
-    static const QRegularExpression href(QStringLiteral("<[^>]*href[^>]*>([^<]+)<"),
-                                         QRegularExpression::CaseInsensitiveOption);
     QStringList names;
-    for (QRegularExpressionMatchIterator it = href.globalMatch(text); it.hasNext();) {
-        const QString value = it.next().captured(1).trimmed();
-        if (value.endsWith(QLatin1Char('/')))
+    qsizetype pos = 0;
+    for (;;) {
+        const qsizetype lt = text.indexOf(QLatin1Char('<'), pos);
+        if (lt < 0)
+            break;
+        const qsizetype gt = text.indexOf(QLatin1Char('>'), lt + 1);
+        if (gt < 0)
+            break;
+        pos = gt + 1;
+        if (!QStringView(text).mid(lt + 1, gt - lt - 1).contains(QLatin1String("href"), Qt::CaseInsensitive))
+            continue;
+        const qsizetype next = text.indexOf(QLatin1Char('<'), gt + 1);
+        if (next < 0)
+            break;
+        pos = next + 1;
+        const QString value = asListed(text.mid(gt + 1, next - gt - 1).trimmed());
+        if (value.isEmpty() || value.endsWith(QLatin1Char('/')))
             continue;
         const QString last = value.mid(value.lastIndexOf(QLatin1Char('/')) + 1);
         if (!last.isEmpty())
@@ -86,14 +204,37 @@ QStringList webdavNames(const QString &text)
 
 QStringList indexLinks(const QString &text)
 {
-    static const QRegularExpression link(QStringLiteral("<a\\s[^>]*?href=[\"']([^\"']*)[\"']"),
-                                         QRegularExpression::CaseInsensitiveOption);
+    const QStringView view(text);
+    const auto isQuote = [view](qsizetype i) { return view[i] == u'"' || view[i] == u'\''; };
+    NextFrom quote(view, isQuote);
+    NextFrom tagEnd(view, [view](qsizetype i) { return view[i] == u'>'; });
+    // An href= whose value opens with a quote and is closed by a later one.
+    NextFrom href(view, [&](qsizetype i) {
+        return hasAsciiNoCase(view, i, QLatin1String("href=")) && i + 5 < view.size() && isQuote(i + 5) &&
+               quote.at(i + 6) >= 0;
+    });
     QStringList links;
-    for (QRegularExpressionMatchIterator it = link.globalMatch(text); it.hasNext();) {
-        const QString raw = it.next().captured(1);
+    qsizetype pos = 0;
+    for (;;) {
+        const qsizetype lt = text.indexOf(QLatin1Char('<'), pos);
+        if (lt < 0)
+            break;
+        pos = lt + 1;
+        if (!hasAsciiNoCase(view, lt + 1, QLatin1String("a")) || lt + 2 >= view.size() || !view[lt + 2].isSpace())
+            continue;
+        const qsizetype ende = tagEnd.at(lt + 3);
+        const qsizetype h = href.at(lt + 3);
+        if (h < 0)
+            break;
+        if (ende >= 0 && h > ende)
+            continue;
+        const qsizetype auf = h + 6;
+        const qsizetype zu = quote.at(auf);
+        pos = zu + 1;
+        const QString raw = text.mid(auf, zu - auf);
         if (raw.contains(QLatin1Char('#')) || raw.contains(QLatin1Char('?')))
             continue;
-        const QString value = raw.trimmed();
+        const QString value = asListed(raw.trimmed());
         if (value.isEmpty() || value.startsWith(QLatin1Char('/')) || value.startsWith(QStringLiteral("..")) ||
             value.startsWith(QStringLiteral("http")) || value.endsWith(QLatin1Char('/')))
             continue;
@@ -102,8 +243,11 @@ QStringList indexLinks(const QString &text)
     return links;
 }
 
-QCoro::Task<SourceListing> listHttpFolder(HttpClient &http, LibrarySource source)
+QCoro::Task<SourceListing> listHttpFolder(HttpClient &http, LibrarySource source, int fristMs)
 {
+    // A server that trickles its answers holds the scan no longer than this, both requests together.
+    QElapsedTimer uhr;
+    uhr.start();
     const QString base = httpBaseAddress(source);
     const QMap<QString, QString> signIn = httpSignIn(source);
     bool anyAnswer = false;
@@ -111,7 +255,7 @@ QCoro::Task<SourceListing> listHttpFolder(HttpClient &http, LibrarySource source
     std::optional<QString> detail;
     std::optional<HttpFehler> firstError;
 
-    HttpRequest propfind = folderRequest(base, signIn, "PROPFIND");
+    HttpRequest propfind = folderRequest(base, signIn, "PROPFIND", fristMs);
     propfind.headers.append(HttpHeader("Depth", "1"));
     const HttpAntwort dav = co_await http.senden(std::move(propfind));
     const std::optional<int> davStatus = answered(dav);
@@ -133,7 +277,7 @@ QCoro::Task<SourceListing> listHttpFolder(HttpClient &http, LibrarySource source
         firstError = dav.fehler;
     }
 
-    const HttpAntwort index = co_await http.senden(folderRequest(base, signIn, "GET"));
+    const HttpAntwort index = co_await http.senden(folderRequest(base, signIn, "GET", fristMs - uhr.elapsed()));
     const std::optional<int> indexStatus = answered(index);
     if (indexStatus) {
         const int status = *indexStatus;

@@ -4,11 +4,11 @@
 #include "core/library/http_listing.h"
 #include "core/library/local_walk.h"
 #include "core/library/private_library.h"
+#include "core/net/anmeldung_umleitung.h"
 #include "core/net/http_client.h"
 
 #include <QCoro/QCoroFuture>
 #include <QFileInfo>
-#include <QNetworkRequest>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -30,10 +30,13 @@ bool isMedia(const QString &name)
     return PrivateLibrary::isVideo(name) || PrivateLibrary::isImage(name);
 }
 
-// A listed name as shown: percent-decoded, or as listed when it does not decode to UTF-8.
-QString decoded(const QString &listed)
+// A listed name as shown: percent-decoded, or as listed when it does not decode to UTF-8. None when it is no safe
+// name as listed or once decoded: the server decodes it again when it is asked for it.
+std::optional<QString> decoded(const QString &listed)
 {
     const QString text = QUrl::fromPercentEncoding(listed.toUtf8());
+    if (!isSafeServerName(listed) || !isSafeServerName(text))
+        return std::nullopt;
     return text.contains(QChar::ReplacementCharacter) && !listed.contains(QChar::ReplacementCharacter) ? listed : text;
 }
 
@@ -49,11 +52,7 @@ HttpClient::Optionen httpOptions()
     HttpClient::Optionen options;
     options.connectTimeoutMs = 10'000;
     options.receiveTimeoutMs = 20'000;
-    // A request that signs in follows redirects only on its own origin, so the password never reaches another host.
-    options.anpassen = [](QNetworkRequest &request) {
-        if (request.hasRawHeader("Authorization"))
-            request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
-    };
+    options.anpassen = anmeldungNurBeimUrsprung;
     return options;
 }
 
@@ -114,12 +113,12 @@ QCoro::Task<QList<MediaEntry>> LibraryScanner::scanSource(LibrarySource source, 
         const QString base = httpBaseAddress(source);
         const QMap<QString, QString> signIn = httpSignIn(source);
         for (const ListedFile &file : listing.files) {
-            const QString name = decoded(file.name);
-            if (!isSafeServerName(name) || !fits(name))
+            const std::optional<QString> name = decoded(file.name);
+            if (!name || !fits(*name))
                 continue;
             MediaEntry entry;
-            entry.name = name;
-            entry.isImage = PrivateLibrary::isImage(name);
+            entry.name = *name;
+            entry.isImage = PrivateLibrary::isImage(*name);
             entry.url = base + file.name;
             entry.headers = signIn;
             entries.append(std::move(entry));
@@ -174,8 +173,8 @@ QCoro::Task<SourceProbe> LibraryScanner::probeSource(LibrarySource source)
     if (listing.status != ProbeStatus::ok)
         co_return SourceProbe{listing.status, 0, listing.detail};
     const int count = int(std::count_if(listing.files.cbegin(), listing.files.cend(), [](const ListedFile &file) {
-        const QString name = decoded(file.name);
-        return isSafeServerName(name) && isMedia(name);
+        const std::optional<QString> name = decoded(file.name);
+        return name && isMedia(*name);
     }));
     co_return count > 0 ? SourceProbe{ProbeStatus::ok, count, std::nullopt}
                         : SourceProbe{ProbeStatus::noMedia, 0, listing.detail};
