@@ -103,6 +103,24 @@ TEST_F(DownloadTransferTest, ABrokenTransferResumesFromTheBytesOnDiskAndEndsAtTh
              return HttpTestServer::Reply{206, inhalt.mid(n), kVideo};
          },
          {"bytes=0-", "bytes=" + QByteArray::number(n) + '-'}},
+        {"206 from the start instead of the bytes on disk: written again from the start",
+         [&](const HttpTestServer::Request &) {
+             return HttpTestServer::Reply{206,
+                                          inhalt,
+                                          {{"Content-Type", "video/mp4"},
+                                           {"Content-Range", "bytes 0-" + QByteArray::number(s - 1) + '/' + sText}}};
+         },
+         {"bytes=0-", "bytes=" + QByteArray::number(n) + '-'}},
+        {"206 from another offset: of no use, the next section starts again from 0",
+         [&](const HttpTestServer::Request &r) {
+             if (r.headers.value("range") == "bytes=0-")
+                 return HttpTestServer::fileReply(r, inhalt, HttpTestServer::Ranges::honoured);
+             return HttpTestServer::Reply{206,
+                                          inhalt.mid(7),
+                                          {{"Content-Type", "video/mp4"},
+                                           {"Content-Range", "bytes 7-" + QByteArray::number(s - 1) + '/' + sText}}};
+         },
+         {"bytes=0-", "bytes=" + QByteArray::number(n) + '-', "bytes=0-"}},
         {"more than announced: the file stops at the total, which the server then confirms",
          [&](const HttpTestServer::Request &r) {
              if (r.headers.value("range") != "bytes=" + QByteArray::number(n) + '-')
@@ -164,6 +182,30 @@ TEST_F(DownloadTransferTest, AnAnswerThatIsNoVideoEndsTheDownloadAtOnceAndLeaves
     EXPECT_EQ(task->progress().bytes, 70'000);
     EXPECT_TRUE(lesen(task->path() + u".part"_s) == inhalt.left(70'000)) << "the part written before stays";
     EXPECT_EQ(anfragen, 2) << "a refusal is not tried again";
+}
+
+TEST_F(DownloadTransferTest, AFullDiskEndsTheDownloadNamedAsSuchAndANewAttemptContinuesThePart)
+{
+    if (!QFileInfo(u"/dev/full"_s).isWritable())
+        GTEST_SKIP() << "no /dev/full to stand for a full disk";
+    const QByteArray inhalt = film(3 * 1024 * 1024);
+    server.on("/movie/u/p/10.mp4", [&](const HttpTestServer::Request &r) {
+        return HttpTestServer::fileReply(r, inhalt, HttpTestServer::Ranges::honoured);
+    });
+    // The part file of an earlier attempt lies on a disk that takes no byte more.
+    ASSERT_TRUE(QDir().mkpath(ordner));
+    ASSERT_TRUE(QFile::link(u"/dev/full"_s, ordner + u"/Film.mp4.part"_s));
+    RecordingTask *task = starten(u"/movie/u/p/10.mp4"_s);
+    ASSERT_TRUE(task);
+    EXPECT_EQ(task->path(), ordner + u"/Film.mp4"_s) << "the new attempt continues the old part";
+    Mitschrift mit(task);
+    EXPECT_EQ(ablaufen(task, mit), 0) << "a full disk is no connection break to try again";
+    EXPECT_EQ(task->progress().state, RecordingState::error);
+    EXPECT_TRUE(task->progress().message.value_or(QString()).startsWith(u"Die Datei ließ sich nicht schreiben: "_s))
+        << task->progress().message.value_or(QString()).toStdString();
+    EXPECT_TRUE(task->progress().message.value_or(QString()).contains(u"No space left on device"_s));
+    EXPECT_FALSE(mit.meldungen().contains(kUnterbrochen));
+    EXPECT_EQ(server.requests().size(), 1);
 }
 
 TEST_F(DownloadTransferTest, ASectionSilentAfterItsHeadersIsGivenUpAt45SecondsAndFiveSuchEndTheDownload)

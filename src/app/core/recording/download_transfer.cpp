@@ -21,6 +21,7 @@ namespace {
 
 const QString kUnterbrochen = QStringLiteral("Verbindung abgerissen — wird fortgesetzt.");
 const QString kAufgegeben = QStringLiteral("Download riss 5 Mal ab, ohne voranzukommen.");
+const QString kSchreibFehler = QStringLiteral("Die Datei ließ sich nicht schreiben: %1");
 
 qint64 groesse(const QString &path)
 {
@@ -43,6 +44,16 @@ qint64 gesamtAusBereich(const QByteArray &contentRange)
     return strich < 0 ? -1 : zahl(contentRange.mid(strich + 1));
 }
 
+/// The first byte of a "Content-Range" ("bytes 100-199/200" gives 100); -1 when it names none.
+qint64 anfangAusBereich(const QByteArray &contentRange)
+{
+    const QByteArray bereich = contentRange.trimmed();
+    if (!bereich.startsWith("bytes "))
+        return -1;
+    const qsizetype strich = bereich.indexOf('-');
+    return strich < 0 ? -1 : zahl(bereich.mid(6, strich - 6));
+}
+
 std::optional<qint64> alsTotal(qint64 total)
 {
     return total > 0 ? std::optional<qint64>(total) : std::nullopt;
@@ -56,23 +67,39 @@ public:
     using QFile::QFile;
 
     void setRest(qint64 rest) { m_rest = rest; }
+    /// The disk refused bytes (full, no permission): not the end of the announced size.
+    bool schreibFehler() const { return error() != QFileDevice::NoError; }
 
 protected:
     qint64 writeData(const char *data, qint64 len) override
     {
         if (len <= m_rest) {
-            const qint64 written = QFile::writeData(data, len);
+            const qint64 written = ganz(data, len);
             if (written > 0)
                 m_rest -= written;
             return written;
         }
         if (m_rest > 0)
-            m_rest -= std::max<qint64>(QFile::writeData(data, m_rest), 0);
-        setErrorString(QStringLiteral("Mehr Daten als angekündigt"));
+            m_rest -= std::max<qint64>(ganz(data, m_rest), 0);
+        if (!schreibFehler())
+            setErrorString(QStringLiteral("Mehr Daten als angekündigt"));
         return -1;
     }
 
 private:
+    // A write that the disk takes only in part is tried on, so that its reason is known when the disk stops.
+    qint64 ganz(const char *data, qint64 len)
+    {
+        qint64 gesamt = 0;
+        while (gesamt < len) {
+            const qint64 n = QFile::writeData(data + gesamt, len - gesamt);
+            if (n <= 0)
+                return gesamt > 0 ? gesamt : -1;
+            gesamt += n;
+        }
+        return gesamt;
+    }
+
     qint64 m_rest = 0;
 };
 
@@ -108,6 +135,15 @@ QCoro::Task<> DownloadTransfer::runDownload(QPointer<RecordingTask> task, QStrin
         }
         if (task->cancelToken()->isCancelled())
             break;
+        if (ergebnis.schreibFehler) {
+            const qint64 da = groesse(teil);
+            if (da == 0)
+                QFile::remove(teil);
+            const QString meldung = kSchreibFehler.arg(*ergebnis.schreibFehler);
+            CrashLog::note(QStringLiteral("AUFNAHME Download endete: %1 (Ziel %2)").arg(meldung, teil));
+            task->publish({RecordingState::error, da, alsTotal(ergebnis.total), meldung});
+            break;
+        }
         const qint64 jetzt = groesse(teil);
         // Without an announced size only a body that brought something counts as the whole film.
         const bool vollstaendig = ergebnis.sauber && (ergebnis.total > 0 ? jetzt == ergebnis.total : jetzt > 0);
@@ -184,9 +220,22 @@ QCoro::Task<AbschnittErgebnis> DownloadTransfer::ladeAbschnitt(QPointer<Recordin
                             .arg(QString::fromUtf8(typ));
             return false;
         }
-        const bool anhaengen = aufPlatte >= 1 && kopf.status == 206;
-        anfang = anhaengen ? aufPlatte : 0;
         const QByteArray bereich = kopf.header("content-range");
+        // A part is appended only where the file ends; a part from the start rewrites it, any other part is of no
+        // use, and the next section asks for the whole film again.
+        const qint64 teilAb = kopf.status != 206 ? 0 : bereich.isEmpty() ? aufPlatte : anfangAusBereich(bereich);
+        if (teilAb != 0 && teilAb != aufPlatte) {
+            if (teilAb < 0)
+                return false;
+            CrashLog::note(QStringLiteral("AUFNAHME Download-Teil ab Byte %1 statt %2 verworfen (Ziel %3)")
+                               .arg(teilAb)
+                               .arg(aufPlatte)
+                               .arg(teil));
+            QFile::resize(teil, 0);
+            return false;
+        }
+        const bool anhaengen = aufPlatte >= 1 && teilAb == aufPlatte;
+        anfang = anhaengen ? aufPlatte : 0;
         const qint64 laenge = zahl(kopf.header("content-length"));
         if (!bereich.isEmpty())
             total = gesamtAusBereich(bereich);
@@ -232,20 +281,31 @@ QCoro::Task<AbschnittErgebnis> DownloadTransfer::ladeAbschnitt(QPointer<Recordin
     if (!*lebt)
         co_return AbschnittErgebnis{};
     bool geschrieben = true;
+    std::optional<QString> schreibFehler;
+    if (!dateiFehler.isEmpty())
+        schreibFehler = dateiFehler;
     if (datei.isOpen()) {
         geschrieben = datei.flush();
+        // Read before the close, which forgets an error once nothing is left to flush.
+        if (datei.schreibFehler())
+            schreibFehler = datei.errorString();
         datei.close();
     }
     if (ablehnung)
         co_return AbschnittErgebnis{false, -1, ablehnung};
+    if (schreibFehler) {
+        const QString &grund = *schreibFehler;
+        CrashLog::note(QStringLiteral("AUFNAHME Download-Abschnitt: Schreibfehler %1 (Ziel %2, auf der Platte %3 Byte)")
+                           .arg(grund, teil)
+                           .arg(groesse(teil)));
+        co_return AbschnittErgebnis{false, total, std::nullopt, grund};
+    }
     if (antwort.ok() && geschrieben)
         co_return AbschnittErgebnis{true, total};
     // A file that is already whole is answered "nothing left" with its size.
     if (antwort.status == 416 && aufPlatte > 0 && gesamtAusBereich(antwort.header("content-range")) == aufPlatte)
         co_return AbschnittErgebnis{true, aufPlatte};
-    const QString grund = !dateiFehler.isEmpty() ? dateiFehler
-                          : antwort.fehler       ? antwort.fehler->message
-                                                 : datei.errorString();
+    const QString grund = antwort.fehler ? antwort.fehler->message : datei.errorString();
     CrashLog::note(QStringLiteral("AUFNAHME Download-Abschnitt endete: %1 (Ziel %2, auf der Platte %3 Byte)")
                        .arg(maskiereZugangsdaten(grund, AppSettings::instance().adressenVerdeckt()), teil)
                        .arg(groesse(teil)));

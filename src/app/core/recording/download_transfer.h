@@ -20,11 +20,15 @@ struct AbschnittErgebnis
     bool sauber = false;
     qint64 total = -1;
     std::optional<QString> ablehnung = {};
+    /// The part file could not be opened or written (a full disk, no permission): no connection break, and trying
+    /// again soon would not help.
+    std::optional<QString> schreibFehler = {};
 };
 
 /// Fetches one film or episode into its task's ".part" file and renames that to the target once it is complete.
 /// A broken connection is resumed from the bytes on disk ("Range") after a pause; a connection that brings nothing
-/// for 45 seconds is given up and tried again; five tries in a row that bring nothing end the task in an error.
+/// for 45 seconds is given up and tried again; five tries in a row that bring nothing end the task in an error, and
+/// so does a part file that cannot be written.
 class DownloadTransfer
 {
 public:

@@ -75,7 +75,7 @@ QString zeitStempel(const QDateTime &start)
 }
 
 QString eindeutigesZiel(const QString &folder, const QString &name, const QString &ext,
-                        const std::function<bool(const QString &)> &belegt)
+                        const std::function<bool(const QString &)> &belegt, bool teilFortsetzen)
 {
     const QDir dir(folder);
     for (int n = 1;; ++n) {
@@ -84,7 +84,8 @@ QString eindeutigesZiel(const QString &folder, const QString &name, const QStrin
         const QString path = dir.filePath(file);
         if (QFileInfo(path).absolutePath() != QFileInfo(folder).absoluteFilePath())
             return {};
-        if (!QFileInfo::exists(path) && !QFileInfo::exists(path + QStringLiteral(".part")) && !belegt(path))
+        if (!QFileInfo::exists(path) && (teilFortsetzen || !QFileInfo::exists(path + QStringLiteral(".part"))) &&
+            !belegt(path))
             return path;
     }
 }

@@ -25,9 +25,10 @@ QString endungOderMp4(const QString &ext);
 QString zeitStempel(const QDateTime &start);
 
 /// "<folder>/<name>.<ext>", or with " (2)", " (3)" … before the extension while that name is on disk, has a
-/// ".part" beside it or is `belegt`. Empty when the result would not lie directly in `folder`.
+/// ".part" beside it or is `belegt`. With `teilFortsetzen` a ".part" beside a free name does not count: a download
+/// that stopped there continues in it. Empty when the result would not lie directly in `folder`.
 QString eindeutigesZiel(const QString &folder, const QString &name, const QString &ext,
-                        const std::function<bool(const QString &)> &belegt);
+                        const std::function<bool(const QString &)> &belegt, bool teilFortsetzen = false);
 
 /// The key of a file in the recordings index: "<containing folder>/<file name>", or the file name alone when the
 /// path has no folder.

@@ -14,10 +14,12 @@
 #include "core/utils/scheduler.h"
 #include "core/xtream/adress_wahl.h"
 
+#include <QCoro/QCoroFuture>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkRequest>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <climits>
@@ -56,6 +58,11 @@ HttpRequest stromAnfrage(const RecordingTask &task, const QString &url, QFile &d
     request.receiveTimeoutMs = stilleMs;
     request.maxBodyBytes = obergrenze;
     return request;
+}
+
+bool entfernen(const QString &pfad)
+{
+    return QFile::remove(pfad);
 }
 
 QCoro::Task<> zurueckgeben(DownloadKontingent &kontingent, int units)
@@ -131,6 +138,7 @@ QCoro::Task<std::optional<RecordingMeta>> RecordingService::metaOf(QString file)
 RecordingTask *RecordingService::anlegen(const QString &title, RecordingType type, const QString &path)
 {
     auto *task = new RecordingTask(title, type, path, m_clock.now(), aktivesProfil(), this);
+    connect(task, &RecordingTask::dismissedChanged, this, &RecordingService::neuVeroeffentlichen);
     m_tasks.prepend(task);
     neuVeroeffentlichen();
     return task;
@@ -183,6 +191,7 @@ QCoro::Task<RecordingStart> RecordingService::startLiveRecording(QString streamU
 RecordingTask *RecordingService::registerFailedStart(const QString &title, const QString &message)
 {
     auto *task = new RecordingTask(title, RecordingType::live, QString(), m_clock.now(), aktivesProfil(), this);
+    connect(task, &RecordingTask::dismissedChanged, this, &RecordingService::neuVeroeffentlichen);
     task->publish({RecordingState::error, 0, {}, message});
     m_tasks.prepend(task);
     neuVeroeffentlichen();
@@ -297,10 +306,11 @@ QCoro::Task<RecordingStart> RecordingService::startVodDownload(QString streamUrl
     const QString ordner = co_await recordingsDirectory();
     if (!*lebt)
         co_return RecordingStart{};
-    const QString ziel = ordner.isEmpty() ? QString()
-                                          : eindeutigesZiel(ordner, sichererName(title, QStringLiteral("Download")),
-                                                            endungAusAdresse(streamUrl),
-                                                            [this](const QString &path) { return belegt(path); });
+    const QString ziel = ordner.isEmpty()
+                             ? QString()
+                             : eindeutigesZiel(
+                                   ordner, sichererName(title, QStringLiteral("Download")), endungAusAdresse(streamUrl),
+                                   [this](const QString &path) { return belegt(path); }, true);
     if (ziel.isEmpty()) {
         co_await m_kontingent.zurueckgeben();
         co_return RecordingStart{nullptr, kOrdnerFehler};
@@ -341,9 +351,9 @@ QCoro::Task<SeriesDownloadStart> RecordingService::startSeriesDownload(std::opti
     }
     int angenommen = 0;
     for (const SeriesEpisode &folge : episodes.first(gewaehrt)) {
-        const QString ziel =
-            eindeutigesZiel(serienOrdner, sichererName(folge.title, QStringLiteral("Download")),
-                            endungOderMp4(folge.ext), [this](const QString &path) { return belegt(path); });
+        const QString ziel = eindeutigesZiel(
+            serienOrdner, sichererName(folge.title, QStringLiteral("Download")), endungOderMp4(folge.ext),
+            [this](const QString &path) { return belegt(path); }, true);
         bool eingetragen = false;
         if (!ziel.isEmpty()) {
             m_reserviert.insert(ziel);
@@ -363,8 +373,39 @@ QCoro::Task<SeriesDownloadStart> RecordingService::startSeriesDownload(std::opti
     co_return SeriesDownloadStart{angenommen, {}};
 }
 
+bool RecordingService::canResume(const RecordingTask *task) const
+{
+    return task && task->type() == RecordingType::vod && task->progress().state == RecordingState::error &&
+           task->progress().bytes > 0 && m_quellen.contains(task) && !belegt(task->path());
+}
+
+bool RecordingService::resume(RecordingTask *task)
+{
+    if (!canResume(task))
+        return false;
+    task->publish({RecordingState::running, task->progress().bytes, task->progress().total});
+    einreihen(task, m_quellen.value(task));
+    neuVeroeffentlichen();
+    return true;
+}
+
+QCoro::Task<> RecordingService::deletePartial(RecordingTask *task)
+{
+    QPointer<RecordingTask> lebend(task);
+    if (!task || task->isRunning())
+        co_return;
+    const QString teil = DownloadTransfer::teilDatei(*task);
+    if (task->type() == RecordingType::vod && !belegt(task->path())) {
+        QFuture<bool> weg = QtConcurrent::run(&entfernen, teil);
+        co_await weg;
+    }
+    if (lebend)
+        lebend->dismiss();
+}
+
 void RecordingService::einreihen(RecordingTask *task, const QString &url)
 {
+    m_quellen.insert(task, url);
     m_schlange.push_back({task, url});
     // A download stopped while it waits ends at once, not when its turn comes.
     connect(task->cancelToken().get(), &CancelToken::cancelled, task, [this, task] { ausDerSchlange(task); });

@@ -6,6 +6,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -95,6 +96,14 @@ public:
     /// Every task of the process, newest first.
     const QList<RecordingTask *> &tasks() const { return m_tasks; }
 
+    /// A download that ended in an error with bytes in its part file, which no other task writes now, can go on.
+    virtual bool canResume(const RecordingTask *task) const;
+    /// Queues such a download again; it continues from the bytes in its part file. False when it cannot.
+    virtual bool resume(RecordingTask *task);
+    /// Deletes the part file of a download that ended in an error (unless another task writes it now) and dismisses
+    /// the task.
+    QCoro::Task<> deletePartial(RecordingTask *task);
+
     /// Progress is published at most once per this many bytes.
     static constexpr qint64 kLiveBericht = 512 * 1024;
     static constexpr qint64 kDownloadBericht = 1024 * 1024;
@@ -135,6 +144,8 @@ private:
     QSet<QString> m_reserviert;
     std::deque<Download> m_schlange;
     bool m_schlangeLaeuft = false;
+    /// The stream address of every download, for a resumption after an error.
+    QHash<const RecordingTask *, QString> m_quellen;
     /// Cleared when the service goes, so that its transfers stop touching it.
     std::shared_ptr<bool> m_lebt = std::make_shared<bool>(true);
     std::unique_ptr<DownloadTransfer> m_transfer;

@@ -30,4 +30,12 @@ void RecordingTask::publish(RecordingProgress progress)
     emit progressChanged(m_progress);
 }
 
+void RecordingTask::dismiss()
+{
+    if (m_dismissed)
+        return;
+    m_dismissed = true;
+    emit dismissedChanged();
+}
+
 } // namespace tolvek

@@ -60,8 +60,13 @@ public:
     /// Sets and announces the progress; only the service's transfers publish.
     void publish(RecordingProgress progress);
 
+    /// A task that ended in an error stays in view until the user dismisses it.
+    bool dismissed() const { return m_dismissed; }
+    void dismiss();
+
 signals:
     void progressChanged(const tolvek::RecordingProgress &progress);
+    void dismissedChanged();
 
 private:
     QString m_title;
@@ -72,6 +77,7 @@ private:
     RecordingProgress m_progress;
     std::shared_ptr<CancelToken> m_cancelToken;
     bool m_deleteAfterStop = false;
+    bool m_dismissed = false;
 };
 
 } // namespace tolvek
