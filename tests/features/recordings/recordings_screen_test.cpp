@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QSet>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -71,7 +72,15 @@ public:
         QString kopie = ordner;
         co_return kopie;
     }
+    bool canResume(const RecordingTask *task) const override { return fortsetzbar.contains(task); }
+    bool resume(RecordingTask *task) override
+    {
+        fortgesetzt << task->title();
+        return true;
+    }
     QString ordner;
+    QSet<const RecordingTask *> fortsetzbar;
+    QStringList fortgesetzt;
 };
 
 /// A recordings folder in a temporary folder: files, series folders and their index entries.
@@ -123,10 +132,19 @@ TEST(SavedRecordings, DescendingWithoutIndexFilesEmptyFoldersAndRunningTargets)
     QDir(o.dir.path()).mkdir(u"Leer"_s);
     const QString laufend = o.datei(u"Mitten_3.ts"_s);
     o.datei(u"Mitten_3.ts.part"_s);
+    // A part file that no task writes any more is no recording either.
+    o.datei(u"Film 10.mp4.part"_s, 12 * 1024);
+    // The user's own videos in a folder chosen for recordings: neither in the index nor with an index file.
+    o.datei(u"Urlaub.mp4"_s, 10, {});
+    o.datei(u"Videos/Hochzeit.mkv"_s, 10, {});
+    o.datei(u"Nordlicht/Privat.mkv"_s, 10, {});
+    // An older recording that carries only its index file.
+    o.datei(u"Alt.ts"_s, 10, {});
+    o.datei(u"Alt.meta.json"_s, 10, {});
 
     const GespeicherteListe liste = QCoro::waitFor(gespeicherteLaden(o.dir.path(), std::nullopt, {laufend}));
     EXPECT_FALSE(liste.fehler);
-    EXPECT_EQ(namen(liste.eintraege), (QStringList{u"Zeit_2.mp4"_s, u"Nordlicht/2"_s, u"Arena_1.ts"_s}));
+    EXPECT_EQ(namen(liste.eintraege), (QStringList{u"Zeit_2.mp4"_s, u"Nordlicht/2"_s, u"Arena_1.ts"_s, u"Alt.ts"_s}));
 
     EXPECT_EQ(namen(QCoro::waitFor(folgenLaden(o.dir.filePath(u"Nordlicht"_s)))),
               (QStringList{u"S01E01.mp4"_s, u"S01E02.mp4"_s}));
@@ -157,12 +175,15 @@ TEST(SavedRecordings, DeletingASeriesRemovesItsVideosAndIndexFilesOnly)
     o.datei(u"Serie/E1.mp4.meta.json"_s, 10, {});
     o.datei(u"Serie/Notizen.txt"_s, 10, {});
     o.datei(u"Serie/Extras/Bild.jpg"_s, 10, {});
+    o.datei(u"Serie/Eigenes Video.mkv"_s, 10, {});
     o.datei(u"Rein/E1.mkv"_s);
     o.datei(u"Rein/E1.meta.json"_s, 10, {});
 
     EXPECT_TRUE(QCoro::waitFor(serieLoeschen(o.dir.filePath(u"Serie"_s))));
     const QDir serie(o.dir.filePath(u"Serie"_s));
-    EXPECT_EQ(serie.entryList(QDir::AllEntries | QDir::NoDotAndDotDot), (QStringList{u"Extras"_s, u"Notizen.txt"_s}));
+    EXPECT_EQ(serie.entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              (QStringList{u"Eigenes Video.mkv"_s, u"Extras"_s, u"Notizen.txt"_s}))
+        << "a video we did not record stays";
     EXPECT_TRUE(QFile::exists(o.dir.filePath(u"Serie/Extras/Bild.jpg"_s)));
 
     EXPECT_TRUE(QCoro::waitFor(serieLoeschen(o.dir.filePath(u"Rein"_s))));
@@ -225,7 +246,7 @@ protected:
                 umgebung.scheduler = &h.scheduler();
                 umgebung.tasks = [this] {
                     QList<RecordingTask *> tasks;
-                    for (Lauf *t : {download.get(), aufnahme.get(), fremd.get()})
+                    for (Lauf *t : {download.get(), aufnahme.get(), fremd.get(), voll.get(), ohneStart.get()})
                         if (t)
                             tasks << t;
                     return tasks;
@@ -262,8 +283,21 @@ protected:
     AufnahmenOrdner o;
     QStackedWidget *stapel = nullptr;
     QPointer<RecordingsScreen> seite;
-    std::unique_ptr<Lauf> download, aufnahme, fremd;
+    std::unique_ptr<Lauf> download, aufnahme, fremd, voll, ohneStart;
     QStringList gespielt;
+
+    /// A download stopped by a full disk, with its part file, and a scheduled recording that could not start.
+    void gescheitert()
+    {
+        const QString ziel = o.dir.filePath(u"Film 10.mp4"_s);
+        o.datei(u"Film 10.mp4.part"_s, 12 * 1024 * 1024);
+        voll = std::make_unique<Lauf>(u"Film 10"_s, RecordingType::vod, ziel, u"anna"_s);
+        voll->publish({RecordingState::error, 12 * 1024 * 1024, 19 * 1024 * 1024,
+                       u"Die Datei ließ sich nicht schreiben: No space left on device"_s});
+        o.dienst.fortsetzbar.insert(voll.get());
+        ohneStart = std::make_unique<Lauf>(u"Tatort"_s, RecordingType::live, QString(), u"anna"_s);
+        ohneStart->publish({RecordingState::error, 0, {}, u"Die Aufnahme konnte nicht beginnen."_s});
+    }
 };
 
 TEST_F(RecordingsScreenTest, PlannedRunningAndSavedSections)
@@ -286,6 +320,50 @@ TEST_F(RecordingsScreenTest, PlannedRunningAndSavedSections)
     h.waitForFrames();
     ASSERT_TRUE(QTest::qWaitFor([&] { return seite->fertig(); }));
     EXPECT_TRUE(gespeicherteKarten().contains(u"aufnahme:Zeit_2026-03-06.mp4"_s));
+}
+
+TEST_F(RecordingsScreenTest, FailedTasksStayWithTheirMessageUntilDismissedAndTheirPartFileIsNoRecording)
+{
+    befuellen();
+    gescheitert();
+    oeffnen();
+    EXPECT_EQ(texte(u"gescheitert-titel"_s), (QStringList{u"Film 10"_s, u"Tatort"_s}));
+    EXPECT_EQ(texte(u"gescheitert-meldung"_s),
+              (QStringList{u"12 MB  •  Die Datei ließ sich nicht schreiben: No space left on device"_s,
+                           u"Die Aufnahme konnte nicht beginnen."_s}));
+    EXPECT_FALSE(gespeicherteKarten().contains(u"aufnahme:Film 10.mp4.part"_s));
+    EXPECT_TRUE(seite->findChild<QPushButton *>(u"gescheitert-fortsetzen:Film 10"_s));
+    EXPECT_FALSE(seite->findChild<QPushButton *>(u"gescheitert-teil-loeschen:Tatort"_s))
+        << "a recording that never began left no part file";
+    h.savePicture(u"recordings_failed"_s);
+
+    seite->findChild<QPushButton *>(u"gescheitert-fortsetzen:Film 10"_s)->click();
+    EXPECT_EQ(o.dienst.fortgesetzt, QStringList{u"Film 10"_s});
+    seite->findChild<QPushButton *>(u"gescheitert-schliessen:Tatort"_s)->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return texte(u"gescheitert-titel"_s) == QStringList{u"Film 10"_s}; }));
+    seite->findChild<QPushButton *>(u"gescheitert-teil-loeschen:Film 10"_s)->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return texte(u"gescheitert-titel"_s).isEmpty(); }));
+    EXPECT_FALSE(QFile::exists(o.dir.filePath(u"Film 10.mp4.part"_s)));
+    EXPECT_FALSE(seite->findChild<QLabel *>(u"gescheitert-ueberschrift"_s));
+}
+
+TEST_F(RecordingsScreenTest, ADownloadThatEndsLeavesItsFileAndNoGhostOfItsPart)
+{
+    befuellen();
+    const QString ziel = o.datei(u"Neu.mp4"_s, 5 * 1024 * 1024);
+    ASSERT_TRUE(QFile::rename(ziel, ziel + u".part"_s));
+    fremd = std::make_unique<Lauf>(u"Neu"_s, RecordingType::vod, ziel, u"anna"_s);
+    fremd->publish({RecordingState::running, 1});
+    oeffnen();
+    ASSERT_FALSE(gespeicherteKarten().contains(u"aufnahme:Neu.mp4"_s));
+
+    ASSERT_TRUE(QFile::rename(ziel + u".part"_s, ziel));
+    fremd->publish({RecordingState::done, 5 * 1024 * 1024});
+    emit RecordingService::instance().tasksChanged();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return seite->fertig() && gespeicherteKarten().contains(u"aufnahme:Neu.mp4"_s);
+    })) << "the folder is read again when a task ends";
+    EXPECT_FALSE(gespeicherteKarten().contains(u"aufnahme:Neu.mp4.part"_s));
 }
 
 TEST_F(RecordingsScreenTest, AChildSeesOnlyItsOwnRunningTasks)
@@ -391,6 +469,27 @@ TEST_F(RecordingsScreenTvTest, KeysWalkTheSectionsOpenAFolderAndPlayATile)
     h.press(Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !gespielt.isEmpty(); }));
     EXPECT_EQ(gespielt, QStringList{o.dir.filePath(u"Der Film.mp4"_s)});
+}
+
+TEST_F(RecordingsScreenTvTest, TheButtonsOfAFailedTaskAreReachedByKeys)
+{
+    befuellen();
+    gescheitert();
+    oeffnen();
+    ASSERT_TRUE(TvFocusRegistry::enterContentArea(u"recordings"_s));
+    h.waitForFrames();
+    for (int i = 0; i < 8 && !h.focusLabel().startsWith(u"gescheitert-"_s); ++i)
+        h.press(Qt::Key_Down);
+    EXPECT_EQ(h.focusLabel(), u"gescheitert-schliessen:Film 10"_s) << "down from the stop buttons on the right";
+    h.press(Qt::Key_Left);
+    EXPECT_EQ(h.focusLabel(), u"gescheitert-teil-loeschen:Film 10"_s);
+    h.savePicture(u"recordings_failed_tv"_s);
+    h.press(Qt::Key_Left);
+    EXPECT_EQ(h.focusLabel(), u"gescheitert-fortsetzen:Film 10"_s);
+    h.press(Qt::Key_Down);
+    EXPECT_EQ(h.focusLabel(), u"gescheitert-schliessen:Tatort"_s);
+    h.press(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return texte(u"gescheitert-titel"_s) == QStringList{u"Film 10"_s}; }));
 }
 
 } // namespace

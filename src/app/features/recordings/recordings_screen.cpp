@@ -156,6 +156,75 @@ private:
     QProgressBar *m_balken;
 };
 
+QPushButton *textKnopf(const QString &name, const QString &text, QWidget *parent)
+{
+    auto *knopf = new QPushButton(text, parent);
+    knopf->setObjectName(name);
+    knopf->setFlat(true);
+    knopf->setProperty(kFocusRingProperty, true);
+    return knopf;
+}
+
+/// A recording or download that ended in an error: what went wrong, and what can be done about it.
+class GescheiterteZeile final : public QWidget
+{
+public:
+    explicit GescheiterteZeile(RecordingTask *task, QWidget *parent) : QWidget(parent)
+    {
+        const L l = L::of(this);
+        const QPointer<RecordingTask> t(task);
+        const RecordingProgress stand = task->progress();
+        auto *zeile = new QHBoxLayout(this);
+        zeile->setContentsMargins(8, 4, 0, 4);
+        zeile->setSpacing(12);
+        zeile->addWidget(symbol(MaterialSymbol::errorOutline, AppAccent::errorColor(), this), 0, Qt::AlignTop);
+        auto *spalte = new QVBoxLayout;
+        spalte->setSpacing(4);
+        auto *titel = new ZeilenLabel(task->title(), 1, this);
+        titel->setObjectName(QStringLiteral("gescheitert-titel"));
+        titel->setFont(textFont(TextStyle::heading, titel->font()));
+        spalte->addWidget(titel);
+        const QString meldung = stand.message.value_or(QString());
+        TextLabel *text =
+            textLabel(stand.bytes > 0 ? formatBytes(stand.bytes) + QStringLiteral("  •  ") + meldung : meldung,
+                      QStringLiteral("gescheitert-meldung"), TextStyle::caption, this, Qt::AlignLeft | Qt::AlignVCenter,
+                      AppAccent::errorColor());
+        text->setWordWrap(true);
+        spalte->addWidget(text);
+        auto *knoepfe = new QHBoxLayout;
+        knoepfe->setSpacing(8);
+        RecordingService &dienst = RecordingService::instance();
+        if (dienst.canResume(task)) {
+            QPushButton *weiter =
+                textKnopf(QStringLiteral("gescheitert-fortsetzen:") + task->title(), l.libresumeDownload(), this);
+            connect(weiter, &QPushButton::clicked, this, [t] {
+                if (t)
+                    RecordingService::instance().resume(t);
+            });
+            knoepfe->addWidget(new FocusRing(weiter, this));
+        }
+        // Only a download leaves a part file; a live recording's file is the recording itself.
+        if (task->type() == RecordingType::vod && stand.bytes > 0) {
+            QPushButton *weg =
+                textKnopf(QStringLiteral("gescheitert-teil-loeschen:") + task->title(), l.libdeletePartial(), this);
+            connect(weg, &QPushButton::clicked, this, [t] {
+                if (t)
+                    startDetached(RecordingService::instance().deletePartial(t));
+            });
+            knoepfe->addWidget(new FocusRing(weg, this));
+        }
+        QPushButton *zu = textKnopf(QStringLiteral("gescheitert-schliessen:") + task->title(), l.actionClose(), this);
+        connect(zu, &QPushButton::clicked, this, [t] {
+            if (t)
+                t->dismiss();
+        });
+        knoepfe->addWidget(new FocusRing(zu, this));
+        knoepfe->addStretch(1);
+        spalte->addLayout(knoepfe);
+        zeile->addLayout(spalte, 1);
+    }
+};
+
 } // namespace
 
 RecordingsScreen::RecordingsScreen(QWidget *parent, RecordingsUmgebung umgebung)
@@ -184,6 +253,9 @@ RecordingsScreen::RecordingsScreen(QWidget *parent, RecordingsUmgebung umgebung)
     m_laufend = new QWidget(inhalt);
     spalteIn(m_laufend);
     lage->addWidget(m_laufend);
+    m_gescheitert = new QWidget(inhalt);
+    spalteIn(m_gescheitert);
+    lage->addWidget(m_gescheitert);
     lage->addWidget(
         textLabel(l.libsavedHeader(), QStringLiteral("recordings-gespeichert-titel"), TextStyle::heading, inhalt));
     m_ring = new LadeRing(inhalt);
@@ -202,12 +274,24 @@ RecordingsScreen::RecordingsScreen(QWidget *parent, RecordingsUmgebung umgebung)
     spalte->addWidget(new TvReachTopBar(kBereich, koerper, this), 1);
     TvFocusRegistry::registerAppBar(kBereich, neu);
 
-    connect(&RecordingService::instance(), &RecordingService::tasksChanged, this, [this] {
-        laufendBauen();
-        // The saved rows change only when a file starts or stops being the target of a running task.
-        if (laufendeZiele() != m_laufendeZiele)
-            gespeichertBauen();
-    });
+    // Queued: a row's own button may have set this off.
+    connect(
+        &RecordingService::instance(), &RecordingService::tasksChanged, this,
+        [this] {
+            laufendBauen();
+            // The saved rows change only when a file starts or stops being the target of a running task. A task
+            // that ended has left a new file (and no part file) behind: the folder is read again.
+            const QSet<QString> ziele = laufendeZiele();
+            if (ziele == m_laufendeZiele)
+                return;
+            if (!ziele.contains(m_laufendeZiele)) {
+                m_laufendeZiele = ziele;
+                neuLaden();
+            } else {
+                gespeichertBauen();
+            }
+        },
+        Qt::QueuedConnection);
     connect(&ScheduledRecordingService::instance().scheduled, &ObservableSignal::changed, this,
             &RecordingsScreen::geplantBauen);
     geplantBauen();
@@ -243,12 +327,12 @@ QCoro::Task<> RecordingsScreen::laden()
     gespeichertBauen();
 }
 
-QList<RecordingTask *> RecordingsScreen::sichtbareTasks() const
+QList<RecordingTask *> RecordingsScreen::sichtbareTasks(RecordingState state) const
 {
     const Profile profil = ProfileManager::instance().active();
     QList<RecordingTask *> out;
     for (RecordingTask *task : m_umgebung.tasks())
-        if (task->isRunning() && (!profil.isKids || task->owner() == profil.id))
+        if (task->progress().state == state && !task->dismissed() && (!profil.isKids || task->owner() == profil.id))
             out << task;
     return out;
 }
@@ -293,10 +377,38 @@ void RecordingsScreen::geplantBauen()
     lage->addWidget(trennLinie(Qt::Horizontal, m_geplant));
 }
 
+void RecordingsScreen::gescheitertBauen()
+{
+    // A row that holds the focus is found again by its name among the new rows.
+    QString fokus;
+    if (QWidget *w = QApplication::focusWidget(); w && m_gescheitert->isAncestorOf(w))
+        fokus = w->objectName();
+    leeren(m_gescheitert);
+    const QList<RecordingTask *> tasks = sichtbareTasks(RecordingState::error);
+    m_gescheitert->setVisible(!tasks.isEmpty());
+    if (tasks.isEmpty())
+        return;
+    QLayout *lage = m_gescheitert->layout();
+    lage->addWidget(textLabel(L::of(this).libfailedHeader(), QStringLiteral("gescheitert-ueberschrift"),
+                              TextStyle::heading, m_gescheitert));
+    for (RecordingTask *task : tasks) {
+        auto *zeile = new GescheiterteZeile(task, m_gescheitert);
+        // Queued: the row's own button dismisses it.
+        connect(
+            task, &RecordingTask::dismissedChanged, zeile, [this] { laufendBauen(); }, Qt::QueuedConnection);
+        lage->addWidget(zeile);
+    }
+    lage->addWidget(trennLinie(Qt::Horizontal, m_gescheitert));
+    if (!fokus.isEmpty())
+        if (auto *w = m_gescheitert->findChild<QWidget *>(fokus))
+            w->setFocus(Qt::OtherFocusReason);
+}
+
 void RecordingsScreen::laufendBauen()
 {
+    gescheitertBauen();
     leeren(m_laufend);
-    const QList<RecordingTask *> tasks = sichtbareTasks();
+    const QList<RecordingTask *> tasks = sichtbareTasks(RecordingState::running);
     m_laufend->setVisible(!tasks.isEmpty());
     if (tasks.isEmpty())
         return;
@@ -312,7 +424,7 @@ void RecordingsScreen::laufendBauen()
 QSet<QString> RecordingsScreen::laufendeZiele() const
 {
     QSet<QString> ziele;
-    for (RecordingTask *task : sichtbareTasks())
+    for (RecordingTask *task : sichtbareTasks(RecordingState::running))
         ziele << task->path();
     return ziele;
 }

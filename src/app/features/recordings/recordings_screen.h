@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/recording/recording_task.h"
 #include "features/recordings/saved_recordings.h"
 
 #include <QCoro/QCoroTask>
@@ -28,11 +29,11 @@ struct RecordingsUmgebung
     std::function<void(const QString &)> abspielen;
 };
 
-/// The recordings area: the planned recordings (for every profile), the recordings and downloads running now (a
-/// child sees its own only) and the saved files of the recordings folder, series grouped in folders that open their
-/// own page. The saved list is read off the interface thread and its rows are built a portion per frame, so that a
-/// folder of thousands shows without holding the interface; planned and running rows follow the schedule and the
-/// task list as they change.
+/// The recordings area: the planned recordings (for every profile), the recordings and downloads running now and
+/// those that ended in an error until they are dismissed (a child sees its own only), and the saved files of the
+/// recordings folder, series grouped in folders that open their own page. The saved list is read off the interface
+/// thread and its rows are built a portion per frame, so that a folder of thousands shows without holding the
+/// interface; planned and running rows follow the schedule and the task list as they change.
 class RecordingsScreen : public QWidget
 {
     Q_OBJECT
@@ -53,10 +54,12 @@ protected:
 
 private:
     QCoro::Task<> laden();
-    QList<RecordingTask *> sichtbareTasks() const;
+    /// The tasks in `state` the active profile sees (a child its own only), dismissed ones left out.
+    QList<RecordingTask *> sichtbareTasks(RecordingState state) const;
     QSet<QString> laufendeZiele() const;
     void geplantBauen();
     void laufendBauen();
+    void gescheitertBauen();
     void gespeichertBauen();
     void portionBauen(quint64 lauf, qsizetype ab);
     QCoro::Task<> serieOeffnen(QString ordner);
@@ -65,6 +68,7 @@ private:
     Scheduler &m_scheduler;
     QWidget *m_geplant;
     QWidget *m_laufend;
+    QWidget *m_gescheitert;
     QWidget *m_gespeichert;
     QVBoxLayout *m_gespeichertLage;
     LadeRing *m_ring;

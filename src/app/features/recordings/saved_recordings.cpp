@@ -1,6 +1,5 @@
 #include "features/recordings/saved_recordings.h"
 
-#include "core/library/private_library.h"
 #include "core/recording/recording_service.h"
 #include "core/utils/mask.h"
 #include "features/recordings/recording_format.h"
@@ -19,26 +18,51 @@ namespace {
 const QString kMetaEndung = QStringLiteral(".meta.json");
 const QString kTeilEndung = QStringLiteral(".part");
 
+/// A file of the recordings folder, and whether an index file of ours lies beside it.
+struct Datei
+{
+    QString pfad;
+    bool indexDatei = false;
+};
+
 struct Listung
 {
     struct Eintrag
     {
-        QString pfad;
+        Datei datei;
         bool ordner = false;
         /// A folder's direct files, in listing order.
-        QStringList dateien;
+        QList<Datei> dateien;
     };
     QList<Eintrag> eintraege;
     std::optional<QString> fehler;
 };
 
-QStringList direkteDateien(const QString &ordner)
+// The index file beside a recording, named after the whole file or after its name without the extension.
+QStringList indexDateien(const QFileInfo &info)
 {
-    QStringList dateien;
+    return {info.absoluteFilePath() + kMetaEndung, info.absolutePath() + u'/' + info.completeBaseName() + kMetaEndung};
+}
+
+bool mitIndexDatei(const QFileInfo &info)
+{
+    const QStringList namen = indexDateien(info);
+    return std::ranges::any_of(namen, [](const QString &pfad) { return QFileInfo::exists(pfad); });
+}
+
+// Index files and the part files of unfinished downloads are no recordings.
+bool keineAufnahme(const QString &name)
+{
+    return name.endsWith(kMetaEndung) || name.endsWith(kTeilEndung);
+}
+
+QList<Datei> direkteDateien(const QString &ordner)
+{
+    QList<Datei> dateien;
     const QFileInfoList infos = QDir(ordner).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
     for (const QFileInfo &info : infos)
-        if (!info.fileName().endsWith(kMetaEndung))
-            dateien << info.absoluteFilePath();
+        if (!keineAufnahme(info.fileName()))
+            dateien.append({info.absoluteFilePath(), mitIndexDatei(info)});
     return dateien;
 }
 
@@ -54,15 +78,39 @@ Listung auflisten(const QString &ordner)
     const QFileInfoList infos =
         dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
     for (const QFileInfo &info : infos) {
-        Listung::Eintrag eintrag{info.absoluteFilePath(), info.isDir(), {}};
+        Listung::Eintrag eintrag{{info.absoluteFilePath(), false}, info.isDir(), {}};
         if (eintrag.ordner)
-            eintrag.dateien = direkteDateien(eintrag.pfad);
-        else if (!info.isFile() || info.fileName().endsWith(kMetaEndung))
+            eintrag.dateien = direkteDateien(eintrag.datei.pfad);
+        else if (!info.isFile() || keineAufnahme(info.fileName()))
             continue;
+        else
+            eintrag.datei.indexDatei = mitIndexDatei(info);
         out.eintraege << eintrag;
     }
-    std::ranges::sort(out.eintraege, std::greater<>(), &Listung::Eintrag::pfad);
+    std::ranges::sort(out.eintraege, std::greater<>(), [](const Listung::Eintrag &e) { return e.datei.pfad; });
     return out;
+}
+
+// A folder chosen for recordings may hold the user's own videos: only what we recorded is listed and deleted, what
+// the index knows or what carries an index file of ours.
+QCoro::Task<bool> bekannt(Datei datei)
+{
+    if (datei.indexDatei)
+        co_return true;
+    QCoro::Task<std::optional<RecordingMeta>> frage = RecordingService::instance().metaOf(datei.pfad);
+    const std::optional<RecordingMeta> meta = co_await std::move(frage);
+    co_return meta.has_value();
+}
+
+QCoro::Task<QList<Datei>> bekannte(QList<Datei> dateien)
+{
+    QList<Datei> out;
+    for (const Datei &datei : dateien) {
+        QCoro::Task<bool> frage = bekannt(datei);
+        if (co_await std::move(frage))
+            out.append(datei);
+    }
+    co_return out;
 }
 
 QCoro::Task<bool> gehoert(const QString &datei, const QString &kind)
@@ -78,16 +126,13 @@ bool loeschen(const QString &datei)
     return !QFileInfo::exists(datei);
 }
 
-bool serieEntfernen(const QString &ordner)
+bool serieEntfernen(const QString &ordner, const QList<Datei> &dateien)
 {
     bool alles = true;
-    for (const QFileInfo &info : QDir(ordner).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot)) {
-        if (!PrivateLibrary::isVideo(info.fileName()))
-            continue;
-        alles = loeschen(info.absoluteFilePath()) && alles;
-        // Its index file, named after the whole file or after its name without the extension.
-        for (const QString &index : {info.absoluteFilePath() + kMetaEndung,
-                                     info.absolutePath() + u'/' + info.completeBaseName() + kMetaEndung})
+    for (const Datei &datei : dateien) {
+        const QFileInfo info(datei.pfad);
+        alles = loeschen(datei.pfad) && alles;
+        for (const QString &index : indexDateien(info))
             QFile::remove(index);
     }
     // Only an empty folder goes: whatever else the user keeps there stays.
@@ -108,26 +153,30 @@ QCoro::Task<GespeicherteListe> gespeicherteLaden(QString ordner, std::optional<Q
     }
     for (const Listung::Eintrag &eintrag : listung.eintraege) {
         if (!eintrag.ordner) {
-            if (laufend.contains(eintrag.pfad) ||
-                (eintrag.pfad.endsWith(kTeilEndung) && laufend.contains(eintrag.pfad.chopped(kTeilEndung.size()))))
+            if (laufend.contains(eintrag.datei.pfad))
+                continue;
+            QCoro::Task<bool> unser = bekannt(eintrag.datei);
+            if (!co_await std::move(unser))
                 continue;
             if (kind) {
-                QCoro::Task<bool> frage = gehoert(eintrag.pfad, *kind);
+                QCoro::Task<bool> frage = gehoert(eintrag.datei.pfad, *kind);
                 const bool eigen = co_await std::move(frage);
                 if (!eigen)
                     continue;
             }
-            QCoro::Task<RecMeta> lesenMeta = recMeta(eintrag.pfad);
+            QCoro::Task<RecMeta> lesenMeta = recMeta(eintrag.datei.pfad);
             const RecMeta meta = co_await std::move(lesenMeta);
-            out.eintraege.append({eintrag.pfad, false, meta.cover, meta.dur, meta.fsk, 0});
+            out.eintraege.append({eintrag.datei.pfad, false, meta.cover, meta.dur, meta.fsk, 0});
             continue;
         }
-        if (eintrag.dateien.isEmpty())
+        QCoro::Task<QList<Datei>> unsere = bekannte(eintrag.dateien);
+        const QList<Datei> dateien = co_await std::move(unsere);
+        if (dateien.isEmpty())
             continue;
         if (kind) {
             bool eigen = false;
-            for (const QString &datei : eintrag.dateien) {
-                QCoro::Task<bool> frage = gehoert(datei, *kind);
+            for (const Datei &datei : dateien) {
+                QCoro::Task<bool> frage = gehoert(datei.pfad, *kind);
                 eigen = co_await std::move(frage);
                 if (eigen)
                     break;
@@ -135,33 +184,39 @@ QCoro::Task<GespeicherteListe> gespeicherteLaden(QString ordner, std::optional<Q
             if (!eigen)
                 continue;
         }
-        QCoro::Task<RecMeta> lesenMeta = recMeta(eintrag.dateien.first());
+        QCoro::Task<RecMeta> lesenMeta = recMeta(dateien.first().pfad);
         const RecMeta meta = co_await std::move(lesenMeta);
-        out.eintraege.append({eintrag.pfad, true, meta.cover, {}, {}, int(eintrag.dateien.size())});
+        out.eintraege.append({eintrag.datei.pfad, true, meta.cover, {}, {}, int(dateien.size())});
     }
     co_return out;
 }
 
 QCoro::Task<QList<GespeicherteAufnahme>> folgenLaden(QString ordner)
 {
-    QFuture<QStringList> lesen = QtConcurrent::run([ordner] {
-        QStringList dateien = direkteDateien(ordner);
-        dateien.sort();
+    QFuture<QList<Datei>> lesen = QtConcurrent::run([ordner] {
+        QList<Datei> dateien = direkteDateien(ordner);
+        std::ranges::sort(dateien, {}, &Datei::pfad);
         return dateien;
     });
-    const QStringList dateien = co_await lesen;
+    const QList<Datei> alle = co_await lesen;
+    QCoro::Task<QList<Datei>> unsere = bekannte(alle);
+    const QList<Datei> dateien = co_await std::move(unsere);
     QList<GespeicherteAufnahme> out;
-    for (const QString &datei : dateien) {
-        QCoro::Task<RecMeta> lesenMeta = recMeta(datei);
+    for (const Datei &datei : dateien) {
+        QCoro::Task<RecMeta> lesenMeta = recMeta(datei.pfad);
         const RecMeta meta = co_await std::move(lesenMeta);
-        out.append({datei, false, meta.cover, meta.dur, meta.fsk, 0});
+        out.append({datei.pfad, false, meta.cover, meta.dur, meta.fsk, 0});
     }
     co_return out;
 }
 
 QCoro::Task<bool> serieLoeschen(QString ordner)
 {
-    QFuture<bool> weg = QtConcurrent::run(serieEntfernen, ordner);
+    QFuture<QList<Datei>> lesen = QtConcurrent::run(direkteDateien, ordner);
+    const QList<Datei> alle = co_await lesen;
+    QCoro::Task<QList<Datei>> unsere = bekannte(alle);
+    const QList<Datei> dateien = co_await std::move(unsere);
+    QFuture<bool> weg = QtConcurrent::run(serieEntfernen, ordner, dateien);
     co_return co_await weg;
 }
 

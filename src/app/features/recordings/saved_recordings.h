@@ -28,17 +28,17 @@ struct GespeicherteListe
 };
 
 /// The direct entries of the recordings folder `ordner`, listed off the interface thread in descending order of
-/// their paths: files (index files ".meta.json" and the targets in `laufend`, with their ".part", left out) and
-/// folders holding at least one file. For a child profile (`kind` its id) only the files it made, and the folders
-/// holding one of them.
+/// their paths: the recordings (files the recordings index knows or that carry an index file ".meta.json" of ours;
+/// never index files, the ".part" files of downloads or the targets in `laufend`) and the folders holding at least
+/// one. For a child profile (`kind` its id) only the files it made, and the folders holding one of them.
 QCoro::Task<GespeicherteListe> gespeicherteLaden(QString ordner, std::optional<QString> kind, QSet<QString> laufend);
 
-/// The files of a series folder in ascending order of their paths, without index files; any failure ends the list
-/// with what was read.
+/// The recordings of a series folder (as above) in ascending order of their paths; any failure ends the list with
+/// what was read.
 QCoro::Task<QList<GespeicherteAufnahme>> folgenLaden(QString ordner);
 
-/// Deletes a series folder's own video files and their index files, then the folder when nothing else is left in
-/// it: never what else lies there (other documents, sub-folders). False when a file stayed.
+/// Deletes a series folder's recordings (as above) and their index files, then the folder when nothing else is left
+/// in it: never what else lies there (the user's own videos and documents, sub-folders). False when a file stayed.
 QCoro::Task<bool> serieLoeschen(QString ordner);
 /// Deletes one recording; its index entry stays. False when the file stayed.
 QCoro::Task<bool> aufnahmeLoeschen(QString datei);
