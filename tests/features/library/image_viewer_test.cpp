@@ -1,6 +1,7 @@
 #include "features/library/bild_pager.h"
 #include "features/library/image_viewer_screen.h"
 #include "features/library/image_viewer_state.h"
+#include "features/library/lib_image.h"
 #include "l10n/app_localizations.h"
 #include "root/navigator.h"
 #include "support/fake_scheduler.h"
@@ -8,6 +9,7 @@
 #include "support/screen_harness.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
@@ -24,6 +26,25 @@ using namespace Qt::StringLiterals;
 using test::ScreenHarness;
 
 namespace {
+
+TEST(LibImage, APhotoOnTheDeviceHasTheBoundOfOneFromTheNetworkAndIsDecodedScaled)
+{
+    QTemporaryDir dir;
+    const QString gross = dir.filePath(u"gross.png"_s);
+    QImage(2000, 1000, QImage::Format_RGB32).save(gross);
+    const BildErgebnis bild = QCoro::waitFor(libImageLaden(LibImage{u"g"_s, gross, {}, {}}, 320));
+    ASSERT_TRUE(bild.ok()) << bild.fehler.toStdString();
+    EXPECT_EQ(bild.bild.size(), QSize(320, 160));
+
+    // A file beyond the bound is not read into memory at all, readable picture or not.
+    const QString riesig = dir.filePath(u"riesig.png"_s);
+    QImage(20, 10, QImage::Format_RGB32).save(riesig);
+    QFile datei(riesig);
+    ASSERT_TRUE(datei.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(datei.resize(BildSpeicher::kDownloadGrenze + 1));
+    datei.close();
+    EXPECT_FALSE(QCoro::waitFor(libImageLaden(LibImage{u"r"_s, riesig, {}, {}}, 320)).ok());
+}
 
 TEST(ImageViewerState, UpAndDownWalkTheIntervalsRoundAndOkTogglesFiveSeconds)
 {

@@ -8,12 +8,20 @@ namespace tolvek {
 
 namespace {
 
-QImage dateiLesen(const QString &pfad, const Plakat::Decoder &decode)
+const QString kZuGross = QStringLiteral("Bild zu gross");
+
+// A photo on the device has the bound of one from the network: a larger file is not read at all.
+BildErgebnis dateiLesen(const QString &pfad, const Plakat::Decoder &decode)
 {
     QFile datei(pfad);
     if (!datei.open(QIODevice::ReadOnly))
-        return {};
-    return decode(datei.readAll());
+        return {{}, QStringLiteral("Bild unlesbar")};
+    if (datei.size() > BildSpeicher::kDownloadGrenze)
+        return {{}, kZuGross};
+    QImage bild = decode(datei.read(BildSpeicher::kDownloadGrenze));
+    if (bild.isNull())
+        return {{}, QStringLiteral("Bild unlesbar")};
+    return {std::move(bild), {}};
 }
 
 } // namespace
@@ -29,11 +37,8 @@ QCoro::Task<BildErgebnis> libImageLaden(LibImage bild, int pixelBreite)
         QCoro::Task<BildErgebnis> laden = plakat.loadImage(decode);
         co_return co_await std::move(laden);
     }
-    QFuture<QImage> lesen = QtConcurrent::run(dateiLesen, bild.file, decode);
-    QImage gelesen = co_await lesen;
-    if (gelesen.isNull())
-        co_return BildErgebnis{{}, QStringLiteral("Bild unlesbar")};
-    co_return BildErgebnis{std::move(gelesen), {}};
+    QFuture<BildErgebnis> lesen = QtConcurrent::run(dateiLesen, bild.file, decode);
+    co_return co_await lesen;
 }
 
 QCoro::Task<BildErgebnis> coverLaden(QString cover, int pixelBreite)
