@@ -232,6 +232,21 @@ TEST_F(LoadErrorTest, TransportFailuresReadAsTheirKindAndTheLineGoesToTheLog)
 
 // A playlist's failure names the playlist's address, without its access data, and the page leads to the account
 // details where the program has installed that way.
+TEST_F(LoadErrorTest, AnotherServiceIsExplainedByItsOwnSentenceWithoutTheAccountDetails)
+{
+    LoadError::zugangEinsetzen([] {});
+    const QString satz =
+        QStringLiteral("The radio directory cannot be reached right now. Host all.api.example not found");
+    for (const QString &zeile :
+         {satz, QStringLiteral("The radio directory cannot be reached right now. Connection refused")}) {
+        LoadError *view = zeige({zeile, std::nullopt, QStringLiteral("all.api.example"), true});
+        EXPECT_EQ(text(view, "load-error-erklaerung"), zeile);
+        EXPECT_EQ(view->findChild<QPushButton *>(QStringLiteral("load-error-zugang")), nullptr);
+        EXPECT_TRUE(view->findChild<QPushButton *>(QStringLiteral("load-error-retry")));
+        delete view;
+    }
+}
+
 TEST_F(LoadErrorTest, APlaylistNamesItsAddressAndTheAccountDetailsAreOneKeyAway)
 {
     AppSettings &s = AppSettings::instance();

@@ -185,9 +185,9 @@ void RadioAddScreen::aufbauen()
     case RadioAddState::Stand::fehler: {
         for (QWidget *alt : m_fehlerPlatz->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
             alt->deleteLater();
-        // The view names the directory's host, not the provider's.
+        // The view names the directory's host, not the provider's, and gives no advice about the provider's access.
         auto *fehler = new LoadError(
-            LadeFehler{l.radioDirectoryUnreachable(m_state->fehler()), std::nullopt, m_state->fehlerHost()},
+            LadeFehler{l.radioDirectoryUnreachable(m_state->fehler()), std::nullopt, m_state->fehlerHost(), true},
             [state = QPointer<RadioAddState>(m_state)] {
                 if (state)
                     startDetached(state->laden());

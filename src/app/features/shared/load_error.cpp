@@ -142,12 +142,13 @@ LoadError::LoadError(const LadeFehler &fehler, std::function<void()> retry, QWid
     case LadeFehlerArt::keineVerbindung:
         symbol = MaterialSymbol::wifiOff;
         titel = l.shNoNetworkToServer();
-        erklaerung = l.shDnsHint();
+        erklaerung = fehler.andererDienst ? text : l.shDnsHint();
         break;
     case LadeFehlerArt::sonstiges:
         break;
     }
-    const std::optional<QString> meldung = m_art == LadeFehlerArt::sonstiges ? transportMeldung(l, text) : std::nullopt;
+    const std::optional<QString> meldung =
+        fehler.andererDienst || m_art != LadeFehlerArt::sonstiges ? std::nullopt : transportMeldung(l, text);
     if (meldung)
         erklaerung = *meldung;
 
@@ -163,7 +164,7 @@ LoadError::LoadError(const LadeFehler &fehler, std::function<void()> retry, QWid
     if (meldung)
         spalte->addWidget(
             textLabel(erklaerung, QStringLiteral("load-error-erklaerung"), TextStyle::body, flaeche, Qt::AlignCenter));
-    else if (m_art == LadeFehlerArt::sonstiges)
+    else if (m_art == LadeFehlerArt::sonstiges && !fehler.andererDienst)
         spalte->addWidget(textLabel(erklaerung, QStringLiteral("load-error-erklaerung"), TextStyle::caption, flaeche,
                                     Qt::AlignCenter));
     else
@@ -204,7 +205,7 @@ LoadError::LoadError(const LadeFehler &fehler, std::function<void()> retry, QWid
     spalte->addSpacing(8);
     spalte->addWidget(m_retry, 0, Qt::AlignCenter);
     // A wrong or outdated access fails again at every start: the way to correct it is on the page.
-    if (zugangAktion()) {
+    if (zugangAktion() && !fehler.andererDienst) {
         auto *zugang = new QPushButton(l.setAccess(), flaeche);
         zugang->setObjectName(QStringLiteral("load-error-zugang"));
         zugang->setFocusPolicy(Qt::StrongFocus);

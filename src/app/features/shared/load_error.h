@@ -19,6 +19,9 @@ struct LadeFehler
     std::optional<HttpAntwort> antwort{};
     /// The server the failure concerns, as the view names it; none: the provider's address.
     std::optional<QString> server{};
+    /// The failure concerns another service (the radio directory): the page explains it with `text` alone, without
+    /// the advice about the provider's access and without the way to the account details.
+    bool andererDienst = false;
 };
 
 /// What kind of failure `LoadError` explains.
