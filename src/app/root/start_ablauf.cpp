@@ -49,6 +49,7 @@
 #include "core/vpn/vpn_store.h"
 #include "core/xtream/account_status.h"
 #include "core/xtream/release_date_cache.h"
+#include "features/settings/device_folder_picker.h"
 #include "features/settings/settings_screen.h"
 #include "features/shared/erstes_bild.h"
 #include "features/shared/fehler_ansicht.h"
@@ -282,6 +283,7 @@ QCoro::Task<> StartAblauf::ausfuehren()
     co_await schrittAbwarten("VpnService.init", [] { return VpnService::instance().init(); });
     schritt("Sprachwechsel", [] { beobachteSprachwechsel(); });
     schritt("CodecInventar", [] { startDetached(exoEmpfehlungUebernehmen()); });
+    schritt("Ordnerwahl", [] { DeviceFolderPicker::einsetzen(); });
     schritt("Fehlerseite", [] {
         FehlerAnsicht::einsetzen([] {
             if (!Navigator::instance().exists())

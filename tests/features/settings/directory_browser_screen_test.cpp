@@ -1,3 +1,4 @@
+#include "features/settings/device_folder_picker.h"
 #include "features/settings/directory_browser_screen.h"
 #include "features/settings/ordner_modell.h"
 #include "features/settings/zeilen_liste.h"
@@ -138,6 +139,25 @@ TEST_F(DirectoryBrowserTvTest, TheRemoteWalksTheFoldersAndTakesTheOneShown)
     ASSERT_TRUE(wahl->isReady());
     EXPECT_EQ(QCoro::waitFor(*wahl), medien);
     EXPECT_EQ(seite(), nullptr);
+}
+
+// The library's folder button uses the same browser on a television, where the system's dialog cannot be worked.
+TEST_F(DirectoryBrowserTvTest, TheDeviceFolderPickerIsThisBrowserOnATelevision)
+{
+    DeviceFolderPicker picker;
+    FolderPicker::install(&picker);
+    EXPECT_TRUE(FolderPicker::instance().available());
+    wahl.emplace(FolderPicker::instance().pickFolder(h.window(), u"Choose folder"_s));
+    h.waitForFrames();
+    ASSERT_NE(seite(), nullptr);
+    ASSERT_TRUE(gelistet());
+    const QString gezeigt = *seite()->offen();
+    EXPECT_EQ(h.focusLabel(), "ordner-nehmen");
+    h.press(Qt::Key_Select);
+    h.waitForFrames();
+    ASSERT_TRUE(wahl->isReady());
+    EXPECT_EQ(QCoro::waitFor(*wahl), gezeigt);
+    FolderPicker::install(nullptr);
 }
 
 TEST_F(DirectoryBrowserTvTest, BackAnswersNothing)
