@@ -35,6 +35,7 @@ class PrivateLibraryScreenTest : public ::testing::Test
 public:
     PrivateLibraryScreenTest() { einrichten(); }
     explicit PrivateLibraryScreenTest(ScreenHarness::Tv tv) : h(tv) { einrichten(); }
+    explicit PrivateLibraryScreenTest(QSize fenster) : h(fenster) { einrichten(); }
     ~PrivateLibraryScreenTest() override
     {
         for (QDialog *d : h.window()->findChildren<QDialog *>())
@@ -106,6 +107,28 @@ TEST_F(PrivateLibraryScreenTest, CardsShowKindSourcesAndLockAndAChildMissesTheAd
     QCoro::waitFor(library.updateCategory(filme, u"Filme"_s, PrivateKind::video, false));
     h.waitForFrames();
     EXPECT_EQ(karten().size(), 3) << "back after the switch";
+}
+
+// The empty library's invitation, whole, on a laptop's screen and on the television.
+void einladungGanz(PrivateLibraryScreen *seite)
+{
+    auto *text = seite->findChild<QLabel *>(u"library-leer-text"_s);
+    ASSERT_TRUE(text && text->isVisibleTo(seite));
+    EXPECT_GE(text->height(), text->heightForWidth(text->width())) << "the last line of the invitation is cut";
+    EXPECT_TRUE(seite->findChild<QPushButton *>(u"library-erste"_s)->isVisibleTo(seite));
+}
+
+class PrivateLibraryScreen800Test : public PrivateLibraryScreenTest
+{
+public:
+    PrivateLibraryScreen800Test() : PrivateLibraryScreenTest(QSize(1280, 800)) {}
+};
+
+TEST_F(PrivateLibraryScreen800Test, TheEmptyLibrarysInvitationIsShownWhole)
+{
+    oeffnen();
+    einladungGanz(seite);
+    h.savePicture(u"private_library_empty"_s);
 }
 
 TEST_F(PrivateLibraryScreenTest, CreatingNeedsANameAndGoesOnToTheSourceEditor)
@@ -188,6 +211,13 @@ class PrivateLibraryScreenTvTest : public PrivateLibraryScreenTest
 public:
     PrivateLibraryScreenTvTest() : PrivateLibraryScreenTest(ScreenHarness::kTv) {}
 };
+
+TEST_F(PrivateLibraryScreenTvTest, TheEmptyLibrarysInvitationIsShownWhole)
+{
+    oeffnen();
+    einladungGanz(seite);
+    h.savePicture(u"private_library_empty_tv"_s);
+}
 
 TEST_F(PrivateLibraryScreenTvTest, TheRemoteWalksTheCardsAndOpensTheMenu)
 {

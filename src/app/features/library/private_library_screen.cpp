@@ -117,7 +117,13 @@ PrivateLibraryScreen::PrivateLibraryScreen(QWidget *parent) : QWidget(parent)
         textLabel(l.libownLibraryBody(), QStringLiteral("library-leer-text"), TextStyle::body, m_leer, Qt::AlignCenter);
     text->setWordWrap(true);
     text->setFixedWidth(kBibliothekLeerBreite);
-    leerSpalte->addWidget(text, 0, Qt::AlignHCenter);
+    // Centred by stretches, not by an alignment: an aligned item gets the height of its size hint, which the layout
+    // works out for another width than this one, and the last line of the text is cut.
+    auto *textReihe = new QHBoxLayout;
+    textReihe->addStretch(1);
+    textReihe->addWidget(text);
+    textReihe->addStretch(1);
+    leerSpalte->addLayout(textReihe);
     auto *erste = new QPushButton(l.libcreateFirstCategory(), m_leer);
     erste->setObjectName(QStringLiteral("library-erste"));
     erste->setProperty(kFilledProperty, true);
