@@ -22,14 +22,15 @@
 #include "core/sport/sport_ticker.h"
 #include "core/support/fern_config_service.h"
 #include "core/support/support_service.h"
-#include "core/xtream/account_status.h"
 #include "core/sync/sync_service.h"
 #include "core/update/update_service.h"
 #include "core/utils/method_channel.h"
 #include "core/utils/safe_file.h"
 #include "core/vpn/vpn_service.h"
 #include "core/vpn/vpn_store.h"
+#include "core/xtream/account_status.h"
 #include "features/shared/fehler_ansicht.h"
+#include "features/shared/load_error.h"
 #include "features/shared/tv_focus_registry.h"
 #include "features/startup/intro_gate.h"
 #include "host/channel_registry.h"
@@ -49,6 +50,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPromise>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -343,6 +345,23 @@ TEST_F(StartAblaufTest, ThePanicWipeEndsWithTheSetupScreenAsTheOnlyScreen)
     QCoro::waitFor(Panik::instance().loeschen());
     EXPECT_EQ(Navigator::instance().depth(), 1);
     EXPECT_EQ(Navigator::instance().top()->objectName(), QStringLiteral("SetupScreen"));
+    delete start.app();
+}
+
+// "Account details" on a list's failed load opens the access page of the settings over the failed screen.
+TEST_F(StartAblaufTest, AccountDetailsOnAFailedLoadOpenTheAccessSettings)
+{
+    QWidget slot;
+    IntroGate gate(&scheduler);
+    StartAblauf start({&slot, &scheduler, &scheduler.clock, &gate, update.get()});
+    QCoro::waitFor(start.ausfuehren());
+    const int tiefe = Navigator::instance().depth();
+    LoadError fehler({QStringLiteral("Empfangs-Timeout nach 30000 ms")}, [] {});
+    auto *zugang = fehler.findChild<QPushButton *>(QStringLiteral("load-error-zugang"));
+    ASSERT_NE(zugang, nullptr);
+    zugang->click();
+    ASSERT_EQ(Navigator::instance().depth(), tiefe + 1);
+    EXPECT_EQ(Navigator::instance().top()->objectName(), QStringLiteral("zugang"));
     delete start.app();
 }
 

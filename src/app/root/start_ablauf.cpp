@@ -51,6 +51,7 @@
 #include "core/xtream/release_date_cache.h"
 #include "features/settings/device_folder_picker.h"
 #include "features/settings/settings_screen.h"
+#include "features/settings/settings_ziele.h"
 #include "features/shared/erstes_bild.h"
 #include "features/shared/fehler_ansicht.h"
 #include "features/shared/load_error.h"
@@ -291,10 +292,10 @@ QCoro::Task<> StartAblauf::ausfuehren()
             Navigator::instance().popToFirst();
             Navigator::instance().push([](QWidget *parent) { return new SettingsScreen({}, parent); });
         });
-        // Until the settings have a page for the account details, the setup screen is where they are changed.
+        // The account details are changed on the access page of the settings, over the screen that failed.
         LoadError::zugangEinsetzen([] {
             if (Navigator::instance().exists())
-                Navigator::instance().push([](QWidget *parent) { return new SetupScreen(parent); });
+                Navigator::instance().push(settingsZielRoute(SettingsZiel::zugangsdaten, {}));
         });
     });
 

@@ -406,6 +406,9 @@ TEST_F(AccessSettingsScreenTest, AReceivedPairingRefillsTheFormAndTheDisplayCard
     EXPECT_EQ(editor(u"zugang-host-0"_s)->text(), api.baseUrl());
     EXPECT_EQ(editor(u"zugang-host-1"_s)->text(), "http://zwei.example");
     EXPECT_EQ(editor(u"zugang-passwort"_s)->text(), "pw");
+    ASSERT_NE(teil<SettingsRow>(u"playlist-0"_s), nullptr) << "the card lists the received line";
+    EXPECT_EQ(teil<SettingsRow>(u"playlist-0"_s)->zeile(), api.baseUrl());
+    EXPECT_TRUE(teil<SettingsRow>(u"playlist-0"_s)->an());
 
     setzen(u"zugang-anzeige-name"_s, u" Wohnzimmer "_s);
     setzen(u"zugang-anzeige-logo"_s, u"https://logo.example/l.png"_s);
@@ -426,13 +429,22 @@ TEST_F(AccessSettingsScreenTest, ThePlaylistsCardNamesEachLineByItsKind)
         std::initializer_list<std::pair<const char *, const char *>> felder;
         const char *titel, *untertitel;
     } faelle[] = {
-        {"portal", {{"kind", "stalker"}, {"name", "Box"}, {"host", "http://portal.example"}}, "Box",
+        {"portal",
+         {{"kind", "stalker"}, {"name", "Box"}, {"host", "http://portal.example"}},
+         "Box",
          "Portal · http://portal.example"},
         {"broadcaster", {{"kind", "ard"}, {"name", "ARD Mediathek"}}, "ARD Mediathek", "ARD Mediathek"},
-        {"m3u", {{"kind", "m3u"}, {"url", "http://liste.example/l.m3u"}}, "List", "M3U · http://liste.example/l.m3u"},
-        {"sealed", {{"host", "http://geheim.example"}, {"user", "kunde"}, {"hidden", "1"}}, "List",
+        {"m3u",
+         {{"kind", "m3u"}, {"url", "http://liste.example/get.php?username=anna&password=geheim99&type=m3u"}},
+         "List",
+         "M3U · http://liste.example/get.php?username=***&password=***&type=m3u"},
+        {"sealed",
+         {{"host", "http://geheim.example"}, {"user", "kunde"}, {"hidden", "1"}},
+         "List",
          "Versiegelt · kunde"},
-        {"named display", {{"host", "http://a.example"}, {"user", "u"}, {"hostshow", "name:Mein Anbieter"}}, "List",
+        {"named display",
+         {{"host", "http://a.example"}, {"user", "u"}, {"hostshow", "name:Mein Anbieter"}},
+         "List",
          "Mein Anbieter"},
         {"hidden display", {{"host", "http://a.example"}, {"user", "u"}, {"hostshow", "aus"}}, "List", "u"},
         {"plain", {{"kind", "quatsch"}, {"host", "http://a.example"}, {"user", "u"}}, "List", "http://a.example"},
@@ -455,6 +467,7 @@ TEST_F(AccessSettingsScreenTest, ThePlaylistsCardNamesEachLineByItsKind)
         EXPECT_EQ(zeile->an(), i == 2) << faelle[i].fall;
     }
     EXPECT_FALSE(allesSichtbar().contains(u"geheim.example"_s));
+    EXPECT_FALSE(allesSichtbar().contains(u"geheim99"_s));
     h.savePicture(u"playlists_card"_s);
 }
 
@@ -482,7 +495,33 @@ TEST_F(AccessSettingsScreenTest, SwitchingAndDeletingALineRefillsTheForm)
     EXPECT_EQ(teil(u"playlist-1"_s), nullptr);
 }
 
-// The last line goes only after a question; Cancel and Back keep it, Delete empties the form and hides the account.
+// On an M3U line the Xtream form saves a line of its own: the list keeps its address, the new line is the active
+// one, and the card shows both at once.
+TEST_F(AccessSettingsScreenTest, AnXtreamSaveOnAnM3uLineAddsALineAndTheCardFollows)
+{
+    QCoro::waitFor(AppSettings::instance().saveM3u(u"http://liste.example/l.m3u"_s));
+    oeffnen();
+    EXPECT_EQ(teil<SettingsRow>(u"playlist-0"_s)->zeile(), "M3U · http://liste.example/l.m3u");
+    setzen(u"zugang-host-0"_s, api.baseUrl());
+    setzen(u"zugang-user"_s, u"anna"_s);
+    setzen(u"zugang-passwort"_s, u"pw"_s);
+    speichern();
+    const AppSettings &e = AppSettings::instance();
+    ASSERT_EQ(e.playlists.size(), 2);
+    EXPECT_EQ(e.playlists[0].value(u"kind"_s), "m3u");
+    EXPECT_EQ(e.playlists[0].value(u"url"_s), "http://liste.example/l.m3u");
+    EXPECT_EQ(e.activePlaylistId, e.playlists[1].value(u"id"_s));
+    EXPECT_EQ(e.sourceKind, SourceKind::xtream);
+    EXPECT_EQ(e.xtreamUsername.text(), "anna");
+    EXPECT_EQ(teil<SettingsRow>(u"playlist-0"_s)->zeile(), "M3U · http://liste.example/l.m3u");
+    EXPECT_FALSE(teil<SettingsRow>(u"playlist-0"_s)->an());
+    ASSERT_NE(teil<SettingsRow>(u"playlist-1"_s), nullptr);
+    EXPECT_EQ(teil<SettingsRow>(u"playlist-1"_s)->zeile(), api.baseUrl());
+    EXPECT_TRUE(teil<SettingsRow>(u"playlist-1"_s)->an());
+    h.savePicture(u"playlists_card_after_save"_s);
+}
+
+// The last line goes only after a question; Cancel and Back keep it, Delete hands over to the setup.
 TEST_F(AccessSettingsScreenTest, DeletingTheLastLineAsksFirst)
 {
     gespeicherteLinie();
@@ -507,10 +546,11 @@ TEST_F(AccessSettingsScreenTest, DeletingTheLastLineAsksFirst)
     ASSERT_TRUE(QTest::qWaitFor([&] { return frage() && frage()->isVisible(); }, 10'000));
     frage()->findChild<QPushButton *>(u"playlist-letzte-ja"_s)->click();
     ASSERT_TRUE(QTest::qWaitFor([] { return AppSettings::instance().playlists.isEmpty(); }, 10'000));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return editor(u"zugang-user"_s)->text().isEmpty(); }, 10'000));
-    EXPECT_TRUE(editor(u"zugang-host-0"_s)->text().isEmpty());
-    EXPECT_TRUE(editor(u"zugang-passwort"_s)->text().isEmpty());
-    EXPECT_EQ(teil(u"konto"_s), nullptr);
+    // As the question said: the setup takes over, as the only screen.
+    ASSERT_TRUE(QTest::qWaitFor([] { return Navigator::instance().top()->objectName() == u"SetupScreen"_s; }, 10'000));
+    EXPECT_EQ(Navigator::instance().depth(), 1);
+    EXPECT_TRUE(AppSettings::instance().xtreamHost.isEmpty());
+    EXPECT_TRUE(AppSettings::instance().xtreamPassword.isEmpty());
 }
 
 // Rename opens on the present name; Save stores the new one, a blank name is refused with a notice and the old
@@ -781,6 +821,96 @@ TEST_F(AccessSettingsTvTest, TheRemoteFillsTheAddDialogOnTheKeyboard)
     EXPECT_EQ(neu.value(u"name"_s), "Box Wohnzimmer");
     EXPECT_EQ(neu.value(u"host"_s), "http://portal.example:8080/c");
     EXPECT_EQ(neu.value(u"user"_s), "00:1A:79:12:34:56");
+    // The focus is on the added line, not lost with the closed dialog.
+    EXPECT_TRUE(QTest::qWaitFor([this] { return h.focusLabel() == u"playlist-1"_s; }, 10'000))
+        << h.focusLabel().toStdString();
+}
+
+// By the remote on an M3U line: each address confirmed on the on-screen keyboard goes on to the next text field,
+// never onto a mode chip; Save adds the Xtream line beside the list and the card shows it at once.
+TEST_F(AccessSettingsTvTest, TheRemoteSavesAnXtreamLineBesideAnM3uLine)
+{
+    QCoro::waitFor(AppSettings::instance().saveM3u(u"http://liste.example/get.php?username=u&password=geheim99"_s));
+    oeffnen();
+    const auto hin = [this](const QString &ziel, int taste = Qt::Key_Down) {
+        for (int i = 0; i < 40 && h.focusLabel() != ziel; ++i)
+            h.press(taste);
+        return h.focusLabel() == ziel;
+    };
+    const auto tippen = [&](const QString &feld, const QString &text) {
+        ASSERT_TRUE(hin(feld)) << feld.toStdString();
+        h.press(Qt::Key_Select);
+        h.waitForFrames();
+        ASSERT_TRUE(tastaturTippen(h, text)) << feld.toStdString();
+    };
+    ASSERT_NO_FATAL_FAILURE(tippen(u"zugang-host-0"_s, api.baseUrl()));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return h.focusLabel() == u"zugang-host-1"_s; }, 10'000))
+        << h.focusLabel().toStdString();
+    h.press(Qt::Key_Select);
+    h.waitForFrames();
+    ASSERT_TRUE(tastaturTippen(h, u"http://zwei.example"_s));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return h.focusLabel() == u"zugang-host-2"_s; }, 10'000))
+        << h.focusLabel().toStdString();
+    ASSERT_NO_FATAL_FAILURE(tippen(u"zugang-user"_s, u"anna"_s));
+    ASSERT_NO_FATAL_FAILURE(tippen(u"zugang-passwort"_s, u"pw"_s));
+    ASSERT_TRUE(hin(u"zugang-speichern"_s));
+    h.press(Qt::Key_Select);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return AppSettings::instance().playlists.size() == 2 && !seite()->speichert(); }, 15'000));
+    h.waitForFrames();
+    const AppSettings &e = AppSettings::instance();
+    EXPECT_EQ(e.playlists[0].value(u"kind"_s), "m3u");
+    EXPECT_EQ(e.activePlaylistId, e.playlists[1].value(u"id"_s));
+    EXPECT_EQ(e.alleAdressen(), (QStringList{api.baseUrl(), u"http://zwei.example"_s}));
+    EXPECT_EQ(teil<SettingsRow>(u"playlist-0"_s)->zeile(),
+              "M3U · http://liste.example/get.php?username=***&password=***");
+    EXPECT_TRUE(teil<SettingsRow>(u"playlist-1"_s)->an());
+    EXPECT_EQ(teil<SettingsRow>(u"playlist-1"_s)->zeile(), api.baseUrl());
+    h.savePicture(u"playlists_card_after_save_tv"_s);
+}
+
+// By the remote: after a delete the focus is on the neighbouring line, after a switch on the line chosen, and the
+// last line deleted hands over to the setup.
+TEST_F(AccessSettingsTvTest, TheFocusStaysOnTheCardAfterEachActionAndTheLastLineLeadsToTheSetup)
+{
+    gespeicherteLinie();
+    QCoro::waitFor(AppSettings::instance().addSourcePlaylist({}, SourceKind::m3u, u"Liste"_s, {},
+                                                             u"http://liste.example/l.m3u"_s, {}));
+    QCoro::waitFor(AppSettings::instance().addSourcePlaylist({}, SourceKind::m3u, u"Dritte"_s, {},
+                                                             u"http://drei.example/l.m3u"_s, {}));
+    oeffnen();
+    const auto hin = [this](const QString &ziel, int taste = Qt::Key_Down) {
+        for (int i = 0; i < 40 && h.focusLabel() != ziel; ++i)
+            h.press(taste);
+        return h.focusLabel() == ziel;
+    };
+    ASSERT_TRUE(hin(u"playlist-0"_s));
+    h.press(Qt::Key_Select);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return teil<SettingsRow>(u"playlist-0"_s)->an(); }, 10'000));
+    h.waitForFrames();
+    EXPECT_EQ(h.focusLabel(), "playlist-0");
+
+    ASSERT_TRUE(hin(u"playlist-loeschen-2"_s));
+    h.press(Qt::Key_Select);
+    ASSERT_TRUE(QTest::qWaitFor([] { return AppSettings::instance().playlists.size() == 2; }, 10'000));
+    h.waitForFrames();
+    EXPECT_EQ(h.focusLabel(), "playlist-1") << "the line above the deleted last one";
+    ASSERT_TRUE(hin(u"playlist-loeschen-0"_s, Qt::Key_Up));
+    h.press(Qt::Key_Select);
+    ASSERT_TRUE(QTest::qWaitFor([] { return AppSettings::instance().playlists.size() == 1; }, 10'000));
+    h.waitForFrames();
+    EXPECT_EQ(h.focusLabel(), "playlist-0") << "the line that moved up into the deleted one's place";
+
+    ASSERT_TRUE(hin(u"playlist-loeschen-0"_s));
+    h.press(Qt::Key_Select);
+    const auto frage = [this] { return h.window()->findChild<AntwortDialog *>(u"playlist-letzte-loeschen"_s); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frage() && frage()->isVisible(); }, 10'000));
+    h.waitForFrames();
+    ASSERT_TRUE(hin(u"playlist-letzte-ja"_s, Qt::Key_Right));
+    h.press(Qt::Key_Select);
+    ASSERT_TRUE(QTest::qWaitFor([] { return Navigator::instance().top()->objectName() == u"SetupScreen"_s; }, 10'000));
+    EXPECT_TRUE(AppSettings::instance().playlists.isEmpty());
+    EXPECT_EQ(Navigator::instance().depth(), 1);
 }
 
 } // namespace

@@ -151,8 +151,22 @@ TEST_F(AutoStartSettingsScreenTest, OnWakeAloneIsStoredAndSentButStartsNothing)
 {
     gruppeOeffnen();
     ASSERT_NO_FATAL_FAILURE(ueberDieStartkarte());
-    const auto *unterstuetzt = Navigator::instance().top()->findChild<QLabel *>(u"autostart-info-unsupported"_s);
+    // The start after switching on works: the note stands under the wake switch only, not in the general box.
+    QWidget *seite = Navigator::instance().top();
+    const auto *unterstuetzt = seite->findChild<QLabel *>(u"autostart-wake-unsupported"_s);
+    ASSERT_NE(unterstuetzt, nullptr);
     EXPECT_EQ(unterstuetzt->text(), "This system does not have that function.");
+    const QWidget *box = seite->findChild<QWidget *>(u"autostart-info"_s);
+    EXPECT_FALSE(box->isAncestorOf(unterstuetzt));
+    const auto oben = [seite](const QWidget *w) { return w->mapTo(seite, QPoint()).y(); };
+    const QWidget *wecken = row(u"autostart-wake"_s);
+    EXPECT_GE(oben(unterstuetzt), oben(wecken) + wecken->height());
+    EXPECT_LT(oben(unterstuetzt), oben(box));
+    for (const QLabel *l : seite->findChildren<QLabel *>()) {
+        if (l != unterstuetzt && l->isVisible()) {
+            EXPECT_NE(l->text(), unterstuetzt->text()) << "said once, beside the wake switch";
+        }
+    }
     h.press(Qt::Key_Down);
     ASSERT_EQ(h.focusLabel(), "autostart-wake");
     h.press(Qt::Key_Select);

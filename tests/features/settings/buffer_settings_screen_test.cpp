@@ -1,4 +1,7 @@
 #include "core/config/app_settings.h"
+#include "core/xtream/adress_wahl.h"
+#include "core/xtream/series_library.h"
+#include "core/xtream/vod_library.h"
 #include "features/settings/buffer_settings_screen.h"
 #include "features/settings/settings_row.h"
 #include "features/settings/settings_ziele.h"
@@ -6,6 +9,7 @@
 #include "features/shared/schiebe_regler.h"
 #include "root/navigator.h"
 #include "support/app_root.h"
+#include "support/fake_player_api.h"
 #include "support/screen_harness.h"
 
 #include <QLabel>
@@ -181,6 +185,53 @@ TEST_F(BufferSettingsTvTest, TheRemoteStepsTheSliderAndPicksAChip)
     EXPECT_EQ(h.focusLabel(), "buffer-auto") << "below the last row the list starts again";
     h.press(Qt::Key_Up);
     EXPECT_NE(h.focusLabel(), "buffer-slider") << "above the first control the list is left";
+}
+
+// The slider is read when a player starts: moving it, held down or step by step, asks the provider for nothing
+// and leaves the film and series lists as they were fetched.
+TEST_F(BufferSettingsTvTest, MovingTheSliderAsksTheProviderForNothing)
+{
+    FakePlayerApi api;
+    ASSERT_TRUE(api.start());
+    api.answer(QString(), R"({"user_info":{"auth":1,"status":"Active"}})");
+    api.answer(u"get_vod_streams"_s, R"([{"stream_id":"5","name":"Film 5"}])");
+    api.answer(u"get_series"_s, R"([{"series_id":"7","name":"Serie 7"}])");
+    AppSettings &s = AppSettings::instance();
+    const QString host = s.xtreamHost;
+    const SealedValue user = s.xtreamUsername;
+    const SealedValue password = s.xtreamPassword;
+    s.xtreamHost = api.baseUrl();
+    s.xtreamUsername = u"user"_s;
+    s.xtreamPassword = u"pw"_s;
+    s.revision.set(s.revision.value() + 1);
+    AdressWahl::instance().uebernehmen({api.baseUrl()}, {});
+    const auto listenHolen = [] {
+        EXPECT_EQ(QCoro::waitFor(VodLibrary::instance().get()).value.size(), 1);
+        EXPECT_EQ(QCoro::waitFor(SeriesLibrary::instance().get()).value.size(), 1);
+    };
+    listenHolen();
+    const qsizetype anfragen = api.actions().size();
+    const int revision = s.revision.value();
+
+    oeffnen(false, 45);
+    h.press(Qt::Key_Down);
+    ASSERT_EQ(h.focusLabel(), "buffer-slider");
+    for (int i = 0; i < 10; ++i)
+        h.press(Qt::Key_Left);
+    ASSERT_TRUE(gespeichert(35));
+    for (int i = 0; i < 20; ++i)
+        h.press(Qt::Key_Left, true);
+    h.press(Qt::Key_Left, false);
+    ASSERT_TRUE(gespeichert(14));
+    h.waitForFrames();
+    listenHolen();
+    EXPECT_EQ(api.actions().size(), anfragen) << api.actions().join(u',').toStdString();
+    EXPECT_EQ(s.revision.value(), revision);
+
+    s.xtreamHost = host;
+    s.xtreamUsername = user;
+    s.xtreamPassword = password;
+    s.revision.set(s.revision.value() + 1);
 }
 
 } // namespace

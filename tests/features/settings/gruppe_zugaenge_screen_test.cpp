@@ -64,6 +64,7 @@ public:
         e.xtreamAnzeige = m_vorher.xtreamAnzeige;
         e.xtreamUsername = m_vorher.xtreamUsername;
         e.tmdbApiKey = m_vorher.tmdbApiKey;
+        e.sourceKind = m_vorher.sourceKind;
         VpnStore::install(nullptr);
         VpnService::install(nullptr);
         QDesktopServices::unsetUrlHandler(u"https"_s);
@@ -72,7 +73,8 @@ public:
     void einrichten()
     {
         AppSettings &e = AppSettings::instance();
-        m_vorher = {e.playlists, e.activePlaylistId, e.xtreamHost, e.xtreamAnzeige, e.xtreamUsername, e.tmdbApiKey};
+        m_vorher = {e.playlists,      e.activePlaylistId, e.xtreamHost, e.xtreamAnzeige,
+                    e.xtreamUsername, e.tmdbApiKey,       e.sourceKind};
         e.playlists.clear();
         e.activePlaylistId.clear();
         e.xtreamHost.clear();
@@ -157,6 +159,7 @@ private:
         QString activePlaylistId, xtreamHost;
         QStringList xtreamAnzeige;
         SealedValue xtreamUsername, tmdbApiKey;
+        SourceKind sourceKind;
     } m_vorher;
 };
 
@@ -236,6 +239,24 @@ TEST_F(GruppeZugaengeScreenTest, ASealedLineNeverShowsAnAddress)
     oeffnen();
     EXPECT_EQ(texte(u"zugaenge-editor"_s), "Add or change playlist | kunde");
     EXPECT_FALSE(allesSichtbare().join(u'\n').contains(u"geheim.example"_s));
+}
+
+// An active M3U line reads as the playlists card shows it, in its own card and in the editor card, and the account
+// in its address's query never shows.
+TEST_F(GruppeZugaengeScreenTest, AnActiveM3uLineShowsItsAddressWithoutItsCredentials)
+{
+    AppSettings &e = AppSettings::instance();
+    e.playlists = {eintrag({{"id", "m"},
+                            {"name", "Liste"},
+                            {"kind", "m3u"},
+                            {"url", "http://liste.example/get.php?username=anna&password=geheim99&type=m3u"}})};
+    e.activePlaylistId = u"m"_s;
+    e.sourceKind = SourceKind::m3u;
+    oeffnen();
+    const QString gezeigt = u"M3U · http://liste.example/get.php?username=***&password=***&type=m3u"_s;
+    EXPECT_EQ(texte(u"zugaenge-liste-0"_s), u"Liste | Active · "_s + gezeigt);
+    EXPECT_EQ(texte(u"zugaenge-editor"_s), u"Add or change playlist | "_s + gezeigt);
+    EXPECT_FALSE(allesSichtbare().join(u'\n').contains(u"geheim99"_s));
 }
 
 // The support row of a line that is not the active one opens that line's own conversation; back in the group the

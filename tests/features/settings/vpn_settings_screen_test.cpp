@@ -9,6 +9,7 @@
 #include "features/settings/zeilen_liste.h"
 #include "features/shared/focus_node.h"
 #include "features/shared/tv_text_field.h"
+#include "root/messenger.h"
 #include "root/navigator.h"
 #include "support/app_root.h"
 #include "support/fake_maker_server.h"
@@ -297,10 +298,17 @@ TEST_F(VpnSettingsScreenTest, TheDialogAddsAnAccessFromALoadedFileAndABlankOneSt
     ASSERT_NO_FATAL_FAILURE(datei(home + u"/riesig.conf"_s));
     EXPECT_EQ(ovpn->toPlainText(), "bleibt");
     EXPECT_EQ(kind<TvTextField>(u"vpn-name"_s)->text(), "");
+    // The refusal is said in the dialog, above its dimming, not beneath it.
+    ASSERT_TRUE(sichtbar(u"vpn-datei-fehler"_s));
+    EXPECT_EQ(text(u"vpn-datei-fehler"_s), "File not readable.");
+    EXPECT_TRUE(kind(u"vpn-dialog"_s)->isAncestorOf(kind(u"vpn-datei-fehler"_s)));
+    EXPECT_TRUE(Messenger::instance().sichtbarerText().isEmpty());
+    h.savePicture(u"vpn_file_refused"_s);
 
     ASSERT_NO_FATAL_FAILURE(datei(home + u"/Berlin.OVPN"_s));
     EXPECT_EQ(ovpn->toPlainText(), "client\nremote berlin.example 443 tcp\n");
     EXPECT_EQ(kind<TvTextField>(u"vpn-name"_s)->text(), "Berlin");
+    EXPECT_FALSE(sichtbar(u"vpn-datei-fehler"_s)) << "a file taken puts the refusal away";
     kind<TvTextField>(u"vpn-user"_s)->setText(u"  svc-user  "_s);
     kind<TvTextField>(u"vpn-passwort"_s)->setText(u" pw "_s);
     klick(u"vpn-speichern"_s);

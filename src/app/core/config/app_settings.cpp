@@ -232,14 +232,15 @@ QCoro::Task<bool> AppSettings::saveBuffer(bool automatisch, int seconds)
 {
     bufferSecs = std::clamp(seconds, kMinBuffer, kMaxBuffer);
     bufferAuto = automatisch;
-    co_return co_await writeAndRaise();
+    // Read when a player starts: nothing that shows the catalogue needs to follow.
+    co_return co_await write();
 }
 
 QCoro::Task<bool> AppSettings::resetLearnedBuffer()
 {
     bufferLearnedLive = 0;
     bufferLearnedVod = 0;
-    co_return co_await writeAndRaise();
+    co_return co_await write();
 }
 
 QCoro::Task<bool> AppSettings::saveControls(std::optional<bool> bundle, std::optional<bool> tv)

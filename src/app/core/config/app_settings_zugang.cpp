@@ -531,7 +531,8 @@ QCoro::Task<bool> AppSettings::setDownloadsProTag(int n)
     if (!active)
         co_return true;
     active->insert(kDlmax, dlmaxText(n));
-    co_return co_await writeAndRaise();
+    // Read when a download starts; the lists stay as they are.
+    co_return co_await write();
 }
 
 QCoro::Task<bool> AppSettings::favoritenHinweisErledigt()

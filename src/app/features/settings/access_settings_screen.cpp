@@ -16,6 +16,7 @@
 #include "features/settings/konto_karte.h"
 #include "features/settings/playlists_karte.h"
 #include "features/settings/settings_row.h"
+#include "features/shared/after_frame.h"
 #include "features/shared/box_nr_karte.h"
 #include "features/shared/focus_ring.h"
 #include "features/shared/http_warnung.h"
@@ -34,8 +35,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace tolvek {
 
@@ -113,8 +117,8 @@ void fehlerSetzen(QLabel *label, const QString &text)
     label->setVisible(!text.isEmpty());
 }
 
-TvTextField *feld(const QString &name, const QString &label, const QString &hint,
-                  TvTextField::TextInputAction aktion, QWidget *parent, bool verdeckt = false)
+TvTextField *feld(const QString &name, const QString &label, const QString &hint, TvTextField::TextInputAction aktion,
+                  QWidget *parent, bool verdeckt = false, std::function<void(const QString &)> abgeschickt = {})
 {
     TvTextField::Optionen optionen;
     optionen.label = label;
@@ -122,6 +126,7 @@ TvTextField *feld(const QString &name, const QString &label, const QString &hint
     optionen.outlineRadius = 10;
     optionen.obscureText = verdeckt;
     optionen.textInputAction = aktion;
+    optionen.onSubmitted = std::move(abgeschickt);
     auto *f = new TvTextField(std::move(optionen), parent);
     f->focusStop()->setObjectName(name);
     return f;
@@ -152,6 +157,20 @@ QStringList modusTexte(const QList<AdressModus> &modi)
     return texte;
 }
 
+// Moves the focus from the field's stop to `nach` once it is back there: a closing on-screen keyboard returns it
+// to the stop only after a frame or two.
+void fokusWeiter(QPointer<QWidget> von, QPointer<QWidget> nach, int versuche = TvTextField::kWeiterVersuche)
+{
+    if (!von || !nach)
+        return;
+    if (QApplication::focusWidget() == von) {
+        nach->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (versuche > 0)
+        afterFrame(von, [von, nach, versuche] { fokusWeiter(von, nach, versuche - 1); });
+}
+
 QList<AdressModus> gespeicherteModi()
 {
     QList<AdressModus> modi;
@@ -179,9 +198,9 @@ AccessSettingsScreen::AccessSettingsScreen(QWidget *parent, Clock *clock)
     box->setFocusPolicy(Qt::StrongFocus);
     spalte->addWidget(new FocusRing(box, inhalt, kKartenEcke));
     if (!gesperrt) {
-        auto *listen = new PlaylistsKarte(inhalt);
-        connect(listen, &PlaylistsKarte::geaendert, this, [this] { fillFromActive(); });
-        spalte->addWidget(listen);
+        m_listen = new PlaylistsKarte(inhalt);
+        connect(m_listen, &PlaylistsKarte::geaendert, this, [this] { fillFromActive(); });
+        spalte->addWidget(m_listen);
     }
     m_konto = new KontoKarte(inhalt, clock);
     spalte->addWidget(m_konto);
@@ -385,9 +404,23 @@ QWidget *AccessSettingsScreen::adressKarte(int i, const QString &text, QWidget *
         spalte->addWidget(textLabel(t.ersatzHinweis(), QStringLiteral("zugang-ersatz-hinweis"), TextStyle::caption, box,
                                     Qt::AlignLeading | Qt::AlignVCenter, gedaempft));
     }
+    // Confirming an address goes on to the next text field: the mode chips below it are chosen by the arrows.
+    const auto weiter = [this, i](const QString &) {
+        QWidget *nach = m_user ? m_user->focusStop() : nullptr;
+        for (std::size_t j = std::size_t(i) + 1; j < m_hosts.size(); ++j) {
+            if (m_hosts[j]) {
+                nach = m_hosts[j]->focusStop();
+                break;
+            }
+        }
+        if (const TvTextField *von = m_hosts[std::size_t(i)])
+            fokusWeiter(von->focusStop(), nach);
+    };
     TvTextField *eingabe =
-        feld(QStringLiteral("zugang-host-") + nr, t.setFieldServerUrl(), kHinweise[std::size_t(i)],
-             i == 2 ? TvTextField::TextInputAction::done : TvTextField::TextInputAction::next, box);
+        i == 2 ? feld(QStringLiteral("zugang-host-") + nr, t.setFieldServerUrl(), kHinweise[std::size_t(i)],
+                      TvTextField::TextInputAction::done, box)
+               : feld(QStringLiteral("zugang-host-") + nr, t.setFieldServerUrl(), kHinweise[std::size_t(i)],
+                      TvTextField::TextInputAction::next, box, false, weiter);
     eingabe->setText(text);
     spalte->addWidget(eingabe);
     m_hosts[std::size_t(i)] = eingabe;
@@ -530,6 +563,13 @@ QCoro::Task<> AccessSettingsScreen::save()
     for (int i = 0; i < 3; ++i)
         anzeigen << einst.anzeigeVon(i).roh();
     optionen.anzeige = anzeigen;
+    // The form edits Xtream access data: a playlist or portal line keeps its own, and the access becomes a line
+    // of its own, the active one, which then takes the addresses and their modes.
+    if (einst.sourceKind != SourceKind::xtream && !einst.activePlaylistId.isEmpty()) {
+        auto neu = AppSettings::instance().addSourcePlaylist(adressen.first(), SourceKind::xtream, {}, password, {},
+                                                             user);
+        co_await neu;
+    }
     auto speichern = AppSettings::instance().saveAccess(adressen.first(), password, user, std::move(optionen));
     co_await speichern;
     auto holen = SyncService::instance().pullAfterSetup();
@@ -537,6 +577,8 @@ QCoro::Task<> AccessSettingsScreen::save()
     if (!self)
         co_return;
     setSpeichert(false);
+    if (m_listen)
+        m_listen->aufbauen();
     loadAccount();
     Messenger::instance().zeigen(L::of(this).setSavedReloading());
 }
@@ -571,8 +613,11 @@ QCoro::Task<> AccessSettingsScreen::pairEmpfangen()
     const QPointer<AccessSettingsScreen> self(this);
     auto empfang = PairPages::instance().empfangen(this, false);
     const bool empfangen = co_await empfang;
-    if (self && empfangen)
-        fillFromActive();
+    if (!self || !empfangen)
+        co_return;
+    if (m_listen)
+        m_listen->aufbauen();
+    fillFromActive();
 }
 
 QCoro::Task<> AccessSettingsScreen::pairSenden()

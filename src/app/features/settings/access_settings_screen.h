@@ -18,6 +18,7 @@ class AdressModusWahl;
 class Clock;
 class KontoKarte;
 class LadeRing;
+class PlaylistsKarte;
 class TvTextField;
 
 /// The editor of the active provider access: up to three server addresses with their failover modes, user name and
@@ -80,6 +81,7 @@ private:
     bool m_speichert = false;
     int m_kontoAnfrage = 0;
 
+    PlaylistsKarte *m_listen = nullptr;
     KontoKarte *m_konto;
     QVBoxLayout *m_formularPlatz;
     QWidget *m_formular = nullptr;

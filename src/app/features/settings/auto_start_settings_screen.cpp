@@ -21,6 +21,13 @@
 
 namespace tolvek {
 
+namespace {
+
+// The note under the wake switch starts where the switch's text does, after its symbol.
+constexpr int kFehltEinzug = 56;
+
+} // namespace
+
 AutoStartSettingsScreen::AutoStartSettingsScreen(QWidget *parent)
     : SettingsPage(QStringLiteral("autostart-settings"), parent), m_eintrag(AppSettings::instance().autoStartOnBoot)
 {
@@ -39,6 +46,12 @@ AutoStartSettingsScreen::AutoStartSettingsScreen(QWidget *parent)
         new SettingsRow(SettingsRow::Art::schalter, QStringLiteral("autostart-wake"), this, MaterialSymbol::schedule);
     connect(m_wake, &SettingsRow::clicked, this, [this] { startDetached(schalten(false)); });
     spalte->addWidget(new FocusRing(m_wake, this));
+    // Only waking has no counterpart on this system; the start after switching on works, so the note stands
+    // under the wake switch and nowhere else.
+    m_infoFehlt = textLabel({}, QStringLiteral("autostart-wake-unsupported"), TextStyle::caption, this,
+                            Qt::AlignLeft | Qt::AlignVCenter, AppAccent::errorColor());
+    m_infoFehlt->setContentsMargins(kFehltEinzug, 0, 16, 0);
+    spalte->addWidget(m_infoFehlt);
     spalte->addSpacing(12);
 
     auto *box = new QFrame(this);
@@ -54,11 +67,8 @@ AutoStartSettingsScreen::AutoStartSettingsScreen(QWidget *parent)
     texte->setSpacing(6);
     m_infoTitel = textLabel({}, QStringLiteral("autostart-info-title"), TextStyle::heading, box);
     m_infoText = textLabel({}, QStringLiteral("autostart-info-text"), TextStyle::body, box);
-    m_infoFehlt = textLabel({}, QStringLiteral("autostart-info-unsupported"), TextStyle::body, box,
-                            Qt::AlignLeft | Qt::AlignVCenter, AppAccent::errorColor());
     texte->addWidget(m_infoTitel);
     texte->addWidget(m_infoText);
-    texte->addWidget(m_infoFehlt);
     reihe->addLayout(texte, 1);
     spalte->addWidget(box);
 

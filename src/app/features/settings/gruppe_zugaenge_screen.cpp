@@ -6,6 +6,7 @@
 #include "core/utils/detached_task.h"
 #include "core/vpn/vpn_store.h"
 #include "features/settings/legale_listen_dialog.h"
+#include "features/settings/playlists_karte.h"
 #include "features/settings/settings_row.h"
 #include "features/settings/settings_symbole.h"
 #include "features/settings/settings_ziele.h"
@@ -19,10 +20,12 @@
 #include "l10n/app_localizations.h"
 
 #include <QApplication>
+
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace tolvek {
 
@@ -35,9 +38,12 @@ bool versiegelt(const PlaylistEintrag &entry)
     return entry.value(QStringLiteral("hidden")) == QStringLiteral("1");
 }
 
-/// The name a stored line is shown by: the address its customer may see, else its user name.
+/// The name a stored line is shown by: the address its customer may see, else its user name; a playlist or
+/// portal line as the playlists card shows it.
 QString zeigbar(const PlaylistEintrag &entry)
 {
+    if (sourceKindFrom(entry.value(QStringLiteral("kind"))) != SourceKind::xtream)
+        return PlaylistsKarte::untertitel(entry);
     const QString adresse = AppSettings::adresseFuerKunde(entry);
     return adresse.isEmpty() ? entry.value(QStringLiteral("user")) : adresse;
 }
@@ -125,8 +131,13 @@ void GruppeZugaengeScreen::aufbauen()
     listen();
 
     m_editor->setText(t.setAddOrEditPlaylist());
+    const auto aktiv = std::find_if(einst.playlists.cbegin(), einst.playlists.cend(), [&einst](const auto &entry) {
+        return entry.value(QStringLiteral("id")) == einst.activePlaylistId;
+    });
     if (einst.lineVerborgen())
         m_editor->setZeile(kVersiegelt + einst.xtreamUsername.text());
+    else if (einst.sourceKind != SourceKind::xtream && aktiv != einst.playlists.cend())
+        m_editor->setZeile(zeigbar(*aktiv));
     else if (einst.xtreamHost.trimmed().isEmpty())
         m_editor->setZeile(t.setNoAccessYet());
     else if (const QString adresse = einst.hauptAdresseFuerKunde(); !adresse.isEmpty())

@@ -4,9 +4,10 @@
 #include "core/config/app_theme.h"
 #include "core/config/source_kind.h"
 #include "core/utils/detached_task.h"
+#include "core/utils/mask.h"
+#include "core/utils/server_url.h"
 #include "features/settings/settings_row.h"
 #include "features/settings/settings_symbole.h"
-#include "core/utils/server_url.h"
 #include "features/shared/antwort_dialog.h"
 #include "features/shared/auswahl_chip.h"
 #include "features/shared/focus_ring.h"
@@ -14,8 +15,10 @@
 #include "features/shared/material_symbol.h"
 #include "features/shared/text_label.h"
 #include "features/shared/tv_text_field.h"
+#include "features/startup/setup_screen.h"
 #include "l10n/app_localizations.h"
 #include "root/messenger.h"
+#include "root/navigator.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -23,6 +26,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 
@@ -69,7 +73,8 @@ QString PlaylistsKarte::untertitel(const PlaylistEintrag &entry)
     case SourceKind::ard:
         return QStringLiteral("ARD Mediathek");
     case SourceKind::m3u:
-        return QStringLiteral("M3U · ") + entry.value(QStringLiteral("url"));
+        // A list's address often carries the account in its query: shown, and in every picture, without it.
+        return QStringLiteral("M3U · ") + maskiereZugangsdaten(entry.value(QStringLiteral("url")), false);
     case SourceKind::xtream:
         break;
     }
@@ -79,7 +84,7 @@ QString PlaylistsKarte::untertitel(const PlaylistEintrag &entry)
     return adresse.isEmpty() ? entry.value(QStringLiteral("user")) : adresse;
 }
 
-void PlaylistsKarte::aufbauen()
+void PlaylistsKarte::aufbauen(std::optional<qsizetype> fokus)
 {
     const L t = L::of(this);
     const AppSettings &einst = AppSettings::instance();
@@ -96,7 +101,7 @@ void PlaylistsKarte::aufbauen()
         zeile->setText(name.isEmpty() ? t.setPlaylistUntitled() : name);
         zeile->setZeile(untertitel(entry));
         zeile->setAn(id == einst.activePlaylistId);
-        connect(zeile, &SettingsRow::clicked, this, [this, id] { startDetached(wechseln(id)); });
+        connect(zeile, &SettingsRow::clicked, this, [this, id, i] { startDetached(wechseln(id, i)); });
         spalte->addWidget(new FocusRing(zeile, liste));
 
         auto *knoepfe = new QHBoxLayout;
@@ -107,13 +112,13 @@ void PlaylistsKarte::aufbauen()
         umbenennen->setFlat(true);
         umbenennen->setIcon(materialIcon(kSymbolEdit, AppAccent::textColor()));
         connect(umbenennen, &QPushButton::clicked, this,
-                [this, id, name] { startDetached(this->umbenennen(id, name)); });
+                [this, id, name, i] { startDetached(this->umbenennen(id, name, i)); });
         knoepfe->addWidget(new FocusRing(umbenennen, liste, kKnopfEcke));
         auto *loeschen = new QPushButton(t.actionDelete(), liste);
         loeschen->setObjectName(QStringLiteral("playlist-loeschen-") + nr);
         loeschen->setFlat(true);
         loeschen->setIcon(materialIcon(MaterialSymbol::deleteBin, AppAccent::textColor()));
-        connect(loeschen, &QPushButton::clicked, this, [this, id] { startDetached(this->loeschen(id)); });
+        connect(loeschen, &QPushButton::clicked, this, [this, id, i] { startDetached(this->loeschen(id, i)); });
         knoepfe->addWidget(new FocusRing(loeschen, liste, kKnopfEcke));
         knoepfe->addStretch(1);
         spalte->addLayout(knoepfe);
@@ -135,20 +140,29 @@ void PlaylistsKarte::aufbauen()
     m_liste = liste;
     m_zeilen->addWidget(liste);
     liste->show();
+    if (!fokus)
+        return;
+    // The rows that held the focus are gone: it goes back to the line acted on, not to the next field of the page.
+    const qsizetype anzahl = einst.playlists.size();
+    const QString ziel =
+        anzahl == 0 ? QStringLiteral("playlist-neu")
+                    : QStringLiteral("playlist-") + QString::number(std::clamp(*fokus, qsizetype(0), anzahl - 1));
+    if (auto *w = liste->findChild<QWidget *>(ziel))
+        w->setFocus(Qt::OtherFocusReason);
 }
 
-QCoro::Task<> PlaylistsKarte::wechseln(QString id)
+QCoro::Task<> PlaylistsKarte::wechseln(QString id, qsizetype zeile)
 {
     const QPointer<PlaylistsKarte> self(this);
     auto wechsel = AppSettings::instance().switchPlaylist(std::move(id));
     co_await wechsel;
     if (!self)
         co_return;
-    aufbauen();
+    aufbauen(zeile);
     emit geaendert();
 }
 
-QCoro::Task<> PlaylistsKarte::loeschen(QString id)
+QCoro::Task<> PlaylistsKarte::loeschen(QString id, qsizetype zeile)
 {
     const QPointer<PlaylistsKarte> self(this);
     // The last line goes only after a question: without it the application returns to the setup.
@@ -172,11 +186,16 @@ QCoro::Task<> PlaylistsKarte::loeschen(QString id)
     co_await entfernen;
     if (!self)
         co_return;
-    aufbauen();
+    if (AppSettings::instance().playlists.isEmpty()) {
+        // As the question said: without a line the setup takes over, in place of every screen.
+        Navigator::instance().replaceAll([](QWidget *parent) { return new SetupScreen(parent); });
+        co_return;
+    }
+    aufbauen(zeile);
     emit geaendert();
 }
 
-QCoro::Task<> PlaylistsKarte::umbenennen(QString id, QString name)
+QCoro::Task<> PlaylistsKarte::umbenennen(QString id, QString name, qsizetype zeile)
 {
     const QPointer<PlaylistsKarte> self(this);
     const L t = L::of(this);
@@ -212,7 +231,7 @@ QCoro::Task<> PlaylistsKarte::umbenennen(QString id, QString name)
         Messenger::instance().zeigen(L::of(this).setNameEmpty());
         co_return;
     }
-    aufbauen();
+    aufbauen(zeile);
     emit geaendert();
 }
 
@@ -314,7 +333,8 @@ QCoro::Task<> PlaylistsKarte::hinzufuegen()
     co_await neu;
     if (!self)
         co_return;
-    aufbauen();
+    // The added line is the last one.
+    aufbauen(AppSettings::instance().playlists.size() - 1);
     emit geaendert();
 }
 

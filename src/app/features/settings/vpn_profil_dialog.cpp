@@ -1,5 +1,6 @@
 #include "features/settings/vpn_profil_dialog.h"
 
+#include "core/config/app_theme.h"
 #include "core/utils/detached_task.h"
 #include "core/vpn/vpn_store.h"
 #include "features/settings/file_browser_screen.h"
@@ -11,7 +12,6 @@
 #include "features/shared/text_label.h"
 #include "features/shared/tv_text_field.h"
 #include "l10n/app_localizations.h"
-#include "root/messenger.h"
 
 #include <QCoro/QCoroFuture>
 #include <QFile>
@@ -74,7 +74,8 @@ QString neueId()
     return QString::number(std::chrono::duration_cast<std::chrono::microseconds>(jetzt).count(), 36);
 }
 
-QCoro::Task<> dateiLaden(QPointer<AntwortDialog> dialog, QPointer<TvTextField> name, QPointer<QPlainTextEdit> ovpn)
+QCoro::Task<> dateiLaden(QPointer<AntwortDialog> dialog, QPointer<TvTextField> name, QPointer<QPlainTextEdit> ovpn,
+                         QPointer<QLabel> fehler)
 {
     const L t = L::of(dialog);
     // The browser is a page beneath the dialog's layer: the dialog steps aside until a file is chosen.
@@ -90,12 +91,13 @@ QCoro::Task<> dateiLaden(QPointer<AntwortDialog> dialog, QPointer<TvTextField> n
     const QString datei = *pfad;
     QFuture<std::optional<QString>> lesen = QtConcurrent::run([datei] { return dateiLesen(datei); });
     const std::optional<QString> text = co_await lesen;
-    if (!dialog || !name || !ovpn)
+    if (!dialog || !name || !ovpn || !fehler)
         co_return;
-    if (!text) {
-        Messenger::instance().zeigen(t.setbFileNotReadable());
+    // In the dialog, not as a notice of the window: that would lie beneath the dialog's dimming.
+    fehler->setText(text ? QString() : t.setbFileNotReadable());
+    fehler->setVisible(!text);
+    if (!text)
         co_return;
-    }
     ovpn->setPlainText(*text);
     if (name->text().trimmed().isEmpty())
         name->setText(nameAusDatei(datei));
@@ -157,6 +159,11 @@ QCoro::Task<std::optional<VpnProfile>> bearbeiten(QWidget *anfrager, std::option
     laden->setFocusPolicy(Qt::StrongFocus);
     setSymbol(laden, kSymbolFolder);
     dialog->inhalt()->addWidget(new FocusRing(laden, tafel), 0, Qt::AlignLeading);
+    QLabel *fehler = textLabel({}, QStringLiteral("vpn-datei-fehler"), TextStyle::caption, tafel,
+                               Qt::AlignLeading | Qt::AlignVCenter, AppAccent::errorColor());
+    fehler->setWordWrap(true);
+    fehler->hide();
+    dialog->inhalt()->addWidget(fehler);
 
     dialog->inhalt()->addWidget(
         textLabel(t.setbVpnOvpnConfigLabel(), QStringLiteral("vpn-ovpn-label"), TextStyle::caption, tafel));
@@ -182,9 +189,9 @@ QCoro::Task<std::optional<VpnProfile>> bearbeiten(QWidget *anfrager, std::option
         dialog->inhalt()->addWidget(hinweis);
     }
 
-    QObject::connect(laden, &QPushButton::clicked, dialog, [dialog, name, ovpn] {
-        startDetached(
-            dateiLaden(QPointer<AntwortDialog>(dialog), QPointer<TvTextField>(name), QPointer<QPlainTextEdit>(ovpn)));
+    QObject::connect(laden, &QPushButton::clicked, dialog, [dialog, name, ovpn, fehler] {
+        startDetached(dateiLaden(QPointer<AntwortDialog>(dialog), QPointer<TvTextField>(name),
+                                 QPointer<QPlainTextEdit>(ovpn), QPointer<QLabel>(fehler)));
     });
 
     auto eingabe = std::make_shared<Eingabe>();
