@@ -1,6 +1,7 @@
 #include "core/config/app_settings.h"
 #include "core/support/fern_config_service.h"
 #include "core/support/support_service.h"
+#include "core/utils/mask.h"
 #include "core/vpn/vpn_engine.h"
 #include "core/vpn/vpn_service.h"
 #include "core/vpn/vpn_store.h"
@@ -252,6 +253,8 @@ TEST_F(GruppeZugaengeScreenTest, AnActiveM3uLineShowsItsAddressWithoutItsCredent
                             {"url", "http://liste.example/get.php?username=anna&password=geheim99&type=m3u"}})};
     e.activePlaylistId = u"m"_s;
     e.sourceKind = SourceKind::m3u;
+    // The masking secrets published by earlier tests' stores play no part here.
+    setMaskSecrets({});
     oeffnen();
     const QString gezeigt = u"M3U · http://liste.example/get.php?username=***&password=***&type=m3u"_s;
     EXPECT_EQ(texte(u"zugaenge-liste-0"_s), u"Liste | Active · "_s + gezeigt);
