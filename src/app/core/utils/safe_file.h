@@ -23,8 +23,9 @@ struct SafeRead
 /// writes `backupPath` ("<path>.bak" when not given, no copy when given empty) the same way. False when the main
 /// file could not be replaced; it then keeps its previous content. A failed backup is ignored. The files are
 /// owner-only because several of them hold credentials.
-/// The file work runs on a worker thread, queued when this is called: the calls for one file (its backup included)
-/// run one after another in call order, so the last call for a path leaves its text in the file.
+/// The file work runs on the file workers, queued when this is called: the calls for one file (its backup included)
+/// run one after another in call order, so the last call for a path leaves its text in the file; other files' calls
+/// may run beside them.
 [[nodiscard]] QCoro::Task<bool> writeSafe(QString path, QString text, std::optional<QString> backupPath = {});
 
 /// Resolves once every file job queued before this call has run, so that a reader of the files sees every write
@@ -37,7 +38,7 @@ QCoro::Task<> queuedFileWorkDone();
 [[nodiscard]] bool writeSafeBlocking(const QString &path, const QByteArray &bytes,
                                      const std::optional<QString> &backupPath = {});
 
-/// Removes, on the worker of `writeSafe` and before any write queued after this call, the temporary files that
+/// Removes, on the file workers and before any write queued after this call, the temporary files that
 /// writes into `folder` left behind when the process ended in their middle. Call it once at start, when no other
 /// process writes into the folder.
 void removeLeftoverTemporaries(QString folder);
@@ -56,17 +57,17 @@ public:
 
 /// Reads `path`, falling back to `backupPath` ("<path>.bak" when not given, none when given empty) and repairing
 /// the main file from it, when the main file is missing, blank, not UTF-8 or refused by `validator`. Never fails.
-/// Runs on the workers of `writeSafe`, after every write of the file queued before it; `validator` is called there
+/// Runs on the file workers, after every write of the file queued before it; `validator` is called there
 /// (perhaps beside another read's) and must only look at the text.
 QCoro::Task<SafeRead> readSafe(QString path, std::function<bool(const QString &)> validator,
                                std::optional<QString> backupPath = {});
 
-/// Deletes `path` on the workers of `writeSafe`, after every write of it queued before, so that no earlier write
+/// Deletes `path` on the file workers, after every write of it queued before, so that no earlier write
 /// brings the file back. True when the file is gone.
 [[nodiscard]] QCoro::Task<bool> removeSafe(QString path);
 
 /// Moves `path`, a file that neither it nor its backup gave a usable text, to "<path>.unreadable-<yyyyMMdd-HHmmss>"
-/// of `at` (local time; "-2", "-3" … after it when that name is taken), on the worker of `writeSafe` and before any
+/// of `at` (local time; "-2", "-3" … after it when that name is taken), on the file workers and before any
 /// write queued after this call: the store's next save then cannot replace what the user may still recover by hand.
 /// True when the file is moved or was not there.
 [[nodiscard]] QCoro::Task<bool> setAsideSafe(QString path, QDateTime at);

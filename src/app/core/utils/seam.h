@@ -2,8 +2,8 @@
 
 namespace tolvek {
 
-/// The process-wide instance of a service whose full implementation belongs to a later subsystem. The
-/// class itself is the plain default; the owning subsystem (or a test) installs its implementation.
+/// The process-wide instance of a service that another part of the program (or a test) replaces. The class itself
+/// is the plain default; the owner installs its implementation at start, a test its fake.
 template <class T> class Seam
 {
 public:

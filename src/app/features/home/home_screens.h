@@ -29,8 +29,8 @@ struct BereichsRueckrufe
 };
 
 /// Builds the screens of the home shell's areas (never area 4, which stays an empty page). The plain default gives
-/// the screens the program has and, for an area whose screen is not built yet, a `BereichsPlatzhalter`; tests
-/// install their own.
+/// the screens the program has and, for an area number without a screen, a `BereichsPlatzhalter`; tests install
+/// their own.
 class HomeScreens : public Seam<HomeScreens>
 {
 public:
@@ -42,7 +42,7 @@ public:
     virtual bool hatStartseite() const { return true; }
 };
 
-/// The page of an area whose screen is not built yet: the area's name in the middle. Its label is
+/// The page of an area number without a screen: the area's name in the middle. Its label is
 /// "platzhalter-<area key>".
 class BereichsPlatzhalter : public QLabel
 {

@@ -22,8 +22,8 @@ namespace tolvek {
 
 namespace {
 
-/// The page of a target whose screen is not built yet: its title and nothing else. It holds the focus itself, so
-/// that the remote's Back leaves it.
+/// The page of a target value that names no screen (a number outside the list): its title and nothing else. It holds
+/// the focus itself, so that the remote's Back leaves it.
 class SettingsPlatzhalter final : public SettingsPage
 {
 public:

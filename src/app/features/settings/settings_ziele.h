@@ -27,8 +27,8 @@ enum class SettingsZiel {
 /// The target's name in labels: "aufnahmen", "extras", "hilfe", ….
 QString settingsZielName(SettingsZiel ziel);
 
-/// The route of `ziel`'s page. A page whose screen is not built yet is a plain settings page titled `titel`, the
-/// row's title, labelled "platzhalter-<name of the target>"; each screen takes its place here once it exists.
+/// The route of `ziel`'s page. A value that names no screen gets a plain settings page titled `titel`, the row's
+/// title, labelled "platzhalter-<name of the target>".
 Navigator::Route settingsZielRoute(SettingsZiel ziel, const QString &titel);
 
 } // namespace tolvek
