@@ -19,6 +19,8 @@
 #include <QFile>
 #include <QTest>
 #include <QUrlQuery>
+
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -90,7 +92,7 @@ protected:
         Briefkasten::install(nullptr);
     }
 
-    QString geraet() { return QCoro::waitFor(GeraeteKennung::instance().lesen(scheduler.clock)); }
+    QString geraet() { return QCoro::waitFor(GeraeteKennung::instance().lesen()); }
     QString pub() { return QCoro::waitFor(ChatCrypto::instance().oeffentlicher()).value_or(QString()); }
     /// A configuration of `inhalt` for this box, signed by the authority.
     QByteArray konfig(qint64 id, const QByteArray &inhalt, qint64 issuedAt = 1767225600)
@@ -126,7 +128,7 @@ protected:
     std::shared_ptr<test::FakeSecretStore> store = std::make_shared<test::FakeSecretStore>();
     AppSettings settings{&scheduler.clock};
     FernConfigService dienst{
-        maker.baseUrl(), settings, scheduler.clock, scheduler, test::FakeMakerServer::fernAutoritaet(), 2s};
+        maker.baseUrl(), settings, scheduler, test::FakeMakerServer::fernAutoritaet(), 2s};
     ZaehlendePanik panik;
     ZaehlenderAbgleich abgleich;
     NamensKasten kasten;
@@ -317,7 +319,8 @@ TEST_F(FernConfigTest, TheLineItsAddressesLimitAndFilmDataKeyAreAppliedAsTheyCom
     };
     qint64 id = 0;
     for (const Fall &fall : faelle) {
-        maker.fernKonfigs = {konfig(++id, fall.inhalt)};
+        ++id;
+        maker.fernKonfigs = {konfig(id, fall.inhalt, 1767225600 + id)};
         ASSERT_TRUE(runde()) << fall.name;
         ASSERT_EQ(maker.fernQuittungen.size(), id) << fall.name;
         EXPECT_TRUE(maker.fernQuittungen.last().ok) << fall.name;
@@ -376,7 +379,7 @@ TEST_F(FernConfigTest, AWipeRunsThePanicWipeAndStoresNothingElse)
 }
 
 // A signed configuration stays valid: delivered again, also to the next start, it is acknowledged but not applied
-// again, and one older than the newest applied is refused.
+// again, and one not newer than the newest applied is refused.
 TEST_F(FernConfigTest, AConfigurationDeliveredAgainOrAnOlderOneIsNotApplied)
 {
     const QByteArray erste = konfig(1, Json{{"tmdb", "erster"}}, 100);
@@ -386,7 +389,7 @@ TEST_F(FernConfigTest, AConfigurationDeliveredAgainOrAnOlderOneIsNotApplied)
     ASSERT_TRUE(QCoro::waitFor(settings.saveTmdbKey(QStringLiteral("von-hand"))));
 
     FernConfigService neuerStart{
-        maker.baseUrl(), settings, scheduler.clock, scheduler, test::FakeMakerServer::fernAutoritaet(), 2s};
+        maker.baseUrl(), settings, scheduler, test::FakeMakerServer::fernAutoritaet(), 2s};
     for (FernConfigService *service : {&dienst, &neuerStart}) {
         maker.fernKonfigs = {erste, konfig(2, Json{{"tmdb", "aelter"}}, 99)};
         ASSERT_TRUE(runde(*service));
@@ -402,7 +405,41 @@ TEST_F(FernConfigTest, AConfigurationDeliveredAgainOrAnOlderOneIsNotApplied)
 
     maker.fernKonfigs = {konfig(3, Json{{"tmdb", "gleich alt"}}, 100)};
     ASSERT_TRUE(runde(neuerStart));
-    EXPECT_EQ(settings.tmdbApiKey.text(), QStringLiteral("gleich alt")) << "as old as the newest is not older";
+    EXPECT_EQ(settings.tmdbApiKey.text(), QStringLiteral("von-hand")) << "as old as the newest is not newer";
+    EXPECT_EQ(maker.fernQuittungen.last().grund, FernConfigService::kAelter);
+}
+
+// A signature has one spelling: the same bytes padded, in the other alphabet or with stray low bits are no
+// signature, so an old wipe replayed in another spelling erases nothing the user has set up since.
+TEST_F(FernConfigTest, AReplayedSignatureSpelledDifferentlyIsRefused)
+{
+    QByteArray wipe;
+    do
+        wipe = konfig(1, Json{{"wipe", true}}, 100);
+    while (feld(wipe, "sig").find_first_of("-_") == std::string::npos);
+    maker.fernKonfigs = {wipe};
+    ASSERT_TRUE(runde());
+    ASSERT_EQ(panik.wipes, 1);
+
+    const std::string sig = feld(wipe, "sig");
+    std::string standard = sig;
+    std::replace(standard.begin(), standard.end(), '-', '+');
+    std::replace(standard.begin(), standard.end(), '_', '/');
+    // 64 bytes leave four unused bits in the last of 86 digits.
+    const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+    std::string streubits = sig;
+    streubits.back() = alphabet[alphabet.find(sig.back()) | 1];
+    for (const std::string &anders : {sig + "==", standard, streubits, standard + "=="}) {
+        maker.fernKonfigs = {mit(wipe, "sig", anders)};
+        ASSERT_TRUE(runde()) << anders;
+        EXPECT_EQ(maker.fernQuittungen.last().grund, FernConfigService::kUnbestaetigt) << anders;
+    }
+    EXPECT_EQ(panik.wipes, 1);
+
+    maker.fernKonfigs = {wipe};
+    ASSERT_TRUE(runde());
+    EXPECT_TRUE(maker.fernQuittungen.last().ok) << "the same spelling again is acknowledged";
+    EXPECT_EQ(panik.wipes, 1);
 }
 
 // The registration: a box whose key is bound elsewhere is locked, logged once and not polled; the next good

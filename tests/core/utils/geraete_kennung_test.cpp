@@ -1,10 +1,10 @@
 #include "core/utils/geraete_kennung.h"
 
-#include "support/fake_clock.h"
 #include "support/temp_app_root.h"
 
 #include <QCoro/QCoroTask>
 #include <QFile>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using namespace tolvek;
@@ -22,10 +22,8 @@ QString dateiInhalt(const QString &pfad)
 TEST(GeraeteKennung, OverlappingReadersOfAFreshInstallationGetTheOneIdentifierThatIsKept)
 {
     test::TempAppRoot root;
-    test::FakeClock clock;
-    QCoro::Task<QString> erster = GeraeteKennung::instance().lesen(clock);
-    clock.advanceMs(5);
-    QCoro::Task<QString> zweiter = GeraeteKennung::instance().lesen(clock);
+    QCoro::Task<QString> erster = GeraeteKennung::instance().lesen();
+    QCoro::Task<QString> zweiter = GeraeteKennung::instance().lesen();
     const QString a = QCoro::waitFor(std::move(erster));
     const QString b = QCoro::waitFor(std::move(zweiter));
     EXPECT_FALSE(a.isEmpty());
@@ -38,5 +36,19 @@ TEST(GeraeteKennung, OverlappingReadersOfAFreshInstallationGetTheOneIdentifierTh
     ASSERT_TRUE(datei.open(QIODevice::WriteOnly));
     datei.write(" box-7\n");
     datei.close();
-    EXPECT_EQ(QCoro::waitFor(GeraeteKennung::instance().lesen(clock)), QStringLiteral("box-7"));
+    EXPECT_EQ(QCoro::waitFor(GeraeteKennung::instance().lesen()), QStringLiteral("box-7"));
+}
+
+// The identifier is the only identity of the box towards remote configuration: it must not be guessable, as the
+// time of the first start was. New installations get 128 random bits.
+TEST(GeraeteKennung, ANewInstallationGetsA128BitRandomIdentifier)
+{
+    QSet<QString> gesehen;
+    for (int i = 0; i < 8; ++i) {
+        test::TempAppRoot root;
+        const QString kennung = QCoro::waitFor(GeraeteKennung::instance().lesen());
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{32}$")).match(kennung).hasMatch()) << kennung.toStdString();
+        gesehen.insert(kennung);
+    }
+    EXPECT_EQ(gesehen.size(), 8);
 }

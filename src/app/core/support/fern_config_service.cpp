@@ -10,7 +10,6 @@
 #include "core/support/chat_crypto.h"
 #include "core/sync/sync_service.h"
 #include "core/utils/app_paths.h"
-#include "core/utils/clock.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/geraete_kennung.h"
 #include "core/utils/json_nesting.h"
@@ -36,6 +35,8 @@ struct FernKonfig
 {
     qint64 id = 0;
     QString sig;
+    /// The digest of the signature's bytes; empty when `sig` is not canonical base64url.
+    QString sigDigest;
     qint64 issuedAt = 0;
     bool signaturOk = false;
     /// The opened content; none when it did not open.
@@ -94,20 +95,28 @@ QStringList feldTexte(const Json &objekt, const char *name)
     return texte;
 }
 
-/// Whether `sig` (base64url without padding) is the authority's signature of the configuration for `device`.
-bool signaturOk(const QString &sig, const QString &device, qint64 issuedAt, const QString &body, const QString &packung,
-                const QByteArray &autoritaet)
+/// The bytes of `sig` when it is base64url without padding in its one canonical spelling (no padding, no other
+/// alphabet, no stray low bits): a replayed signature cannot pass for a new one by being spelled differently.
+std::optional<QByteArray> signaturBytes(const QString &sig)
 {
-    if (sig.isEmpty() || device.isEmpty())
+    constexpr auto kForm = QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals;
+    const QByteArray text = sig.toLatin1();
+    const QByteArray::FromBase64Result roh =
+        QByteArray::fromBase64Encoding(text, kForm | QByteArray::AbortOnBase64DecodingErrors);
+    if (sig.isEmpty() || !roh || roh.decoded.toBase64(kForm) != text)
+        return std::nullopt;
+    return roh.decoded;
+}
+
+/// Whether `sig` is the authority's signature of the configuration for `device`.
+bool signaturOk(const QByteArray &sig, const QString &device, qint64 issuedAt, const QString &body,
+                const QString &packung, const QByteArray &autoritaet)
+{
+    if (device.isEmpty())
         return false;
     const QString signiert = QStringLiteral("boxcfg-v1|%1|%2|%3|%4")
                                  .arg(device, QString::number(issuedAt), hexSha256(body), hexSha256(packung));
-    QByteArray b64 = sig.toLatin1().replace('-', '+').replace('_', '/');
-    while (b64.size() % 4 != 0)
-        b64.append('=');
-    const QByteArray::FromBase64Result roh =
-        QByteArray::fromBase64Encoding(b64, QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
-    return roh && crypto::ed25519Verify(autoritaet, signiert.toUtf8(), *roh);
+    return crypto::ed25519Verify(autoritaet, signiert.toUtf8(), sig);
 }
 
 // Runs on a worker: the answer is outside data, and checking and opening every configuration takes its time.
@@ -136,7 +145,10 @@ KonfigAbfrage abfrageLesen(const QByteArray &body, const QString &device, const 
         konfig.issuedAt = issuedAt != eintrag.end() ? jsonTruncated(*issuedAt).value_or(0) : 0;
         const QString box = jsonText(eintrag, "body");
         const QString packung = jsonText(eintrag, "packung");
-        konfig.signaturOk = signaturOk(konfig.sig, device, konfig.issuedAt, box, packung, autoritaet);
+        if (const std::optional<QByteArray> sig = signaturBytes(konfig.sig)) {
+            konfig.sigDigest = QString::fromLatin1(crypto::sha256(*sig).toHex());
+            konfig.signaturOk = signaturOk(*sig, device, konfig.issuedAt, box, packung, autoritaet);
+        }
         if (konfig.signaturOk) {
             konfig.inhalt = oeffner.bytes(packung, box);
             if (konfig.inhalt)
@@ -171,13 +183,13 @@ QCoro::Task<> rundeOhneErgebnis(QPointer<FernConfigService> dienst)
 } // namespace
 
 FernConfigService::FernConfigService()
-    : FernConfigService(herstellerServer(), AppSettings::instance(), Clock::system(), Scheduler::system(),
+    : FernConfigService(herstellerServer(), AppSettings::instance(), Scheduler::system(),
                         QByteArray::fromHex(TOLVEK_FERNCONFIG_KEY))
 {}
 
-FernConfigService::FernConfigService(QString server, AppSettings &settings, const Clock &clock, Scheduler &scheduler,
-                                     QByteArray autoritaet, std::chrono::milliseconds timeout)
-    : m_dio(tolvekDio(timeout, timeout)), m_settings(settings), m_clock(clock), m_scheduler(scheduler),
+FernConfigService::FernConfigService(QString server, AppSettings &settings, Scheduler &scheduler, QByteArray autoritaet,
+                                     std::chrono::milliseconds timeout)
+    : m_dio(tolvekDio(timeout, timeout)), m_settings(settings), m_scheduler(scheduler),
       m_autoritaet(std::move(autoritaet))
 {
     m_dio.setBaseUrl(server);
@@ -273,7 +285,7 @@ QCoro::Task<HttpAntwort> FernConfigService::post(QString action, QByteArray body
 QCoro::Task<bool> FernConfigService::rundeIntern()
 {
     QPointer<FernConfigService> self(this);
-    QCoro::Task<QString> kennung = GeraeteKennung::instance().lesen(m_clock);
+    QCoro::Task<QString> kennung = GeraeteKennung::instance().lesen();
     const QString device = co_await std::move(kennung);
     if (!self || device.isEmpty())
         co_return false;
@@ -360,12 +372,14 @@ QCoro::Task<std::optional<QString>> FernConfigService::anwenden(FernKonfig konfi
     co_await std::move(laden);
     if (!self)
         co_return std::nullopt;
-    // A signed configuration stays valid: delivered again, it must not be applied again.
-    if (m_angewendet->sigs.contains(hexSha256(konfig.sig))) {
+    // A signed configuration stays valid: delivered again, it must not be applied again. Earlier versions remembered
+    // the digest of the signature's text, which is that of its one canonical spelling.
+    if (m_angewendet->sigs.contains(konfig.sigDigest) || m_angewendet->sigs.contains(hexSha256(konfig.sig))) {
         CrashLog::note(QStringLiteral("FERNCONFIG bereits angewendet: %1").arg(konfig.id));
         co_return std::nullopt;
     }
-    if (konfig.issuedAt < m_angewendet->hoechstesIssuedAt)
+    // Only a newer one: an old wipe or access must not undo what the user has set up since.
+    if (m_angewendet->hoechstesIssuedAt && konfig.issuedAt <= *m_angewendet->hoechstesIssuedAt)
         co_return kAelter;
     if (!konfig.inhalt)
         co_return kNichtOffen;
@@ -376,7 +390,7 @@ QCoro::Task<std::optional<QString>> FernConfigService::anwenden(FernKonfig konfi
     if (!self)
         co_return grund;
     if (!grund) {
-        QCoro::Task<> gemerkt = merken(konfig.issuedAt, konfig.sig);
+        QCoro::Task<> gemerkt = merken(konfig.issuedAt, konfig.sigDigest);
         co_await std::move(gemerkt);
     }
     co_return grund;
@@ -475,7 +489,7 @@ QCoro::Task<> FernConfigService::angewendetLaden()
         const Json zustand = konfigJson(gelesen.content.value_or(QString()).toUtf8());
         if (zustand.is_object()) {
             if (const auto hoechstes = zustand.find("issuedAt"); hoechstes != zustand.end())
-                angewendet.hoechstesIssuedAt = jsonInteger(*hoechstes).value_or(0);
+                angewendet.hoechstesIssuedAt = jsonInteger(*hoechstes);
             if (const auto sigs = zustand.find("sigs"); sigs != zustand.end())
                 angewendet.sigs = jsonTexts(*sigs, true);
         }
@@ -484,16 +498,16 @@ QCoro::Task<> FernConfigService::angewendetLaden()
         m_angewendet = angewendet;
 }
 
-QCoro::Task<> FernConfigService::merken(qint64 issuedAt, QString sig)
+QCoro::Task<> FernConfigService::merken(qint64 issuedAt, QString sigDigest)
 {
-    m_angewendet->hoechstesIssuedAt = std::max(m_angewendet->hoechstesIssuedAt, issuedAt);
-    m_angewendet->sigs.append(hexSha256(sig));
+    m_angewendet->hoechstesIssuedAt = std::max(m_angewendet->hoechstesIssuedAt.value_or(issuedAt), issuedAt);
+    m_angewendet->sigs.append(sigDigest);
     while (m_angewendet->sigs.size() > kGemerkteSignaturen)
         m_angewendet->sigs.removeFirst();
     const QString pfad = zustandPfad();
     if (pfad.isEmpty())
         co_return;
-    const Json zustand = {{"issuedAt", m_angewendet->hoechstesIssuedAt}, {"sigs", jsonTextList(m_angewendet->sigs)}};
+    const Json zustand = {{"issuedAt", *m_angewendet->hoechstesIssuedAt}, {"sigs", jsonTextList(m_angewendet->sigs)}};
     QCoro::Task<bool> schreiben = writeSafe(pfad, QString::fromStdString(zustand.dump()));
     const bool geschrieben = co_await std::move(schreiben);
     if (!geschrieben)

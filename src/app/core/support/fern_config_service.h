@@ -18,7 +18,6 @@
 namespace tolvek {
 
 class AppSettings;
-class Clock;
 class Scheduler;
 struct FernKonfig;
 
@@ -28,7 +27,7 @@ struct FernKonfig;
 /// configuration authority and sealed for this box (access data, address names, daily download limit, film-data key,
 /// or the panic wipe), acknowledging each with success or its reason. Passes run at start (up to five attempts),
 /// every 3 hours, every 5 seconds while a box-number card is shown, and when the mailbox says so. A configuration
-/// applied once is never applied again, nor one older than the newest applied ("fernconfig_state.json"). Network
+/// applied once is never applied again, nor one not newer than the newest applied ("fernconfig_state.json"). Network
 /// errors are never shown: the next pass tries again. Tests install their own through `Seam<FernConfigService>`.
 class FernConfigService : public QObject, public Seam<FernConfigService>
 {
@@ -53,18 +52,18 @@ public:
                        "einem alten Schluessel gehoert — er sollte sie noch einmal nachschlagen.");
     static inline const QString kUnlesbar = QStringLiteral("Das Paket war unlesbar.");
     static inline const QString kAelter =
-        QStringLiteral("Diese Einrichtung ist aelter als die zuletzt angewendete und wurde nicht angewendet.");
+        QStringLiteral("Diese Einrichtung ist nicht neuer als die zuletzt angewendete und wurde nicht angewendet.");
     static inline const QString kGeloescht = QStringLiteral("Alle Line-Daten wurden auf Anweisung geloescht.");
     static inline const QString kAngewendet = QStringLiteral("Die Fernkonfiguration wurde angewendet.");
     static inline const QString kAngewendetVersiegelt =
         QStringLiteral("Die Fernkonfiguration wurde angewendet (Zugangsdaten versiegelt).");
 
-    /// The program's: the built-in server and authority key, the program's settings, clock and timers.
+    /// The program's: the built-in server and authority key, the program's settings and timers.
     FernConfigService();
     /// Against the maker's server `server` (without trailing slash), trusting configurations signed with the
     /// Ed25519 key `autoritaet` (32 bytes; any other value trusts none).
-    FernConfigService(QString server, AppSettings &settings, const Clock &clock, Scheduler &scheduler,
-                      QByteArray autoritaet, std::chrono::milliseconds timeout = kTimeout);
+    FernConfigService(QString server, AppSettings &settings, Scheduler &scheduler, QByteArray autoritaet,
+                      std::chrono::milliseconds timeout = kTimeout);
     ~FernConfigService() override;
 
     /// Once: the start-up attempts, then the periodic passes.
@@ -101,10 +100,10 @@ protected:
     int m_zuschauer = 0;
 
 private:
-    /// What has been applied: the newest issue time and the digests of the last signatures.
+    /// What has been applied: the newest issue time (none before the first) and the digests of the last signatures.
     struct Angewendet
     {
-        qint64 hoechstesIssuedAt = 0;
+        std::optional<qint64> hoechstesIssuedAt;
         QStringList sigs;
     };
 
@@ -117,12 +116,11 @@ private:
     QCoro::Task<std::optional<QString>> inhaltAnwenden(nlohmann::ordered_json inhalt);
     QCoro::Task<HttpAntwort> post(QString action, QByteArray body, qint64 hoechstens);
     QCoro::Task<> angewendetLaden();
-    /// Remembers an applied configuration.
-    QCoro::Task<> merken(qint64 issuedAt, QString sig);
+    /// Remembers an applied configuration by its issue time and the digest of its signature's bytes.
+    QCoro::Task<> merken(qint64 issuedAt, QString sigDigest);
 
     HttpClient m_dio;
     AppSettings &m_settings;
-    const Clock &m_clock;
     Scheduler &m_scheduler;
     QByteArray m_autoritaet;
     bool m_gestartet = false;

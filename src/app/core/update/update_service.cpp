@@ -238,7 +238,7 @@ QCoro::Task<std::optional<QDateTime>> UpdateService::faelligAm(UpdateInfo info, 
     if (info.mandatory || abschnitt.rolloutStart <= 0 || abschnitt.rolloutHours <= 0)
         co_return std::nullopt;
     QPointer<UpdateService> self(this);
-    QCoro::Task<QString> gelesen = GeraeteKennung::instance().lesen(*m_umgebung.clock);
+    QCoro::Task<QString> gelesen = GeraeteKennung::instance().lesen();
     const QString kennung = co_await std::move(gelesen);
     if (!self)
         co_return std::nullopt;

@@ -1,10 +1,12 @@
 #include "core/utils/geraete_kennung.h"
 
 #include "core/utils/app_paths.h"
-#include "core/utils/clock.h"
 #include "core/utils/safe_file.h"
 
 #include <QDebug>
+#include <QRandomGenerator>
+
+#include <array>
 
 namespace tolvek {
 
@@ -14,7 +16,7 @@ GeraeteKennung &GeraeteKennung::instance()
     return kennung;
 }
 
-QCoro::Task<QString> GeraeteKennung::lesen(const Clock &clock)
+QCoro::Task<QString> GeraeteKennung::lesen()
 {
     const std::shared_ptr<AsyncMutex> folge = m_folge;
     const AsyncMutex::Guard guard = co_await folge->lock();
@@ -29,7 +31,11 @@ QCoro::Task<QString> GeraeteKennung::lesen(const Clock &clock)
         kennung = gelesen.content.value_or(QString()).trimmed();
     }
     if (kennung.isEmpty()) {
-        kennung = QString::number(clock.nowMicros(), 16);
+        // The system's source: secure random numbers, and no library that might be missing.
+        std::array<quint32, 4> zufall{};
+        QRandomGenerator::system()->fillRange(zufall.data(), zufall.size());
+        kennung = QString::fromLatin1(
+            QByteArray(reinterpret_cast<const char *>(zufall.data()), sizeof(zufall)).toHex());
         // Kept from now on: the installation keeps its place in every rollout and its name towards support.
         if (!pfad.isEmpty()) {
             QCoro::Task<bool> schreiben = writeSafe(pfad, kennung);
