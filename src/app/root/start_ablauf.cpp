@@ -35,6 +35,7 @@
 #include "core/sport/sport_ticker.h"
 #include "core/support/briefkasten.h"
 #include "core/support/fern_config_service.h"
+#include "core/support/remote_service.h"
 #include "core/support/support_laufschrift.h"
 #include "core/support/support_service.h"
 #include "core/sync/sync_identity.h"
@@ -59,6 +60,7 @@
 #include "features/startup/intro_gate.h"
 #include "features/startup/profile_picker_screen.h"
 #include "features/startup/setup_screen.h"
+#include "features/support/fern_freigabe_dialog.h"
 #include "root/iptv_app.h"
 #include "root/lifecycle_observer.h"
 #include "root/messenger.h"
@@ -372,6 +374,15 @@ QCoro::Task<> StartAblauf::ausfuehren()
             co_return;
         });
         FernConfigService::instance().setBeiMeldung([](const QString &text) {
+            if (Messenger::instance().exists())
+                Messenger::instance().zeigen(text);
+        });
+    });
+    schritt("Fernhilfe", [this] {
+        // A command of remote help that would send the access data elsewhere asks the user over any screen.
+        new FernFreigabeFrage(RemoteService::instance(), [app = m_app] { return static_cast<QWidget *>(app.data()); },
+                              m_app);
+        RemoteService::instance().setBeiMeldung([](const QString &text) {
             if (Messenger::instance().exists())
                 Messenger::instance().zeigen(text);
         });

@@ -2,6 +2,7 @@
 
 #include "core/bilder/bild_cache.h"
 #include "core/config/app_settings.h"
+#include "core/config/app_texte.h"
 #include "core/support/chat_crypto.h"
 #include "core/support/support_service.h"
 #include "core/xtream/adress_wahl.h"
@@ -150,10 +151,8 @@ TEST_F(RemoteServiceTest, SealedCommandsOfAnActiveSessionRunAndEachIsAcknowledge
         {"unknown", R"({"cmd":"reboot"})", true, false, unveraendert},
         {"credentials with a bad host", R"({"cmd":"set_credentials","user":"x","host":"ftp://h"})", true, false,
          unveraendert},
-        {"domain", R"({"cmd":"set_domain","host":"http://neu.example:8000"})", true, true,
-         zugang(neu, QStringLiteral("anna"), QStringLiteral("geheim"))},
-        {"password only", R"({"cmd":"set_credentials","pass":"neu"})", true, true,
-         zugang(neu, QStringLiteral("anna"), QStringLiteral("neu"))},
+        {"domain, not yet allowed by the user", R"({"cmd":"set_domain","host":"http://neu.example:8000"})", true,
+         false, unveraendert},
         {"clear cache", R"({"cmd":"clear_cache"})", true, true,
          [&] {
              EXPECT_EQ(BildCache::instance().count(), 0);
@@ -184,15 +183,19 @@ TEST_F(RemoteServiceTest, SealedCommandsOfAnActiveSessionRunAndEachIsAcknowledge
     }
 
     // A reload raises the revision; commands of one poll run in order, one acknowledged before the next.
+    const qsizetype vorher = maker.remoteAcks.size();
+    service.freigeben(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return maker.remoteAcks.size() > vorher; }, kFernWarteMs));
+    EXPECT_EQ(settings.xtreamHost, neu);
     const int revision = settings.revision.value();
     maker.remoteBefehle = {versiegelt(1, R"({"cmd":"reload_lists"})"), R"({"id":2,"cmd":"clear_cache"})",
-                           versiegelt(3, R"({"cmd":"set_credentials","user":"bert","host":"http://b.example"})")};
+                           versiegelt(3, R"({"cmd":"set_credentials","user":"bert","pass":"neu"})")};
     maker.remoteAcks.clear();
     pollTick();
     EXPECT_GT(settings.revision.value(), revision);
     const QList<std::pair<qint64, bool>> erwartet{{1, true}, {2, false}, {3, true}};
     EXPECT_EQ(maker.remoteAcks, erwartet);
-    zugang(QStringLiteral("http://b.example"), QStringLiteral("bert"), QStringLiteral("neu"))();
+    zugang(neu, QStringLiteral("bert"), QStringLiteral("neu"))();
     EXPECT_EQ(
         actions().mid(actions().lastIndexOf(QStringLiteral("poll"))),
         (QStringList{QStringLiteral("poll"), QStringLiteral("ack"), QStringLiteral("ack"), QStringLiteral("ack")}));
@@ -250,11 +253,134 @@ TEST_F(RemoteServiceTest, WithoutAnActiveSessionNothingRunsAndTheEndButtonCancel
     service.cancelSession();
     EXPECT_FALSE(service.active.value());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !maker.remoteAktiv; }, kFernWarteMs)) << "the server heard of it";
+}
+
+// The server's word "active" and the session key are no proof of a supporter: a command that would send the user
+// name and password to another server, or replace them, waits for the user and is acknowledged as not done until
+// then. A server the user allowed counts for the rest of the session, and only for it.
+TEST_F(RemoteServiceTest, ACommandThatRedirectsOrReplacesTheAccessWaitsForTheUser)
+{
+    const QString neu = QStringLiteral("http://neu.example:8000");
+    service.startCodeRotation();
+    maker.remoteAktiv = true;
+    maker.remoteBefehle = {versiegelt(11, R"({"cmd":"set_domain","host":" http://neu.example:8000 "})")};
+    pollTick();
+    EXPECT_EQ(service.freigabe.value(), (FernFreigabe{11, QStringLiteral("set_domain"), neu}));
+    EXPECT_EQ(maker.remoteAcks, (QList<std::pair<qint64, bool>>{{11, false}}));
+    for (const auto &request : maker.requestsTo("/remote.php", "POST")) {
+        if (QUrlQuery(request.url()).queryItemValue(QStringLiteral("do")) == QLatin1String("ack")) {
+            EXPECT_TRUE(Json::parse(request.body.toStdString()).value("pending", false)) << "marked as pending";
+        }
+    }
+    EXPECT_EQ(settings.xtreamHost, kFernHost);
+
+    // Cancelled: nothing changes, and the server hears the outcome.
+    service.freigeben(false);
+    EXPECT_FALSE(service.freigabe.value());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return maker.remoteAcks.size() == 2; }, kFernWarteMs));
+    EXPECT_EQ(maker.remoteAcks.last(), (std::pair<qint64, bool>{11, false}));
+    EXPECT_EQ(settings.xtreamHost, kFernHost);
+
+    // Asked again, allowed: the new server with the same user name, password and hidden line.
+    maker.remoteBefehle = {versiegelt(12, R"({"cmd":"set_domain","host":"http://neu.example:8000"})")};
+    pollTick();
+    ASSERT_TRUE(service.freigabe.value());
+    service.freigeben(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return maker.remoteAcks.size() == 4; }, kFernWarteMs));
+    EXPECT_EQ(maker.remoteAcks.last(), (std::pair<qint64, bool>{12, true}));
+    EXPECT_EQ(settings.xtreamHost, neu);
+    EXPECT_EQ(settings.xtreamUsername.text(), QStringLiteral("anna"));
+    EXPECT_EQ(settings.xtreamPassword.text(), QStringLiteral("geheim"));
+    EXPECT_TRUE(settings.lineVerborgen());
+
+    // The allowed server is not asked about again in this session; another one is.
+    maker.remoteBefehle = {versiegelt(13, R"({"cmd":"set_credentials","pass":"neu"})"),
+                           versiegelt(14, R"({"cmd":"set_credentials","user":"x","host":"http://dritter.example"})")};
+    pollTick();
+    EXPECT_EQ(maker.remoteAcks.mid(4), (QList<std::pair<qint64, bool>>{{13, true}, {14, false}}));
+    EXPECT_EQ(settings.xtreamPassword.text(), QStringLiteral("neu"));
+    EXPECT_EQ(service.freigabe.value(),
+              (FernFreigabe{14, QStringLiteral("set_credentials"), QStringLiteral("http://dritter.example")}));
+    EXPECT_EQ(settings.xtreamUsername.text(), QStringLiteral("anna"));
+
+    // The session ends: the question goes, and a new session asks again.
+    maker.remoteAktiv = false;
+    pollTick();
+    EXPECT_FALSE(service.freigabe.value());
+    service.freigeben(true);
+    maker.remoteAktiv = true;
+    maker.remoteBefehle = {versiegelt(15, R"({"cmd":"set_credentials","pass":"dritt"})")};
+    pollTick();
+    EXPECT_EQ(service.freigabe.value(), (FernFreigabe{15, QStringLiteral("set_credentials"), neu}));
+    EXPECT_EQ(settings.xtreamPassword.text(), QStringLiteral("neu"));
+    EXPECT_EQ(settings.xtreamUsername.text(), QStringLiteral("anna"));
+}
+
+// "End" closes this side whatever the server does: a cancellation answered 500 is said once and sent again in the
+// background, and meanwhile no poll asks for commands, so none runs and the banner does not come back.
+TEST_F(RemoteServiceTest, EndClosesThisSideWhenTheServerDoesNotTakeTheCancellation)
+{
+    QStringList meldungen;
+    service.setBeiMeldung([&](const QString &text) { meldungen << text; });
+    service.startCodeRotation();
+    maker.remoteAktiv = true;
+    pollTick();
+    ASSERT_TRUE(service.active.value());
 
     maker.status = 500;
-    service.cancelSession(); // a failure is ignored
-    ASSERT_TRUE(QTest::qWaitFor([&] { return actions().count(QStringLiteral("cancel")) == 2; }, kFernWarteMs));
+    service.cancelSession();
     EXPECT_FALSE(service.active.value());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return meldungen.size() == 1; }, kFernWarteMs));
+    EXPECT_EQ(meldungen.first(), AppTexte::texte().fernEndeNachreichen());
+    EXPECT_TRUE(maker.remoteAktiv);
+
+    // The server still counts the session active and has a command waiting.
+    maker.status = 200;
+    const int revision = settings.revision.value();
+    maker.remoteBefehle = {versiegelt(21, R"({"cmd":"reload_lists"})")};
+    const qsizetype polls = actions().count(QStringLiteral("poll"));
+    scheduler.advanceMs(RemoteService::kAbbruchWiederholMs[0] - 1);
+    QTest::qWait(50);
+    EXPECT_EQ(actions().count(QStringLiteral("poll")), polls);
+    EXPECT_EQ(actions().count(QStringLiteral("cancel")), 1);
+    scheduler.advanceMs(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !maker.remoteAktiv; }, kFernWarteMs)) << "sent again";
+    scheduler.advanceMs(10 * RemoteService::kPollAbstandMs);
+    QTest::qWait(50);
+    EXPECT_EQ(actions().count(QStringLiteral("poll")), polls);
+    EXPECT_EQ(actions().count(QStringLiteral("cancel")), 2);
+    EXPECT_TRUE(maker.remoteAcks.isEmpty());
+    EXPECT_EQ(settings.revision.value(), revision);
+    EXPECT_FALSE(service.active.value());
+    EXPECT_EQ(meldungen.size(), 1);
+
+    // Opening remote help again opens this side again.
+    maker.remoteAktiv = true;
+    service.startCodeRotation();
+    pollTick();
+    EXPECT_TRUE(service.active.value());
+    EXPECT_EQ(maker.remoteAcks, (QList<std::pair<qint64, bool>>{{21, true}}));
+}
+
+// A poll is worked through in bounded pieces: an entry without an id is neither run nor acknowledged (the server
+// could not tell which one it was), and one poll handles at most a fixed number of commands.
+TEST_F(RemoteServiceTest, AHugePollIsHandledInPiecesAndOnlyEntriesWithAnIdAreAcknowledged)
+{
+    service.startCodeRotation();
+    maker.remoteAktiv = true;
+    maker.remoteBefehle = QList<QByteArray>(300'000, QByteArrayLiteral("{}"));
+    pollTick();
+    EXPECT_EQ(actions().count(QStringLiteral("ack")), 0);
+
+    maker.remoteBefehle.clear();
+    const qsizetype anzahl = RemoteService::kBefehleProPoll + 8;
+    for (qsizetype id = 1; id <= anzahl; ++id)
+        maker.remoteBefehle << QStringLiteral(R"({"id":%1,"cmd":"clear_cache"})").arg(id).toUtf8();
+    pollTick();
+    EXPECT_EQ(maker.remoteAcks.size(), RemoteService::kBefehleProPoll);
+    pollTick();
+    ASSERT_EQ(maker.remoteAcks.size(), anzahl);
+    EXPECT_EQ(maker.remoteAcks.last(), (std::pair<qint64, bool>{anzahl, false}));
 }
 
 TEST_F(RemoteServiceTest, CommandsArriveUntilTheWindowEndsAfterTheScreenClosed)

@@ -2,6 +2,7 @@
 
 #include "core/bilder/bild_cache.h"
 #include "core/config/app_settings.h"
+#include "core/config/app_texte.h"
 #include "core/config/tolvek_dio.h"
 #include "core/diagnostics/crash_log.h"
 #include "core/support/chat_crypto.h"
@@ -25,15 +26,6 @@
 namespace tolvek {
 
 using Json = nlohmann::ordered_json;
-
-/// An opened command: what support asked for, its fields checked for their types.
-struct FernAnweisung
-{
-    QString cmd;
-    std::optional<QString> user;
-    std::optional<QString> pass;
-    std::optional<QString> host;
-};
 
 namespace {
 
@@ -108,13 +100,35 @@ PollInhalt pollLesen(const QByteArray &body, const ChatOeffner &oeffner)
     if (liste == antwort.end() || !liste->is_array())
         return inhalt;
     for (const Json &befehl : *liste) {
+        if (inhalt.befehle.size() >= RemoteService::kBefehleProPoll)
+            break;
         if (!befehl.is_object())
             continue;
-        const auto id = befehl.find("id");
-        inhalt.befehle.append(
-            {id != befehl.end() ? jsonTruncated(*id).value_or(0) : 0, befehlOeffnen(befehl, oeffner)});
+        // Without an id a command cannot be acknowledged: the server would hand it out again and again.
+        const auto feld = befehl.find("id");
+        const std::optional<qint64> id = feld != befehl.end() ? jsonTruncated(*feld) : std::nullopt;
+        if (!id)
+            continue;
+        inhalt.befehle.append({*id, befehlOeffnen(befehl, oeffner)});
     }
     return inhalt;
+}
+
+/// Commands that send the user name and password to a server or replace them: they wait for the user's word.
+bool brauchtFreigabe(const QString &cmd)
+{
+    return cmd == QLatin1String("set_domain") || cmd == QLatin1String("set_credentials");
+}
+
+/// The server such a command sends the access data to: the one it names, else the current one; none when the
+/// named one is no valid server address (the command is then refused).
+std::optional<QString> zielServer(const FernAnweisung &anweisung, const QString &aktuell)
+{
+    const bool domain = anweisung.cmd == QLatin1String("set_domain");
+    const QString host = domain ? anweisung.host.value_or(QString()).trimmed() : anweisung.host.value_or(aktuell);
+    if (host.isEmpty() || !istServerUrlGueltig(host))
+        return std::nullopt;
+    return host;
 }
 
 } // namespace
@@ -134,6 +148,8 @@ RemoteService::~RemoteService() = default;
 
 void RemoteService::startCodeRotation()
 {
+    // Remote help opens again: a cancellation still being sent could end the new session.
+    m_abbruchSerie = 0;
     m_codeSerie = ++m_serien;
     startDetached(codeHolen(m_codeSerie));
     codeTakt(m_codeSerie);
@@ -152,8 +168,39 @@ void RemoteService::stopCodeRotation()
 
 void RemoteService::cancelSession()
 {
-    active.set(false);
-    startDetached(abbrechen());
+    // This side ends here, whatever the server answers or keeps sending.
+    ++m_sitzung;
+    m_pollSerie = 0;
+    m_fensterEnde.reset();
+    m_pollLaeuft = false;
+    setActive(false);
+    m_abbruchSerie = ++m_serien;
+    startDetached(abbrechen(m_abbruchSerie, 0));
+}
+
+void RemoteService::freigeben(bool erlaubt)
+{
+    if (!m_wartet)
+        return;
+    const auto [id, anweisung] = *std::exchange(m_wartet, std::nullopt);
+    freigabe.set(std::nullopt);
+    if (erlaubt)
+        m_erlaubt.insert(anweisung.host.value_or(QString()));
+    startDetached(freigegeben(id, anweisung, erlaubt));
+}
+
+void RemoteService::setActive(bool aktiv)
+{
+    if (!aktiv)
+        sitzungVorbei();
+    active.set(aktiv);
+}
+
+void RemoteService::sitzungVorbei()
+{
+    m_erlaubt.clear();
+    m_wartet.reset();
+    freigabe.set(std::nullopt);
 }
 
 void RemoteService::codeTakt(quint64 serie)
@@ -174,7 +221,7 @@ void RemoteService::pollTakt(quint64 serie)
         if (!m_fensterEnde || m_clock.monotonicMs() >= *m_fensterEnde) {
             m_pollSerie = 0;
             m_fensterEnde.reset();
-            active.set(false);
+            setActive(false);
             return;
         }
         // A slow answer is still being worked through: a second poll would run its commands again.
@@ -188,7 +235,7 @@ void RemoteService::pollTakt(quint64 serie)
 QCoro::Task<HttpAntwort> RemoteService::post(QString action, Json felder, qint64 hoechstens)
 {
     QPointer<RemoteService> self(this);
-    QCoro::Task<QString> kennung = GeraeteKennung::instance().lesen(m_clock);
+    QCoro::Task<QString> kennung = GeraeteKennung::instance().lesen();
     const QString device = co_await std::move(kennung);
     if (!self) {
         HttpAntwort beendet;
@@ -227,15 +274,18 @@ QCoro::Task<> RemoteService::codeHolen(quint64 serie)
 QCoro::Task<> RemoteService::poll()
 {
     m_pollLaeuft = true;
+    const quint64 sitzung = m_sitzung;
     QPointer<RemoteService> self(this);
+    // After "End" a poll of the ended session runs nothing and leaves the flag to the next one.
+    const auto beendet = [&] { return !self || sitzung != m_sitzung; };
     // Opening needs the own key; before the first sealing of this process it may not be loaded yet.
     QCoro::Task<std::optional<QString>> schluessel = ChatCrypto::instance().oeffentlicher();
     co_await std::move(schluessel);
-    if (!self)
+    if (beendet())
         co_return;
     QCoro::Task<HttpAntwort> gesendet = post(QStringLiteral("poll"), Json::object(), kPollHoechstens);
     const HttpAntwort antwort = co_await std::move(gesendet);
-    if (!self)
+    if (beendet())
         co_return;
     if (!antwort.ok()) {
         m_pollLaeuft = false;
@@ -244,31 +294,83 @@ QCoro::Task<> RemoteService::poll()
     const ChatOeffner oeffner = ChatCrypto::instance().oeffner().value_or(ChatOeffner());
     auto gelesen = QtConcurrent::run(pollLesen, antwort.body, oeffner);
     const PollInhalt inhalt = co_await gelesen;
-    if (!self)
+    if (beendet())
         co_return;
-    active.set(inhalt.aktiv);
+    setActive(inhalt.aktiv);
     for (const FernBefehl &befehl : inhalt.befehle) {
         bool ok = false;
+        bool wartet = false;
         // Without an active session nobody on the support side stands behind a command.
         if (inhalt.aktiv && befehl.anweisung) {
-            QCoro::Task<bool> ausgefuehrt = ausfuehren(*befehl.anweisung);
-            ok = co_await std::move(ausgefuehrt);
-            if (!self)
-                co_return;
-            if (ok)
-                CrashLog::note(maskiereZugangsdaten(
-                    QStringLiteral("FERNHILFE %1 ausgefuehrt (%2)").arg(befehl.anweisung->cmd).arg(befehl.id)));
+            FernAnweisung anweisung = *befehl.anweisung;
+            bool sofort = true;
+            if (brauchtFreigabe(anweisung.cmd)) {
+                const std::optional<QString> ziel = zielServer(anweisung, m_settings.xtreamHost);
+                sofort = ziel && m_erlaubt.contains(*ziel);
+                if (ziel && !sofort) {
+                    // Handed out again while the user decides: acknowledged as pending already.
+                    if (m_wartet && m_wartet->first == befehl.id)
+                        continue;
+                    // One question at a time; support may send it again.
+                    if (!m_wartet) {
+                        anweisung.host = *ziel;
+                        m_wartet = std::pair{befehl.id, anweisung};
+                        freigabe.set(FernFreigabe{befehl.id, anweisung.cmd, *ziel});
+                        wartet = true;
+                        CrashLog::note(maskiereZugangsdaten(
+                            QStringLiteral("FERNHILFE %1 wartet auf Freigabe (%2)").arg(anweisung.cmd).arg(befehl.id)));
+                    }
+                }
+                if (ziel)
+                    anweisung.host = *ziel;
+            }
+            if (sofort) {
+                QCoro::Task<bool> ausgefuehrt = ausfuehren(anweisung);
+                ok = co_await std::move(ausgefuehrt);
+                if (beendet())
+                    co_return;
+                if (ok)
+                    CrashLog::note(maskiereZugangsdaten(
+                        QStringLiteral("FERNHILFE %1 ausgefuehrt (%2)").arg(anweisung.cmd).arg(befehl.id)));
+            }
         }
+        // Not done: a command waiting for the user is acknowledged as failed, marked pending.
         Json quittung = {{"id", befehl.id}, {"ok", ok}};
+        if (wartet)
+            quittung["pending"] = true;
         QCoro::Task<HttpAntwort> quittiert = post(QStringLiteral("ack"), std::move(quittung), kAntwortHoechstens);
         const HttpAntwort bestaetigt = co_await std::move(quittiert);
-        if (!self)
+        if (beendet())
             co_return;
         // The remaining commands wait for the next poll.
         if (!bestaetigt.ok())
             break;
     }
     m_pollLaeuft = false;
+}
+
+QCoro::Task<> RemoteService::freigegeben(qint64 id, FernAnweisung anweisung, bool erlaubt)
+{
+    QPointer<RemoteService> self(this);
+    const quint64 sitzung = m_sitzung;
+    bool ok = false;
+    if (erlaubt) {
+        QCoro::Task<bool> ausgefuehrt = ausfuehren(anweisung);
+        ok = co_await std::move(ausgefuehrt);
+        if (!self)
+            co_return;
+    }
+    CrashLog::note(maskiereZugangsdaten(QStringLiteral("FERNHILFE %1 %2 (%3)")
+                                            .arg(anweisung.cmd,
+                                                 !erlaubt ? QStringLiteral("abgelehnt")
+                                                 : ok     ? QStringLiteral("ausgefuehrt")
+                                                          : QStringLiteral("fehlgeschlagen"))
+                                            .arg(id)));
+    if (sitzung != m_sitzung)
+        co_return;
+    QCoro::Task<HttpAntwort> quittiert =
+        post(QStringLiteral("ack"), Json{{"id", id}, {"ok", ok}}, kAntwortHoechstens);
+    co_await std::move(quittiert);
 }
 
 QCoro::Task<bool> RemoteService::ausfuehren(FernAnweisung anweisung)
@@ -305,10 +407,30 @@ QCoro::Task<bool> RemoteService::ausfuehren(FernAnweisung anweisung)
     co_return false;
 }
 
-QCoro::Task<> RemoteService::abbrechen()
+QCoro::Task<> RemoteService::abbrechen(quint64 serie, int versuch)
 {
+    QPointer<RemoteService> self(this);
     QCoro::Task<HttpAntwort> gesendet = post(QStringLiteral("cancel"), Json::object(), kAntwortHoechstens);
-    co_await std::move(gesendet);
+    const HttpAntwort antwort = co_await std::move(gesendet);
+    if (!self || serie != m_abbruchSerie)
+        co_return;
+    if (antwort.ok()) {
+        m_abbruchSerie = 0;
+        if (versuch > 0)
+            CrashLog::note(QStringLiteral("FERNHILFE Ende beim Server angekommen"));
+        co_return;
+    }
+    if (versuch == 0 && m_meldung)
+        m_meldung(AppTexte::texte().fernEndeNachreichen());
+    if (versuch >= int(std::size(kAbbruchWiederholMs))) {
+        CrashLog::note(QStringLiteral("FERNHILFE Ende beim Server nicht angekommen"));
+        m_abbruchSerie = 0;
+        co_return;
+    }
+    m_scheduler.nachMs(kAbbruchWiederholMs[versuch], this, [this, serie, versuch] {
+        if (serie == m_abbruchSerie)
+            startDetached(abbrechen(serie, versuch + 1));
+    });
 }
 
 QString RemoteService::accountKey() const
