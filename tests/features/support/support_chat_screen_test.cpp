@@ -8,6 +8,7 @@
 #include "features/shared/tv_text_field.h"
 #include "features/support/chat_bubble.h"
 #include "features/support/chat_input_bar.h"
+#include "features/support/chat_verlauf_ansicht.h"
 #include "features/support/chat_verlauf_modell.h"
 #include "features/support/support_fakes.h"
 #include "features/support/tastatur_tippen.h"
@@ -24,6 +25,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPromise>
 #include <QStackedWidget>
 #include <QTest>
@@ -241,6 +243,55 @@ TEST_P(SupportChatScreenTest, APlaylistsChatNamesItsKeyUntilItClosesAndLeavesThe
     const qsizetype abrufe = support.sinces.size();
     h.advanceMs(3 * SupportChatScreen::kAktualisierenMs);
     EXPECT_EQ(support.sinces.size(), abrufe) << "a closed chat asks nothing more";
+}
+
+// Without a display name of its own, support sees the user name of the current access instead of a key prefix:
+// it is stored when the chat opens and named with every message.
+TEST_P(SupportChatScreenTest, WithoutADisplayNameTheUserNameOfTheAccessIsNamed)
+{
+    AppSettings &einst = AppSettings::instance();
+    const QString vorher = einst.xtreamUsername.text();
+    einst.supportName.clear();
+    einst.xtreamUsername = QStringLiteral(" bert ");
+    SupportChatScreen *screen = oeffnen();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->laedt(); }, 5000));
+    EXPECT_EQ(support.namen, QStringList{QStringLiteral("bert")});
+    EXPECT_EQ(einst.supportName, QStringLiteral("bert"));
+
+    einst.supportName.clear();
+    ASSERT_TRUE(schreiben(QStringLiteral("hallo")));
+    if (h.isTv()) {
+        ASSERT_TRUE(fokusNach(QStringLiteral("support-chat-senden"), Qt::Key_Right));
+    }
+    h.press(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !support.gesendet.isEmpty(); }, 5000));
+    EXPECT_EQ(support.gesendet.first().second, QStringLiteral("bert")) << "taken at the time of sending";
+    einst.xtreamUsername = vorher;
+}
+
+// A very long message shows its start in a bubble of bounded height; OK on it opens the whole text, laid out as it
+// scrolls into view.
+TEST_P(SupportChatScreenTest, AVeryLongMessageShowsItsStartAndTheWholeTextOnRequest)
+{
+    const QString lang = QStringLiteral("Wort ").repeated(40'000);
+    support.antwort.nachrichten = {nachricht(1, true, lang, 3)};
+    SupportChatScreen *screen = oeffnen();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->laedt(); }, 5000));
+    h.waitForFrames();
+    auto *ansicht = screen->findChild<ChatVerlaufAnsicht *>();
+    ASSERT_NE(ansicht, nullptr);
+    EXPECT_LT(ansicht->visualRect(ansicht->model()->index(0, 0)).height(), 1000);
+
+    h.press(Qt::Key_Up);
+    ASSERT_EQ(h.focusLabel(), QStringLiteral("nachricht-1"));
+    h.press(Qt::Key_Return);
+    AntwortDialog *ganz = dialog(QStringLiteral("ganze-nachricht"));
+    ASSERT_NE(ganz, nullptr);
+    const auto *text = ganz->findChild<QPlainTextEdit *>(QStringLiteral("ganze-nachricht-text"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->toPlainText().replace(QLatin1Char('\n'), QLatin1Char(' ')), lang);
+    h.press(Qt::Key_Escape);
+    EXPECT_EQ(dialog(QStringLiteral("ganze-nachricht")), nullptr);
 }
 
 TEST_P(SupportChatScreenTest, ATickDuringARefreshIsSkipped)

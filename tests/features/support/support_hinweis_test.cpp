@@ -7,6 +7,7 @@
 #include "features/shared/bild_rahmen.h"
 #include "features/shared/fokus_knopf.h"
 #include "features/shared/scroll_text.h"
+#include "features/support/lange_nachricht.h"
 #include "features/support/support_fakes.h"
 #include "l10n/app_localizations.h"
 #include "root/navigator.h"
@@ -109,6 +110,20 @@ TEST_P(SupportHinweisTest, TheNewestSupportMessageOpensADialogOnThePageOnTop)
     ASSERT_TRUE(QTest::qWaitFor([&] { return chats == 1; }, 5000));
     EXPECT_EQ(support.gesehen, 1);
     EXPECT_EQ(offen(), nullptr);
+}
+
+// A message of millions of characters would be laid out whole on every size question: the notice shows its start.
+TEST_P(SupportHinweisTest, AVeryLongMessageShowsOnlyItsStart)
+{
+    const QString lang = QStringLiteral("Wort ").repeated(800'000);
+    support.antwort.nachrichten = {FakeSupport::nachricht(4, true, lang)};
+    zeigen(Navigator::instance().top());
+    AntwortDialog *dialog = offen();
+    ASSERT_NE(dialog, nullptr);
+    const QString text = dialog->findChild<ScrollText *>(QStringLiteral("support-hinweis-text"))->text();
+    EXPECT_LE(text.size(), kGezeigteZeichen + 1);
+    EXPECT_TRUE(text.endsWith(QChar(0x2026)));
+    EXPECT_TRUE(lang.startsWith(text.chopped(1)));
 }
 
 TEST_P(SupportHinweisTest, LaterStillMarksSeenAndOpensNoChat)

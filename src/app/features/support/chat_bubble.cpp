@@ -1,12 +1,15 @@
 #include "features/support/chat_bubble.h"
 
+#include "core/config/app_texte.h"
 #include "core/config/app_theme.h"
 #include "core/profiles/profile_manager.h"
 #include "core/support/support_service.h"
 #include "features/shared/focus_ring.h"
 #include "features/shared/material_symbol.h"
 #include "features/support/chat_verlauf_modell.h"
+#include "features/support/lange_nachricht.h"
 #include "features/support/support_symbole.h"
+#include "l10n/app_localizations.h"
 #include "player/sprach_wiedergabe.h"
 
 #include <QAbstractItemView>
@@ -85,6 +88,12 @@ QColor eigeneFarbe()
                   mischen(grund.blue(), primaer.blue()));
 }
 
+/// The label beside the time of a bubble whose text is cut.
+QString mehrText()
+{
+    return AppTexte::texte().supGanzeNachricht();
+}
+
 int viewportBreite(const QStyleOptionViewItem &option)
 {
     if (const auto *ansicht = qobject_cast<const QAbstractItemView *>(option.widget))
@@ -101,7 +110,20 @@ QString ChatBubble::zeitText(const QDateTime &at)
     return at.toLocalTime().toString(QStringLiteral("dd.MM. HH:mm"));
 }
 
-ChatBubble::Masse ChatBubble::masse(int breite, const ChatMessage &nachricht) const
+const ChatBubble::Masse &ChatBubble::masse(int breite, const ChatMessage &nachricht) const
+{
+    auto gemessen = m_gemessen.find(nachricht.id);
+    if (gemessen != m_gemessen.end() && gemessen->breite == breite && gemessen->laenge == nachricht.body.size() &&
+        gemessen->anhang == nachricht.anhang.has_value())
+        return gemessen->masse;
+    if (m_gemessen.size() >= kGemerkteGroessen)
+        m_gemessen.clear();
+    return m_gemessen.insert(nachricht.id, {breite, nachricht.body.size(), nachricht.anhang.has_value(),
+                                            messen(breite, nachricht)})
+        ->masse;
+}
+
+ChatBubble::Masse ChatBubble::messen(int breite, const ChatMessage &nachricht) const
 {
     const int innen = std::max(48, std::min(kHoechstBreite, breite - 2 * kRand) - 2 * kInnenH);
     QSize inhalt;
@@ -111,10 +133,13 @@ ChatBubble::Masse ChatBubble::masse(int breite, const ChatMessage &nachricht) co
                       text.horizontalAdvance(SprachAnhang::dauerText(nachricht.anhang->sekunden)),
                   kSprachHoehe};
     } else {
-        inhalt = umbrechen(nachricht.body, innen);
+        inhalt = umbrechen(gekappt(nachricht.body), innen);
     }
     const QFontMetrics zeit(zeitSchrift());
-    const int w = std::min(innen, std::max(inhalt.width(), zeit.horizontalAdvance(zeitText(nachricht.at))));
+    int zeile = zeit.horizontalAdvance(zeitText(nachricht.at));
+    if (!nachricht.anhang && wirdGekappt(nachricht.body))
+        zeile += kLuecke + zeit.horizontalAdvance(mehrText());
+    const int w = std::min(innen, std::max(inhalt.width(), zeile));
     const int h = inhalt.height() + 2 + zeit.height();
     return {{w + 2 * kInnenH, h + 2 * kInnenV}, {kInnenH, kInnenV, innen, inhalt.height()}};
 }
@@ -165,15 +190,19 @@ void ChatBubble::paint(QPainter *painter, const QStyleOptionViewItem &option, co
                           Qt::AlignLeft | Qt::AlignVCenter, SprachAnhang::dauerText(nachricht.anhang->sekunden));
     } else {
         painter->setPen(text);
-        umbrechen(nachricht.body, m.text.width(), painter, inhalt);
+        umbrechen(gekappt(nachricht.body), m.text.width(), painter, inhalt);
     }
     QColor gedaempft = text;
     gedaempft.setAlphaF(0.6f);
     painter->setFont(zeitSchrift());
     painter->setPen(gedaempft);
     const int zeitOben = inhalt.y() + m.text.height() + 2;
-    painter->drawText(QRect(r.left() + kInnenH, zeitOben, r.width() - 2 * kInnenH, r.bottom() - zeitOben),
-                      Qt::AlignLeft | Qt::AlignTop, zeitText(nachricht.at));
+    const QRect zeitZeile(r.left() + kInnenH, zeitOben, r.width() - 2 * kInnenH, r.bottom() - zeitOben);
+    painter->drawText(zeitZeile, Qt::AlignLeft | Qt::AlignTop, zeitText(nachricht.at));
+    if (!nachricht.anhang && wirdGekappt(nachricht.body)) {
+        painter->setPen(text);
+        painter->drawText(zeitZeile, Qt::AlignRight | Qt::AlignTop, mehrText());
+    }
 
     if (option.state.testFlag(QStyle::State_HasFocus))
         paintFocusRing(*painter, QRectF(r).adjusted(-3, -3, 3, 3), kEcke + 3);

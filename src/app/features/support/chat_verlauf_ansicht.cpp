@@ -4,6 +4,7 @@
 #include "core/utils/detached_task.h"
 #include "features/support/chat_bubble.h"
 #include "features/support/chat_verlauf_modell.h"
+#include "features/support/lange_nachricht.h"
 #include "player/sprach_wiedergabe.h"
 
 #include <QMouseEvent>
@@ -51,10 +52,15 @@ bool ChatVerlaufAnsicht::abspielen(int zeile)
     if (zeile < 0 || zeile >= m_modell->rowCount())
         return false;
     const ChatMessage &nachricht = m_modell->nachricht(zeile);
-    if (!nachricht.anhang)
-        return false;
-    startDetached(SprachWiedergabe::instance().spielen(nachricht.id, *nachricht.anhang));
-    return true;
+    if (nachricht.anhang) {
+        startDetached(SprachWiedergabe::instance().spielen(nachricht.id, *nachricht.anhang));
+        return true;
+    }
+    if (wirdGekappt(nachricht.body)) {
+        ganzeNachrichtZeigen(this, nachricht.body);
+        return true;
+    }
+    return false;
 }
 
 void ChatVerlaufAnsicht::mouseReleaseEvent(QMouseEvent *event)

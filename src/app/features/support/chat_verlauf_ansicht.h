@@ -8,7 +8,8 @@ class ChatBubble;
 class ChatVerlaufModell;
 
 /// The conversation as a list of bubbles; only the bubbles in view are painted. OK on a voice message, or a click
-/// on it, plays it or stops it; the play symbols follow the message that plays.
+/// on it, plays it or stops it; the play symbols follow the message that plays. OK on a message whose text the bubble
+/// cuts, or a click on it, shows the whole text.
 class ChatVerlaufAnsicht : public QListView
 {
 public:
@@ -24,7 +25,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    /// Plays or stops the voice message in `zeile`; false when it holds none.
+    /// Plays or stops the voice message in `zeile`, or shows the whole of a cut text; false when it holds neither.
     bool abspielen(int zeile);
 
     ChatVerlaufModell *m_modell;

@@ -212,7 +212,10 @@ QString SupportChatScreen::codeGruppiert(const QString &code)
 
 QString SupportChatScreen::anzeigeName() const
 {
-    return AppSettings::instance().supportName.trimmed();
+    // Support sees the stored name, else the user name of the current access as it is at the time of sending.
+    const AppSettings &einst = AppSettings::instance();
+    const QString name = einst.supportName.trimmed();
+    return name.isEmpty() ? einst.xtreamUsername.text().trimmed() : name;
 }
 
 void SupportChatScreen::zeigen()
@@ -258,6 +261,14 @@ void SupportChatScreen::fokusSetzen()
 QCoro::Task<> SupportChatScreen::oeffnen()
 {
     const QPointer<SupportChatScreen> selbst(this);
+    // Without a name of its own, the user name of the current access becomes the support display name.
+    AppSettings &einst = AppSettings::instance();
+    if (einst.supportName.trimmed().isEmpty() && !einst.xtreamUsername.text().trimmed().isEmpty()) {
+        QCoro::Task<bool> gespeichert = einst.saveSupportName(einst.xtreamUsername.text().trimmed());
+        co_await std::move(gespeichert);
+        if (!selbst)
+            co_return;
+    }
     QCoro::Task<SupportKanal> tauschen = SupportService::instance().schluesselTauschen(anzeigeName());
     const SupportKanal kanal = co_await std::move(tauschen);
     if (!selbst)

@@ -6,6 +6,7 @@
 #include "core/support/support_service.h"
 #include "features/shared/antwort_dialog.h"
 #include "features/shared/scroll_text.h"
+#include "features/support/lange_nachricht.h"
 #include "features/shared/tv_focus_registry.h"
 #include "features/support/support_chat_screen.h"
 #include "l10n/app_localizations.h"
@@ -118,7 +119,8 @@ QCoro::Task<> SupportHinweis::ankuendigen(QPointer<QWidget> context)
     auto *dialog = new AntwortDialog(anfrager, QStringLiteral("support-hinweis"));
     dialog->setSymbol(MaterialSymbol::markUnreadChat);
     dialog->setTitel(texte.setSupportUnread());
-    auto *text = new ScrollText(neueste->body, kTextHoehe, dialog->tafel());
+    // The start of a very long message; the whole of it is in the conversation.
+    auto *text = new ScrollText(gekappt(neueste->body), kTextHoehe, dialog->tafel());
     text->setObjectName(QStringLiteral("support-hinweis-text"));
     dialog->inhalt()->addWidget(text);
     dialog->addTextButton(texte.liveLater(), QStringLiteral("support-hinweis-spaeter"));
