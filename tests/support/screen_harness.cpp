@@ -12,8 +12,10 @@
 #include "support/test_artifacts.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -24,6 +26,15 @@ namespace {
 // Bounds the event-loop turns of one wait, so a callback that keeps re-arming itself fails the test instead of
 // hanging it.
 constexpr int kMaxTurns = 10000;
+
+// Where the pointer waits while no test moves it: outside every window, so that no control shows it in a picture.
+constexpr QPoint kPointerAway{-10000, -10000};
+
+void movePointerAway()
+{
+    QCursor::setPos(kPointerAway);
+    QCoreApplication::processEvents();
+}
 
 // The text a keyboard gives with a printable key (digits for a remote's number keys, letters), so that text
 // fields and number entry see what they would see.
@@ -50,6 +61,8 @@ ScreenHarness::ScreenHarness(QSize size) : m_savedFont(QApplication::font())
     new QVBoxLayout(m_window.get());
     m_window->layout()->setContentsMargins(0, 0, 0, 0);
     m_window->resize(size);
+    // A pointer that an earlier test left somewhere would rest on a control of this one.
+    movePointerAway();
 }
 
 ScreenHarness::ScreenHarness(Tv) : ScreenHarness(kTvWindow)
@@ -125,6 +138,31 @@ void ScreenHarness::show(QWidget *screen)
     QApplication::setActiveWindow(m_window.get());
     if (!QTest::qWaitForWindowActive(m_window.get()))
         ADD_FAILURE() << "the test window did not become active";
+    waitForFrames();
+}
+
+void ScreenHarness::hoverSweep()
+{
+    waitForFrames();
+    QList<QPointer<QWidget>> widgets;
+    const auto collect = [&widgets](QWidget *window) {
+        for (QWidget *widget : window->findChildren<QWidget *>())
+            if (widget->window() == window)
+                widgets << widget;
+    };
+    collect(m_window.get());
+    for (QWidget *oben : m_window->findChildren<QWidget *>())
+        if (oben->isWindow() && oben->isVisible())
+            collect(oben);
+    for (const QPointer<QWidget> &widget : std::as_const(widgets)) {
+        // One that an earlier one's hover hid or removed is skipped.
+        if (!widget || !widget->isVisible() || widget->rect().isEmpty())
+            continue;
+        QTest::mouseMove(widget.data(), widget->rect().center());
+        if (widget)
+            widget->repaint();
+    }
+    movePointerAway();
     waitForFrames();
 }
 

@@ -36,6 +36,7 @@ namespace tolvek::test {
 ///   h.advanceMs(120);                      // timers of 120 ms and more, on the fake scheduler, frames between
 ///   EXPECT_THAT(h.logLines(), ...);        // registry and CrashLog::note lines, in order
 ///   h.savePicture("live_tv");              // the screen with its open dialogs, as "live_tv.png" in the output folder
+///   h.hoverSweep();                        // the pointer rests on every control in turn, each painted under it
 /// Timers shorter than a frame are not faked: code that waits 120 ms or more takes a `Scheduler`.
 class ScreenHarness
 {
@@ -64,6 +65,12 @@ public:
 
     /// Fills the window with `screen` (when given), shows and activates the window and applies the layouts.
     void show(QWidget *screen = nullptr);
+
+    /// Rests the mouse pointer on every visible widget of the window and of the windows open over it (dialogs,
+    /// menus), one after the other, as a user's hand would, and paints each at once with the pointer on it; then
+    /// takes the pointer out of every window again. The pointer is the window system's own, so enter and leave
+    /// events and `QCursor::pos()` follow it.
+    void hoverSweep();
 
     /// Sends a key press (a key-repeat event with `repeat`) to the open popup, else to `QApplication::focusWidget()`
     /// (the window when nothing has the focus); it travels up to the parents while they ignore it. A press first goes to the

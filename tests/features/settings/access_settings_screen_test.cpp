@@ -416,6 +416,7 @@ TEST_F(AccessSettingsScreenTest, AReceivedPairingRefillsTheFormAndTheDisplayCard
     ASSERT_TRUE(QTest::qWaitFor([] { return !Messenger::instance().sichtbarerText().isEmpty(); }, 10'000));
     EXPECT_EQ(AppSettings::instance().anzeigeName, "Wohnzimmer");
     EXPECT_EQ(AppSettings::instance().anzeigeLogoUrl, "https://logo.example/l.png");
+    h.hoverSweep();
     h.savePicture(u"access_settings"_s);
 }
 
@@ -468,6 +469,7 @@ TEST_F(AccessSettingsScreenTest, ThePlaylistsCardNamesEachLineByItsKind)
     }
     EXPECT_FALSE(allesSichtbar().contains(u"geheim.example"_s));
     EXPECT_FALSE(allesSichtbar().contains(u"geheim99"_s));
+    h.hoverSweep();
     h.savePicture(u"playlists_card"_s);
 }
 
@@ -531,6 +533,7 @@ TEST_F(AccessSettingsScreenTest, DeletingTheLastLineAsksFirst)
     ASSERT_TRUE(QTest::qWaitFor([&] { return frage() && frage()->isVisible(); }, 10'000));
     h.waitForFrames();
     EXPECT_EQ(h.focusLabel(), "playlist-letzte-abbrechen") << "a doubled OK only cancels";
+    h.hoverSweep();
     h.savePicture(u"playlist_delete_last"_s);
     h.press(Qt::Key_Select);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !frage(); }, 10'000));
@@ -613,6 +616,7 @@ TEST_F(AccessSettingsScreenTest, AddingALineStoresEveryTypedField)
     EXPECT_EQ(dialog()->findChild<QLabel *>(u"playlist-neu-server-fehler"_s)->text(), "This address cannot be read");
     EXPECT_EQ(feld(u"playlist-neu-user"_s)->text(), "00:1a:79:12:34:56");
     EXPECT_TRUE(AppSettings::instance().playlists.isEmpty());
+    h.hoverSweep();
     h.savePicture(u"playlist_add"_s);
     // Typing in the address takes the error away before Add is pressed again.
     feld(u"playlist-neu-server"_s)->selectAll();

@@ -174,6 +174,7 @@ TEST_F(AutoStartSettingsScreenTest, OnWakeAloneIsStoredAndSentButStartsNothing)
     EXPECT_EQ(host.calls[0].second, gesendetAn(false, true));
     EXPECT_TRUE(row(u"autostart-wake"_s)->an());
     EXPECT_FALSE(QFile::exists(AutostartEintrag::pfad()));
+    h.hoverSweep();
     h.savePicture(u"autostart_settings"_s);
     h.press(Qt::Key_Escape);
     // The group's look at the disk has run and been shown.

@@ -404,6 +404,7 @@ TEST_F(BenchmarkScreenTest, TheResultIsSentOnceAndAFailureKeepsTheButton)
     oeffnen();
     teil<QPushButton>(u"benchmark-start"_s)->click();
     bisFertig();
+    h.hoverSweep();
     h.savePicture(u"benchmark"_s);
     auto *senden = teil<QPushButton>(u"benchmark-senden"_s);
     EXPECT_EQ(senden->text(), "Send in result");

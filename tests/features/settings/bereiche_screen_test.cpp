@@ -135,6 +135,7 @@ TEST_F(BereicheTest, ShowsTheAreasWithTheirNamesAndTheFixedOnesMarked)
     EXPECT_FALSE(screen()->findChild<QWidget *>("bereich-hoch-10")->isVisible());
     const QWidget *hinweis = screen()->findChild<QLabel *>("bereiche-hinweis");
     EXPECT_EQ(hinweis->visibleRegion().boundingRect().height(), hinweis->height()) << "the hint is wholly shown";
+    h.hoverSweep();
     h.savePicture("area_bar");
 }
 

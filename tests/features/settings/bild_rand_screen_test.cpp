@@ -224,6 +224,7 @@ TEST_F(BildRandScreenTest, TheAdjusterOnA1080pTelevision)
     for (int i = 0; i < 4; ++i)
         h.press(Qt::Key_Up);
     ASSERT_EQ(screen()->rand(), (BildRand{3, 2}));
+    h.hoverSweep();
     const QImage schirm = h.savePicture(QStringLiteral("bildrand_screen"));
     ASSERT_EQ(schirm.size(), QSize(1920, 1080));
     EXPECT_EQ(schirm.pixelColor(20, 10), QColor(Qt::black)) << "the band outside the preview";

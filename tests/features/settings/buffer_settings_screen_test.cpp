@@ -106,6 +106,7 @@ TEST_F(BufferSettingsScreenTest, AFixedValueShowsItsNumberHintSliderAndChipAsSto
         EXPECT_EQ(AppSettings::instance().revision.value(), revision) << "nothing stored on opening";
         EXPECT_EQ(AppSettings::instance().bufferSecs, f.sekunden);
     }
+    h.hoverSweep();
     h.savePicture(u"buffer_settings"_s);
 }
 

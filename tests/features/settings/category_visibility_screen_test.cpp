@@ -118,6 +118,7 @@ TEST_F(CategoryVisibilityTest, TheSectionRowsOpenTheirOrderScreenAndLoadItOnce)
     Navigator::instance().push([this](QWidget *parent) { return new CategoriesSettingsScreen(parent, quelle()); });
     h.waitForFrames();
     EXPECT_EQ(h.focusLabel(), "categories-live");
+    h.hoverSweep();
     h.savePicture("categories_settings");
     h.press(Qt::Key_Down);
     h.press(Qt::Key_Down);
@@ -199,6 +200,7 @@ TEST_F(CategoryVisibilityTest, AHiddenCategoryStaysUntickedMutedAndMovableAndLea
     EXPECT_EQ(gezeigt(), (QStringList{"c2", "c1", "c3", "c4"}));
     EXPECT_TRUE(versteckt(0)) << "the hidden row moved";
     EXPECT_EQ(CategoryOrderStore::instance().hiddenFor(kLive), (QSet<QString>{"c1", "c2"}));
+    h.hoverSweep();
     h.savePicture("category_visibility");
     EXPECT_EQ(AppSettings::instance().revision.value(), revision) << "nothing while the screen is open";
 

@@ -188,6 +188,7 @@ TEST_F(ControlsSettingsScreenTest, ResetButtonsRemoveOneOrEveryLearnedKey)
     EXPECT_EQ(h.focusLabel(), "taste-playPause") << "the row takes the focus of its gone button";
 
     runterBis(u"tasten-alle-zuruecksetzen"_s);
+    h.hoverSweep();
     h.savePicture(u"controls_settings"_s);
     h.press(Qt::Key_Select);
     ASSERT_TRUE(gespeichert());

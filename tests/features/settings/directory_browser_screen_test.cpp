@@ -192,6 +192,7 @@ TEST_F(DirectoryBrowserScreenTest, TheRootHasNoParentAndAFolderThatCannotBeListe
     h.waitForFrames();
 
     ASSERT_NO_FATAL_FAILURE(oeffnen(medien));
+    h.hoverSweep();
     h.savePicture(u"folder_browser"_s);
     ASSERT_TRUE(QDir(medien + u"/Photos"_s).removeRecursively());
     auto *liste = seite()->findChild<ZeilenListe *>(u"folder-browser-list"_s);

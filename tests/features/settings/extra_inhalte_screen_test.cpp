@@ -62,6 +62,7 @@ TEST_F(ExtraInhalteScreenTest, TheSwitchStoresRadioAndAFailedSaveKeepsWhatWasSho
     EXPECT_EQ(radio()->text(), "Radio");
     EXPECT_EQ(radio()->zeile(), "Free radio stations with track info — shown.");
     EXPECT_TRUE(radio()->an());
+    h.hoverSweep();
     h.savePicture(u"extra_contents"_s);
 
     const int revision = AppSettings::instance().revision.value();

@@ -82,6 +82,7 @@ TEST_F(FernwartungScreenTest, TheCodeShowsInTwoGroupsWhileThePageIsOpen)
     fernhilfe.code.set(u"K7Q2ZD"_s);
     fernhilfe.active.set(true);
     h.waitForFrames();
+    h.hoverSweep();
     h.savePicture(u"remote_maintenance"_s);
 
     h.press(Qt::Key_Escape);

@@ -177,6 +177,7 @@ TEST_F(FileBrowserScreenTest, AFolderWithoutMatchesOrUnreadableSaysSoAndTheTopHa
     ASSERT_NO_FATAL_FAILURE(oeffnen(false));
     zeile(konfig);
     ASSERT_TRUE(gelistet(konfig));
+    h.hoverSweep();
     h.savePicture(u"file_browser"_s);
     zeile(konfig + u"/Bilder"_s);
     ASSERT_TRUE(gelistet(konfig + u"/Bilder"_s));

@@ -263,6 +263,7 @@ TEST_F(TmdbSettingsScreenTest, TheCollectSectionFollowsTheFilmCollector)
     EXPECT_EQ(teil<QProgressBar>(u"tmdb-sammeln-balken"_s)->value(), 30);
     EXPECT_EQ(text(u"tmdb-sammeln-zaehler"_s), "30 of 120");
     EXPECT_EQ(teil<QPushButton>(u"tmdb-sammeln-stop"_s)->text(), "Stop");
+    h.hoverSweep();
     h.savePicture(u"tmdb_settings"_s);
     filme.progress().set(ReleaseWorkerProgress{120, 120, false});
     EXPECT_TRUE(teil<QPushButton>(u"tmdb-sammeln-start"_s)->isEnabled());
@@ -422,6 +423,7 @@ TEST_F(FilmdatenKarteTest, TheCountTellsWhatIsMissing)
         EXPECT_EQ(teil(u"filmdaten-laden"_s) != nullptr, fall.fehlend > 0);
         if (fall.fehlend == 2) {
             zeigeKarte();
+            h.hoverSweep();
             h.savePicture(u"film_data_card"_s);
         }
         Navigator::instance().pop();

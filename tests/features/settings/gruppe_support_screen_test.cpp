@@ -215,6 +215,7 @@ TEST_F(GruppeSupportTvTest, TheRemoteReachesEveryLine)
 TEST_F(GruppeSupportScreenTest, Picture)
 {
     oeffnen();
+    h.hoverSweep();
     h.savePicture(u"support_group"_s);
 }
 

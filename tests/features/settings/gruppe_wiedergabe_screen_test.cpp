@@ -187,6 +187,7 @@ TEST_F(GruppeWiedergabeScreenTest, TurningTheIntroOffStoresItsFlagAndShowsTheNot
     EXPECT_EQ(gespeichert().value(u"safeFilmDecoder"_s), QJsonValue(true));
     EXPECT_EQ(row(u"wiedergabe-film-pfad"_s)->zeile(),
               "On — helps with films that run with sound but a black picture. May stutter on weak boxes.");
+    h.hoverSweep();
     h.savePicture(u"playback_group"_s);
 }
 

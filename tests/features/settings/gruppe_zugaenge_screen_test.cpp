@@ -341,6 +341,7 @@ TEST_F(GruppeZugaengeScreenTest, TheLegalPlaylistsDialogOpensTheAddressAndStays)
     zweiLinien();
     SupportService::instance().ungelesen().melden(2);
     oeffnen();
+    h.hoverSweep();
     h.savePicture(u"access_group"_s);
     SupportService::instance().ungelesen().melden(0);
 
@@ -351,6 +352,7 @@ TEST_F(GruppeZugaengeScreenTest, TheLegalPlaylistsDialogOpensTheAddressAndStays)
     EXPECT_EQ(dialog()->findChild<QWidget *>(u"legale-listen-qr"_s)->width(),
               LegaleListenDialog::kQrGroesse + 2 * LegaleListenDialog::kQrRand);
     EXPECT_EQ(h.focusLabel(), "legale-listen-schliessen");
+    h.hoverSweep();
     h.savePicture(u"legal_playlists"_s);
 
     dialog()->findChild<QPushButton *>(u"legale-listen-browser"_s)->click();

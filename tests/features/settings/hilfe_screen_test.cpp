@@ -243,6 +243,7 @@ TEST_F(HilfeScreenTest, TheListShowsTheTopicsAndIsAskedOnceAnHour)
     EXPECT_FALSE(sicht<QWidget>(u"hilfe-thema-1"_s)->findChild<QLabel *>(u"hilfe-thema-symbol"_s)->pixmap().isNull())
         << "no symbol: the help icon";
     EXPECT_EQ(h.focusLabel(), "hilfe-thema-0");
+    h.hoverSweep();
     h.savePicture(u"help_screen"_s);
 
     h.press(Qt::Key_Down);
@@ -339,6 +340,7 @@ TEST_F(HilfeScreenTest, EveryParagraphKindIsABlockOfItsOwn)
     EXPECT_FALSE(bilder[2]->parentWidget()->parentWidget()->isVisibleTo(seite)) << "its empty block is gone too";
 
     EXPECT_EQ(h.focusLabel(), "hilfe-block-0");
+    h.hoverSweep();
     h.savePicture(u"help_topic"_s);
 }
 

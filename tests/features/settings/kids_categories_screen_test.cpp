@@ -139,6 +139,7 @@ TEST_F(KidsCategoriesTest, ListsTheSectionWithoutAdultCategoriesInTheActiveProfi
     EXPECT_EQ(screen()->findChild<QLabel *>("kids-categories-hint")->text(),
               "Only ticked categories are visible in the kids profile. With nothing ticked, the child sees nothing "
               "here.");
+    h.hoverSweep();
     h.savePicture("kids_categories");
 
     h.press(Qt::Key_Down);

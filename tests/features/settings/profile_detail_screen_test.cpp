@@ -162,6 +162,7 @@ TEST_F(ProfileDetailScreenTest, AnAdultAndAKidsProfileShowTheirRowsInOrder)
 {
     oeffnen("anna");
     EXPECT_EQ(seite()->findChild<QLabel *>("profile-detail-title")->text(), "Anna");
+    h.hoverSweep();
     h.savePicture("profile_detail");
     EXPECT_EQ(h.focusLabel(), "profile-detail") << "no row takes the focus by itself";
     h.press(Qt::Key_Down);
@@ -180,6 +181,7 @@ TEST_F(ProfileDetailScreenTest, AnAdultAndAKidsProfileShowTheirRowsInOrder)
     oeffnen("mia");
     EXPECT_EQ(seite()->findChild<QScrollArea *>()->verticalScrollBar()->value(), 0)
         << "the page opens at its top, though a row of it had the focus for a moment while the page below went";
+    h.hoverSweep();
     h.savePicture("profile_detail_kids");
     h.press(Qt::Key_Down);
     EXPECT_EQ(stopsNachUnten(), "profil-wechseln profil-name profil-bild profil-design profil-optik profil-sprache "
@@ -193,6 +195,7 @@ TEST_F(ProfileDetailScreenTest, AnAdultAndAKidsProfileShowTheirRowsInOrder)
     // The end of the page, for a look at the kids rows.
     for (int i = 0; i < 5; ++i)
         h.press(Qt::Key_Up);
+    h.hoverSweep();
     h.savePicture("profile_detail_kids_end");
 }
 
@@ -454,6 +457,7 @@ TEST_F(ProfileDetailScreenTest, DeletingAsksThenRemovesTheProfileEverywhereAndCl
 
     runterBis("profil-loeschen");
     h.press(Qt::Key_Select);
+    h.hoverSweep();
     h.savePicture("profile_detail_delete");
     EXPECT_EQ(h.focusLabel(), "loesch-abbrechen") << "a deletion opens on Cancel";
     h.press(Qt::Key_Right);
@@ -603,6 +607,7 @@ TEST_F(ProfileDetailScreenTest, TheDesignSheetStaysOpenAndSavesEachPickAlone)
     EXPECT_EQ(profil("ben").accent, "lagoon");
     EXPECT_TRUE(blatt->findChild<BlattZeile *>("design-glas-aus")->gewaehlt());
     EXPECT_EQ(store.active().accent, "") << "Anna keeps her look";
+    h.hoverSweep();
     h.savePicture("profile_detail_design");
 
     h.press(Qt::Key_Escape);

@@ -251,6 +251,7 @@ TEST_F(ProfilesSettingsScreenTest, CardsShowEachProfilesTagsAndThePageDrawsAnewA
     h.waitForFrames();
     EXPECT_EQ(namen(), (QStringList{"Anna", "Ben", "Cem", "Dora"}));
     EXPECT_EQ(h.focusLabel(), "profile-open-anna") << "the focus stays on its card";
+    h.hoverSweep();
     h.savePicture("profiles_settings");
 
     h.press(Qt::Key_Right);
@@ -314,6 +315,7 @@ TEST_F(ProfilesSettingsScreenTest, TheKidsWarningFollowsTheSwitchAndCreateAddsTh
     ok();
     EXPECT_TRUE(warnung->isVisible()) << "kids on without a film-data key";
     EXPECT_TRUE(warnung->text().startsWith("The app finds out from TMDB")) << warnung->text().toStdString();
+    h.hoverSweep();
     h.savePicture("profiles_new");
     ok();
     EXPECT_FALSE(warnung->isVisible());
@@ -473,6 +475,7 @@ TEST_F(ProfilesSettingsScreenTest, TheImportDialogListsTheFindsTickedAndImportsT
     for (const char *id : {"ben", "dora", "emil"})
         EXPECT_TRUE(reihe(id)->isChecked()) << id;
     EXPECT_EQ(h.focusLabel(), "profil-import-los");
+    h.hoverSweep();
     h.savePicture("profiles_import");
 
     gehe("import-row-ben", Qt::Key_Up);

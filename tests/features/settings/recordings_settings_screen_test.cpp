@@ -159,6 +159,7 @@ TEST_F(RecordingsSettingsTvTest, APickedFolderIsTestedStoredAndResetByTheRemote)
 TEST_F(RecordingsSettingsScreenTest, AChosenFolderThatIsGoneIsCreatedByTheWriteTest)
 {
     oeffnen();
+    h.hoverSweep();
     h.savePicture(u"recordings_settings"_s);
     h.press(Qt::Key_Select);
     ASSERT_TRUE(geoeffnet(qEnvironmentVariable("HOME")));
@@ -216,6 +217,7 @@ TEST_F(RecordingsSettingsScreenTest, AFolderThatCannotBeWrittenIsRefusedWithTheD
                     ->text()
                     .startsWith(u"The app just tried it: "_s + aufnahmen + u"\n"_s));
     EXPECT_TRUE(h.logLines().contains(u"AUFNAHMEORT ABGELEHNT (nicht beschreibbar): "_s + aufnahmen));
+    h.hoverSweep();
     h.savePicture(u"recordings_not_writable"_s);
     h.press(Qt::Key_Select);
     h.waitForFrames();

@@ -84,6 +84,7 @@ TEST_F(ReportScreenTest, TheChosenCategoryAndTheLogSwitchGoWithTheText)
 
 TEST_F(ReportScreenTest, ARefusalKeepsTheTextAndShowsTheServersAnswer)
 {
+    h.hoverSweep();
     h.savePicture(u"report_screen"_s);
     teil<AuswahlChip>(u"report-playback"_s)->click();
     teil<SettingsRow>(u"report-log"_s)->click();
@@ -116,6 +117,7 @@ TEST_F(ReportScreenTest, SendingDisablesTheButtonAndSuccessShowsTheThanks)
     dienst.freigeben(std::nullopt);
     ASSERT_TRUE(QTest::qWaitFor([this] { return teil<QPushButton>(u"report-fertig"_s)->isVisible(); }, 10'000));
     EXPECT_EQ(h.focusLabel(), "report-fertig");
+    h.hoverSweep();
     h.savePicture(u"report_thanks"_s);
     h.press(Qt::Key_Return);
     h.waitForFrames();

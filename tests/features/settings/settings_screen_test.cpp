@@ -187,6 +187,7 @@ TEST_F(SettingsScreenTest, AnAdultSeesEveryRowWithItsLineAndTheRecordingsRowFirs
     EXPECT_EQ(knopf->toolTip(), "Back");
     knopf->click();
     EXPECT_EQ(zurueck, 1);
+    h.hoverSweep();
     h.savePicture(u"settings_root"_s);
 
     // A chosen folder and the radio: the lines follow once a page closes.
@@ -241,6 +242,7 @@ TEST_F(SettingsScreenTest, LockedUntilAnAdultsPinThenTheGapCardNamesTheAdultWith
     EXPECT_TRUE(root()->gesperrt());
     EXPECT_EQ(titel(), QStringList{}) << "only the locked card";
     EXPECT_EQ(text(u"settings-gesperrt-titel"_s), "Open with PIN");
+    h.hoverSweep();
     EXPECT_TRUE(TvFocusRegistry::enterCategory(u"settings"_s));
     EXPECT_EQ(h.focusLabel(), "settings-first");
 
@@ -334,6 +336,7 @@ TEST_F(SettingsScreenTest, TheLicencePageShowsEveryNoticeInOrder)
     }
     EXPECT_EQ(bloecke.last()->findChild<QLabel *>()->textFormat(), Qt::PlainText);
     EXPECT_EQ(h.focusLabel(), "lizenz-text-0") << "the first long notice takes the focus";
+    h.hoverSweep();
     h.savePicture(u"licences"_s);
 }
 

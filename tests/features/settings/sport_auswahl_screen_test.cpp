@@ -201,6 +201,7 @@ TEST_F(SportAuswahlScreenTest, ShowsTheCatalogueTheChoiceAndWhatNoScheduleListsA
     EXPECT_FALSE(zeile("auswahl-alle-Deutschland")->an());
     EXPECT_TRUE(zeile("auswahl-liga-Deutschland|Bundesliga")->an());
     EXPECT_EQ(zeile("auswahl-liga-Deutschland|DFB-Pokal")->zeile(), "nothing scheduled in the next 8 days");
+    h.hoverSweep();
     h.savePicture("sport_selection");
 
     // One choice of countries for all sports; a sport without countries says so.
@@ -291,6 +292,7 @@ TEST_F(SportAuswahlScreenTvTest, TheClubPickerOffersTheSidesOfTheChoiceAndSavesE
     EXPECT_EQ(screen()->state().vereine(), QStringList({"Old Club", "FC St. Pauli"}));
     EXPECT_EQ(einst->sportVereine, screen()->state().vereine());
     EXPECT_TRUE(d->findChild<SportAuswahlZeile *>("verein-FC St. Pauli")->an());
+    h.hoverSweep();
     h.savePicture("sport_selection_clubs");
     ASSERT_TRUE(geheZu(Qt::Key_Down, "auswahl-vereine-leeren"));
     h.press(Qt::Key_Select);
@@ -359,6 +361,7 @@ TEST_F(SportAuswahlScreenHandyTest, StepsChipsAndCountryRowsThatASearchOpensAndC
     EXPECT_TRUE(gezeigt("handy-land-Deutschland"));
     EXPECT_FALSE(gezeigt("handy-liga-Deutschland|Bundesliga"));
     EXPECT_TRUE(gezeigt("handy-alle-England") || !gezeigt("handy-liga-England|Premier League"));
+    h.hoverSweep();
     h.savePicture("sport_selection_phone");
 
     s->state().setLandSuche(QStringLiteral("2. bund"));

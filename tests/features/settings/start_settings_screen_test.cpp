@@ -101,6 +101,7 @@ TEST_F(StartSettingsScreenTest, ShowsTheProfilesSettingsAndOkOnAWindowSavesItFor
     EXPECT_EQ(h.focusLabel(), "start-window-24");
     EXPECT_TRUE(row("start-window-24")->an());
     EXPECT_EQ(row("start-movie-categories")->zeile(), "All");
+    h.hoverSweep();
     h.savePicture("start_settings");
 
     h.press(Qt::Key_Down);
@@ -192,6 +193,7 @@ TEST_F(StartSettingsScreenTest, PickerTicksSaveTheWholeSelectionInFilmOrderWitho
     h.press(Qt::Key_Select);
     EXPECT_EQ(ben().startSerienKategorien, (QStringList{"4", "3"}));
     EXPECT_TRUE(wahl()->findChild<QPushButton *>("kategorie-wahl-alle")->isVisible());
+    h.hoverSweep();
     h.savePicture("category_picker");
 
     h.press(Qt::Key_Escape);

@@ -133,6 +133,7 @@ TEST_F(TmdbHintTest, SetUpNowOpensThePageAndThenTheKeyScreen)
     // The dialog hands its first focus on after its first frame, which comes late on a busy machine.
     EXPECT_TRUE(QTest::qWaitFor([this] { return h.focusLabel() == u"tmdb-hint-einrichten"_s; }, 5000))
         << "the main button has the first focus, not " << h.focusLabel().toStdString();
+    h.hoverSweep();
     h.savePicture(u"tmdb_hint"_s);
 
     h.press(Qt::Key_Return);

@@ -96,8 +96,10 @@ TEST_F(VideoScaleScreenTest, TheMeasurementShowsTheLearnedRatesInAutomaticModeOn
         ASSERT_EQ(zeilen.size(), f.zeilen.size()) << f.fall;
         for (qsizetype i = 0; i < zeilen.size(); ++i)
             EXPECT_TRUE(zeilen[i].startsWith(f.zeilen[i])) << f.fall << ": " << zeilen[i].toStdString();
-        if (QByteArray(f.fall) == "copy")
+        if (QByteArray(f.fall) == "copy") {
+            h.hoverSweep();
             h.savePicture(u"video_scale"_s);
+        }
     }
 }
 

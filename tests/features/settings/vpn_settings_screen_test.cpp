@@ -229,6 +229,7 @@ TEST_F(VpnSettingsScreenTest, SwitchesModesAndTheThreeAccessLimit)
     EXPECT_EQ(text(u"vpn-konten-kopf"_s), "VPN accounts (3/3)");
     EXPECT_FALSE(sichtbar(u"vpn-neu"_s));
     EXPECT_EQ(konto(2)->zeile(), "selected as active") << "no remote line, no address";
+    h.hoverSweep();
     h.savePicture(u"vpn_settings"_s);
 
     klick(u"vpn-konto-2-loeschen"_s);
@@ -278,6 +279,7 @@ TEST_F(VpnSettingsScreenTest, TheDialogAddsAnAccessFromALoadedFileAndABlankOneSt
 
     klick(u"vpn-neu"_s);
     ASSERT_TRUE(dialogOffen());
+    h.hoverSweep();
     h.savePicture(u"vpn_edit"_s);
     const auto datei = [this](const QString &pfad) {
         klick(u"vpn-laden"_s);

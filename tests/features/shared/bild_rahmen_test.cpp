@@ -344,6 +344,7 @@ TEST(BildRahmen, A1080pScreenWithAFullScreenVideoAndPageContent)
     a.rahmen->setRand({5, 2.5}, true);
     h.waitForFrames();
 
+    h.hoverSweep();
     const QImage schirm = h.savePicture(QStringLiteral("bild_rahmen_1080p"));
     ASSERT_EQ(schirm.size(), QSize(1920, 1080));
 

@@ -53,6 +53,8 @@ protected:
             h->show(screen);
         const QString name =
             QString::fromLatin1(piece) + (GetParam() ? QStringLiteral("_tv") : QStringLiteral("_720p"));
+        if (!h->isTv())
+            h->hoverSweep();
         const QImage picture = h->savePicture(name);
         EXPECT_EQ(picture.size(), GetParam() ? ScreenHarness::kTvScreen : ScreenHarness::k720p) << piece;
     }

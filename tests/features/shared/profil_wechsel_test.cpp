@@ -141,6 +141,7 @@ TEST_F(ProfilWechselTest, RowsShowMarksTheActiveProfileAndTheGapOfTheChildProtec
     EXPECT_EQ(zeile("kind")->findChild<ProfileAvatar *>()->bild(), 3);
     EXPECT_NE(qobject_cast<FocusRing *>(zeile("anna")->parentWidget()), nullptr);
     EXPECT_EQ(h.focusLabel(), "profil-kind") << "the active profile's row takes the focus";
+    h.hoverSweep();
     const QLabel *warnung = waehler()->findChild<QLabel *>(QStringLiteral("kinderschutz-warnung"));
     ASSERT_NE(warnung, nullptr);
     EXPECT_TRUE(warnung->text().contains(": Anna, Cem. Give them a PIN")) << warnung->text().toStdString();

@@ -145,6 +145,7 @@ TEST_F(SchaufensterReiheTest, ProgressBarTitleLinesAndPlaceholder)
             return !plakat(0, 0)->platzhalter() && plakat(0, 2)->platzhalter();
         },
         10000));
+    h.hoverSweep();
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(plakat(0, i)->balken(), erwartet[i].balken) << i;
         EXPECT_EQ(plakat(0, i)->platzhalter(), erwartet[i].platzhalter) << i;

@@ -392,6 +392,8 @@ TEST_P(UpdatePictures, OfferAndMandatoryUpdate)
                                      d);
     }(seite, dienst));
     h->waitForFrames();
+    if (!h->isTv())
+        h->hoverSweep();
     EXPECT_EQ(h->savePicture(QStringLiteral("update_angebot") + fall).isNull(), false);
     h->press(Qt::Key_Back);
 
@@ -401,6 +403,8 @@ TEST_P(UpdatePictures, OfferAndMandatoryUpdate)
     startDetached(
         [](QWidget *k, UpdateService &d) -> QCoro::Task<> { co_await zeigePflichtUpdate(k, d); }(seite, dienst));
     h->waitForFrames();
+    if (!h->isTv())
+        h->hoverSweep();
     EXPECT_EQ(h->savePicture(QStringLiteral("update_pflicht") + fall).isNull(), false);
     dienst.pflichtAktiv.set(false);
     h->waitForFrames();

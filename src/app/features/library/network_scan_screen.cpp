@@ -9,6 +9,7 @@
 #include "features/library/library_symbole.h"
 #include "features/shared/after_frame.h"
 #include "features/shared/focus_ring.h"
+#include "features/shared/hover_shade.h"
 #include "features/shared/seiten_leiste.h"
 #include "features/shared/seiten_tasten.h"
 #include "features/shared/text_label.h"
@@ -112,7 +113,7 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(AppAccent::byName(ProfileManager::instance().effectiveAccent()).surfaceHigh());
         p.drawRoundedRect(QRectF(rect()), FocusRing::kDefaultRadius, FocusRing::kDefaultRadius);
-        paintHover(this, FocusRing::kDefaultRadius);
+        paintHover(p, this, FocusRing::kDefaultRadius);
     }
 };
 

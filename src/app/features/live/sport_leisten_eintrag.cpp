@@ -3,6 +3,7 @@
 #include "core/config/app_theme.h"
 #include "core/profiles/profile_manager.h"
 #include "features/shared/focus_ring.h"
+#include "features/shared/hover_shade.h"
 #include "features/shared/zeilen_kuerzen.h"
 
 #include <QPainter>
@@ -37,7 +38,7 @@ void SportLeistenEintrag::paintEvent(QPaintEvent *)
         p.setBrush(a.faintPrimary());
         p.drawRoundedRect(QRectF(rect()), 8, 8);
     }
-    paintHover(this, 8);
+    paintHover(p, this, 8);
     const QColor farbe = m_gewaehlt ? a.primary() : AppAccent::textColor();
     paintMaterialSymbol(p, QRectF(10, (height() - 22) / 2.0, 22, 22), m_symbol, farbe);
     qreal rechts = width() - 10;

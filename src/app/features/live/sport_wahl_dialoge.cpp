@@ -4,6 +4,7 @@
 #include "features/shared/after_frame.h"
 #include "features/shared/antwort_dialog.h"
 #include "features/shared/focus_ring.h"
+#include "features/shared/hover_shade.h"
 #include "features/shared/material_symbol.h"
 #include "features/shared/text_label.h"
 #include "l10n/app_localizations.h"
@@ -71,8 +72,8 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        paintHover(this, kWahlRadius);
         QPainter p(this);
+        paintHover(p, this, kWahlRadius);
         const QColor farbe = AppAccent::textColor();
         const qreal mitte = height() / 2.0;
         maleWahlZeichen(p, QRectF(12, mitte - kWahlSymbol / 2.0, kWahlSymbol, kWahlSymbol), m_zeichen, farbe);

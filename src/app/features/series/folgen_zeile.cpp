@@ -3,6 +3,7 @@
 #include "core/config/app_theme.h"
 #include "core/profiles/profile_manager.h"
 #include "features/shared/focus_ring.h"
+#include "features/shared/hover_shade.h"
 #include "features/shared/material_symbol.h"
 
 #include <QPainter>
@@ -80,7 +81,7 @@ void FolgenZeile::paintEvent(QPaintEvent *)
         flaeche.addRoundedRect(QRectF(rect()), FocusRing::kDefaultRadius, FocusRing::kDefaultRadius);
         p.fillPath(flaeche, akzent.faintPrimary());
     }
-    paintHover(this, FocusRing::kDefaultRadius);
+    paintHover(p, this, FocusRing::kDefaultRadius);
 
     const QRectF badge(kZeilenRand, (height() - 2 * kBadgeRadius) / 2.0, 2 * kBadgeRadius, 2 * kBadgeRadius);
     p.setPen(Qt::NoPen);

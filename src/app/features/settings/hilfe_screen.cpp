@@ -7,6 +7,7 @@
 #include "features/settings/settings_symbole.h"
 #include "features/shared/focus_ring.h"
 #include "features/shared/focus_wrap.h"
+#include "features/shared/hover_shade.h"
 #include "features/shared/material_symbol.h"
 #include "features/shared/text_label.h"
 #include "l10n/app_localizations.h"
@@ -91,8 +92,7 @@ protected:
         maler.setPen(Qt::NoPen);
         maler.setBrush(QColor(255, 255, 255, 14));
         maler.drawRoundedRect(QRectF(rect()), FocusRing::kDefaultRadius, FocusRing::kDefaultRadius);
-        maler.end();
-        paintHover(this, FocusRing::kDefaultRadius);
+        paintHover(maler, this, FocusRing::kDefaultRadius);
     }
 
 private:

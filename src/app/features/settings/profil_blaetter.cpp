@@ -6,6 +6,7 @@
 #include "features/settings/settings_row.h"
 #include "features/shared/focus_ring.h"
 #include "features/shared/fokus_knopf.h"
+#include "features/shared/hover_shade.h"
 #include "features/shared/text_label.h"
 #include "features/shared/tv_text_field.h"
 #include "l10n/app_localizations.h"
@@ -78,7 +79,7 @@ void BlattZeile::paintEvent(QPaintEvent *)
         painter.setBrush(QColor(255, 255, 255, 40));
         painter.drawRect(r);
     } else {
-        paintHover(this, 0);
+        paintHover(painter, this, 0);
     }
     const QColor text = AppAccent::textColor();
     const QColor akzent = profilBlattAkzent();

@@ -3,7 +3,7 @@
 #include "core/config/app_theme.h"
 #include "core/profiles/profile_manager.h"
 #include "features/settings/zeilen_liste.h"
-#include "features/shared/focus_ring.h"
+#include "features/shared/hover_shade.h"
 #include "features/shared/material_symbol.h"
 #include "features/shared/text_label.h"
 
@@ -95,10 +95,10 @@ QString ProfilZeile::zeile() const
 
 void ProfilZeile::paintEvent(QPaintEvent *)
 {
-    paintHover(this, kProfilZeileRadius);
+    QPainter painter(this);
+    paintHover(painter, this, kProfilZeileRadius);
     if (m_ende == Ende::nichts)
         return;
-    QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF feld(width() - 12 - kProfilZeileEnde, (height() - kProfilZeileEnde) / 2.0, kProfilZeileEnde,
                       kProfilZeileEnde);

@@ -3,6 +3,7 @@
 #include "core/config/app_theme.h"
 #include "core/profiles/profile_manager.h"
 #include "features/shared/focus_ring.h"
+#include "features/shared/hover_shade.h"
 #include "features/shared/visual_rect.h"
 #include "features/shared/zeilen_kuerzen.h"
 
@@ -135,7 +136,7 @@ void SettingsRow::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    paintHover(this, FocusRing::kDefaultRadius);
+    paintHover(painter, this, FocusRing::kDefaultRadius);
     const qreal deckkraft = isEnabled() ? 1.0 : 0.38;
     const QColor text = mitDeckkraft(AppAccent::textColor(), deckkraft);
     const QColor akzent =

@@ -15,6 +15,7 @@
 #include "features/settings/settings_ziele.h"
 #include "features/shared/focus_ring.h"
 #include "features/shared/focus_traversal.h"
+#include "features/shared/hover_shade.h"
 #include "features/shared/pin_dialog.h"
 #include "features/shared/text_label.h"
 #include "features/shared/tv_content_area.h"
@@ -95,7 +96,7 @@ protected:
         maler.setPen(Qt::NoPen);
         maler.setBrush(AppAccent::byName(ProfileManager::instance().effectiveAccent()).surface());
         maler.drawRoundedRect(QRectF(rect()), kSettingsKartenRadius, kSettingsKartenRadius);
-        paintHover(this, kSettingsKartenRadius);
+        paintHover(maler, this, kSettingsKartenRadius);
     }
 };
 

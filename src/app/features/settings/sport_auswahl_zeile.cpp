@@ -4,6 +4,7 @@
 #include "core/profiles/profile_manager.h"
 #include "features/settings/zeilen_liste.h"
 #include "features/shared/focus_ring.h"
+#include "features/shared/hover_shade.h"
 #include "features/shared/visual_rect.h"
 
 #include <QMouseEvent>
@@ -97,7 +98,7 @@ void SportAuswahlZeile::paintEvent(QPaintEvent *)
         painter.setBrush(auswahlZeileGedimmt(akzent, 0.28));
         painter.drawRoundedRect(QRectF(rect()), FocusRing::kDefaultRadius, FocusRing::kDefaultRadius);
     }
-    paintHover(this, FocusRing::kDefaultRadius);
+    paintHover(painter, this, FocusRing::kDefaultRadius);
 
     // Laid out from the leading edge and mirrored as a whole under a right-to-left layout.
     const auto v = [this](const QRectF &logisch) { return visualRect(layoutDirection(), QRectF(rect()), logisch); };

@@ -3,6 +3,7 @@
 #include "core/config/app_theme.h"
 #include "core/profiles/profile_manager.h"
 #include "features/shared/focus_ring.h"
+#include "features/shared/hover_shade.h"
 
 #include <QPainter>
 
@@ -66,7 +67,7 @@ void AuswahlChip::paintEvent(QPaintEvent *)
     p.setPen(QPen(rand, 1));
     p.setBrush(m_gewaehlt ? a.faintPrimary() : QColor(Qt::transparent));
     p.drawRoundedRect(r, 8, 8);
-    paintHover(this, 8);
+    paintHover(p, this, 8);
     qreal x = kRand;
     // The chosen chip shows a tick in place of its symbol, as a chosen filter chip does.
     const std::optional<MaterialSymbol> zeichen = m_gewaehlt ? std::optional(MaterialSymbol::check) : m_symbol;

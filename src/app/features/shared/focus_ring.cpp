@@ -23,17 +23,6 @@ constexpr double kScrollAlignment = 0.1;
 
 } // namespace
 
-void paintHover(QWidget *widget, qreal radius)
-{
-    if (!widget->underMouse())
-        return;
-    QPainter painter(widget);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(255, 255, 255, 20));
-    painter.drawRoundedRect(QRectF(widget->rect()), radius, radius);
-}
-
 void paintFocusRing(QPainter &painter, const QRectF &rect, qreal radius)
 {
     painter.save();

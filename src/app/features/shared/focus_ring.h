@@ -11,10 +11,6 @@ namespace tolvek {
 /// of alpha 61, with rounded corners of `radius`.
 void paintFocusRing(QPainter &painter, const QRectF &rect, qreal radius = 10);
 
-/// Draws the faint light fill over `widget` that a row or tile shows while the mouse pointer is on it; nothing
-/// otherwise.
-void paintHover(QWidget *widget, qreal radius);
-
 /// The focus highlight that focusable elements wear: the child sits inset by 3 pixels, and while the focus is
 /// on the child or anywhere inside it a white frame is drawn over it (in front of the child, never changing
 /// its size or place). When the focus enters, every scroll area around the ring jumps so that the ring lies at

@@ -5,6 +5,7 @@
 #include "features/shared/after_frame.h"
 #include "features/shared/antwort_dialog.h"
 #include "features/shared/focus_ring.h"
+#include "features/shared/hover_shade.h"
 #include "features/shared/material_symbol.h"
 #include "features/shared/pin_dialog.h"
 #include "features/shared/profile_avatars.h"
@@ -14,6 +15,7 @@
 #include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -76,7 +78,11 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent *) override { paintHover(this, kZeilenRadius); }
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        paintHover(painter, this, kZeilenRadius);
+    }
     void enterEvent(QEnterEvent *) override { update(); }
     void leaveEvent(QEvent *) override { update(); }
 };

@@ -4,6 +4,7 @@
 #include "core/profiles/profile_manager.h"
 #include "features/shared/focus_ring.h"
 #include "features/shared/focus_traversal.h"
+#include "features/shared/hover_shade.h"
 #include "features/shared/material_symbol.h"
 #include "features/shared/plakat_bild.h"
 #include "features/shared/text_label.h"
@@ -221,7 +222,7 @@ void SchaufensterPlakat::paintEvent(QPaintEvent *)
     }
     y += kSchaufensterLuecke;
     maleTitel(p, QRectF(0, y, width(), height() - y), m_eintrag.titel, font());
-    paintHover(this, kSchaufensterRadius);
+    paintHover(p, this, kSchaufensterRadius);
 }
 
 void SchaufensterPlakat::keyPressEvent(QKeyEvent *event)

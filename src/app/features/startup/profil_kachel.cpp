@@ -2,8 +2,8 @@
 
 #include "core/config/app_theme.h"
 #include "core/profiles/profile_manager.h"
-#include "features/shared/focus_ring.h"
 #include "features/shared/focus_traversal.h"
+#include "features/shared/hover_shade.h"
 #include "features/shared/material_symbol.h"
 #include "features/shared/profile_avatars.h"
 #include "features/shared/text_label.h"
@@ -98,7 +98,8 @@ ProfilKachel::ProfilKachel(const Profile &profil, QWidget *parent) : QAbstractBu
 
 void ProfilKachel::paintEvent(QPaintEvent *)
 {
-    paintHover(this, kRadius);
+    QPainter painter(this);
+    paintHover(painter, this, kRadius);
 }
 
 void ProfilKachel::keyPressEvent(QKeyEvent *event)
