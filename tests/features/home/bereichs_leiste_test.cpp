@@ -344,6 +344,7 @@ TEST_F(WeitereTest, TheListFollowsTheRadioSwitchAndAFullRailLeavesTheEmptyLine)
     auto *seite = qobject_cast<WeitereScreen *>(shell->bildschirm(9));
     ASSERT_NE(seite, nullptr);
     EXPECT_EQ(seite->findChild<QLabel *>(u"weitere-titel"_s)->text(), "More");
+    h.hoverSweep();
     h.savePicture(u"weitere"_s);
 
     AppSettings::instance().radio = false;

@@ -594,6 +594,7 @@ TEST_F(HomeShellBild, LiveWithTheBottomBar)
     EXPECT_NE(qobject_cast<SeriesListScreen *>(shell->bildschirm(Bereich::series)), nullptr)
         << "an area is built when it is first chosen";
     shell->select(1);
+    h.hoverSweep();
     h.savePicture(u"home_shell"_s);
 }
 
@@ -927,6 +928,7 @@ TEST_F(HomeShellBild, AllThreeBannersOverTheShell)
     EXPECT_LT(leisten[1]->y(), leisten[2]->y());
     EXPECT_EQ(bannerText(shell, u"banner-fern"_s), "Support is working on your device right now.");
     EXPECT_EQ(bannerFarbe(shell, u"banner-fern"_s), ShellBanner::kFernFarbe);
+    h.hoverSweep();
     h.savePicture(u"shell_banners"_s);
 
     QTest::mouseClick(shell->banner()->findChild<QPushButton *>(u"banner-fern-ende"_s), Qt::LeftButton);

@@ -174,6 +174,7 @@ TEST_F(FilePlayerScreenTest, TheBarHoldsPlayPauseTimesSliderTracksAndVolumeOnly)
                              "player-vollbild"})
         EXPECT_FALSE(seite->findChild<QWidget *>(QString::fromLatin1(name))) << name;
     EXPECT_EQ(KeepAwake::halter(), 1) << "the display stays awake while the file plays";
+    h.hoverSweep();
     h.savePicture(u"file_player"_s);
 }
 

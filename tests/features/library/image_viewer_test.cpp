@@ -278,6 +278,7 @@ TEST_F(ImageViewerScreenTest, PictureWithTheBarsShown)
 {
     oeffnen(fotos(4), 1, true);
     geladen(1);
+    h.hoverSweep();
     h.savePicture(u"image_viewer"_s);
 }
 

@@ -100,6 +100,7 @@ TEST_F(NetworkScanTest, DevicesAppearAsFoundAndThenInTheSortedOrder)
     }
     EXPECT_EQ(seite()->findChild<QLabel *>("geraet-192.168.1.5-titel")->textFormat(), Qt::PlainText)
         << "a name from the network is never markup";
+    h.hoverSweep();
     h.savePicture("network_scan");
 
     // Choosing a device closes the page with the address it proposes.

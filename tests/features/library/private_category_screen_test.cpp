@@ -190,6 +190,7 @@ TEST_F(PrivateCategoryScreenTest, VideoRowsShowTheCoverFoundBesideTheFile)
     auto *zeilenDelegate = seite->findChild<VideoZeilenDelegate *>();
     ASSERT_TRUE(QTest::qWaitFor([&] { return zeilenDelegate->gehalten() == 1; })) << "one cover, decoded once";
     h.waitForFrames();
+    h.hoverSweep();
     h.savePicture(u"private_category_videos"_s);
 }
 
@@ -226,6 +227,7 @@ TEST_F(PrivateCategoryScreenTest, PhotosFormAGridThatOpensTheViewerAndTheSlidesh
     auto *kacheln = seite->findChild<BildKachelDelegate *>();
     ASSERT_TRUE(QTest::qWaitFor([&] { return kacheln->gehalten() == 6; }));
     h.waitForFrames();
+    h.hoverSweep();
     h.savePicture(u"private_category"_s);
     auto *slideshow = seite->findChild<QPushButton *>(u"kategorie-slideshow"_s);
     ASSERT_TRUE(slideshow->isEnabled());

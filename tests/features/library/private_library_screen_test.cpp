@@ -97,6 +97,7 @@ TEST_F(PrivateLibraryScreenTest, CardsShowKindSourcesAndLockAndAChildMissesTheAd
     const QList<QLabel *> angaben = seite->findChildren<QLabel *>(u"kategorie-angaben"_s);
     ASSERT_EQ(angaben.size(), 3);
     EXPECT_EQ(angaben.first()->text(), u"Movies / videos · 2 sources"_s);
+    h.hoverSweep();
     h.savePicture(u"private_library"_s);
 
     profile.aktiv = u"mia"_s;

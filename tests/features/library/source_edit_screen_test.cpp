@@ -221,6 +221,7 @@ TEST_F(SourceEditTest, SourceCardsAndTheirTestsResults)
     EXPECT_EQ(h.window()->findChild<QLabel *>("quellen-ergebnis-symbol")->property("symbol").toInt(), 0xe86c);
     EXPECT_EQ(Messenger::instance().sichtbarerText(), "Connection is up — 3 media files found in the folder.");
     EXPECT_TRUE(messengerGrund().isEmpty());
+    h.hoverSweep();
     h.savePicture("source_edit");
     h.advanceMs(SourceEditScreen::kHinweisMs);
     EXPECT_EQ(Messenger::instance().sichtbarerText(), "");

@@ -663,6 +663,7 @@ TEST(EpgGuideScreen, ASearchHitJumpsToItsRowGlidesToItsStartAndOpensItsDetails)
     Routes routes(h);
     EpgGuideScreen *guide = routes.showGuide(h, list, std::nullopt, umgebung(store));
     ASSERT_NE(guide, nullptr);
+    h.hoverSweep();
     h.savePicture(u"epg_guide"_s);
 
     guide->searchButton()->click();
@@ -697,6 +698,7 @@ TEST(EpgGuideScreen, ASearchHitJumpsToItsRowGlidesToItsStartAndOpensItsDetails)
     auto *sheet = openDialog<EpgProgrammeSheet>(u"epg-programme"_s);
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(labelText(sheet, u"epg-programme-title"_s), u"Breaking News Special"_s);
+    h.hoverSweep();
     h.savePicture(u"epg_programme_sheet"_s);
     sheet->closeNow();
     h.waitForFrames();

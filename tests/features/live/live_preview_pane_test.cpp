@@ -633,6 +633,7 @@ TEST_F(LivePreviewTest, TheBoxShowsLogoSpinnerThenVideoAndItsLabelsOnlyOnceTheCh
     QPalette farbe = video->palette();
     farbe.setColor(QPalette::Window, QColor(30, 60, 110));
     video->setPalette(farbe);
+    h.hoverSweep();
     const QImage bild = h.savePicture(u"live_preview_pane"_s);
     EXPECT_EQ(bild.pixelColor(640, 180), QColor(30, 60, 110)) << "the video fills the box";
     EXPECT_EQ(bild.pixelColor(319, 180), bild.pixelColor(10, 180)) << "the box is centred: beside it the pane";

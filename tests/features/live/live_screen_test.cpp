@@ -561,6 +561,7 @@ TEST_F(LiveScreenTest, InPointerModeTheColumnLivesInADrawerThatEveryActionCloses
     ASSERT_TRUE(drawer->isOpen());
     const QStringList keys = m_screen->sidebar()->rowKeys();
     ASSERT_TRUE(keys.contains(u"cat:c2"_s));
+    h.hoverSweep();
     h.savePicture(u"live_screen_drawer"_s);
 
     // Down to the row of the second category, then OK: the category changes and the drawer closes.
@@ -588,6 +589,7 @@ TEST_F(LiveScreenTest, AWidePointerScreenPreviewsThePickedChannelBesideTheList)
     ASSERT_TRUE(m_player);
     EXPECT_EQ(m_screen->vorschau()->pane().playingId(), 1);
     EXPECT_TRUE(vorschauBox()->isVisible());
+    h.hoverSweep();
     h.savePicture(u"live_screen"_s);
 }
 
@@ -604,6 +606,7 @@ TEST_F(LiveScreenTest, AfterAPlaylistSwitchKeepingTheFavouritesAsksOnlyOnce)
     ASSERT_TRUE(text);
     EXPECT_EQ(text->text(), LEn().favWechselText(3, 0));
     EXPECT_EQ(h.focusLabel(), u"fav-wechsel-behalten"_s) << "clearing cannot be undone: the question opens on Keep";
+    h.hoverSweep();
     h.savePicture(u"live_screen_fav_wechsel"_s);
 
     h.press(Qt::Key_Select);

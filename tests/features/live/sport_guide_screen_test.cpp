@@ -254,6 +254,7 @@ TEST_F(SportGuideTest, ShowsTheProgressThenTheMatchesWithTheirChannelsAndScores)
     EXPECT_EQ(h.focusLabel(), "FC Bayern München - Borussia Dortmund|" +
                                   QString::number(jetzt().addSecs(-kStundeS).toMSecsSinceEpoch()))
         << "on its own page the first match takes the focus";
+    h.hoverSweep();
     h.savePicture("sport_guide");
 
     // The scores follow every 120 seconds while the guide lives.
@@ -557,6 +558,7 @@ TEST_F(SportGuideTest, NarrowItShowsChipsOverCardsAndTheFirstCardTakesTheFocus)
     EXPECT_EQ(s->chip(Sportart::fussball)->text(), "Football  10");
     EXPECT_TRUE(s->chip(Sportart::fussball)->gewaehlt());
     EXPECT_TRUE(h.focusLabel().startsWith("FC Bayern München")) << "the first card";
+    h.hoverSweep();
     h.press(Qt::Key_Up);
     EXPECT_TRUE(h.focusLabel().startsWith("sport-chip-")) << "plain traversal up to the chips";
 }
@@ -920,6 +922,7 @@ TEST_F(SportWahlTest, TheChannelQuestionListsTheInformationChannelFirstAndGoesWi
     EXPECT_EQ(frage->findChild<QLabel *>("sport-wahl-frage")->text(), "Which channel do you want to watch?");
     EXPECT_EQ(eintraege("sport-sender-wahl"), QStringList({"DAZN Event Info", "Sky Sport 1 HD", "Sky Sport 3"}));
     EXPECT_EQ(h.focusLabel(), "sport-wahl-1");
+    h.hoverSweep();
     h.savePicture("sport_channel_choice");
 
     ruhen(s);

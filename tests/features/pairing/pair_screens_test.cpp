@@ -141,6 +141,7 @@ TEST_F(PairScreensTest, TheReceiverShowsItsCodeCountsDownAndPollsEveryThreeSecon
     EXPECT_EQ(text("pair-status"), "Waiting for the phone … (10:00)");
     EXPECT_TRUE(sichtbar("pair-ring"));
     EXPECT_FALSE(sichtbar("pair-error"));
+    h.hoverSweep();
     h.savePicture(QStringLiteral("pair_receive"));
 
     h.advanceMs(2999);
@@ -276,6 +277,7 @@ TEST_F(PairScreensTest, TheSenderSendsTheTypedCodeOnceShowsItsErrorAndEndsInTheD
     ASSERT_TRUE(QTest::qWaitFor([button] { return button->isEnabled(); }));
     EXPECT_EQ(text("pair-send-error"), PairService::kKeineVerbindung);
     EXPECT_EQ(button->text(), "Send account details");
+    h.hoverSweep();
     h.savePicture(QStringLiteral("pair_send"));
 
     h.press(Qt::Key_Down);

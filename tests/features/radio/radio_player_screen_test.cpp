@@ -98,6 +98,7 @@ TEST_F(RadioPlayerTest, TheStatusLineShowsErrorTitleSpinnerOrNoTitleInThatOrder)
     EXPECT_EQ(status(), QStringLiteral("Zweiter Titel"));
     m_player->sendError(QStringLiteral("Verbindung verloren"));
     EXPECT_TRUE(status().startsWith(QStringLiteral("This station cannot be reached right now.")));
+    h.hoverSweep();
     h.savePicture(QStringLiteral("radio_player"));
 
     // The click report reaches the directory without anyone waiting for it.

@@ -180,6 +180,7 @@ TEST_F(RadioScreenTest, GroupsShowInTheDrawerFromTwoOnAndAVanishedGroupFallsBack
     EXPECT_EQ(spalte->list()->model()->index(0, 0).data().toString(), QStringLiteral("All (3)"));
     EXPECT_TRUE(liste()->stations()->index(2).data(RadioStationModel::TotRolle).toBool());
     EXPECT_TRUE(liste()->stations()->index(0).data(RadioStationModel::FavoritRolle).toBool());
+    h.hoverSweep();
     h.savePicture(QStringLiteral("radio"));
 
     // The drawer's Pop, then the best quality first.
@@ -256,6 +257,7 @@ TEST_F(RadioScreenTest, TheAddPageAddsSinglyAndAllAndShowsAFailureWithRetry)
         [&] { return Messenger::instance().sichtbarerText() == QStringLiteral("“Antenne” is now in your list."); },
         10000));
     h.waitForFrames();
+    h.hoverSweep();
     h.savePicture(QStringLiteral("radio_add"));
 
     klick(add->findChild<QPushButton *>(QStringLiteral("radio-add-alle")));

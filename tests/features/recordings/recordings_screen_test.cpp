@@ -312,6 +312,7 @@ TEST_F(RecordingsScreenTest, PlannedRunningAndSavedSections)
         << "the download's target shows only as running";
     EXPECT_TRUE(texte(u"aufnahme-info"_s).contains(u"1 h 1 min  •  700 MB"_s));
     EXPECT_TRUE(texte(u"serie-anzahl"_s).contains(u"Series · 2 episodes"_s));
+    h.hoverSweep();
     h.savePicture(u"recordings"_s);
 
     // A download that ends leaves the running section and its file joins the saved list.
@@ -426,6 +427,7 @@ TEST_F(RecordingsScreenTest, TheSeriesPageListsItsEpisodesAscending)
         if (k->objectName().startsWith(u"aufnahme:"_s))
             karten << k->objectName();
     EXPECT_EQ(karten, (QStringList{u"aufnahme:S01E01.mp4"_s, u"aufnahme:S01E02.mp4"_s}));
+    h.hoverSweep();
     h.savePicture(u"series_recordings"_s);
 }
 

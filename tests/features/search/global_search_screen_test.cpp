@@ -158,6 +158,7 @@ TEST_F(GlobalSearchScreenTest, TypingSearchesAfterHalfASecondAndShowsTheBlocksOf
                                      u"Tief TV HD"_s, u"Tief TV SD"_s, u"<b>Tiefland</b>"_s, u"Recordings"_s,
                                      u"Could not be searched."_s}));
     EXPECT_TRUE(nochmal->isEnabled());
+    h.hoverSweep();
     EXPECT_EQ(h.savePicture(u"search"_s).size(), ScreenHarness::k720p);
 
     // A click on a hit opens its page.

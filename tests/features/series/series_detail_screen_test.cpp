@@ -302,6 +302,7 @@ TEST_F(SeriesDetailScreenTest, ShowsTheSeriesWithResumeSeasonsEpisodesAndCastAnd
               L::of(seite).dlLimitPartial(2, 1, AppSettings::instance().downloadsProTag()));
     Messenger::instance().schliessen();
     h.waitForFrames();
+    h.hoverSweep();
     EXPECT_EQ(h.savePicture(u"series_detail"_s).size(), ScreenHarness::k720p);
 }
 
@@ -408,6 +409,7 @@ TEST_F(SeriesDetailScreenTest, AnEpisodePlaysFullScreenOffersTheNextAndTheExitKe
     h.window()->setWindowState(Qt::WindowNoState);
     h.window()->resize(ScreenHarness::k720p);
     h.waitForFrames();
+    h.hoverSweep();
     EXPECT_EQ(h.savePicture(u"series_player"_s).size(), ScreenHarness::k720p);
 
     h.press(Qt::Key_Escape);
@@ -532,6 +534,7 @@ TEST_F(SeriesDetailScreenTest, TheBarOffersTheNextEpisodeWithoutMarkingTheCurren
     h.window()->resize(ScreenHarness::k720p);
     h.waitForFrames();
     stehtUeberDerLeiste(flaeche);
+    h.hoverSweep();
     EXPECT_EQ(h.savePicture(u"series_player_controls"_s).size(), ScreenHarness::k720p);
 
     // The offer goes with the first exit key; the second leaves full screen and the episode plays on in the page.

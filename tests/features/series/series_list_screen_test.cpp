@@ -241,6 +241,7 @@ TEST_F(SeriesListScreenTest, PointerModeShowsTheGridAndKeepsTheColumnInADrawerTh
     EXPECT_EQ(m_screen->countLine()->text(), u"7 of 7 series"_s);
     EXPECT_EQ(titles().first(), u"Die Alm"_s);
     coverAbwarten();
+    h.hoverSweep();
     h.savePicture(u"series_list"_s);
 
     m_screen->findChild<QPushButton *>(u"series-menue"_s)->click();

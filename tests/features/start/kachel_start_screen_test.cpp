@@ -647,10 +647,12 @@ TEST_F(KachelStartTest, Picture)
     fixture();
     zeigen();
     bilderAbwarten();
+    h.hoverSweep();
     EXPECT_EQ(h.savePicture(u"kachel_start"_s).size(), ScreenHarness::k720p);
     // The part below the tiles, reached by the keys.
     EXPECT_TRUE(h.press(Qt::Key_Down));
     bilderAbwarten();
+    h.hoverSweep();
     h.savePicture(u"kachel_start_reihen"_s);
 }
 

@@ -528,6 +528,8 @@ protected:
         h.advanceMs(1);
         EXPECT_TRUE(text->isVisible());
         EXPECT_EQ(text->text(), u"Waiting for the movie list from your provider\u2026"_s);
+        if (!h.isTv())
+            h.hoverSweep();
         h.savePicture(bild);
 
         filmListe.answer(0, StartFilme{filme});
@@ -578,6 +580,7 @@ TEST_F(StartScreenTest, ShowsTheNewestBoardAndPicture)
     auto *weiter = seite->findChild<QToolButton *>(u"start-weiter"_s);
     ASSERT_NE(weiter, nullptr);
     EXPECT_TRUE(weiter->isVisible()) << "round arrows with a pointer and two boards";
+    h.hoverSweep();
     EXPECT_EQ(h.savePicture(u"start_screen"_s).size(), ScreenHarness::k720p);
 }
 

@@ -234,6 +234,7 @@ TEST_F(BildRandFrageTest, TheQuestionOnA1080pTelevision)
 {
     nachDemVorspann();
     h.advanceMs(BildRandFrage::kBlendeMs);
+    h.hoverSweep();
     const QImage schirm = h.savePicture(QStringLiteral("bildrand_frage"));
     ASSERT_EQ(schirm.size(), QSize(1920, 1080));
     EXPECT_EQ(schirm.pixelColor(4, 4), frage()->marken()->farbe()) << "an arrow tip in the very corner";

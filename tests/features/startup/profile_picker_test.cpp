@@ -145,6 +145,7 @@ TEST_F(ProfilePickerTest, TilesShowPictureBadgesAndNameAndTheActiveOneHasTheFocu
     EXPECT_EQ(windowRect(picker()->kachel("ben")).left() - erste.right(), 28 + 2 * FocusRing::kInset)
         << "28 px between the tiles";
 
+    h.hoverSweep();
     EXPECT_FALSE(h.savePicture(QStringLiteral("profile_picker")).isNull());
 }
 

@@ -227,6 +227,7 @@ TEST_F(SetupTest, OpensOnXtreamWithTheStoredValuesAndNothingFocused)
     EXPECT_LE(teil("setup-spalte")->width(), SetupScreen::kSpalteMax);
     EXPECT_EQ(h.focusLabel(), "SetupScreen") << "no control has the focus before the first arrow key";
 
+    h.hoverSweep();
     EXPECT_EQ(h.savePicture(QStringLiteral("setup_screen")).size(), ScreenHarness::k720p);
     h.press(Qt::Key_Down);
     EXPECT_FALSE(h.focusLabel().isEmpty());

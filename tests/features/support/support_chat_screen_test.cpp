@@ -358,6 +358,7 @@ TEST_P(SupportChatScreenTest, TheConnectDialogSendsATrimmedCodeInCapitalsAndNoth
     if (!h.isTv()) {
         auto *feld = dialog(QStringLiteral("support-verbinden"))->findChild<QLineEdit *>();
         EXPECT_EQ(feld->text(), QStringLiteral("7F3KA9QC"));
+        h.hoverSweep();
         h.savePicture(bild);
         h.press(Qt::Key_Return);
     }

@@ -105,6 +105,7 @@ TEST_P(SupporterScreensTest, SignInAsksForTheCodeKeepsTheFieldsAndOpensTheInbox)
     EXPECT_EQ(fehler->text(), bitte);
     EXPECT_EQ(h.focusLabel(), QStringLiteral("supporter-login-code")) << "the code field shows and takes the focus";
     EXPECT_EQ(login->findChildren<TvTextField *>().value(0)->text(), QStringLiteral("anna")) << "fields kept";
+    h.hoverSweep();
     h.savePicture(bild("supporter_login"));
 
     ASSERT_TRUE(schreiben(QStringLiteral("123456")));
@@ -139,6 +140,7 @@ TEST_P(SupporterScreensTest, TheInboxListsTheThreadsAndItsChatAnswers)
     EXPECT_EQ(zelle(1, SupporterThreadModell::UntertitelRolle), QStringLiteral("Danke!"));
     EXPECT_TRUE(zelle(2, SupporterThreadModell::BaldRolle).toBool()) << "an expired line is marked";
     EXPECT_EQ(h.focusLabel(), QStringLiteral("thread-a1b2c3d4e5f6a7b8"));
+    h.hoverSweep();
     h.savePicture(bild("supporter_inbox"));
 
     // A failed refresh keeps the list.
@@ -166,6 +168,7 @@ TEST_P(SupporterScreensTest, TheInboxListsTheThreadsAndItsChatAnswers)
     EXPECT_TRUE(chat->modell()->index(1, 0).data(ChatVerlaufModell::EigeneRolle).toBool())
         << "the supporter's own answer stands on the right";
     EXPECT_EQ(h.focusLabel(), QStringLiteral("support-chat-feld"));
+    h.hoverSweep();
     h.savePicture(bild("supporter_chat"));
 
     ASSERT_TRUE(schreiben(QStringLiteral("ard")));

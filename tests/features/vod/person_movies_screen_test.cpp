@@ -231,6 +231,7 @@ TEST_F(PersonMoviesTest, TheHeaderAndTheGridOfTheMatchesInCreditOrder)
     ASSERT_TRUE(QTest::qWaitFor([&] { return bilder.requests().size() == 2; }));
     QTest::qWait(100);
     h.waitForFrames();
+    h.hoverSweep();
     h.savePicture(u"person_movies"_s);
 }
 

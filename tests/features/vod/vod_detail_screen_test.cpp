@@ -270,6 +270,7 @@ TEST_F(VodDetailScreenTest, ShowsTheFilmWithItsDetailsVariantsTrailerAndCast)
     EXPECT_TRUE(QTest::qWaitFor([&] { return seite->state().aktiv().streamId() == 8; }));
     seite->findChild<QPushButton *>(u"variante-7"_s)->click();
     h.waitForFrames();
+    h.hoverSweep();
     EXPECT_EQ(h.savePicture(u"vod_detail"_s).size(), ScreenHarness::k720p);
 }
 
@@ -441,6 +442,7 @@ TEST_F(VodDetailScreenTest, PlayGoesFullScreenWithTheBarAndBackKeepsTheFilmPlayi
     h.window()->setWindowState(Qt::WindowNoState);
     h.window()->resize(ScreenHarness::k720p);
     h.waitForFrames();
+    h.hoverSweep();
     EXPECT_EQ(h.savePicture(u"film_player_controls"_s).size(), ScreenHarness::k720p);
 
     // On a desktop Back leaves full screen and the film goes on in the page, a player error below it.
@@ -455,6 +457,7 @@ TEST_F(VodDetailScreenTest, PlayGoesFullScreenWithTheBarAndBackKeepsTheFilmPlayi
     ASSERT_TRUE(QTest::qWaitFor([&] { return !text("vod-fehler").isEmpty(); }));
     EXPECT_EQ(text("vod-fehler"), u"Player error: ffmpeg: http: HTTP error 404 Not Found"_s);
     h.waitForFrames();
+    h.hoverSweep();
     EXPECT_EQ(h.savePicture(u"vod_detail_playing"_s).size(), ScreenHarness::k720p);
 }
 

@@ -277,6 +277,7 @@ TEST_F(VodListScreenTest, PointerModeKeepsTheColumnInADrawerThatClosesAfterAChoi
     EXPECT_EQ(model().rowCount(), 8);
     EXPECT_EQ(m_screen->countLine()->text(), u"8 of 8 movies • Alphabetical"_s);
     posterAbwarten();
+    h.hoverSweep();
     h.savePicture(u"vod_list"_s);
 
     m_screen->findChild<QPushButton *>(u"vod-menue"_s)->click();
