@@ -1,5 +1,6 @@
 #include "sync_devices.h"
 
+#include "core/crypto/crypto.h"
 #include "core/sync/sync_merge.h"
 
 #include <nlohmann/json.hpp>
@@ -263,6 +264,37 @@ TEST_F(OtherVaultsTest, APurgeAnsweredWithoutARevisionFailsAndIsLogged)
     EXPECT_TRUE(logText().contains(QStringLiteral("ABGLEICH: Loeschen im Tresor fehlgeschlagen")));
     maker.storesWithoutRev = false;
     EXPECT_TRUE(QCoro::waitFor(a->sync.purgeProfile(QStringLiteral("x"))));
+}
+
+// A vault read answered by a maintenance page (200 with HTML), or a blob under another key: the deletion did not
+// reach the vault. It fails, is logged, and the next upload carries the local tombstone there.
+TEST_F(OtherVaultsTest, APurgeOnAVaultThatCannotBeReadFailsAndGoesWithTheNextUpload)
+{
+    const VaultRef current = identity().current();
+    for (const bool wartung : {true, false}) {
+        SCOPED_TRACE(wartung ? "maintenance page" : "another key");
+        QCoro::waitFor(a->store.deleteProfile(QStringLiteral("ben")));
+        settle(*a);
+        storeVaultAt(current, {{QStringLiteral("profiles.json"), store(R"({"id":"ben","name":"Ben","at":2000})")}});
+        if (wartung)
+            maker.notJson = true;
+        else
+            maker.vaults[current.id].blob = *SealedBlob().seal(crypto::sha256("other"), QStringLiteral("{}"));
+        const qsizetype postsBefore = posts();
+        const QString failedNote = QStringLiteral("ABGLEICH: Loeschen im Tresor fehlgeschlagen");
+        const qsizetype notesBefore = logText().count(failedNote);
+        EXPECT_FALSE(QCoro::waitFor(a->sync.purgeProfile(QStringLiteral("ben"))));
+        EXPECT_EQ(posts(), postsBefore) << "nothing written over a vault that was not read";
+        EXPECT_EQ(logText().count(failedNote), notesBefore + 1);
+
+        maker.notJson = false;
+        run(*a, a->sync.flush());
+        EXPECT_GT(posts(), postsBefore) << "the pending deletion goes with the next upload";
+        const SyncFiles uploaded = vaultFiles(current);
+        const QString *list = uploaded.find(QStringLiteral("profiles.json"));
+        ASSERT_TRUE(list);
+        EXPECT_TRUE(SyncMerge::tombstonedIds(*list).contains(QStringLiteral("ben")));
+    }
 }
 
 TEST_F(OtherVaultsTest, WithoutSyncNothingIsFoundImportedOrPurged)

@@ -159,7 +159,8 @@ TEST_F(VaultClientTest, FailuresAndStrangeAnswersNeverLookLikeSuccess)
     EXPECT_TRUE(noObject.failed) << "a body that is not JSON";
     EXPECT_FALSE(noObject.stale || noObject.rev);
     const VaultFetch notOk = fetch();
-    EXPECT_FALSE(notOk.failed || notOk.rev || notOk.files);
+    EXPECT_TRUE(notOk.failed) << "a maintenance page is no vault, not even an empty one";
+    EXPECT_FALSE(notOk.rev || notOk.files);
     EXPECT_FALSE(revision());
     maker.notJson = false;
     maker.storesWithoutRev = true;

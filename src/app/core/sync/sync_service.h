@@ -107,8 +107,9 @@ public:
     /// profiles and uploads; the number chosen, none when the files could not be written.
     virtual QCoro::Task<std::optional<int>> importProfiles(QList<FoundProfile> chosen);
     /// Deletes a profile in the current vault as well, so that no other device brings it back; false (and
-    /// logged) when the vault could not be read or did not take the deletion. This device's only live profile
-    /// stays everywhere: it is not purged.
+    /// logged) when the vault could not be read or did not take the deletion; the changes then stay pending, so
+    /// that the next upload carries the deletion. This device's only live profile stays everywhere: it is not
+    /// purged.
     virtual QCoro::Task<bool> purgeProfile(QString id);
 
     /// Nothing of its own: newer vault contents are fetched only through `holenWennNeuer`.

@@ -205,7 +205,8 @@ QCoro::Task<bool> SyncService::purgeProfile(QString id)
         for (int attempt = 0; attempt < 2 && !done; ++attempt) {
             const VaultRef current = SyncIdentity(settings()).current();
             const VaultFetch fetched = co_await vault().fetch(current);
-            if (fetched.failed)
+            // A vault that could not be read under its key is not one without the profile.
+            if (fetched.failed || fetched.unreadable)
                 break;
             const std::optional<SyncFiles> purged =
                 fetched.files ? withoutProfile(*fetched.files, id, clock().nowMs()) : std::nullopt;
@@ -221,8 +222,11 @@ QCoro::Task<bool> SyncService::purgeProfile(QString id)
     } catch (const std::exception &) {
         done = false;
     }
-    if (!done)
+    if (!done) {
         CrashLog::note(QStringLiteral("ABGLEICH: Loeschen im Tresor fehlgeschlagen"));
+        // The local files hold the tombstone: the next upload carries the deletion into the vault.
+        m_dirty = true;
+    }
     co_return done;
 }
 

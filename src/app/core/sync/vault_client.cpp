@@ -38,8 +38,10 @@ std::optional<qint64> revOf(const Json &answer)
 VaultFetch readFetchAnswer(const QByteArray &key, const QByteArray &body)
 {
     const Json object = answerObject(body);
+    // An answer without "ok" (a maintenance page served with 200, a proxy's error text) says nothing about the
+    // vault: taken as empty, a deletion or a pull would go ahead on nothing.
     if (!jsonIsTrue(object, "ok"))
-        return {};
+        return VaultFetch{true, std::nullopt, std::nullopt, false};
     VaultFetch fetched{false, revOf(object).value_or(0), std::nullopt, false};
     const auto blob = object.find("blob");
     if (blob == object.end() || !blob->is_string() || blob->get_ref<const std::string &>().empty())

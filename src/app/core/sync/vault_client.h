@@ -27,7 +27,8 @@ struct VaultUpload
 /// What a fetch brought.
 struct VaultFetch
 {
-    /// No answer (network, time-out, error status), or a blob that opened to a text that is not JSON.
+    /// No answer (network, time-out, error status), an answer without "ok" equal to true, or a blob that opened to
+    /// a text that is not JSON.
     bool failed = false;
     /// The vault's revision (missing counts as 0) when the answer said "ok"; also set when `failed` came from the
     /// blob's content.
