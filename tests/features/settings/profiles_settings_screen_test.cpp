@@ -559,6 +559,29 @@ TEST_F(ProfilesSettingsScreenTest, AFailedUploadOrVaultDeletionIsSaidAsSuch)
               "Deleted on this device. Removing it on your other devices did not work — please sync again later.");
 }
 
+// Profiles found in other vaults do not hide an upload that failed: the failure stands beside the import dialog,
+// and is what the run ends with when nothing is imported.
+TEST_F(ProfilesSettingsScreenTest, AFailedUploadIsSaidAlsoWhenOtherVaultsHoldProfiles)
+{
+    const QString fehlgeschlagen =
+        QStringLiteral("Sync did not work — your changes stay on this device and go with the next sync.");
+    laden(kProfilSeiteDrei);
+    sync.hochladenKlappt = false;
+    sync.funde = {gefundenesProfil("dora", "Dora", false)};
+    oeffnen();
+    gehe("profile-sync");
+    ok();
+    ASSERT_NE(dialog("profil-import"), nullptr);
+    EXPECT_EQ(Messenger::instance().sichtbarerText(), fehlgeschlagen);
+
+    Messenger::instance().schliessen();
+    h.press(Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return dialog("profil-import") == nullptr; }));
+    h.waitForFrames();
+    EXPECT_EQ(sync.aufrufe.mid(1), (QStringList{"upload", "find"})) << "nothing imported";
+    EXPECT_EQ(Messenger::instance().sichtbarerText(), fehlgeschlagen);
+}
+
 TEST_F(ProfilesSettingsScreenTest, TheImportRowOfTheOnlyProfileHereOffersNoDelete)
 {
     laden(R"({"profiles":[{"id":"anna","name":"Anna"}],"active":"anna"})");

@@ -357,9 +357,18 @@ QCoro::Task<> ProfilesSettingsScreen::syncNow()
         auswahl->haken.insert(fund.profile.id, true);
     auto *dialog = new ProfilImportDialog(this, auswahl);
     dialog->closeWith(this);
+    // The finds do not make the failed upload good: both results are shown, the failure beside the dialog.
+    if (!hochgeladen)
+        Messenger::instance().zeigen(L::of(this).setbSyncFailed());
     const std::optional<QString> antwort = co_await AntwortDialog::oeffneUndWarte(dialog);
-    if (!self || antwort != ProfilImportDialog::kImportieren)
+    if (!self)
         co_return;
+    if (antwort != ProfilImportDialog::kImportieren) {
+        // Nothing imported: what is left of the run is its failed upload.
+        if (!hochgeladen)
+            Messenger::instance().zeigen(L::of(this).setbSyncFailed());
+        co_return;
+    }
 
     setBusy(true);
     const QList<FoundProfile> angehakt = auswahl->angehakt();
