@@ -32,6 +32,7 @@
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QUrl>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -303,6 +304,12 @@ TEST_F(SportGuideTvTest, ACalendarThatCouldNotBeFetchedShowsTheErrorWithRetryNot
     warte([&] { return geladen(s) && s->fehlerSeite() && s->fehlerSeite()->isVisible(); });
     EXPECT_TRUE(s->state().fehler());
     EXPECT_FALSE(s->leerText()->isVisible()) << "not \"Nothing is scheduled\"";
+    EXPECT_EQ(s->fehlerSeite()->findChild<QLabel *>(QStringLiteral("load-error-server"))->text(),
+              QStringLiteral("Server: ") + QUrl(maker.front.baseUrl()).host())
+        << "the calendar's server, the maker's, not the provider's";
+    EXPECT_FALSE(s->fehlerSeite()->findChild<QLabel *>(QStringLiteral("load-error-erklaerung"))->text().contains(
+        QStringLiteral("account details")))
+        << "nothing in the provider's account can mend the maker's server";
     EXPECT_TRUE(TvFocusRegistry::enterContentArea(QStringLiteral("sport")));
     h.press(Qt::Key_Right);
     EXPECT_EQ(h.focusLabel(), "load-error-retry");

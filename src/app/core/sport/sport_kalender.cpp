@@ -8,6 +8,7 @@
 #include "core/utils/clock.h"
 
 #include <QCoro/QCoroFuture>
+#include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace tolvek {
@@ -139,6 +140,11 @@ SportKalender &SportKalender::instance()
 {
     static SportKalender kalender(neuerClient(herstellerServer()), Clock::system(), &SportUmzug::aus);
     return kalender;
+}
+
+QString SportKalender::server() const
+{
+    return QUrl(m_client.baseUrl()).host();
 }
 
 // Plain functions, not coroutines, so that the file's description is no temporary inside a co_await expression

@@ -43,6 +43,9 @@ public:
 
     static SportKalender &instance();
 
+    /// The host of the server the files come from.
+    QString server() const;
+
     /// The events of `sport`, in file order (fresh for an hour).
     QCoro::Task<QList<KalenderEreignis>> holen(Sportart sport);
     /// The events of `sport` that the last fetch left in memory, without a request; empty when there are none.

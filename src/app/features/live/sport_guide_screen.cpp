@@ -321,8 +321,9 @@ void SportGuideScreen::fehlerZeigen(const QString &text)
     if (m_fehlerSeite)
         m_fehlerSeite->deleteLater();
     m_fehlerText = text;
+    // The calendar comes from the maker's server: the view names it, not the provider's address.
     m_fehlerSeite = new LoadError(
-        LadeFehler{text},
+        LadeFehler{text, std::nullopt, m_state->kalenderServer()},
         [state = QPointer<SportGuideState>(m_state)] {
             if (state)
                 startDetached(state->laden());

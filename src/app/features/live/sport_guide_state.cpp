@@ -218,6 +218,11 @@ QCoro::Task<> SportGuideState::laden()
     co_await staende();
 }
 
+QString SportGuideState::kalenderServer() const
+{
+    return m_kalender->server();
+}
+
 QCoro::Task<> SportGuideState::staende()
 {
     if (!m_partien)

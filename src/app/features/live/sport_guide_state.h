@@ -62,6 +62,8 @@ public:
     /// Why the last load found no calendar of the sport to match (the server unreachable, an unreadable answer);
     /// none when it had one, even an empty one.
     const std::optional<QString> &fehler() const { return m_fehler; }
+    /// The server the calendar comes from, as a failure names it: the maker's, not the provider's.
+    QString kalenderServer() const;
     int geprueft() const { return m_geprueft; }
     int zuPruefen() const { return m_zuPruefen; }
     const std::optional<QString> &filterLand() const { return m_filterLand; }

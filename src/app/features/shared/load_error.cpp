@@ -46,16 +46,20 @@ QString serverText(const L &l)
 }
 
 // The user's message for a failure of the transport, of its kind; none for any other failure, which shows its own
-// text.
-std::optional<QString> transportMeldung(const L &l, const QString &text)
+// text. The messages that send the user to the account details are only for the provider's server.
+std::optional<QString> transportMeldung(const L &l, const QString &text, bool anbieter)
 {
     switch (playerFehlerArt(text)) {
     case PlayerFehlerArt::keineVerbindung:
         return l.ladeFehlerKeineAntwort();
     case PlayerFehlerArt::abgelehnt:
-        return l.ladeFehlerAbgelehnt();
+        if (anbieter)
+            return l.ladeFehlerAbgelehnt();
+        break;
     case PlayerFehlerArt::nichtGefunden:
-        return l.ladeFehlerNichtGefunden();
+        if (anbieter)
+            return l.ladeFehlerNichtGefunden();
+        break;
     case PlayerFehlerArt::hevcOhneGpu:
     case PlayerFehlerArt::nichtAbspielbar:
         break;
@@ -147,8 +151,11 @@ LoadError::LoadError(const LadeFehler &fehler, std::function<void()> retry, QWid
     case LadeFehlerArt::sonstiges:
         break;
     }
-    const std::optional<QString> meldung =
-        fehler.andererDienst || m_art != LadeFehlerArt::sonstiges ? std::nullopt : transportMeldung(l, text);
+    // Another server's failure never sends the user to the provider's account.
+    const bool anbieter = !fehler.server && !fehler.andererDienst;
+    const std::optional<QString> meldung = fehler.andererDienst || m_art != LadeFehlerArt::sonstiges
+                                               ? std::nullopt
+                                               : transportMeldung(l, text, anbieter);
     if (meldung)
         erklaerung = *meldung;
 
@@ -204,8 +211,9 @@ LoadError::LoadError(const LadeFehler &fehler, std::function<void()> retry, QWid
     });
     spalte->addSpacing(8);
     spalte->addWidget(m_retry, 0, Qt::AlignCenter);
-    // A wrong or outdated access fails again at every start: the way to correct it is on the page.
-    if (zugangAktion() && !fehler.andererDienst) {
+    // A wrong or outdated access fails again at every start: the way to correct it is on the page. Another server's
+    // failure is not the access's.
+    if (anbieter && zugangAktion()) {
         auto *zugang = new QPushButton(l.setAccess(), flaeche);
         zugang->setObjectName(QStringLiteral("load-error-zugang"));
         zugang->setFocusPolicy(Qt::StrongFocus);
