@@ -15,6 +15,8 @@ PACKAGES=(
     qt6-multimedia-dev
     # tests and benchmarks
     googletest libgtest-dev libgmock-dev libbenchmark-dev ffmpeg xvfb xauth libgl1-mesa-dri fonts-dejavu-core
+    # the whole-program walk under a window manager (skipped without them)
+    openbox x11-utils
     # the Debian package: file finds the programs whose libraries become its dependencies; appstream checks its
     # metainfo
     file appstream

@@ -40,11 +40,19 @@ bool MainWindow::event(QEvent *event)
         m_ebenDeaktiviert = true;
         QTimer::singleShot(0, this, [this] { m_ebenDeaktiviert = false; });
         break;
+    // The state is taken as the new native window comes: by the time it is looked after, the manager may have
+    // reported its empty state, and the widget taken that over. What the program itself sets meanwhile (a page
+    // going full screen with its first video) is what it wants.
     case QEvent::WinIdChange:
         if (m_gezeigt && internalWinId()) {
+            m_zustandGewollt = windowState();
             const bool tastaturZurueck = std::exchange(m_ebenDeaktiviert, false) || m_tv;
             QTimer::singleShot(0, this, [this, tastaturZurueck] { nativesFensterNachziehen(tastaturZurueck); });
         }
+        break;
+    case QEvent::WindowStateChange:
+        if (m_zustandGewollt && !event->spontaneous())
+            m_zustandGewollt = windowState();
         break;
     default:
         break;
@@ -58,10 +66,17 @@ void MainWindow::nativesFensterNachziehen(bool tastaturZurueck)
     if (!fenster || !isVisible())
         return;
     // The new native window starts without the full-screen state under a window manager: it would show a title bar
-    // and hang below the screen's edge until the end.
-    if (m_tv && fenster->screen())
-        fenster->setGeometry(fenster->screen()->geometry());
-    fenster->setWindowStates(windowState());
+    // and hang below the screen's edge until the end. The television's window is the screen, whatever was reported.
+    if (m_zustandGewollt) {
+        Qt::WindowStates zustand = *std::exchange(m_zustandGewollt, std::nullopt);
+        if (m_tv)
+            zustand |= Qt::WindowFullScreen;
+        if (m_tv && fenster->screen())
+            fenster->setGeometry(fenster->screen()->geometry());
+        if (windowState() != zustand)
+            setWindowState(zustand);
+        fenster->setWindowStates(zustand);
+    }
     if (tastaturZurueck)
         activateWindow();
 }

@@ -2,6 +2,8 @@
 
 #include <QMainWindow>
 
+#include <optional>
+
 namespace tolvek::runner {
 
 /// The one main window: opens at 1280 × 800 (smaller when the screen's free area is smaller), cannot shrink below
@@ -25,12 +27,15 @@ protected:
     bool event(QEvent *event) override;
 
 private:
-    /// Gives a native window made anew the state and the place the old one had, and the keyboard when asked.
+    /// Gives a native window made anew the state the program wants and the place the old one had, and the keyboard
+    /// when asked.
     void nativesFensterNachziehen(bool tastaturZurueck);
 
     bool m_tv;
     QWidget *m_slot;
     bool m_gezeigt = false;
+    /// The state a native window made anew is to be given; none when none waits for it.
+    std::optional<Qt::WindowStates> m_zustandGewollt;
     /// The window lost the keyboard in this turn of the event loop.
     bool m_ebenDeaktiviert = false;
 };

@@ -48,6 +48,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QNetworkProxyFactory>
+#include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTest>
@@ -439,7 +440,18 @@ void xtreamZweiterStart()
     beendenUndPruefen(p);
 }
 
-void m3uImTvModus()
+// The states the window manager holds for the program's window, as xprop reads them from the display.
+QString fensterZustaende(GanzerWegProgramm &p)
+{
+    QProcess xprop;
+    xprop.start(u"xprop"_s, {u"-id"_s, QString::number(p.fenster()->winId()), u"_NET_WM_STATE"_s});
+    xprop.waitForFinished(5'000);
+    return QString::fromLatin1(xprop.readAllStandardOutput());
+}
+
+// With `fenstermanager` the display has a window manager: the window stays full screen at the first picture, when
+// the video's view has the native window made anew.
+void m3uImTvModus(bool fenstermanager = false)
 {
     const std::optional<QByteArray> strom = ganzerWegStrom();
     if (!strom)
@@ -474,8 +486,17 @@ void m3uImTvModus()
     ASSERT_NO_FATAL_FAILURE(tmdbHinweisSpaeter(p));
     EXPECT_EQ(live->state()->allChannels().size(), kGanzerWegKanaele);
     p.bild(u"e2e_tv_04_home_live"_s);
+    const auto vollbild = [&] { return fensterZustaende(p).contains(u"_NET_WM_STATE_FULLSCREEN"_s); };
+    if (fenstermanager) {
+        EXPECT_TRUE(p.warte(vollbild, 5'000)) << fensterZustaende(p).toStdString();
+    }
     ASSERT_NO_FATAL_FAILURE(kategorieWaehlen(p, live, u"Sport"_s));
     ASSERT_NO_FATAL_FAILURE(kanalSpielen(p, live, 2));
+    if (fenstermanager) {
+        EXPECT_TRUE(p.warte(vollbild, 5'000)) << "after the first picture: " << fensterZustaende(p).toStdString();
+        EXPECT_EQ(p.fenster()->geometry(), p.fenster()->screen()->geometry());
+        EXPECT_TRUE(p.fenster()->isActiveWindow()) << "the remote's keys still reach the window";
+    }
     ASSERT_NO_FATAL_FAILURE(zurueckZurListe(p, live, 2));
     ASSERT_NO_FATAL_FAILURE(einstellungenUndZurueck(p, live));
 }
@@ -700,13 +721,13 @@ void serienWeg()
     beendenUndPruefen(p);
 }
 
-// Runs `walk` in a child of this program on an X display without a window manager whose screen has `screen`
-// pixels.
-void aufDemDisplay(const char *walk, QSize screen, const QProcessEnvironment &extra = {})
+// Runs `walk` in a child of this program on an X display whose screen has `screen` pixels, without a window manager
+// unless `fenstermanager`.
+void aufDemDisplay(const char *walk, QSize screen, const QProcessEnvironment &extra = {}, bool fenstermanager = false)
 {
     QProcessEnvironment umgebung = extra;
     umgebung.insert(u"TOLVEK_GANZER_WEG_WALK"_s, QString::fromLatin1(walk));
-    const DisplayRun lauf = runOnDisplay(kGanzerWegKind, umgebung, screen);
+    const DisplayRun lauf = runOnDisplay(kGanzerWegKind, umgebung, screen, fenstermanager);
     if (lauf.skipped)
         GTEST_SKIP() << lauf.output.toStdString();
     ASSERT_TRUE(lauf.passed) << walk << "\n" << lauf.output.toStdString();
@@ -768,4 +789,14 @@ TEST(GanzerWeg, M3uOnATelevision)
         return m3uImTvModus();
     TempAppRoot wurzel;
     aufDemDisplay("tv", {1920, 1080});
+}
+
+// The same road under a window manager (openbox), which keeps the television's window full screen only while the
+// window keeps telling it so.
+TEST(GanzerWeg, M3uOnATelevisionUnderAWindowManager)
+{
+    if (alsWalk("tv-wm"))
+        return m3uImTvModus(true);
+    TempAppRoot wurzel;
+    aufDemDisplay("tv-wm", {1920, 1080}, {}, true);
 }

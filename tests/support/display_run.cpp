@@ -8,12 +8,14 @@
 
 namespace tolvek::test {
 
-DisplayRun runOnDisplay(const char *childMarker, const QProcessEnvironment &extra, QSize screen)
+DisplayRun runOnDisplay(const char *childMarker, const QProcessEnvironment &extra, QSize screen, bool windowManager)
 {
     PrivateDisplay x;
-    const std::optional<QString> display = x.open(screen);
+    const std::optional<QString> display = windowManager ? x.openManaged(screen) : x.open(screen);
     if (!display)
-        return {true, false, QStringLiteral("no X display and no Xvfb that starts")};
+        return {true, false,
+                windowManager ? QStringLiteral("no Xvfb managed by openbox (are Xvfb, openbox and xprop installed?)")
+                              : QStringLiteral("no X display and no Xvfb that starts")};
     const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
     QProcessEnvironment umgebung = QProcessEnvironment::systemEnvironment();
     umgebung.insert(extra);

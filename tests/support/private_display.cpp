@@ -5,19 +5,64 @@
 
 namespace tolvek::test {
 
+namespace {
+
+void beenden(QProcess &prozess)
+{
+    if (prozess.state() == QProcess::NotRunning)
+        return;
+    prozess.terminate();
+    if (!prozess.waitForFinished(5'000))
+        prozess.kill();
+}
+
+} // namespace
+
 PrivateDisplay::~PrivateDisplay()
 {
-    if (m_xvfb.state() == QProcess::NotRunning)
-        return;
-    m_xvfb.terminate();
-    if (!m_xvfb.waitForFinished(5'000))
-        m_xvfb.kill();
+    // The manager first: it is a client of the display.
+    beenden(m_manager);
+    beenden(m_xvfb);
 }
 
 std::optional<QString> PrivateDisplay::open(QSize screen)
 {
     if (const QString display = qEnvironmentVariable("DISPLAY"); !display.isEmpty())
         return display;
+    return startXvfb(screen);
+}
+
+std::optional<QString> PrivateDisplay::openManaged(QSize screen)
+{
+    const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+    const QString xprop = QStandardPaths::findExecutable(QStringLiteral("xprop"));
+    if (openbox.isEmpty() || xprop.isEmpty())
+        return std::nullopt;
+    const std::optional<QString> display = startXvfb(screen);
+    if (!display)
+        return std::nullopt;
+    QProcessEnvironment umgebung = QProcessEnvironment::systemEnvironment();
+    umgebung.insert(QStringLiteral("DISPLAY"), *display);
+    m_manager.setProcessEnvironment(umgebung);
+    m_manager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_manager.start(openbox, {QStringLiteral("--sm-disable")});
+    // The manager runs once it named its check window on the root window.
+    QElapsedTimer uhr;
+    uhr.start();
+    while (uhr.elapsed() < 10'000 && m_manager.state() != QProcess::NotRunning) {
+        QProcess frage;
+        frage.setProcessEnvironment(umgebung);
+        frage.start(xprop, {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+        frage.waitForFinished(5'000);
+        if (frage.readAllStandardOutput().contains("window id"))
+            return display;
+        m_manager.waitForFinished(100);
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> PrivateDisplay::startXvfb(QSize screen)
+{
     const QString programm = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     if (programm.isEmpty())
         return std::nullopt;

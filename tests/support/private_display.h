@@ -8,7 +8,7 @@
 namespace tolvek::test {
 
 /// The X display for tests and benchmarks that need a real window: the one in DISPLAY, else a private Xvfb
-/// that lives as long as this object.
+/// that lives as long as this object, optionally with a window manager (openbox) on it.
 class PrivateDisplay
 {
 public:
@@ -20,9 +20,15 @@ public:
     /// The display name (":1"); none when there is no display and Xvfb is missing or does not start. A private
     /// Xvfb has one screen of `screen` pixels.
     std::optional<QString> open(QSize screen = {1280, 800});
+    /// A private Xvfb of `screen` pixels (never the one in DISPLAY) managed by openbox, once the manager runs;
+    /// none when Xvfb, openbox or xprop is missing or does not start.
+    std::optional<QString> openManaged(QSize screen);
 
 private:
+    std::optional<QString> startXvfb(QSize screen);
+
     QProcess m_xvfb;
+    QProcess m_manager;
 };
 
 } // namespace tolvek::test
