@@ -14,7 +14,6 @@
 #include "features/shared/after_frame.h"
 #include "features/shared/antwort_dialog.h"
 #include "features/shared/focus_ring.h"
-#include "features/shared/focus_traversal.h"
 #include "features/shared/lade_ring.h"
 #include "features/shared/material_symbol.h"
 #include "features/shared/pin_dialog.h"
@@ -254,7 +253,6 @@ void ProfilesSettingsScreen::redraw(bool fokusHolen)
             loeschen->setAutoRaise(true);
             loeschen->setIconSize({24, 24});
             loeschen->setToolTip(l.actionDelete());
-            setOnlyFromItsRow(loeschen);
             setSymbol(loeschen, MaterialSymbol::deleteBin);
             connect(loeschen, &QToolButton::clicked, this, [this, p] { startDetached(deleteFromList(p)); });
             static_cast<QHBoxLayout *>(karte->layout())

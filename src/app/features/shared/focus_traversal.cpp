@@ -14,7 +14,6 @@ namespace tolvek {
 namespace {
 
 const char *const kSkipTraversal = "tvSkipTraversal";
-const char *const kOnlyFromItsRow = "tvOnlyFromItsRow";
 
 double horizontalDistance(const QRectF &a, const QRectF &b)
 {
@@ -76,16 +75,6 @@ void setSkipTraversal(QWidget *widget, bool skip)
 bool skipsTraversal(const QWidget *widget)
 {
     return widget->property(kSkipTraversal).toBool();
-}
-
-void setOnlyFromItsRow(QWidget *widget, bool only)
-{
-    widget->setProperty(kOnlyFromItsRow, only);
-}
-
-bool onlyFromItsRow(const QWidget *widget)
-{
-    return widget->property(kOnlyFromItsRow).toBool();
 }
 
 bool isTraversable(const QWidget *widget)
@@ -175,9 +164,6 @@ bool moveFocusDirectional(QWidget *scope, FocusDirection dir)
         return false;
     QList<QWidget *> widgets = traversableDescendants(scope);
     widgets.removeAll(focus);
-    // Up and down land on a row's main control; what cannot be undone is reached from its own row only.
-    if (dir == FocusDirection::up || dir == FocusDirection::down)
-        widgets.removeIf([](const QWidget *w) { return onlyFromItsRow(w); });
     QList<QRectF> rects;
     rects.reserve(widgets.size());
     for (const QWidget *w : widgets)

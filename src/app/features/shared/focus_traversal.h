@@ -14,11 +14,6 @@ namespace tolvek {
 void setSkipTraversal(QWidget *widget, bool skip = true);
 bool skipsTraversal(const QWidget *widget);
 
-/// Marks a control of a row that does what cannot be undone (a row's delete button): the arrow keys reach it only
-/// sideways from its own row, never up or down from another row, where they land on that row's main control.
-void setOnlyFromItsRow(QWidget *widget, bool only = true);
-bool onlyFromItsRow(const QWidget *widget);
-
 /// A widget the arrow keys may land on: it can take the focus, takes part in Tab order, is not marked as
 /// skipped, and is not a plain `QScrollArea` (a container, never a focus target itself) nor a widget that
 /// hands its focus to a proxy.

@@ -124,9 +124,6 @@ bool FocusWrap::moveWidgets(int key, bool repeat)
         return false;
     if (!isVertical(dir) && repeat)
         return true;
-    // Up and down land on a row's main control; what cannot be undone is reached from its own row only.
-    if (isVertical(dir))
-        widgets.removeIf([](const QWidget *w) { return onlyFromItsRow(w); });
     QList<QRectF> rects;
     rects.reserve(widgets.size());
     for (const QWidget *w : widgets)
@@ -226,8 +223,7 @@ void FocusWrap::toEnd(QPointer<QAbstractScrollArea> area, std::function<void(boo
 
 void FocusWrap::focusEdge(bool first, qreal x)
 {
-    QList<QWidget *> widgets = traversableDescendants(this);
-    widgets.removeIf([](const QWidget *w) { return onlyFromItsRow(w); });
+    const QList<QWidget *> widgets = traversableDescendants(this);
     if (widgets.isEmpty())
         return;
     QList<QRectF> rects;
