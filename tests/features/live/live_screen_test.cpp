@@ -749,6 +749,32 @@ TEST_F(LiveScreenTvTest, TheRemoteReachesEveryRegionOfTheScreen)
     EXPECT_NE(bild.pixelColor(rand), QColor(Qt::white)) << "off the picture's edge, inside the overscan";
 }
 
+// Sideways moves land on a row first: Right from the category column on the row, not on its star (an OK there
+// would remove a favourite), a held Right stays there, and Left from the star goes back to its row.
+TEST_F(LiveScreenTvTest, SidewaysMovesLandOnTheRowBeforeItsStar)
+{
+    oeffnen();
+    ASSERT_TRUE(TvFocusRegistry::enterContentArea(u"live"_s));
+    ASSERT_EQ(h.focusLabel(), u"1"_s);
+    for (const bool gehalten : {false, true}) {
+        h.press(Qt::Key_Left);
+        ASSERT_TRUE(h.focusLabel().startsWith(u"cat-"_s)) << h.focusLabel().toStdString();
+        h.advanceMs(500);
+        h.press(Qt::Key_Right);
+        EXPECT_EQ(h.focusLabel(), u"1"_s) << "Right from the column lands on the row";
+        h.press(Qt::Key_Right, gehalten);
+        if (gehalten) {
+            EXPECT_EQ(h.focusLabel(), u"1"_s) << "a held Right does not go on to the star";
+            h.release(Qt::Key_Right);
+            h.press(Qt::Key_Right);
+        }
+        ASSERT_EQ(h.focusLabel(), u"live-stern"_s);
+        h.press(Qt::Key_Left);
+        EXPECT_EQ(h.focusLabel(), u"1"_s) << "Left from the star goes back to its row";
+        h.advanceMs(500);
+    }
+}
+
 // In Arabic the whole screen is mirrored, its painted channel rows included: number and logo lead on the right,
 // the star ends the row on the left. The picture is "live_screen_ar_tv.png".
 TEST_F(LiveScreenTvTest, InArabicTheChannelRowsMirrorAsAWhole)

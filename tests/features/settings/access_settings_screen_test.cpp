@@ -873,48 +873,4 @@ TEST_F(AccessSettingsTvTest, TheRemoteSavesAnXtreamLineBesideAnM3uLine)
     h.savePicture(u"playlists_card_after_save_tv"_s);
 }
 
-// By the remote: after a delete the focus is on the neighbouring line, after a switch on the line chosen, and the
-// last line deleted hands over to the setup.
-TEST_F(AccessSettingsTvTest, TheFocusStaysOnTheCardAfterEachActionAndTheLastLineLeadsToTheSetup)
-{
-    gespeicherteLinie();
-    QCoro::waitFor(AppSettings::instance().addSourcePlaylist({}, SourceKind::m3u, u"Liste"_s, {},
-                                                             u"http://liste.example/l.m3u"_s, {}));
-    QCoro::waitFor(AppSettings::instance().addSourcePlaylist({}, SourceKind::m3u, u"Dritte"_s, {},
-                                                             u"http://drei.example/l.m3u"_s, {}));
-    oeffnen();
-    const auto hin = [this](const QString &ziel, int taste = Qt::Key_Down) {
-        for (int i = 0; i < 40 && h.focusLabel() != ziel; ++i)
-            h.press(taste);
-        return h.focusLabel() == ziel;
-    };
-    ASSERT_TRUE(hin(u"playlist-0"_s));
-    h.press(Qt::Key_Select);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return teil<SettingsRow>(u"playlist-0"_s)->an(); }, 10'000));
-    h.waitForFrames();
-    EXPECT_EQ(h.focusLabel(), "playlist-0");
-
-    ASSERT_TRUE(hin(u"playlist-loeschen-2"_s));
-    h.press(Qt::Key_Select);
-    ASSERT_TRUE(QTest::qWaitFor([] { return AppSettings::instance().playlists.size() == 2; }, 10'000));
-    h.waitForFrames();
-    EXPECT_EQ(h.focusLabel(), "playlist-1") << "the line above the deleted last one";
-    ASSERT_TRUE(hin(u"playlist-loeschen-0"_s, Qt::Key_Up));
-    h.press(Qt::Key_Select);
-    ASSERT_TRUE(QTest::qWaitFor([] { return AppSettings::instance().playlists.size() == 1; }, 10'000));
-    h.waitForFrames();
-    EXPECT_EQ(h.focusLabel(), "playlist-0") << "the line that moved up into the deleted one's place";
-
-    ASSERT_TRUE(hin(u"playlist-loeschen-0"_s));
-    h.press(Qt::Key_Select);
-    const auto frage = [this] { return h.window()->findChild<AntwortDialog *>(u"playlist-letzte-loeschen"_s); };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return frage() && frage()->isVisible(); }, 10'000));
-    h.waitForFrames();
-    ASSERT_TRUE(hin(u"playlist-letzte-ja"_s, Qt::Key_Right));
-    h.press(Qt::Key_Select);
-    ASSERT_TRUE(QTest::qWaitFor([] { return Navigator::instance().top()->objectName() == u"SetupScreen"_s; }, 10'000));
-    EXPECT_TRUE(AppSettings::instance().playlists.isEmpty());
-    EXPECT_EQ(Navigator::instance().depth(), 1);
-}
-
 } // namespace

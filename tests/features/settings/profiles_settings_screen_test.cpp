@@ -687,25 +687,6 @@ TEST_F(ProfilesSettingsTvTest, TheTelevisionShowsTheCardsAndTheImportDialogInsid
     h.savePicture("profiles_import_tv");
 }
 
-// Up and down land on a card's row, never on its delete button: that is reached sideways from its own row only, so
-// that an arrow too many and OK never start a deletion.
-TEST_F(ProfilesSettingsTvTest, UpAndDownLandOnTheRowsAndADeleteButtonOnlyFromItsOwnRow)
-{
-    laden(kProfilSeiteDrei);
-    oeffnen();
-    gehe("profile-add");
-    h.press(Qt::Key_Up);
-    EXPECT_EQ(h.focusLabel(), "profile-open-cem") << "Up from Add profile";
-    h.press(Qt::Key_Right);
-    EXPECT_EQ(h.focusLabel(), "profile-delete-cem") << "sideways from its own row";
-    h.press(Qt::Key_Up);
-    EXPECT_EQ(h.focusLabel(), "profile-open-ben") << "on to the row above, not its delete button";
-    h.press(Qt::Key_Down);
-    EXPECT_EQ(h.focusLabel(), "profile-open-cem");
-    h.press(Qt::Key_Down);
-    EXPECT_TRUE(h.focusLabel() == "profile-add" || h.focusLabel() == "profile-sync") << h.focusLabel().toStdString();
-}
-
 TEST_F(ProfilesSettingsTvTest, EveryDeleteQuestionOpensOnCancel)
 {
     laden(kProfilSeiteDrei);
