@@ -356,8 +356,9 @@ TEST_F(StartAblaufTest, AccountDetailsOnAFailedLoadOpenTheAccessSettings)
     StartAblauf start({&slot, &scheduler, &scheduler.clock, &gate, update.get()});
     QCoro::waitFor(start.ausfuehren());
     const int tiefe = Navigator::instance().depth();
-    LoadError fehler({QStringLiteral("Empfangs-Timeout nach 30000 ms")}, [] {});
-    auto *zugang = fehler.findChild<QPushButton *>(QStringLiteral("load-error-zugang"));
+    // Inside the application, whose language its texts take.
+    auto *fehler = new LoadError({QStringLiteral("Empfangs-Timeout nach 30000 ms")}, [] {}, start.app());
+    auto *zugang = fehler->findChild<QPushButton *>(QStringLiteral("load-error-zugang"));
     ASSERT_NE(zugang, nullptr);
     zugang->click();
     ASSERT_EQ(Navigator::instance().depth(), tiefe + 1);

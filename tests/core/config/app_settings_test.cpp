@@ -264,10 +264,9 @@ TEST_F(AppSettingsTest, TheRevisionGrowsForExactlyTheCatalogueRelevantSaves)
         {"tmdb key", [](AppSettings &s) { return s.saveTmdbKey(QStringLiteral(" k ")); }, true},
         {"display name", [](AppSettings &s) { return s.saveAnzeigeName(QStringLiteral("X")); }, true},
         {"logo", [](AppSettings &s) { return s.saveAnzeigeLogoUrl(QStringLiteral("http://l")); }, true},
-        // Player and download settings are read when a player or a download starts: no list reloads for them.
+        // Player settings are read when a player starts: no list reloads for them.
         {"buffer", [](AppSettings &s) { return s.saveBuffer(false, 200); }, false},
         {"reset learned", [](AppSettings &s) { return s.resetLearnedBuffer(); }, false},
-        {"download limit", [](AppSettings &s) { return s.setDownloadsProTag(3); }, false},
         {"controls", [](AppSettings &s) { return s.saveControls(true, std::nullopt); }, true},
         {"radio", [](AppSettings &s) { return s.saveRadio(false); }, true},
         {"learned buffer", [](AppSettings &s) { return s.saveLearnedBuffer(true, 9); }, false},

@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QFileInfo>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -350,7 +351,8 @@ TEST_F(UpdateServiceTest, TheDeviceIdentifierIsMadeOnceAndKept)
     QFile id(root.supportFile(QStringLiteral("device.id")));
     ASSERT_TRUE(id.open(QIODevice::ReadOnly));
     const QString kennung = QString::fromUtf8(id.readAll());
-    EXPECT_EQ(kennung, QString::number(scheduler.clock.nowMicros(), 16));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{32}$")).match(kennung).hasMatch())
+        << "a new installation's identifier is 128 random bits: " << kennung.toStdString();
     const QDateTime firstDue = first->pending.value()->dueAt;
     for (int i = 0; i < 2; ++i) { // the same process asks again, and again
         ASSERT_TRUE(QCoro::waitFor(first->check(true)));

@@ -200,7 +200,8 @@ TEST_F(FilePlayerScreenTest, AnAddressThePlayerRefusesShowsItsLineAndThePageStay
 {
     oeffnen({}, u"smb://127.0.0.1/share/Reise.mkv"_s, {},
             [](FakePlayerController &fake) { fake.ablehnen = u"Adresse nicht erlaubt (smb)"_s; });
-    EXPECT_EQ(text("file-player-fehler"), u"Player error: Adresse nicht erlaubt (smb)"_s);
+    // The player's own line stays in the log; the page says what kind of failure it is.
+    EXPECT_EQ(text("file-player-fehler"), u"Player error: This stream cannot be played."_s);
     EXPECT_FALSE(text("file-player-fehler").contains(u"127.0.0.1"_s));
     EXPECT_EQ(h.focusLabel(), u"video"_s);
 }

@@ -455,7 +455,8 @@ TEST_F(VodDetailScreenTest, PlayGoesFullScreenWithTheBarAndBackKeepsTheFilmPlayi
     EXPECT_EQ(spieler->calls->filter(u"stop"_s).size(), 0);
     spieler->sendError(u"ffmpeg: http: HTTP error 404 Not Found"_s);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !text("vod-fehler").isEmpty(); }));
-    EXPECT_EQ(text("vod-fehler"), u"Player error: ffmpeg: http: HTTP error 404 Not Found"_s);
+    EXPECT_EQ(text("vod-fehler"), u"Player error: The server does not have this stream."_s)
+        << "the kind of failure, not the engine's line";
     h.waitForFrames();
     h.hoverSweep();
     EXPECT_EQ(h.savePicture(u"vod_detail_playing"_s).size(), ScreenHarness::k720p);
