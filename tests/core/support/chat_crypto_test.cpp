@@ -275,6 +275,33 @@ TEST_F(ChatCryptoTest, AStoreThatCannotBeReadOrWrittenGivesNoKeyAndWritesNothing
     EXPECT_TRUE(oeffentlicher());
 }
 
+TEST_F(ChatCryptoTest, AStoreThatStaysUnusableIsNotedOncePerReason)
+{
+    m_store->failing = true;
+    crypto().setStore(m_store);
+    const test::LogNotes notes;
+    const auto zeilen = [&notes] {
+        return notes.lines().filter(QStringLiteral("CHATCRYPTO: kein Schluessel")).size();
+    };
+    for (int poll = 0; poll < 5; ++poll) // the chat asks at every poll
+        EXPECT_FALSE(oeffentlicher());
+    EXPECT_EQ(zeilen(), 1);
+
+    m_store->failing = false; // another reason is a new state
+    m_store->entries.insert(ChatCrypto::kEintrag, QStringLiteral("kein*base64"));
+    EXPECT_FALSE(oeffentlicher());
+    EXPECT_FALSE(oeffentlicher());
+    EXPECT_EQ(zeilen(), 2);
+
+    m_store->failing = true; // back to the first reason
+    EXPECT_FALSE(oeffentlicher());
+    EXPECT_EQ(zeilen(), 3);
+
+    crypto().setStore(m_store); // a new store starts unnoted
+    EXPECT_FALSE(oeffentlicher());
+    EXPECT_EQ(zeilen(), 4);
+}
+
 TEST_F(ChatCryptoTest, OverlappingFirstCallsShareOneLoad)
 {
     QPromise<void> halt;

@@ -117,11 +117,6 @@ void verschluesselnFehlgeschlagen(const char *operation, const QString &fehler)
     qDebug().noquote() << QStringLiteral("ChatCrypto: %1 fehlgeschlagen (%2)").arg(QLatin1String(operation), fehler);
 }
 
-void keinSchluessel(const QString &fehler)
-{
-    CrashLog::note(QStringLiteral("CHATCRYPTO: kein Schluessel (%1)").arg(fehler));
-}
-
 } // namespace
 
 std::optional<QByteArray> ChatOeffner::bytes(const QString &packung, const QString &box) const
@@ -178,7 +173,18 @@ void ChatCrypto::setStore(std::shared_ptr<SecretStore> store)
 {
     m_store = std::move(store);
     m_saat.reset();
+    m_gemeldet.reset();
     ++m_generation;
+}
+
+// The chat asks for the key at every poll; a key store that stays unusable is noted once, and again only when the
+// reason changes.
+void ChatCrypto::keinSchluessel(const QString &fehler)
+{
+    if (m_gemeldet == fehler)
+        return;
+    m_gemeldet = fehler;
+    CrashLog::note(QStringLiteral("CHATCRYPTO: kein Schluessel (%1)").arg(fehler));
 }
 
 ChatCrypto::Zufall ChatCrypto::zufallsQuelle() const

@@ -98,6 +98,7 @@ private:
     QCoro::Task<std::optional<QString>> geteiltesLaden();
     QCoro::Task<std::optional<QString>> laden();
     Zufall zufallsQuelle() const;
+    void keinSchluessel(const QString &fehler);
 
     std::shared_ptr<SecretStore> m_store;
     Zufall m_zufall;
@@ -105,6 +106,8 @@ private:
     PendingResults<int, std::optional<QString>> m_laden;
     /// Raised by `setStore`: a load still under way for the old store keeps nothing.
     int m_generation = 0;
+    /// The reason last noted for having no key with this store.
+    std::optional<QString> m_gemeldet;
 };
 
 } // namespace tolvek
