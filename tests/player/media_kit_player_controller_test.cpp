@@ -490,6 +490,34 @@ TEST_F(EnginePlayerTest, EngineLinesFailAStreamOnlyWhenItShowsNothingWithinTheOp
     EXPECT_EQ(kaputt.count(), 1) << "one error per open";
 }
 
+QStringList &engineZeilen()
+{
+    static QStringList zeilen;
+    return zeilen;
+}
+
+void engineZeilenSammeln(QtMsgType, const QMessageLogContext &, const QString &text)
+{
+    if (text.startsWith(u"PLAYER Engine meldet:"_s))
+        engineZeilen() << text;
+}
+
+TEST_F(EnginePlayerTest, AnEngineLineThatEveryOpenRepeatsIsLoggedOncePerProcess)
+{
+    player();
+    engineZeilen().clear();
+    const QtMessageHandler vorher = qInstallMessageHandler(engineZeilenSammeln);
+    // Every zap probes the hardware decoder again and says the same; another line is logged as it comes.
+    for (const char *adresse : {"http://127.0.0.1:1/1.ts", "http://127.0.0.1:1/2.ts", "http://127.0.0.1:1/3.ts"}) {
+        open(QString::fromLatin1(adresse));
+        engine().logError(u"vaapi: probe of this machine failed (zap test)"_s);
+    }
+    engine().logError(u"ffmpeg: stream of this zap test broke"_s);
+    qInstallMessageHandler(vorher);
+    EXPECT_EQ(engineZeilen(), (QStringList{u"PLAYER Engine meldet: vaapi: probe of this machine failed (zap test)"_s,
+                                           u"PLAYER Engine meldet: ffmpeg: stream of this zap test broke"_s}));
+}
+
 TEST_F(EnginePlayerTest, WithoutASoundDeviceTheStreamPlaysOnAndThePlayerSaysSoOnce)
 {
     auto &p = player();

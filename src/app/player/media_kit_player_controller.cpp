@@ -19,6 +19,7 @@
 #include <QDebug>
 #include <QPointer>
 #include <QPromise>
+#include <QSet>
 #include <QUrl>
 #include <algorithm>
 #include <cmath>
@@ -64,6 +65,21 @@ std::optional<int> zahl(const QVariant &v)
     bool ok = false;
     const int n = v.toInt(&ok);
     return v.isValid() && ok ? std::optional<int>(n) : std::nullopt;
+}
+
+// The engine says some things about this machine at every open (a hardware decoder it probes and leaves for
+// software decoding, for one): each distinct line is logged once per process. The memory is bounded; once it is
+// full it starts over, so a line may then be logged once more. For the interface thread.
+bool ersteMeldung(const QString &zeile)
+{
+    constexpr qsizetype kHoechstens = 256;
+    static QSet<QString> gemeldet;
+    if (gemeldet.contains(zeile))
+        return false;
+    if (gemeldet.size() >= kHoechstens)
+        gemeldet.clear();
+    gemeldet.insert(zeile);
+    return true;
 }
 
 } // namespace
@@ -727,7 +743,8 @@ void MediaKitPlayerController::engineMeldung(const QString &text)
         tonFehlt(text);
         return;
     }
-    qDebug().noquote() << "PLAYER Engine meldet:" << maskiereZugangsdaten(text);
+    if (const QString zeile = maskiereZugangsdaten(text); ersteMeldung(zeile))
+        qDebug().noquote() << "PLAYER Engine meldet:" << zeile;
     // Each sound output the engine tries says why it could not open; that is no trouble of the stream.
     if (text.startsWith(QLatin1String("ao:")) || text.startsWith(QLatin1String("ao/")) || !m_streamOffen)
         return;
