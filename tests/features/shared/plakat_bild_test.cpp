@@ -1,5 +1,6 @@
 #include "core/bilder/plakat_lader.h"
 #include "features/shared/plakat_bild.h"
+#include "support/fake_clock.h"
 #include "support/http_test_server.h"
 #include "support/temp_app_root.h"
 
@@ -125,15 +126,58 @@ TEST_F(PlakatBildTest, CallersOfOneAddressAndWidthShareOneLoadKeptDecodedAtThatW
     EXPECT_EQ(cache.count(), 2);
 }
 
-TEST_F(PlakatBildTest, TheLoaderKeepsNoFailureSoTheNextCallerTriesAgain)
+TEST_F(PlakatBildTest, AnAddressTheServerRefusedIsNotAskedAgainForAWhileOtherFailuresAre)
 {
+    test::FakeClock uhr;
+    PlakatLader mitUhr{cache, &speicher, &uhr};
+    const auto laden = [&](const QString &pfad, int breite = 100) {
+        return QCoro::waitFor(mitUhr.laden(adresse(pfad), breite));
+    };
     server.on("/weg.png", plakatAntwort(404, "nein"));
-    const BildErgebnis ergebnis = QCoro::waitFor(lader.laden(adresse("/weg.png"), 100));
-    EXPECT_EQ(ergebnis.fehler, "HTTP 404");
+    server.on("/kaputt.png", plakatAntwort(500, "gleich wieder"));
+    server.on("/leer.png", plakatAntwort(200, {}));
+    for (int zap = 0; zap < 5; ++zap) { // every zap and every repaint asks again
+        EXPECT_EQ(laden("/weg.png", zap % 2 ? 100 : 40).fehler, "HTTP 404") << "at any width";
+        EXPECT_EQ(laden("/kaputt.png").fehler, "HTTP 500");
+        EXPECT_FALSE(laden("/leer.png").ok());
+    }
+    const QString zu = QStringLiteral("http://127.0.0.1:%1/zu.png").arg(HttpTestServer::closedPort());
+    EXPECT_FALSE(QCoro::waitFor(mitUhr.laden(zu, 100)).ok());
+    EXPECT_FALSE(QCoro::waitFor(mitUhr.laden(zu, 100)).ok());
+    EXPECT_EQ(anfragen("/weg.png"), 1);
+    EXPECT_EQ(anfragen("/kaputt.png"), 5) << "a server error may pass";
+    EXPECT_EQ(anfragen("/leer.png"), 5);
+    EXPECT_EQ(mitUhr.abgewiesen(), 1);
     EXPECT_EQ(cache.count(), 0);
+
+    // Mended on the server: asked again once the time is over.
     server.on("/weg.png", plakatAntwort(200, png(zweifarbig({10, 10}))));
-    EXPECT_TRUE(QCoro::waitFor(lader.laden(adresse("/weg.png"), 100)).ok());
+    uhr.advanceMs(PlakatLader::kAbgewiesenMs - 1);
+    EXPECT_FALSE(laden("/weg.png").ok());
+    uhr.advanceMs(1);
+    EXPECT_TRUE(laden("/weg.png").ok());
     EXPECT_EQ(anfragen("/weg.png"), 2);
+    EXPECT_EQ(mitUhr.abgewiesen(), 0);
+}
+
+TEST_F(PlakatBildTest, TheRefusedAddressesAreBoundedTheOldestGoFirst)
+{
+    test::FakeClock uhr;
+    PlakatLader mitUhr{cache, &speicher, &uhr};
+    // The test server answers every path it does not know with 404: each is another refused address.
+    const auto laden = [&](int i) {
+        return QCoro::waitFor(mitUhr.laden(adresse("/weg") + QString::number(i) + ".png", 1));
+    };
+    for (int i = 0; i < PlakatLader::kAbgewiesenHoechstens + 1; ++i) {
+        uhr.advanceMs(1);
+        ASSERT_FALSE(laden(i).ok());
+    }
+    EXPECT_EQ(mitUhr.abgewiesen(), PlakatLader::kAbgewiesenHoechstens);
+    const qsizetype bisher = server.requests().size();
+    EXPECT_FALSE(laden(PlakatLader::kAbgewiesenHoechstens).ok());
+    EXPECT_EQ(server.requests().size(), bisher) << "the newest is kept";
+    EXPECT_FALSE(laden(0).ok());
+    EXPECT_EQ(server.requests().size(), bisher + 1) << "the oldest went";
 }
 
 TEST_F(PlakatBildTest, TwoPostersOfOneAddressMakeOneDownloadAndShowNothingUntilThen)
