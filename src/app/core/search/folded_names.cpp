@@ -1,8 +1,11 @@
 #include "core/search/folded_names.h"
 
+#include "core/utils/in_stuecken.h"
+
 #include <QHash>
 
 #include <unicode/uchar.h>
+#include <unicode/unorm2.h>
 #include <unicode/ustring.h>
 
 #include <algorithm>
@@ -61,6 +64,46 @@ bool isAscii(QStringView text)
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
 }
 
+// Whether `text` is composed (NFC) already, as most names are: then composing it would only copy it.
+bool isComposed(QStringView text)
+{
+    static const UNormalizer2 *const nfc = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        const UNormalizer2 *instance = unorm2_getNFCInstance(&status);
+        return U_SUCCESS(status) ? instance : nullptr;
+    }();
+    if (!nfc)
+        return false;
+    UErrorCode status = U_ZERO_ERROR;
+    const UBool composed =
+        unorm2_isNormalized(nfc, reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()), &status);
+    return U_SUCCESS(status) && composed;
+}
+
+QString composedForm(QString text)
+{
+    return isComposed(text) ? text : text.normalized(QString::NormalizationForm_C);
+}
+
+// The first eight code units of a name as two numbers that order as the text does, zeros after its end: most
+// comparisons of the sort end on them without reading the names.
+struct SortKey
+{
+    quint64 high = 0;
+    quint64 low = 0;
+
+    explicit SortKey(QStringView text)
+    {
+        for (qsizetype i = 0; i < 8; ++i) {
+            const quint64 unit = i < text.size() ? text[i].unicode() : 0;
+            (i < 4 ? high : low) |= unit << (16 * (3 - i % 4));
+        }
+    }
+};
+
+// Names per piece of the folding: enough that a piece outweighs handing it to a thread.
+constexpr qsizetype kFoldPiece = 4096;
+
 } // namespace
 
 QString FoldedNames::fold(QStringView text)
@@ -68,7 +111,7 @@ QString FoldedNames::fold(QStringView text)
     // Most names are ASCII, where folding is lower-casing and the text is composed already.
     if (isAscii(text))
         return text.toString().toLower();
-    const QString composed = text.toString().normalized(QString::NormalizationForm_C);
+    const QString composed = composedForm(text.toString());
     const auto *source = reinterpret_cast<const UChar *>(composed.utf16());
     QString folded(composed.size() + 8, Qt::Uninitialized);
     UErrorCode status = U_ZERO_ERROR;
@@ -90,22 +133,35 @@ QString FoldedNames::fold(QStringView text)
         else
             ++at;
     }
-    return folded.normalized(QString::NormalizationForm_C);
+    return composedForm(std::move(folded));
 }
 
 FoldedNames::FoldedNames(QList<QString> titles, const QList<std::optional<QString>> &categories)
 {
     const qsizetype count = titles.size();
-    QList<QString> folded;
-    folded.reserve(count);
+    // Folding a long list is the larger part of the work: its pieces run on the pool's threads as well.
+    std::vector<QString> folded(size_t(count));
+    std::vector<SortKey> keys(size_t(count), SortKey(QStringView()));
+    inStuecken(count, kFoldPiece, [&](qsizetype from, qsizetype to) {
+        for (qsizetype i = from; i < to; ++i) {
+            folded[size_t(i)] = fold(titles.at(i));
+            keys[size_t(i)] = SortKey(folded[size_t(i)]);
+        }
+    });
     qsizetype total = 0;
-    for (const QString &title : std::as_const(titles)) {
-        folded.append(fold(title));
-        total += folded.last().size() + 1;
-    }
+    for (const QString &name : folded)
+        total += name.size() + 1;
     m_itemAt.resize(size_t(count));
     std::iota(m_itemAt.begin(), m_itemAt.end(), 0);
-    std::stable_sort(m_itemAt.begin(), m_itemAt.end(), [&](int a, int b) { return folded[a] < folded[b]; });
+    std::stable_sort(m_itemAt.begin(), m_itemAt.end(), [&](int a, int b) {
+        const SortKey &x = keys[size_t(a)];
+        const SortKey &y = keys[size_t(b)];
+        if (x.high != y.high)
+            return x.high < y.high;
+        if (x.low != y.low)
+            return x.low < y.low;
+        return folded[size_t(a)] < folded[size_t(b)];
+    });
 
     QHash<QString, int> categoryIndex;
     m_titles.reserve(count);
@@ -126,7 +182,7 @@ FoldedNames::FoldedNames(QList<QString> titles, const QList<std::optional<QStrin
             m_categoryOf.push_back(-1);
         }
         m_starts.push_back(m_folded.size());
-        m_folded += folded[item];
+        m_folded += folded[size_t(item)];
         m_folded += QChar(kSeparator);
     }
     m_starts.push_back(m_folded.size());
