@@ -140,8 +140,8 @@ FoldedNames::FoldedNames(QList<QString> titles, const QList<std::optional<QStrin
 {
     const qsizetype count = titles.size();
     // Folding a long list is the larger part of the work: its pieces run on the pool's threads as well.
-    std::vector<QString> folded(size_t(count));
-    std::vector<SortKey> keys(size_t(count), SortKey(QStringView()));
+    std::vector<QString> folded(static_cast<size_t>(count));
+    std::vector<SortKey> keys(static_cast<size_t>(count), SortKey(QStringView()));
     inStuecken(count, kFoldPiece, [&](qsizetype from, qsizetype to) {
         for (qsizetype i = from; i < to; ++i) {
             folded[size_t(i)] = fold(titles.at(i));
