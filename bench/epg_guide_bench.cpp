@@ -54,15 +54,18 @@ struct Raster
         QCoreApplication::processEvents();
     }
 
-    // One screen further down and an hour on, back to the start at the end, painted once every row has its guide.
-    void blaettern()
+    // One screen further down and an hour on, back to the start at the end. The event loop delivers the guides of
+    // the new rows and paints the frame the viewer sees; `nochmalMalen` paints the same frame a second time, as the
+    // benchmark did before, to compare with older figures.
+    void blaettern(bool nochmalMalen)
     {
         QScrollBar *v = grid->verticalScrollBar();
         QScrollBar *h = grid->horizontalScrollBar();
         v->setValue(v->value() + v->pageStep() > v->maximum() ? 0 : v->value() + v->pageStep());
         h->setValue(h->value() + 300 > h->maximum() ? 0 : h->value() + 300);
         QCoreApplication::processEvents();
-        grid->viewport()->repaint();
+        if (nochmalMalen)
+            grid->viewport()->repaint();
     }
 
     struct ApplicationFirst
@@ -78,18 +81,34 @@ struct Raster
     std::unique_ptr<tolvek::EpgGuideGrid> grid;
 };
 
+// Counts the frames painted in a widget, to show that each step was painted.
+struct MalZaehler : QObject
+{
+    explicit MalZaehler(QWidget *widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++anzahl;
+        return false;
+    }
+    qint64 anzahl = 0;
+};
+
 } // namespace
 
 // One screen further through a guide of full channels, with the guides of the new rows laid out and every block
-// painted; target: under 16 ms a frame.
+// painted once, as the viewer sees it; target: under 16 ms a frame. The second argument 1 paints every step twice.
 static void BM_EpgGuideScroll(benchmark::State &state)
 {
     Raster raster(int(state.range(0)));
+    const bool nochmalMalen = state.range(1) != 0;
+    MalZaehler malZaehler(raster.grid->viewport());
     for (auto _ : state)
-        raster.blaettern();
+        raster.blaettern(nochmalMalen);
     state.SetItemsProcessed(state.iterations());
+    state.counters["paints_per_step"] = double(malZaehler.anzahl) / double(state.iterations());
 }
-BENCHMARK(BM_EpgGuideScroll)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EpgGuideScroll)->Args({10000, 0})->Args({10000, 1})->Unit(benchmark::kMillisecond);
 
 namespace {
 
