@@ -2,6 +2,7 @@
 // user from the splash to a playing channel and back, and the next start on the same application root.
 
 #include "core/config/geheimfach.h"
+#include "core/config/app_settings.h"
 #include "core/diagnostics/crash_log.h"
 #include "core/playback/player_registry.h"
 #include "core/profiles/profile_manager.h"
@@ -50,6 +51,7 @@
 #include <QNetworkProxyFactory>
 #include <QProcess>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
@@ -58,6 +60,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using namespace tolvek;
@@ -99,6 +102,17 @@ void schritt(const char *text)
         uhr.start();
     std::fprintf(stderr, "[weg] %lld ms: %s (oben %s, fokus %s)\n", uhr.elapsed(), text,
                  qPrintable(GanzerWegProgramm::oben()), qPrintable(GanzerWegProgramm::fokus()));
+}
+
+// With a pointer, the hand goes over every control that `wo` shows before the walk goes on, each painted with the
+// pointer on it: no control may lose the program under the pointer.
+void zeigerDrueber(GanzerWegProgramm &p, const char *wo)
+{
+    if (p.tv())
+        return;
+    const int geruht = p.zeigerUeberAlles();
+    std::fprintf(stderr, "[weg] der zeiger ruhte auf %d steuerelementen: %s\n", geruht, wo);
+    EXPECT_GT(geruht, 0) << wo;
 }
 
 // The picture's name for this mode: the television's pictures carry "tv".
@@ -168,6 +182,7 @@ void kategorieWaehlen(GanzerWegProgramm &p, LiveScreen *live, const QString &nam
     }
     ASSERT_TRUE(p.hin(u"cat-cat:"_s + id, Qt::Key_Down)) << GanzerWegProgramm::fokus().toStdString();
     p.bild(bildName(p, "e2e_05_category"));
+    zeigerDrueber(p, "kategorien");
     p.taste(Qt::Key_Select);
     ASSERT_TRUE(p.warte([&] { return live->state()->kategorie() == id; }));
     schritt("category");
@@ -220,6 +235,7 @@ void spieltBilder(GanzerWegProgramm &p, qint64 id, const QString &name, LivePlay
     EXPECT_EQ(info->height, 240);
     EXPECT_TRUE(p.warte([&] { return zeigtBild(p); }, 10'000)) << "the view shows no picture";
     p.bild(name);
+    zeigerDrueber(p, "player");
 }
 
 // The channel in row `zeile`, picked twice: the first OK previews it beside the list, the second opens the player.
@@ -230,6 +246,7 @@ void kanalSpielen(GanzerWegProgramm &p, LiveScreen *live, int zeile)
     p.taste(Qt::Key_Return);
     ASSERT_TRUE(p.warte([&] { return live->state()->vorschauAktiv(); }));
     p.bild(bildName(p, "e2e_06_channel"));
+    zeigerDrueber(p, "vorschau");
     p.taste(Qt::Key_Return);
     LivePlayerScreen *player = nullptr;
     ASSERT_NO_FATAL_FAILURE(spieltBilder(p, kanal.toLongLong(), bildName(p, "e2e_07_player"), player));
@@ -252,6 +269,7 @@ void zurueckZurListe(GanzerWegProgramm &p, LiveScreen *live, int zeile)
         EXPECT_EQ(p.fenster()->geometry(), p.fenster()->screen()->geometry()) << "the window stays the screen";
     }
     p.bild(bildName(p, "e2e_08_back_to_list"));
+    zeigerDrueber(p, "zurueck in der liste");
     schritt("back");
 }
 
@@ -349,6 +367,7 @@ void xtreamErsterWeg()
     ASSERT_TRUE(
         p.warte([] { return GanzerWegProgramm::oben() == u"SetupScreen"_s && !Navigator::instance().blende(); }));
     p.bild(u"e2e_02_setup"_s);
+    zeigerDrueber(p, "setup");
 
     // Server, user and a wrong password, each typed into its field: the provider refuses, the screen says so.
     ASSERT_NO_FATAL_FAILURE(feldTippen(p, u"setup-server"_s, anbieter.baseUrl()));
@@ -359,6 +378,7 @@ void xtreamErsterWeg()
     EXPECT_EQ(GanzerWegProgramm::oben(), u"SetupScreen"_s);
     schritt("abgewiesen");
     p.bild(u"e2e_03_setup_refused"_s);
+    zeigerDrueber(p, "setup abgewiesen");
 
     // The corrected password goes on: the one profile passes the picker, the home shell opens on live.
     ASSERT_TRUE(p.hin(u"setup-passwort"_s, Qt::Key_Up));
@@ -373,6 +393,7 @@ void xtreamErsterWeg()
     ASSERT_NO_FATAL_FAILURE(tmdbHinweisSpaeter(p));
     EXPECT_TRUE(Messenger::instance().sichtbarerText().isEmpty()) << "the refusal is over once the access is taken";
     p.bild(u"e2e_04_home_live"_s);
+    zeigerDrueber(p, "live");
 
     ASSERT_NO_FATAL_FAILURE(kategorieWaehlen(p, live, u"Sport"_s));
     ASSERT_NO_FATAL_FAILURE(kanalSpielen(p, live, 2));
@@ -561,6 +582,7 @@ void filmSpielenUndZurueck(GanzerWegProgramm &p, VodListScreen *filme, int kache
     ASSERT_TRUE(p.hin(ziel, Qt::Key_Right)) << GanzerWegProgramm::fokus().toStdString();
     ASSERT_TRUE(p.warte([&] { return filme->grid()->currentIndex().row() == kachel; }));
     p.bild(bildName(p, "e2e_film_2_grid"));
+    zeigerDrueber(p, "filme");
     p.taste(Qt::Key_Return);
     VodDetailScreen *seite = nullptr;
     ASSERT_TRUE(p.warte([&] {
@@ -571,6 +593,7 @@ void filmSpielenUndZurueck(GanzerWegProgramm &p, VodListScreen *filme, int kache
     ASSERT_TRUE(p.warte([&] { return seite->state().detailsFertig() && seite->state().spieler().bereit(); }));
     ASSERT_TRUE(p.hin(u"poster-play"_s, p.tv() ? Qt::Key_Up : Qt::Key_Tab)) << GanzerWegProgramm::fokus().toStdString();
     p.bild(bildName(p, "e2e_film_3_detail"));
+    zeigerDrueber(p, "filmseite");
     schritt("filmseite");
 
     p.taste(Qt::Key_Return);
@@ -587,6 +610,7 @@ void filmSpielenUndZurueck(GanzerWegProgramm &p, VodListScreen *filme, int kache
     EXPECT_EQ(info->height, 240);
     EXPECT_TRUE(p.warte([&] { return zeigtBild(p); }, 10'000)) << "the view shows no picture";
     p.bild(bildName(p, "e2e_film_4_player"));
+    zeigerDrueber(p, "film spielt");
     schritt("film spielt");
 
     // The first Back leaves the picture for the page, the second the page.
@@ -601,6 +625,7 @@ void filmSpielenUndZurueck(GanzerWegProgramm &p, VodListScreen *filme, int kache
             << GanzerWegProgramm::fokus().toStdString();
     }
     p.bild(bildName(p, "e2e_film_5_back"));
+    zeigerDrueber(p, "zurueck bei den filmen");
     schritt("zurueck bei den filmen");
 }
 
@@ -721,6 +746,188 @@ void serienWeg()
     beendenUndPruefen(p);
 }
 
+// The visible widget named `name` in any window of the program.
+QWidget *sichtbar(const QString &name)
+{
+    for (QWidget *fenster : QApplication::topLevelWidgets())
+        for (QWidget *w : fenster->findChildren<QWidget *>(name))
+            if (w->isVisible())
+                return w;
+    return nullptr;
+}
+
+// Clicks the visible control `name`, scrolled into view first.
+void anklicken(GanzerWegProgramm &p, const QString &name)
+{
+    QWidget *ziel = nullptr;
+    ASSERT_TRUE(p.warte([&] { return (ziel = sichtbar(name)) != nullptr; })) << name.toStdString();
+    for (QWidget *w = ziel->parentWidget(); w; w = w->parentWidget())
+        if (auto *flaeche = qobject_cast<QScrollArea *>(w))
+            flaeche->ensureWidgetVisible(ziel);
+    p.frames();
+    ASSERT_TRUE(p.klicken(ziel)) << name.toStdString();
+}
+
+// The area `bereich` of the shell by its button in the bar at the bottom.
+void bereichAnklicken(GanzerWegProgramm &p, HomeShell *shell, int bereich)
+{
+    ASSERT_NO_FATAL_FAILURE(anklicken(p, u"nav-"_s + bereichsSchluessel(bereich)));
+    ASSERT_TRUE(p.warte([&] { return shell->current() == bereich; })) << bereichsSchluessel(bereich).toStdString();
+}
+
+// The tile `kachel` of a poster grid, clicked.
+void kachelAnklicken(GanzerWegProgramm &p, QAbstractItemView *raster, int kachel)
+{
+    const QModelIndex index = raster->model()->index(kachel, 0);
+    raster->scrollTo(index);
+    p.frames();
+    ASSERT_TRUE(p.klicken(raster->viewport(), raster->visualRect(index).center()));
+}
+
+// Opens the page behind the row `zeile` of the shown page by a click, the pointer over every control of it, its
+// picture, `drin` on it, and back by its own back button.
+void seiteZeigen(GanzerWegProgramm &p, const QString &zeile, const QString &bild,
+                 const std::function<void()> &drin = {})
+{
+    QWidget *vorher = Navigator::instance().top();
+    ASSERT_NO_FATAL_FAILURE(anklicken(p, zeile));
+    ASSERT_TRUE(p.warte([&] { return Navigator::instance().top() != vorher && !Navigator::instance().blende(); }))
+        << zeile.toStdString();
+    QWidget *seite = Navigator::instance().top();
+    const std::string name = seite->objectName().toStdString();
+    schritt(name.c_str());
+    zeigerDrueber(p, name.c_str());
+    p.bild(bild);
+    if (drin) {
+        drin();
+        if (::testing::Test::HasFatalFailure())
+            return;
+    }
+    ASSERT_NO_FATAL_FAILURE(anklicken(p, seite->objectName() + u"-back"_s));
+    ASSERT_TRUE(p.warte([&] { return Navigator::instance().top() == vorher && !Navigator::instance().blende(); }))
+        << "back from " << name;
+}
+
+// The next start on the root of a first walk, with a pointer: every area and page a desktop user reaches by the
+// mouse, each with the pointer over every control of it (the start page, the series and a series' page with its
+// episodes, the settings and each of their groups with the pages where choices are chips and switches, the
+// recordings, the radio), then a channel playing its pictures, and the end after it.
+void zeigerWeg()
+{
+    const std::optional<QByteArray> strom = ganzerWegStrom();
+    if (!strom)
+        GTEST_SKIP() << "ffmpeg with libx264 is not installed";
+    GanzerWegAnbieter anbieter(*strom);
+    ASSERT_TRUE(anbieter.start(anbieterPort()));
+    schluesselAusDerWurzel();
+    GanzerWegProgramm p;
+    ASSERT_FALSE(p.tv());
+    ASSERT_TRUE(p.starten());
+    ASSERT_NO_FATAL_FAILURE(ueberDenSplash(p));
+    LiveScreen *live = nullptr;
+    ASSERT_NO_FATAL_FAILURE(aufLive(p, live));
+    auto *shell = qobject_cast<HomeShell *>(Navigator::instance().top());
+    ASSERT_TRUE(shell);
+
+    // The start page, while the shell still offers it (it goes from the bar once the shell went on from it).
+    if (sichtbar(u"nav-start"_s)) {
+        ASSERT_NO_FATAL_FAILURE(bereichAnklicken(p, shell, Bereich::start));
+        p.frames();
+        zeigerDrueber(p, "start");
+        p.bild(u"e2e_hover_start"_s);
+    }
+
+    ASSERT_NO_FATAL_FAILURE(bereichAnklicken(p, shell, Bereich::series));
+    auto *serien = qobject_cast<SeriesListScreen *>(shell->bildschirm(Bereich::series));
+    ASSERT_TRUE(serien);
+    ASSERT_TRUE(p.warte([&] {
+        return serien->state()->stand() == SeriesListState::Stand::geladen && !serien->state()->categoryLoading();
+    }));
+    zeigerDrueber(p, "serien");
+    ASSERT_NO_FATAL_FAILURE(kachelAnklicken(p, serien->grid(), 1));
+    SeriesDetailScreen *serie = nullptr;
+    ASSERT_TRUE(p.warte([&] {
+        serie = qobject_cast<SeriesDetailScreen *>(Navigator::instance().top());
+        return serie != nullptr;
+    }));
+    ASSERT_TRUE(p.warte([&] { return serie->state().detailsFertig() && !Navigator::instance().blende(); }));
+    ASSERT_TRUE(p.warte([&] { return sichtbar(u"folge-%1"_s.arg(kGanzerWegErsteFolge)) != nullptr; }))
+        << "the page shows its episodes";
+    zeigerDrueber(p, "serienseite");
+    p.bild(u"e2e_hover_series_page"_s);
+    p.taste(Qt::Key_Escape);
+    ASSERT_TRUE(p.warte([] { return GanzerWegProgramm::oben() == u"HomeShell"_s && !Navigator::instance().blende(); }));
+    schritt("serien");
+
+    ASSERT_NO_FATAL_FAILURE(bereichAnklicken(p, shell, Bereich::settings));
+    p.frames();
+    zeigerDrueber(p, "einstellungen");
+    p.bild(u"e2e_hover_settings"_s);
+    ASSERT_NO_FATAL_FAILURE(seiteZeigen(p, u"settings-first"_s, u"e2e_hover_settings_recordings"_s));
+    // The radio is among the areas unless its switch is off.
+    ASSERT_NO_FATAL_FAILURE(seiteZeigen(p, u"settings-extras"_s, u"e2e_hover_settings_extras"_s, [&] {
+        if (AppSettings::instance().radio)
+            return;
+        ASSERT_NO_FATAL_FAILURE(anklicken(p, u"extra-inhalte-radio"_s));
+        ASSERT_TRUE(p.warte([] { return bool(AppSettings::instance().radio); }));
+        zeigerDrueber(p, "extras mit radio");
+    }));
+    ASSERT_NO_FATAL_FAILURE(seiteZeigen(p, u"settings-hilfe"_s, u"e2e_hover_settings_help"_s));
+    ASSERT_NO_FATAL_FAILURE(seiteZeigen(p, u"settings-zugaenge"_s, u"e2e_hover_settings_access"_s, [&] {
+        ASSERT_NO_FATAL_FAILURE(seiteZeigen(p, u"zugaenge-editor"_s, u"e2e_hover_settings_playlist_editor"_s));
+        ASSERT_NO_FATAL_FAILURE(seiteZeigen(p, u"zugaenge-vpn"_s, u"e2e_hover_settings_vpn"_s));
+    }));
+    ASSERT_NO_FATAL_FAILURE(seiteZeigen(p, u"settings-lizenzen"_s, u"e2e_hover_settings_licenses"_s));
+    ASSERT_NO_FATAL_FAILURE(seiteZeigen(p, u"settings-profile"_s, u"e2e_hover_settings_profiles"_s));
+    ASSERT_NO_FATAL_FAILURE(seiteZeigen(p, u"settings-support"_s, u"e2e_hover_settings_support"_s, [&] {
+        ASSERT_NO_FATAL_FAILURE(seiteZeigen(p, u"support-bericht"_s, u"e2e_hover_settings_report"_s));
+    }));
+    ASSERT_NO_FATAL_FAILURE(seiteZeigen(p, u"settings-wiedergabe"_s, u"e2e_hover_settings_playback"_s, [&] {
+        ASSERT_NO_FATAL_FAILURE(seiteZeigen(p, u"wiedergabe-bildgroesse"_s, u"e2e_hover_settings_video_scale"_s));
+        ASSERT_NO_FATAL_FAILURE(seiteZeigen(p, u"wiedergabe-puffer"_s, u"e2e_hover_settings_buffer"_s));
+    }));
+    schritt("einstellungen");
+
+    ASSERT_NO_FATAL_FAILURE(bereichAnklicken(p, shell, Bereich::weitere));
+    p.frames();
+    zeigerDrueber(p, "weitere");
+    ASSERT_NO_FATAL_FAILURE(anklicken(p, u"weitere-%1"_s.arg(Bereich::recordings)));
+    ASSERT_TRUE(p.warte([&] { return shell->current() == Bereich::recordings; }));
+    p.frames();
+    zeigerDrueber(p, "aufnahmen");
+    p.bild(u"e2e_hover_recordings"_s);
+    ASSERT_NO_FATAL_FAILURE(bereichAnklicken(p, shell, Bereich::weitere));
+    ASSERT_NO_FATAL_FAILURE(anklicken(p, u"weitere-%1"_s.arg(Bereich::radio)));
+    ASSERT_TRUE(p.warte([&] { return shell->current() == Bereich::radio; }));
+    p.frames();
+    zeigerDrueber(p, "radio");
+    p.bild(u"e2e_hover_radio"_s);
+
+    // Live last: the channel of the last visit, picked twice by the mouse, plays; back to the list, and the end.
+    ASSERT_NO_FATAL_FAILURE(bereichAnklicken(p, shell, Bereich::live));
+    ASSERT_TRUE(p.warte([&] { return live->state()->stand() == LiveScreenState::Stand::geladen; }));
+    int zeile = -1;
+    for (int i = 0; i < live->state()->rows().size() && zeile < 0; ++i)
+        if (zeilenSchluessel(live, i) == u"12"_s)
+            zeile = i;
+    ASSERT_GE(zeile, 0) << "the channel of the last visit is in the list";
+    const QModelIndex index = live->list()->model()->index(zeile, 0);
+    live->list()->scrollTo(index);
+    p.frames();
+    // Left of the middle, away from the favourite star at the row's end.
+    const QPoint links = live->list()->visualRect(index).center() - QPoint(live->list()->viewport()->width() / 4, 0);
+    ASSERT_TRUE(p.klicken(live->list()->viewport(), links));
+    ASSERT_TRUE(p.warte([&] { return live->state()->vorschauAktiv(); }));
+    zeigerDrueber(p, "vorschau");
+    ASSERT_TRUE(p.klicken(live->list()->viewport(), links));
+    LivePlayerScreen *player = nullptr;
+    ASSERT_NO_FATAL_FAILURE(spieltBilder(p, 12, u"e2e_hover_player"_s, player));
+    p.taste(Qt::Key_Escape);
+    ASSERT_TRUE(p.warte([] { return GanzerWegProgramm::oben() == u"HomeShell"_s; }));
+    zeigerDrueber(p, "zurueck in der liste");
+    beendenUndPruefen(p);
+}
+
 // Runs `walk` in a child of this program on an X display whose screen has `screen` pixels, without a window manager
 // unless `fenstermanager`.
 void aufDemDisplay(const char *walk, QSize screen, const QProcessEnvironment &extra = {}, bool fenstermanager = false)
@@ -780,6 +987,23 @@ TEST(GanzerWeg, FilmsWithAPointerAndOnATelevisionAndTheSeries)
     ASSERT_NO_FATAL_FAILURE(aufDemDisplay("filme", kPointerSchirm, port));
     ASSERT_NO_FATAL_FAILURE(aufDemDisplay("filme-tv", {1920, 1080}, port));
     ASSERT_NO_FATAL_FAILURE(aufDemDisplay("serien-tv", {1920, 1080}, port));
+}
+
+// A desktop user's hand over every control of every screen the mouse reaches, from the setup on the first start to
+// the settings' pages on the next one, and the end after a channel played.
+TEST(GanzerWeg, ThePointerOverEveryControlOfEveryScreen)
+{
+    if (alsWalk("erster"))
+        return xtreamErsterWeg();
+    if (alsWalk("zeiger"))
+        return zeigerWeg();
+    TempAppRoot wurzel;
+    QProcessEnvironment port;
+    port.insert(u"TOLVEK_GANZER_WEG_PORT"_s, QString::number(HttpTestServer::closedPort()));
+    ASSERT_NO_FATAL_FAILURE(aufDemDisplay("erster", kPointerSchirm, port));
+    if (IsSkipped())
+        return;
+    ASSERT_NO_FATAL_FAILURE(aufDemDisplay("zeiger", kPointerSchirm, port));
 }
 
 // A television and an M3U address: the same road by the remote, with the question about the picture's border.

@@ -14,11 +14,13 @@
 #include "root/navigator.h"
 #include "support/fake_player_api.h"
 #include "support/fake_secret_store.h"
+#include "support/hover_sweep.h"
 #include "support/loopback_only.h"
 #include "support/test_artifacts.h"
 
 #include <QApplication>
 #include <QBuffer>
+#include <QCursor>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -35,6 +37,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 // The application library's entry points, compiled into this program as the runner finds them in the library.
 extern "C" int tolvek_app_tv_scale_v1();
@@ -373,6 +376,23 @@ public:
             QTest::keyClick(m_fenster->windowHandle(), zeichen, c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier);
         }
         frames();
+    }
+
+    // The pointer rests on every control of the shown screen and of the windows open over it, each painted under
+    // it, as a user's hand goes over them; answers on how many it rested.
+    int zeigerUeberAlles() { return hoverSweep(m_fenster.get(), [this] { frames(); }); }
+
+    // A click of the left button with the pointer resting on `ziel`, at `stelle` in it (else in the middle of what
+    // shows of it): the press and release come through the window system to the window the pointer is in.
+    bool klicken(QWidget *ziel, std::optional<QPoint> stelle = {})
+    {
+        if (!(stelle ? restPointerAt(ziel->mapToGlobal(*stelle)) : restPointerOn(ziel)))
+            return false;
+        const QPoint wo = QCursor::pos();
+        QWindow *fenster = ziel->window()->windowHandle();
+        QTest::mouseClick(fenster, Qt::LeftButton, {}, fenster->mapFromGlobal(wo));
+        frames();
+        return true;
     }
 
     static QString fokus() { return focusedNode().label(); }

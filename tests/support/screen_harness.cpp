@@ -9,13 +9,13 @@
 #include "features/shared/ok_key_rule.h"
 #include "features/shared/tv_focus_registry.h"
 #include "features/shared/tv_scale.h"
+#include "support/hover_sweep.h"
 #include "support/test_artifacts.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -143,25 +143,7 @@ void ScreenHarness::show(QWidget *screen)
 
 void ScreenHarness::hoverSweep()
 {
-    waitForFrames();
-    QList<QPointer<QWidget>> widgets;
-    const auto collect = [&widgets](QWidget *window) {
-        for (QWidget *widget : window->findChildren<QWidget *>())
-            if (widget->window() == window)
-                widgets << widget;
-    };
-    collect(m_window.get());
-    for (QWidget *oben : m_window->findChildren<QWidget *>())
-        if (oben->isWindow() && oben->isVisible())
-            collect(oben);
-    for (const QPointer<QWidget> &widget : std::as_const(widgets)) {
-        // One that an earlier one's hover hid or removed is skipped.
-        if (!widget || !widget->isVisible() || widget->rect().isEmpty())
-            continue;
-        QTest::mouseMove(widget.data(), widget->rect().center());
-        if (widget)
-            widget->repaint();
-    }
+    test::hoverSweep(m_window.get(), [this] { waitForFrames(); });
     movePointerAway();
     waitForFrames();
 }
