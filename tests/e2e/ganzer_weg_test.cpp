@@ -17,6 +17,7 @@
 #include "features/series/series_detail_state.h"
 #include "features/series/series_list_screen.h"
 #include "features/series/series_raster.h"
+#include "features/settings/settings_row.h"
 #include "features/shared/after_frame.h"
 #include "features/shared/category_sidebar.h"
 #include "features/shared/side_drawer.h"
@@ -461,6 +462,111 @@ void xtreamZweiterStart()
     beendenUndPruefen(p);
 }
 
+// Two profiles of an earlier run: Anna, the active one, guarded by a PIN, and the kids profile Mia.
+void zweiProfileSpeichern()
+{
+    const QString ordner = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    ASSERT_TRUE(QDir().mkpath(ordner));
+    QFile datei(ordner + u"/profiles.json"_s);
+    ASSERT_TRUE(datei.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    datei.write(R"({"profiles":[{"id":"anna","name":"Anna","pin":"1357"},)"
+                R"({"id":"mia","name":"Mia","isKids":true}],"active":"anna"})");
+}
+
+// The PIN field of the open PIN dialog has the remote's focus.
+bool pinFeldFokussiert()
+{
+    QWidget *fokus = QApplication::focusWidget();
+    for (QWidget *fenster : QApplication::topLevelWidgets())
+        for (QWidget *feld : fenster->findChildren<QWidget *>(u"pin-feld"_s))
+            if (feld->isVisible() && fokus && (feld == fokus || feld->isAncestorOf(fokus)))
+                return true;
+    return false;
+}
+
+bool dialogOffen(const QString &name)
+{
+    for (QWidget *fenster : QApplication::topLevelWidgets())
+        for (QDialog *d : fenster->findChildren<QDialog *>(name))
+            if (d->isVisible())
+                return true;
+    return false;
+}
+
+// The picker on a television: Anna's tile, her PIN typed with the remote's number keys, and OK.
+void profilMitPin(GanzerWegProgramm &p)
+{
+    ASSERT_TRUE(p.warte([] { return GanzerWegProgramm::oben() == u"ProfilePickerScreen"_s; }))
+        << GanzerWegProgramm::oben().toStdString();
+    ASSERT_TRUE(p.warte([] {
+        return GanzerWegProgramm::fokus() == u"profil-anna"_s && !Navigator::instance().blende();
+    })) << GanzerWegProgramm::fokus().toStdString();
+    p.bild(u"e2e_tv_picker"_s);
+    p.taste(Qt::Key_Return);
+    ASSERT_TRUE(p.warte(pinFeldFokussiert)) << GanzerWegProgramm::fokus().toStdString();
+    for (const int ziffer : {Qt::Key_1, Qt::Key_3, Qt::Key_5, Qt::Key_7})
+        p.taste(ziffer);
+    EXPECT_TRUE(pinFeldFokussiert()) << "the digits went into the field, no keyboard opened";
+    p.bild(u"e2e_tv_pin_digits"_s);
+    p.taste(Qt::Key_Down);
+    if (GanzerWegProgramm::fokus() != u"pin-ok"_s) {
+        ASSERT_TRUE(p.hin(u"pin-ok"_s, Qt::Key_Right)) << GanzerWegProgramm::fokus().toStdString();
+    }
+    p.taste(Qt::Key_Return);
+    ASSERT_TRUE(
+        p.warte([] { return ProfileManager::instance().activeId() == u"anna"_s && !dialogOffen(u"pin-dialog"_s); }));
+    schritt("pin");
+}
+
+// From the live list over the rail into the settings, the profiles and the kids profile's page: its age rating
+// chosen in the dialog, the remote's focus back on the row, and the page still answers the arrows and Back.
+void kinderprofilAltersfreigabe(GanzerWegProgramm &p)
+{
+    ASSERT_TRUE(p.hin(u"rail-live"_s, Qt::Key_Left)) << GanzerWegProgramm::fokus().toStdString();
+    ASSERT_TRUE(p.hin(u"rail-settings"_s, Qt::Key_Down)) << GanzerWegProgramm::fokus().toStdString();
+    p.taste(Qt::Key_Return);
+    ASSERT_TRUE(p.warte([] { return GanzerWegProgramm::fokus() == u"settings-first"_s; }))
+        << GanzerWegProgramm::fokus().toStdString();
+    ASSERT_TRUE(p.hin(u"settings-profile"_s, Qt::Key_Down)) << GanzerWegProgramm::fokus().toStdString();
+    p.taste(Qt::Key_Return);
+    ASSERT_TRUE(p.warte([] { return GanzerWegProgramm::oben() == u"profiles"_s; }))
+        << GanzerWegProgramm::oben().toStdString();
+    ASSERT_TRUE(p.hin(u"profile-open-mia"_s, Qt::Key_Down)) << GanzerWegProgramm::fokus().toStdString();
+    p.taste(Qt::Key_Return);
+    ASSERT_TRUE(p.warte([] { return GanzerWegProgramm::oben() == u"profile-detail"_s; }))
+        << GanzerWegProgramm::oben().toStdString();
+    ASSERT_TRUE(p.hin(u"profil-fsk"_s, Qt::Key_Down)) << GanzerWegProgramm::fokus().toStdString();
+    const int vorher = ProfileManager::instance().liveProfile(u"mia"_s)->maxFsk;
+    p.taste(Qt::Key_Return);
+    ASSERT_TRUE(p.warte([] { return dialogOffen(u"fsk-dialog"_s); }));
+    p.bild(u"e2e_tv_kids_age_rating_dialog"_s);
+    p.taste(Qt::Key_Down);
+    p.taste(Qt::Key_Return);
+    ASSERT_TRUE(p.warte([&] {
+        return !dialogOffen(u"fsk-dialog"_s) && ProfileManager::instance().liveProfile(u"mia"_s)->maxFsk != vorher;
+    }));
+    schritt("altersfreigabe");
+    EXPECT_TRUE(p.warte([] { return GanzerWegProgramm::fokus() == u"profil-fsk"_s; }, 5'000))
+        << "the focus is back on the row: " << GanzerWegProgramm::fokus().toStdString();
+    // The row says the new rating once it is saved.
+    auto *zeile = qobject_cast<SettingsRow *>(QApplication::focusWidget());
+    ASSERT_TRUE(zeile);
+    const QString neu = L::of(zeile).setbFskValue(ProfileManager::instance().liveProfile(u"mia"_s)->maxFsk);
+    EXPECT_TRUE(p.warte([&] { return zeile->zeile() == neu; })) << zeile->zeile().toStdString();
+    p.bild(u"e2e_tv_kids_age_rating"_s);
+    p.taste(Qt::Key_Up);
+    EXPECT_TRUE(GanzerWegProgramm::fokus().startsWith(u"profil-"_s))
+        << "the arrows move on the page: " << GanzerWegProgramm::fokus().toStdString();
+    p.taste(Qt::Key_Escape);
+    ASSERT_TRUE(p.warte([] { return GanzerWegProgramm::oben() == u"profiles"_s; }))
+        << "Back leaves the page: " << GanzerWegProgramm::oben().toStdString();
+    p.taste(Qt::Key_Escape);
+    ASSERT_TRUE(p.warte([] { return GanzerWegProgramm::oben() == u"HomeShell"_s; }));
+    EXPECT_NE(Messenger::instance().sichtbarerText(), L::of(p.fenster()).liveExitHint())
+        << "no exit question on the way";
+    schritt("zurueck aus den profilen");
+}
+
 // The states the window manager holds for the program's window, as xprop reads them from the display.
 QString fensterZustaende(GanzerWegProgramm &p)
 {
@@ -481,6 +587,7 @@ void m3uImTvModus(bool fenstermanager = false)
     ASSERT_TRUE(anbieter.start());
     schluesselAusDerWurzel();
     ASSERT_NO_FATAL_FAILURE(einstellungenSpeichern({{u"tvMode"_s, true}}));
+    ASSERT_NO_FATAL_FAILURE(zweiProfileSpeichern());
     GanzerWegProgramm p;
     ASSERT_TRUE(p.tv());
     schritt("vor dem start");
@@ -502,6 +609,7 @@ void m3uImTvModus(bool fenstermanager = false)
     p.bild(u"e2e_tv_03_setup_m3u"_s);
     ASSERT_TRUE(p.hin(u"setup-weiter"_s, Qt::Key_Down));
     p.taste(Qt::Key_Return);
+    ASSERT_NO_FATAL_FAILURE(profilMitPin(p));
     LiveScreen *live = nullptr;
     ASSERT_NO_FATAL_FAILURE(aufLive(p, live));
     ASSERT_NO_FATAL_FAILURE(tmdbHinweisSpaeter(p));
@@ -520,6 +628,8 @@ void m3uImTvModus(bool fenstermanager = false)
     }
     ASSERT_NO_FATAL_FAILURE(zurueckZurListe(p, live, 2));
     ASSERT_NO_FATAL_FAILURE(einstellungenUndZurueck(p, live));
+    ASSERT_NO_FATAL_FAILURE(kinderprofilAltersfreigabe(p));
+    beendenUndPruefen(p);
 }
 
 // From the live area to the films: on a television over the rail, with a pointer and keyboard along the tab
