@@ -29,7 +29,7 @@ protected:
     {
         if (watched->isWindowType() && (event->type() == QEvent::MouseMove || event->type() == QEvent::Enter)) {
             if (const auto *pointer = dynamic_cast<const QSinglePointEvent *>(event))
-                m_arrived = m_arrived || pointer->globalPosition().toPoint() == m_ziel;
+                m_arrived = m_arrived || (pointer->globalPosition() - m_ziel).manhattanLength() <= 1;
         }
         return false;
     }
@@ -49,8 +49,9 @@ bool restPointerAt(QPoint ziel)
     PointerReport report(ziel);
     QCursor::setPos(ziel);
     QCoreApplication::processEvents();
-    if (report.arrived())
-        return true;
+    // The offscreen platform reports at once or never (it finds no window under the far part of a scaled screen).
+    if (report.arrived() || QGuiApplication::platformName() == QLatin1String("offscreen"))
+        return report.arrived();
     QElapsedTimer uhr;
     uhr.start();
     // Wakes the wait below should no event come at all.
