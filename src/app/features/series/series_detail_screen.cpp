@@ -11,21 +11,17 @@
 #include "features/series/serien_video.h"
 #include "features/shared/after_frame.h"
 #include "features/shared/antwort_dialog.h"
-#include "features/shared/bewertung_text.h"
 #include "features/shared/cast_strip.h"
 #include "features/shared/detail_bausteine.h"
 #include "features/shared/externer_player_knopf.h"
 #include "features/shared/fenster_vollbild.h"
 #include "features/shared/focus_ring.h"
-#include "features/shared/focus_traversal.h"
-#include "features/shared/fsk_badge.h"
 #include "features/shared/load_error.h"
 #include "features/shared/material_symbol.h"
 #include "features/shared/plakat_bild.h"
 #include "features/shared/player_flaeche.h"
 #include "features/shared/symbol_icon.h"
 #include "features/shared/text_label.h"
-#include "features/shared/trailer_screen.h"
 #include "features/shared/tv_detail_navigation.h"
 #include "features/shared/tv_focus_registry.h"
 #include "features/shared/video_flaeche.h"
@@ -34,7 +30,6 @@
 #include "player/externer_player.h"
 #include "player/player_controller.h"
 #include "root/messenger.h"
-#include "root/navigator.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -87,7 +82,7 @@ SeriesDetailScreen::SeriesDetailScreen(SeriesItem series, XtreamClient client, b
 
 SeriesDetailScreen::SeriesDetailScreen(SeriesItem series, XtreamClient client, bool autoResume, bool vonVorne,
                                        SeriesDetailUmgebung umgebung, QWidget *parent)
-    : QWidget(parent)
+    : DetailSeite(QStringLiteral("serie"), parent)
 {
     if (!umgebung.spieler) {
         Scheduler &uhr = umgebung.scheduler ? *umgebung.scheduler : Scheduler::system();
@@ -140,16 +135,10 @@ void SeriesDetailScreen::aufbauen()
     auto *spalte = new QVBoxLayout(this);
     spalte->setContentsMargins(0, 0, 0, 0);
     spalte->setSpacing(0);
-    spalte->addWidget(titelLeiste());
+    spalte->addWidget(leisteBauen(m_state->series().title(), [this] { m_state->merkenUmschalten(); }));
 
-    m_flaeche = new QScrollArea(this);
-    m_flaeche->setObjectName(QStringLiteral("serie-flaeche"));
-    m_flaeche->setWidgetResizable(true);
-    m_flaeche->setFrameShape(QFrame::NoFrame);
-    m_flaeche->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_flaeche->setFocusPolicy(Qt::NoFocus);
-    auto *inhalt = new QWidget(m_flaeche);
-    inhalt->setObjectName(QStringLiteral("serie-inhalt"));
+    QWidget *inhalt = nullptr;
+    m_flaeche = flaecheBauen(&inhalt);
     auto *liste = new QVBoxLayout(inhalt);
     liste->setContentsMargins(0, 0, 0, 24);
     liste->setSpacing(0);
@@ -176,13 +165,9 @@ void SeriesDetailScreen::aufbauen()
     m_videoPlatz->hide();
     liste->addWidget(m_videoPlatz);
 
-    m_fehler = textZeile(QStringLiteral("serie-fehler"), TextStyle::body, inhalt);
-    QPalette rot = m_fehler->palette();
-    rot.setColor(QPalette::WindowText, AppAccent::errorColor());
-    m_fehler->setPalette(rot);
-    m_fehler->setWordWrap(true);
-    m_fehler->setContentsMargins(kRand, 8, kRand, 0);
-    liste->addWidget(m_fehler);
+    QWidget *fehler = fehlerZeileBauen(inhalt);
+    fehler->setContentsMargins(kRand, 8, kRand, 0);
+    liste->addWidget(fehler);
 
     liste->addWidget(detailBlock(inhalt));
     auto *besetzung = new CastStrip(m_state->besetzung(), inhalt);
@@ -199,30 +184,6 @@ void SeriesDetailScreen::aufbauen()
     spalte->addWidget(m_navigation, 1);
 }
 
-QWidget *SeriesDetailScreen::titelLeiste()
-{
-    auto *leiste = new QWidget(this);
-    m_leiste = leiste;
-    leiste->setObjectName(QStringLiteral("serie-leiste"));
-    auto *reihe = new QHBoxLayout(leiste);
-    reihe->setContentsMargins(8, 4, 8, 4);
-    reihe->setSpacing(4);
-    auto *zurueck = leistenKnopf(QStringLiteral("serie-zurueck"), leiste);
-    setSymbol(zurueck, MaterialSymbol::arrowBack);
-    connect(zurueck, &QToolButton::clicked, this, [this] {
-        if (Navigator::instance().top() == this)
-            Navigator::instance().pop();
-    });
-    reihe->addWidget(new FocusRing(zurueck, leiste));
-    auto *titel = textZeile(QStringLiteral("serie-titel"), TextStyle::title, leiste);
-    titel->setText(m_state->series().title());
-    reihe->addWidget(titel, 1);
-    m_merken = leistenKnopf(QStringLiteral("merken"), leiste);
-    connect(m_merken, &QToolButton::clicked, this, [this] { m_state->merkenUmschalten(); });
-    reihe->addWidget(new FocusRing(m_merken, leiste));
-    return leiste;
-}
-
 QWidget *SeriesDetailScreen::detailBlock(QWidget *parent)
 {
     const L l = L::of(this);
@@ -237,44 +198,12 @@ QWidget *SeriesDetailScreen::detailBlock(QWidget *parent)
     name->setText(m_state->series().title());
     spalte->addWidget(name);
 
-    auto *fakten = new QWidget(block);
-    fakten->setObjectName(QStringLiteral("serie-fakten"));
-    auto *faktReihe = new QHBoxLayout(fakten);
-    faktReihe->setContentsMargins(0, 0, 0, 0);
-    faktReihe->setSpacing(16);
-    m_start = textZeile(QStringLiteral("serie-start"), TextStyle::body, fakten);
-    faktReihe->addWidget(m_start);
-    m_laufzeit = faktZeile(QStringLiteral("serie-laufzeit"), MaterialSymbol::schedule, AppAccent::textColor(),
-                           &m_laufzeitText, fakten);
-    faktReihe->addWidget(m_laufzeit);
-    m_fskPlatz = new QWidget(fakten);
-    m_fskPlatz->setObjectName(QStringLiteral("serie-fsk-platz"));
-    new QHBoxLayout(m_fskPlatz);
-    m_fskPlatz->layout()->setContentsMargins(0, 0, 0, 0);
-    faktReihe->addWidget(m_fskPlatz);
-    m_bewertung = faktZeile(QStringLiteral("serie-bewertung"), MaterialSymbol::star, QColor(0xFF, 0xC1, 0x07),
-                            &m_bewertungText, fakten);
-    faktReihe->addWidget(m_bewertung);
-    faktReihe->addStretch(1);
-    spalte->addWidget(fakten);
+    spalte->addWidget(faktenBauen(QStringLiteral("start"), block));
+    spalte->addWidget(ladeBalkenBauen(block));
+    spalte->addWidget(beschreibungBauen(block));
 
-    m_laedt = new QProgressBar(block);
-    m_laedt->setObjectName(QStringLiteral("serie-laedt"));
-    m_laedt->setRange(0, 0);
-    m_laedt->setTextVisible(false);
-    m_laedt->setFixedHeight(3);
-    spalte->addWidget(m_laedt);
-
-    m_beschreibung = textZeile(QStringLiteral("serie-beschreibung"), TextStyle::body, block);
-    m_beschreibung->setWordWrap(true);
-    spalte->addWidget(m_beschreibung);
-
-    auto *trailer = new QPushButton(l.vsWatchTrailer(), block);
-    trailer->setObjectName(QStringLiteral("serie-trailer"));
-    trailer->setFocusPolicy(Qt::StrongFocus);
-    setSymbol(trailer, MaterialSymbol::movie);
-    connect(trailer, &QPushButton::clicked, this, [this] { startDetached(trailerOeffnen()); });
-    m_trailerRing = new FocusRing(trailer, block);
+    m_trailerRing = trailerKnopfBauen(
+        block, [this] { startDetached(trailerOeffnen(m_state->series().title(), m_state->trailerKey())); });
     auto *trailerReihe = new QHBoxLayout;
     trailerReihe->addWidget(m_trailerRing);
     trailerReihe->addStretch(1);
@@ -344,41 +273,24 @@ void SeriesDetailScreen::auffrischen()
 {
     const L l = L::of(this);
     const SeriesDetails &details = m_state->details();
-    const bool gemerkt = m_state->gemerkt();
-    setSymbol(m_merken, gemerkt ? MaterialSymbol::bookmark : MaterialSymbol::bookmarkBorder);
-    m_merken->setToolTip(gemerkt ? l.gemNichtMehrMerken() : l.gemMerken());
+    merkenZeigen(m_state->gemerkt());
 
     videoFolgen();
     const std::optional<QString> fehler = m_state->spielerFehler();
-    m_fehler->setText(fehler ? l.livePlayerError(spielerFehlerText(l, *fehler)) : QString());
-    m_fehler->setVisible(fehler.has_value());
+    fehlerZeigen(fehler ? l.livePlayerError(spielerFehlerText(l, *fehler)) : QString());
 
     if (details.releaseDate)
-        m_start->setText(l.vsStartedOn(messageDate(*details.releaseDate)));
+        datumZeigen(l.vsStartedOn(messageDate(*details.releaseDate)));
     else if (const std::optional<int> jahr = m_state->series().year())
-        m_start->setText(QString::number(*jahr));
+        datumZeigen(QString::number(*jahr));
     else
-        m_start->setText(l.vsYearUnknown());
+        datumZeigen(l.vsYearUnknown());
     const int minuten = details.episodeRunTime.value_or(0);
-    m_laufzeit->setVisible(minuten > 0);
-    m_laufzeitText->setText(l.vsMinutesPerEpisode(minuten));
-    delete m_fskPlatz->findChild<FskBadge *>();
-    const std::optional<int> alter = m_state->fsk();
-    if (alter) {
-        auto *badge = new FskBadge(alter, 24, m_fskPlatz);
-        badge->setObjectName(QStringLiteral("serie-fsk"));
-        m_fskPlatz->layout()->addWidget(badge);
-    }
-    m_fskPlatz->setVisible(alter.has_value());
-    const double wertung = details.rating.value_or(0);
-    m_bewertung->setVisible(wertung > 0);
-    m_bewertungText->setText(bewertungText(wertung));
+    laufzeitZeigen(minuten > 0, l.vsMinutesPerEpisode(minuten));
+    fskUndWertungZeigen(m_state->fsk(), details.rating.value_or(0));
 
     const bool fertig = m_state->detailsFertig();
-    m_laedt->setVisible(!fertig);
-    const QString beschreibung = m_state->beschreibung();
-    m_beschreibung->setText(beschreibung.isEmpty() ? l.vsNoDescription() : beschreibung);
-    m_beschreibung->setVisible(fertig);
+    beschreibungZeigen(m_state->beschreibung(), fertig);
     m_trailerRing->setVisible(fertig && m_state->trailerKey().has_value());
 
     const bool mitStaffeln = fertig && !m_state->staffeln().isEmpty();
@@ -510,7 +422,7 @@ QWidget *SeriesDetailScreen::startZiel() const
         return m_fortsetzen;
     if (m_staffeln->isVisibleTo(this))
         return m_staffelWahl;
-    return m_merken;
+    return merkenKnopf();
 }
 
 void SeriesDetailScreen::videoBauen()
@@ -533,7 +445,7 @@ void SeriesDetailScreen::videoFolgen()
     if (aktuell && !m_video && m_spieler->controller())
         videoBauen();
     const bool vollbild = aktuell && m_spieler->vollbild();
-    m_leiste->setVisible(!vollbild);
+    leiste()->setVisible(!vollbild);
     m_navigation->setVisible(!vollbild);
     m_navigation->setAktiv(!vollbild);
     m_videoPlatz->setVisible(aktuell && !vollbild);
@@ -731,15 +643,6 @@ SeriesDetailScreen::Meldung SeriesDetailScreen::downloadMeldung(const L &l, cons
             kKurzeMeldungMs};
 }
 
-QCoro::Task<> SeriesDetailScreen::trailerOeffnen()
-{
-    const std::optional<QString> key = m_state->trailerKey();
-    if (!key)
-        co_return;
-    QCoro::Task<> seite = TrailerScreen::open(this, m_state->series().title(), *key);
-    co_await std::move(seite);
-}
-
 void SeriesDetailScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
@@ -755,35 +658,7 @@ void SeriesDetailScreen::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
-    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back) {
-        if (Navigator::instance().top() == this)
-            Navigator::instance().pop();
-        event->accept();
-        return;
-    }
-    if (event->key() == Qt::Key_Right && moveFocusDirectional(nullptr, FocusDirection::right)) {
-        event->accept();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
-void SeriesDetailScreen::hideEvent(QHideEvent *event)
-{
-    QWidget::hideEvent(event);
-    QWidget *fokus = QApplication::focusWidget();
-    m_letzterFokus = isAncestorOf(fokus) ? fokus : nullptr;
-}
-
-void SeriesDetailScreen::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    // Back from a page opened here (a person's films, the trailer): the focus returns to where it left.
-    if (m_letzterFokus)
-        afterFrame(this, [this] {
-            if (m_letzterFokus)
-                m_letzterFokus->setFocus(Qt::OtherFocusReason);
-        });
+    DetailSeite::keyPressEvent(event);
 }
 
 } // namespace tolvek

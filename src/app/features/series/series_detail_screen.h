@@ -3,13 +3,11 @@
 #include "core/models/series_item.h"
 #include "core/xtream/xtream_client.h"
 #include "features/series/series_detail_state.h"
+#include "features/shared/detail_seite.h"
 
 #include <QHash>
-#include <QPointer>
-#include <QWidget>
 
 class QLabel;
-class QProgressBar;
 class QPushButton;
 class QScrollArea;
 class QToolButton;
@@ -22,14 +20,13 @@ class L;
 class FolgenZeile;
 class SerienSpieler;
 class SerienVideo;
-class TextLabel;
 class TvDetailNavigation;
 
 /// The detail page of one series: cover, title, start, typical episode length, age rating, user rating and
 /// description, a trailer button, a button that resumes the episode at which the profile stopped, the season
 /// choice with its download menu, the episodes of the shown season and the cast; a title bar keeps the series on
 /// the watch list. Closes on Back.
-class SeriesDetailScreen : public QWidget
+class SeriesDetailScreen : public DetailSeite
 {
     Q_OBJECT
 public:
@@ -62,12 +59,9 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
 
 private:
     void aufbauen();
-    QWidget *titelLeiste();
     QWidget *detailBlock(QWidget *parent);
     QWidget *staffelReihe(QWidget *parent);
     void auffrischen();
@@ -96,30 +90,17 @@ private:
     QCoro::Task<> staffelWaehlen();
     QCoro::Task<> downloadMenue();
     QCoro::Task<> herunterladen(QList<Episode> folgen, QString label);
-    QCoro::Task<> trailerOeffnen();
     QCoro::Task<> externePlayerZaehlen();
 
     SerienSpieler *m_spieler = nullptr;
     SeriesDetailState *m_state = nullptr;
     SerienVideo *m_video = nullptr;
-    QWidget *m_leiste = nullptr;
-    QPointer<QWidget> m_letzterFokus;
     bool m_ersterFokus = false;
 
-    QToolButton *m_merken = nullptr;
     QWidget *m_cover = nullptr;
     QWidget *m_videoPlatz = nullptr;
-    QLabel *m_fehler = nullptr;
     QScrollArea *m_flaeche = nullptr;
     TvDetailNavigation *m_navigation = nullptr;
-    QLabel *m_start = nullptr;
-    QWidget *m_laufzeit = nullptr;
-    TextLabel *m_laufzeitText = nullptr;
-    QWidget *m_fskPlatz = nullptr;
-    QWidget *m_bewertung = nullptr;
-    TextLabel *m_bewertungText = nullptr;
-    QProgressBar *m_laedt = nullptr;
-    QLabel *m_beschreibung = nullptr;
     QWidget *m_trailerRing = nullptr;
     QWidget *m_fortsetzenReihe = nullptr;
     QPushButton *m_fortsetzen = nullptr;

@@ -1,8 +1,5 @@
 #include "features/series/series_detail_state.h"
 
-#include "core/config/app_settings.h"
-#include "core/metadata/fsk_cache.h"
-#include "core/metadata/workload_gate.h"
 #include "core/profiles/profile_manager.h"
 #include "core/recording/recording_names.h"
 #include "core/utils/detached_task.h"
@@ -19,11 +16,14 @@ namespace tolvek {
 
 namespace {
 
-const QString kSeries = QStringLiteral("series");
-
 QCoro::Task<bool> ergebnisVon(QFuture<bool> zukunft)
 {
     co_return co_await zukunft;
+}
+
+QCoro::Task<std::optional<qint64>> gefunden(qint64 tvId)
+{
+    co_return tvId;
 }
 
 std::optional<Episode> ersteMit(const QList<Episode> &folgen, const std::function<bool(const Episode &)> &passt)
@@ -36,49 +36,26 @@ std::optional<Episode> ersteMit(const QList<Episode> &folgen, const std::functio
 
 SeriesDetailState::SeriesDetailState(SeriesItem series, XtreamClient client, bool autoResume, bool vonVorne,
                                      SeriesDetailUmgebung umgebung, QObject *parent)
-    : QObject(parent), m_series(std::move(series)), m_client(std::move(client)), m_autoResume(autoResume),
-      m_vonVorne(vonVorne), m_umgebung(std::move(umgebung)), m_abgleich(std::make_shared<QPromise<void>>()),
-      m_einrichtung(std::make_shared<QPromise<bool>>()),
-      m_besetzungsVersprechen(std::make_shared<QPromise<QList<Person>>>()),
-      m_wartezeit(scheduler(), autoResume || vonVorne)
+    : DetailSeitenState(DetailArt::serie, series.seriesId(), umgebung.scheduler, umgebung.tmdb, autoResume || vonVorne,
+                        parent),
+      m_series(std::move(series)), m_client(std::move(client)), m_autoResume(autoResume), m_vonVorne(vonVorne),
+      m_umgebung(std::move(umgebung)), m_abgleich(std::make_shared<QPromise<void>>()),
+      m_einrichtung(std::make_shared<QPromise<bool>>())
 {
     m_abgleich->start();
     m_einrichtung->start();
-    // The cast row follows the cast from the page's first build on.
-    m_besetzungsVersprechen->start();
-    m_besetzung = m_besetzungsVersprechen->future();
 }
 
-SeriesDetailState::~SeriesDetailState()
-{
-    if (m_gestartet)
-        WorkloadGate::instance().playbackStopped();
-}
-
-Scheduler &SeriesDetailState::scheduler() const
-{
-    return m_umgebung.scheduler ? *m_umgebung.scheduler : Scheduler::system();
-}
-
-TmdbClient SeriesDetailState::tmdb() const
-{
-    return m_umgebung.tmdb ? *m_umgebung.tmdb : TmdbClient(AppSettings::instance().tmdbApiKey.text());
-}
-
-bool SeriesDetailState::mitSchluessel() const
-{
-    return m_umgebung.tmdb.has_value() || AppSettings::instance().tmdbKeyConfigured();
-}
+SeriesDetailState::~SeriesDetailState() = default;
 
 void SeriesDetailState::start()
 {
-    if (std::exchange(m_gestartet, true))
+    if (!beginnen())
         return;
-    WorkloadGate::instance().playbackStarted();
     startDetached(detailsLaden());
-    startDetached(abgleichen());
-    m_wartezeit.start(this);
-    startDetached(spaeterLaden(m_besetzungsVersprechen));
+    startDetached(abgleichen(m_abgleich));
+    warteBeginnen();
+    startDetached(besetzungLaden());
     startDetached(spielerEinrichten());
 }
 
@@ -107,18 +84,6 @@ QCoro::Task<> SeriesDetailState::detailsLaden()
         startDetached(vonVorneStarten());
     else if (m_autoResume)
         startDetached(automatischFortsetzen());
-}
-
-QCoro::Task<> SeriesDetailState::abgleichen()
-{
-    QPointer<SeriesDetailState> self(this);
-    const std::shared_ptr<QPromise<void>> fertig = m_abgleich;
-    QCoro::Task<> abgleich = syncAbgleich(scheduler());
-    co_await std::move(abgleich);
-    fertig->finish();
-    // A resume point fetched from another device shows in the resume button.
-    if (self)
-        Q_EMIT changed();
 }
 
 QCoro::Task<> SeriesDetailState::spielerEinrichten()
@@ -212,77 +177,33 @@ QCoro::Task<> SeriesDetailState::vonVorneStarten()
     co_await std::move(spiel);
 }
 
-QCoro::Task<> SeriesDetailState::spaeterLaden(std::shared_ptr<QPromise<QList<Person>>> promise)
+QCoro::Task<QList<Person>> SeriesDetailState::besetzungFragen(TmdbClient client)
 {
     QPointer<SeriesDetailState> self(this);
-    try {
-        QCoro::Task<bool> warten = m_wartezeit.warten(this);
-        const bool offen = co_await std::move(warten);
-        QList<Person> personen;
-        if (offen && mitSchluessel()) {
-            const TmdbClient client = tmdb();
-            QCoro::Task<std::optional<qint64>> suche = client.findTvId(m_series.title(), m_series.year());
-            const std::optional<qint64> id = co_await std::move(suche);
-            if (self && id) {
-                QCoro::Task<> alter = fskSichern(client, *id);
-                co_await std::move(alter);
-                if (self)
-                    startDetached(trailerLaden(client, *id));
-                QCoro::Task<QList<Person>> frage = client.getTvCast(*id);
-                personen = co_await std::move(frage);
-            }
-        }
-        promise->addResult(personen);
-    } catch (...) {
-        promise->setException(std::current_exception());
-    }
-    promise->finish();
+    QCoro::Task<std::optional<qint64>> suche = client.findTvId(m_series.title(), m_series.year());
+    const std::optional<qint64> id = co_await std::move(suche);
+    if (!self || !id)
+        co_return {};
+    QCoro::Task<> alter = fskSichern(client, *id);
+    co_await std::move(alter);
+    if (self)
+        startDetached(trailerWaehlen(client, *id));
+    QCoro::Task<QList<Person>> frage = client.getTvCast(*id);
+    co_return co_await std::move(frage);
 }
 
 QCoro::Task<> SeriesDetailState::fskSichern(TmdbClient client, qint64 tvId)
 {
-    QPointer<SeriesDetailState> self(this);
-    const qint64 seriesId = m_series.seriesId();
     try {
-        QCoro::Task<> cacheLaden = FskCache::instance().init();
-        co_await std::move(cacheLaden);
-        if (!self || FskCache::instance().hasSeries(seriesId))
+        QCoro::Task<bool> pruefung = fskFehlt();
+        const bool fehlt = co_await std::move(pruefung);
+        if (!fehlt)
             co_return;
-        QCoro::Task<std::optional<int>> frage = client.getTvFskDE(tvId);
-        const std::optional<int> alter = co_await std::move(frage);
-        FskCache::instance().putSeries(seriesId, alter);
-        QCoro::Task<> sichern = FskCache::instance().save();
+        QCoro::Task<> sichern = fskSpeichern(client, gefunden(tvId));
         co_await std::move(sichern);
-        if (self)
-            Q_EMIT changed();
     } catch (...) {
         // The rating stays unknown; the lists look it up another time.
     }
-}
-
-QCoro::Task<> SeriesDetailState::trailerLaden(TmdbClient client, qint64 tvId)
-{
-    QPointer<SeriesDetailState> self(this);
-    try {
-        QCoro::Task<QStringList> frage = client.tvTrailerKeys(tvId);
-        const QStringList keys = co_await std::move(frage);
-        if (!self || keys.isEmpty())
-            co_return;
-        QCoro::Task<std::optional<QString>> pruefung = client.firstEmbeddable(keys);
-        const std::optional<QString> einbettbar = co_await std::move(pruefung);
-        if (!self)
-            co_return;
-        m_trailerKey = einbettbar.value_or(keys.first());
-        Q_EMIT changed();
-    } catch (...) {
-        // No trailer button.
-    }
-}
-
-QCoro::Task<QList<Person>> SeriesDetailState::besetzung() const
-{
-    const QFuture<QList<Person>> besetzung = m_besetzung;
-    co_return co_await besetzung;
 }
 
 QString SeriesDetailState::beschreibung() const
@@ -334,22 +255,6 @@ std::optional<SeriesDetailState::Fortsetzung> SeriesDetailState::fortsetzung() c
     return Fortsetzung{*folge, stand ? stand->position() : eintrag->position(), *eintrag};
 }
 
-std::optional<int> SeriesDetailState::fsk() const
-{
-    return FskCache::instance().seriesFsk(m_series.seriesId());
-}
-
-bool SeriesDetailState::gemerkt() const
-{
-    return ProfileManager::instance().isGemerkt(kSeries, m_series.seriesId());
-}
-
-void SeriesDetailState::merkenUmschalten()
-{
-    ProfileManager::instance().toggleGemerkt(kSeries, m_series.seriesId());
-    Q_EMIT changed();
-}
-
 std::optional<QString> SeriesDetailState::spielerFehler() const
 {
     if (m_einrichtungsFehler)
@@ -381,11 +286,6 @@ QCoro::Task<> SeriesDetailState::fortsetzen()
     waehleStaffel(weiter->eintrag.season);
     QCoro::Task<> spiel = spielen(weiter->folge);
     co_await std::move(spiel);
-}
-
-void SeriesDetailState::wiedergabeBegonnen()
-{
-    m_wartezeit.wiedergabeBegonnen();
 }
 
 QList<Episode> SeriesDetailState::folgenFuer(const QString &wahl) const

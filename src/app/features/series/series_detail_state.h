@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/metadata/tmdb_client.h"
-#include "core/models/person.h"
 #include "core/models/series_details.h"
 #include "core/models/series_item.h"
 #include "core/profiles/media_progress.h"
@@ -9,7 +8,7 @@
 #include "core/xtream/provider_result.h"
 #include "core/xtream/xtream_client.h"
 #include "features/series/serien_spieler.h"
-#include "features/shared/detail_wartezeit.h"
+#include "features/shared/detail_seiten_state.h"
 
 #include <QCoro/QCoroTask>
 #include <QFuture>
@@ -49,11 +48,10 @@ struct SeriesDetailUmgebung
 /// or starts the series when it was opened to, finds the resume point of the active profile, and after a wait reads
 /// the age rating, trailer and cast from the film-metadata service; queues downloads of episodes. While it exists
 /// the page counts as one running playback, so that background metadata work waits.
-class SeriesDetailState : public QObject
+class SeriesDetailState : public DetailSeitenState
 {
     Q_OBJECT
 public:
-    static constexpr qint64 kAbgleichFristMs = tolvek::kAbgleichFristMs;
     /// The automatic starts wait this long for the player's set-up.
     static constexpr qint64 kSpielerFristMs = 10'000;
 
@@ -95,16 +93,6 @@ public:
     /// None without an entry, when it names the episode in the player, or when its season lacks the episode.
     std::optional<Fortsetzung> fortsetzung() const;
 
-    /// The video key of the trailer to offer.
-    const std::optional<QString> &trailerKey() const { return m_trailerKey; }
-    /// The cast of the film-metadata service, for the cast row.
-    QCoro::Task<QList<Person>> besetzung() const;
-    /// The age rating the cache knows for the series.
-    std::optional<int> fsk() const;
-
-    bool gemerkt() const;
-    void merkenUmschalten();
-
     /// Whether the player is set up, so that episodes can be played.
     bool spielerBereit() const { return m_spielerBereit; }
     /// The player's error: its own, or why its set-up failed.
@@ -115,8 +103,6 @@ public:
     QCoro::Task<> spielen(Episode folge);
     /// The resume button: its season becomes the shown one and its episode plays.
     QCoro::Task<> fortsetzen();
-    /// The player reports that it plays for the first time.
-    void wiedergabeBegonnen();
 
     /// The episodes of a download menu's choice: "season" the shown season's, "all" every season's in ascending
     /// order.
@@ -127,29 +113,25 @@ public:
     /// "S01E02": season and episode number, two digits each.
     static QString kennung(int staffel, int folge);
     static QString kennung(const Episode &folge) { return kennung(folge.season(), folge.episodeNumber()); }
-    /// The page's timers run on it.
-    Scheduler &scheduler() const;
 
 signals:
-    /// Something the page shows has changed.
-    void changed();
     /// The shown season changed or the details came: the rows are built anew.
     void folgenGeaendert();
 
-private:
-    TmdbClient tmdb() const;
-    bool mitSchluessel() const;
+protected:
+    /// The series' entry at the film-metadata service by title and year; with one, its age rating is stored and its
+    /// trailer looked up before its cast is read.
+    QCoro::Task<QList<Person>> besetzungFragen(TmdbClient client) override;
 
+private:
     QCoro::Task<> detailsLaden();
-    QCoro::Task<> abgleichen();
     QCoro::Task<> spielerEinrichten();
     /// Waits for the player's set-up, at most `kSpielerFristMs`; false when the page went or it failed.
     QCoro::Task<bool> spielerAbwarten();
     QCoro::Task<> automatischFortsetzen();
     QCoro::Task<> vonVorneStarten();
-    QCoro::Task<> spaeterLaden(std::shared_ptr<QPromise<QList<Person>>> promise);
+    /// Any failure of the age rating's lookup is left aside.
     QCoro::Task<> fskSichern(TmdbClient client, qint64 tvId);
-    QCoro::Task<> trailerLaden(TmdbClient client, qint64 tvId);
 
     SeriesItem m_series;
     XtreamClient m_client;
@@ -157,7 +139,6 @@ private:
     bool m_vonVorne;
     SeriesDetailUmgebung m_umgebung;
 
-    bool m_gestartet = false;
     bool m_detailsFertig = false;
     SeriesDetails m_details;
     std::optional<int> m_staffel;
@@ -165,10 +146,6 @@ private:
     std::shared_ptr<QPromise<bool>> m_einrichtung;
     bool m_spielerBereit = false;
     std::optional<QString> m_einrichtungsFehler;
-    std::shared_ptr<QPromise<QList<Person>>> m_besetzungsVersprechen;
-    QFuture<QList<Person>> m_besetzung;
-    DetailWartezeit m_wartezeit;
-    std::optional<QString> m_trailerKey;
 };
 
 } // namespace tolvek

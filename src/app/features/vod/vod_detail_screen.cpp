@@ -7,16 +7,13 @@
 #include "core/utils/detached_task.h"
 #include "features/shared/after_frame.h"
 #include "features/shared/antwort_dialog.h"
-#include "features/shared/bewertung_text.h"
 #include "features/shared/cast_strip.h"
 #include "features/shared/detail_bausteine.h"
 #include "features/shared/externer_player_knopf.h"
 #include "features/shared/fenster_vollbild.h"
 #include "features/shared/flow_layout.h"
 #include "features/shared/focus_ring.h"
-#include "features/shared/focus_traversal.h"
 #include "features/shared/fokus_knopf.h"
-#include "features/shared/fsk_badge.h"
 #include "features/shared/load_error.h"
 #include "features/shared/material_symbol.h"
 #include "features/shared/plakat_bild.h"
@@ -24,7 +21,6 @@
 #include "features/shared/player_symbole.h"
 #include "features/shared/symbol_icon.h"
 #include "features/shared/text_label.h"
-#include "features/shared/trailer_screen.h"
 #include "features/shared/tv_detail_navigation.h"
 #include "features/shared/video_flaeche.h"
 #include "l10n/app_localizations.h"
@@ -34,7 +30,6 @@
 #include "root/navigator.h"
 
 #include <QApplication>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QProgressBar>
 #include <QPushButton>
@@ -70,8 +65,9 @@ VodDetailScreen::VodDetailScreen(VodItem film, XtreamClient client, bool autoPla
 VodDetailScreen::VodDetailScreen(VodItem film, XtreamClient client, bool autoPlay,
                                  QHash<QString, QString> kategorieNamen, VodDetailUmgebung umgebung, QWidget *parent,
                                  bool unterbau)
-    : QWidget(parent), m_state(new VodDetailState(std::move(film), std::move(client), autoPlay,
-                                                  std::move(kategorieNamen), std::move(umgebung), this, unterbau))
+    : DetailSeite(QStringLiteral("vod"), parent),
+      m_state(new VodDetailState(std::move(film), std::move(client), autoPlay, std::move(kategorieNamen),
+                                 std::move(umgebung), this, unterbau))
 {
     setObjectName(QStringLiteral("vod-detail"));
     setFocusPolicy(Qt::StrongFocus);
@@ -192,7 +188,7 @@ void VodDetailScreen::vollbildAnwenden()
     m_imVollbild = vollbild;
     // The video area leaves its slot for the whole page and comes back; it stays in this window, so that its
     // picture keeps its drawing context.
-    m_leiste->setVisible(!vollbild);
+    leiste()->setVisible(!vollbild);
     m_navigation->setVisible(!vollbild);
     m_navigation->setAktiv(!vollbild);
     if (vollbild) {
@@ -242,16 +238,14 @@ void VodDetailScreen::aufbauen()
     auto *spalte = new QVBoxLayout(this);
     spalte->setContentsMargins(0, 0, 0, 0);
     spalte->setSpacing(0);
-    spalte->addWidget(titelLeiste());
+    spalte->addWidget(leisteBauen(m_state->film().title(), [this] { m_state->merkenUmschalten(); }));
+    merkenKnopf()->installEventFilter(this);
+    m_download = leistenKnopf(QStringLiteral("vod-download"), leiste());
+    connect(m_download, &QToolButton::clicked, this, [this] { startDetached(herunterladen()); });
+    leistenReihe()->addWidget(new FocusRing(m_download, leiste()));
 
-    m_flaeche = new QScrollArea(this);
-    m_flaeche->setObjectName(QStringLiteral("vod-flaeche"));
-    m_flaeche->setWidgetResizable(true);
-    m_flaeche->setFrameShape(QFrame::NoFrame);
-    m_flaeche->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_flaeche->setFocusPolicy(Qt::NoFocus);
-    auto *inhalt = new QWidget(m_flaeche);
-    inhalt->setObjectName(QStringLiteral("vod-inhalt"));
+    QWidget *inhalt = nullptr;
+    m_flaeche = flaecheBauen(&inhalt);
     auto *liste = new QVBoxLayout(inhalt);
     liste->setContentsMargins(0, 0, 0, kRand);
     liste->setSpacing(16);
@@ -281,12 +275,7 @@ void VodDetailScreen::aufbauen()
     videoLage->setContentsMargins(0, 0, 0, 0);
     m_videoPlatz->hide();
     rumpfLage->addWidget(m_videoPlatz, 0, Qt::AlignHCenter);
-    m_fehler = textZeile(QStringLiteral("vod-fehler"), TextStyle::body, rumpf);
-    QPalette rot = m_fehler->palette();
-    rot.setColor(QPalette::WindowText, AppAccent::errorColor());
-    m_fehler->setPalette(rot);
-    m_fehler->setWordWrap(true);
-    rumpfLage->addWidget(m_fehler);
+    rumpfLage->addWidget(fehlerZeileBauen(rumpf));
     rumpfLage->addWidget(detailBlock(rumpf));
     auto *besetzung = new CastStrip(m_state->besetzung(), rumpf);
     besetzung->setObjectName(QStringLiteral("vod-besetzung"));
@@ -300,41 +289,11 @@ void VodDetailScreen::aufbauen()
     // Arrows that the controls leave travel up to these two: the page's own rules come before the page's
     // navigation.
     m_navigation->installEventFilter(this);
-    m_leiste->installEventFilter(this);
-}
-
-QWidget *VodDetailScreen::titelLeiste()
-{
-    auto *leiste = new QWidget(this);
-    m_leiste = leiste;
-    leiste->setObjectName(QStringLiteral("vod-leiste"));
-    auto *reihe = new QHBoxLayout(leiste);
-    reihe->setContentsMargins(8, 4, 8, 4);
-    reihe->setSpacing(4);
-    auto *zurueck = leistenKnopf(QStringLiteral("vod-zurueck"), leiste);
-    setSymbol(zurueck, MaterialSymbol::arrowBack);
-    connect(zurueck, &QToolButton::clicked, this, [this] {
-        if (Navigator::instance().top() == this)
-            Navigator::instance().pop();
-    });
-    reihe->addWidget(new FocusRing(zurueck, leiste));
-    auto *titel = textZeile(QStringLiteral("vod-titel"), TextStyle::title, leiste);
-    titel->setText(m_state->film().title());
-    reihe->addWidget(titel, 1);
-
-    m_merken = leistenKnopf(QStringLiteral("merken"), leiste);
-    m_merken->installEventFilter(this);
-    connect(m_merken, &QToolButton::clicked, this, [this] { m_state->merkenUmschalten(); });
-    reihe->addWidget(new FocusRing(m_merken, leiste));
-    m_download = leistenKnopf(QStringLiteral("vod-download"), leiste);
-    connect(m_download, &QToolButton::clicked, this, [this] { startDetached(herunterladen()); });
-    reihe->addWidget(new FocusRing(m_download, leiste));
-    return leiste;
+    leiste()->installEventFilter(this);
 }
 
 QWidget *VodDetailScreen::aktionen(QWidget *parent)
 {
-    const L l = L::of(this);
     auto *box = new QWidget(parent);
     box->setObjectName(QStringLiteral("vod-aktionen"));
     auto *reihe = new FlowLayout(box, 12, false);
@@ -355,12 +314,8 @@ QWidget *VodDetailScreen::aktionen(QWidget *parent)
                                        stand ? stand->position() : std::chrono::milliseconds(0), box);
     reihe->addWidget(m_extern);
 
-    auto *trailer = new QPushButton(l.vsWatchTrailer(), box);
-    trailer->setObjectName(QStringLiteral("vod-trailer"));
-    trailer->setFocusPolicy(Qt::StrongFocus);
-    setSymbol(trailer, MaterialSymbol::movie);
-    connect(trailer, &QPushButton::clicked, this, [this] { startDetached(trailerOeffnen()); });
-    m_trailerRing = new FocusRing(trailer, box);
+    m_trailerRing = trailerKnopfBauen(
+        box, [this] { startDetached(trailerOeffnen(m_state->film().title(), m_state->trailerKey())); });
     m_trailerRing->hide();
     reihe->addWidget(m_trailerRing);
     return box;
@@ -378,26 +333,7 @@ QWidget *VodDetailScreen::detailBlock(QWidget *parent)
     m_name->setWordWrap(true);
     spalte->addWidget(m_name);
 
-    auto *fakten = new QWidget(block);
-    fakten->setObjectName(QStringLiteral("vod-fakten"));
-    auto *faktReihe = new QHBoxLayout(fakten);
-    faktReihe->setContentsMargins(0, 0, 0, 0);
-    faktReihe->setSpacing(16);
-    m_datum = textZeile(QStringLiteral("vod-datum"), TextStyle::body, fakten);
-    faktReihe->addWidget(m_datum);
-    m_laufzeit = faktZeile(QStringLiteral("vod-laufzeit"), MaterialSymbol::schedule, AppAccent::textColor(),
-                           &m_laufzeitText, fakten);
-    faktReihe->addWidget(m_laufzeit);
-    m_fskPlatz = new QWidget(fakten);
-    m_fskPlatz->setObjectName(QStringLiteral("vod-fsk-platz"));
-    new QHBoxLayout(m_fskPlatz);
-    m_fskPlatz->layout()->setContentsMargins(0, 0, 0, 0);
-    faktReihe->addWidget(m_fskPlatz);
-    m_bewertung = faktZeile(QStringLiteral("vod-bewertung"), MaterialSymbol::star, QColor(0xFF, 0xC1, 0x07),
-                            &m_bewertungText, fakten);
-    faktReihe->addWidget(m_bewertung);
-    faktReihe->addStretch(1);
-    spalte->addWidget(fakten);
+    spalte->addWidget(faktenBauen(QStringLiteral("datum"), block));
 
     m_genre = textZeile(QStringLiteral("vod-genre"), TextStyle::body, block);
     m_genre->setWordWrap(true);
@@ -408,15 +344,8 @@ QWidget *VodDetailScreen::detailBlock(QWidget *parent)
     m_chipReihe = new FlowLayout(m_chips, 8, false);
     spalte->addWidget(m_chips);
 
-    m_beschreibung = textZeile(QStringLiteral("vod-beschreibung"), TextStyle::body, block);
-    m_beschreibung->setWordWrap(true);
-    spalte->addWidget(m_beschreibung);
-    m_laedt = new QProgressBar(block);
-    m_laedt->setObjectName(QStringLiteral("vod-laedt"));
-    m_laedt->setRange(0, 0);
-    m_laedt->setTextVisible(false);
-    m_laedt->setFixedHeight(3);
-    spalte->addWidget(m_laedt);
+    spalte->addWidget(beschreibungBauen(block));
+    spalte->addWidget(ladeBalkenBauen(block));
     return block;
 }
 
@@ -424,9 +353,7 @@ void VodDetailScreen::auffrischen()
 {
     const L l = L::of(this);
     const VodItem &film = m_state->anzeige();
-    const bool gemerkt = m_state->gemerkt();
-    setSymbol(m_merken, gemerkt ? MaterialSymbol::bookmark : MaterialSymbol::bookmarkBorder);
-    m_merken->setToolTip(gemerkt ? l.gemNichtMehrMerken() : l.gemMerken());
+    merkenZeigen(m_state->gemerkt());
     const bool laedtHerunter = m_state->laedtHerunter();
     setSymbol(m_download, laedtHerunter ? MaterialSymbol::stop : MaterialSymbol::download);
     m_download->setToolTip(laedtHerunter ? l.vsStopDownload() : l.vsDownloadMovie());
@@ -445,8 +372,7 @@ void VodDetailScreen::auffrischen()
             *grund == FilmPlayerState::Stillstand::bildNichtAbspielbar ? l.pdBildNichtAbspielbar() : l.pdStartStall();
     else if (spieler.fehler())
         fehler = l.livePlayerError(spielerFehlerText(l, *spieler.fehler()));
-    m_fehler->setText(fehler);
-    m_fehler->setVisible(!fehler.isEmpty());
+    fehlerZeigen(fehler);
     if (m_player) {
         m_player->zeigen({spieler.playing(), spieler.buffering(), spieler.position(), spieler.dauer(),
                           spieler.gestartet() && spieler.vollbild(), m_state->film().title(), {}});
@@ -460,31 +386,18 @@ void VodDetailScreen::auffrischen()
 
     m_name->setText(film.title());
     if (const std::optional<QDate> datum = m_state->erscheinungsdatum())
-        m_datum->setText(l.vsPublishedOn(messageDate(*datum)));
+        datumZeigen(l.vsPublishedOn(messageDate(*datum)));
     else
-        m_datum->setText(film.year() ? QString::number(*film.year()) : l.vsYearUnknown());
+        datumZeigen(film.year() ? QString::number(*film.year()) : l.vsYearUnknown());
     const int sekunden = film.durationSecs().value_or(0);
-    m_laufzeit->setVisible(sekunden > 0);
-    m_laufzeitText->setText(VodDetailState::laufzeitLabel(sekunden));
-    delete m_fskPlatz->findChild<FskBadge *>();
-    if (const std::optional<int> alter = m_state->fsk()) {
-        auto *badge = new FskBadge(alter, 24, m_fskPlatz);
-        badge->setObjectName(QStringLiteral("vod-fsk"));
-        m_fskPlatz->layout()->addWidget(badge);
-    }
-    m_fskPlatz->setVisible(m_state->fsk().has_value());
-    const double wertung = film.rating().value_or(0);
-    m_bewertung->setVisible(wertung > 0);
-    m_bewertungText->setText(bewertungText(wertung));
+    laufzeitZeigen(sekunden > 0, VodDetailState::laufzeitLabel(sekunden));
+    fskUndWertungZeigen(m_state->fsk(), film.rating().value_or(0));
     const QString genre = film.genre().value_or(QString()).trimmed();
     m_genre->setText(genre);
     m_genre->setVisible(!genre.isEmpty());
     variantenZeigen();
 
-    const QString beschreibung = film.synopsis().value_or(QString()).trimmed();
-    m_beschreibung->setText(beschreibung.isEmpty() ? l.vsNoDescription() : beschreibung);
-    m_beschreibung->setVisible(m_state->detailsFertig());
-    m_laedt->setVisible(!m_state->detailsFertig());
+    beschreibungZeigen(film.synopsis().value_or(QString()).trimmed(), m_state->detailsFertig());
 }
 
 void VodDetailScreen::variantenZeigen()
@@ -517,15 +430,6 @@ void VodDetailScreen::variantenZeigen()
             chip->setFocus(Qt::OtherFocusReason);
     }
     m_chips->setVisible(!m_state->varianten().isEmpty());
-}
-
-QCoro::Task<> VodDetailScreen::trailerOeffnen()
-{
-    const std::optional<QString> key = m_state->trailerKey();
-    if (!key)
-        co_return;
-    QCoro::Task<> seite = TrailerScreen::open(this, m_state->film().title(), *key);
-    co_await std::move(seite);
 }
 
 QCoro::Task<> VodDetailScreen::herunterladen()
@@ -644,36 +548,26 @@ void VodDetailScreen::resizeEvent(QResizeEvent *event)
 
 void VodDetailScreen::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back) {
+    // Back ends full screen first.
+    if ((event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back) && m_imVollbild) {
         event->accept();
-        // Back ends full screen first.
-        if (m_imVollbild) {
-            vollbildVerlassen();
-            return;
-        }
-        if (Navigator::instance().top() == this)
-            Navigator::instance().pop();
-        event->accept();
+        vollbildVerlassen();
         return;
     }
-    if (event->key() == Qt::Key_Right && moveFocusDirectional(nullptr, FocusDirection::right)) {
-        event->accept();
-        return;
-    }
-    QWidget::keyPressEvent(event);
+    DetailSeite::keyPressEvent(event);
 }
 
 bool VodDetailScreen::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress && (watched == m_navigation || watched == m_leiste || watched == m_merken)) {
+    if (event->type() == QEvent::KeyPress && (watched == m_navigation || watched == leiste() || watched == merkenKnopf())) {
         const auto *taste = static_cast<QKeyEvent *>(event);
         QWidget *fokus = QApplication::focusWidget();
         if (fokus == m_play && istTaste(taste, Qt::Key_Up)) {
-            m_merken->setFocus(Qt::TabFocusReason);
+            merkenKnopf()->setFocus(Qt::TabFocusReason);
             return true;
         }
         // Until the film plays, down from the watch-list mark leads back to the play button.
-        if (fokus == m_merken && istTaste(taste, Qt::Key_Down) && !m_state->spieler().gestartet()) {
+        if (fokus == merkenKnopf() && istTaste(taste, Qt::Key_Down) && !m_state->spieler().gestartet()) {
             m_navigation->rollen(0);
             m_play->setFocus(Qt::TabFocusReason);
             return true;
@@ -682,24 +576,6 @@ bool VodDetailScreen::eventFilter(QObject *watched, QEvent *event)
         m_navigation->rollen(0);
     }
     return QWidget::eventFilter(watched, event);
-}
-
-void VodDetailScreen::hideEvent(QHideEvent *event)
-{
-    QWidget::hideEvent(event);
-    QWidget *fokus = QApplication::focusWidget();
-    m_letzterFokus = isAncestorOf(fokus) ? fokus : nullptr;
-}
-
-void VodDetailScreen::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    // Back from a page opened here (a person's films, the trailer): the focus returns to where it left.
-    if (m_letzterFokus)
-        afterFrame(this, [this] {
-            if (m_letzterFokus)
-                m_letzterFokus->setFocus(Qt::OtherFocusReason);
-        });
 }
 
 } // namespace tolvek

@@ -2,15 +2,12 @@
 
 #include "core/models/vod_item.h"
 #include "core/xtream/xtream_client.h"
+#include "features/shared/detail_seite.h"
 #include "features/vod/vod_detail_state.h"
 
 #include <QHash>
-#include <QPointer>
-#include <QWidget>
 
-class QAbstractButton;
 class QLabel;
-class QProgressBar;
 class QPushButton;
 class QScrollArea;
 class QToolButton;
@@ -20,13 +17,12 @@ namespace tolvek {
 class ExternerPlayerKnopf;
 class FlowLayout;
 class PlayerFlaeche;
-class TextLabel;
 class TvDetailNavigation;
 
 /// The detail page of one film: poster, play and trailer buttons, release date, running time, age rating, user
 /// rating, genre, quality variants, synopsis and cast, with a title bar that keeps the film on the watch list and
 /// downloads it. Closes on Back.
-class VodDetailScreen : public QWidget
+class VodDetailScreen : public DetailSeite
 {
     Q_OBJECT
 public:
@@ -54,13 +50,10 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void aufbauen();
-    QWidget *titelLeiste();
     QWidget *aktionen(QWidget *parent);
     QWidget *detailBlock(QWidget *parent);
     void auffrischen();
@@ -76,14 +69,10 @@ private:
     QCoro::Task<> stoppen();
     void neuStarten(const VodItem &film, bool unterbau);
     QCoro::Task<> herunterladen();
-    QCoro::Task<> trailerOeffnen();
 
     VodDetailState *m_state;
     QString m_variantenStand;
-    QPointer<QWidget> m_letzterFokus;
 
-    QWidget *m_leiste = nullptr;
-    QToolButton *m_merken = nullptr;
     QToolButton *m_download = nullptr;
     QWidget *m_plakat = nullptr;
     QScrollArea *m_flaeche = nullptr;
@@ -96,19 +85,10 @@ private:
     QToolButton *m_qualitaet = nullptr;
     QToolButton *m_leistenDownload = nullptr;
     bool m_imVollbild = false;
-    QLabel *m_fehler = nullptr;
     QLabel *m_name = nullptr;
-    QLabel *m_datum = nullptr;
-    QWidget *m_laufzeit = nullptr;
-    TextLabel *m_laufzeitText = nullptr;
-    QWidget *m_fskPlatz = nullptr;
-    QWidget *m_bewertung = nullptr;
-    TextLabel *m_bewertungText = nullptr;
     QLabel *m_genre = nullptr;
     QWidget *m_chips = nullptr;
     FlowLayout *m_chipReihe = nullptr;
-    QLabel *m_beschreibung = nullptr;
-    QProgressBar *m_laedt = nullptr;
 };
 
 } // namespace tolvek

@@ -1,9 +1,6 @@
 #include "features/vod/vod_detail_state.h"
 
-#include "core/config/app_settings.h"
-#include "core/metadata/fsk_cache.h"
 #include "core/metadata/genre_cache.h"
-#include "core/metadata/workload_gate.h"
 #include "core/profiles/kids_filter.h"
 #include "core/profiles/profile_manager.h"
 #include "core/recording/recording_service.h"
@@ -20,8 +17,6 @@
 namespace tolvek {
 
 namespace {
-
-const QString kVod = QStringLiteral("vod");
 
 QCoro::Task<> detailsErfuellen(QCoro::Task<ProviderResult<VodItem>> frage,
                                std::shared_ptr<QPromise<ProviderResult<VodItem>>> promise)
@@ -40,13 +35,10 @@ QCoro::Task<> detailsErfuellen(QCoro::Task<ProviderResult<VodItem>> frage,
 
 VodDetailState::VodDetailState(VodItem film, XtreamClient client, bool autoPlay, QHash<QString, QString> kategorieNamen,
                                VodDetailUmgebung umgebung, QObject *parent, bool unterbau)
-    : QObject(parent), m_film(std::move(film)), m_client(std::move(client)), m_autoPlay(autoPlay),
-      m_kategorieNamen(std::move(kategorieNamen)), m_umgebung(std::move(umgebung)), m_anzeige(m_film), m_aktiv(m_film),
-      m_besetzungsVersprechen(std::make_shared<QPromise<QList<Person>>>()), m_wartezeit(scheduler(), autoPlay)
+    : DetailSeitenState(DetailArt::film, film.streamId(), umgebung.scheduler, umgebung.tmdb, autoPlay, parent),
+      m_film(std::move(film)), m_client(std::move(client)), m_autoPlay(autoPlay),
+      m_kategorieNamen(std::move(kategorieNamen)), m_umgebung(std::move(umgebung)), m_anzeige(m_film), m_aktiv(m_film)
 {
-    // The cast row follows the cast from the page's first build on.
-    m_besetzungsVersprechen->start();
-    m_besetzung = m_besetzungsVersprechen->future();
     m_spieler = new FilmPlayerState(*this, unterbau, scheduler(), m_umgebung.spieler, this);
 }
 
@@ -54,31 +46,12 @@ VodDetailState::~VodDetailState()
 {
     // The player saves under this page's film on leaving: it goes while the page's data is still there.
     delete m_spieler;
-    if (!m_gestartet)
-        return;
-    WorkloadGate::instance().playbackStopped();
-}
-
-Scheduler &VodDetailState::scheduler() const
-{
-    return m_umgebung.scheduler ? *m_umgebung.scheduler : Scheduler::system();
-}
-
-TmdbClient VodDetailState::tmdb() const
-{
-    return m_umgebung.tmdb ? *m_umgebung.tmdb : TmdbClient(AppSettings::instance().tmdbApiKey.text());
-}
-
-bool VodDetailState::mitSchluessel() const
-{
-    return m_umgebung.tmdb.has_value() || AppSettings::instance().tmdbKeyConfigured();
 }
 
 void VodDetailState::start()
 {
-    if (std::exchange(m_gestartet, true))
+    if (!beginnen())
         return;
-    WorkloadGate::instance().playbackStarted();
 
     auto details = std::make_shared<QPromise<ProviderResult<VodItem>>>();
     details->start();
@@ -88,13 +61,13 @@ void VodDetailState::start()
     startDetached(detailsErfuellen(std::move(frage), details));
     startDetached(detailsZeigen());
 
-    m_wartezeit.start(this);
+    warteBeginnen();
 
     auto abgleich = std::make_shared<QPromise<void>>();
     abgleich->start();
     m_abgleich = abgleich->future();
     startDetached(abgleichen(abgleich));
-    startDetached(besetzungLaden(m_besetzungsVersprechen));
+    startDetached(besetzungLaden());
     startDetached(fskSichern());
     startDetached(genreMerken());
     startDetached(variantenLaden());
@@ -116,26 +89,6 @@ QCoro::Task<> VodDetailState::detailsZeigen()
     Q_EMIT changed();
 }
 
-QCoro::Task<> VodDetailState::abgleichen(std::shared_ptr<QPromise<void>> fertig)
-{
-    QPointer<VodDetailState> self(this);
-    QCoro::Task<> abgleich = syncAbgleich(scheduler());
-    co_await std::move(abgleich);
-    fertig->finish();
-    if (self)
-        Q_EMIT changed();
-}
-
-QCoro::Task<bool> VodDetailState::metadatenWarten()
-{
-    return m_wartezeit.warten(this);
-}
-
-void VodDetailState::wiedergabeBegonnen()
-{
-    m_wartezeit.wiedergabeBegonnen();
-}
-
 QCoro::Task<std::optional<VodItem>> VodDetailState::details() const
 {
     const QFuture<ProviderResult<VodItem>> anfrage = m_details;
@@ -151,69 +104,41 @@ QCoro::Task<std::optional<qint64>> VodDetailState::tmdbIdMit(TmdbClient client, 
     co_return co_await std::move(suche);
 }
 
-QCoro::Task<> VodDetailState::besetzungLaden(std::shared_ptr<QPromise<QList<Person>>> promise)
+QCoro::Task<std::optional<qint64>> VodDetailState::tmdbIdDerDetails(TmdbClient client) const
 {
-    QPointer<VodDetailState> self(this);
-    try {
-        QCoro::Task<bool> warten = metadatenWarten();
-        const bool offen = co_await std::move(warten);
-        QList<Person> personen;
-        if (offen && mitSchluessel()) {
-            const TmdbClient client = tmdb();
-            const QFuture<ProviderResult<VodItem>> anfrage = m_details;
-            const ProviderResult<VodItem> details = co_await anfrage;
-            if (!details.ok())
-                throw std::runtime_error(details.error->message.toStdString());
-            QCoro::Task<std::optional<qint64>> suche = tmdbIdMit(client, details.value);
-            const std::optional<qint64> id = co_await std::move(suche);
-            if (id) {
-                QCoro::Task<QList<Person>> frage = client.getMovieCast(*id);
-                personen = co_await std::move(frage);
-            }
-        }
-        promise->addResult(personen);
-    } catch (...) {
-        promise->setException(std::current_exception());
-    }
-    promise->finish();
+    const QFuture<ProviderResult<VodItem>> anfrage = m_details;
+    const ProviderResult<VodItem> details = co_await anfrage;
+    if (!details.ok())
+        throw std::runtime_error(details.error->message.toStdString());
+    QCoro::Task<std::optional<qint64>> suche = tmdbIdMit(client, details.value);
+    co_return co_await std::move(suche);
 }
 
-QCoro::Task<QList<Person>> VodDetailState::besetzung() const
+QCoro::Task<QList<Person>> VodDetailState::besetzungFragen(TmdbClient client)
 {
-    const QFuture<QList<Person>> besetzung = m_besetzung;
-    co_return co_await besetzung;
+    QCoro::Task<std::optional<qint64>> suche = tmdbIdDerDetails(client);
+    const std::optional<qint64> id = co_await std::move(suche);
+    if (!id)
+        co_return {};
+    QCoro::Task<QList<Person>> frage = client.getMovieCast(*id);
+    co_return co_await std::move(frage);
 }
 
 QCoro::Task<> VodDetailState::fskSichern()
 {
-    QPointer<VodDetailState> self(this);
     try {
         QCoro::Task<bool> warten = metadatenWarten();
         const bool offen = co_await std::move(warten);
         if (!offen)
             co_return;
-        QCoro::Task<> cacheLaden = FskCache::instance().init();
-        co_await std::move(cacheLaden);
-        if (!self || FskCache::instance().hasMovie(m_film.streamId()) || !mitSchluessel())
+        QCoro::Task<bool> pruefung = fskFehlt();
+        const bool fehlt = co_await std::move(pruefung);
+        if (!fehlt || !mitSchluessel())
             co_return;
         const TmdbClient client = tmdb();
-        const qint64 streamId = m_film.streamId();
-        QCoro::Task<std::optional<VodItem>> laden = self->details();
-        const std::optional<VodItem> details = co_await std::move(laden);
-        if (!details)
-            co_return;
-        QCoro::Task<std::optional<qint64>> suche = tmdbIdMit(client, *details);
-        const std::optional<qint64> id = co_await std::move(suche);
-        std::optional<int> alter;
-        if (id) {
-            QCoro::Task<std::optional<int>> frage = client.getMovieFskDE(*id);
-            alter = co_await std::move(frage);
-        }
-        FskCache::instance().putMovie(streamId, alter);
-        QCoro::Task<> sichern = FskCache::instance().save();
+        // Failed details store nothing; a film the service does not know is stored without rating.
+        QCoro::Task<> sichern = fskSpeichern(client, tmdbIdDerDetails(client));
         co_await std::move(sichern);
-        if (self)
-            Q_EMIT changed();
     } catch (...) {
         // The rating stays unknown; the lists look it up another time.
     }
@@ -263,16 +188,8 @@ QCoro::Task<> VodDetailState::trailerLaden()
         const std::optional<qint64> id = co_await std::move(suche);
         if (!self || !id)
             co_return;
-        QCoro::Task<QStringList> frage = client.movieTrailerKeys(*id);
-        const QStringList keys = co_await std::move(frage);
-        if (!self || keys.isEmpty())
-            co_return;
-        QCoro::Task<std::optional<QString>> pruefung = client.firstEmbeddable(keys);
-        const std::optional<QString> einbettbar = co_await std::move(pruefung);
-        if (!self)
-            co_return;
-        m_trailerKey = einbettbar.value_or(keys.first());
-        Q_EMIT changed();
+        QCoro::Task<> wahl = trailerWaehlen(client, *id);
+        co_await std::move(wahl);
     } catch (...) {
         // No trailer button.
     }
@@ -333,27 +250,11 @@ std::optional<MediaProgress> VodDetailState::fortschritt() const
     return ProfileManager::instance().movieProgressFor(m_film.streamId(), m_film.title(), m_film.year());
 }
 
-std::optional<int> VodDetailState::fsk() const
-{
-    return FskCache::instance().movieFsk(m_film.streamId());
-}
-
 std::optional<QDate> VodDetailState::erscheinungsdatum() const
 {
     if (const std::optional<QDate> datum = ReleaseDateCache::instance().dateFor(m_anzeige.streamId()))
         return datum;
     return m_anzeige.releaseDate();
-}
-
-bool VodDetailState::gemerkt() const
-{
-    return ProfileManager::instance().isGemerkt(kVod, m_film.streamId());
-}
-
-void VodDetailState::merkenUmschalten()
-{
-    ProfileManager::instance().toggleGemerkt(kVod, m_film.streamId());
-    Q_EMIT changed();
 }
 
 RecordingTask *VodDetailState::download() const

@@ -1,13 +1,12 @@
 #pragma once
 
 #include "core/metadata/tmdb_client.h"
-#include "core/models/person.h"
 #include "core/models/vod_item.h"
 #include "core/profiles/media_progress.h"
 #include "core/recording/recording_service.h"
 #include "core/xtream/provider_result.h"
 #include "core/xtream/xtream_client.h"
-#include "features/shared/detail_wartezeit.h"
+#include "features/shared/detail_seiten_state.h"
 #include "features/vod/film_player_state.h"
 
 #include <QCoro/QCoroTask>
@@ -17,10 +16,7 @@
 #include <QObject>
 #include <QPointer>
 
-#include <QPromise>
-
 #include <functional>
-#include <memory>
 #include <optional>
 
 namespace tolvek {
@@ -49,17 +45,10 @@ struct VodDetailUmgebung
 /// film's quality variants, and after a wait reads the cast, age rating, genre and trailer from the film-metadata
 /// service into the caches; keeps the watch-list mark and the page's download. While it exists the page counts as
 /// one running playback, so that background metadata work waits. Its player is `spieler()`.
-class VodDetailState : public QObject
+class VodDetailState : public DetailSeitenState
 {
     Q_OBJECT
 public:
-    static constexpr qint64 kAbgleichFristMs = tolvek::kAbgleichFristMs;
-    /// The late metadata jobs wait this long after opening, so that a page passed through quickly asks nothing.
-    static constexpr qint64 kMetadatenWarteMs = DetailWartezeit::kWarteMs;
-    /// With auto-play they wait for the first playing instead, at most this long, and then `kNachSpielenMs`.
-    static constexpr qint64 kErstesSpielenMs = DetailWartezeit::kErstesSpielenMs;
-    static constexpr qint64 kNachSpielenMs = DetailWartezeit::kNachSpielenMs;
-
     VodDetailState(VodItem film, XtreamClient client, bool autoPlay, QHash<QString, QString> kategorieNamen,
                    VodDetailUmgebung umgebung = {}, QObject *parent = nullptr, bool unterbau = true);
     ~VodDetailState() override;
@@ -93,19 +82,10 @@ public:
     /// Makes `variante` the active film; nothing for the one already active.
     void waehleVariante(const VodItem &variante);
 
-    /// The video key of the trailer to offer.
-    const std::optional<QString> &trailerKey() const { return m_trailerKey; }
-    /// The cast of the film-metadata service, for the cast row; fails when the details failed.
-    QCoro::Task<QList<Person>> besetzung() const;
     /// The profile's unfinished progress of the film.
     std::optional<MediaProgress> fortschritt() const;
-    /// The age rating the cache knows for the film.
-    std::optional<int> fsk() const;
     /// The release date the cache knows, else the details'.
     std::optional<QDate> erscheinungsdatum() const;
-
-    bool gemerkt() const;
-    void merkenUmschalten();
 
     /// The page's last download; null when none was started here.
     RecordingTask *download() const;
@@ -126,34 +106,24 @@ public:
     /// None without a key, without a next part, when the provider lacks it or on any failure.
     QCoro::Task<std::optional<NaechsterTeil>> naechsterTeil();
 
-    /// The player reports that it plays for the first time.
-    void wiedergabeBegonnen();
-
     /// "<h> Std. <m> Min.", or "<m> Min." below one hour.
     static QString laufzeitLabel(int sekunden);
 
-    /// The page's timers.
-    Scheduler &scheduler() const;
-
-signals:
-    /// Something the page shows has changed.
-    void changed();
+protected:
+    /// The cast of the details' film-metadata entry; fails when the details failed.
+    QCoro::Task<QList<Person>> besetzungFragen(TmdbClient client) override;
 
 private:
-    TmdbClient tmdb() const;
-    bool mitSchluessel() const;
     /// Whether the active profile may see `film` among the variants and next parts.
     bool darf(const VodItem &film) const;
     /// The details, awaited: the film with them, or none when they failed.
     QCoro::Task<std::optional<VodItem>> details() const;
     /// The film-metadata id of the details, found by title and year when they name none.
     static QCoro::Task<std::optional<qint64>> tmdbIdMit(TmdbClient client, VodItem details);
+    /// The film-metadata id of the awaited details; fails when they failed.
+    QCoro::Task<std::optional<qint64>> tmdbIdDerDetails(TmdbClient client) const;
 
     QCoro::Task<> detailsZeigen();
-    QCoro::Task<> abgleichen(std::shared_ptr<QPromise<void>> fertig);
-    /// Waits before a late job; false when the page went meanwhile.
-    QCoro::Task<bool> metadatenWarten();
-    QCoro::Task<> besetzungLaden(std::shared_ptr<QPromise<QList<Person>>> promise);
     QCoro::Task<> fskSichern();
     QCoro::Task<> genreMerken();
     QCoro::Task<> trailerLaden();
@@ -167,7 +137,6 @@ private:
     QHash<QString, QString> m_kategorieNamen;
     VodDetailUmgebung m_umgebung;
 
-    bool m_gestartet = false;
     QFuture<void> m_abgleich;
     FilmPlayerState *m_spieler;
     QFuture<ProviderResult<VodItem>> m_details;
@@ -175,11 +144,7 @@ private:
     bool m_detailsFertig = false;
     std::optional<QString> m_detailFehler;
     VodItem m_aktiv;
-    std::shared_ptr<QPromise<QList<Person>>> m_besetzungsVersprechen;
-    QFuture<QList<Person>> m_besetzung;
-    DetailWartezeit m_wartezeit;
     QList<VodItem> m_varianten;
-    std::optional<QString> m_trailerKey;
     QPointer<RecordingTask> m_download;
 };
 
