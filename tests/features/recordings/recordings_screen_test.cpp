@@ -6,6 +6,7 @@
 #include "features/recordings/recording_format.h"
 #include "features/recordings/recordings_screen.h"
 #include "features/recordings/saved_recordings.h"
+#include "features/recordings/series_recordings_screen.h"
 #include "features/shared/antwort_dialog.h"
 #include "features/shared/tv_focus_registry.h"
 #include "l10n/app_localizations.h"

@@ -9,13 +9,14 @@
 #include "core/utils/scheduler.h"
 #include "features/recordings/recording_format.h"
 #include "features/recordings/recording_rows.h"
+#include "features/recordings/recordings_layout.h"
+#include "features/recordings/series_recordings_screen.h"
 #include "features/shared/after_frame.h"
 #include "features/shared/focus_ring.h"
 #include "features/shared/focus_traversal.h"
 #include "features/shared/lade_ring.h"
 #include "features/shared/material_symbol.h"
 #include "features/shared/seiten_leiste.h"
-#include "features/shared/seiten_tasten.h"
 #include "features/shared/text_label.h"
 #include "features/shared/trenn_linie.h"
 #include "features/shared/tv_content_area.h"
@@ -42,32 +43,6 @@ namespace {
 const QString kBereich = QStringLiteral("recordings");
 const QColor kOrange(255, 152, 0);
 const QColor kRot(229, 57, 53);
-constexpr int kRand = 16;
-
-QScrollArea *rollFlaeche(QWidget *inhalt, QWidget *parent)
-{
-    auto *flaeche = new QScrollArea(parent);
-    flaeche->setWidgetResizable(true);
-    flaeche->setFrameShape(QFrame::NoFrame);
-    flaeche->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    flaeche->setFocusPolicy(Qt::NoFocus);
-    flaeche->setWidget(inhalt);
-    return flaeche;
-}
-
-QVBoxLayout *spalteIn(QWidget *w, int abstand = 8)
-{
-    auto *lage = new QVBoxLayout(w);
-    lage->setContentsMargins(0, 0, 0, 0);
-    lage->setSpacing(abstand);
-    return lage;
-}
-
-void leeren(QWidget *w)
-{
-    for (QWidget *kind : w->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-        delete kind;
-}
 
 QLabel *symbol(MaterialSymbol s, const QColor &farbe, QWidget *parent)
 {
@@ -246,7 +221,7 @@ RecordingsScreen::RecordingsScreen(QWidget *parent, RecordingsUmgebung umgebung)
     auto *inhalt = new QWidget;
     inhalt->setObjectName(QStringLiteral("recordings-inhalt"));
     auto *lage = spalteIn(inhalt, 12);
-    lage->setContentsMargins(kRand, kRand, kRand, kRand);
+    lage->setContentsMargins(kAufnahmenRand, kAufnahmenRand, kAufnahmenRand, kAufnahmenRand);
     m_geplant = new QWidget(inhalt);
     spalteIn(m_geplant);
     lage->addWidget(m_geplant);
@@ -339,7 +314,7 @@ QList<RecordingTask *> RecordingsScreen::sichtbareTasks(RecordingState state) co
 
 void RecordingsScreen::geplantBauen()
 {
-    leeren(m_geplant);
+    kinderLeeren(m_geplant);
     const QList<ScheduledRecording> &geplant = ScheduledRecordingService::instance().scheduled.value();
     m_geplant->setVisible(!geplant.isEmpty());
     if (geplant.isEmpty())
@@ -383,7 +358,7 @@ void RecordingsScreen::gescheitertBauen()
     QString fokus;
     if (QWidget *w = QApplication::focusWidget(); w && m_gescheitert->isAncestorOf(w))
         fokus = w->objectName();
-    leeren(m_gescheitert);
+    kinderLeeren(m_gescheitert);
     const QList<RecordingTask *> tasks = sichtbareTasks(RecordingState::error);
     m_gescheitert->setVisible(!tasks.isEmpty());
     if (tasks.isEmpty())
@@ -407,7 +382,7 @@ void RecordingsScreen::gescheitertBauen()
 void RecordingsScreen::laufendBauen()
 {
     gescheitertBauen();
-    leeren(m_laufend);
+    kinderLeeren(m_laufend);
     const QList<RecordingTask *> tasks = sichtbareTasks(RecordingState::running);
     m_laufend->setVisible(!tasks.isEmpty());
     if (tasks.isEmpty())
@@ -437,7 +412,7 @@ void RecordingsScreen::gespeichertBauen()
     // A saved row that holds the focus is found again by its name among the new rows.
     if (QWidget *fokus = QApplication::focusWidget(); fokus && m_gespeichert->isAncestorOf(fokus))
         m_fokusName = fokus->objectName();
-    leeren(m_gespeichert);
+    kinderLeeren(m_gespeichert);
     m_ring->hide();
     const quint64 lauf = ++m_bau;
     if (m_liste->fehler) {
@@ -510,65 +485,6 @@ void RecordingsScreen::keyPressEvent(QKeyEvent *event)
         return;
     }
     event->ignore();
-}
-
-SeriesRecordingsScreen::SeriesRecordingsScreen(QString folder, QWidget *parent,
-                                               std::function<void(const QString &)> abspielen)
-    : QWidget(parent), m_folder(std::move(folder)), m_abspielen(std::move(abspielen))
-{
-    setObjectName(QStringLiteral("series-recordings-screen"));
-    setAutoFillBackground(true);
-    const L l = L::of(this);
-    auto *spalte = spalteIn(this, 0);
-    const SeitenLeiste leiste = seitenLeiste(this, QStringLiteral("serien-aufnahmen"), true);
-    leiste.titel->setText(ordnerName(m_folder));
-    spalte->addWidget(leiste.leiste);
-    auto *inhalt = new QWidget;
-    auto *lage = spalteIn(inhalt, 8);
-    lage->setContentsMargins(kRand, kRand, kRand, kRand);
-    m_ring = new LadeRing(inhalt);
-    lage->addWidget(m_ring, 0, Qt::AlignHCenter);
-    m_leer = textLabel(l.libnoEpisodes(), QStringLiteral("serien-aufnahmen-leer"), TextStyle::body, inhalt);
-    m_leer->hide();
-    lage->addWidget(m_leer);
-    m_liste = new QWidget(inhalt);
-    spalteIn(m_liste);
-    lage->addWidget(m_liste);
-    lage->addStretch(1);
-    spalte->addWidget(rollFlaeche(inhalt, this), 1);
-    startDetached(laden());
-}
-
-QCoro::Task<> SeriesRecordingsScreen::laden()
-{
-    QPointer<SeriesRecordingsScreen> self(this);
-    const quint64 nr = ++m_ladung;
-    m_fertig = false;
-    m_ring->show();
-    QCoro::Task<QList<GespeicherteAufnahme>> lesen = folgenLaden(m_folder);
-    const QList<GespeicherteAufnahme> folgen = co_await std::move(lesen);
-    if (!self || nr != m_ladung)
-        co_return;
-    m_ring->hide();
-    leeren(m_liste);
-    for (const GespeicherteAufnahme &folge : folgen)
-        m_liste->layout()->addWidget(new RecordingTile(
-            folge.pfad, folge.cover, folge.dur, folge.fsk, [this] { startDetached(laden()); }, m_liste, m_abspielen));
-    m_leer->setVisible(folgen.isEmpty());
-    m_fertig = true;
-    if (!m_fokussiert && !folgen.isEmpty()) {
-        m_fokussiert = true;
-        afterFrame(this, [this] {
-            if (auto *erste = m_liste->findChild<RecordingTile *>())
-                erste->karte()->setFocus(Qt::OtherFocusReason);
-        });
-    }
-}
-
-void SeriesRecordingsScreen::keyPressEvent(QKeyEvent *event)
-{
-    if (!seitenTaste(this, event))
-        event->ignore();
 }
 
 } // namespace tolvek
