@@ -118,16 +118,18 @@ private:
     /// Gives the engine its start options; the name of a safety option it refused, else empty.
     QString optionenSetzen();
     void pufferSetzen(int seconds);
-    void beobachten();
-    void ereignisseAbholen();
-    void eigenschaftGeaendert(const QString &name, const QVariant &value);
-    void spielZustand();
     QFuture<void> ladenBeginnen();
     void ladenBeenden();
     void festeAngabenVergessen();
     bool adresseErlaubt(const QString &address) const;
     [[noreturn]] void ablehnen(const QString &address);
     void anhaltenIntern();
+
+    // Following the engine: its properties, events and log lines (media_kit_player_beobachtung.cpp).
+    void beobachten();
+    void ereignisseAbholen();
+    void eigenschaftGeaendert(const QString &name, const QVariant &value);
+    void spielZustand();
     void emitTracks();
     bool angelesen() const;
     void engineMeldung(const QString &text);
@@ -138,6 +140,7 @@ private:
     void positionEingang(double seconds);
     void positionMelden();
     void titelPruefen();
+
     void hevcStoppen();
     std::optional<QString> frage(const QString &name) const;
     void entsorgen();
