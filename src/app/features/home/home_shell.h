@@ -123,6 +123,7 @@ private:
     void lebenszyklus(LebensPhase phase);
     void profilOeffnen();
 
+    // The television focus on the rail and into the areas (home_shell_tv_fokus.cpp).
     void showAndFocusRail(bool oben = false);
     void railVersuch(quint64 generation, bool oben, int uebrig);
     void railNochmal(quint64 generation, bool oben, int uebrig, const QString &grund);
