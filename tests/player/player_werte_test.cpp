@@ -100,6 +100,8 @@ TEST(PlayerHelfer, EngineErrorLinesAreSortedByWhatTheUserIsTold)
         {"ffmpeg: tcp: Connection to tcp://127.0.0.1:9 failed: Connection timed out", PlayerFehlerArt::keineVerbindung},
         {"ffmpeg: tcp: Connection to tcp://127.0.0.1:9 failed: Network is unreachable",
          PlayerFehlerArt::keineVerbindung},
+        // A server that hangs up before it answers (Qt's words for it) was not reached either.
+        {"Connection closed", PlayerFehlerArt::keineVerbindung},
         {"ffmpeg: Invalid data found when processing input", PlayerFehlerArt::nichtAbspielbar},
         {"Failed to recognize file format.", PlayerFehlerArt::nichtAbspielbar},
     };

@@ -32,7 +32,7 @@ PlayerFehlerArt playerFehlerArt(const QString &fehler)
     if (enthaelt({"404", "not found", "no such file"}))
         return PlayerFehlerArt::nichtGefunden;
     if (enthaelt({"timed out", "timeout", "unreachable", "no route to host", "resolve", "name or service",
-                  "host is down", "connection reset", "broken pipe", "network", "could not connect"}))
+                  "host is down", "connection reset", "connection closed", "broken pipe", "network", "could not connect"}))
         return PlayerFehlerArt::keineVerbindung;
     return PlayerFehlerArt::nichtAbspielbar;
 }

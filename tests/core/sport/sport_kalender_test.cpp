@@ -3,6 +3,7 @@
 #include "core/profiles/profile_manager.h"
 #include "core/sport/sport_kalender.h"
 #include "core/utils/safe_file.h"
+#include "player/player_controller.h"
 #include "support/fake_clock.h"
 #include "support/fake_scheduler.h"
 #include "support/http_test_server.h"
@@ -225,6 +226,11 @@ TEST_F(SportKalenderTest, AConnectionFailureSilencesEveryFileForAMinute)
     clock.advanceMs(kMinuteMs - 1);
     EXPECT_EQ(QCoro::waitFor(kalender->holen(Sportart::fussball)).size(), 2) << "the stale copy";
     EXPECT_TRUE(QCoro::waitFor(kalender->holen(Sportart::darts)).isEmpty());
+    // The guide shows the failure that started the pause, which says the server was not reached, in no
+    // language of its own.
+    const std::optional<QString> fehler = kalender->kalenderFehler(Sportart::darts);
+    ASSERT_TRUE(fehler.has_value());
+    EXPECT_EQ(playerFehlerArt(*fehler), PlayerFehlerArt::keineVerbindung) << fehler->toStdString();
     EXPECT_TRUE(QCoro::waitFor(kalender->dazn()).isEmpty());
     EXPECT_TRUE(QCoro::waitFor(kalender->filter()).isEmpty());
     EXPECT_TRUE(server.requests().isEmpty());

@@ -242,8 +242,9 @@ template <typename T> QCoro::Task<QList<T>> SportKalender::lesen(Datei datei, Ko
     if (frisch(kopie->wert.has_value(), kopie->zeitMs, datei.frischMs))
         co_return QList<T>(*kopie->wert);
     if (inPause()) {
+        // The file fails of what started the pause, so that the guide can tell the user what went wrong.
         if (kopie->fehler.isEmpty())
-            kopie->fehler = kInPause;
+            kopie->fehler = m_pauseGrund.isEmpty() ? kInPause : m_pauseGrund;
         co_return kopie->wert.value_or(QList<T>{});
     }
     QString name = datei.name;
@@ -402,6 +403,7 @@ void SportKalender::merke(const HttpFehler &fehler)
     case HttpFehlerArt::verbindungsTimeout:
     case HttpFehlerArt::empfangsTimeout:
         m_pauseSeitMs = m_clock.monotonicMs();
+        m_pauseGrund = fehler.message;
         break;
     case HttpFehlerArt::status:
     case HttpFehlerArt::abgebrochen:

@@ -110,6 +110,8 @@ private:
     Kopie<SportFilterKatalog> m_filter;
     std::optional<SportUmzug> m_umzug;
     std::optional<qint64> m_pauseSeitMs;
+    /// The failure that started the pause: what a file asked for during the pause failed of.
+    QString m_pauseGrund;
     PendingResults<QString, SportFilterKatalog> m_filterLauf;
 };
 
