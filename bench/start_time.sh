@@ -57,7 +57,12 @@ measure() {
     rm -rf "$work/home" && mkdir -p "$work/home/run" && chmod 700 "$work/home/run"
     env HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share" \
         XDG_CACHE_HOME="$work/home/.cache" XDG_RUNTIME_DIR="$work/home/run" DISPLAY="$display" QT_QPA_PLATFORM=xcb \
-        DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-session-bus" "$timer" --first-frame "$1" | head -n 1
+        DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-session-bus" "$timer" --first-frame "$1" 2>"$work/stderr" |
+        head -n 1 | tee "$work/last"
+    # tolvek notes its steps against the watcher's start; each run's steps and its first frame are kept.
+    if grep -q '^start-stamp ' "$work/stderr"; then
+        { grep '^start-stamp ' "$work/stderr"; echo "start-stamp frame $(cat "$work/last")"; } >>"$work/stamps"
+    fi
 }
 
 median() {
@@ -67,6 +72,7 @@ median() {
 for name in "${order[@]}"; do
     measure "${program[$name]}" >/dev/null
 done
+rm -f "$work/stamps"
 for run in $(seq "$RUNS"); do
     for name in "${order[@]}"; do
         measure "${program[$name]}" >>"$work/$name.ms"
@@ -82,3 +88,26 @@ trailer=$([ -e "$BUILD_DIR/bin/libtolvek_trailer_web.so" ] && echo "with" || ech
 echo "From start to the first frame drawn in the window, median of $RUNS runs each ($trailer the trailer web module):"
 printf '  %-28s %8.1f ms\n' "plain Qt window" "$plain" "plain Qt window with libmpv" "$plain_mpv" "tolvek" "$tolvek"
 awk -v t="$tolvek" -v p="$plain" 'BEGIN { r = t / p; printf "  tolvek / plain window: %.2f (target at most 1.40: %s)\n", r, r <= 1.4 ? "met" : "missed" }'
+
+# Where tolvek's time goes: the median of each step's end over the runs, and what the step took (the medians'
+# difference). "main" is what the loader, relocations and static initialisers take before main() runs.
+if [ -s "$work/stamps" ]; then
+    echo "Where tolvek's start goes (median over the runs, ms after the start):"
+    previous=0
+    for phase in main application library window fonts first-screen frame; do
+        at=$(awk -v p="$phase" '$2 == p { print $3 }' "$work/stamps" | median)
+        [ -n "$at" ] || continue
+        case $phase in
+        main) what="loader, relocations, static initialisers" ;;
+        application) what="QApplication and the display connection" ;;
+        library) what="loading the application library" ;;
+        window) what="main window and channels" ;;
+        fonts) what="waiting for the font configuration" ;;
+        first-screen) what="the application's start and first screen" ;;
+        frame) what="to the first picture in the window" ;;
+        esac
+        awk -v p="$phase" -v a="$at" -v b="$previous" -v w="$what" \
+            'BEGIN { printf "  %-13s %8.1f  (+%6.1f)  %s\n", p, a, a - b, w }'
+        previous=$at
+    done
+fi

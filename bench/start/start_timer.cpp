@@ -6,6 +6,8 @@
 // With --first-frame the time runs to the first picture the program draws into its mapped window (what the user
 // sees, where a mapped window may still show nothing), and the colour of that picture near the window's top left
 // corner follows on the next line as #rrggbb.
+// The program's start is handed to it in TOLVEK_START_T0_NS (CLOCK_MONOTONIC, nanoseconds), against which tolvek notes
+// its own steps on standard error.
 // Exit status 0 with the time on stdout; 1 when the program ended or mapped nothing within 60 s; 2 on misuse or
 // without a display.
 
@@ -16,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <poll.h>
 #include <set>
@@ -125,10 +128,15 @@ int main(int argc, char **argv)
         erstesBild ? flecken(x, root, 0, 0, bildschirm->width_in_pixels, bildschirm->height_in_pixels) : std::string();
 
     const Clock::time_point start = Clock::now();
+    // The program may note its own steps against this start (tolvek does, on standard error).
+    timespec t0{};
+    clock_gettime(CLOCK_MONOTONIC, &t0);
+    const std::string t0Text = std::to_string((long long)t0.tv_sec * 1'000'000'000LL + t0.tv_nsec);
     const pid_t kind = fork();
     if (kind < 0)
         return 2;
     if (kind == 0) {
+        setenv("TOLVEK_START_T0_NS", t0Text.c_str(), 1);
         execvp(argv[programm], argv + programm);
         _exit(127);
     }

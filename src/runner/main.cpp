@@ -4,6 +4,7 @@
 #include "guarded_application.h"
 #include "host_plugin_registry.h"
 #include "main_window.h"
+#include "start_stamps.h"
 
 #include <QMessageBox>
 
@@ -13,6 +14,7 @@ using namespace tolvek::runner;
 
 int main(int argc, char *argv[])
 {
+    startStamp("main");
     // Side by side with the window system's connection and the application library's load. A launcher's startup
     // id is taken out of the environment as the connection is made, while fontconfig reads the environment
     // without a lock: with such an id the thread starts once the connection is there.
@@ -24,6 +26,7 @@ int main(int argc, char *argv[])
     // its renderer again on that window's context; the trailer player makes the shared context its web engine needs
     // when it loads.
     GuardedApplication app(argc, argv);
+    startStamp("application");
     if (!fonts)
         fonts.emplace();
     QCoreApplication::setApplicationName(QStringLiteral("Tolvek"));
@@ -31,6 +34,7 @@ int main(int argc, char *argv[])
 
     AppLoader loader(AppLoader::defaultPath());
     const bool loaded = loader.load();
+    startStamp("library");
     // Before the first window: the scale of TV mode applies only to windows made after it.
     const bool tvMode = loaded && loader.applyTvScale();
     // The channels outlive the window: what goes with the window's content (a player, the display's keep-awake)
@@ -39,11 +43,14 @@ int main(int argc, char *argv[])
     MainWindow window(tvMode);
     HostPluginRegistry registry(channels, &window);
     registerGeneratedPlugins(registry);
+    startStamp("window");
 
     const TolvekHost host{TOLVEK_HOST_API_VERSION, window.contentSlot(), &channels, &app.errorHandler};
     // The application lays out its first text as it starts.
     fonts->wait();
+    startStamp("fonts");
     const int started = loaded ? loader.start(host) : -1;
+    startStamp("first-screen");
     if (started == TOLVEK_APP_ALREADY_RUNNING) {
         fprintf(stderr, "Tolvek läuft bereits; sein Fenster ist jetzt vorn.\n");
         return 0;
