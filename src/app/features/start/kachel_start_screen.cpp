@@ -21,6 +21,7 @@
 #include "features/shared/tv_content_area.h"
 #include "features/shared/weichzeichner.h"
 #include "features/shared/zeilen_kuerzen.h"
+#include "features/start/start_stil.h"
 #include "features/vod/vod_detail_screen.h"
 #include "l10n/app_localizations.h"
 #include "root/navigator.h"
@@ -47,17 +48,6 @@ enum KachelNr { kachelLive, kachelFilme, kachelSerien, kachelEinstellungen, kach
 
 enum class KachelGroesse { gross, normal, klein };
 
-AppAccent kachelAkzent()
-{
-    return AppAccent::byName(ProfileManager::instance().effectiveAccent());
-}
-
-QColor kachelAlpha(QColor farbe, qreal alpha)
-{
-    farbe.setAlphaF(float(alpha));
-    return farbe;
-}
-
 void kachelTextFarbe(QWidget *widget, const QColor &farbe)
 {
     QPalette p = widget->palette();
@@ -65,18 +55,10 @@ void kachelTextFarbe(QWidget *widget, const QColor &farbe)
     widget->setPalette(p);
 }
 
-QFont kachelSchrift(const QFont &basis, int pixel, QFont::Weight gewicht)
-{
-    QFont f(basis);
-    f.setPixelSize(pixel);
-    f.setWeight(gewicht);
-    return f;
-}
-
 /// The theme's muted colour for secondary text.
 QColor kachelBlass()
 {
-    return kachelAlpha(AppAccent::textColor(), 0.62);
+    return startMitAlpha(AppAccent::textColor(), 0.62);
 }
 
 /// The neighbour of each tile for each arrow; -1 where the ordinary focus move decides.
@@ -117,8 +99,8 @@ class KachelInhalt final : public QWidget
 {
 public:
     KachelInhalt(MaterialSymbol symbol, KachelGroesse groesse, QWidget *parent)
-        : QWidget(parent), m_symbol(symbol), m_groesse(groesse), m_platz(new QWidget(this)), m_name(new TextLabel(this)),
-          m_unter(new TextLabel(this))
+        : QWidget(parent), m_symbol(symbol), m_groesse(groesse), m_platz(new QWidget(this)),
+          m_name(new TextLabel(this)), m_unter(new TextLabel(this))
     {
         const bool klein = groesse == KachelGroesse::klein;
         const int rand = klein ? 14 : 22;
@@ -131,7 +113,7 @@ public:
         spalte->addWidget(m_platz, 0, ausrichtung);
         spalte->addSpacing(klein ? 8 : 14);
         const int schrift = groesse == KachelGroesse::gross ? 30 : groesse == KachelGroesse::normal ? 21 : 14;
-        m_name->setFont(kachelSchrift(font(), schrift, QFont::Bold));
+        m_name->setFont(startSchrift(font(), schrift, QFont::Bold));
         m_name->setAlignment(ausrichtung);
         kachelTextFarbe(m_name, AppAccent::textColor());
         spalte->addWidget(m_name);
@@ -178,7 +160,7 @@ private:
         const int seite = symbolGroesse();
         if (!m_bild.isNull() && m_bildDichte == dichte)
             return m_bild;
-        const AppAccent akzent = kachelAkzent();
+        const AppAccent akzent = startAkzent();
         if (AppSettings::instance().tvMode) {
             m_bild = materialPixmap(m_symbol, seite, akzent.secondary(), dichte);
             m_bildDichte = dichte;
@@ -194,7 +176,7 @@ private:
         {
             QPainter p(&schatten);
             p.setRenderHint(QPainter::Antialiasing);
-            paintMaterialSymbol(p, symbolKasten, m_symbol, kachelAlpha(akzent.primary(), 0.45));
+            paintMaterialSymbol(p, symbolKasten, m_symbol, startMitAlpha(akzent.primary(), 0.45));
         }
         const qreal unschaerfe = m_groesse == KachelGroesse::gross ? 34 : 18;
         QImage ergebnis = weichzeichnen(schatten, (unschaerfe * 0.57735 + 0.5) * dichte);
@@ -339,7 +321,7 @@ public:
     static constexpr qreal kRadius = 22;
 
     Held(const VodItem &film, const MessageTexts &texte, std::function<void()> abspielen, QWidget *parent)
-        : QWidget(parent), m_adresse(film.icon().value_or(QString())), m_akzent(kachelAkzent())
+        : QWidget(parent), m_adresse(film.icon().value_or(QString())), m_akzent(startAkzent())
     {
         setObjectName(QStringLiteral("kachel-held"));
         setFixedHeight(kHeldHoehe);
@@ -357,7 +339,7 @@ public:
         spalte->setSpacing(6);
         spalte->addStretch(1);
         auto *oben = new TextLabel(texte.optikRowNew().toUpper(), this);
-        QFont klein = kachelSchrift(font(), 12, QFont::Bold);
+        QFont klein = startSchrift(font(), 12, QFont::Bold);
         klein.setLetterSpacing(QFont::AbsoluteSpacing, 2);
         oben->setFont(klein);
         kachelTextFarbe(oben, m_akzent.primary());
@@ -365,7 +347,7 @@ public:
 
         auto *titel = new TextLabel(this);
         titel->setObjectName(QStringLiteral("kachel-held-titel"));
-        titel->setFont(kachelSchrift(font(), 28, QFont::ExtraBold));
+        titel->setFont(startSchrift(font(), 28, QFont::ExtraBold));
         kachelTextFarbe(titel, AppAccent::textColor());
         titel->setText(film.title());
         titel->setMinimumWidth(1);
@@ -385,7 +367,7 @@ public:
             auto *zeileFakten = new TextLabel(fakten.join(QStringLiteral("  ·  ")), this);
             zeileFakten->setObjectName(QStringLiteral("kachel-held-fakten"));
             zeileFakten->setFont(textFont(TextStyle::body, font()));
-            kachelTextFarbe(zeileFakten, kachelAlpha(AppAccent::textColor(), 0.78));
+            kachelTextFarbe(zeileFakten, startMitAlpha(AppAccent::textColor(), 0.78));
             spalte->addWidget(zeileFakten);
         }
         const QString text = film.synopsis().value_or(QString());
@@ -395,7 +377,7 @@ public:
             angabe->setWordWrap(true);
             angabe->setFont(textFont(TextStyle::body, font()));
             angabe->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-            kachelTextFarbe(angabe, kachelAlpha(AppAccent::textColor(), 0.85));
+            kachelTextFarbe(angabe, startMitAlpha(AppAccent::textColor(), 0.85));
             spalte->addWidget(angabe);
         }
         spalte->addSpacing(8);
@@ -442,11 +424,11 @@ protected:
         else
             PlakatBild::malen(p, box, bild, Qt::KeepAspectRatioByExpanding);
         QLinearGradient verlauf(box.topLeft(), box.topRight());
-        verlauf.setColorAt(0, kachelAlpha(m_akzent.background(), 0.96));
-        verlauf.setColorAt(1, kachelAlpha(m_akzent.background(), 0.55));
+        verlauf.setColorAt(0, startMitAlpha(m_akzent.background(), 0.96));
+        verlauf.setColorAt(1, startMitAlpha(m_akzent.background(), 0.55));
         p.fillRect(box, verlauf);
         p.setClipping(false);
-        p.setPen(QPen(kachelAlpha(m_akzent.primary(), 0.22), 1));
+        p.setPen(QPen(startMitAlpha(m_akzent.primary(), 0.22), 1));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
     }
@@ -507,7 +489,7 @@ KachelStartScreen::KachelStartScreen(std::function<void(int)> bereich, std::func
 {
     setObjectName(QStringLiteral("kachel-start"));
     setAttribute(Qt::WA_OpaquePaintEvent);
-    const AppAccent akzent = kachelAkzent();
+    const AppAccent akzent = startAkzent();
 
     auto *inhalt = new QWidget;
     inhalt->setAutoFillBackground(false);
@@ -521,7 +503,7 @@ KachelStartScreen::KachelStartScreen(std::function<void(int)> bereich, std::func
     blockSpalte->setSpacing(0);
     auto *kopf = new QHBoxLayout;
     m_name->setObjectName(QStringLiteral("kachel-name"));
-    QFont nameSchrift = kachelSchrift(font(), 34, QFont::ExtraBold);
+    QFont nameSchrift = startSchrift(font(), 34, QFont::ExtraBold);
     nameSchrift.setLetterSpacing(QFont::AbsoluteSpacing, 4);
     m_name->setFont(nameSchrift);
     m_name->setText(AppSettings::instance().anzeigeNameEffektiv());
@@ -531,7 +513,7 @@ KachelStartScreen::KachelStartScreen(std::function<void(int)> bereich, std::func
     auto *uhrSpalte = new QVBoxLayout;
     uhrSpalte->setSpacing(0);
     m_zeit->setObjectName(QStringLiteral("kachel-zeit"));
-    m_zeit->setFont(kachelSchrift(font(), 32, QFont::Bold));
+    m_zeit->setFont(startSchrift(font(), 32, QFont::Bold));
     m_zeit->setAlignment(Qt::AlignRight);
     kachelTextFarbe(m_zeit, AppAccent::textColor());
     m_datum->setObjectName(QStringLiteral("kachel-datum"));
@@ -778,7 +760,7 @@ void KachelStartScreen::resizeEvent(QResizeEvent *event)
 void KachelStartScreen::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.fillRect(rect(), kachelAkzent().background());
+    p.fillRect(rect(), startAkzent().background());
 }
 
 void KachelStartScreen::keyPressEvent(QKeyEvent *event)

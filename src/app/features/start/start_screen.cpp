@@ -55,11 +55,6 @@ QColor startMischung(const QColor &a, const QColor &b, qreal anteil)
                             float(a.blueF() + (b.blueF() - a.blueF()) * anteil));
 }
 
-AppAccent startAkzent()
-{
-    return AppAccent::byName(ProfileManager::instance().effectiveAccent());
-}
-
 } // namespace
 
 // --- the page ---

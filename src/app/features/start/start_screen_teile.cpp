@@ -30,14 +30,6 @@ namespace {
 constexpr QRgb kStartBernstein = 0xFFFFD54A;
 constexpr int kStartFaktBreite = 320;
 
-QFont startSchrift(const QFont &basis, int pixel, QFont::Weight gewicht = QFont::Normal)
-{
-    QFont f(basis);
-    f.setPixelSize(pixel);
-    f.setWeight(gewicht);
-    return f;
-}
-
 /// The short accent bar under the title.
 class StartAkzentStrich : public QWidget
 {
@@ -81,12 +73,6 @@ QWidget *startFakt(MaterialSymbol symbol, const QString &text, const QColor &sym
 }
 
 } // namespace
-
-QColor startMitAlpha(QColor farbe, qreal alpha)
-{
-    farbe.setAlphaF(float(alpha));
-    return farbe;
-}
 
 void startFarbe(QWidget *widget, const QColor &farbe)
 {

@@ -5,6 +5,7 @@
 
 #include "core/config/app_theme.h"
 #include "features/start/start_screen.h"
+#include "features/start/start_stil.h"
 
 #include <QColor>
 #include <QPixmap>
@@ -24,8 +25,6 @@ class StartKartenPlakat;
 /// The poster's glow reaches this far beyond the poster on every side.
 inline constexpr int kStartPlakatGlanz = 18;
 
-/// `farbe` with the opacity `alpha`.
-QColor startMitAlpha(QColor farbe, qreal alpha);
 /// Gives `widget` the text colour `farbe`.
 void startFarbe(QWidget *widget, const QColor &farbe);
 
