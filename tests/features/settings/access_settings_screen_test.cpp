@@ -759,9 +759,14 @@ TEST_F(AccessSettingsTvTest, TheRemoteSwitchesLinesOnThePlaylistsCard)
     h.press(Qt::Key_Down);
     EXPECT_EQ(h.focusLabel(), "playlist-0");
     h.press(Qt::Key_Down);
-    EXPECT_EQ(h.focusLabel(), "playlist-loeschen-0");
+    EXPECT_EQ(h.focusLabel(), "playlist-umbenennen-0") << "down lands on rename, never on delete";
+    h.press(Qt::Key_Right);
+    EXPECT_EQ(h.focusLabel(), "playlist-loeschen-0") << "delete is reached sideways";
     h.press(Qt::Key_Down);
     EXPECT_EQ(h.focusLabel(), "playlist-1");
+    h.press(Qt::Key_Up);
+    EXPECT_EQ(h.focusLabel(), "playlist-umbenennen-0") << "up from the next line lands on rename, never on delete";
+    h.press(Qt::Key_Down);
     h.savePicture(u"playlists_card_tv"_s);
     h.press(Qt::Key_Select);
     ASSERT_TRUE(QTest::qWaitFor([this] { return teil<SettingsRow>(u"playlist-1"_s)->an(); }, 10'000));

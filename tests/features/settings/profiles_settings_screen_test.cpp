@@ -192,6 +192,15 @@ public:
             h.press(key);
         ASSERT_EQ(h.focusLabel(), name);
     }
+    /// Down from the import dialog's rows to its buttons, then sideways onto "Import and sync".
+    void zumImport()
+    {
+        for (int i = 0; i < 12 && !h.focusLabel().startsWith(QStringLiteral("profil-import-")); ++i)
+            h.press(Qt::Key_Down);
+        if (h.focusLabel() == QStringLiteral("profil-import-abbrechen"))
+            h.press(Qt::Key_Right);
+        ASSERT_EQ(h.focusLabel(), "profil-import-los");
+    }
     void ok() { h.press(Qt::Key_Select); }
     /// Types `pin` into the open PIN dialog, whose field has the focus, and sends it.
     void pinEingeben(const QString &pin)
@@ -481,7 +490,7 @@ TEST_F(ProfilesSettingsScreenTest, TheImportDialogListsTheFindsTickedAndImportsT
     gehe("import-row-ben", Qt::Key_Up);
     ok();
     EXPECT_FALSE(reihe("ben")->isChecked());
-    gehe("profil-import-los");
+    zumImport();
     ok();
     EXPECT_EQ(dialog("profil-import"), nullptr);
     EXPECT_TRUE(seite()->busy()) << "busy again while the import runs";
@@ -524,7 +533,7 @@ TEST_F(ProfilesSettingsScreenTest, TheImportMessageCountsTheNetChange)
                 gehe(QString::fromLatin1(id), Qt::Key_Up);
                 ok();
             }
-        gehe("profil-import-los");
+        zumImport();
         EXPECT_TRUE(dialog("profil-import")->findChild<QWidget *>("profil-import-los")->isEnabled());
         ok();
         ASSERT_TRUE(QTest::qWaitFor([this] { return !seite()->busy(); }));
@@ -687,11 +696,73 @@ TEST_F(ProfilesSettingsTvTest, TheTelevisionShowsTheCardsAndTheImportDialogInsid
     h.savePicture("profiles_import_tv");
 }
 
+// Up and down land on a card's row, never on its delete button: that is reached sideways from its own row only, so
+// that an arrow too many and OK never start a deletion. The import dialog's rows keep the same rule, and its buttons
+// stay in reach.
+TEST_F(ProfilesSettingsTvTest, UpAndDownLandOnTheRowsAndADeleteButtonOnlyFromItsOwnRow)
+{
+    laden(kProfilSeiteDrei);
+    sync.funde = {gefundenesProfil("ben", "Ben", true), gefundenesProfil("dora", "Dora", false)};
+    oeffnen();
+    ASSERT_EQ(h.focusLabel(), "profile-open-anna");
+    QStringList weg;
+    for (int i = 0; i < 4; ++i) {
+        h.press(Qt::Key_Down);
+        weg << h.focusLabel();
+    }
+    EXPECT_EQ(weg, (QStringList{"profile-open-ben", "profile-open-cem", "profile-add", "profile-sync"}));
+    h.press(Qt::Key_Up);
+    ASSERT_EQ(h.focusLabel(), "profile-add");
+    h.press(Qt::Key_Up);
+    EXPECT_EQ(h.focusLabel(), "profile-open-cem") << "Up from Add profile";
+    h.press(Qt::Key_Right);
+    EXPECT_EQ(h.focusLabel(), "profile-delete-cem") << "sideways from its own row";
+    h.savePicture("profiles_delete_from_its_row_tv");
+    h.press(Qt::Key_Up);
+    EXPECT_EQ(h.focusLabel(), "profile-open-ben") << "on to the row above, not its delete button";
+    h.press(Qt::Key_Right);
+    ASSERT_EQ(h.focusLabel(), "profile-delete-ben");
+    h.press(Qt::Key_Down);
+    EXPECT_EQ(h.focusLabel(), "profile-open-cem") << "on to the row below, not its delete button";
+    h.press(Qt::Key_Right);
+    h.press(Qt::Key_Left);
+    EXPECT_EQ(h.focusLabel(), "profile-open-cem") << "Left from the delete button goes back to its row";
+    h.press(Qt::Key_Down);
+    EXPECT_EQ(h.focusLabel(), "profile-add");
+
+    h.press(Qt::Key_Down);
+    ASSERT_EQ(h.focusLabel(), "profile-sync");
+    ok();
+    ASSERT_NE(dialog("profil-import"), nullptr);
+    h.waitForFrames();
+    ASSERT_EQ(h.focusLabel(), "profil-import-los");
+    weg.clear();
+    for (int i = 0; i < 3; ++i) {
+        h.press(Qt::Key_Up);
+        weg << h.focusLabel();
+    }
+    EXPECT_EQ(weg.mid(0, 2), (QStringList{"import-row-dora", "import-row-ben"})) << "Up from the import button";
+    EXPECT_TRUE(weg[2] == "profil-import-los" || weg[2] == "profil-import-abbrechen") << "around to the buttons";
+    gehe("import-row-ben", Qt::Key_Up);
+    h.press(Qt::Key_Right);
+    ASSERT_EQ(h.focusLabel(), "import-delete-ben");
+    h.press(Qt::Key_Down);
+    EXPECT_EQ(h.focusLabel(), "import-row-dora") << "on to the row below, not its delete button";
+    h.press(Qt::Key_Down);
+    const QString unten = h.focusLabel();
+    ASSERT_TRUE(unten == "profil-import-los" || unten == "profil-import-abbrechen") << unten.toStdString();
+    h.press(unten == "profil-import-los" ? Qt::Key_Left : Qt::Key_Right);
+    EXPECT_NE(h.focusLabel(), unten) << "both buttons are in reach from the last row";
+    h.press(Qt::Key_Up);
+    EXPECT_EQ(h.focusLabel(), "import-row-dora") << "from either button back to the last row, not its delete button";
+}
+
 TEST_F(ProfilesSettingsTvTest, EveryDeleteQuestionOpensOnCancel)
 {
     laden(kProfilSeiteDrei);
     sync.funde = {gefundenesProfil("dora", "Dora", false)};
     oeffnen();
+    gehe("profile-open-ben");
     gehe("profile-delete-ben", Qt::Key_Right);
     ok();
     ASSERT_NE(dialog("profil-loeschen"), nullptr);

@@ -11,6 +11,7 @@
 #include "features/shared/antwort_dialog.h"
 #include "features/shared/auswahl_chip.h"
 #include "features/shared/focus_ring.h"
+#include "features/shared/focus_traversal.h"
 #include "features/shared/fokus_knopf.h"
 #include "features/shared/material_symbol.h"
 #include "features/shared/text_label.h"
@@ -118,6 +119,7 @@ void PlaylistsKarte::aufbauen(std::optional<qsizetype> fokus)
         loeschen->setObjectName(QStringLiteral("playlist-loeschen-") + nr);
         loeschen->setFlat(true);
         loeschen->setIcon(materialIcon(MaterialSymbol::deleteBin, AppAccent::textColor()));
+        setOnlyFromItsRow(loeschen);
         connect(loeschen, &QPushButton::clicked, this, [this, id, i] { startDetached(this->loeschen(id, i)); });
         knoepfe->addWidget(new FocusRing(loeschen, liste, kKnopfEcke));
         knoepfe->addStretch(1);

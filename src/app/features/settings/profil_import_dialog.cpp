@@ -6,6 +6,7 @@
 #include "core/utils/detached_task.h"
 #include "features/settings/profil_zeile.h"
 #include "features/shared/focus_ring.h"
+#include "features/shared/focus_traversal.h"
 #include "features/shared/pin_dialog.h"
 #include "features/shared/profile_avatars.h"
 #include "features/shared/symbol_icon.h"
@@ -133,6 +134,7 @@ void ProfilImportDialog::neuZeichnen(bool fokusHolen)
         loeschKnopf->setAutoRaise(true);
         loeschKnopf->setIconSize({24, 24});
         loeschKnopf->setToolTip(l.actionDelete());
+        setOnlyFromItsRow(loeschKnopf);
         tolvek::setSymbol(loeschKnopf, MaterialSymbol::deleteBin, text);
         connect(loeschKnopf, &QToolButton::clicked, this, [this, fund] { startDetached(loeschen(fund)); });
         layout->addWidget(new FocusRing(loeschKnopf, reihe, 22), 0, Qt::AlignVCenter);

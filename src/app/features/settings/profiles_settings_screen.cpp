@@ -14,12 +14,14 @@
 #include "features/shared/after_frame.h"
 #include "features/shared/antwort_dialog.h"
 #include "features/shared/focus_ring.h"
+#include "features/shared/focus_traversal.h"
 #include "features/shared/lade_ring.h"
 #include "features/shared/material_symbol.h"
 #include "features/shared/pin_dialog.h"
 #include "features/shared/profile_avatars.h"
 #include "features/shared/symbol_icon.h"
 #include "features/shared/text_label.h"
+#include "features/shared/tv_focus_scope.h"
 #include "features/shared/tv_text_field.h"
 #include "l10n/app_localizations.h"
 #include "root/messenger.h"
@@ -148,7 +150,13 @@ ProfilesSettingsScreen::ProfilesSettingsScreen(QWidget *parent) : SettingsPage(Q
 {
     setFocusPolicy(Qt::ClickFocus);
     QVBoxLayout *spalte = nullptr;
-    body()->addWidget(scrollingColumn(spalte));
+    // In a focus scope the cards' buttons leave the arrows to the page's traversal, which moves by place and keeps
+    // the delete buttons out of up and down moves, instead of walking the Tab order onto them.
+    auto *bereich = new TvFocusScope(this);
+    auto *huelle = new QVBoxLayout(bereich);
+    huelle->setContentsMargins(0, 0, 0, 0);
+    huelle->addWidget(scrollingColumn(spalte));
+    body()->addWidget(bereich);
     spalte->setContentsMargins(16, 16, 16, 16);
 
     m_karten = new QWidget(this);
@@ -254,6 +262,7 @@ void ProfilesSettingsScreen::redraw(bool fokusHolen)
             loeschen->setIconSize({24, 24});
             loeschen->setToolTip(l.actionDelete());
             setSymbol(loeschen, MaterialSymbol::deleteBin);
+            setOnlyFromItsRow(loeschen);
             connect(loeschen, &QToolButton::clicked, this, [this, p] { startDetached(deleteFromList(p)); });
             static_cast<QHBoxLayout *>(karte->layout())
                 ->addWidget(new FocusRing(loeschen, karte, 22), 0, Qt::AlignVCenter);

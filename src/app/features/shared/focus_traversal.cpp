@@ -14,6 +14,7 @@ namespace tolvek {
 namespace {
 
 const char *const kSkipTraversal = "tvSkipTraversal";
+const char *const kOnlyFromItsRow = "tvOnlyFromItsRow";
 
 double horizontalDistance(const QRectF &a, const QRectF &b)
 {
@@ -77,6 +78,16 @@ bool skipsTraversal(const QWidget *widget)
     return widget->property(kSkipTraversal).toBool();
 }
 
+void setOnlyFromItsRow(QWidget *widget, bool only)
+{
+    widget->setProperty(kOnlyFromItsRow, only);
+}
+
+bool onlyFromItsRow(const QWidget *widget)
+{
+    return widget->property(kOnlyFromItsRow).toBool();
+}
+
 bool isTraversable(const QWidget *widget)
 {
     return canTakeFocus(widget) && (widget->focusPolicy() & Qt::TabFocus) && !skipsTraversal(widget) &&
@@ -90,6 +101,12 @@ QList<QWidget *> traversableDescendants(const QWidget *scope)
         if (isTraversable(w))
             out.append(w);
     return out;
+}
+
+void dropUnreachable(QList<QWidget *> &candidates, FocusDirection dir)
+{
+    if (dir == FocusDirection::up || dir == FocusDirection::down)
+        candidates.removeIf([](const QWidget *w) { return onlyFromItsRow(w); });
 }
 
 QWidget *nearestFocusScope(QWidget *widget)
@@ -164,6 +181,7 @@ bool moveFocusDirectional(QWidget *scope, FocusDirection dir)
         return false;
     QList<QWidget *> widgets = traversableDescendants(scope);
     widgets.removeAll(focus);
+    dropUnreachable(widgets, dir);
     QList<QRectF> rects;
     rects.reserve(widgets.size());
     for (const QWidget *w : widgets)

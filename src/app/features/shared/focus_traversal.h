@@ -14,6 +14,12 @@ namespace tolvek {
 void setSkipTraversal(QWidget *widget, bool skip = true);
 bool skipsTraversal(const QWidget *widget);
 
+/// Marks a row's control that does what cannot be undone (a row's delete button): the arrow keys reach it only
+/// sideways from its own row, never up or down from another row, where they land on that row's main control.
+/// Clicks and Tab still reach it.
+void setOnlyFromItsRow(QWidget *widget, bool only = true);
+bool onlyFromItsRow(const QWidget *widget);
+
 /// A widget the arrow keys may land on: it can take the focus, takes part in Tab order, is not marked as
 /// skipped, and is not a plain `QScrollArea` (a container, never a focus target itself) nor a widget that
 /// hands its focus to a proxy.
@@ -32,6 +38,10 @@ QWidget *topDialogLayer(const QWidget *window);
 bool coveredByDialogLayer(const QWidget *widget);
 
 enum class FocusDirection { up, down, left, right };
+
+/// Leaves out of `candidates` what a move in `dir` must not land on: up and down skip the controls reached only
+/// from their own row.
+void dropUnreachable(QList<QWidget *> &candidates, FocusDirection dir);
 
 /// Candidates closer than this to an edge still count as lying beyond it (and controls this close to the edge
 /// of the first or last row as belonging to it), so that neighbours overlapping by a rounding pixel or a thin

@@ -124,6 +124,7 @@ bool FocusWrap::moveWidgets(int key, bool repeat)
         return false;
     if (!isVertical(dir) && repeat)
         return true;
+    dropUnreachable(widgets, dir);
     QList<QRectF> rects;
     rects.reserve(widgets.size());
     for (const QWidget *w : widgets)
@@ -223,7 +224,9 @@ void FocusWrap::toEnd(QPointer<QAbstractScrollArea> area, std::function<void(boo
 
 void FocusWrap::focusEdge(bool first, qreal x)
 {
-    const QList<QWidget *> widgets = traversableDescendants(this);
+    // Wrapping around is a move up or down as well.
+    QList<QWidget *> widgets = traversableDescendants(this);
+    dropUnreachable(widgets, first ? FocusDirection::down : FocusDirection::up);
     if (widgets.isEmpty())
         return;
     QList<QRectF> rects;
