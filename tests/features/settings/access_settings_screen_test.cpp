@@ -18,6 +18,7 @@
 #include "support/desktop_tasten.h"
 #include "support/screen_harness.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
@@ -876,6 +877,84 @@ TEST_F(AccessSettingsTvTest, TheRemoteSavesAnXtreamLineBesideAnM3uLine)
     EXPECT_TRUE(teil<SettingsRow>(u"playlist-1"_s)->an());
     EXPECT_EQ(teil<SettingsRow>(u"playlist-1"_s)->zeile(), api.baseUrl());
     h.savePicture(u"playlists_card_after_save_tv"_s);
+}
+
+// By the remote: after a switch the focus is on the line chosen, after a delete on the line that took the deleted
+// one's place, else on the one above, never on a hidden button; the last line deleted hands over to the setup.
+TEST_F(AccessSettingsTvTest, TheFocusStaysOnTheCardAfterEachActionAndTheLastLineLeadsToTheSetup)
+{
+    gespeicherteLinie();
+    QCoro::waitFor(AppSettings::instance().addSourcePlaylist({}, SourceKind::m3u, u"Liste"_s, {},
+                                                             u"http://liste.example/l.m3u"_s, {}));
+    QCoro::waitFor(AppSettings::instance().addSourcePlaylist({}, SourceKind::m3u, u"Dritte"_s, {},
+                                                             u"http://drei.example/l.m3u"_s, {}));
+    oeffnen();
+    const auto hin = [this](const QString &ziel, int taste = Qt::Key_Down) {
+        for (int i = 0; i < 40 && h.focusLabel() != ziel; ++i)
+            h.press(taste);
+        return h.focusLabel() == ziel;
+    };
+    // A line's delete button is reached from its own line: down to its rename button, then right.
+    const auto zumLoeschen = [&](int zeile, int taste) {
+        const QString nr = QString::number(zeile);
+        if (!hin(u"playlist-"_s + nr, taste))
+            return false;
+        h.press(Qt::Key_Down);
+        h.press(Qt::Key_Right);
+        return h.focusLabel() == u"playlist-loeschen-"_s + nr;
+    };
+    // The card is drawn anew once the line is gone: until then the pressed button keeps the focus.
+    const auto neuGezeichnet = [this](const QString &gedrueckt) {
+        return QTest::qWaitFor(
+            [&] {
+                const QWidget *fokus = QApplication::focusWidget();
+                return fokus && fokus->isVisible() && fokus->objectName() != gedrueckt;
+            },
+            10'000);
+    };
+    // Wholly inside the page's view, not scrolled away by a detour of the focus.
+    const auto imBild = [] {
+        const QWidget *fokus = QApplication::focusWidget();
+        return fokus && fokus->visibleRegion().boundingRect().height() == fokus->height();
+    };
+    ASSERT_TRUE(hin(u"playlist-0"_s));
+    h.press(Qt::Key_Select);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return teil<SettingsRow>(u"playlist-0"_s)->an(); }, 10'000));
+    h.waitForFrames();
+    EXPECT_EQ(h.focusLabel(), "playlist-0");
+
+    // The middle line: the one below moves up into its place and takes the focus.
+    ASSERT_TRUE(zumLoeschen(1, Qt::Key_Down));
+    h.press(Qt::Key_Select);
+    ASSERT_TRUE(QTest::qWaitFor([] { return AppSettings::instance().playlists.size() == 2; }, 10'000));
+    ASSERT_TRUE(neuGezeichnet(u"playlist-loeschen-1"_s));
+    h.waitForFrames();
+    EXPECT_EQ(h.focusLabel(), "playlist-1") << "the line that moved up into the deleted one's place";
+    EXPECT_TRUE(imBild());
+    EXPECT_EQ(qobject_cast<SettingsRow *>(QApplication::focusWidget())->text(), "Dritte");
+    h.savePicture(u"playlists_card_after_delete_tv"_s);
+
+    // The last line: the one above takes the focus.
+    ASSERT_TRUE(zumLoeschen(1, Qt::Key_Down));
+    h.press(Qt::Key_Select);
+    ASSERT_TRUE(QTest::qWaitFor([] { return AppSettings::instance().playlists.size() == 1; }, 10'000));
+    ASSERT_TRUE(neuGezeichnet(u"playlist-loeschen-1"_s));
+    h.waitForFrames();
+    EXPECT_EQ(h.focusLabel(), "playlist-0") << "the line above the deleted last one";
+    EXPECT_TRUE(imBild());
+    h.press(Qt::Key_Down);
+    EXPECT_EQ(h.focusLabel(), "playlist-umbenennen-0") << "the keys go on from there";
+
+    ASSERT_TRUE(zumLoeschen(0, Qt::Key_Up));
+    h.press(Qt::Key_Select);
+    const auto frage = [this] { return h.window()->findChild<AntwortDialog *>(u"playlist-letzte-loeschen"_s); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frage() && frage()->isVisible(); }, 10'000));
+    h.waitForFrames();
+    ASSERT_TRUE(hin(u"playlist-letzte-ja"_s, Qt::Key_Right));
+    h.press(Qt::Key_Select);
+    ASSERT_TRUE(QTest::qWaitFor([] { return Navigator::instance().top()->objectName() == u"SetupScreen"_s; }, 10'000));
+    EXPECT_TRUE(AppSettings::instance().playlists.isEmpty());
+    EXPECT_EQ(Navigator::instance().depth(), 1);
 }
 
 } // namespace

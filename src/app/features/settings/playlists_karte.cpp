@@ -134,23 +134,25 @@ void PlaylistsKarte::aufbauen(std::optional<qsizetype> fokus)
     neuZeile->addWidget(new FocusRing(neu, liste, kKnopfEcke));
     neuZeile->addStretch(1);
     spalte->addLayout(neuZeile);
-    if (m_liste) {
-        // The old rows may hold the one whose press got here: they go once the press is over.
-        m_liste->hide();
-        m_liste->deleteLater();
-    }
+    QWidget *alt = m_liste;
     m_liste = liste;
     m_zeilen->addWidget(liste);
     liste->show();
-    if (!fokus)
-        return;
-    // The rows that held the focus are gone: it goes back to the line acted on, not to the next field of the page.
-    const qsizetype anzahl = einst.playlists.size();
-    const QString ziel =
-        anzahl == 0 ? QStringLiteral("playlist-neu")
-                    : QStringLiteral("playlist-") + QString::number(std::clamp(*fokus, qsizetype(0), anzahl - 1));
-    if (auto *w = liste->findChild<QWidget *>(ziel))
-        w->setFocus(Qt::OtherFocusReason);
+    if (fokus) {
+        // The focus goes back to the line acted on (or the one in its place) before the old rows go: hidden while
+        // they hold it, they would send it on to the next field of the page and scroll the page there.
+        const qsizetype anzahl = einst.playlists.size();
+        const QString ziel =
+            anzahl == 0 ? QStringLiteral("playlist-neu")
+                        : QStringLiteral("playlist-") + QString::number(std::clamp(*fokus, qsizetype(0), anzahl - 1));
+        if (auto *w = liste->findChild<QWidget *>(ziel))
+            w->setFocus(Qt::OtherFocusReason);
+    }
+    if (alt) {
+        // The old rows may hold the one whose press got here: they go once the press is over.
+        alt->hide();
+        alt->deleteLater();
+    }
 }
 
 QCoro::Task<> PlaylistsKarte::wechseln(QString id, qsizetype zeile)
