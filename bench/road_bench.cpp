@@ -305,9 +305,10 @@ int alsMessung(int argc, char **argv)
         if (!o.hasMatch())
             return 1;
         ohneTor.push_back(o.captured(1).toDouble());
-        std::printf("run %d: list %.0f ms (without the gate %.0f ms), player's picture %.1f ms, plain libmpv %.1f ms, "
-                    "preview %.1f ms\n",
-                    i + 1, liste.back(), ohneTor.back(), bild.back(), plain.back(), vorschau.back());
+        std::printf("run %d: list %.0f ms (without the gate %.0f ms), player's picture %.1f ms, plain libmpv %.1f ms "
+                    "(%.2f of it), preview %.1f ms\n",
+                    i + 1, liste.back(), ohneTor.back(), bild.back(), plain.back(), bild.back() / plain.back(),
+                    vorschau.back());
         std::fflush(stdout);
     }
     const double l = bench::median(liste), b = bench::median(bild), p = bench::median(plain),
@@ -322,6 +323,14 @@ int alsMessung(int argc, char **argv)
     std::printf("  plain libmpv to first picture  %8.1f ms\n", p);
     std::printf("  picture / plain libmpv         %8.2f (target at most %.2f: %s)\n", b / p, kBildZielFaktor,
                 b <= p * kBildZielFaktor ? "met" : "missed");
+    // A slow start now and then is what a small box shows its user: every run counts, not only the middle one.
+    size_t langsamster = 0;
+    for (size_t i = 1; i < bild.size(); ++i)
+        if (bild[i] / plain[i] > bild[langsamster] / plain[langsamster])
+            langsamster = i;
+    const double schlimmstes = bild[langsamster] / plain[langsamster];
+    std::printf("  slowest run (%zu)                %8.2f of its plain libmpv (target at most %.2f in every run: %s)\n",
+                langsamster + 1, schlimmstes, kBildZielFaktor, schlimmstes <= kBildZielFaktor ? "met" : "missed");
     return 0;
 }
 
