@@ -29,6 +29,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -379,8 +382,31 @@ public:
     }
 
     // The pointer rests on every control of the shown screen and of the windows open over it, each painted under
-    // it, as a user's hand goes over them; answers on how many it rested.
-    int zeigerUeberAlles() { return hoverSweep(m_fenster.get(), [this] { frames(); }); }
+    // it, as a user's hand goes over them, also on those below the fold: each scroll area is moved on page by page
+    // (a few pages at most) and put back where it stood. Answers on how many controls it rested.
+    int zeigerUeberAlles()
+    {
+        constexpr int kSeiten = 6;
+        const auto sweep = [this] { return hoverSweep(m_fenster.get(), [this] { frames(); }); };
+        int geruht = sweep();
+        QList<QPointer<QScrollArea>> flaechen;
+        for (QScrollArea *flaeche : m_fenster->findChildren<QScrollArea *>())
+            flaechen << flaeche;
+        for (const QPointer<QScrollArea> &flaeche : std::as_const(flaechen)) {
+            if (!flaeche || !flaeche->isVisible() || flaeche->verticalScrollBar()->maximum() == 0)
+                continue;
+            QScrollBar *leiste = flaeche->verticalScrollBar();
+            const int vorher = leiste->value();
+            for (int seite = 0; seite < kSeiten && flaeche && leiste->value() < leiste->maximum(); ++seite) {
+                leiste->setValue(leiste->value() + leiste->pageStep());
+                geruht += sweep();
+            }
+            if (flaeche)
+                leiste->setValue(vorher);
+            frames();
+        }
+        return geruht;
+    }
 
     // A click of the left button with the pointer resting on `ziel`, at `stelle` in it (else in the middle of what
     // shows of it): the press and release come through the window system to the window the pointer is in.
