@@ -96,6 +96,41 @@ TEST(HoverShade, FollowsThePointerOntoARowAndStaysWithItsPlaceWhenTheListScrolls
     EXPECT_EQ(zweite->schattiert, false);
 }
 
+// A television box leaves the window system's pointer where it was (X puts it in the middle of the screen): the
+// row under it is no second highlight beside the remote's focus. A hand that moves the pointer brings the shade back;
+// on a desktop the keyboard leaves it where the pointer rests.
+TEST(HoverShade, OnATelevisionOnlyAPointerInUseShadesAndTheRemotesKeysPutItAway)
+{
+    for (const bool tv : {true, false}) {
+        SCOPED_TRACE(tv ? "television" : "desktop");
+        std::optional<ScreenHarness> h;
+        if (tv)
+            h.emplace(ScreenHarness::kTv);
+        else
+            h.emplace();
+        auto *seite = new QWidget;
+        const Liste l = liste(seite);
+        h->show(seite);
+        Zeile *zweite = l.zeilen[1];
+
+        QTest::mouseMove(zweite, zweite->rect().center());
+        h->waitForFrames();
+        EXPECT_EQ(zweite->schattiert, true) << "a hand moved the pointer onto the row";
+
+        h->press(Qt::Key_Down);
+        h->waitForFrames();
+        EXPECT_EQ(pointerRestsOn(zweite), !tv);
+        EXPECT_EQ(zweite->schattiert, !tv) << "the remote's key";
+
+        Zeile *erste = l.zeilen[0];
+        QTest::mouseMove(erste, erste->rect().center());
+        h->waitForFrames();
+        EXPECT_EQ(erste->schattiert, true) << "the hand again";
+        QTest::mouseMove(zweite, QPoint(-5000, -5000));
+        h->waitForFrames();
+    }
+}
+
 TEST(HoverShade, IsDrawnWithTheWidgetsOwnPainterOnlyUnderThePointer)
 {
     ScreenHarness h;

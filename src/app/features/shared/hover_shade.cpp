@@ -1,5 +1,6 @@
 #include "features/shared/hover_shade.h"
 
+#include "core/config/app_settings.h"
 #include "features/shared/after_frame.h"
 
 #include <QApplication>
@@ -44,6 +45,10 @@ public:
         return child ? child : m_window.data();
     }
 
+    // On a television the pointer that the window system leaves somewhere on the screen is nobody's hand: the
+    // shade shows only once it was moved, and goes again with the remote's next key.
+    bool pointerInUse() const { return m_inUse || !AppSettings::instance().tvMode; }
+
     void painted(QWidget *widget, bool shaded)
     {
         if (!m_widgets.contains(widget)) {
@@ -67,6 +72,13 @@ protected:
             return false;
         }
         switch (event->type()) {
+        case QEvent::KeyPress:
+            if (m_inUse && AppSettings::instance().tvMode) {
+                m_inUse = false;
+                for (QWidget *widget : std::as_const(m_shaded))
+                    widget->update();
+            }
+            break;
         case QEvent::Enter:
         case QEvent::Leave:
             if (watched->isWidgetType() && m_widgets.contains(static_cast<QWidget *>(watched)))
@@ -114,6 +126,11 @@ private:
             if (!pointer)
                 break;
             m_pos = pointer->globalPosition().toPoint();
+            // A window that appears under a resting pointer gets an enter event too: only a hand moves or clicks.
+            if (event->type() != QEvent::Enter && !m_inUse) {
+                m_inUse = true;
+                scheduleRecheck();
+            }
             if (!m_window || m_window->windowHandle() != window) {
                 m_window = nullptr;
                 for (QWidget *top : QApplication::topLevelWidgets())
@@ -152,13 +169,14 @@ private:
     QSet<QWidget *> m_widgets;  // every widget that paints the shade
     QSet<QWidget *> m_shaded;   // those whose last picture shows it
     bool m_pending = false;
+    bool m_inUse = false;       // moved or clicked since the remote's last key
 };
 
 } // namespace
 
 bool pointerRestsOn(const QWidget *widget)
 {
-    if (!widget->isVisible())
+    if (!widget->isVisible() || !HoverTracker::instance().pointerInUse())
         return false;
     const QWidget *at = HoverTracker::instance().widgetUnderPointer();
     return at && (at == widget || widget->isAncestorOf(at));
