@@ -105,6 +105,16 @@ void schritt(const char *text)
                  qPrintable(GanzerWegProgramm::oben()), qPrintable(GanzerWegProgramm::fokus()));
 }
 
+// The visible widget named `name` in any window of the program.
+QWidget *sichtbar(const QString &name)
+{
+    for (QWidget *fenster : QApplication::topLevelWidgets())
+        for (QWidget *w : fenster->findChildren<QWidget *>(name))
+            if (w->isVisible())
+                return w;
+    return nullptr;
+}
+
 // With a pointer, the hand goes over every control that `wo` shows before the walk goes on, each painted with the
 // pointer on it: no control may lose the program under the pointer.
 void zeigerDrueber(GanzerWegProgramm &p, const char *wo)
@@ -493,6 +503,22 @@ bool dialogOffen(const QString &name)
     return false;
 }
 
+// Anna's PIN into the open PIN dialog by the remote's number keys, no keyboard opening, and the dialog's OK.
+void pinTippen(GanzerWegProgramm &p, const char *bild)
+{
+    ASSERT_TRUE(p.warte(pinFeldFokussiert)) << GanzerWegProgramm::fokus().toStdString();
+    for (const int ziffer : {Qt::Key_1, Qt::Key_3, Qt::Key_5, Qt::Key_7})
+        p.taste(ziffer);
+    EXPECT_TRUE(pinFeldFokussiert()) << "the digits went into the field, no keyboard opened";
+    p.bild(QString::fromLatin1(bild));
+    p.taste(Qt::Key_Down);
+    if (GanzerWegProgramm::fokus() != u"pin-ok"_s) {
+        ASSERT_TRUE(p.hin(u"pin-ok"_s, Qt::Key_Right)) << GanzerWegProgramm::fokus().toStdString();
+    }
+    p.taste(Qt::Key_Return);
+    ASSERT_TRUE(p.warte([] { return !dialogOffen(u"pin-dialog"_s); }));
+}
+
 // The picker on a television: Anna's tile, her PIN typed with the remote's number keys, and OK.
 void profilMitPin(GanzerWegProgramm &p)
 {
@@ -503,30 +529,41 @@ void profilMitPin(GanzerWegProgramm &p)
     })) << GanzerWegProgramm::fokus().toStdString();
     p.bild(u"e2e_tv_picker"_s);
     p.taste(Qt::Key_Return);
-    ASSERT_TRUE(p.warte(pinFeldFokussiert)) << GanzerWegProgramm::fokus().toStdString();
-    for (const int ziffer : {Qt::Key_1, Qt::Key_3, Qt::Key_5, Qt::Key_7})
-        p.taste(ziffer);
-    EXPECT_TRUE(pinFeldFokussiert()) << "the digits went into the field, no keyboard opened";
-    p.bild(u"e2e_tv_pin_digits"_s);
-    p.taste(Qt::Key_Down);
-    if (GanzerWegProgramm::fokus() != u"pin-ok"_s) {
-        ASSERT_TRUE(p.hin(u"pin-ok"_s, Qt::Key_Right)) << GanzerWegProgramm::fokus().toStdString();
-    }
-    p.taste(Qt::Key_Return);
-    ASSERT_TRUE(
-        p.warte([] { return ProfileManager::instance().activeId() == u"anna"_s && !dialogOffen(u"pin-dialog"_s); }));
+    ASSERT_NO_FATAL_FAILURE(pinTippen(p, "e2e_tv_pin_digits"));
+    ASSERT_TRUE(p.warte([] { return ProfileManager::instance().activeId() == u"anna"_s; }));
     schritt("pin");
 }
 
-// From the live list over the rail into the settings, the profiles and the kids profile's page: its age rating
-// chosen in the dialog, the remote's focus back on the row, and the page still answers the arrows and Back.
+// From the live list over the rail to the profile switch and into the kids profile; its settings, locked while an
+// adult has a PIN, opened by Anna's PIN on the remote's number keys; the profiles and the kids profile's page: its
+// age rating chosen in the dialog (which changes what the active profile may see, so the areas beneath are made
+// anew), the remote's focus back on the row, and the page still answers the arrows and Back.
 void kinderprofilAltersfreigabe(GanzerWegProgramm &p)
 {
     ASSERT_TRUE(p.hin(u"rail-live"_s, Qt::Key_Left)) << GanzerWegProgramm::fokus().toStdString();
+    ASSERT_TRUE(p.hin(u"rail-profil"_s, Qt::Key_Up)) << GanzerWegProgramm::fokus().toStdString();
+    p.taste(Qt::Key_Return);
+    ASSERT_TRUE(p.warte([] { return dialogOffen(u"profil-wechsel"_s); }));
+    ASSERT_TRUE(p.hin(u"profil-mia"_s, Qt::Key_Down)) << GanzerWegProgramm::fokus().toStdString();
+    p.bild(u"e2e_tv_profile_switch"_s);
+    p.taste(Qt::Key_Return);
+    ASSERT_TRUE(p.warte([] {
+        return ProfileManager::instance().activeId() == u"mia"_s && !dialogOffen(u"profil-wechsel"_s) &&
+               GanzerWegProgramm::oben() == u"HomeShell"_s && !Navigator::instance().blende();
+    })) << GanzerWegProgramm::oben().toStdString();
+    schritt("kinderprofil");
+    if (!GanzerWegProgramm::fokus().startsWith(u"rail-"_s)) {
+        ASSERT_TRUE(p.hin(u"rail-live"_s, Qt::Key_Left)) << GanzerWegProgramm::fokus().toStdString();
+    }
     ASSERT_TRUE(p.hin(u"rail-settings"_s, Qt::Key_Down)) << GanzerWegProgramm::fokus().toStdString();
     p.taste(Qt::Key_Return);
     ASSERT_TRUE(p.warte([] { return GanzerWegProgramm::fokus() == u"settings-first"_s; }))
         << GanzerWegProgramm::fokus().toStdString();
+    p.bild(u"e2e_tv_settings_locked"_s);
+    p.taste(Qt::Key_Return);
+    ASSERT_NO_FATAL_FAILURE(pinTippen(p, "e2e_tv_settings_pin"));
+    ASSERT_TRUE(p.warte([] { return sichtbar(u"settings-profile"_s) != nullptr; })) << "the settings open";
+    schritt("einstellungen offen");
     ASSERT_TRUE(p.hin(u"settings-profile"_s, Qt::Key_Down)) << GanzerWegProgramm::fokus().toStdString();
     p.taste(Qt::Key_Return);
     ASSERT_TRUE(p.warte([] { return GanzerWegProgramm::oben() == u"profiles"_s; }))
@@ -854,16 +891,6 @@ void serienWeg()
     p.bild(u"e2e_series_4_back"_s);
     schritt("zurueck bei den serien");
     beendenUndPruefen(p);
-}
-
-// The visible widget named `name` in any window of the program.
-QWidget *sichtbar(const QString &name)
-{
-    for (QWidget *fenster : QApplication::topLevelWidgets())
-        for (QWidget *w : fenster->findChildren<QWidget *>(name))
-            if (w->isVisible())
-                return w;
-    return nullptr;
 }
 
 // Clicks the visible control `name`, scrolled into view first.
