@@ -7,6 +7,10 @@
 #include <mpv/render_gl.h>
 #include <vector>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace tolvek {
 
 namespace {
@@ -170,7 +174,14 @@ MpvEngine::~MpvEngine()
     // After this returns no wake-up runs any more, so the callback never sees a dead object.
     mpv_set_wakeup_callback(m_handle, nullptr, nullptr);
     // Ending the engine waits for its threads, a network read among them: never on the interface thread.
-    beenden().start([handle = m_handle] { mpv_terminate_destroy(handle); });
+    beenden().start([handle = m_handle] {
+        mpv_terminate_destroy(handle);
+        // The engine's decoder and demuxer threads free tens of MiB per film that the C library keeps in their
+        // heaps for reuse; without this the process stays that much larger after every play.
+#if defined(__GLIBC__)
+        malloc_trim(0);
+#endif
+    });
 }
 
 void MpvEngine::onWakeup(void *self)
