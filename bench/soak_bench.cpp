@@ -462,6 +462,7 @@ QByteArray serienListe(const QString &basis)
 struct Probe
 {
     double rssMiB = 0;
+    double anonMiB = 0;
     int threads = 0;
     int fds = 0;
     qint64 logBytes = 0;
@@ -491,6 +492,8 @@ Probe messen(qint64 pid, const QString &crashLog, HttpTestServer &server)
     for (const QByteArray &zeile : lesen(proc + u"/status"_s).split('\n')) {
         if (zeile.startsWith("VmRSS:"))
             m.rssMiB = zeile.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+        if (zeile.startsWith("RssAnon:"))
+            m.anonMiB = zeile.mid(8).trimmed().split(' ').value(0).toDouble() / 1024;
         if (zeile.startsWith("Threads:"))
             m.threads = zeile.mid(8).trimmed().toInt();
     }
@@ -599,8 +602,8 @@ int alsMessung(int argc, char **argv)
     const bool ok = kind("soak", qint64(minuten) * 60'000, [&](QProcess &prozess) {
         const qint64 pid = prozess.processId();
         uhr.start();
-        const QString kopf = u"minute  rss_MiB  threads  fds  log_bytes  req/h  404logo/h  ui_core%  proc_core%  "
-                             "stalls>100ms  max_ms"_s;
+        const QString kopf = u"minute  rss_MiB  anon_MiB  threads  fds  log_bytes  req/h  404logo/h  ui_core%  "
+                             "proc_core%  stalls>100ms  max_ms"_s;
         std::printf("%s\n", qPrintable(kopf));
         std::fflush(stdout);
         proben.push_back(messen(pid, crashLog, anbieter.api().server()));
@@ -628,8 +631,8 @@ int alsMessung(int argc, char **argv)
                     laengste = std::max(laengste, ms);
                 }
             const double sekunden = 60.0;
-            std::printf("%6d  %7.1f  %7d  %3d  %9lld  %5lld  %9lld  %8.1f  %10.1f  %12d  %6lld\n", minute,
-                        jetzt.rssMiB, jetzt.threads, jetzt.fds, jetzt.logBytes,
+            std::printf("%6d  %7.1f  %8.1f  %7d  %3d  %9lld  %5lld  %9lld  %8.1f  %10.1f  %12d  %6lld\n", minute,
+                        jetzt.rssMiB, jetzt.anonMiB, jetzt.threads, jetzt.fds, jetzt.logBytes,
                         qint64(jetzt.requests - vorher.requests) * 60,
                         qint64(jetzt.logoRequests - vorher.logoRequests) * 60,
                         100.0 * double(jetzt.uiTicks - vorher.uiTicks) / double(tickProSekunde) / sekunden,
