@@ -45,6 +45,27 @@ QByteArray vodReply(int count)
     return out;
 }
 
+QByteArray seriesReply(int count)
+{
+    QByteArray out = "[";
+    for (int i = 1; i <= count; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        const QByteArray category = QByteArray::number(300 + i % 60);
+        if (i > 1)
+            out += ',';
+        out += R"~({"num":)~" + n + R"~(,"name":"Eine Serie Nummer )~" + n + R"~( (2018)","series_id":)~" + n +
+               R"~(,"cover":"https:\/\/image.tmdb.org\/t\/p\/w600_and_h900_bestv2\/cover)~" + n +
+               R"~(.jpg","plot":"Eine Kommissarin ermittelt am Hafen.",)~"
+               R"~("cast":"Anna Beispiel, Bernd Muster","director":"",)~"
+               R"~("genre":"Krimi \/ Drama","releaseDate":"2018-03-05","last_modified":"1600000000","rating":"7.4",)~"
+               R"~("rating_5based":3.7,"backdrop_path":["https:\/\/image.tmdb.org\/t\/p\/w1280\/backdrop)~" + n +
+               R"~(.jpg"],"youtube_trailer":"","episode_run_time":"45","category_id":")~" + category +
+               R"~(","category_ids":[)~" + category + R"~(]})~";
+    }
+    out += "]";
+    return out;
+}
+
 QByteArray categoryReply(int count)
 {
     QByteArray out = "[";

@@ -13,6 +13,8 @@ namespace tolvek::bench {
 QByteArray liveReply(int count);
 /// A film list reply of a panel.
 QByteArray vodReply(int count);
+/// A series list reply of a panel.
+QByteArray seriesReply(int count);
 /// A category list reply of a panel.
 QByteArray categoryReply(int count);
 /// A portal's "get_all_channels" reply.

@@ -18,8 +18,8 @@
 // "live-qt" reads the live list the plain way (Qt's JSON document into records of QStrings) for comparison;
 // "live-pretty" generates the live list pretty-printed.
 //
-//   tolvek_first_use generate live|live-pretty|live-qt|vod|m3u <count> <file>
-//   tolvek_first_use parse live|live-pretty|live-qt|vod|m3u <file>
+//   tolvek_first_use generate live|live-pretty|live-qt|vod|series|m3u <count> <file>
+//   tolvek_first_use parse live|live-pretty|live-qt|vod|series|m3u <file>
 
 namespace {
 
@@ -35,6 +35,8 @@ int generate(const char *kind, int count, const char *path)
         text = prettyPrinted(liveReply(count));
     else if (!std::strcmp(kind, "vod"))
         text = vodReply(count);
+    else if (!std::strcmp(kind, "series"))
+        text = seriesReply(count);
     else if (!std::strcmp(kind, "m3u"))
         text = playlist(count);
     else
@@ -106,6 +108,12 @@ int parseFile(const char *kind, const char *path)
         return measure(
             kind, inputBytes, startKb, [&] { return (list = parseVodList(jobOf(std::move(input))))->size(); }, true);
     }
+    if (!std::strcmp(kind, "series")) {
+        std::optional<QList<SeriesItem>> list;
+        return measure(
+            kind, inputBytes, startKb, [&] { return (list = parseSeriesList(jobOf(std::move(input))))->size(); },
+            true);
+    }
     if (!std::strcmp(kind, "m3u")) {
         M3uContent content;
         return measure(kind, inputBytes, startKb, [&] {
@@ -129,7 +137,7 @@ int main(int argc, char **argv)
         return parseFile(argv[2], argv[3]);
     std::fprintf(stderr,
                  "usage: %s generate <kind> <count> <file> | parse <kind> <file>\n"
-                 "  kinds: live live-pretty live-qt vod m3u\n",
+                 "  kinds: live live-pretty live-qt vod series m3u\n",
                  argv[0]);
     return 2;
 }

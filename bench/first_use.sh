@@ -3,13 +3,13 @@
 # process, and prints every run and the median of the times. "live-qt" reads the same file as "live" the
 # plain way (Qt's JSON document into records of QStrings); when both ran, the last line compares them.
 #   bench/first_use.sh [path/to/tolvek_first_use]
-#   (RUNS=5, SIZES="100000 1000000", KINDS="live live-qt live-pretty vod m3u")
+#   (RUNS=5, SIZES="100000 1000000", KINDS="live live-qt live-pretty vod series m3u")
 set -eu
 bin=${1:-build/bench/tolvek_first_use}
 runs=${RUNS:-5}
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
-for kind in ${KINDS:-live live-qt live-pretty vod m3u}; do
+for kind in ${KINDS:-live live-qt live-pretty vod series m3u}; do
     for count in ${SIZES:-100000 1000000}; do
         "$bin" generate "$kind" "$count" "$dir/input"
         i=0
