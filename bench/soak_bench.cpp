@@ -3,9 +3,9 @@
 // the keys of a remote. It zaps to the next channel every 5 s; every 10 minutes it leaves the player for the films
 // (a film plays 60 s, is wound on, and Back), for the series (an episode plays 30 s, and Back) and comes back to the
 // live player. Every minute it prints resident memory, threads, open descriptors, the crash log's bytes, provider
-// requests (per hour, and those for missing logos), the interface thread's share of a core and its stalls over
-// 100 ms. Targets: after the first 10 minutes memory grows by at most 10 MB per hour, threads and descriptors stay
-// flat, no stall over 250 ms.
+// requests (per hour, those to the player API and those for missing logos), the interface thread's share of a core
+// and its stalls over 100 ms. Targets: after the first 10 minutes memory grows by at most 10 MB per hour, threads
+// and descriptors stay flat, no stall over 250 ms.
 //
 // The account is set up once by a pointer (not measured); the soak is the next start of the program on that root,
 // as a television.
@@ -467,6 +467,7 @@ struct Probe
     int fds = 0;
     qint64 logBytes = 0;
     qsizetype requests = 0;
+    qsizetype apiRequests = 0;
     qsizetype logoRequests = 0;
     qint64 uiTicks = 0;
     qint64 allTicks = 0;
@@ -502,6 +503,10 @@ Probe messen(qint64 pid, const QString &crashLog, HttpTestServer &server)
     m.requests = server.requests().size();
     m.logoRequests = std::ranges::count_if(server.requests(), [](const HttpTestServer::Request &r) {
         return r.target.startsWith("/logo-fehlt/");
+    });
+    // The player API's requests, which the provider's hourly gate counts (streams and pictures it does not).
+    m.apiRequests = std::ranges::count_if(server.requests(), [](const HttpTestServer::Request &r) {
+        return r.target.startsWith("/player_api.php");
     });
     m.uiTicks = ticks(lesen(proc + u"/task/%1/stat"_s.arg(pid)));
     m.allTicks = ticks(lesen(proc + u"/stat"_s));
@@ -602,7 +607,7 @@ int alsMessung(int argc, char **argv)
     const bool ok = kind("soak", qint64(minuten) * 60'000, [&](QProcess &prozess) {
         const qint64 pid = prozess.processId();
         uhr.start();
-        const QString kopf = u"minute  rss_MiB  anon_MiB  threads  fds  log_bytes  req/h  404logo/h  ui_core%  "
+        const QString kopf = u"minute  rss_MiB  anon_MiB  threads  fds  log_bytes  req/h  api/h  404logo/h  ui_core%  "
                              "proc_core%  stalls>100ms  max_ms"_s;
         std::printf("%s\n", qPrintable(kopf));
         std::fflush(stdout);
@@ -631,9 +636,10 @@ int alsMessung(int argc, char **argv)
                     laengste = std::max(laengste, ms);
                 }
             const double sekunden = 60.0;
-            std::printf("%6d  %7.1f  %8.1f  %7d  %3d  %9lld  %5lld  %9lld  %8.1f  %10.1f  %12d  %6lld\n", minute,
+            std::printf("%6d  %7.1f  %8.1f  %7d  %3d  %9lld  %5lld  %5lld  %9lld  %8.1f  %10.1f  %12d  %6lld\n", minute,
                         jetzt.rssMiB, jetzt.anonMiB, jetzt.threads, jetzt.fds, jetzt.logBytes,
                         qint64(jetzt.requests - vorher.requests) * 60,
+                        qint64(jetzt.apiRequests - vorher.apiRequests) * 60,
                         qint64(jetzt.logoRequests - vorher.logoRequests) * 60,
                         100.0 * double(jetzt.uiTicks - vorher.uiTicks) / double(tickProSekunde) / sekunden,
                         100.0 * double(jetzt.allTicks - vorher.allTicks) / double(tickProSekunde) / sekunden, anzahl,
@@ -677,8 +683,10 @@ int alsMessung(int argc, char **argv)
                 laengster, kStauZielMs, laengster <= kStauZielMs ? "met" : "missed");
     std::printf("  crash log: %lld bytes written, %.0f bytes per hour\n", schluss.logBytes - proben.front().logBytes,
                 double(schluss.logBytes - proben.front().logBytes) / alleStunden);
-    std::printf("  provider requests: %lld per hour; missing logos: %lld requests for %lld addresses\n",
+    std::printf("  provider requests: %lld per hour, %lld of them to the player API (the gate admits 900); missing "
+                "logos: %lld requests for %lld addresses\n",
                 qint64(double(schluss.requests - proben.front().requests) / alleStunden),
+                qint64(double(schluss.apiRequests - proben.front().apiRequests) / alleStunden),
                 qint64(schluss.logoRequests - proben.front().logoRequests), qint64(logos.size()));
     return 0;
 }
