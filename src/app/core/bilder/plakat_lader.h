@@ -17,7 +17,7 @@ class Clock;
 class PlakatLader
 {
 public:
-    static constexpr qint64 kAbgewiesenMs = 15 * 60 * 1000;
+    static constexpr qint64 kAbgewiesenMs = 60 * 60 * 1000;
     /// At most this many refused addresses are remembered; beyond, the one remembered longest goes.
     static constexpr qsizetype kAbgewiesenHoechstens = 2000;
 
