@@ -72,6 +72,7 @@ const Quoted kQuoted[] = {
     {u"vsDownload"_s, u"Download"_s, u"Herunterladen"_s},
     {u"vsDownloadEpisode"_s, u"Download episode"_s, u"Folge herunterladen"_s},
     {u"vsDownloadStarted"_s, u"Download started → <path>\nTo stop: tap the record icon again."_s, u"Download gestartet → <path>\nStoppen: erneut auf das Aufnahme-Symbol tippen."_s},
+    {u"vsDownloadStartedDesktop"_s, u"Download started → <path>\nTo stop: click the stop button."_s, u"Download gestartet → <path>\nStoppen: auf die Stopp-Schaltfläche klicken."_s},
     {u"vsDownloadThisSeason"_s, u"Download this season"_s, u"Diese Staffel herunterladen"_s},
     {u"vsDownloadWholeSeries"_s, u"Download complete series"_s, u"Komplette Serie herunterladen"_s},
     {u"vsDownloadingWhat"_s, u"Downloading <label> (1 episode) → Recordings"_s, u"<label> wird heruntergeladen (1 Folge) → Aufnahmen"_s},

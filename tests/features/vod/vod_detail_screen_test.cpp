@@ -325,7 +325,11 @@ TEST_F(VodDetailScreenTest, ADownloadCancelledWhileQueuedEndsCancelledAndAUsedUp
         RecordingTask *task = seite->state().download();
         EXPECT_TRUE(task->isRunning()) << "waits in the queue";
         EXPECT_EQ(download->toolTip(), u"Stop download"_s);
-        EXPECT_TRUE(Messenger::instance().sichtbarerText().startsWith(u"Download started"_s));
+        EXPECT_EQ(Messenger::instance().sichtbarerText(),
+                  u"Download started → "_s + task->path() + u"\nTo stop: click the stop button."_s)
+            << "a desktop's stop hint speaks of a click on the stop button, not of a tap on a record icon";
+        h.hoverSweep();
+        h.savePicture(u"vod_download_started"_s);
 
         download->click();
         h.waitForFrames();

@@ -463,7 +463,10 @@ QCoro::Task<> VodDetailScreen::herunterladen()
                                      kLimitMeldungMs);
         co_return;
     }
-    Messenger::instance().zeigen(l.vsDownloadStarted(m_state->download()->path()));
+    // The stop hint names the gesture of the device: a tap on a television's remote, a click on a desktop.
+    const QString pfad = m_state->download()->path();
+    Messenger::instance().zeigen(AppSettings::instance().tvMode ? l.vsDownloadStarted(pfad)
+                                                                : l.vsDownloadStartedDesktop(pfad));
 }
 
 QCoro::Task<> VodDetailScreen::naechstenTeilAnbieten()
