@@ -89,12 +89,13 @@ echo "From start to the first frame drawn in the window, median of $RUNS runs ea
 printf '  %-28s %8.1f ms\n' "plain Qt window" "$plain" "plain Qt window with libmpv" "$plain_mpv" "tolvek" "$tolvek"
 awk -v t="$tolvek" -v p="$plain" 'BEGIN { r = t / p; printf "  tolvek / plain window: %.2f (target at most 1.40: %s)\n", r, r <= 1.4 ? "met" : "missed" }'
 
-# Where tolvek's time goes: the median of each step's end over the runs, and what the step took (the medians'
-# difference). "main" is what the loader, relocations and static initialisers take before main() runs.
+# Where tolvek's time goes: the median of each step's end over the runs, in the order of these medians, and what the
+# step took (the difference to the one before). "main" is what the loader, relocations and static initialisers take
+# before main() runs; the application shows its window in the theme's background as it starts and builds its first
+# screen after the steps that must precede it, so the first picture may come before or after those steps.
 if [ -s "$work/stamps" ]; then
     echo "Where tolvek's start goes (median over the runs, ms after the start):"
-    previous=0
-    for phase in main application library window fonts first-screen frame; do
+    for phase in main application library window fonts started settings profiles interface frame; do
         at=$(awk -v p="$phase" '$2 == p { print $3 }' "$work/stamps" | median)
         [ -n "$at" ] || continue
         case $phase in
@@ -103,11 +104,13 @@ if [ -s "$work/stamps" ]; then
         library) what="loading the application library" ;;
         window) what="main window and channels" ;;
         fonts) what="waiting for the font configuration" ;;
-        first-screen) what="the application's start and first screen" ;;
-        frame) what="to the first picture in the window" ;;
+        started) what="the application's start: its window shown in the theme's background" ;;
+        settings) what="the settings read" ;;
+        profiles) what="the profiles read" ;;
+        interface) what="the first screen built, after the remaining steps before it" ;;
+        frame) what="the first picture in the window" ;;
         esac
-        awk -v p="$phase" -v a="$at" -v b="$previous" -v w="$what" \
-            'BEGIN { printf "  %-13s %8.1f  (+%6.1f)  %s\n", p, a, a - b, w }'
-        previous=$at
-    done
+        printf '%s %s %s\n' "$at" "$phase" "$what"
+    done | sort -n -k1,1 | awk '{ at = $1; phase = $2; $1 = ""; $2 = ""; sub(/^  /, "")
+        printf "  %-13s %8.1f  (+%6.1f)  %s\n", phase, at, at - previous, $0; previous = at }'
 fi

@@ -2,9 +2,9 @@
 #include "channel_hub.h"
 #include "font_config_warmup.h"
 #include "guarded_application.h"
+#include "host/start_stamps.h"
 #include "host_plugin_registry.h"
 #include "main_window.h"
-#include "start_stamps.h"
 
 #include <QMessageBox>
 
@@ -50,7 +50,7 @@ int main(int argc, char *argv[])
     fonts->wait();
     startStamp("fonts");
     const int started = loaded ? loader.start(host) : -1;
-    startStamp("first-screen");
+    startStamp("started");
     if (started == TOLVEK_APP_ALREADY_RUNNING) {
         fprintf(stderr, "Tolvek läuft bereits; sein Fenster ist jetzt vorn.\n");
         return 0;
@@ -61,6 +61,6 @@ int main(int argc, char *argv[])
         QMessageBox::critical(nullptr, QStringLiteral("Tolvek"), failure);
         return 2;
     }
-    // App shows the window with its first screen.
+    // App has shown the window in the theme's background and puts its first screen in once the steps before it ran.
     return app.exec();
 }

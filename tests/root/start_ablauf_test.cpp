@@ -1,5 +1,6 @@
 #include "core/config/app_settings.h"
 #include "core/config/app_texte.h"
+#include "core/config/app_theme.h"
 #include "core/config/geheimfach.h"
 #include "core/diagnostics/auto_report.h"
 #include "core/diagnostics/codec_inventar.h"
@@ -280,14 +281,15 @@ struct HaengenderAbgleich final : SyncService
     int fertig = 0;
 };
 
-// The pull before the first screen has a short bound; after it the interface starts (and the window shows with its
-// first screen in it) while the pull goes on behind it.
+// The pull before the first screen has a short bound; after it the interface starts (in the window, shown from the
+// start in the theme's background) while the pull goes on behind it.
 TEST_F(StartAblaufTest, ASyncPullThatDoesNotAnswerHoldsTheFirstScreenOnlyBriefly)
 {
     HaengenderAbgleich haengt;
     haengt.antwort.start();
     SyncService::install(&haengt);
     QWidget slot;
+    slot.resize(320, 180);
     IntroGate gate(&scheduler);
     StartAblauf start({&slot, &scheduler, &scheduler.clock, &gate, update.get()});
     auto running = start.ausfuehren();
@@ -295,12 +297,15 @@ TEST_F(StartAblaufTest, ASyncPullThatDoesNotAnswerHoldsTheFirstScreenOnlyBriefly
     scheduler.advanceMs(StartAblauf::kAbgleichVorStartMs - 1);
     QCoreApplication::processEvents();
     EXPECT_EQ(start.app(), nullptr);
-    EXPECT_FALSE(slot.isVisible());
+    ASSERT_TRUE(slot.isVisible()) << "the window shows at once";
+    const QColor grund = AppAccent().background();
+    EXPECT_EQ(slot.grab().toImage().pixelColor(20, 20), grund) << "in the theme's background, never an empty grey";
 
     scheduler.advanceMs(1);
     QCoro::waitFor(running);
     ASSERT_NE(start.app(), nullptr);
-    EXPECT_TRUE(slot.isVisible()) << "the window shows once the first screen is in it";
+    EXPECT_EQ(slot.findChild<QWidget *>(QStringLiteral("StartHintergrund")), nullptr)
+        << "the first screen takes the background's place";
     EXPECT_EQ(Navigator::instance().top()->objectName(), QStringLiteral("SplashScreen"));
     EXPECT_TRUE(logText().contains(QStringLiteral("ABGLEICH: laeuft nach dem Start weiter")));
     EXPECT_EQ(haengt.fertig, 0);

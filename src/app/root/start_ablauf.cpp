@@ -4,6 +4,7 @@
 #include "core/bilder/plakat.h"
 #include "core/config/app_settings.h"
 #include "core/config/app_texte.h"
+#include "core/config/app_theme.h"
 #include "core/config/branding.h"
 #include "core/config/fremde_lizenzen.h"
 #include "core/config/geheimfach.h"
@@ -61,6 +62,7 @@
 #include "features/startup/profile_picker_screen.h"
 #include "features/startup/setup_screen.h"
 #include "features/support/fern_freigabe_dialog.h"
+#include "host/start_stamps.h"
 #include "root/iptv_app.h"
 #include "root/lifecycle_observer.h"
 #include "root/messenger.h"
@@ -172,6 +174,14 @@ QCoro::Task<> abgleichVorDemStart(Scheduler &scheduler)
         CrashLog::note(QStringLiteral("ABGLEICH: laeuft nach dem Start weiter"));
 }
 
+// The host's content slot lays out what the application puts in it edge to edge.
+QLayout *inhaltsLayout(QWidget *inhalt)
+{
+    QLayout *layout = inhalt->layout() ? inhalt->layout() : new QVBoxLayout(inhalt);
+    layout->setContentsMargins(0, 0, 0, 0);
+    return layout;
+}
+
 QCoro::Task<> fernConfigRunde()
 {
     co_await FernConfigService::instance().runde();
@@ -233,6 +243,22 @@ void StartAblauf::ungelesenPeriodisch()
 
 QCoro::Task<> StartAblauf::ausfuehren()
 {
+    // The window appears at once, painted in the theme's dark background, never as an empty grey frame: the user
+    // sees the program start while the steps below read their files, and the first screen takes the background's
+    // place once it is built. The profiles' accents are not known yet; every accent's background is this dark.
+    schritt("Fenster", [this] {
+        QWidget *inhalt = m_umgebung.inhalt;
+        if (!inhalt)
+            return;
+        m_hintergrund = new QWidget(inhalt);
+        m_hintergrund->setObjectName(QStringLiteral("StartHintergrund"));
+        QPalette farben;
+        farben.setColor(QPalette::Window, AppAccent().background());
+        m_hintergrund->setPalette(farben);
+        m_hintergrund->setAutoFillBackground(true);
+        inhaltsLayout(inhalt)->addWidget(m_hintergrund);
+        inhalt->window()->show();
+    });
     schritt("Lizenzen", [] { fremdeLizenzenAnmelden(); });
     schritt("BildCache",
             [] { BildCache::instance().setLimits(BildCache::kStandardBytes, BildCache::kStandardBilder); });
@@ -255,6 +281,7 @@ QCoro::Task<> StartAblauf::ausfuehren()
         });
     });
     co_await schrittAbwarten("AppSettings.load", [] { return AppSettings::instance().load(); });
+    runner::startStamp("settings");
     schritt("LocaleController.load", [] {
         LocaleController::instance().setChoiceStore(std::make_unique<SettingsLanguageChoice>());
         LocaleController::instance().load();
@@ -274,6 +301,7 @@ QCoro::Task<> StartAblauf::ausfuehren()
         co_await schrittAbwarten("TV-Erkennung", [] { return tvErkennen(); });
     co_await schrittAbwarten("SyncService.pullAndMerge", [this] { return abgleichVorDemStart(*m_umgebung.scheduler); });
     co_await schrittAbwarten("ProfileManager.init", [] { return ProfileManager::instance().init(); });
+    runner::startStamp("profiles");
     schritt("ProfileManager.applyProfileLook", [] { ProfileManager::instance().applyProfileLook(); });
     co_await schrittAbwarten("ScheduledRecordingService.init",
                              [] { return ScheduledRecordingService::instance().init(); });
@@ -303,17 +331,11 @@ QCoro::Task<> StartAblauf::ausfuehren()
 
     schritt("Oberflaeche", [this] {
         m_app = new IptvApp(m_umgebung.inhalt, m_umgebung.scheduler, m_umgebung.clock);
-        if (QWidget *inhalt = m_umgebung.inhalt) {
-            auto *layout = inhalt->layout() ? inhalt->layout() : new QVBoxLayout(inhalt);
-            layout->setContentsMargins(0, 0, 0, 0);
-            layout->addWidget(m_app);
-        }
-    });
-    // The window appears with its first screen in it, painted in the theme: never as an empty grey frame.
-    schritt("Fenster", [this] {
         if (QWidget *inhalt = m_umgebung.inhalt)
-            inhalt->window()->show();
+            inhaltsLayout(inhalt)->addWidget(m_app);
+        delete m_hintergrund.data();
     });
+    runner::startStamp("interface");
 
     schritt("TLS nach dem ersten Bild",
             [this] { startDetached(tlsNachDemErstenBild(m_umgebung.inhalt, *m_umgebung.scheduler)); });

@@ -14,8 +14,8 @@ class Scheduler;
 class SyncLifecycleObserver;
 class UpdateService;
 
-/// The start of the application: the foundation stores in their order, the services that must be ready
-/// before the first screen, the interface, and then every background service and the callbacks through
+/// The start of the application: the window in the theme's background, the foundation stores in their order, the
+/// services that must be ready before the first screen, the interface, and then every background service and the callbacks through
 /// which services reach the interface. Each step is guarded: a failure is logged and the start goes on.
 class StartAblauf
 {
@@ -48,6 +48,8 @@ private:
 
     Umgebung m_umgebung;
     QPointer<IptvApp> m_app;
+    /// What the window shows until the first screen is built.
+    QPointer<QWidget> m_hintergrund;
     QPointer<SyncLifecycleObserver> m_lebenslauf;
 };
 

@@ -1,4 +1,4 @@
-#include "start_stamps.h"
+#include "host/start_stamps.h"
 
 #include <cstdio>
 #include <cstdlib>
