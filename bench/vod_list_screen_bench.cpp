@@ -5,7 +5,9 @@
 
 #include <benchmark/benchmark.h>
 
-// The film list screen over a catalogue of 100,000 films (shown_list_screen.h: the first screenful after a new sort
+#include <map>
+
+// The film list screen over a catalogue of 100,000 and of 1,000,000 films (shown_list_screen.h: the first screenful after a new sort
 // of the first two sorts, and scrolling by pages). Posters are not fetched: the tiles paint their placeholders, which
 // costs what a decoded poster's drawing costs.
 
@@ -14,16 +16,14 @@ namespace {
 using tolvek::VodItem;
 using tolvek::VodListScreen;
 
-constexpr int kScreenFilms = 100'000;
-
-QList<VodItem> screenCatalogue()
+QList<VodItem> screenCatalogue(int count)
 {
     QList<VodItem> films;
-    films.reserve(kScreenFilms);
-    for (int i = 0; i < kScreenFilms; ++i) {
+    films.reserve(count);
+    for (int i = 0; i < count; ++i) {
         VodItem::Fields f;
         f.streamId = i + 1;
-        f.title = QStringLiteral("Film %1 der Nacht").arg((i * 7919) % kScreenFilms);
+        f.title = QStringLiteral("Film %1 der Nacht").arg((qint64(i) * 7919) % count);
         f.url = QStringLiteral("http://127.0.0.1:9/movie/u/p/%1.mkv").arg(i + 1);
         f.icon = QStringLiteral("http://127.0.0.1:9/p/%1.jpg").arg(i + 1);
         f.categoryId = QString::number(200 + i % 80);
@@ -37,10 +37,13 @@ QList<VodItem> screenCatalogue()
 
 using ShownScreen = tolvek::bench::ShownListScreen<VodListScreen, tolvek::VodQuelle, VodItem>;
 
-const QList<VodItem> &filmsOnScreen()
+const QList<VodItem> &filmsOnScreen(int count)
 {
-    static const QList<VodItem> films = screenCatalogue();
-    return films;
+    static std::map<int, QList<VodItem>> catalogues;
+    auto it = catalogues.find(count);
+    if (it == catalogues.end())
+        it = catalogues.emplace(count, screenCatalogue(count)).first;
+    return it->second;
 }
 
 } // namespace
@@ -48,15 +51,15 @@ const QList<VodItem> &filmsOnScreen()
 static void BM_VodListFirstScreenful(benchmark::State &state)
 {
     tolvek::bench::ensureApplication();
-    ShownScreen shown(filmsOnScreen());
+    ShownScreen shown(filmsOnScreen(int(state.range(0))));
     shown.firstScreenfuls(state, 2);
 }
-BENCHMARK(BM_VodListFirstScreenful)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VodListFirstScreenful)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
 static void BM_VodGridPageScroll(benchmark::State &state)
 {
     tolvek::bench::ensureApplication();
-    ShownScreen shown(filmsOnScreen());
+    ShownScreen shown(filmsOnScreen(int(state.range(0))));
     shown.pageScrolls(state);
 }
-BENCHMARK(BM_VodGridPageScroll)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VodGridPageScroll)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
