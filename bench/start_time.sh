@@ -66,7 +66,7 @@ measure() {
 }
 
 median() {
-    sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else printf "%.1f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+    sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else if (NR) printf "%.1f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
 for name in "${order[@]}"; do
@@ -92,7 +92,8 @@ awk -v t="$tolvek" -v p="$plain" 'BEGIN { r = t / p; printf "  tolvek / plain wi
 # Where tolvek's time goes: the median of each step's end over the runs, in the order of these medians, and what the
 # step took (the difference to the one before). "main" is what the loader, relocations and static initialisers take
 # before main() runs; the application shows its window in the theme's background as it starts and builds its first
-# screen after the steps that must precede it, so the first picture may come before or after those steps.
+# screen after the steps that must precede it, so the first picture may come before or after those steps. The watcher
+# ends the program at its first picture: a step after it shows only from the runs in which it came before.
 if [ -s "$work/stamps" ]; then
     echo "Where tolvek's start goes (median over the runs, ms after the start):"
     for phase in main application library window fonts started settings profiles interface frame; do
