@@ -58,27 +58,27 @@ template <class Cache> BoundedCache bounded(std::shared_ptr<Cache> cache, std::f
 struct BoundCase
 {
     const char *name;
-    std::function<BoundedCache(qsizetype bound)> make;
+    std::function<BoundedCache(qsizetype bound, qsizetype loadCeiling)> make;
 };
 
 const BoundCase kBoundCases[] = {
     {"ratings",
-     [](qsizetype bound) {
+     [](qsizetype bound, qsizetype loadCeiling) {
          return bounded<FskCache>(
-             std::make_shared<FskCache>(bound), [](FskCache &c, qint64 id) { c.putMovie(id, 12); },
+             std::make_shared<FskCache>(bound, loadCeiling), [](FskCache &c, qint64 id) { c.putMovie(id, 12); },
              [](const FskCache &c, qint64 id) { return c.hasMovie(id); });
      }},
     {"genres",
-     [](qsizetype bound) {
+     [](qsizetype bound, qsizetype loadCeiling) {
          // The same text again, as a repeated look-up gives it.
          return bounded<GenreCache>(
-             std::make_shared<GenreCache>(bound), [](GenreCache &c, qint64 id) { c.put(id, QStringLiteral("Drama")); },
+             std::make_shared<GenreCache>(bound, loadCeiling), [](GenreCache &c, qint64 id) { c.put(id, QStringLiteral("Drama")); },
              [](const GenreCache &c, qint64 id) { return c.has(id); });
      }},
     {"release dates",
-     [](qsizetype bound) {
+     [](qsizetype bound, qsizetype loadCeiling) {
          return bounded<ReleaseDateCache>(
-             std::make_shared<ReleaseDateCache>(bound),
+             std::make_shared<ReleaseDateCache>(bound, loadCeiling),
              [](ReleaseDateCache &c, qint64 id) { c.put(id, QDate(2021, 3, 7)); },
              [](const ReleaseDateCache &c, qint64 id) { return c.has(id); });
      }},
@@ -256,7 +256,7 @@ TEST_F(MetadataCacheTest, EachCacheKeepsItsBoundAndTheEntriesLookedUpLast)
     for (const BoundCase &bound : kBoundCases) {
         SCOPED_TRACE(bound.name);
         test::TempAppRoot ownRoot;
-        BoundedCache cache = bound.make(8);
+        BoundedCache cache = bound.make(8, 8);
         QCoro::waitFor(cache.init());
         for (qint64 id = 1; id <= 8; ++id)
             cache.put(id);
@@ -274,12 +274,54 @@ TEST_F(MetadataCacheTest, EachCacheKeepsItsBoundAndTheEntriesLookedUpLast)
             EXPECT_FALSE(cache.has(id)) << id;
         QCoro::waitFor(cache.save());
 
-        // The file keeps the order of the look-ups: a smaller cache reading it keeps the six newest.
-        BoundedCache smaller = bound.make(6);
+        // The file keeps the order of the look-ups: a smaller cache that reads no more than its bound keeps the six
+        // newest.
+        BoundedCache smaller = bound.make(6, 6);
         QCoro::waitFor(smaller.init());
         for (qint64 id : {1, 8, 9, 10, 11, 12})
             EXPECT_TRUE(smaller.has(id)) << id;
         for (qint64 id : {6, 7})
             EXPECT_FALSE(smaller.has(id)) << id;
+    }
+}
+
+// A cache that grew beyond its standard bound (as the collectors size it to their catalogue) keeps after a restart
+// what its file holds, up to the ceiling of what it reads; a file beyond that ceiling gives its newest entries.
+TEST_F(MetadataCacheTest, AFileBeyondTheStandardBoundIsReadBackUpToTheCeiling)
+{
+    for (const BoundCase &bound : kBoundCases) {
+        SCOPED_TRACE(bound.name);
+        test::TempAppRoot ownRoot;
+        BoundedCache grown = bound.make(24, 24);
+        QCoro::waitFor(grown.init());
+        for (qint64 id = 1; id <= 24; ++id)
+            grown.put(id);
+        QCoro::waitFor(grown.save());
+
+        BoundedCache restarted = bound.make(8, 32);
+        QCoro::waitFor(restarted.init());
+        for (qint64 id = 1; id <= 24; ++id)
+            EXPECT_TRUE(restarted.has(id)) << id;
+        // What it collects next stays bounded by what it read.
+        for (qint64 id = 25; id <= 30; ++id)
+            restarted.put(id);
+        int held = 0;
+        for (qint64 id = 1; id <= 30; ++id)
+            held += restarted.has(id) ? 1 : 0;
+        EXPECT_LE(held, 24);
+        for (qint64 id = 25; id <= 30; ++id)
+            EXPECT_TRUE(restarted.has(id)) << id;
+
+        BoundedCache ceiled = bound.make(8, 16);
+        QCoro::waitFor(ceiled.init());
+        int read = 0;
+        for (qint64 id = 1; id <= 24; ++id)
+            read += ceiled.has(id) ? 1 : 0;
+        EXPECT_LE(read, 16);
+        EXPECT_GT(read, 8) << "beyond the standard bound";
+        for (qint64 id = 1; id <= 8; ++id)
+            EXPECT_FALSE(ceiled.has(id)) << id;
+        for (qint64 id = 17; id <= 24; ++id)
+            EXPECT_TRUE(ceiled.has(id)) << id;
     }
 }

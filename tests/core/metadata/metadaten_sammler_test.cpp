@@ -337,32 +337,51 @@ TEST_F(SammlerTest, StopEndsThePassAfterItsBatchAndAFullRunStopsAnAutomaticOne)
 }
 
 // Films and series together beyond the caches' bound: the bound follows the catalogue, so that a second full run
-// over the same catalogue asks the service for nothing.
+// over the same catalogue asks the service for nothing, nor does a run after a restart, whose caches read back what
+// the files hold beyond their standard bound.
 TEST_F(SammlerTest, ACatalogueBeyondTheCachesBoundIsCollectedOnce)
 {
-    FskCache kleineFsk(40);
-    GenreCache kleineGenres(40);
-    Seam<FskCache>::install(&kleineFsk);
-    Seam<GenreCache>::install(&kleineGenres);
-    auto kleineDaten = std::make_shared<ReleaseDateCache>(40);
     QList<VodItem> katalog;
     for (int i = 1; i <= 60; ++i)
         katalog.append(film(i, 10'000 + i));
     QList<SeriesItem> serienKatalog;
     for (int i = 1; i <= 30; ++i)
         serienKatalog.append(serie(100 + i, QStringLiteral("Serie 77")));
-    for (int lauf = 0; lauf < 2; ++lauf) {
-        SCOPED_TRACE(lauf);
-        const qsizetype vorher = tmdb.apiRequests().size();
-        treiben(filme.runFull(katalog, kleineDaten, {}));
-        treiben(serien.runFull(serienKatalog));
-        if (lauf == 1) {
-            EXPECT_EQ(tmdb.apiRequests().size(), vorher) << "everything was collected in the first run";
+    // Standard bound 40, files read up to 400 entries.
+    const auto laufen = [&](int laeufe, bool erstesMalGesammelt) {
+        FskCache kleineFsk(40, 400);
+        GenreCache kleineGenres(40, 400);
+        auto kleineDaten = std::make_shared<ReleaseDateCache>(40, 400);
+        QCoro::waitFor(kleineFsk.init());
+        QCoro::waitFor(kleineGenres.init());
+        QCoro::waitFor(kleineDaten->init());
+        Seam<FskCache>::install(&kleineFsk);
+        Seam<GenreCache>::install(&kleineGenres);
+        ReleaseDateWorker neueFilme{{&scheduler, &scheduler.clock, &bremse}};
+        SeriesFskWorker neueSerien{{&scheduler, &scheduler.clock, &bremse}};
+        for (int lauf = 0; lauf < laeufe; ++lauf) {
+            SCOPED_TRACE(lauf);
+            const qsizetype vorher = tmdb.apiRequests().size();
+            treiben(neueFilme.runFull(katalog, kleineDaten, {}));
+            treiben(neueSerien.runFull(serienKatalog));
+            if (lauf > 0 || erstesMalGesammelt) {
+                EXPECT_EQ(tmdb.apiRequests().size(), vorher) << "everything was collected in the first run";
+            }
+            for (int i = 1; i <= 60; ++i)
+                ASSERT_TRUE(kleineFsk.hasMovie(i) && kleineGenres.has(i) && kleineDaten->has(i)) << i;
+            for (int i = 101; i <= 130; ++i)
+                ASSERT_TRUE(kleineFsk.hasSeries(i)) << i;
         }
-        for (int i = 1; i <= 60; ++i)
-            ASSERT_TRUE(kleineFsk.hasMovie(i) && kleineGenres.has(i) && kleineDaten->has(i)) << i;
-        for (int i = 101; i <= 130; ++i)
-            ASSERT_TRUE(kleineFsk.hasSeries(i)) << i;
+        Seam<FskCache>::install(&fsk);
+        Seam<GenreCache>::install(&genres);
+    };
+    {
+        SCOPED_TRACE("first start");
+        laufen(2, false);
+    }
+    {
+        SCOPED_TRACE("after a restart");
+        laufen(1, true);
     }
 }
 

@@ -11,13 +11,24 @@ namespace tolvek {
 /// The entries of a metadata cache under a bound on their number. Each `put` makes its entry the newest; past the
 /// bound, the entries put longest ago go, an eighth of the bound at once so that the sorting out is rare. Copies
 /// share their entries until one of them changes, so a copy can be read on a worker thread.
+///
+/// The bound grows with the catalogue a cache serves (`mindestensFassen`), but that size is known only once the
+/// catalogue is loaded, after the cache's file was read. So the entries read from the file may raise the bound up to
+/// a ceiling given at construction: a cache that grew in an earlier run keeps what it collected after a restart.
 template <class Key, class Value> class CacheEntries
 {
 public:
     /// Twice a large provider's catalogue of films and series.
     static constexpr qsizetype kStandardBound = 200'000;
 
-    explicit CacheEntries(qsizetype bound = kStandardBound) : m_bound(std::max<qsizetype>(bound, 1)) {}
+    /// Twice a catalogue of a million films and series: the most entries a metadata cache takes from its file.
+    static constexpr qsizetype kCatalogueCeiling = 2'000'000;
+
+    /// Holds at most `bound` entries; entries read from the file (`adoptOlder`) raise the bound up to `loadCeiling`,
+    /// never above it; a ceiling below `bound` is `bound`.
+    explicit CacheEntries(qsizetype bound = kStandardBound, qsizetype loadCeiling = 0)
+        : m_bound(std::max<qsizetype>(bound, 1)), m_loadCeiling(std::max(m_bound, loadCeiling))
+    {}
 
     qsizetype bound() const { return m_bound; }
     /// Raises the bound to `bound` when it is lower; it never shrinks.
@@ -53,10 +64,12 @@ public:
     }
 
     /// Takes the entries of `older` (read from the file) under these, which are newer, and keeps the result under
-    /// this bound.
+    /// this bound, raised to what the file held up to the load ceiling.
     void adoptOlder(CacheEntries older)
     {
+        mindestensFassen(std::min(older.size(), m_loadCeiling));
         older.m_bound = m_bound;
+        older.m_loadCeiling = m_loadCeiling;
         forEachOldestFirst([&older](const Key &key, const Value &value) { older.put(key, value); });
         if (older.m_slots.size() > m_bound)
             older.sortOut();
@@ -87,6 +100,7 @@ private:
     Slots m_slots;
     quint64 m_nextAge = 0;
     qsizetype m_bound;
+    qsizetype m_loadCeiling;
 };
 
 } // namespace tolvek

@@ -10,8 +10,9 @@ constexpr int kNone = -1;
 
 } // namespace
 
-FskCache::FskCache(qsizetype maxEntries)
-    : m_ratings(maxEntries), m_file(QStringLiteral("fsk_ratings.json"), cacheReader(m_ratings, &readIntegerMembers),
+FskCache::FskCache(qsizetype maxEntries, qsizetype loadCeiling)
+    : m_ratings(maxEntries, loadCeiling),
+      m_file(QStringLiteral("fsk_ratings.json"), cacheReader(m_ratings, &readIntegerMembers),
              cacheSnapshot(m_ratings, &writeIntegerMembers))
 {}
 

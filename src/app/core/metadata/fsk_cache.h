@@ -13,11 +13,13 @@ namespace tolvek {
 
 /// The German age ratings of films ("m<stream id>") and series ("s<series id>"): 0, 6, 12, 16 or 18, or −1 when
 /// none was found, kept in "fsk_ratings.json". The lists' and searches' child filters read it; the metadata
-/// lookups fill it. It holds at most `maxEntries` ratings; past that, those put longest ago go.
+/// lookups fill it. It holds at most `maxEntries` ratings, or as many as its file held up to `loadCeiling`, more once
+/// the collectors size it to their catalogue; past that, those put longest ago go.
 class FskCache : public Seam<FskCache>
 {
 public:
-    explicit FskCache(qsizetype maxEntries = CacheEntries<QString, int>::kStandardBound);
+    explicit FskCache(qsizetype maxEntries = CacheEntries<QString, int>::kStandardBound,
+                      qsizetype loadCeiling = CacheEntries<QString, int>::kCatalogueCeiling);
     virtual ~FskCache();
 
     /// Loads the stored ratings once per process; every call resolves once they are read. Never fails.

@@ -4,9 +4,9 @@
 
 namespace tolvek {
 
-GenreCache::GenreCache(qsizetype maxEntries)
-    : m_genres(maxEntries), m_file(QStringLiteral("genres.json"), cacheReader(m_genres, &readTextsById),
-             cacheSnapshot(m_genres, &writeTextsById))
+GenreCache::GenreCache(qsizetype maxEntries, qsizetype loadCeiling)
+    : m_genres(maxEntries, loadCeiling), m_file(QStringLiteral("genres.json"), cacheReader(m_genres, &readTextsById),
+                                                cacheSnapshot(m_genres, &writeTextsById))
 {}
 
 GenreCache::~GenreCache() = default;

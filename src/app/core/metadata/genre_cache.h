@@ -12,12 +12,14 @@
 namespace tolvek {
 
 /// The genre texts of films by stream id ("Action, Drama"), an empty text when none was found, kept in
-/// "genres.json". The film lists read it; the metadata lookups fill it. It holds at most `maxEntries` genres; past
-/// that, those put longest ago go.
+/// "genres.json". The film lists read it; the metadata lookups fill it. It holds at most `maxEntries` genres, or as
+/// many as its file held up to `loadCeiling`, more once the collectors size it to their catalogue; past that, those put
+/// longest ago go.
 class GenreCache : public Seam<GenreCache>
 {
 public:
-    explicit GenreCache(qsizetype maxEntries = CacheEntries<qint64, QString>::kStandardBound);
+    explicit GenreCache(qsizetype maxEntries = CacheEntries<qint64, QString>::kStandardBound,
+                        qsizetype loadCeiling = CacheEntries<qint64, QString>::kCatalogueCeiling);
     virtual ~GenreCache();
 
     /// Loads the stored genres once per process; every call resolves once they are read. Never fails.

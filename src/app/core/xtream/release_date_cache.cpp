@@ -10,8 +10,9 @@ const QString kDayFormat = QStringLiteral("yyyy-MM-dd");
 
 } // namespace
 
-ReleaseDateCache::ReleaseDateCache(qsizetype maxEntries)
-    : m_dates(maxEntries), m_file(QStringLiteral("release_dates.json"), cacheReader(m_dates, &readTextsById),
+ReleaseDateCache::ReleaseDateCache(qsizetype maxEntries, qsizetype loadCeiling)
+    : m_dates(maxEntries, loadCeiling),
+      m_file(QStringLiteral("release_dates.json"), cacheReader(m_dates, &readTextsById),
              cacheSnapshot(m_dates, &writeTextsById))
 {}
 

@@ -15,11 +15,13 @@ namespace tolvek {
 
 /// The release dates of films by stream id as "YYYY-MM-DD", an empty text when none was found, kept in
 /// "release_dates.json". The provider's film details and the metadata lookups fill it; the film lists read it. It
-/// holds at most `maxEntries` dates; past that, those put longest ago go.
+/// holds at most `maxEntries` dates, or as many as its file held up to `loadCeiling`, more once the collectors size it
+/// to their catalogue; past that, those put longest ago go.
 class ReleaseDateCache final : public ReleaseDateSink
 {
 public:
-    explicit ReleaseDateCache(qsizetype maxEntries = CacheEntries<qint64, QString>::kStandardBound);
+    explicit ReleaseDateCache(qsizetype maxEntries = CacheEntries<qint64, QString>::kStandardBound,
+                              qsizetype loadCeiling = CacheEntries<qint64, QString>::kCatalogueCeiling);
     ~ReleaseDateCache() override;
 
     static ReleaseDateCache &instance();
