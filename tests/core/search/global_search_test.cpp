@@ -5,11 +5,13 @@
 #include "core/metadata/fsk_cache.h"
 #include "core/profiles/profile_manager.h"
 #include "core/recording/recording_service.h"
+#include "core/search/folded_names.h"
 #include "core/search/global_search.h"
 #include "support/temp_app_root.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <gtest/gtest.h>
 
 using namespace tolvek;
@@ -280,6 +282,50 @@ TEST_F(GlobalSearchTest, AQueryNeverMatchesAcrossTwoNames)
     EXPECT_TRUE(find(m_search, SearchArea::live, QStringLiteral("y") + QChar(0) + QStringLiteral("x")).value.isEmpty());
     EXPECT_TRUE(find(m_search, SearchArea::live, QStringLiteral("yx")).value.isEmpty());
     EXPECT_EQ(titles(find(m_search, SearchArea::live, QStringLiteral("AB"))), QStringList{"Xab"});
+}
+
+// A list long enough to be sorted in pieces that are merged: the hits stand exactly as one sort of the whole list
+// orders them, by rank, then folded name, equal names (here differing in case only) in list order.
+TEST_F(GlobalSearchTest, ALongListIsOrderedAsOneSortOfTheWholeList)
+{
+    const QStringList words = {u"Die"_s,   u"NACHT"_s, u"nacht"_s, u"der"_s, u"Sterne"_s, u"Stern"_s,
+                               u"Stadt"_s, u"am"_s,    u"a"_s,     u"See"_s, u"Nächte"_s, u"Ночь"_s};
+    QRandomGenerator random(5);
+    for (int i = 0; i < 40'000; ++i) {
+        QStringList name;
+        const int count = 1 + int(random.bounded(5));
+        for (int w = 0; w < count; ++w)
+            name.append(words[random.bounded(int(words.size()))]);
+        m_catalogue.films.append(film(i + 1, name.join(u' '), QStringLiteral("v%1").arg(i % 7)));
+    }
+    for (const QString &typed : {u"na"_s, u"ST"_s, u"Am"_s}) {
+        SCOPED_TRACE(typed.toStdString());
+        const QString query = FoldedNames::fold(typed);
+        struct Expected
+        {
+            int rank;
+            QString folded;
+            qint64 id;
+        };
+        std::vector<Expected> expected;
+        for (const VodItem &item : std::as_const(m_catalogue.films)) {
+            QString folded = FoldedNames::fold(item.title());
+            if (folded.contains(query))
+                expected.push_back({FoldedNames::rank(folded, query), std::move(folded), item.streamId()});
+        }
+        std::stable_sort(expected.begin(), expected.end(), [](const Expected &a, const Expected &b) {
+            return a.rank != b.rank ? a.rank < b.rank : a.folded < b.folded;
+        });
+        QList<qint64> expectedIds;
+        for (const Expected &hit : expected)
+            expectedIds.append(hit.id);
+        const ProviderResult<Hits> result = find(m_search, SearchArea::vod, typed);
+        QList<qint64> ids;
+        for (const SearchHit &hit : result.value)
+            ids.append(std::get<VodItem>(hit.payload).streamId());
+        ASSERT_GT(expectedIds.size(), 1000);
+        EXPECT_EQ(ids, expectedIds);
+    }
 }
 
 TEST_F(GlobalSearchTest, LeavesOutHiddenCategoriesAndNamesUnknownOnesNot)

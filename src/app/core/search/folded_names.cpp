@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <array>
-#include <numeric>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -85,24 +84,29 @@ QString composedForm(QString text)
     return isComposed(text) ? text : text.normalized(QString::NormalizationForm_C);
 }
 
-// The first eight code units of a name as two numbers that order as the text does, zeros after its end: most
-// comparisons of the sort end on them without reading the names.
+// The first sixteen code units of a name as four numbers that order as the text does, zeros after its end: names
+// share long prefixes ("the ", "die nacht "), and with sixteen units most comparisons of the sort end on the numbers
+// without reading the names.
 struct SortKey
 {
-    quint64 high = 0;
-    quint64 low = 0;
+    static constexpr qsizetype kUnits = 16;
 
-    explicit SortKey(QStringView text)
+    std::array<quint64, 4> parts{};
+    int item = 0;
+
+    SortKey() = default;
+    SortKey(QStringView text, int of) : item(of)
     {
-        for (qsizetype i = 0; i < 8; ++i) {
-            const quint64 unit = i < text.size() ? text[i].unicode() : 0;
-            (i < 4 ? high : low) |= unit << (16 * (3 - i % 4));
-        }
+        const qsizetype length = std::min(text.size(), kUnits);
+        for (qsizetype i = 0; i < length; ++i)
+            parts[size_t(i / 4)] |= quint64(text[i].unicode()) << (16 * (3 - i % 4));
     }
 };
 
 // Names per piece of the folding: enough that a piece outweighs handing it to a thread.
 constexpr qsizetype kFoldPiece = 4096;
+// Names per piece of the sorting and of the layout; the sorted pieces are merged pairwise.
+constexpr qsizetype kSortPiece = 8192;
 
 } // namespace
 
@@ -136,41 +140,76 @@ QString FoldedNames::fold(QStringView text)
     return composedForm(std::move(folded));
 }
 
-FoldedNames::FoldedNames(QList<QString> titles, const QList<std::optional<QString>> &categories)
+FoldedNames::FoldedNames(qsizetype count, const std::function<QString(qsizetype item)> &titleOf,
+                         const std::function<std::optional<QString>(qsizetype item)> &categoryOf)
 {
-    const qsizetype count = titles.size();
-    // Folding a long list is the larger part of the work: its pieces run on the pool's threads as well.
+    // Taking the titles, folding them and sorting is the larger part of the work: its pieces run on the pool's
+    // threads as well.
+    std::vector<QString> titles(static_cast<size_t>(count));
     std::vector<QString> folded(static_cast<size_t>(count));
-    std::vector<SortKey> keys(static_cast<size_t>(count), SortKey(QStringView()));
+    std::vector<SortKey> keys(static_cast<size_t>(count));
     inStuecken(count, kFoldPiece, [&](qsizetype from, qsizetype to) {
         for (qsizetype i = from; i < to; ++i) {
-            folded[size_t(i)] = fold(titles.at(i));
-            keys[size_t(i)] = SortKey(folded[size_t(i)]);
+            titles[size_t(i)] = titleOf(i);
+            folded[size_t(i)] = fold(titles[size_t(i)]);
+            keys[size_t(i)] = SortKey(folded[size_t(i)], int(i));
         }
     });
-    qsizetype total = 0;
-    for (const QString &name : folded)
-        total += name.size() + 1;
+    // By folded name in code-unit order, equal names in list order.
+    const auto before = [&folded](const SortKey &x, const SortKey &y) {
+        if (x.parts != y.parts)
+            return x.parts < y.parts;
+        const QString &a = folded[size_t(x.item)];
+        const QString &b = folded[size_t(y.item)];
+        // Equal keys of names this short may differ only in what the zeros after their ends hide.
+        if (a.size() <= SortKey::kUnits || b.size() <= SortKey::kUnits)
+            return a < b;
+        return QStringView(a).sliced(SortKey::kUnits) < QStringView(b).sliced(SortKey::kUnits);
+    };
+    inStuecken(count, kSortPiece,
+               [&](qsizetype from, qsizetype to) { std::stable_sort(keys.begin() + from, keys.begin() + to, before); });
+    for (qsizetype run = kSortPiece; run < count; run *= 2) {
+        const qsizetype pairs = (count + 2 * run - 1) / (2 * run);
+        inStuecken(pairs, 1, [&](qsizetype from, qsizetype to) {
+            for (qsizetype pair = from; pair < to; ++pair) {
+                const auto first = keys.begin() + pair * 2 * run;
+                const auto middle = keys.begin() + std::min(count, (pair * 2 + 1) * run);
+                const auto last = keys.begin() + std::min(count, (pair + 1) * 2 * run);
+                std::inplace_merge(first, middle, last, before);
+            }
+        });
+    }
+
     m_itemAt.resize(size_t(count));
-    std::iota(m_itemAt.begin(), m_itemAt.end(), 0);
-    std::stable_sort(m_itemAt.begin(), m_itemAt.end(), [&](int a, int b) {
-        const SortKey &x = keys[size_t(a)];
-        const SortKey &y = keys[size_t(b)];
-        if (x.high != y.high)
-            return x.high < y.high;
-        if (x.low != y.low)
-            return x.low < y.low;
-        return folded[size_t(a)] < folded[size_t(b)];
+    m_starts.resize(size_t(count) + 1);
+    qsizetype total = 0;
+    for (qsizetype position = 0; position < count; ++position) {
+        const int item = keys[size_t(position)].item;
+        m_itemAt[size_t(position)] = item;
+        m_starts[size_t(position)] = total;
+        total += folded[size_t(item)].size() + 1;
+    }
+    m_starts[size_t(count)] = total;
+
+    // The titles and folded names in sorted order, laid out by pieces: each piece writes only its own places.
+    m_titles.resize(count);
+    m_folded = QString(total, Qt::Uninitialized);
+    QString *sortedTitles = m_titles.data();
+    QChar *text = m_folded.data();
+    inStuecken(count, kSortPiece, [&](qsizetype from, qsizetype to) {
+        for (qsizetype position = from; position < to; ++position) {
+            const size_t item = size_t(m_itemAt[size_t(position)]);
+            sortedTitles[position] = std::move(titles[item]);
+            const QString &name = folded[item];
+            QChar *at = std::copy(name.cbegin(), name.cend(), text + m_starts[size_t(position)]);
+            *at = QChar(kSeparator);
+        }
     });
 
     QHash<QString, int> categoryIndex;
-    m_titles.reserve(count);
     m_categoryOf.reserve(size_t(count));
-    m_folded.reserve(total);
-    m_starts.reserve(size_t(count) + 1);
     for (const int item : m_itemAt) {
-        m_titles.append(std::move(titles[item]));
-        const std::optional<QString> &category = item < categories.size() ? categories[item] : std::nullopt;
+        const std::optional<QString> category = categoryOf(item);
         if (category) {
             auto known = categoryIndex.constFind(*category);
             if (known == categoryIndex.constEnd()) {
@@ -181,11 +220,7 @@ FoldedNames::FoldedNames(QList<QString> titles, const QList<std::optional<QStrin
         } else {
             m_categoryOf.push_back(-1);
         }
-        m_starts.push_back(m_folded.size());
-        m_folded += folded[size_t(item)];
-        m_folded += QChar(kSeparator);
     }
-    m_starts.push_back(m_folded.size());
 }
 
 int FoldedNames::rank(QStringView folded, QStringView query)

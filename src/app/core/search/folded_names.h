@@ -24,8 +24,10 @@ public:
     static QString fold(QStringView text);
 
     FoldedNames() = default;
-    /// `titles` and `categories` by item, as the list holds them.
-    FoldedNames(QList<QString> titles, const QList<std::optional<QString>> &categories);
+    /// The `count` items of a list, whose title and category the functions give; `titleOf` is called once per item,
+    /// on the pool's threads too.
+    FoldedNames(qsizetype count, const std::function<QString(qsizetype item)> &titleOf,
+                const std::function<std::optional<QString>(qsizetype item)> &categoryOf);
 
     /// 0 when `folded` equals `query`, 1 when it starts with it, 2 when a word of it does (a blank followed
     /// by the query), else 3.

@@ -77,18 +77,12 @@ template <typename Item> struct Indexed
     QList<Item> items;
     FoldedNames names;
 
-    explicit Indexed(QList<Item> list) : items(std::move(list))
-    {
-        QList<QString> titles;
-        QList<std::optional<QString>> categories;
-        titles.reserve(items.size());
-        categories.reserve(items.size());
-        for (const Item &item : std::as_const(items)) {
-            titles.append(nameOf(item));
-            categories.append(item.categoryId());
-        }
-        names = FoldedNames(std::move(titles), categories);
-    }
+    // The titles are taken on the pool's threads while they are folded.
+    explicit Indexed(QList<Item> list)
+        : items(std::move(list)),
+          names(items.size(), [this](qsizetype i) { return nameOf(items.at(i)); },
+                [this](qsizetype i) { return items.at(i).categoryId(); })
+    {}
 };
 
 template <typename Item> using Index = std::shared_ptr<const Indexed<Item>>;
