@@ -191,7 +191,24 @@ FoldedNames::FoldedNames(qsizetype count, const std::function<QString(qsizetype 
     }
     m_starts[size_t(count)] = total;
 
-    // The titles and folded names in sorted order, laid out by pieces: each piece writes only its own places.
+    // The categories are read in list order, the order in which the items lie in memory.
+    QHash<QString, int> categoryIndex;
+    std::vector<int> categoryOfItem(static_cast<size_t>(count), -1);
+    for (qsizetype item = 0; item < count; ++item) {
+        const std::optional<QString> category = categoryOf(item);
+        if (!category)
+            continue;
+        auto known = categoryIndex.constFind(*category);
+        if (known == categoryIndex.constEnd()) {
+            known = categoryIndex.insert(*category, int(m_categoryIds.size()));
+            m_categoryIds.append(*category);
+        }
+        categoryOfItem[size_t(item)] = *known;
+    }
+
+    // The titles, folded names and categories in sorted order, laid out by pieces: each piece writes only its own
+    // places.
+    m_categoryOf.resize(size_t(count));
     m_titles.resize(count);
     m_folded = QString(total, Qt::Uninitialized);
     QString *sortedTitles = m_titles.data();
@@ -200,27 +217,12 @@ FoldedNames::FoldedNames(qsizetype count, const std::function<QString(qsizetype 
         for (qsizetype position = from; position < to; ++position) {
             const size_t item = size_t(m_itemAt[size_t(position)]);
             sortedTitles[position] = std::move(titles[item]);
+            m_categoryOf[size_t(position)] = categoryOfItem[item];
             const QString &name = folded[item];
             QChar *at = std::copy(name.cbegin(), name.cend(), text + m_starts[size_t(position)]);
             *at = QChar(kSeparator);
         }
     });
-
-    QHash<QString, int> categoryIndex;
-    m_categoryOf.reserve(size_t(count));
-    for (const int item : m_itemAt) {
-        const std::optional<QString> category = categoryOf(item);
-        if (category) {
-            auto known = categoryIndex.constFind(*category);
-            if (known == categoryIndex.constEnd()) {
-                known = categoryIndex.insert(*category, int(m_categoryIds.size()));
-                m_categoryIds.append(*category);
-            }
-            m_categoryOf.push_back(*known);
-        } else {
-            m_categoryOf.push_back(-1);
-        }
-    }
 }
 
 int FoldedNames::rank(QStringView folded, QStringView query)
