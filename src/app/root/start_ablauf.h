@@ -15,8 +15,9 @@ class SyncLifecycleObserver;
 class UpdateService;
 
 /// The start of the application: the window in the theme's background, the foundation stores in their order, the
-/// services that must be ready before the first screen, the interface, and then every background service and the callbacks through
-/// which services reach the interface. Each step is guarded: a failure is logged and the start goes on.
+/// services that must be ready before the first screen, the interface, and then every background service and the
+/// callbacks through which services reach the interface. Each step is guarded: a failure is logged and the start
+/// goes on.
 class StartAblauf
 {
 public:
