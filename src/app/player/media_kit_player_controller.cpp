@@ -17,9 +17,12 @@
 
 #include <QCoro/QCoroFuture>
 #include <QDebug>
+#include <QOpenGLContext>
+#include <QPalette>
 #include <QPointer>
 #include <QPromise>
 #include <QUrl>
+#include <QWidget>
 #include <algorithm>
 #include <cmath>
 
@@ -28,6 +31,20 @@ namespace tolvek {
 namespace {
 
 const QString kUserAgent = QStringLiteral("Tolvek/" TOLVEK_VERSION);
+
+// Whether windows here can draw with OpenGL. A platform without it (the offscreen one, a framebuffer console) cannot
+// compose an OpenGL view into its window: Qt's flush of such a window crashes.
+bool openGlMoeglich()
+{
+    static const bool moeglich = [] {
+        QOpenGLContext probe;
+        const bool geht = probe.create();
+        if (!geht)
+            CrashLog::note(QStringLiteral("PLAYER ohne Bild: keine OpenGL-Flaeche auf dieser Plattform"));
+        return geht;
+    }();
+    return moeglich;
+}
 
 const QStringList kProtokolle = {"udp",  "rtp",   "tcp",    "tls", "data",    "file",
                                  "http", "https", "crypto", "ftp", "content", "fd"};
@@ -557,6 +574,16 @@ QWidget *MediaKitPlayerController::buildVideo(bool showControls)
 {
     // A view without an engine would stay black for good.
     engine();
+    if (!openGlMoeglich()) {
+        // The stream plays on (its sound, its position); the picture stays black.
+        auto *schwarz = new QWidget;
+        schwarz->setObjectName(QStringLiteral("video-ohne-opengl"));
+        schwarz->setAutoFillBackground(true);
+        QPalette palette = schwarz->palette();
+        palette.setColor(QPalette::Window, Qt::black);
+        schwarz->setPalette(palette);
+        return schwarz;
+    }
     return new VideoView(this, showControls);
 }
 
