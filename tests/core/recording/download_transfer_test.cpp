@@ -179,6 +179,8 @@ TEST_F(DownloadTransferTest, AnAnswerThatIsNoVideoEndsTheDownloadAtOnceAndLeaves
 
     EXPECT_EQ(task->progress().state, RecordingState::error);
     EXPECT_EQ(task->progress().message, u"Server lieferte keine Videodatei (HTTP 206, application/json)"_s);
+    EXPECT_EQ(task->progress().failure, RecordingFailure::notVideo);
+    EXPECT_EQ(task->progress().detail, u"HTTP 206, application/json"_s);
     EXPECT_EQ(task->progress().bytes, 70'000);
     EXPECT_TRUE(lesen(task->path() + u".part"_s) == inhalt.left(70'000)) << "the part written before stays";
     EXPECT_EQ(anfragen, 2) << "a refusal is not tried again";
@@ -204,6 +206,7 @@ TEST_F(DownloadTransferTest, AFullDiskEndsTheDownloadNamedAsSuchAndANewAttemptCo
     EXPECT_TRUE(task->progress().message.value_or(QString()).startsWith(u"Die Datei ließ sich nicht schreiben: "_s))
         << task->progress().message.value_or(QString()).toStdString();
     EXPECT_TRUE(task->progress().message.value_or(QString()).contains(u"No space left on device"_s));
+    EXPECT_EQ(task->progress().failure, RecordingFailure::diskFull) << "named as such for the screens";
     EXPECT_FALSE(mit.meldungen().contains(kUnterbrochen));
     EXPECT_EQ(server.requests().size(), 1);
 }
@@ -230,6 +233,7 @@ TEST_F(DownloadTransferTest, ASectionSilentAfterItsHeadersIsGivenUpAt45SecondsAn
     }
     EXPECT_EQ(task->progress().state, RecordingState::error);
     EXPECT_EQ(task->progress().message, kAufgegeben);
+    EXPECT_EQ(task->progress().failure, RecordingFailure::connection);
     EXPECT_FALSE(QFile::exists(task->path() + u".part"_s)) << "an empty part file goes";
     EXPECT_EQ(notizen(u"Stillstand ohne Daten"_s).size(), 5);
     EXPECT_EQ(server.requests().size(), 5);

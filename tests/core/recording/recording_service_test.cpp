@@ -67,6 +67,7 @@ TEST_F(RecordingServiceTest, AnErrorPageNeverLandsInTheRecordingAndFiveBreaksWit
     EXPECT_FALSE(QFile::exists(start.task->path()));
     EXPECT_EQ(start.task->progress().state, RecordingState::error);
     EXPECT_EQ(start.task->progress().message, u"Es konnte nichts geschrieben werden: "_s + ordner);
+    EXPECT_EQ(start.task->progress().failure, RecordingFailure::nothingWritten);
     EXPECT_TRUE(mit.meldungen().contains(u"Verbindung zum Sender riss 5 Mal ab, ohne dass Daten kamen."_s));
     EXPECT_EQ(notizen(u"AUFNAHME Abschnitt endete: HTTP-Status 404 (Ziel "_s + start.task->path() +
                       u", auf der Platte 0 Byte)"_s)

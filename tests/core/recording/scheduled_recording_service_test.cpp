@@ -291,6 +291,7 @@ TEST_F(ScheduledRecordingTest, AStartThatFailsIsAnsweredLoggedAndShownAsAFailedR
     EXPECT_EQ(dienst->tasks().first()->title(), u"ZDF - Krimi"_s);
     EXPECT_EQ(dienst->tasks().first()->progress().state, RecordingState::error);
     EXPECT_EQ(dienst->tasks().first()->progress().message, outcome.reason);
+    EXPECT_EQ(dienst->tasks().first()->progress().failure, RecordingFailure::folder);
     EXPECT_EQ(notizen(u"AUFNAHME Start fehlgeschlagen: Der Aufnahmeordner ließ sich nicht anlegen."_s).size(), 1);
 
     EXPECT_EQ(planen(u"ZDF"_s, 9, {}, u"Gestern"_s, -7200'000, 3600'000).kind, RecordingOutcome::Kind::failed)

@@ -45,6 +45,15 @@ TEST(RecordingFormat, SizesDurationsAndNames)
     EXPECT_EQ(aufnahmeName(u"/a/Film.2024.mkv"_s), u"Film.2024"_s);
     EXPECT_EQ(aufnahmeName(u"/a/.versteckt"_s), u".versteckt"_s);
     EXPECT_EQ(aufnahmeName(u"/a/ohne"_s), u"ohne"_s);
+
+    // What went wrong, in the screen's language and with what the service named beside it.
+    const LDe de;
+    EXPECT_EQ(failureText(de, RecordingFailure::notVideo, u"HTTP 200, text/html"_s),
+              u"Der Server lieferte keine Videodatei (HTTP 200, text/html)."_s);
+    EXPECT_EQ(failureText(l, RecordingFailure::writeFailed, u"Input/output error"_s),
+              u"The file could not be written (Input/output error)."_s);
+    EXPECT_EQ(failureText(de, RecordingFailure::diskFull, {}), u"Am Speicherort ist kein Platz mehr frei."_s);
+    EXPECT_EQ(failureText(l, RecordingFailure::none, {}), QString());
 }
 
 /// A running recording or download of the test.
@@ -294,10 +303,11 @@ protected:
         o.datei(u"Film 10.mp4.part"_s, 12 * 1024 * 1024);
         voll = std::make_unique<Lauf>(u"Film 10"_s, RecordingType::vod, ziel, u"anna"_s);
         voll->publish({RecordingState::error, 12 * 1024 * 1024, 19 * 1024 * 1024,
-                       u"Die Datei ließ sich nicht schreiben: No space left on device"_s});
+                       u"Die Datei ließ sich nicht schreiben: No space left on device"_s, RecordingFailure::diskFull});
         o.dienst.fortsetzbar.insert(voll.get());
         ohneStart = std::make_unique<Lauf>(u"Tatort"_s, RecordingType::live, QString(), u"anna"_s);
-        ohneStart->publish({RecordingState::error, 0, {}, u"Die Aufnahme konnte nicht beginnen."_s});
+        ohneStart->publish(
+            {RecordingState::error, 0, {}, u"Die Aufnahme ließ sich nicht starten."_s, RecordingFailure::notStarted});
     }
 };
 
@@ -330,9 +340,9 @@ TEST_F(RecordingsScreenTest, FailedTasksStayWithTheirMessageUntilDismissedAndThe
     gescheitert();
     oeffnen();
     EXPECT_EQ(texte(u"gescheitert-titel"_s), (QStringList{u"Film 10"_s, u"Tatort"_s}));
-    EXPECT_EQ(texte(u"gescheitert-meldung"_s),
-              (QStringList{u"12 MB  •  Die Datei ließ sich nicht schreiben: No space left on device"_s,
-                           u"Die Aufnahme konnte nicht beginnen."_s}));
+    EXPECT_EQ(texte(u"gescheitert-meldung"_s), (QStringList{u"12 MB  •  No space left at the storage location."_s,
+                                                            u"The recording could not be started."_s}))
+        << "the user's language, not the service's log text";
     EXPECT_FALSE(gespeicherteKarten().contains(u"aufnahme:Film 10.mp4.part"_s));
     EXPECT_TRUE(seite->findChild<QPushButton *>(u"gescheitert-fortsetzen:Film 10"_s));
     EXPECT_FALSE(seite->findChild<QPushButton *>(u"gescheitert-teil-loeschen:Tatort"_s))

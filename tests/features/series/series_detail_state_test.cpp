@@ -339,7 +339,10 @@ TEST(SeriesDownloadMeldung, SaysWhatWasQueuedWhatWaitsForTomorrowAndWhyNothingWa
         {{10, {}}, 10, l.vsDownloadingWhat(u"Season 1"_s, 10, l.vsEpisodePlural()), 4000},
         {{1, {}}, 1, l.vsDownloadingWhat(u"Season 1"_s, 1, l.vsEpisodeSingular()), 4000},
         {{0, {}}, 4, l.dlLimitReached(5), 6000},
-        {{0, u"Der Aufnahmeordner fehlt."_s}, 4, u"Der Aufnahmeordner fehlt."_s, 6000},
+        {{0, u"Der Aufnahmeordner ließ sich nicht anlegen."_s, RecordingFailure::folder},
+         4,
+         u"The recordings folder could not be created."_s,
+         6000},
     };
     for (const auto &f : faelle) {
         SCOPED_TRACE(f.text.toStdString());

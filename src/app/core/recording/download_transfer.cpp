@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <functional>
 
 namespace tolvek {
@@ -22,6 +23,19 @@ namespace {
 const QString kUnterbrochen = QStringLiteral("Verbindung abgerissen — wird fortgesetzt.");
 const QString kAufgegeben = QStringLiteral("Download riss 5 Mal ab, ohne voranzukommen.");
 const QString kSchreibFehler = QStringLiteral("Die Datei ließ sich nicht schreiben: %1");
+
+/// What the disk's refusal means for the user. Qt words a refused file operation as the system does for its error
+/// number, so the text tells the numbers apart.
+RecordingFailure schreibFehlerArt(const QString &grund)
+{
+    for (const int nummer : {ENOSPC, EDQUOT})
+        if (grund == qt_error_string(nummer))
+            return RecordingFailure::diskFull;
+    for (const int nummer : {EACCES, EPERM, EROFS})
+        if (grund == qt_error_string(nummer))
+            return RecordingFailure::noPermission;
+    return RecordingFailure::writeFailed;
+}
 
 qint64 groesse(const QString &path)
 {
@@ -129,8 +143,10 @@ QCoro::Task<> DownloadTransfer::runDownload(QPointer<RecordingTask> task, QStrin
             // A refused answer never touched the file: only an empty one of this task goes.
             if (vorher == 0)
                 QFile::remove(teil);
-            CrashLog::note(QStringLiteral("AUFNAHME Download endete: %1 (Ziel %2)").arg(*ergebnis.ablehnung, teil));
-            task->publish({RecordingState::error, vorher, {}, *ergebnis.ablehnung});
+            const QString meldung = QStringLiteral("Server lieferte keine Videodatei (%1)").arg(*ergebnis.ablehnung);
+            CrashLog::note(QStringLiteral("AUFNAHME Download endete: %1 (Ziel %2)").arg(meldung, teil));
+            task->publish(
+                {RecordingState::error, vorher, {}, meldung, RecordingFailure::notVideo, *ergebnis.ablehnung});
             break;
         }
         if (task->cancelToken()->isCancelled())
@@ -141,7 +157,9 @@ QCoro::Task<> DownloadTransfer::runDownload(QPointer<RecordingTask> task, QStrin
                 QFile::remove(teil);
             const QString meldung = kSchreibFehler.arg(*ergebnis.schreibFehler);
             CrashLog::note(QStringLiteral("AUFNAHME Download endete: %1 (Ziel %2)").arg(meldung, teil));
-            task->publish({RecordingState::error, da, alsTotal(ergebnis.total), meldung});
+            const RecordingFailure art = schreibFehlerArt(*ergebnis.schreibFehler);
+            task->publish({RecordingState::error, da, alsTotal(ergebnis.total), meldung, art,
+                           art == RecordingFailure::writeFailed ? *ergebnis.schreibFehler : QString()});
             break;
         }
         const qint64 jetzt = groesse(teil);
@@ -155,7 +173,8 @@ QCoro::Task<> DownloadTransfer::runDownload(QPointer<RecordingTask> task, QStrin
                 // The finished film stays in its part file rather than being thrown away.
                 CrashLog::note(QStringLiteral("AUFNAHME Download nicht abgelegt: %1").arg(ziel));
                 task->publish({RecordingState::error, jetzt, alsTotal(ergebnis.total),
-                               QStringLiteral("Die Datei ließ sich nicht ablegen: ") + ziel});
+                               QStringLiteral("Die Datei ließ sich nicht ablegen: ") + ziel,
+                               RecordingFailure::notStored});
             }
             break;
         }
@@ -165,7 +184,8 @@ QCoro::Task<> DownloadTransfer::runDownload(QPointer<RecordingTask> task, QStrin
             if (jetzt == 0)
                 QFile::remove(teil);
             CrashLog::note(QStringLiteral("AUFNAHME Download endete: %1 (Ziel %2)").arg(kAufgegeben, teil));
-            task->publish({RecordingState::error, jetzt, alsTotal(ergebnis.total), kAufgegeben});
+            task->publish(
+                {RecordingState::error, jetzt, alsTotal(ergebnis.total), kAufgegeben, RecordingFailure::connection});
             break;
         }
         task->publish({RecordingState::running, jetzt, alsTotal(ergebnis.total), kUnterbrochen});
@@ -215,9 +235,7 @@ QCoro::Task<AbschnittErgebnis> DownloadTransfer::ladeAbschnitt(QPointer<Recordin
     request.beiKopf = [&](const HttpAntwort &kopf) {
         const QByteArray typ = kopf.header("content-type");
         if (typ.contains("text/html") || typ.contains("application/json")) {
-            ablehnung = QStringLiteral("Server lieferte keine Videodatei (HTTP %1, %2)")
-                            .arg(kopf.status)
-                            .arg(QString::fromUtf8(typ));
+            ablehnung = QStringLiteral("HTTP %1, %2").arg(kopf.status).arg(QString::fromUtf8(typ));
             return false;
         }
         const QByteArray bereich = kopf.header("content-range");

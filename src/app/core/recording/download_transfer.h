@@ -19,6 +19,7 @@ struct AbschnittErgebnis
 {
     bool sauber = false;
     qint64 total = -1;
+    /// The status and the type of a refused answer ("HTTP 200, text/html").
     std::optional<QString> ablehnung = {};
     /// The part file could not be opened or written (a full disk, no permission): no connection break, and trying
     /// again soon would not help.

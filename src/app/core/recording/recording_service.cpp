@@ -167,13 +167,13 @@ QCoro::Task<RecordingStart> RecordingService::startLiveRecording(QString streamU
     const std::shared_ptr<bool> lebt = m_lebt;
     const QString ordner = co_await recordingsDirectory();
     if (!*lebt || ordner.isEmpty())
-        co_return RecordingStart{nullptr, kOrdnerFehler};
+        co_return RecordingStart{nullptr, kOrdnerFehler, RecordingFailure::folder};
     const QDateTime jetzt = m_clock.now();
     const QString name = sichererName(title, QStringLiteral("Aufnahme")) + u'_' + zeitStempel(jetzt);
     const QString ziel =
         eindeutigesZiel(ordner, name, QStringLiteral("ts"), [this](const QString &path) { return belegt(path); });
     if (ziel.isEmpty())
-        co_return RecordingStart{nullptr, kOrdnerFehler};
+        co_return RecordingStart{nullptr, kOrdnerFehler, RecordingFailure::folder};
     m_reserviert.insert(ziel);
     // The entry and the task are made before they are awaited: a temporary inside a co_await is destroyed twice here.
     QCoro::Task<bool> eintragen = m_index.eintragen(ziel, RecordingMeta{aktivesProfil(), title, {}, {}, {}});
@@ -182,17 +182,18 @@ QCoro::Task<RecordingStart> RecordingService::startLiveRecording(QString streamU
         co_return RecordingStart{};
     m_reserviert.remove(ziel);
     if (!eingetragen)
-        co_return RecordingStart{nullptr, kIndexFehler};
+        co_return RecordingStart{nullptr, kIndexFehler, RecordingFailure::index};
     RecordingTask *task = anlegen(title, RecordingType::live, ziel);
     startDetached(liveLaufen(task, streamUrl, until, ordner));
     co_return RecordingStart{task, {}};
 }
 
-RecordingTask *RecordingService::registerFailedStart(const QString &title, const QString &message)
+RecordingTask *RecordingService::registerFailedStart(const QString &title, const QString &message,
+                                                     RecordingFailure failure)
 {
     auto *task = new RecordingTask(title, RecordingType::live, QString(), m_clock.now(), aktivesProfil(), this);
     connect(task, &RecordingTask::dismissedChanged, this, &RecordingService::neuVeroeffentlichen);
-    task->publish({RecordingState::error, 0, {}, message});
+    task->publish({RecordingState::error, 0, {}, message, failure});
     m_tasks.prepend(task);
     neuVeroeffentlichen();
     return task;
@@ -222,7 +223,8 @@ QCoro::Task<> RecordingService::liveLaufen(QPointer<RecordingTask> task, QString
             task->publish({RecordingState::error,
                            empfangen,
                            {},
-                           QStringLiteral("Verbindung zum Sender riss 5 Mal ab, ohne dass Daten kamen.")});
+                           QStringLiteral("Verbindung zum Sender riss 5 Mal ab, ohne dass Daten kamen."),
+                           RecordingFailure::connection});
             break;
         }
         task->publish(
@@ -235,7 +237,11 @@ QCoro::Task<> RecordingService::liveLaufen(QPointer<RecordingTask> task, QString
     }
     const qint64 groesse = groesseOder(pfad, empfangen);
     if (groesse < 1 && !task->deleteAfterStop()) {
-        task->publish({RecordingState::error, 0, {}, QStringLiteral("Es konnte nichts geschrieben werden: ") + ordner});
+        task->publish({RecordingState::error,
+                       0,
+                       {},
+                       QStringLiteral("Es konnte nichts geschrieben werden: ") + ordner,
+                       RecordingFailure::nothingWritten});
         CrashLog::note(
             QStringLiteral("AUFNAHME OHNE DATEI: %1 — %2 Byte kamen an, 0 liegen da").arg(pfad).arg(empfangen));
     } else if (task->isRunning()) {
@@ -313,7 +319,7 @@ QCoro::Task<RecordingStart> RecordingService::startVodDownload(QString streamUrl
                                    [this](const QString &path) { return belegt(path); }, true);
     if (ziel.isEmpty()) {
         co_await m_kontingent.zurueckgeben();
-        co_return RecordingStart{nullptr, kOrdnerFehler};
+        co_return RecordingStart{nullptr, kOrdnerFehler, RecordingFailure::folder};
     }
     m_reserviert.insert(ziel);
     QCoro::Task<bool> eintragen =
@@ -324,7 +330,7 @@ QCoro::Task<RecordingStart> RecordingService::startVodDownload(QString streamUrl
     m_reserviert.remove(ziel);
     if (!eingetragen) {
         co_await m_kontingent.zurueckgeben();
-        co_return RecordingStart{nullptr, kIndexFehler};
+        co_return RecordingStart{nullptr, kIndexFehler, RecordingFailure::index};
     }
     RecordingTask *task = anlegen(title, RecordingType::vod, ziel);
     einreihen(task, streamUrl);
@@ -347,7 +353,7 @@ QCoro::Task<SeriesDownloadStart> RecordingService::startSeriesDownload(std::opti
     if (serienOrdner.isEmpty() || !QDir().mkpath(serienOrdner)) {
         CrashLog::note(QStringLiteral("AUFNAHME Ordner nicht anlegbar: %1").arg(serienOrdner));
         co_await zurueckgeben(m_kontingent, gewaehrt);
-        co_return SeriesDownloadStart{0, kOrdnerFehler};
+        co_return SeriesDownloadStart{0, kOrdnerFehler, RecordingFailure::folder};
     }
     int angenommen = 0;
     for (const SeriesEpisode &folge : episodes.first(gewaehrt)) {
@@ -365,7 +371,7 @@ QCoro::Task<SeriesDownloadStart> RecordingService::startSeriesDownload(std::opti
         }
         if (!eingetragen) {
             co_await zurueckgeben(m_kontingent, gewaehrt - angenommen);
-            co_return SeriesDownloadStart{angenommen, kIndexFehler};
+            co_return SeriesDownloadStart{angenommen, kIndexFehler, RecordingFailure::index};
         }
         einreihen(anlegen(folge.title, RecordingType::vod, ziel), folge.url);
         ++angenommen;

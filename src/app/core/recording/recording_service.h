@@ -26,11 +26,12 @@ class HttpClient;
 class Scheduler;
 
 /// What a start of a recording or download gave: the new task, or the reason why none was made (empty when the
-/// daily quota granted nothing).
+/// daily quota granted nothing): `fehler` for the log, `failure` for the screens.
 struct RecordingStart
 {
     RecordingTask *task = nullptr;
     QString fehler;
+    RecordingFailure failure = RecordingFailure::none;
 };
 
 /// One episode of a series download.
@@ -49,6 +50,7 @@ struct SeriesDownloadStart
 {
     int angenommen = 0;
     QString fehler;
+    RecordingFailure failure = RecordingFailure::none;
 };
 
 /// Writes the provider's streams to files in the recordings folder: live recordings, which copy a channel for as long
@@ -83,9 +85,9 @@ public:
 
     /// Starts recording `streamUrl` into "<safe title>_<start>.ts"; after `until` no reconnection is tried.
     QCoro::Task<RecordingStart> startLiveRecording(QString streamUrl, QString title, QDateTime until);
-    /// Lists a live recording that could not begin as a task in `error` with `message`, so that the recordings
-    /// screen shows what did not happen.
-    RecordingTask *registerFailedStart(const QString &title, const QString &message);
+    /// Lists a live recording that could not begin as a task in `error` with `message` and `failure`, so that the
+    /// recordings screen shows what did not happen.
+    RecordingTask *registerFailedStart(const QString &title, const QString &message, RecordingFailure failure);
     /// Books one unit of the daily quota and queues the download of a film; no task when none is granted.
     QCoro::Task<RecordingStart> startVodDownload(QString streamUrl, QString title, std::optional<QString> cover,
                                                  std::optional<qint64> dur, std::optional<qint64> fsk);

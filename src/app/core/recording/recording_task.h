@@ -17,6 +17,33 @@ enum class RecordingType { live, vod };
 /// Only compared for equality: no order among the states is relied on.
 enum class RecordingState { running, done, error, cancelled };
 
+/// Why a recording or download ended in an error. The screens say it in the user's language.
+enum class RecordingFailure {
+    none,
+    /// The connection broke off five times in a row without the file growing.
+    connection,
+    /// The server sent a web page or JSON instead of the video; `detail` names the status and the type.
+    notVideo,
+    /// The disk is full.
+    diskFull,
+    /// The recordings folder may not be written to.
+    noPermission,
+    /// The file could not be written for another reason; `detail` is the system's.
+    writeFailed,
+    /// The whole film arrived, but its part file could not take the film's name.
+    notStored,
+    /// Nothing at all could be written into the recordings folder.
+    nothingWritten,
+    /// The recordings folder could not be made.
+    folder,
+    /// The index of the recordings could not be written.
+    index,
+    /// No address is known for the channel.
+    noAddress,
+    /// The recording could not be started.
+    notStarted,
+};
+
 /// How far a recording or download has come. Every published value notifies the observers, equal or not.
 struct RecordingProgress
 {
@@ -25,8 +52,12 @@ struct RecordingProgress
     qint64 bytes = 0;
     /// The size a download's server announced; never set for live recordings.
     std::optional<qint64> total = {};
-    /// A German status or error text shown under the task.
+    /// A German status or error text for the log.
     std::optional<QString> message = {};
+    /// Why the task ended, with `error`.
+    RecordingFailure failure = RecordingFailure::none;
+    /// What the failure's text names beside it (see `RecordingFailure`); empty for the others.
+    QString detail = {};
 };
 
 /// One recording or download. It belongs to the recording service, not to the screen that started it: it goes on

@@ -184,7 +184,7 @@ QCoro::Task<RecordingOutcome> ScheduledRecordingService::beginnen(ScheduledRecor
     m_startWecker.remove(entry.id);
     const QString titel = aufnahmeTitel(entry);
     const QString url = entry.aufgeloesteUrl();
-    RecordingStart start{nullptr, kOhneAdresse};
+    RecordingStart start{nullptr, kOhneAdresse, RecordingFailure::noAddress};
     if (!url.isEmpty()) {
         QCoro::Task<RecordingStart> starting = RecordingService::instance().startLiveRecording(url, titel, entry.end);
         start = co_await starting;
@@ -212,7 +212,8 @@ QCoro::Task<RecordingOutcome> ScheduledRecordingService::beginnen(ScheduledRecor
         const QString grund = start.fehler.isEmpty() ? kStartFehler : start.fehler;
         CrashLog::note(QStringLiteral("AUFNAHME Start fehlgeschlagen: %1")
                            .arg(maskiereZugangsdaten(grund, AppSettings::instance().adressenVerdeckt())));
-        RecordingService::instance().registerFailedStart(titel, grund);
+        RecordingService::instance().registerFailedStart(
+            titel, grund, start.failure == RecordingFailure::none ? RecordingFailure::notStarted : start.failure);
         outcome = RecordingOutcome::failed(grund);
     }
     entfernen(entry.id);

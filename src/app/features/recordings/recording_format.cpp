@@ -2,6 +2,7 @@
 
 #include "core/recording/recording_index.h"
 #include "core/recording/recording_service.h"
+#include "core/recording/recording_task.h"
 #include "l10n/app_localizations.h"
 
 #include <QFileInfo>
@@ -20,6 +21,37 @@ QString formatBytes(qint64 bytes)
     if (bytes < kGiB)
         return QString::number(double(bytes) / kMiB, 'f', 0) + QStringLiteral(" MB");
     return QString::number(double(bytes) / kGiB, 'f', 2) + QStringLiteral(" GB");
+}
+
+QString failureText(const MessageTexts &t, RecordingFailure failure, const QString &detail)
+{
+    switch (failure) {
+    case RecordingFailure::none:
+        break;
+    case RecordingFailure::connection:
+        return t.libfailConnection();
+    case RecordingFailure::notVideo:
+        return t.libfailNotVideo(detail);
+    case RecordingFailure::diskFull:
+        return t.libfailDiskFull();
+    case RecordingFailure::noPermission:
+        return t.libfailNoPermission();
+    case RecordingFailure::writeFailed:
+        return t.libfailWrite(detail);
+    case RecordingFailure::notStored:
+        return t.libfailNotStored();
+    case RecordingFailure::nothingWritten:
+        return t.libfailNothingWritten();
+    case RecordingFailure::folder:
+        return t.libfailFolder();
+    case RecordingFailure::index:
+        return t.libfailIndex();
+    case RecordingFailure::noAddress:
+        return t.libfailNoAddress();
+    case RecordingFailure::notStarted:
+        return t.libfailNotStarted();
+    }
+    return {};
 }
 
 QString formatDuration(const L &l, qint64 seconds)

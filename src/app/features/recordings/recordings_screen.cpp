@@ -159,7 +159,7 @@ public:
         titel->setObjectName(QStringLiteral("gescheitert-titel"));
         titel->setFont(textFont(TextStyle::heading, titel->font()));
         spalte->addWidget(titel);
-        const QString meldung = stand.message.value_or(QString());
+        const QString meldung = failureText(l, stand.failure, stand.detail);
         TextLabel *text =
             textLabel(stand.bytes > 0 ? formatBytes(stand.bytes) + QStringLiteral("  •  ") + meldung : meldung,
                       QStringLiteral("gescheitert-meldung"), TextStyle::caption, this, Qt::AlignLeft | Qt::AlignVCenter,

@@ -6,6 +6,7 @@
 #include "core/profiles/profile_manager.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/scheduler.h"
+#include "features/recordings/recording_format.h"
 #include "features/series/folgen_zeile.h"
 #include "features/series/serien_spieler.h"
 #include "features/series/serien_video.h"
@@ -632,8 +633,8 @@ QCoro::Task<> SeriesDetailScreen::herunterladen(QList<Episode> folgen, QString l
 SeriesDetailScreen::Meldung SeriesDetailScreen::downloadMeldung(const L &l, const SeriesDownloadStart &start,
                                                                 int anzahl, const QString &label, int proTag)
 {
-    if (!start.fehler.isEmpty())
-        return {start.fehler, kLangeMeldungMs};
+    if (start.failure != RecordingFailure::none)
+        return {failureText(l, start.failure, QString()), kLangeMeldungMs};
     if (start.angenommen <= 0)
         return {l.dlLimitReached(proTag), kLangeMeldungMs};
     if (start.angenommen < anzahl)
