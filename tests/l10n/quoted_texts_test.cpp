@@ -515,6 +515,7 @@ const Quoted kQuoted[] = {
     {u"libfailIndex"_s, u"The list of recordings could not be saved."_s, u"Das Verzeichnis der Aufnahmen ließ sich nicht speichern."_s},
     {u"libfailNoAddress"_s, u"No address is known for this channel."_s, u"Für diesen Sender ist keine Adresse bekannt."_s},
     {u"libfailNotStarted"_s, u"The recording could not be started."_s, u"Die Aufnahme ließ sich nicht starten."_s},
+    {u"vsDownloadFailed"_s, u"Download failed: <reason>"_s, u"Download fehlgeschlagen: <reason>"_s},
     {u"supVoiceTooShort"_s, u"Too short — please speak for at least one second."_s, u"Zu kurz — bitte mindestens eine Sekunde sprechen."_s},
     {u"sportHeute"_s, u"Today <time>"_s, u"Heute <time>"_s},
     {u"sportMorgen"_s, u"Tomorrow <time>"_s, u"Morgen <time>"_s},

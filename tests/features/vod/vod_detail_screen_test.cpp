@@ -23,6 +23,7 @@
 #include "support/screen_harness.h"
 
 #include <QBuffer>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPainter>
 #include <QProgressBar>
@@ -74,14 +75,15 @@ void bildMalen(QWidget *video)
     lage->addWidget(szene);
 }
 
-VodItem seitenFilm(qint64 id, const QString &name, const QString &bild = {}, int jahr = 2021)
+VodItem seitenFilm(qint64 id, const QString &name, const QString &bild = {}, int jahr = 2021,
+                   const QString &server = u"http://127.0.0.1:9"_s)
 {
     VodItem::Fields f;
     f.streamId = id;
     f.title = name;
     f.year = jahr;
     f.rating = 7.5;
-    f.url = u"http://127.0.0.1:9/movie/u/p/%1.mkv"_s.arg(id);
+    f.url = server + u"/movie/u/p/%1.mkv"_s.arg(id);
     if (!bild.isEmpty())
         f.icon = bild;
     return VodItem(f);
@@ -350,6 +352,52 @@ TEST_F(VodDetailScreenTest, ADownloadCancelledWhileQueuedEndsCancelledAndAUsedUp
             [&] { return Messenger::instance().sichtbarerText().startsWith(u"This account can download 2"_s); }));
         EXPECT_EQ(seite->state().download(), task) << "nothing new is queued";
         vorne.task->stop();
+        Navigator::instance().pop();
+        Messenger::instance().attach(nullptr);
+    }
+    ProfileManager::install(nullptr);
+    std::tie(s.playlists, s.activePlaylistId, s.xtreamHost, s.recordingsPath) = gespeichert;
+}
+
+TEST_F(VodDetailScreenTest, ADownloadThatFailsLaterSaysWhyAsTheRecordingsDo)
+{
+    if (!QFileInfo(u"/dev/full"_s).isWritable())
+        GTEST_SKIP() << "no /dev/full to stand for a full disk";
+    AppSettings &s = AppSettings::instance();
+    const auto gespeichert = std::make_tuple(s.playlists, s.activePlaylistId, s.xtreamHost, s.recordingsPath);
+    HttpTestServer anbieter;
+    ASSERT_TRUE(anbieter.start());
+    PlaylistEintrag linie;
+    linie.insert(u"id"_s, SealedValue(u"a"_s));
+    s.playlists = {linie};
+    s.activePlaylistId = u"a"_s;
+    s.xtreamHost = anbieter.baseUrl();
+    QTemporaryDir ordner;
+    s.recordingsPath = ordner.path();
+    anbieter.on("/movie/u/p/7.mkv",
+                HttpTestServer::Reply{200, QByteArray(256 * 1024, 'F'), {{"Content-Type", "video/x-matroska"}}});
+    // The film's part file lies on a disk that takes no byte more.
+    ASSERT_TRUE(QFile::link(u"/dev/full"_s, ordner.filePath(u"Tiefsee.mkv.part"_s)));
+    FakeProfiles profile;
+    profile.liste = {testProfil(u"Jan"_s)};
+    profile.aktiv = u"jan"_s;
+    ProfileManager::install(&profile);
+    DownloadKontingent kontingent{&h.scheduler().clock};
+    {
+        RecordingService dienst(RecordingService::Umgebung{&h.scheduler().clock, &h.scheduler(), &kontingent, 30'000});
+        Messenger::instance().attach(h.window(), &h.scheduler());
+        hauptfilm = seitenFilm(7, u"Tiefsee"_s, {}, 2021, anbieter.baseUrl());
+        oeffnen(&dienst);
+        detailsGeben();
+        auto *download = seite->findChild<QToolButton *>(u"vod-download"_s);
+        download->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return seite->state().download() != nullptr; }));
+        RecordingTask *task = seite->state().download();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return task->progress().state == RecordingState::error; }));
+        h.waitForFrames();
+        EXPECT_EQ(task->progress().failure, RecordingFailure::diskFull);
+        EXPECT_EQ(Messenger::instance().sichtbarerText(), u"Download failed: No space left at the storage location."_s);
+        EXPECT_EQ(download->toolTip(), u"Download movie (recording)"_s);
         Navigator::instance().pop();
         Messenger::instance().attach(nullptr);
     }

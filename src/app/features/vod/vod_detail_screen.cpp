@@ -5,6 +5,7 @@
 #include "core/profiles/profile_manager.h"
 #include "core/recording/recording_task.h"
 #include "core/utils/detached_task.h"
+#include "features/recordings/recording_format.h"
 #include "features/shared/after_frame.h"
 #include "features/shared/antwort_dialog.h"
 #include "features/shared/cast_strip.h"
@@ -73,6 +74,7 @@ VodDetailScreen::VodDetailScreen(VodItem film, XtreamClient client, bool autoPla
     setFocusPolicy(Qt::StrongFocus);
     aufbauen();
     connect(m_state, &VodDetailState::changed, this, &VodDetailScreen::auffrischen);
+    connect(m_state, &VodDetailState::downloadGescheitert, this, &VodDetailScreen::downloadFehlerZeigen);
     FilmPlayerState *spieler = &m_state->spieler();
     connect(spieler, &FilmPlayerState::geaendert, this, &VodDetailScreen::auffrischen);
     connect(spieler, &FilmPlayerState::bereitGeworden, this, &VodDetailScreen::spielerBereit);
@@ -459,14 +461,28 @@ QCoro::Task<> VodDetailScreen::herunterladen()
         co_return;
     if (!gestartet.task) {
         // Only a start without a reason is the used-up quota; a folder or index that failed says so.
-        Messenger::instance().zeigen(gestartet.fehler.isEmpty() ? l.dlLimitReached(limit) : gestartet.fehler,
+        Messenger::instance().zeigen(gestartet.failure == RecordingFailure::none
+                                         ? l.dlLimitReached(limit)
+                                         : failureText(l, gestartet.failure, QString()),
                                      kLimitMeldungMs);
+        co_return;
+    }
+    const RecordingProgress stand = m_state->download()->progress();
+    if (stand.state == RecordingState::error) {
+        downloadFehlerZeigen(stand);
         co_return;
     }
     // The stop hint names the gesture of the device: a tap on a television's remote, a click on a desktop.
     const QString pfad = m_state->download()->path();
     Messenger::instance().zeigen(AppSettings::instance().tvMode ? l.vsDownloadStarted(pfad)
                                                                 : l.vsDownloadStartedDesktop(pfad));
+}
+
+void VodDetailScreen::downloadFehlerZeigen(const RecordingProgress &stand)
+{
+    // The same words as the failed task in the recordings.
+    const L l = L::of(this);
+    Messenger::instance().zeigen(l.vsDownloadFailed(failureText(l, stand.failure, stand.detail)), kLimitMeldungMs);
 }
 
 QCoro::Task<> VodDetailScreen::naechstenTeilAnbieten()

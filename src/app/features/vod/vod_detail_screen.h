@@ -69,6 +69,8 @@ private:
     QCoro::Task<> stoppen();
     void neuStarten(const VodItem &film, bool unterbau);
     QCoro::Task<> herunterladen();
+    /// Says why the page's download ended in an error.
+    void downloadFehlerZeigen(const RecordingProgress &stand);
 
     VodDetailState *m_state;
     QString m_variantenStand;

@@ -285,6 +285,12 @@ QCoro::Task<RecordingStart> VodDetailState::herunterladen()
     if (gestartet.task && self) {
         m_download = gestartet.task;
         connect(gestartet.task, &RecordingTask::progressChanged, this, &VodDetailState::changed);
+        const QPointer<RecordingTask> task = gestartet.task;
+        connect(gestartet.task, &RecordingTask::progressChanged, this, [this, task](const RecordingProgress &stand) {
+            // An earlier download of this page is said in the recordings, not here.
+            if (stand.state == RecordingState::error && task == m_download)
+                Q_EMIT downloadGescheitert(stand);
+        });
         Q_EMIT changed();
     }
     co_return gestartet;

@@ -109,6 +109,10 @@ public:
     /// "<h> Std. <m> Min.", or "<m> Min." below one hour.
     static QString laufzeitLabel(int sekunden);
 
+signals:
+    /// The page's download ended in an error after it had been queued.
+    void downloadGescheitert(const tolvek::RecordingProgress &stand);
+
 protected:
     /// The cast of the details' film-metadata entry; fails when the details failed.
     QCoro::Task<QList<Person>> besetzungFragen(TmdbClient client) override;
