@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSet>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -491,11 +492,25 @@ TEST_F(RecordingsScreenTvTest, TheButtonsOfAFailedTaskAreReachedByKeys)
     oeffnen();
     ASSERT_TRUE(TvFocusRegistry::enterContentArea(u"recordings"_s));
     h.waitForFrames();
+    // Whether `w` lies whole in the page's visible part.
+    const auto ganzZuSehen = [&](const QString &name) {
+        auto *w = seite->findChild<QWidget *>(name);
+        QScrollArea *flaeche = nullptr;
+        for (QWidget *p = w->parentWidget(); p && !flaeche; p = p->parentWidget())
+            flaeche = qobject_cast<QScrollArea *>(p);
+        const QRect lage(w->mapTo(flaeche->viewport(), QPoint(0, 0)), w->size());
+        return flaeche->viewport()->rect().contains(lage);
+    };
     for (int i = 0; i < 8 && !h.focusLabel().startsWith(u"gescheitert-"_s); ++i)
         h.press(Qt::Key_Down);
     EXPECT_EQ(h.focusLabel(), u"gescheitert-schliessen:Film 10"_s) << "down from the stop buttons on the right";
+    h.waitForFrames();
+    EXPECT_TRUE(ganzZuSehen(u"gescheitert-ueberschrift"_s)) << "the section's heading stays above its first row";
+    EXPECT_TRUE(ganzZuSehen(u"gescheitert-schliessen:Film 10"_s));
     h.press(Qt::Key_Left);
     EXPECT_EQ(h.focusLabel(), u"gescheitert-teil-loeschen:Film 10"_s);
+    h.waitForFrames();
+    EXPECT_TRUE(ganzZuSehen(u"gescheitert-ueberschrift"_s));
     h.savePicture(u"recordings_failed_tv"_s);
     h.press(Qt::Key_Left);
     EXPECT_EQ(h.focusLabel(), u"gescheitert-fortsetzen:Film 10"_s);

@@ -16,6 +16,7 @@
 #include "features/shared/focus_traversal.h"
 #include "features/shared/lade_ring.h"
 #include "features/shared/material_symbol.h"
+#include "features/shared/scroll_into_view.h"
 #include "features/shared/seiten_leiste.h"
 #include "features/shared/text_label.h"
 #include "features/shared/trenn_linie.h"
@@ -364,15 +365,29 @@ void RecordingsScreen::gescheitertBauen()
     if (tasks.isEmpty())
         return;
     QLayout *lage = m_gescheitert->layout();
-    lage->addWidget(textLabel(L::of(this).libfailedHeader(), QStringLiteral("gescheitert-ueberschrift"),
-                              TextStyle::heading, m_gescheitert));
+    TextLabel *ueberschrift = textLabel(L::of(this).libfailedHeader(), QStringLiteral("gescheitert-ueberschrift"),
+                                        TextStyle::heading, m_gescheitert);
+    lage->addWidget(ueberschrift);
+    QWidget *ersteZeile = nullptr;
     for (RecordingTask *task : tasks) {
         auto *zeile = new GescheiterteZeile(task, m_gescheitert);
         // Queued: the row's own button dismisses it.
         connect(
             task, &RecordingTask::dismissedChanged, zeile, [this] { laufendBauen(); }, Qt::QueuedConnection);
         lage->addWidget(zeile);
+        if (!ersteZeile)
+            ersteZeile = zeile;
     }
+    // A focused button is scrolled near the top of the page, one frame later, which would leave the heading above
+    // the first row out of view. Connected after the rows' focus rings, this runs after their scrolling.
+    connect(qApp, &QApplication::focusChanged, ersteZeile, [ersteZeile, ueberschrift](QWidget *, QWidget *jetzt) {
+        if (!jetzt || !ersteZeile->isAncestorOf(jetzt))
+            return;
+        afterFrame(ersteZeile, [ersteZeile, ueberschrift] {
+            if (ersteZeile->isAncestorOf(QApplication::focusWidget()))
+                scrollIntoView(ueberschrift, 0);
+        });
+    });
     lage->addWidget(trennLinie(Qt::Horizontal, m_gescheitert));
     if (!fokus.isEmpty())
         if (auto *w = m_gescheitert->findChild<QWidget *>(fokus))
