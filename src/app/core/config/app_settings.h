@@ -171,8 +171,6 @@ public:
     QCoro::Task<bool> saveTmdbKey(QString key);
     QCoro::Task<bool> saveAnzeigeName(QString name);
     QCoro::Task<bool> saveAnzeigeLogoUrl(QString address);
-    QCoro::Task<bool> saveBuffer(bool automatisch, int seconds);
-    QCoro::Task<bool> resetLearnedBuffer();
     QCoro::Task<bool> saveControls(std::optional<bool> bundle, std::optional<bool> tv);
     QCoro::Task<bool> saveRadio(bool on);
     /// Saves an Xtream access into the active line, or into a new one when there is none.
@@ -191,12 +189,16 @@ public:
     QCoro::Task<bool> deletePlaylist(QString id);
     /// Removes every line and all access data.
     QCoro::Task<bool> alleLinienLoeschen();
-    QCoro::Task<bool> setDownloadsProTag(int n);
     /// Puts the brand's fixed addresses into the current access when it is an Xtream line, keeping user name
     /// and password; writes only when something differs. Playlist and portal lines stay as they are.
     QCoro::Task<bool> festeAdressenDurchsetzen(QStringList addresses, QStringList displays);
 
     // --- saves that leave `revision` alone ---
+    // The buffer, its reset and the daily download limit are read when a player or a download starts: a new
+    // revision would reload the provider's lists at every step of the buffer slider.
+    QCoro::Task<bool> saveBuffer(bool automatisch, int seconds);
+    QCoro::Task<bool> resetLearnedBuffer();
+    QCoro::Task<bool> setDownloadsProTag(int n);
     QCoro::Task<bool> saveLearnedBuffer(bool live, int seconds);
     QCoro::Task<bool> saveRecordingsDir(std::optional<QString> path);
     QCoro::Task<bool> saveSupportHinweisId(qint64 id);
