@@ -2,8 +2,8 @@
 
 #include "core/config/tolvek_dio.h"
 #include "core/diagnostics/crash_log.h"
+#include "core/support/support_http.h"
 #include "core/utils/detached_task.h"
-#include "core/utils/json_nesting.h"
 #include "core/utils/json_values.h"
 #include "core/utils/scheduler.h"
 
@@ -67,19 +67,17 @@ QCoro::Task<> Briefkasten::pruefen()
         co_return;
     QPointer<Briefkasten> self(this);
     const QString name = *m_name;
-    HttpRequest request;
-    request.path = QStringLiteral("/bk/%1.json").arg(name);
-    request.maxBodyBytes = kAntwortHoechstens;
-    QCoro::Task<HttpAntwort> gesendet = m_dio.senden(std::move(request));
+    QCoro::Task<HttpAntwort> gesendet =
+        m_dio.senden(supportAnfrage(QStringLiteral("/bk/%1.json").arg(name), "GET", {}, kAntwortHoechstens));
     const HttpAntwort antwort = co_await std::move(gesendet);
     // A read of a name given up meanwhile belongs to nobody.
     if (!self || !antwort.ok() || m_name != name)
         co_return;
     // Two counters in a few bytes: read here, but no deeper than such a file nests.
-    const std::string_view text(antwort.body.constData(), size_t(antwort.body.size()));
-    const Json datei = jsonNestingWithin(text, 2) ? Json::parse(text, nullptr, false) : Json();
-    if (!datei.is_object())
+    const std::optional<Json> gelesen = supportObjekt(antwort.body, 2);
+    if (!gelesen)
         co_return;
+    const Json &datei = *gelesen;
     const std::optional<qint64> f = zaehler(datei, "f");
     const std::optional<qint64> c = zaehler(datei, "c");
     if (!f || !c)

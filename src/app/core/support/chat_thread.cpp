@@ -1,6 +1,6 @@
 #include "core/support/chat_thread.h"
 
-#include "core/utils/json_nesting.h"
+#include "core/support/support_http.h"
 #include "core/utils/json_values.h"
 
 #include <nlohmann/json.hpp>
@@ -11,7 +11,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-constexpr int kThreadTiefe = 8;
 constexpr qint64 kTag = 86'400;
 
 qint64 zahl(const Json &objekt, const char *schluessel)
@@ -30,11 +29,10 @@ bool ChatThread::expiringSoon(qint64 jetzt) const
 
 std::optional<QList<ChatThread>> ChatThread::ausAntwort(const QByteArray &body)
 {
-    if (!jsonNestingWithin(std::string_view(body.constData(), size_t(body.size())), kThreadTiefe))
+    const std::optional<Json> gelesen = supportObjekt(body);
+    if (!gelesen)
         return std::nullopt;
-    const Json antwort = Json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
-    if (!antwort.is_object())
-        return std::nullopt;
+    const Json &antwort = *gelesen;
     QList<ChatThread> threads;
     const auto liste = antwort.find("threads");
     if (liste == antwort.end() || !liste->is_array())

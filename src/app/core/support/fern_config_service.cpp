@@ -8,11 +8,11 @@
 #include "core/panic/panik.h"
 #include "core/support/briefkasten.h"
 #include "core/support/chat_crypto.h"
+#include "core/support/support_http.h"
 #include "core/sync/sync_service.h"
 #include "core/utils/app_paths.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/geraete_kennung.h"
-#include "core/utils/json_nesting.h"
 #include "core/utils/json_values.h"
 #include "core/utils/safe_file.h"
 #include "core/utils/scheduler.h"
@@ -60,12 +60,10 @@ struct KonfigAbfrage
     QList<FernKonfig> konfigs;
 };
 
+/// The JSON of `text`; a discarded value when it is no JSON or nests too deep.
 Json konfigJson(const QByteArray &text)
 {
-    const std::string_view sicht(text.constData(), size_t(text.size()));
-    if (!jsonNestingWithin(sicht, kKonfigTiefe))
-        return Json(Json::value_t::discarded);
-    return Json::parse(sicht, nullptr, false);
+    return supportJson(text, kKonfigTiefe).value_or(Json(Json::value_t::discarded));
 }
 
 QString hexSha256(const QString &text)
@@ -270,15 +268,10 @@ QCoro::Task<bool> FernConfigService::runde()
     co_return ok;
 }
 
-QCoro::Task<HttpAntwort> FernConfigService::post(QString action, QByteArray body, qint64 hoechstens)
+QCoro::Task<HttpAntwort> FernConfigService::post(QString action, Json body, qint64 hoechstens)
 {
-    HttpRequest request;
-    request.path = QStringLiteral("/fernconfig.php");
-    request.method = "POST";
-    request.maxBodyBytes = hoechstens;
-    request.query.addQueryItem(QStringLiteral("do"), action);
-    request.body = std::move(body);
-    QCoro::Task<HttpAntwort> gesendet = m_dio.senden(std::move(request));
+    QCoro::Task<HttpAntwort> gesendet =
+        m_dio.senden(supportPost(QStringLiteral("/fernconfig.php"), action, body, hoechstens));
     co_return co_await std::move(gesendet);
 }
 
@@ -297,8 +290,7 @@ QCoro::Task<bool> FernConfigService::rundeIntern()
     // While a card shows a known number, the fast passes only poll.
     if (!boxNr.value() || m_zuschauer == 0 || gesperrt.value()) {
         const Json anmeldung = {{"device", device.toStdString()}, {"pub", pub->toStdString()}};
-        QCoro::Task<HttpAntwort> gesendet =
-            post(QStringLiteral("register"), QByteArray::fromStdString(anmeldung.dump()), kAntwortHoechstens);
+        QCoro::Task<HttpAntwort> gesendet = post(QStringLiteral("register"), anmeldung, kAntwortHoechstens);
         const HttpAntwort antwort = co_await std::move(gesendet);
         if (!self)
             co_return false;
@@ -322,8 +314,7 @@ QCoro::Task<bool> FernConfigService::rundeIntern()
     }
 
     const Json abfrage = {{"device", device.toStdString()}, {"verifies", true}, {"wartet", m_zuschauer > 0}};
-    QCoro::Task<HttpAntwort> gesendet =
-        post(QStringLiteral("poll"), QByteArray::fromStdString(abfrage.dump()), kPollHoechstens);
+    QCoro::Task<HttpAntwort> gesendet = post(QStringLiteral("poll"), abfrage, kPollHoechstens);
     const HttpAntwort antwort = co_await std::move(gesendet);
     if (!self || !antwort.ok())
         co_return false;
@@ -349,8 +340,7 @@ QCoro::Task<bool> FernConfigService::rundeIntern()
                                {"id", konfig.id},
                                {"ok", !grund},
                                {"grund", grund.value_or(QString()).toStdString()}};
-        QCoro::Task<HttpAntwort> quittiert =
-            post(QStringLiteral("ack"), QByteArray::fromStdString(quittung.dump()), kAntwortHoechstens);
+        QCoro::Task<HttpAntwort> quittiert = post(QStringLiteral("ack"), quittung, kAntwortHoechstens);
         const HttpAntwort bestaetigt = co_await std::move(quittiert);
         if (!self)
             co_return false;

@@ -114,7 +114,7 @@ private:
     /// Null when the configuration was applied (or had been already), else why not.
     QCoro::Task<std::optional<QString>> anwenden(FernKonfig konfig);
     QCoro::Task<std::optional<QString>> inhaltAnwenden(nlohmann::ordered_json inhalt);
-    QCoro::Task<HttpAntwort> post(QString action, QByteArray body, qint64 hoechstens);
+    QCoro::Task<HttpAntwort> post(QString action, nlohmann::ordered_json body, qint64 hoechstens);
     QCoro::Task<> angewendetLaden();
     /// Remembers an applied configuration by its issue time and the digest of its signature's bytes.
     QCoro::Task<> merken(qint64 issuedAt, QString sigDigest);

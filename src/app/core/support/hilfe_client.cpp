@@ -3,8 +3,9 @@
 #include "core/config/locale_controller.h"
 #include "core/config/tolvek_dio.h"
 #include "core/net/http_client.h"
+#include "core/support/support_http.h"
 #include "core/utils/clock.h"
-#include "core/utils/json_nesting.h"
+#include "core/utils/json_values.h"
 
 #include <QCoro/QCoroFuture>
 #include <QHash>
@@ -206,15 +207,15 @@ QCoro::Task<HilfeClient::Abruf> HilfeClient::abrufen(QString query, QString key)
 
     const QByteArray body = antwort.body;
     auto lesen = QtConcurrent::run([body]() -> Abruf {
-        if (!jsonNestingWithin(std::string_view(body.constData(), size_t(body.size())), kHilfeTiefe))
+        const std::optional<Json> gelesen = supportJson(body, kHilfeTiefe);
+        if (!gelesen)
             return {{}, Fehler{false, std::nullopt, QStringLiteral("Die Antwort ist zu tief verschachtelt.")}};
-        const Json wurzel = Json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
+        const Json &wurzel = *gelesen;
         if (wurzel.is_discarded())
             return {{}, Fehler{false, std::nullopt, QStringLiteral("Die Antwort ist kein JSON.")}};
         if (!wurzel.is_object())
             return {{}, hilfeServerFehler(QStringLiteral("Unerwartete Antwort"))};
-        const auto ok = wurzel.find("ok");
-        if (ok == wurzel.end() || !ok->is_boolean() || !ok->get<bool>()) {
+        if (!jsonIsTrue(wurzel, "ok")) {
             const auto fehler = wurzel.find("error");
             const bool ohne = fehler == wurzel.end() || fehler->is_null();
             return {{}, hilfeServerFehler(ohne ? QStringLiteral("Unbekannter Fehler") : hilfeText(*fehler))};

@@ -6,11 +6,11 @@
 #include "core/config/tolvek_dio.h"
 #include "core/diagnostics/crash_log.h"
 #include "core/support/chat_crypto.h"
+#include "core/support/support_http.h"
 #include "core/support/support_service.h"
 #include "core/utils/clock.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/geraete_kennung.h"
-#include "core/utils/json_nesting.h"
 #include "core/utils/json_values.h"
 #include "core/utils/mask.h"
 #include "core/utils/scheduler.h"
@@ -30,8 +30,6 @@ using Json = nlohmann::ordered_json;
 namespace {
 
 const QString kRemote = QStringLiteral("/remote.php");
-/// Deeper than any answer of the server or any command nests.
-constexpr int kBefehlTiefe = 8;
 
 /// One command of a poll: its id, and the opened command or none when it is not sealed, does not open, is not
 /// a JSON object or has a field of the wrong type.
@@ -46,14 +44,6 @@ struct PollInhalt
     bool aktiv = false;
     QList<FernBefehl> befehle;
 };
-
-Json objektAus(const QByteArray &body)
-{
-    if (!jsonNestingWithin(std::string_view(body.constData(), size_t(body.size())), kBefehlTiefe))
-        return Json::object();
-    Json objekt = Json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
-    return objekt.is_object() ? objekt : Json::object();
-}
 
 /// A text field: missing or null is none; a value that is not a text makes the whole command unusable.
 bool textFeld(const Json &objekt, const char *name, std::optional<QString> &ziel)
@@ -75,12 +65,10 @@ std::optional<FernAnweisung> befehlOeffnen(const Json &befehl, const ChatOeffner
     const std::optional<QString> text = oeffner.text(jsonText(befehl, "packung"), jsonText(befehl, "body"));
     if (!text)
         return std::nullopt;
-    const QByteArray utf8 = text->toUtf8();
-    if (!jsonNestingWithin(std::string_view(utf8.constData(), size_t(utf8.size())), kBefehlTiefe))
+    const std::optional<Json> geoeffnet = supportObjekt(text->toUtf8());
+    if (!geoeffnet)
         return std::nullopt;
-    const Json inhalt = Json::parse(utf8.constData(), utf8.constData() + utf8.size(), nullptr, false);
-    if (!inhalt.is_object())
-        return std::nullopt;
+    const Json &inhalt = *geoeffnet;
     std::optional<QString> cmd;
     FernAnweisung anweisung;
     if (!textFeld(inhalt, "cmd", cmd) || !textFeld(inhalt, "user", anweisung.user) ||
@@ -93,7 +81,7 @@ std::optional<FernAnweisung> befehlOeffnen(const Json &befehl, const ChatOeffner
 // Runs on a worker: the answer is outside data, and opening every command takes its time.
 PollInhalt pollLesen(const QByteArray &body, const ChatOeffner &oeffner)
 {
-    const Json antwort = objektAus(body);
+    const Json antwort = supportObjekt(body).value_or(Json::object());
     PollInhalt inhalt;
     inhalt.aktiv = jsonIsTrue(antwort, "active");
     const auto liste = antwort.find("commands");
@@ -245,13 +233,7 @@ QCoro::Task<HttpAntwort> RemoteService::post(QString action, Json felder, qint64
     Json body = {{"key", accountKey().toStdString()}, {"device", device.toStdString()}};
     for (auto feld = felder.begin(); feld != felder.end(); ++feld)
         body[feld.key()] = feld.value();
-    HttpRequest request;
-    request.path = kRemote;
-    request.method = "POST";
-    request.maxBodyBytes = hoechstens;
-    request.query.addQueryItem(QStringLiteral("do"), action);
-    request.body = QByteArray::fromStdString(body.dump());
-    QCoro::Task<HttpAntwort> gesendet = m_dio.senden(std::move(request));
+    QCoro::Task<HttpAntwort> gesendet = m_dio.senden(supportPost(kRemote, action, body, hoechstens));
     co_return co_await std::move(gesendet);
 }
 
@@ -262,7 +244,7 @@ QCoro::Task<> RemoteService::codeHolen(quint64 serie)
     const HttpAntwort antwort = co_await std::move(gesendet);
     if (!self || serie != m_codeSerie || !antwort.ok())
         co_return;
-    const Json objekt = objektAus(antwort.body);
+    const Json objekt = supportObjekt(antwort.body).value_or(Json::object());
     const auto neu = objekt.find("code");
     if (neu == objekt.end() || !neu->is_string())
         co_return;
@@ -361,15 +343,13 @@ QCoro::Task<> RemoteService::freigegeben(qint64 id, FernAnweisung anweisung, boo
             co_return;
     }
     CrashLog::note(maskiereZugangsdaten(QStringLiteral("FERNHILFE %1 %2 (%3)")
-                                            .arg(anweisung.cmd,
-                                                 !erlaubt ? QStringLiteral("abgelehnt")
-                                                 : ok     ? QStringLiteral("ausgefuehrt")
-                                                          : QStringLiteral("fehlgeschlagen"))
+                                            .arg(anweisung.cmd, !erlaubt ? QStringLiteral("abgelehnt")
+                                                                : ok     ? QStringLiteral("ausgefuehrt")
+                                                                         : QStringLiteral("fehlgeschlagen"))
                                             .arg(id)));
     if (sitzung != m_sitzung)
         co_return;
-    QCoro::Task<HttpAntwort> quittiert =
-        post(QStringLiteral("ack"), Json{{"id", id}, {"ok", ok}}, kAntwortHoechstens);
+    QCoro::Task<HttpAntwort> quittiert = post(QStringLiteral("ack"), Json{{"id", id}, {"ok", ok}}, kAntwortHoechstens);
     co_await std::move(quittiert);
 }
 

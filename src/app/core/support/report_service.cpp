@@ -6,9 +6,9 @@
 #include "core/config/tolvek_dio.h"
 #include "core/diagnostics/crash_log.h"
 #include "core/support/chat_crypto.h"
+#include "core/support/support_http.h"
 #include "core/support/support_service.h"
 #include "core/utils/device_label.h"
-#include "core/utils/json_nesting.h"
 #include "core/utils/json_values.h"
 
 #include <QUrlQuery>
@@ -22,18 +22,6 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 const QString kBerichtPfad = QStringLiteral("/report.php");
-/// Deeper than any answer of the server nests.
-constexpr int kBerichtTiefe = 8;
-
-/// The body of an answer as an object; an empty object for anything else.
-Json berichtObjekt(const QByteArray &body)
-{
-    if (!jsonNestingWithin(std::string_view(body.constData(), size_t(body.size())), kBerichtTiefe))
-        return Json::object();
-    Json objekt = Json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
-    return objekt.is_object() ? objekt : Json::object();
-}
-
 std::string berichtText(const QString &text)
 {
     return text.toStdString();
@@ -64,26 +52,15 @@ QString ReportService::accountKey() const
                                         m_settings.xtreamUsername.text());
 }
 
-HttpRequest ReportService::anfrage(const QByteArray &body) const
-{
-    HttpRequest request;
-    request.path = kBerichtPfad;
-    request.method = "POST";
-    request.body = body;
-    request.maxBodyBytes = kAntwortHoechstens;
-    return request;
-}
-
 QCoro::Task<QStringList> ReportService::empfaenger()
 {
     const Json frage = {{"device", berichtText(deviceLabel())}};
-    HttpRequest request = anfrage(QByteArray::fromStdString(frage.dump()));
-    request.query.addQueryItem(QStringLiteral("do"), QStringLiteral("keys"));
-    QCoro::Task<HttpAntwort> gesendet = m_dio.senden(std::move(request));
+    QCoro::Task<HttpAntwort> gesendet =
+        m_dio.senden(supportPost(kBerichtPfad, QStringLiteral("keys"), frage, kAntwortHoechstens));
     const HttpAntwort antwort = co_await std::move(gesendet);
     if (!antwort.ok())
         co_return QStringList();
-    const Json objekt = berichtObjekt(antwort.body);
+    const Json objekt = supportObjekt(antwort.body).value_or(Json::object());
     const auto pubs = objekt.find("pubs");
     if (pubs == objekt.end() || !pubs->is_array())
         co_return QStringList();
@@ -138,14 +115,14 @@ QCoro::Task<std::optional<QString>> ReportService::send(QString area, QString te
             bericht["log"] = berichtText(*log);
     }
 
-    QCoro::Task<HttpAntwort> gesendet = m_dio.senden(anfrage(QByteArray::fromStdString(bericht.dump())));
+    QCoro::Task<HttpAntwort> gesendet = m_dio.senden(supportPost(kBerichtPfad, {}, bericht, kAntwortHoechstens));
     const HttpAntwort antwort = co_await std::move(gesendet);
     if (antwort.ok() || antwort.fehler->zuGross()) {
-        if (antwort.ok() && jsonIsTrue(berichtObjekt(antwort.body), "ok"))
+        if (antwort.ok() && supportBestaetigt(antwort.body))
             co_return std::nullopt;
         co_return AppTexte::texte().repErrSendFailed();
     }
-    const Json fehler = berichtObjekt(antwort.body);
+    const Json fehler = supportObjekt(antwort.body).value_or(Json::object());
     const std::optional<QString> grund = serverText(jsonText(fehler, "code"), jsonText(fehler, "error"));
     co_return grund ? *grund : AppTexte::texte().repErrOffline();
 }

@@ -48,7 +48,6 @@ private:
     /// The text for the server's error `code`, else its own `error`; none when there is neither.
     static std::optional<QString> serverText(const QString &code, const QString &error);
     QString accountKey() const;
-    HttpRequest anfrage(const QByteArray &body) const;
 
     HttpClient m_dio;
     AppSettings &m_settings;

@@ -4,7 +4,7 @@
 #include "core/config/tolvek_dio.h"
 #include "core/crypto/crypto.h"
 #include "core/support/chat_crypto.h"
-#include "core/utils/json_nesting.h"
+#include "core/support/support_http.h"
 #include "core/utils/json_values.h"
 
 #include <QCoro/QCoroFuture>
@@ -20,16 +20,10 @@ using Json = nlohmann::ordered_json;
 
 const QString kChat = QStringLiteral("/chat.php");
 const QString kAttach = QStringLiteral("/attach.php");
-/// Deeper than any answer of the server nests.
-constexpr int kTiefeHoechstens = 8;
-
+/// The object of a successful reply; an empty object for anything else.
 Json antwortObjekt(const HttpAntwort &antwort)
 {
-    if (!antwort.ok() ||
-        !jsonNestingWithin(std::string_view(antwort.body.constData(), size_t(antwort.body.size())), kTiefeHoechstens))
-        return Json::object();
-    Json objekt = Json::parse(antwort.body.constData(), antwort.body.constData() + antwort.body.size(), nullptr, false);
-    return objekt.is_object() ? objekt : Json::object();
+    return antwort.ok() ? supportObjekt(antwort.body).value_or(Json::object()) : Json::object();
 }
 
 std::string utf8(const QString &text)
@@ -40,9 +34,10 @@ std::string utf8(const QString &text)
 // Runs on a worker: the list is outside data, and opening every message and attachment takes its time.
 ChatAbruf nachrichtenLesen(const QByteArray &body, const ChatOeffner &oeffner)
 {
-    if (!jsonNestingWithin(std::string_view(body.constData(), size_t(body.size())), kTiefeHoechstens))
+    const std::optional<Json> gelesen = supportJson(body);
+    if (!gelesen)
         return {std::nullopt, QStringLiteral("Antwort zu tief verschachtelt")};
-    const Json antwort = Json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
+    const Json &antwort = *gelesen;
     if (!antwort.is_object())
         return {std::nullopt, QStringLiteral("Antwort ist kein JSON-Objekt")};
     const auto liste = antwort.find("messages");
@@ -121,32 +116,17 @@ QString SupportService::accountKey() const
     return keyFuerListe(m_settings.xtreamHost, m_settings.xtreamPassword.text(), m_settings.xtreamUsername.text());
 }
 
-HttpRequest SupportService::anfrage(QByteArray method, QString action, qint64 hoechstens) const
-{
-    HttpRequest request;
-    request.path = kChat;
-    request.method = std::move(method);
-    request.maxBodyBytes = hoechstens;
-    if (!action.isEmpty())
-        request.query.addQueryItem(QStringLiteral("do"), action);
-    return request;
-}
-
 // Not a coroutine: the request is complete before anything is awaited.
 QCoro::Task<HttpAntwort> SupportService::post(const QString &action, const Json &body, const QString &path)
 {
-    HttpRequest request = anfrage("POST", action, kAntwortHoechstens);
-    if (!path.isEmpty())
-        request.path = path;
-    request.body = QByteArray::fromStdString(body.dump());
-    return m_dio.senden(std::move(request));
+    return m_dio.senden(supportPost(path.isEmpty() ? kChat : path, action, body, kAntwortHoechstens));
 }
 
 QCoro::Task<> SupportService::checkUnread()
 {
     if (!m_settings.isConfigured())
         co_return;
-    HttpRequest request = anfrage("GET", {}, kAntwortHoechstens);
+    HttpRequest request = supportAnfrage(kChat, "GET", {}, kAntwortHoechstens);
     request.query.addQueryItem(QStringLiteral("key"), accountKey());
     request.query.addQueryItem(QStringLiteral("do"), QStringLiteral("unread"));
     QCoro::Task<HttpAntwort> gesendet = m_dio.senden(std::move(request));
@@ -163,7 +143,7 @@ QCoro::Task<ChatAbruf> SupportService::fetch(qint64 since)
     // Opening needs the own key; before the first sealing of this process it may not be loaded yet.
     QCoro::Task<std::optional<QString>> schluessel = ChatCrypto::instance().oeffentlicher();
     co_await std::move(schluessel);
-    HttpRequest request = anfrage("GET", {}, kListeHoechstens);
+    HttpRequest request = supportAnfrage(kChat, "GET", {}, kListeHoechstens);
     request.query.addQueryItem(QStringLiteral("key"), accountKey());
     request.query.addQueryItem(QStringLiteral("since"), QString::number(since));
     QCoro::Task<HttpAntwort> gesendet = m_dio.senden(std::move(request));
@@ -229,7 +209,7 @@ QCoro::Task<bool> SupportService::send(QString text, QString name)
     body["name"] = utf8(name);
     QCoro::Task<HttpAntwort> gesendet = post(QStringLiteral("send"), body);
     const HttpAntwort antwort = co_await std::move(gesendet);
-    co_return jsonIsTrue(antwortObjekt(antwort), "ok");
+    co_return antwort.ok() && supportBestaetigt(antwort.body);
 }
 
 QCoro::Task<bool> SupportService::sendSprache(SprachAnhang anhang, QString name)
@@ -255,7 +235,7 @@ QCoro::Task<bool> SupportService::sendSprache(SprachAnhang anhang, QString name)
     body["name"] = utf8(name);
     QCoro::Task<HttpAntwort> gesendet = post(QStringLiteral("send"), body);
     const HttpAntwort antwort = co_await std::move(gesendet);
-    co_return jsonIsTrue(antwortObjekt(antwort), "ok");
+    co_return antwort.ok() && supportBestaetigt(antwort.body);
 }
 
 QCoro::Task<std::optional<QString>> SupportService::attachToReseller(QString code)

@@ -134,7 +134,6 @@ protected:
 
 private:
     QString accountKey() const;
-    HttpRequest anfrage(QByteArray method, QString action, qint64 hoechstens) const;
     QCoro::Task<HttpAntwort> post(const QString &action, const nlohmann::ordered_json &body, const QString &path = {});
     /// A supporter request with the session token in "X-Support-Token" (empty without one).
     HttpRequest supporterOpts(QByteArray method, QString action) const;

@@ -2,8 +2,8 @@
 
 #include "core/support/support_service.h"
 
+#include "core/support/support_http.h"
 #include "core/support/supporter_anmeldung.h"
-#include "core/utils/json_nesting.h"
 #include "core/utils/json_values.h"
 
 #include <QCoro/QCoroFuture>
@@ -18,15 +18,6 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 const QString kSupporterPfad = QStringLiteral("/support.php");
-constexpr int kSupporterTiefe = 8;
-
-Json objektLesen(const QByteArray &body)
-{
-    if (!jsonNestingWithin(std::string_view(body.constData(), size_t(body.size())), kSupporterTiefe))
-        return Json();
-    Json objekt = Json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
-    return objekt.is_object() ? objekt : Json();
-}
 
 /// What a sign-in answer says: the token, or the "error" text of a refusal.
 struct LoginAntwort
@@ -37,22 +28,22 @@ struct LoginAntwort
 
 LoginAntwort loginLesen(const QByteArray &body)
 {
-    const Json objekt = objektLesen(body);
-    if (!objekt.is_object())
+    const std::optional<Json> objekt = supportObjekt(body);
+    if (!objekt)
         return {};
-    return {jsonText(objekt, "token"), jsonText(objekt, "error")};
+    return {jsonText(*objekt, "token"), jsonText(*objekt, "error")};
 }
 
 /// The messages of a thread as the server delivers them to the supporter: plain bodies, nothing to open. None when
 /// the answer is no JSON object.
 std::optional<QList<ChatMessage>> supporterNachrichtenLesen(const QByteArray &body)
 {
-    const Json objekt = objektLesen(body);
-    if (!objekt.is_object())
+    const std::optional<Json> objekt = supportObjekt(body);
+    if (!objekt)
         return std::nullopt;
     QList<ChatMessage> nachrichten;
-    const auto liste = objekt.find("messages");
-    if (liste == objekt.end() || !liste->is_array())
+    const auto liste = objekt->find("messages");
+    if (liste == objekt->end() || !liste->is_array())
         return nachrichten;
     for (const Json &eintrag : *liste) {
         if (!eintrag.is_object())
@@ -66,20 +57,11 @@ std::optional<QList<ChatMessage>> supporterNachrichtenLesen(const QByteArray &bo
     return nachrichten;
 }
 
-bool okLesen(const QByteArray &body)
-{
-    return jsonIsTrue(objektLesen(body), "ok");
-}
-
 } // namespace
 
 HttpRequest SupportService::supporterOpts(QByteArray method, QString action) const
 {
-    HttpRequest request;
-    request.path = kSupporterPfad;
-    request.method = std::move(method);
-    request.maxBodyBytes = kListeHoechstens;
-    request.query.addQueryItem(QStringLiteral("do"), action);
+    HttpRequest request = supportAnfrage(kSupporterPfad, std::move(method), action, kListeHoechstens);
     request.headers.append({QByteArrayLiteral("X-Support-Token"), m_supporterToken.toUtf8()});
     return request;
 }
@@ -99,13 +81,8 @@ QCoro::Task<std::optional<QString>> SupportService::supporterLogin(QString user,
         body[name.toStdString()] = wert.toStdString();
     body["otp"] = otp.trimmed().toStdString();
     body["ttl"] = ttl.toStdString();
-    HttpRequest request;
-    request.path = kSupporterPfad;
-    request.method = "POST";
-    request.maxBodyBytes = kAntwortHoechstens;
-    request.query.addQueryItem(QStringLiteral("do"), QStringLiteral("login"));
-    request.body = QByteArray::fromStdString(body.dump());
-    QCoro::Task<HttpAntwort> gesendet = m_dio.senden(std::move(request));
+    QCoro::Task<HttpAntwort> gesendet =
+        m_dio.senden(supportPost(kSupporterPfad, QStringLiteral("login"), body, kAntwortHoechstens));
     const HttpAntwort antwort = co_await std::move(gesendet);
     auto gelesen = QtConcurrent::run(loginLesen, antwort.body);
     const LoginAntwort gelesenes = co_await gelesen;
@@ -166,7 +143,7 @@ QCoro::Task<bool> SupportService::supporterSend(QString key, QString body)
     const HttpAntwort antwort = co_await std::move(gesendet);
     if (!antwort.ok())
         co_return false;
-    auto gelesen = QtConcurrent::run(okLesen, antwort.body);
+    auto gelesen = QtConcurrent::run(supportBestaetigt, antwort.body);
     co_return co_await gelesen;
 }
 

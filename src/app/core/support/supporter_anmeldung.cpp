@@ -3,7 +3,7 @@
 #include "core/config/build_values.h"
 #include "core/crypto/crypto.h"
 #include "core/net/http_client.h"
-#include "core/utils/json_nesting.h"
+#include "core/support/support_http.h"
 #include "core/utils/json_values.h"
 
 #include <QCoro/QCoroFuture>
@@ -20,7 +20,6 @@ using Json = nlohmann::ordered_json;
 constexpr int kRunden = 210'000;
 constexpr qsizetype kLaenge = 32;
 constexpr qint64 kSaltHoechstens = 64 * 1024;
-constexpr int kSaltTiefe = 8;
 
 /// What the salt request brought: a JSON object or not, and with scheme 2 and a text salt that salt.
 struct SaltAntwort
@@ -31,11 +30,10 @@ struct SaltAntwort
 
 SaltAntwort saltLesen(const QByteArray &body)
 {
-    if (!jsonNestingWithin(std::string_view(body.constData(), size_t(body.size())), kSaltTiefe))
+    const std::optional<Json> gelesen = supportObjekt(body);
+    if (!gelesen)
         return {};
-    const Json antwort = Json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
-    if (!antwort.is_object())
-        return {};
+    const Json &antwort = *gelesen;
     const auto schema = antwort.find("scheme");
     const auto salt = antwort.find("salt");
     if (schema == antwort.end() || !schema->is_number() || jsonTruncated(*schema) != 2 || salt == antwort.end() ||
@@ -63,11 +61,9 @@ QString authBeweis(const QString &password, const QString &salt, const QString &
 
 QCoro::Task<std::optional<LoginFelder>> supporterLoginFelder(HttpClient &client, QString user, QString password)
 {
-    HttpRequest request;
-    request.path = QStringLiteral("/support.php");
-    request.query.addQueryItem(QStringLiteral("do"), QStringLiteral("salt"));
+    HttpRequest request =
+        supportAnfrage(QStringLiteral("/support.php"), "GET", QStringLiteral("salt"), kSaltHoechstens);
     request.query.addQueryItem(QStringLiteral("user"), user.trimmed());
-    request.maxBodyBytes = kSaltHoechstens;
     QCoro::Task<HttpAntwort> gesendet = client.senden(std::move(request));
     const HttpAntwort antwort = co_await std::move(gesendet);
     if (!antwort.ok())
