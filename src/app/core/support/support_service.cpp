@@ -188,54 +188,59 @@ QCoro::Task<SupportKanal> SupportService::schluesselTauschen(QString name)
     co_return pub.isEmpty() ? SupportKanal::keinAnbieter : SupportKanal::bereit;
 }
 
-QCoro::Task<bool> SupportService::send(QString text, QString name)
+QCoro::Task<bool> SupportService::kanalBereit(QString name)
 {
-    if (m_supporterPub.isEmpty()) {
-        QCoro::Task<SupportKanal> tausch = schluesselTauschen(name);
-        const SupportKanal kanal = co_await std::move(tausch);
-        if (kanal != SupportKanal::bereit)
-            co_return false;
-    }
-    const QString key = accountKey();
-    QCoro::Task<std::optional<ChatVersiegelt>> siegel = ChatCrypto::instance().verschluesseln(text, m_supporterPub);
-    const std::optional<ChatVersiegelt> versiegelt = co_await std::move(siegel);
-    if (!versiegelt)
-        co_return false;
+    if (!m_supporterPub.isEmpty())
+        co_return true;
+    QCoro::Task<SupportKanal> tausch = schluesselTauschen(name);
+    const SupportKanal kanal = co_await std::move(tausch);
+    co_return kanal == SupportKanal::bereit;
+}
+
+QCoro::Task<bool> SupportService::versiegeltSenden(QString key, Json inhalt, QString kCust, QString kSupp, QString name)
+{
     Json body = Json::object();
     body["key"] = utf8(key);
-    body["body"] = utf8(versiegelt->body);
-    body["kCust"] = utf8(versiegelt->kCust);
-    body["kSupp"] = utf8(versiegelt->kSupp);
+    for (auto feld = inhalt.begin(); feld != inhalt.end(); ++feld)
+        body[feld.key()] = feld.value();
+    body["kCust"] = utf8(kCust);
+    body["kSupp"] = utf8(kSupp);
     body["name"] = utf8(name);
     QCoro::Task<HttpAntwort> gesendet = post(QStringLiteral("send"), body);
     const HttpAntwort antwort = co_await std::move(gesendet);
     co_return antwort.ok() && supportBestaetigt(antwort.body);
 }
 
+QCoro::Task<bool> SupportService::send(QString text, QString name)
+{
+    QCoro::Task<bool> kanal = kanalBereit(name);
+    if (!co_await std::move(kanal))
+        co_return false;
+    const QString key = accountKey();
+    QCoro::Task<std::optional<ChatVersiegelt>> siegel = ChatCrypto::instance().verschluesseln(text, m_supporterPub);
+    const std::optional<ChatVersiegelt> versiegelt = co_await std::move(siegel);
+    if (!versiegelt)
+        co_return false;
+    QCoro::Task<bool> gesendet =
+        versiegeltSenden(key, Json{{"body", utf8(versiegelt->body)}}, versiegelt->kCust, versiegelt->kSupp, name);
+    co_return co_await std::move(gesendet);
+}
+
 QCoro::Task<bool> SupportService::sendSprache(SprachAnhang anhang, QString name)
 {
-    if (m_supporterPub.isEmpty()) {
-        QCoro::Task<SupportKanal> tausch = schluesselTauschen(name);
-        const SupportKanal kanal = co_await std::move(tausch);
-        if (kanal != SupportKanal::bereit)
-            co_return false;
-    }
+    QCoro::Task<bool> kanal = kanalBereit(name);
+    if (!co_await std::move(kanal))
+        co_return false;
     const QString key = accountKey();
     QCoro::Task<std::optional<ChatVersiegeltMitAnhang>> siegel = ChatCrypto::instance().verschluesselnMitAnhang(
         SprachAnhang::ersatzText(anhang.sekunden), anhang.kodieren(), m_supporterPub);
     const std::optional<ChatVersiegeltMitAnhang> versiegelt = co_await std::move(siegel);
     if (!versiegelt)
         co_return false;
-    Json body = Json::object();
-    body["key"] = utf8(key);
-    body["body"] = utf8(versiegelt->body);
-    body["audio"] = utf8(versiegelt->anhang);
-    body["kCust"] = utf8(versiegelt->kCust);
-    body["kSupp"] = utf8(versiegelt->kSupp);
-    body["name"] = utf8(name);
-    QCoro::Task<HttpAntwort> gesendet = post(QStringLiteral("send"), body);
-    const HttpAntwort antwort = co_await std::move(gesendet);
-    co_return antwort.ok() && supportBestaetigt(antwort.body);
+    QCoro::Task<bool> gesendet =
+        versiegeltSenden(key, Json{{"body", utf8(versiegelt->body)}, {"audio", utf8(versiegelt->anhang)}},
+                         versiegelt->kCust, versiegelt->kSupp, name);
+    co_return co_await std::move(gesendet);
 }
 
 QCoro::Task<std::optional<QString>> SupportService::attachToReseller(QString code)

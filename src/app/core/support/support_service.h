@@ -135,6 +135,11 @@ protected:
 private:
     QString accountKey() const;
     QCoro::Task<HttpAntwort> post(const QString &action, const nlohmann::ordered_json &body, const QString &path = {});
+    /// Exchanges the keys first while there is no supporter key; false when no message can be sealed for one.
+    QCoro::Task<bool> kanalBereit(QString name);
+    /// The chat's "send" of a sealed message: `inhalt`'s fields between the access key and the message's keys.
+    QCoro::Task<bool> versiegeltSenden(QString key, nlohmann::ordered_json inhalt, QString kCust, QString kSupp,
+                                       QString name);
     /// A supporter request with the session token in "X-Support-Token" (empty without one).
     HttpRequest supporterOpts(QByteArray method, QString action) const;
 
