@@ -1,56 +1,30 @@
 #include "features/settings/directory_browser_screen.h"
 
-#include "core/config/app_theme.h"
-#include "core/storage/ordner_inhalt.h"
 #include "core/utils/detached_task.h"
-#include "features/settings/ordner_modell.h"
-#include "features/settings/ordner_zeile.h"
+#include "features/settings/ordner_ansicht.h"
 #include "features/settings/settings_symbole.h"
 #include "features/settings/zeilen_liste.h"
 #include "features/shared/auswahl_chip.h"
 #include "features/shared/focus_ring.h"
-#include "features/shared/focus_wrap.h"
 #include "features/shared/lade_ring.h"
 #include "features/shared/symbol_icon.h"
 #include "features/shared/text_label.h"
-#include "features/shared/tv_focus_scope.h"
 #include "l10n/app_localizations.h"
 #include "root/navigator.h"
 
-#include <QCoro/QCoroFuture>
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QLabel>
+#include <QPointer>
 #include <QPushButton>
-#include <QStyle>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace tolvek {
 
-namespace {
-
-QString sauber(const QString &pfad)
-{
-    return QDir::cleanPath(QFileInfo(pfad).absoluteFilePath());
-}
-
-/// The folder above `ordner`; none at the top of the file system.
-std::optional<QString> elternVon(const QString &ordner)
-{
-    const QString eltern = QFileInfo(ordner).absolutePath();
-    if (eltern == ordner)
-        return std::nullopt;
-    return eltern;
-}
-
-} // namespace
-
 DirectoryBrowserScreen::DirectoryBrowserScreen(std::optional<QString> start, QWidget *parent)
-    : SettingsPage(QStringLiteral("folder-browser"), parent), m_modell(new OrdnerModell(this))
+    : SettingsPage(QStringLiteral("folder-browser"), parent)
 {
     setFocusPolicy(Qt::ClickFocus);
 
@@ -62,35 +36,22 @@ DirectoryBrowserScreen::DirectoryBrowserScreen(std::optional<QString> start, QWi
     connect(m_dieser, &QPushButton::clicked, this, [this] { nehmen(); });
     barActions()->addWidget(new FocusRing(m_dieser, this));
 
-    // Stock buttons inside a scope leave the arrows to the page instead of moving the Tab focus.
-    auto *bereich = new TvFocusScope(this);
-    auto *spalte = new QWidget(bereich);
-    spalte->setMaximumWidth(kColumnMax);
-    auto *inhalt = new QVBoxLayout(spalte);
-    inhalt->setContentsMargins(16, 12, 16, 12);
-    inhalt->setSpacing(8);
-    auto *mitte = new QHBoxLayout(bereich);
-    mitte->setContentsMargins(0, 0, 0, 0);
-    mitte->addStretch(1);
-    mitte->addWidget(spalte, 1000);
-    mitte->addStretch(1);
-    body()->addWidget(bereich, 1);
+    OrdnerAnsicht::Optionen optionen;
+    optionen.name = QStringLiteral("folder-browser");
+    optionen.teile = [this](OrdnerAnsicht &ansicht) { teileBauen(ansicht); };
+    m_ansicht = new OrdnerAnsicht(std::move(optionen), this);
+    body()->addWidget(m_ansicht, 1);
+    connect(m_ansicht, &OrdnerAnsicht::ordnerGenommen, this, [this] { nehmen(); });
+    connect(m_ansicht, &OrdnerAnsicht::gezeigt, this, [this] { m_dieser->setVisible(offen().has_value()); });
 
-    m_pfad = textLabel(QStringLiteral("…"), QStringLiteral("folder-browser-path"), TextStyle::heading, spalte);
-    QFont fett = m_pfad->font();
-    fett.setBold(true);
-    m_pfad->setFont(fett);
-    // A long path breaks anywhere rather than widening the page.
-    m_pfad->setWordWrap(true);
-    m_pfad->setTextInteractionFlags(Qt::NoTextInteraction);
-    inhalt->addWidget(m_pfad);
+    retranslate();
+    focusWithFirstFrame(m_ansicht->liste());
+    startDetached(init(std::move(start)));
+}
 
-    m_fehler = textLabel({}, QStringLiteral("folder-browser-error"), TextStyle::body, spalte,
-                         Qt::AlignLeft | Qt::AlignVCenter, AppAccent::errorColor());
-    m_fehler->hide();
-    inhalt->addWidget(m_fehler);
-
-    auto *karte = new QFrame(spalte);
+void DirectoryBrowserScreen::teileBauen(OrdnerAnsicht &ansicht)
+{
+    auto *karte = new QFrame(&ansicht);
     karte->setObjectName(QStringLiteral("folder-browser-permission"));
     karte->setFrameShape(QFrame::StyledPanel);
     auto *kartenSpalte = new QVBoxLayout(karte);
@@ -103,52 +64,22 @@ DirectoryBrowserScreen::DirectoryBrowserScreen(std::optional<QString> start, QWi
     kartenSpalte->addWidget(new FocusRing(m_rechtKnopf, karte), 0, Qt::AlignLeading);
     karte->hide();
     m_rechtKarte = karte;
-    inhalt->addWidget(karte);
+    ansicht.einfuegen(karte, OrdnerAnsicht::Stelle::vorOrten);
 
-    m_chips = new QWidget(spalte);
-    m_chipReihe = new QHBoxLayout(m_chips);
-    m_chipReihe->setContentsMargins(0, 0, 0, 0);
-    m_chipReihe->setSpacing(4);
-    auto *neu = new AuswahlChip({}, QStringLiteral("folder-browser-rescan"), m_chips, MaterialSymbol::refresh);
+    QWidget *chips = ansicht.chips();
+    auto *neu = new AuswahlChip({}, QStringLiteral("folder-browser-rescan"), chips, MaterialSymbol::refresh);
     connect(neu, &QAbstractButton::clicked, this, [this] { startDetached(suchen()); });
     m_neuSuchen = neu;
-    m_chipReihe->addWidget(new FocusRing(neu, m_chips));
-    m_ring = new LadeRing(m_chips, 2);
+    ansicht.chipAnfuegen(new FocusRing(neu, chips));
+    m_ring = new LadeRing(chips, 2);
     m_ring->setFixedSize(20, 20);
     m_ring->hide();
-    m_chipReihe->addWidget(m_ring);
-    m_chipReihe->addStretch(1);
-    inhalt->addWidget(m_chips);
+    ansicht.chipAnfuegen(m_ring);
+}
 
-    m_liste = new ZeilenListe(OrdnerZeile::kHoehe, spalte);
-    m_liste->setObjectName(QStringLiteral("folder-browser-list"));
-    m_liste->setItemDelegate(new OrdnerZeile(m_liste));
-    m_liste->setModel(m_modell);
-    const auto waehle = [this](const QModelIndex &index) {
-        switch (m_modell->art(index)) {
-        case OrdnerModell::Art::nehmen:
-            nehmen();
-            break;
-        case OrdnerModell::Art::eltern:
-        case OrdnerModell::Art::ordner:
-            startDetached(oeffnen(m_modell->pfad(index)));
-            break;
-        case OrdnerModell::Art::datei: // this picker lists no files
-        case OrdnerModell::Art::leer:
-            break;
-        }
-    };
-    connect(m_liste, &ZeilenListe::gedrueckt, this, waehle);
-    if (!m_liste->style()->styleHint(QStyle::SH_ItemView_ActivateItemOnSingleClick, nullptr, m_liste))
-        connect(m_liste, &QListView::clicked, this, waehle);
-    m_gruppe = new FocusWrap(m_liste, spalte);
-    // Above the first row lie the places and the bar's action; below the last row the list starts again.
-    m_gruppe->setLeaveUpwards(true);
-    inhalt->addWidget(m_gruppe, 1);
-
-    retranslate();
-    focusWithFirstFrame(m_liste);
-    startDetached(init(std::move(start)));
+std::optional<QString> DirectoryBrowserScreen::offen() const
+{
+    return m_ansicht->offen();
 }
 
 QCoro::Task<std::optional<QString>> DirectoryBrowserScreen::waehlen(std::optional<QString> start)
@@ -180,7 +111,7 @@ QCoro::Task<> DirectoryBrowserScreen::init(std::optional<QString> start)
         ordner = m_orte.front().path;
     else
         ordner = QDir::currentPath();
-    co_await oeffnen(ordner);
+    co_await m_ansicht->oeffnen(ordner);
 }
 
 QCoro::Task<> DirectoryBrowserScreen::rechtPruefen()
@@ -209,29 +140,6 @@ QCoro::Task<> DirectoryBrowserScreen::suchen()
     zeigen();
 }
 
-QCoro::Task<> DirectoryBrowserScreen::oeffnen(QString ordner)
-{
-    const QPointer<DirectoryBrowserScreen> self(this);
-    const quint64 nummer = ++m_listung;
-    ordner = sauber(ordner);
-    QFuture<std::optional<OrdnerInhalt>> listung = QtConcurrent::run([ordner] { return ordnerInhalt(ordner, {}); });
-    const std::optional<OrdnerInhalt> inhalt = co_await listung;
-    if (!self || nummer != m_listung)
-        co_return;
-    const std::optional<QString> vorher = m_offen;
-    m_offen = ordner;
-    m_unterordner = inhalt ? inhalt->ordner : QStringList();
-    m_nichtLesbar = !inhalt;
-    const bool hatteFokus = m_liste->hasFocus();
-    zeigen();
-    // Back up one level, the row of the folder just left keeps the place; anywhere else the list starts on top.
-    const int zurueck = vorher ? m_modell->zeileVon(*vorher) : -1;
-    m_liste->setCurrentIndex(m_modell->index(std::max(zurueck, 0)));
-    m_liste->scrollTo(m_liste->currentIndex());
-    if (hatteFokus && !m_liste->hasFocus())
-        m_liste->setFocus(Qt::OtherFocusReason);
-}
-
 QCoro::Task<> DirectoryBrowserScreen::rechtErbitten()
 {
     const QPointer<DirectoryBrowserScreen> self(this);
@@ -242,26 +150,23 @@ QCoro::Task<> DirectoryBrowserScreen::rechtErbitten()
     if (!self)
         co_return;
     co_await suchen();
-    if (!self || !m_offen)
+    if (!self || !offen())
         co_return;
-    co_await oeffnen(*m_offen);
+    co_await m_ansicht->oeffnen(*offen());
 }
 
 void DirectoryBrowserScreen::nehmen()
 {
-    if (!m_offen || Navigator::instance().top() != this)
+    if (!offen() || Navigator::instance().top() != this)
         return;
-    emit gewaehlt(*m_offen);
+    emit gewaehlt(*offen());
     Navigator::instance().schliessen(this, true);
 }
 
 void DirectoryBrowserScreen::chipsBauen()
 {
     const L t = L::of(this);
-    for (const QPointer<QWidget> &chip : std::as_const(m_ortChips))
-        delete chip.data();
-    m_ortChips.clear();
-    int stelle = 0;
+    QList<OrdnerAnsicht::Ort> orte;
     for (const SpeicherOrt &ort : std::as_const(m_orte)) {
         QString text;
         MaterialSymbol symbol = kSymbolFolder;
@@ -278,24 +183,17 @@ void DirectoryBrowserScreen::chipsBauen()
             text = ort.label;
             break;
         }
-        auto *chip = new AuswahlChip(text, QStringLiteral("folder-browser-place-%1").arg(stelle), m_chips, symbol);
-        connect(chip, &QAbstractButton::clicked, this, [this, pfad = ort.path] { startDetached(oeffnen(pfad)); });
-        auto *ring = new FocusRing(chip, m_chips);
-        m_chipReihe->insertWidget(stelle++, ring);
-        m_ortChips << ring;
+        orte.append({text, symbol, ort.path});
     }
+    m_ansicht->setOrte(orte, QStringLiteral("place"));
 }
 
 void DirectoryBrowserScreen::zeigen()
 {
-    m_dieser->setVisible(m_offen.has_value());
-    m_pfad->setText(m_offen.value_or(QStringLiteral("…")));
-    m_fehler->setVisible(m_nichtLesbar);
     m_rechtKarte->setVisible(!m_recht);
     m_neuSuchen->setEnabled(!m_sucht);
     m_ring->setVisible(m_sucht);
-    m_modell->setInhalt(m_offen.has_value(), m_offen ? elternVon(*m_offen) : std::nullopt, m_unterordner,
-                        m_offen && m_unterordner.isEmpty() && !m_nichtLesbar);
+    m_ansicht->zeigen();
 }
 
 void DirectoryBrowserScreen::changeEvent(QEvent *event)
@@ -313,11 +211,10 @@ void DirectoryBrowserScreen::retranslate()
     const L &t = *texte;
     setTitle(t.setRecordingsPickDir());
     m_dieser->setText(t.setbPickFolderThis());
-    m_fehler->setText(t.setbFolderNotReadable());
     m_rechtText->setText(t.setbStorageAccessHint());
     m_rechtKnopf->setText(t.setbStorageAccessButton());
     m_neuSuchen->setText(t.setbStorageRescan());
-    m_modell->setTexte(t.setbTakeThisFolder(), t.setbParentFolder(), t.setbNoSubfolders());
+    m_ansicht->setTexte(t.setbFolderNotReadable(), t.setbTakeThisFolder(), t.setbParentFolder(), t.setbNoSubfolders());
     chipsBauen();
 }
 

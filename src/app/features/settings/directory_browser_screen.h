@@ -5,22 +5,18 @@
 
 #include <QCoro/QCoroTask>
 #include <QList>
-#include <QPointer>
 #include <QStringList>
 
 #include <optional>
 
 class QAbstractButton;
-class QHBoxLayout;
 class QLabel;
 class QPushButton;
 
 namespace tolvek {
 
-class FocusWrap;
 class LadeRing;
-class OrdnerModell;
-class ZeilenListe;
+class OrdnerAnsicht;
 
 /// The folder picker: walks the local folders from the storage places and closes with the chosen folder's path, or
 /// with nothing when it is left by Back. It only reads folders.
@@ -35,7 +31,7 @@ public:
     static QCoro::Task<std::optional<QString>> waehlen(std::optional<QString> start);
 
     /// The folder shown; none until the first one is open.
-    std::optional<QString> offen() const { return m_offen; }
+    std::optional<QString> offen() const;
 
 Q_SIGNALS:
     /// The user took `pfad`; the page closes right after.
@@ -45,39 +41,28 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    /// The permission card above the places, the rescan chip and its ring after them.
+    void teileBauen(OrdnerAnsicht &ansicht);
     QCoro::Task<> init(std::optional<QString> start);
     QCoro::Task<> rechtPruefen();
     QCoro::Task<> suchen();
-    QCoro::Task<> oeffnen(QString ordner);
     QCoro::Task<> rechtErbitten();
     void nehmen();
     void chipsBauen();
     void zeigen();
     void retranslate();
 
-    std::optional<QString> m_offen;
-    QStringList m_unterordner;
     QList<SpeicherOrt> m_orte;
-    bool m_nichtLesbar = false;
     bool m_recht = true;
     bool m_sucht = false;
-    /// Counts listings, so that only the last one asked for is shown.
-    quint64 m_listung = 0;
 
     QPushButton *m_dieser;
-    QLabel *m_pfad;
-    QLabel *m_fehler;
-    QWidget *m_rechtKarte;
-    QLabel *m_rechtText;
-    QPushButton *m_rechtKnopf;
-    QWidget *m_chips;
-    QHBoxLayout *m_chipReihe;
-    QList<QPointer<QWidget>> m_ortChips;
+    QWidget *m_rechtKarte = nullptr;
+    QLabel *m_rechtText = nullptr;
+    QPushButton *m_rechtKnopf = nullptr;
     QAbstractButton *m_neuSuchen = nullptr;
     LadeRing *m_ring = nullptr;
-    OrdnerModell *m_modell;
-    ZeilenListe *m_liste;
-    FocusWrap *m_gruppe;
+    OrdnerAnsicht *m_ansicht = nullptr;
 };
 
 } // namespace tolvek
