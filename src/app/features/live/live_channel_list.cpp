@@ -5,14 +5,11 @@
 #include "core/utils/clock.h"
 #include "features/live/now_next_line.h"
 #include "features/shared/focus_ring.h"
-#include "features/shared/focus_traversal.h"
 #include "features/shared/material_symbol.h"
 #include "features/shared/plakat_bild.h"
 #include "features/shared/text_label.h"
 #include "l10n/app_localizations.h"
 
-#include <QCoreApplication>
-#include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
 
@@ -26,11 +23,6 @@ QColor amber()
 }
 constexpr int kSternIcon = 24;
 constexpr int kLuecke = 16;
-
-bool istOk(int key)
-{
-    return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Select || key == Qt::Key_Space;
-}
 
 QColor mitAlpha(QColor farbe, qreal alpha)
 {
@@ -156,98 +148,37 @@ void LiveChannelDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
         paintFocusRing(*painter, QRectF(r), FocusRing::kDefaultRadius);
 }
 
-/// The star of the current row as a focus stop of its own; the delegate draws it and its ring.
-class LiveChannelList::Stern : public QWidget
-{
-public:
-    explicit Stern(LiveChannelList *list) : QWidget(list->viewport()), m_list(list)
-    {
-        setObjectName(QStringLiteral("live-stern"));
-        setFocusPolicy(Qt::StrongFocus);
-        // Only the row's arrow-right lands here, never the arrow-key search of the groups around.
-        setSkipTraversal(this);
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        const int key = event->key();
-        if (istOk(key)) {
-            if (!event->isAutoRepeat() && m_list->currentIndex().isValid())
-                m_list->toggle(m_list->currentIndex().row());
-        } else if (key == Qt::Key_Left) {
-            m_list->setFocus(Qt::OtherFocusReason);
-        } else if (key == Qt::Key_Right) {
-            if (m_list->m_weiter)
-                m_list->m_weiter();
-        } else if (key == Qt::Key_Up || key == Qt::Key_Down) {
-            // Up and down move between rows, as from the row itself.
-            m_list->setFocus(Qt::OtherFocusReason);
-            QKeyEvent weiter(event->type(), key, event->modifiers(), event->text(), event->isAutoRepeat());
-            QCoreApplication::sendEvent(m_list, &weiter);
-        } else {
-            event->ignore();
-            return;
-        }
-        event->accept();
-    }
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (rect().contains(event->position().toPoint()) && m_list->currentIndex().isValid())
-            m_list->toggle(m_list->currentIndex().row());
-    }
-    void focusInEvent(QFocusEvent *) override { m_list->sternFokus(true); }
-    void focusOutEvent(QFocusEvent *) override { m_list->sternFokus(false); }
-    bool event(QEvent *event) override
-    {
-        if (event->type() == QEvent::ToolTip || event->type() == QEvent::LanguageChange) {
-            if (const std::optional<L> texte = L::tryOf(this))
-                setToolTip(texte->liveFavorite());
-        }
-        return QWidget::event(event);
-    }
-
-private:
-    LiveChannelList *m_list;
-};
-
 LiveChannelList::LiveChannelList(EpgRepository &epg, Scheduler &scheduler, Clock &clock, QWidget *parent)
-    : QListView(parent), m_model(new LiveChannelModel(this)), m_zeilen(new NowNextZeilen(this, epg, scheduler)),
+    : ZeilenKnopfListe({{QStringLiteral("live-stern"), &LiveChannelDelegate::sternRect,
+                         [](const L &texte) { return texte.liveFavorite(); }}},
+                       false, parent),
+      m_model(new LiveChannelModel(this)), m_zeilen(new NowNextZeilen(this, epg, scheduler)),
       m_logos(new PlakatAbruf(this))
 {
     setObjectName(QStringLiteral("live-liste"));
-    // Before the model: setting it already reports a current row.
-    m_stern = new Stern(this);
-    m_stern->hide();
-    setModel(m_model);
+    modellSetzen(m_model);
     m_delegate = new LiveChannelDelegate(*m_model, *m_zeilen, *m_logos, clock, this);
     setItemDelegate(m_delegate);
-    setUniformItemSizes(true);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setFrameShape(QFrame::NoFrame);
     setMouseTracking(true);
-    viewport()->setAutoFillBackground(false);
     connect(m_logos, &PlakatAbruf::geaendert, viewport(), qOverload<>(&QWidget::update));
-    connect(this, &QAbstractItemView::activated, this,
-            [this](const QModelIndex &index) { emit gewaehlt(index.row()); });
-    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
-        if (m_model->rowCount() > 0 && !currentIndex().isValid())
-            setCurrentIndex(m_model->index(0));
-        sternSetzen();
-    });
 }
 
-void LiveChannelList::rechterRand()
+bool LiveChannelList::rechterRand()
 {
-    if (hasFocus() && currentIndex().isValid()) {
-        sternSetzen();
-        m_stern->setFocus(Qt::OtherFocusReason);
-    } else if (m_weiter) {
-        m_weiter();
-    }
+    if (!(hasFocus() && zumKnopf()))
+        weiter();
+    return true;
+}
+
+void LiveChannelList::knopfGedrueckt(int, int row)
+{
+    toggle(row);
+}
+
+void LiveChannelList::knopfFokusZeigen(int row, int nummer)
+{
+    if (m_delegate)
+        m_delegate->setSternFokus(nummer != 0 ? row : -1);
 }
 
 void LiveChannelList::toggle(int row)
@@ -260,85 +191,24 @@ void LiveChannelList::toggle(int row)
     emit favoritGeaendert(row);
 }
 
-void LiveChannelList::sternSetzen()
-{
-    const QModelIndex current = currentIndex();
-    if (!current.isValid()) {
-        if (m_stern->hasFocus())
-            setFocus(Qt::OtherFocusReason);
-        m_stern->hide();
-        return;
-    }
-    m_stern->setGeometry(LiveChannelDelegate::sternRect(visualRect(current), layoutDirection()));
-    m_stern->show();
-}
-
-void LiveChannelList::sternFokus(bool fokus)
-{
-    if (!m_delegate)
-        return;
-    m_delegate->setSternFokus(fokus && currentIndex().isValid() ? currentIndex().row() : -1);
-    viewport()->update();
-}
-
-void LiveChannelList::keyPressEvent(QKeyEvent *event)
-{
-    // Without an arrow-key group around it the list takes its own arrow-right; arrow-left is the screen's.
-    if (event->key() == Qt::Key_Right) {
-        rechterRand();
-        event->accept();
-        return;
-    }
-    if (event->key() == Qt::Key_Left) {
-        event->ignore();
-        return;
-    }
-    QListView::keyPressEvent(event);
-}
-
-void LiveChannelList::mouseReleaseEvent(QMouseEvent *event)
-{
-    const QModelIndex index = indexAt(event->position().toPoint());
-    QListView::mouseReleaseEvent(event);
-    if (!index.isValid() || event->button() != Qt::LeftButton)
-        return;
-    if (LiveChannelDelegate::sternRect(visualRect(index), layoutDirection()).contains(event->position().toPoint()))
-        toggle(index.row());
-    else
-        emit gewaehlt(index.row());
-}
-
 void LiveChannelList::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
-    QListView::currentChanged(current, previous);
-    sternSetzen();
+    ZeilenKnopfListe::currentChanged(current, previous);
     if (hasFocus())
         emit zeileFokus(current.isValid() ? current.row() : -1);
 }
 
 void LiveChannelList::focusInEvent(QFocusEvent *event)
 {
-    QListView::focusInEvent(event);
+    ZeilenKnopfListe::focusInEvent(event);
     if (currentIndex().isValid())
         emit zeileFokus(currentIndex().row());
 }
 
 void LiveChannelList::focusOutEvent(QFocusEvent *event)
 {
-    QListView::focusOutEvent(event);
+    ZeilenKnopfListe::focusOutEvent(event);
     emit zeileFokus(-1);
-}
-
-void LiveChannelList::resizeEvent(QResizeEvent *event)
-{
-    QListView::resizeEvent(event);
-    sternSetzen();
-}
-
-void LiveChannelList::scrollContentsBy(int dx, int dy)
-{
-    QListView::scrollContentsBy(dx, dy);
-    sternSetzen();
 }
 
 } // namespace tolvek

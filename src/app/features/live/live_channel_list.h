@@ -1,11 +1,9 @@
 #pragma once
 
 #include "features/live/live_channel_model.h"
+#include "features/shared/zeilen_knopf_liste.h"
 
-#include <QListView>
 #include <QStyledItemDelegate>
-
-#include <functional>
 
 namespace tolvek {
 
@@ -52,7 +50,7 @@ private:
 /// they are seen. Each row has a second focus stop, its favourite star ("live-stern"): arrow-right moves from the
 /// row to its star and from there to what lies right of the list, arrow-left goes back; OK on the star, or a tap
 /// on it, toggles the favourite. OK or a tap elsewhere on a row picks it.
-class LiveChannelList : public QListView
+class LiveChannelList : public ZeilenKnopfListe
 {
     Q_OBJECT
 public:
@@ -60,43 +58,32 @@ public:
 
     LiveChannelModel *channels() const { return m_model; }
     /// The star of the current row, a focus stop of its own.
-    QWidget *stern() const { return m_stern; }
+    QWidget *stern() const { return knopf(1); }
 
-    /// What arrow-right does on a star: the screen's move beyond the list.
-    void setRechterRand(std::function<void()> weiter) { m_weiter = std::move(weiter); }
-    /// For the arrow-key group around the list: arrow-right on a row moves to its star, on the star beyond.
-    void rechterRand();
+    /// For the arrow-key group around the list: arrow-right on a focused row moves to its star, anywhere else
+    /// beyond the list (`setRechterRand`, as from the star).
+    bool rechterRand() override;
 
 signals:
-    /// OK or a tap on a row.
-    void gewaehlt(int row);
     /// A star toggled the favourites.
     void favoritGeaendert(int row);
     /// A row gained the focus (its number), or the rows lost it (-1).
     void zeileFokus(int row);
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
+    void knopfGedrueckt(int nummer, int row) override;
+    void knopfFokusZeigen(int row, int nummer) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-    void scrollContentsBy(int dx, int dy) override;
 
 private:
-    class Stern;
-
     void toggle(int row);
-    void sternSetzen();
-    void sternFokus(bool fokus);
 
     LiveChannelModel *m_model;
     NowNextZeilen *m_zeilen;
     PlakatAbruf *m_logos;
     LiveChannelDelegate *m_delegate = nullptr;
-    QWidget *m_stern = nullptr;
-    std::function<void()> m_weiter;
 };
 
 } // namespace tolvek

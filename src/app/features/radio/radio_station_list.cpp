@@ -5,14 +5,11 @@
 #include "features/radio/radio_station_model.h"
 #include "features/radio/radio_symbole.h"
 #include "features/shared/focus_ring.h"
-#include "features/shared/focus_traversal.h"
 #include "features/shared/material_symbol.h"
 #include "features/shared/plakat_bild.h"
 #include "features/shared/text_label.h"
 #include "l10n/app_localizations.h"
 
-#include <QCoreApplication>
-#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -41,11 +38,6 @@ QColor mitAlpha(QColor farbe, qreal alpha)
 {
     farbe.setAlphaF(float(alpha));
     return farbe;
-}
-
-bool istOk(int key)
-{
-    return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Select || key == Qt::Key_Space;
 }
 
 int iconGroesse(RadioStationDelegate::Art art)
@@ -163,196 +155,45 @@ void RadioStationDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
         paintFocusRing(*painter, QRectF(r).adjusted(2, 2, -2, -2), FocusRing::kDefaultRadius);
 }
 
-/// The star or the delete button of the current row as a focus stop of its own; the delegate draws it and its ring.
-class RadioStationList::Knopf : public QWidget
+namespace {
+
+/// The own list's star and delete button.
+QList<ZeilenKnopfListe::Knopf> knoepfe(RadioStationList::Art art)
 {
-public:
-    Knopf(RadioStationList *list, int nummer, const QString &name)
-        : QWidget(list->viewport()), m_list(list), m_nummer(nummer)
-    {
-        setObjectName(name);
-        setFocusPolicy(Qt::StrongFocus);
-        // Only the row's arrow-right lands here, never the arrow-key search of the groups around.
-        setSkipTraversal(this);
-        setCursor(Qt::PointingHandCursor);
-    }
+    if (art != RadioStationList::Art::eigene)
+        return {};
+    return {{QStringLiteral("radio-stern"), &RadioStationDelegate::sternRect,
+             [](const L &texte) { return texte.radioFavorite(); }},
+            {QStringLiteral("radio-entfernen"), &RadioStationDelegate::entfernenRect,
+             [](const L &texte) { return texte.radioRemoveFromList(); }}};
+}
 
-protected:
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        const int key = event->key();
-        const bool rtl = layoutDirection() == Qt::RightToLeft;
-        const int vor = rtl ? Qt::Key_Left : Qt::Key_Right;
-        const int zurueck = rtl ? Qt::Key_Right : Qt::Key_Left;
-        if (istOk(key)) {
-            if (!event->isAutoRepeat())
-                m_list->druecke(m_nummer);
-        } else if (key == zurueck) {
-            if (m_nummer == 2)
-                m_list->m_stern->setFocus(Qt::OtherFocusReason);
-            else
-                m_list->setFocus(Qt::OtherFocusReason);
-        } else if (key == vor) {
-            if (m_nummer == 1)
-                m_list->m_entfernen->setFocus(Qt::OtherFocusReason);
-        } else if (key == Qt::Key_Up || key == Qt::Key_Down) {
-            // Up and down move between rows, as from the row itself.
-            m_list->setFocus(Qt::OtherFocusReason);
-            QKeyEvent weiter(event->type(), key, event->modifiers(), event->text(), event->isAutoRepeat());
-            QCoreApplication::sendEvent(m_list, &weiter);
-        } else {
-            event->ignore();
-            return;
-        }
-        event->accept();
-    }
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (rect().contains(event->position().toPoint()))
-            m_list->druecke(m_nummer);
-    }
-    void focusInEvent(QFocusEvent *) override { m_list->knopfFokus(m_nummer, true); }
-    void focusOutEvent(QFocusEvent *) override { m_list->knopfFokus(m_nummer, false); }
-    bool event(QEvent *event) override
-    {
-        if (event->type() == QEvent::ToolTip || event->type() == QEvent::LanguageChange) {
-            if (const std::optional<L> texte = L::tryOf(this))
-                setToolTip(m_nummer == 1 ? texte->radioFavorite() : texte->radioRemoveFromList());
-        }
-        return QWidget::event(event);
-    }
-
-private:
-    RadioStationList *m_list;
-    int m_nummer;
-};
+} // namespace
 
 RadioStationList::RadioStationList(Art art, QWidget *parent)
-    : QListView(parent), m_art(art), m_model(new RadioStationModel(this)), m_icons(new PlakatAbruf(this))
+    : ZeilenKnopfListe(knoepfe(art), true, parent), m_model(new RadioStationModel(this)), m_icons(new PlakatAbruf(this))
 {
     setObjectName(art == Art::eigene ? QStringLiteral("radio-liste") : QStringLiteral("radio-add-liste"));
-    if (art == Art::eigene) {
-        // Before the model: setting it already reports a current row.
-        m_stern = new Knopf(this, 1, QStringLiteral("radio-stern"));
-        m_entfernen = new Knopf(this, 2, QStringLiteral("radio-entfernen"));
-        m_stern->hide();
-        m_entfernen->hide();
-    }
-    setModel(m_model);
+    modellSetzen(m_model);
     m_delegate = new RadioStationDelegate(art, *m_icons, this);
     setItemDelegate(m_delegate);
-    setUniformItemSizes(true);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setFrameShape(QFrame::NoFrame);
-    viewport()->setAutoFillBackground(false);
     connect(m_icons, &PlakatAbruf::geaendert, viewport(), qOverload<>(&QWidget::update));
-    // The remote's OK on the focused list (the application's OK rule) chooses the current row.
-    connect(this, &QAbstractItemView::activated, this,
-            [this](const QModelIndex &index) { emit gewaehlt(index.row()); });
-    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
-        if (m_model->rowCount() > 0 && !currentIndex().isValid())
-            setCurrentIndex(m_model->index(0));
-        knoepfeSetzen();
-    });
 }
 
 RadioStationList::~RadioStationList() = default;
 
-bool RadioStationList::rechterRand()
+void RadioStationList::knopfGedrueckt(int nummer, int row)
 {
-    if (m_art != Art::eigene || !currentIndex().isValid())
-        return false;
-    knoepfeSetzen();
-    m_stern->setFocus(Qt::OtherFocusReason);
-    return true;
-}
-
-void RadioStationList::druecke(int knopf)
-{
-    const QModelIndex current = currentIndex();
-    if (!current.isValid())
-        return;
-    if (knopf == 1)
-        emit sternGedrueckt(current.row());
+    if (nummer == 1)
+        emit sternGedrueckt(row);
     else
-        emit entfernenGedrueckt(current.row());
+        emit entfernenGedrueckt(row);
 }
 
-void RadioStationList::knoepfeSetzen()
+void RadioStationList::knopfFokusZeigen(int row, int nummer)
 {
-    if (m_art != Art::eigene)
-        return;
-    const QModelIndex current = currentIndex();
-    if (!current.isValid()) {
-        if (m_stern->hasFocus() || m_entfernen->hasFocus())
-            setFocus(Qt::OtherFocusReason);
-        m_stern->hide();
-        m_entfernen->hide();
-        return;
-    }
-    const QRect zeile = visualRect(current);
-    m_stern->setGeometry(RadioStationDelegate::sternRect(zeile, layoutDirection()));
-    m_entfernen->setGeometry(RadioStationDelegate::entfernenRect(zeile, layoutDirection()));
-    m_stern->show();
-    m_entfernen->show();
-}
-
-void RadioStationList::knopfFokus(int knopf, bool fokus)
-{
-    m_delegate->setKnopfFokus(currentIndex().isValid() ? currentIndex().row() : -1, fokus ? knopf : 0);
-    viewport()->update();
-}
-
-void RadioStationList::keyPressEvent(QKeyEvent *event)
-{
-    const int key = event->key();
-    const int vor = layoutDirection() == Qt::RightToLeft ? Qt::Key_Left : Qt::Key_Right;
-    if (key == vor && rechterRand()) {
-        event->accept();
-        return;
-    }
-    // Sideways keys belong to the screen: the category column and the rail lie that way.
-    if (key == Qt::Key_Left || key == Qt::Key_Right) {
-        event->ignore();
-        return;
-    }
-    QListView::keyPressEvent(event);
-}
-
-void RadioStationList::mouseReleaseEvent(QMouseEvent *event)
-{
-    const QModelIndex index = indexAt(event->position().toPoint());
-    QListView::mouseReleaseEvent(event);
-    if (!index.isValid() || event->button() != Qt::LeftButton)
-        return;
-    const QPoint punkt = event->position().toPoint();
-    if (m_art == Art::eigene && RadioStationDelegate::sternRect(visualRect(index), layoutDirection()).contains(punkt))
-        emit sternGedrueckt(index.row());
-    else if (m_art == Art::eigene &&
-             RadioStationDelegate::entfernenRect(visualRect(index), layoutDirection()).contains(punkt))
-        emit entfernenGedrueckt(index.row());
-    else
-        emit gewaehlt(index.row());
-}
-
-void RadioStationList::currentChanged(const QModelIndex &current, const QModelIndex &previous)
-{
-    QListView::currentChanged(current, previous);
-    knoepfeSetzen();
-}
-
-void RadioStationList::resizeEvent(QResizeEvent *event)
-{
-    QListView::resizeEvent(event);
-    knoepfeSetzen();
-}
-
-void RadioStationList::scrollContentsBy(int dx, int dy)
-{
-    QListView::scrollContentsBy(dx, dy);
-    knoepfeSetzen();
+    if (m_delegate)
+        m_delegate->setKnopfFokus(row, nummer);
 }
 
 } // namespace tolvek

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QListView>
+#include "features/shared/zeilen_knopf_liste.h"
+
 #include <QStyledItemDelegate>
 
 namespace tolvek {
@@ -38,7 +39,7 @@ private:
 /// A list of radio stations as model and view. OK or a click on a row chooses it; in the own list the current
 /// row's star ("radio-stern") and delete button ("radio-entfernen") are focus stops of their own, reached by
 /// arrow-right.
-class RadioStationList : public QListView
+class RadioStationList : public ZeilenKnopfListe
 {
     Q_OBJECT
 public:
@@ -48,35 +49,19 @@ public:
     ~RadioStationList() override;
 
     RadioStationModel *stations() const { return m_model; }
-    /// Arrow-right at the row's end: the current row's star, when the row has one. False when nothing took the focus.
-    bool rechterRand();
 
 signals:
-    void gewaehlt(int row);
     void sternGedrueckt(int row);
     void entfernenGedrueckt(int row);
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
-    void resizeEvent(QResizeEvent *event) override;
-    void scrollContentsBy(int dx, int dy) override;
+    void knopfGedrueckt(int nummer, int row) override;
+    void knopfFokusZeigen(int row, int nummer) override;
 
 private:
-    class Knopf;
-    friend class Knopf;
-
-    void knoepfeSetzen();
-    void knopfFokus(int knopf, bool fokus);
-    void druecke(int knopf);
-
-    Art m_art;
     RadioStationModel *m_model;
     PlakatAbruf *m_icons;
-    RadioStationDelegate *m_delegate;
-    Knopf *m_stern = nullptr;
-    Knopf *m_entfernen = nullptr;
+    RadioStationDelegate *m_delegate = nullptr;
 };
 
 } // namespace tolvek
