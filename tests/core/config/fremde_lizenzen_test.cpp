@@ -1,11 +1,13 @@
 #include "core/config/fremde_lizenzen.h"
 #include "core/player/engine_module.h"
 #include "features/shared/trailer_web_modul.h"
+#include "l10n/app_localizations.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
 
 using namespace tolvek;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -39,7 +41,12 @@ TEST(FremdeLizenzen, ReportedLicencesGetTheirOwnTexts)
         SCOPED_TRACE(c.reported);
         const ReportedLicence licence = reportedLicence(QString::fromLatin1(c.reported));
         EXPECT_EQ(licence.strictness, c.strictness);
-        EXPECT_FALSE(licence.name.isEmpty());
+        // Named in the user's language; a licence not known by what it reports.
+        EXPECT_FALSE(licenceName(licence, LEn()).isEmpty());
+        EXPECT_EQ(licenceName(licence, LEn()) == licenceName(licence, LDe()), c.strictness == 0);
+        if (c.strictness == 0) {
+            EXPECT_EQ(licenceName(licence, LDe()), QString::fromLatin1(c.reported));
+        }
         if (!c.firstTextStart) {
             EXPECT_TRUE(licence.assets.isEmpty());
             continue;
@@ -71,12 +78,13 @@ TEST(FremdeLizenzen, NoticesStateWhatThisBuildLinks)
     EXPECT_TRUE(media.mpvVersion.startsWith(QStringLiteral("mpv "))) << media.mpvVersion.toStdString();
     EXPECT_FALSE(media.mpvClientApi.isEmpty());
 
-    const QList<LizenzEintrag> all = FremdeLizenzen::alle().mid(before);
+    const QList<LizenzEintrag> all = FremdeLizenzen::alle(LEn()).mid(before);
     QStringList names;
     for (const LizenzEintrag &e : all)
         names.append(e.pakete.first());
     EXPECT_EQ(names, (QStringList{"FFmpeg", "libmpv", "Qt", "QCoro", "OpenSSL", "JSON for Modern C++", "QtKeychain",
-                                  "ICU", "simdjson", "libqrencode", "libcurl", "Material Icons", "Sportdaten", "TMDB", "Marken"}));
+                                  "ICU", "simdjson", "libqrencode", "libcurl", "Fontconfig", "Material Icons",
+                                  "Sports data", "TMDB", "Trademarks"}));
     ASSERT_EQ(all.size(), names.size());
 
     const ReportedLicence ffmpeg = strictestLicence(media.ffmpegLicences);
@@ -90,12 +98,35 @@ TEST(FremdeLizenzen, NoticesStateWhatThisBuildLinks)
 
     EXPECT_TRUE(all[1].text.contains(media.mpvVersion));
     EXPECT_TRUE(all[1].text.contains(asset(mpvLicence(media.mpvConfiguration).assets.first())));
-    for (qsizetype i = 2; i < 12; ++i)
+    for (qsizetype i = 2; i < 13; ++i)
         EXPECT_TRUE(all[i].text.contains(QStringLiteral("Permission")) ||
                     all[i].text.contains(QStringLiteral("Redistribution")) ||
                     all[i].text.contains(QStringLiteral("Apache License")) ||
                     all[i].text.contains(QStringLiteral("GNU LESSER GENERAL PUBLIC LICENSE")))
             << names[i].toStdString() << " carries its licence text";
+}
+
+// Each language has its own notices around the same licence texts: the German ones keep their umlauts.
+TEST(FremdeLizenzen, EveryLanguageGetsItsOwnNoticesAroundTheSameTexts)
+{
+    const qsizetype before = FremdeLizenzen::anzahl();
+    fremdeLizenzenAnmelden();
+    const QList<LizenzEintrag> en = FremdeLizenzen::alle(LEn()).mid(before);
+    const QList<LizenzEintrag> de = FremdeLizenzen::alle(LDe()).mid(before);
+    ASSERT_EQ(en.size(), de.size());
+    for (qsizetype i = 0; i < en.size(); ++i) {
+        const QString englisch = en[i].text.section(u"\n\n"_s, 0, 0);
+        const QString deutsch = de[i].text.section(u"\n\n"_s, 0, 0);
+        if (en[i].pakete.first() != u"TMDB"_s) {
+            EXPECT_NE(englisch, deutsch) << en[i].pakete.first().toStdString();
+        }
+        EXPECT_EQ(en[i].text.section(u"\n\n"_s, 1), de[i].text.section(u"\n\n"_s, 1))
+            << en[i].pakete.first().toStdString() << ": the licence texts stay as written";
+        for (const char *umschrieben : {"spaeter", "fuer", "massgeblich", "erhaeltlich", "unveraendert"})
+            EXPECT_FALSE(deutsch.contains(QLatin1String(umschrieben))) << umschrieben;
+    }
+    EXPECT_TRUE(de[0].text.contains(u"maßgeblich"_s));
+    EXPECT_TRUE(en[0].text.contains(u"what applies is"_s));
 }
 
 // Where the trailer module is built, its web engine is named with its licences.
@@ -104,7 +135,7 @@ TEST(FremdeLizenzen, TheTrailerModuleBringsTheNoticeOfItsWebEngine)
     const qsizetype before = FremdeLizenzen::anzahl();
     installiereTrailerWebModul();
     installiereTrailerWebModul();
-    const QList<LizenzEintrag> added = FremdeLizenzen::alle().mid(before);
+    const QList<LizenzEintrag> added = FremdeLizenzen::alle(LEn()).mid(before);
     ASSERT_EQ(added.size(), 1) << "one notice, however often the module is installed";
     EXPECT_EQ(added[0].pakete, QStringList({"Qt WebEngine", "Chromium"}));
     EXPECT_TRUE(added[0].text.contains(QStringLiteral("GNU LESSER GENERAL PUBLIC LICENSE")));

@@ -14,6 +14,7 @@
 #include "features/settings/settings_screen.h"
 #include "features/shared/scroll_text.h"
 #include "features/shared/tv_focus_registry.h"
+#include "l10n/app_localizations.h"
 #include "root/lifecycle_observer.h"
 #include "root/messenger.h"
 #include "root/navigator.h"
@@ -59,16 +60,18 @@ void lizenzenAnmelden()
                 text << u"%1: Zeile %2 der Lizenzbedingungen, die jeder Nutzer lesen kann."_s.arg(name).arg(i);
             return text.join(u'\n');
         };
-        FremdeLizenzen::anmelden([lang] { return LizenzEintrag{{u"Alpha"_s}, lang(u"Alpha"_s, 40)}; });
-        FremdeLizenzen::anmelden([] { return LizenzEintrag{{u"Beta"_s}, u"Kurz und frei."_s}; });
-        FremdeLizenzen::anmelden([lang] { return LizenzEintrag{{u"Gamma"_s, u"Delta"_s}, lang(u"Gamma"_s, 30)}; });
-        FremdeLizenzen::anmelden([] { return LizenzEintrag{{u"Markup"_s}, u"<b>fett</b> <img src=x>"_s}; });
+        FremdeLizenzen::anmelden([lang](const L &) { return LizenzEintrag{{u"Alpha"_s}, lang(u"Alpha"_s, 40)}; });
+        FremdeLizenzen::anmelden([](const L &) { return LizenzEintrag{{u"Beta"_s}, u"Kurz und frei."_s}; });
+        FremdeLizenzen::anmelden([lang](const L &) {
+            return LizenzEintrag{{u"Gamma"_s, u"Delta"_s}, lang(u"Gamma"_s, 30)};
+        });
+        FremdeLizenzen::anmelden([](const L &) { return LizenzEintrag{{u"Markup"_s}, u"<b>fett</b> <img src=x>"_s}; });
         return true;
     }();
     (void)angemeldet;
 }
 
-const QString kVersionZeile = u"Tolvek · Dein Fernsehen. Deine Listen.  •  Version "_s + QStringLiteral(TOLVEK_VERSION);
+const QString kVersionZeile = u"Tolvek · Your TV. Your lists.  •  Version "_s + QStringLiteral(TOLVEK_VERSION);
 
 // The settings root on a store read from a profiles file, in the interface root of the program.
 class SettingsRootTest : public ::testing::Test
@@ -323,9 +326,9 @@ TEST_F(SettingsScreenTest, TheLicencePageShowsEveryNoticeInOrder)
     auto *seite = qobject_cast<LizenzenScreen *>(Navigator::instance().top());
     ASSERT_NE(seite, nullptr);
     EXPECT_EQ(seite->title(), "Open-source licences");
-    EXPECT_EQ(seite->findChild<QLabel *>(u"lizenzen-name"_s)->text(), "Tolvek · Dein Fernsehen. Deine Listen.");
+    EXPECT_EQ(seite->findChild<QLabel *>(u"lizenzen-name"_s)->text(), "Tolvek · Your TV. Your lists.");
     EXPECT_EQ(seite->findChild<QLabel *>(u"lizenzen-version"_s)->text(), u"Version "_s + TOLVEK_VERSION);
-    const QList<LizenzEintrag> alle = FremdeLizenzen::alle();
+    const QList<LizenzEintrag> alle = FremdeLizenzen::alle(L::of(seite));
     const QList<ScrollText *> bloecke = seite->findChildren<ScrollText *>();
     ASSERT_EQ(bloecke.size(), alle.size());
     for (qsizetype i = 0; i < alle.size(); ++i) {

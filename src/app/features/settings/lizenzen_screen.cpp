@@ -37,7 +37,7 @@ LizenzenScreen::LizenzenScreen(QWidget *parent)
     auto *kopf = new QVBoxLayout(m_kopf);
     kopf->setContentsMargins(0, 4, 0, 12);
     kopf->setSpacing(2);
-    QLabel *name = textLabel(anwendungsName(), QStringLiteral("lizenzen-name"), TextStyle::heading, m_kopf);
+    QLabel *name = textLabel({}, QStringLiteral("lizenzen-name"), TextStyle::heading, m_kopf);
     QFont fett = name->font();
     fett.setBold(true);
     name->setFont(fett);
@@ -56,14 +56,17 @@ LizenzenScreen::LizenzenScreen(QWidget *parent)
     retranslate();
 }
 
-QString LizenzenScreen::anwendungsName()
+QString LizenzenScreen::anwendungsName(const L &t)
 {
-    return Branding::kProductName + QStringLiteral(" \u00B7 ") + Branding::kProductTagline;
+    return Branding::kProductName + QStringLiteral(" \u00B7 ") + t.produktTagline();
 }
 
 void LizenzenScreen::fuellen()
 {
-    m_eintraege = FremdeLizenzen::alle();
+    const std::optional<L> t = L::tryOf(this);
+    if (!t)
+        return;
+    m_eintraege = FremdeLizenzen::alle(*t);
     naechsterBlock();
 }
 
@@ -121,6 +124,7 @@ void LizenzenScreen::retranslate()
     if (!l)
         return;
     setTitle(l->setOssLicenses());
+    m_kopf->findChild<QLabel *>(QStringLiteral("lizenzen-name"))->setText(anwendungsName(*l));
     m_kopf->findChild<QLabel *>(QStringLiteral("lizenzen-version"))
         ->setText(l->shVersion(QStringLiteral(TOLVEK_VERSION)));
 }

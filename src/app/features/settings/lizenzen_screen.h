@@ -7,6 +7,7 @@ class QVBoxLayout;
 
 namespace tolvek {
 
+class L;
 class LadeRing;
 
 /// The open-source licence page: the application's name and version, then every notice of this build in the order
@@ -22,8 +23,8 @@ public:
 
     explicit LizenzenScreen(QWidget *parent = nullptr);
 
-    /// The name the settings show for the application: the product name and its tagline.
-    static QString anwendungsName();
+    /// The name the settings show for the application: the product name and its tagline in the language of `t`.
+    static QString anwendungsName(const L &t);
 
 protected:
     void changeEvent(QEvent *event) override;

@@ -227,7 +227,7 @@ void SettingsScreen::aufbauen()
             zeilen->addWidget(label);
         };
         fussnote(t.quellenHinweis(), QStringLiteral("settings-quellen"));
-        fussnote(t.setVersionFooter(LizenzenScreen::anwendungsName(), QStringLiteral(TOLVEK_VERSION)),
+        fussnote(t.setVersionFooter(LizenzenScreen::anwendungsName(t), QStringLiteral(TOLVEK_VERSION)),
                  QStringLiteral("settings-version"));
     }
     erster->setObjectName(kSettingsErster);
