@@ -474,6 +474,13 @@ TEST_F(VodListStateTest, LongListsAreLoggedWhileOpen)
     activeSection().set(Bereich::vod);
     scheduler.advanceMs(2'000);
     EXPECT_EQ(log.lines().count(u"vod: Liste offen"_s), 3);
+    // A film's page and its player lie over the list for an hour: quiet, and the watch goes on after Back.
+    s.setVerdeckt(true);
+    scheduler.advanceMs(3'600'000);
+    EXPECT_EQ(log.lines().count(u"vod: Liste offen"_s), 3);
+    s.setVerdeckt(false);
+    scheduler.advanceMs(2'000);
+    EXPECT_EQ(log.lines().count(u"vod: Liste offen"_s), 4);
     s.visibleItems();
     EXPECT_EQ(log.lines().count(u"vod: gefiltert 2001 Eintraege (sortiert nach alphabetical)"_s), 1)
         << "a cached result is not logged again";
@@ -483,7 +490,7 @@ TEST_F(VodListStateTest, LongListsAreLoggedWhileOpen)
     s.setSearch(u"Film 01"_s);
     EXPECT_EQ(s.visibleItems().size(), 1000u);
     scheduler.advanceMs(10'000);
-    EXPECT_EQ(log.lines().count(u"vod: Liste offen"_s), 3);
+    EXPECT_EQ(log.lines().count(u"vod: Liste offen"_s), 4);
 }
 
 TEST_F(VodListStateTest, PagingStartsSmallGrowsNearTheEndAndAllOnKeyEntry)

@@ -60,6 +60,19 @@ VodListScreen::VodListScreen(VodListState *state, VodFilmGrid *grid, Scheduler &
 
 VodListScreen::~VodListScreen() = default;
 
+// The navigator hides the shell, and this screen in it, while a page lies over it.
+void VodListScreen::showEvent(QShowEvent *event)
+{
+    KatalogListScreen::showEvent(event);
+    m_state->setVerdeckt(false);
+}
+
+void VodListScreen::hideEvent(QHideEvent *event)
+{
+    KatalogListScreen::hideEvent(event);
+    m_state->setVerdeckt(true);
+}
+
 QString VodListScreen::titelText(const L &l) const
 {
     return l.vsVodTitle();

@@ -30,6 +30,10 @@ public:
     /// For tests: the surroundings of the detail pages this screen opens; unset, the program's own.
     void setDetailUmgebung(std::function<VodDetailUmgebung()> umgebung) { m_detailUmgebung = std::move(umgebung); }
 
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
 private:
     VodListScreen(VodListState *state, VodFilmGrid *grid, Scheduler &scheduler, Clock &clock, QWidget *parent);
 

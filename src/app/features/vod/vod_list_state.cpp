@@ -203,8 +203,9 @@ void VodListState::rssTick(quint64 watch)
 {
     if (!m_rssWatch || watch != m_rssWatchNr)
         return;
-    // Only while the films area shows: a list left open behind another area would fill the log for hours.
-    if (activeSection().value() == int(Bereich::vod))
+    // Only while the films area shows and nothing lies over it: a list left open behind another area or under a
+    // film that plays for two hours would fill the log.
+    if (activeSection().value() == int(Bereich::vod) && !m_verdeckt)
         CrashLog::note(QStringLiteral("vod: Liste offen"));
     m_scheduler.nachMs(kListeOffenMs, this, [this, watch] { rssTick(watch); });
 }

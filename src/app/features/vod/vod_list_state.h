@@ -46,6 +46,9 @@ public:
     VodSort sort() const { return VodSort(sortNr()); }
     /// The collector's progress changed.
     void onWorkerProgress();
+    /// Another screen lies over the list (a film's page, its player): the user does not see it, the long-list
+    /// watch stays quiet.
+    void setVerdeckt(bool verdeckt) { m_verdeckt = verdeckt; }
 
     /// The films of the current view before filtering; null before the first list.
     const std::shared_ptr<const VodSourceList> &items() const { return m_items; }
@@ -79,6 +82,7 @@ private:
     Scheduler &m_scheduler;
     std::optional<qint64> m_lastWorkerRefresh;
     bool m_rssWatch = false;
+    bool m_verdeckt = false;
     quint64 m_rssWatchNr = 0;
     std::shared_ptr<const VodSourceList> m_items;
 };
