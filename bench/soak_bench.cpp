@@ -1,11 +1,12 @@
 // Hours of use in numbers: the whole program on a private Xvfb against a loopback Xtream provider with 100,000 live
 // channels (a few hundred logos, a third of them missing on the server), 100,000 films and 10,000 series, driven by
-// the keys of a remote. It zaps to the next channel every 5 s; every 10 minutes it leaves the player for the films
-// (a film plays 60 s, is wound on, and Back), for the series (an episode plays 30 s, and Back) and comes back to the
-// live player. Every minute it prints resident memory, threads, open descriptors, the crash log's bytes, provider
-// requests (per hour, those to the player API and those for missing logos), the interface thread's share of a core
-// and its stalls over 100 ms. Targets: after the first 10 minutes memory grows by at most 10 MB per hour, threads
-// and descriptors stay flat, no stall over 250 ms.
+// the keys of a remote. It zaps to the next channel every 5 s; every 10 minutes it leaves the player for the
+// programme guide (paged through, and Back), the films (a film plays 60 s, is wound on, and Back), the series (an
+// episode plays 30 s, and Back) and the search (two letters typed on the screen's keyboard, and Back), and comes
+// back to the live player. Every minute it prints resident memory, threads, open descriptors, the crash log's bytes,
+// provider requests (per hour, those to the player API and those for missing logos), the interface thread's share of
+// a core and its stalls over 100 ms; at the end the stalls by the step they fell in. Targets: after the first 10
+// minutes memory grows by at most 10 MB per hour, threads and descriptors stay flat, no stall over 250 ms.
 //
 // The account is set up once by a pointer (not measured); the soak is the next start of the program on that root,
 // as a television.
@@ -15,6 +16,7 @@
 #include "core/bilder/bild_cache.h"
 #include "core/player/engine_module.h"
 #include "features/home/home_shell.h"
+#include "features/live/epg_guide_screen.h"
 #include "features/live/live_channel_list.h"
 #include "features/live/live_player_screen.h"
 #include "features/live/live_screen.h"
@@ -52,7 +54,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <malloc.h>
+#include <map>
 #include <ranges>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -81,6 +85,14 @@ constexpr char kDauer[] = "TOLVEK_SOAK_MS";
 // effect is printed (it changes what the soak measures afterwards, so it is off unless asked for).
 constexpr char kRundenMinuten[] = "TOLVEK_SOAK_ROUND_MIN";
 constexpr char kTrimmen[] = "TOLVEK_SOAK_TRIM";
+
+// Between two rounds: 10 minutes, or as TOLVEK_SOAK_ROUND_MIN asks (the child inherits it).
+qint64 rundeMs()
+{
+    return qEnvironmentVariableIsSet(kRundenMinuten)
+               ? std::max(1, qEnvironmentVariableIntValue(kRundenMinuten)) * 60'000LL
+               : kRundeMs;
+}
 
 double eigenerSpeicherMiB()
 {
@@ -116,12 +128,20 @@ void bestand(const char *wann)
     std::fflush(stdout);
 }
 
+// The step the walk is in, named in each stall's line.
+QByteArray &jetzigerSchritt()
+{
+    static QByteArray schritt = "start";
+    return schritt;
+}
+
 // What the walk did, on standard error, so that a broken road says where.
 void schritt(const QString &text)
 {
     static QElapsedTimer uhr;
     if (!uhr.isValid())
         uhr.start();
+    jetzigerSchritt() = text.toUtf8().replace(' ', '_');
     std::fprintf(stderr, "[soak] %6lld s: %s (oben %s, fokus %s)\n", uhr.elapsed() / 1000, qPrintable(text),
                  qPrintable(GanzerWegProgramm::oben()), qPrintable(GanzerWegProgramm::fokus()));
 }
@@ -137,7 +157,7 @@ public:
         QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
             const qint64 jetzt = m_uhr.elapsed();
             if (const qint64 luecke = jetzt - m_letzte; luecke > kStauMs) {
-                std::printf("stall %lld\n", luecke);
+                std::printf("stall %lld %s\n", luecke, jetzigerSchritt().constData());
                 std::fflush(stdout);
             }
             m_letzte = jetzt;
@@ -264,6 +284,7 @@ public:
     // The films: the grid's third tile, its page, Play, 60 s with two steps on, Back to the grid.
     bool film()
     {
+        schritt(u"zu den filmen"_s);
         if (!bereich(u"rail-vod"_s, 2))
             return false;
         auto *filme = qobject_cast<VodListScreen *>(shell()->bildschirm(2));
@@ -297,6 +318,7 @@ public:
     // The series: the first tile, its page, the first episode for 30 s, Back to the grid.
     bool folge()
     {
+        schritt(u"zu den serien"_s);
         if (!bereich(u"rail-series"_s, 3))
             return false;
         auto *serien = qobject_cast<SeriesListScreen *>(shell()->bildschirm(3));
@@ -326,7 +348,59 @@ public:
         return zurHeimat();
     }
 
-    bool zurueckZuLive() { return insLivePlayer(); }
+    // The programme guide of the live list's channels: opened from the category column, paged down and along the
+    // hours, Back.
+    bool guide()
+    {
+        schritt(u"zum guide"_s);
+        if (!bereich(u"rail-live"_s, 1))
+            return false;
+        auto *live = qobject_cast<LiveScreen *>(shell()->bildschirm(1));
+        if (!live || !m_p.warte([&] { return live->state()->stand() == LiveScreenState::Stand::geladen; }, 60'000))
+            return false;
+        if (GanzerWegProgramm::fokus().startsWith(u"rail-"_s))
+            m_p.taste(Qt::Key_Right);
+        // Left from the list reaches the category column on the shown category; the guide heads the column.
+        for (int i = 0; i < 3 && !GanzerWegProgramm::fokus().startsWith(u"cat-"_s); ++i)
+            m_p.taste(Qt::Key_Left);
+        if (!GanzerWegProgramm::fokus().startsWith(u"cat-"_s) || !m_p.hin(u"cat-guide"_s, Qt::Key_Up))
+            return false;
+        m_p.taste(Qt::Key_Return);
+        if (!m_p.warte([] { return qobject_cast<EpgGuideScreen *>(Navigator::instance().top()) != nullptr; }))
+            return false;
+        schritt(u"guide offen"_s);
+        ruhen(3'000);
+        for (int i = 0; i < 20; ++i) {
+            m_p.taste(i % 5 == 4 ? Qt::Key_Right : Qt::Key_Down);
+            ruhen(500);
+        }
+        return zurHeimat();
+    }
+
+    // The search: two letters typed on the screen's keyboard, the hits shown a while, Back.
+    bool suche()
+    {
+        schritt(u"zur suche"_s);
+        if (!bereich(u"rail-search"_s, 8))
+            return false;
+        if (GanzerWegProgramm::fokus().startsWith(u"rail-"_s))
+            m_p.taste(Qt::Key_Right);
+        // The field's focus stop on a television is the text field's own.
+        if (GanzerWegProgramm::fokus() != u"tv-field"_s && !m_p.hin(u"tv-field"_s, Qt::Key_Down) &&
+            !m_p.hin(u"tv-field"_s, Qt::Key_Up))
+            return false;
+        m_p.taste(Qt::Key_Return);
+        schritt(u"suche tippt"_s);
+        m_p.amBildschirmTippen(u"ti"_s);
+        ruhen(5'000);
+        return zurHeimat();
+    }
+
+    bool zurueckZuLive()
+    {
+        schritt(u"zurueck zu live"_s);
+        return insLivePlayer();
+    }
 
 private:
     GanzerWegProgramm &m_p;
@@ -356,12 +430,10 @@ int soak()
         schritt(u"kein Live-Player"_s);
         return 4;
     }
-    schritt(u"live spielt"_s);
+    schritt(u"zappen"_s);
     QElapsedTimer uhr;
     uhr.start();
-    const qint64 runde = qEnvironmentVariableIsSet(kRundenMinuten)
-                             ? std::max(1, qEnvironmentVariableIntValue(kRundenMinuten)) * 60'000LL
-                             : kRundeMs;
+    const qint64 runde = rundeMs();
     qint64 naechsteRunde = runde;
     bestand("start");
     int zaps = 0;
@@ -369,15 +441,19 @@ int soak()
         if (uhr.elapsed() >= naechsteRunde) {
             naechsteRunde += runde;
             bestand("before round");
+            const bool g = s.guide();
+            schritt(g ? u"guide fertig"_s : u"guide misslungen"_s);
             const bool f = s.film();
             schritt(f ? u"film fertig"_s : u"film misslungen"_s);
             bestand("after film");
             const bool e = s.folge();
             schritt(e ? u"folge fertig"_s : u"folge misslungen"_s);
             bestand("after episode");
+            const bool su = s.suche();
+            schritt(su ? u"suche fertig"_s : u"suche misslungen"_s);
             const bool l = s.zurueckZuLive();
-            schritt(l ? u"zurueck im live-player"_s : u"zurueck zu live misslungen"_s);
-            std::printf("round film=%d episode=%d live=%d\n", f, e, l);
+            schritt(l ? u"zappen"_s : u"zurueck zu live misslungen"_s);
+            std::printf("round guide=%d film=%d episode=%d search=%d live=%d\n", g, f, e, su, l);
             bestand("after round");
             continue;
         }
@@ -599,7 +675,13 @@ int alsMessung(int argc, char **argv)
     const long tickProSekunde = sysconf(_SC_CLK_TCK);
 
     std::vector<Probe> proben;
-    std::vector<std::pair<int, qint64>> staus; // minute, length
+    struct Stau
+    {
+        int minute;
+        qint64 ms;
+        QByteArray schritt;
+    };
+    std::vector<Stau> staus;
     std::vector<QString> runden;
     QTimer takt;
     QElapsedTimer uhr;
@@ -618,8 +700,10 @@ int alsMessung(int argc, char **argv)
             while ((ende = rest.indexOf('\n')) >= 0) {
                 const QByteArray zeile = rest.left(ende).trimmed();
                 rest.remove(0, ende + 1);
-                if (zeile.startsWith("stall "))
-                    staus.emplace_back(int(uhr.elapsed() / 60'000), zeile.mid(6).toLongLong());
+                if (zeile.startsWith("stall ")) {
+                    const QList<QByteArray> teile = zeile.split(' ');
+                    staus.push_back({int(uhr.elapsed() / 60'000), teile.value(1).toLongLong(), teile.value(2)});
+                }
                 else if (!zeile.isEmpty())
                     runden.push_back(QString::fromUtf8(zeile));
             }
@@ -630,7 +714,7 @@ int alsMessung(int argc, char **argv)
             const int minute = int(proben.size());
             int anzahl = 0;
             qint64 laengste = 0;
-            for (const auto &[m, ms] : staus)
+            for (const auto &[m, ms, _] : staus)
                 if (m == minute - 1) {
                     ++anzahl;
                     laengste = std::max(laengste, ms);
@@ -664,8 +748,8 @@ int alsMessung(int argc, char **argv)
     auto [tMin, tMax] = std::ranges::minmax(proben | std::views::drop(ab), {}, &Probe::threads);
     auto [fMin, fMax] = std::ranges::minmax(proben | std::views::drop(ab), {}, &Probe::fds);
     qint64 laengster = 0;
-    for (const auto &[m, ms] : staus)
-        laengster = std::max(laengster, ms);
+    for (const Stau &st : staus)
+        laengster = std::max(laengster, st.ms);
     QSet<QByteArray> logos;
     for (const HttpTestServer::Request &r : anbieter.api().server().requests())
         if (r.target.startsWith("/logo-fehlt/"))
@@ -676,11 +760,35 @@ int alsMessung(int argc, char **argv)
     std::printf("  memory from minute %zu: %.1f -> %.1f MiB, %+.1f MiB per hour (target at most %.1f: %s)\n", ab,
                 anfang.rssMiB, schluss.rssMiB, wachstum, kWachstumZielMiBProStunde,
                 wachstum <= kWachstumZielMiBProStunde ? "met" : "missed");
+    // The first round loads the films' and series' catalogues once. A minute before each round the program is
+    // zapping again in the same state, so the growth from the second round on tells what each hour keeps.
+    const std::size_t rundeMin = std::size_t(rundeMs() / 60'000);
+    std::printf("  memory a minute before each round:");
+    for (std::size_t m = rundeMin - 1; m < proben.size(); m += rundeMin)
+        std::printf(" %zu: %.1f", m, proben[m].rssMiB);
+    std::printf(" MiB\n");
+    if (const std::size_t von = 2 * rundeMin - 1, bis = (proben.size() - 1 + 1) / rundeMin * rundeMin - 1;
+        bis > von && bis < proben.size()) {
+        const double h = double(bis - von) / 60.0;
+        std::printf("  memory from minute %zu to %zu (after the first round, same state): %.1f -> %.1f MiB, %+.1f MiB "
+                    "per hour\n",
+                    von, bis, proben[von].rssMiB, proben[bis].rssMiB, (proben[bis].rssMiB - proben[von].rssMiB) / h);
+    }
     std::printf("  threads %d..%d, descriptors %d..%d from minute %zu (target flat: %s)\n", tMin.threads,
                 tMax.threads, fMin.fds, fMax.fds, ab,
                 tMin.threads == tMax.threads && fMin.fds == fMax.fds ? "met" : "missed");
     std::printf("  stalls over %d ms: %zu, longest %lld ms (target none over %d ms: %s)\n", kStauMs, staus.size(),
                 laengster, kStauZielMs, laengster <= kStauZielMs ? "met" : "missed");
+    std::map<QByteArray, std::tuple<int, int, qint64>> jeSchritt; // over 100 ms, over 250 ms, longest
+    for (const Stau &st : staus) {
+        auto &[anzahl, lang, laengste] = jeSchritt[st.schritt];
+        ++anzahl;
+        lang += st.ms > kStauZielMs;
+        laengste = std::max(laengste, st.ms);
+    }
+    for (const auto &[name, werte] : jeSchritt)
+        std::printf("    in step %-26s %5d over %d ms, %4d over %d ms, longest %lld ms\n", name.constData(),
+                    std::get<0>(werte), kStauMs, std::get<1>(werte), kStauZielMs, std::get<2>(werte));
     std::printf("  crash log: %lld bytes written, %.0f bytes per hour\n", schluss.logBytes - proben.front().logBytes,
                 double(schluss.logBytes - proben.front().logBytes) / alleStunden);
     std::printf("  provider requests: %lld per hour, %lld of them to the player API (the gate admits 900); missing "
