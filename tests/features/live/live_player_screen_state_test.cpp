@@ -843,60 +843,6 @@ TEST_F(LivePlayerStateTest, AZapStoresTheChannelForTheNextStart)
     EXPECT_EQ(naechsterStart.lastLiveChannel(), 2);
 }
 
-TEST_F(LivePlayerStateTest, AListOfOneChannelNeverZaps)
-{
-    LetzterKanal profile;
-    ProfileManager::install(&profile);
-    auto &s = starte({kanal(7, u"Arte"_s)});
-    s.zap(1);
-    s.rollen(-120);
-    s.wischen(-500);
-    h.advanceMs(1'000);
-    EXPECT_EQ(s.titel(), u"1 / 1  •  Arte"_s);
-    EXPECT_EQ(m_player->opened().size(), 1);
-    EXPECT_TRUE(profile.gespeichert.isEmpty());
-    ProfileManager::install(nullptr);
-}
-
-TEST_F(LivePlayerStateTest, AWheelGestureZapsAtOnceThenAtMostEvery600MsAfterItsFirst700Ms)
-{
-    QList<LiveChannel> zehn;
-    for (int i = 0; i < 10; ++i)
-        zehn << kanal(i + 1, u"K%1"_s.arg(i + 1));
-    auto &s = starte(zehn);
-    QList<qint64> zaps;
-    int vorher = s.index();
-    const auto schritt = [&](qint64 ms, int winkel) {
-        s.rollen(winkel);
-        if (s.index() != vorher)
-            zaps << ms;
-        vorher = s.index();
-    };
-    for (qint64 ms = 0; ms <= 2'000; ms += 50) {
-        schritt(ms, -120);
-        h.advanceMs(50);
-    }
-    EXPECT_EQ(zaps, (QList<qint64>{0, 750, 1'400})) << "two seconds of wheel";
-    EXPECT_EQ(s.index(), 3) << "scrolling down zaps forwards";
-    s.rollen(0);
-    EXPECT_EQ(s.index(), 3) << "no vertical movement";
-    h.advanceMs(301);
-    zaps.clear();
-    schritt(0, 120);
-    EXPECT_EQ(zaps, QList<qint64>{0}) << "after a pause of 300 ms a new gesture zaps at once";
-    EXPECT_EQ(s.index(), 2) << "scrolling up zaps backwards";
-}
-
-TEST_F(LivePlayerStateTest, OnlySwipesOfAtLeast100PixelsPerSecondZapLeftwardsForwards)
-{
-    auto &s = starte(dreiKanaele());
-    const std::pair<double, int> faelle[] = {{-80, 0}, {80, 0}, {-500, 1}, {-100, 2}, {500, 1}, {99.9, 1}};
-    for (const auto &[geschwindigkeit, index] : faelle) {
-        s.wischen(geschwindigkeit);
-        EXPECT_EQ(s.index(), index) << geschwindigkeit;
-    }
-}
-
 TEST_F(LivePlayerStateTest, TheBarsHideFiveSecondsAfterTheLastActivity)
 {
     auto &s = starte(dreiKanaele());
@@ -1019,16 +965,6 @@ TEST_F(LivePlayerStateTest, PlayAfterAPauseResumesLiveOrOpensTheArchiveFromThePa
         EXPECT_EQ(m_calls->last(), f.erwartet);
         EXPECT_EQ(s.timeshiftStart().has_value(), f.archiv) << "the archive plays from the pause point";
     }
-}
-
-TEST(LivePlayerRestart, AsksForTheProgrammesMinutesPlusFiveOr180WhenItHasNone)
-{
-    const qint64 start = QDateTime(QDate(2026, 3, 1), QTime(20, 15)).toMSecsSinceEpoch();
-    const std::pair<qint64, int> faelle[] = {{0, 180}, {-600, 180}, {59, 180}, {60, 6}, {5'400, 95}, {3'599, 64}};
-    for (const auto &[sekunden, minuten] : faelle)
-        EXPECT_EQ(LivePlayerScreenState::neustartMinuten(EpgEntry{u"Tatort"_s, start, start + sekunden * 1000}),
-                  minuten)
-            << sekunden;
 }
 
 // The server dies mid-play: the stream ends and opening it again fails, by an engine error or by the open itself.
@@ -1314,7 +1250,7 @@ TEST_F(LivePlayerStateTest, APausedOrZappedChannelIsNotJudgedToStandStill)
     EXPECT_TRUE(s.abgerissen());
     s.zap(1);
     EXPECT_TRUE(s.abgerissen()) << "the line stays until the tune";
-    h.advanceMs(LivePlayerScreenState::kZapMs);
+    h.advanceMs(LiveZapper::kZapMs);
     EXPECT_FALSE(s.abgerissen()) << "a channel tuned afresh is not a dropped one";
 }
 
@@ -1332,7 +1268,7 @@ TEST_F(LivePlayerStateTest, TheRingShowsFromEveryOpeningUntilItsPictureOrAVerdic
     m_player->sendLiefert();
     EXPECT_FALSE(s.ring());
     s.zap(1);
-    h.advanceMs(LivePlayerScreenState::kZapMs);
+    h.advanceMs(LiveZapper::kZapMs);
     EXPECT_TRUE(s.ring()) << "a zap";
     h.advanceMs(30'000);
     EXPECT_EQ(s.errorText(), AppTexte::texte().liveNoQualityAvailable());

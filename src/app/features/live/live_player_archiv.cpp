@@ -11,15 +11,14 @@ namespace tolvek {
 
 QCoro::Task<> LivePlayerScreenState::goLive()
 {
-    m_timeshiftStart.reset();
-    m_paused = false;
+    m_zeit.live();
     m_abgerissen = false;
     neueOeffnung();
     m_neuversuch.entlastet();
     m_errorText.reset();
     emit geaendert();
     armWatchdog();
-    tuner().started();
+    m_halter.tuner().started();
     const QString address = channel().url();
     QPointer<LivePlayerScreenState> self(this);
     co_await oeffne(address);
@@ -29,8 +28,7 @@ QCoro::Task<> LivePlayerScreenState::goLive()
 
 QCoro::Task<> LivePlayerScreenState::openTimeshift(QDateTime start, int minutes, qint64 streamId)
 {
-    m_timeshiftStart = start;
-    m_paused = false;
+    m_zeit.archiv(start);
     m_abgerissen = false;
     neueOeffnung();
     m_neuversuch.entlastet();
@@ -38,7 +36,7 @@ QCoro::Task<> LivePlayerScreenState::openTimeshift(QDateTime start, int minutes,
     emit geaendert();
     armWatchdog();
     const QString address = m_umgebung.archivAdresse(streamId, start, minutes);
-    tuner().started();
+    m_halter.tuner().started();
     co_await oeffne(address);
 }
 
@@ -46,35 +44,26 @@ QCoro::Task<> LivePlayerScreenState::togglePause()
 {
     showOverlay();
     QPointer<LivePlayerScreenState> self(this);
-    if (!m_paused) {
+    if (!m_zeit.pausiert()) {
         co_await controller().pause();
         if (!self)
             co_return;
-        m_pauseZeit = m_clock->now();
-        m_paused = true;
+        m_zeit.pausieren(m_clock->now());
         m_wache->setOn(false);
         emit geaendert();
         co_return;
     }
-    const std::optional<LiveChannel> archiv = archiveVariant();
-    if (m_timeshiftStart || !archiv || !m_pauseZeit) {
+    const std::optional<LiveZeitversatz::Abruf> abruf = m_zeit.fortsetzung(archiveVariant(), m_clock->now());
+    if (!abruf) {
         co_await controller().play();
         if (!self)
             co_return;
-        m_paused = false;
-        m_wache->setOn(m_pictureSeen && !m_timeshiftStart);
+        m_zeit.weiter();
+        m_wache->setOn(m_pictureSeen && !m_zeit.archivStart());
         emit geaendert();
         co_return;
     }
-    const QDateTime ab = *m_pauseZeit;
-    const int minuten = int(ab.secsTo(m_clock->now()) / 60) + kPauseArchivMin;
-    co_await openTimeshift(ab, minuten, archiv->streamId());
-}
-
-int LivePlayerScreenState::neustartMinuten(const EpgEntry &eintrag)
-{
-    const qint64 m = (eintrag.endMs - eintrag.startMs) / 60'000;
-    return m > 0 ? int(m) + kNeustartZugabeMin : kPauseArchivMin;
+    co_await openTimeshift(abruf->start, abruf->minuten, abruf->streamId);
 }
 
 QCoro::Task<LivePlayerScreenState::Neustart> LivePlayerScreenState::restartProgramme()
@@ -85,7 +74,7 @@ QCoro::Task<LivePlayerScreenState::Neustart> LivePlayerScreenState::restartProgr
     const std::optional<EpgEntry> eintrag = laufenderEintrag();
     if (!eintrag)
         co_return Neustart{Neustart::keineSendung, {}};
-    co_await openTimeshift(eintrag->start(), neustartMinuten(*eintrag), archiv->streamId());
+    co_await openTimeshift(eintrag->start(), LiveZeitversatz::neustartMinuten(*eintrag), archiv->streamId());
     co_return Neustart{Neustart::gestartet, eintrag->title};
 }
 

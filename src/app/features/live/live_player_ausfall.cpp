@@ -92,7 +92,7 @@ QCoro::Task<> LivePlayerScreenState::aufErsatzOeffnen(QString ersatz)
     m_errorText.reset();
     emit geaendert();
     bildUhrStellen(kErsteFristMs);
-    tuner().started();
+    m_halter.tuner().started();
     co_await oeffne(ersatz);
 }
 
@@ -115,7 +115,7 @@ QCoro::Task<> LivePlayerScreenState::keinBild()
     if (!self || m_pictureSeen || !m_oeffnung.istAktuell(marke) || verschoben)
         co_return;
 
-    if (!m_timeshiftStart && !automatikAus() && automatikVarianten().size() >= 2) {
+    if (!m_zeit.archivStart() && !automatikAus() && automatikVarianten().size() >= 2) {
         co_await failover(true);
         co_return;
     }
@@ -128,7 +128,7 @@ QCoro::Task<> LivePlayerScreenState::neuVersuchen()
     // Given up only once the address choice had its time to move away from a server that fails.
     // A stream that dropped is tried until the provider is back or the user leaves.
     const LiveNeuversuch::Schritt schritt =
-        m_neuversuch.nachKeinemBild(m_timeshiftStart.has_value(), m_abgerissen || adresseKannNochWechseln());
+        m_neuversuch.nachKeinemBild(m_zeit.archivStart().has_value(), m_abgerissen || adresseKannNochWechseln());
     const int retries = m_neuversuch.retries();
     switch (schritt.art) {
     case LiveNeuversuch::Schritt::aufgeben:
@@ -151,8 +151,8 @@ QCoro::Task<> LivePlayerScreenState::neuVersuchen()
                        .arg(schritt.fristMs / 1000)
                        .arg(name));
     bildUhrStellen(schritt.fristMs);
-    tuner().started();
-    const QString address = m_timeshiftStart ? m_currentAddress.value_or(channel().url()) : channel().url();
+    m_halter.tuner().started();
+    const QString address = m_zeit.archivStart() ? m_currentAddress.value_or(channel().url()) : channel().url();
     co_await oeffne(address);
 }
 
@@ -175,7 +175,7 @@ QCoro::Task<> LivePlayerScreenState::reconnect()
     // The reopened stream is judged like a new one: without a picture the failover's rules take it on.
     m_neuversuch.vonVorn();
     bildUhrStellen(kErsteFristMs);
-    tuner().started();
+    m_halter.tuner().started();
     const QString address = channel().url();
     co_await oeffne(address);
 }
@@ -195,7 +195,7 @@ QCoro::Task<> LivePlayerScreenState::failover(bool ausUrteil)
     // A no-picture verdict and an engine error of the same opening make one fallback.
     if (!m_neuversuch.fallbackErlaubt(jetztMs()))
         co_return;
-    if (m_timeshiftStart) {
+    if (m_zeit.archivStart()) {
         co_await goLive();
         co_return;
     }
@@ -251,7 +251,7 @@ void LivePlayerScreenState::bildIstDa()
         CrashLog::note(
             QStringLiteral("ERSTES BILD nach %1s — %2").arg(sekunden(jetztMs() - *m_clockStartMs), channel().name()));
     m_pictureSeen = true;
-    m_wache->setOn(!m_paused && !m_timeshiftStart);
+    m_wache->setOn(!m_zeit.pausiert() && !m_zeit.archivStart());
     m_neuversuch.vonVorn();
     m_bildUhr.cancel();
     m_varianten.bildDa();

@@ -10,7 +10,6 @@
 #include "core/playback/adress_pruefung.h"
 #include "core/playback/buffer_tuner.h"
 #include "core/playback/player_registry.h"
-#include "core/profiles/profile_manager.h"
 #include "core/utils/clock.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/mask.h"
@@ -23,24 +22,9 @@
 #include "l10n/app_localizations.h"
 #include "player/media_kit_player_controller.h"
 
-#include <algorithm>
-
 namespace tolvek {
 
 namespace {
-
-QCoro::Task<bool> pufferSetzen(QPointer<PlayerController> player, int seconds)
-{
-    if (!player)
-        co_return false;
-    co_await player->setBufferSecs(seconds);
-    co_return true;
-}
-
-QCoro::Task<> pufferHeben(QPointer<PlayerController> player, int seconds)
-{
-    co_await pufferSetzen(player, seconds);
-}
 
 QCoro::Task<> anhalten(QPointer<PlayerController> player)
 {
@@ -66,10 +50,17 @@ QCoro::Task<QList<EpgEntry>> anbieterEpg(qint64 streamId, int limit)
     co_return ergebnis.ok() ? ergebnis.value : QList<EpgEntry>{};
 }
 
-// The player goes with its own task: the screen is gone, the engine is released when the player says so.
-QCoro::Task<> controllerEntsorgen(std::shared_ptr<PlayerController> controller)
+// The player's own maker, or the engine player for live use with reliable decoding as the settings choose.
+PlayerHalter::Machen liveSpielerMachen(PlayerHalter::Machen eigener)
 {
-    co_await controller->dispose();
+    if (eigener)
+        return eigener;
+    return [] {
+        MediaKitPlayerOptionen optionen;
+        optionen.live = true;
+        optionen.reliableDecode = AppSettings::instance().safeLiveDecoder;
+        return std::make_unique<MediaKitPlayerController>(optionen);
+    };
 }
 
 } // namespace
@@ -77,15 +68,14 @@ QCoro::Task<> controllerEntsorgen(std::shared_ptr<PlayerController> controller)
 LivePlayerScreenState::LivePlayerScreenState(QList<LiveChannel> channels, int startIndex,
                                              QList<LiveChannel> allChannels, LivePlayerUmgebung umgebung,
                                              QObject *parent)
-    : QObject(parent), m_channels(std::move(channels)), m_allChannels(std::move(allChannels)),
-      m_umgebung(std::move(umgebung)), m_clock(m_umgebung.clock ? m_umgebung.clock : &Clock::system()),
+    : QObject(parent), m_allChannels(std::move(allChannels)), m_umgebung(std::move(umgebung)),
+      m_clock(m_umgebung.clock ? m_umgebung.clock : &Clock::system()),
       m_scheduler(m_umgebung.scheduler ? m_umgebung.scheduler : &Scheduler::system()),
       m_adressWahl(m_umgebung.adressWahl ? m_umgebung.adressWahl : &AdressWahl::instance()),
-      m_index(m_channels.isEmpty() ? 0 : std::clamp(startIndex, 0, int(m_channels.size()) - 1)),
-      m_varianten(m_channels.isEmpty() ? LiveChannel{} : m_channels.at(m_index), m_umgebung.startVariante,
-                  m_clock->monotonicMs()),
-      m_bildUhr(*m_scheduler, this), m_ruheUhr(*m_scheduler, this), m_upgradeUhr(*m_scheduler, this),
-      m_zapUhr(*m_scheduler, this)
+      m_zapper(new LiveZapper(std::move(channels), startIndex, *m_clock, *m_scheduler, this)),
+      m_halter(liveSpielerMachen(m_umgebung.controller), true, *m_clock, *m_scheduler),
+      m_varianten(m_zapper->eintrag(), m_umgebung.startVariante, m_clock->monotonicMs()), m_bildUhr(*m_scheduler, this),
+      m_ruheUhr(*m_scheduler, this), m_upgradeUhr(*m_scheduler, this)
 {
     if (!m_umgebung.imHintergrund)
         m_umgebung.imHintergrund = [] { return PlayerRegistry::weg(); };
@@ -102,9 +92,15 @@ LivePlayerScreenState::LivePlayerScreenState(QList<LiveChannel> channels, int st
     }
     // The handed stream is the start variant's: the player goes on with it.
     if (m_umgebung.uebernahme && m_umgebung.uebernahme->player) {
-        m_controller = m_umgebung.uebernahme->player;
+        m_halter.uebernehmen(m_umgebung.uebernahme->player);
         m_uebernommenesBild = m_umgebung.uebernahme->bild;
     }
+    connect(m_zapper, &LiveZapper::gezappt, this, &LivePlayerScreenState::nachZap);
+    // Before the start has tuned, it tunes the channel shown by then.
+    connect(m_zapper, &LiveZapper::tunen, this, [this] {
+        if (m_bereit)
+            startDetached(tune());
+    });
     m_wache = new StandstillWatch(*m_scheduler, this);
     connect(m_wache, &StandstillWatch::stalled, this,
             [this] { abriss(QStringLiteral("Bild steht seit %1 s").arg(StandstillWatch::kStillMs / 1000)); });
@@ -126,39 +122,16 @@ LivePlayerScreenState::LivePlayerScreenState(QList<LiveChannel> channels, int st
 
 QString LivePlayerScreenState::titel() const
 {
-    return QStringLiteral("%1 / %2  •  %3").arg(m_index + 1).arg(m_channels.size()).arg(channel().name());
+    return QStringLiteral("%1 / %2  •  %3").arg(index() + 1).arg(channels().size()).arg(channel().name());
 }
 
-void LivePlayerScreenState::zap(int richtung)
+void LivePlayerScreenState::nachZap()
 {
-    const int anzahl = int(m_channels.size());
-    if (anzahl <= 1)
-        return;
-    m_index = ((m_index + richtung) % anzahl + anzahl) % anzahl;
-    m_varianten.neuerEintrag(m_channels.at(m_index));
+    m_varianten.neuerEintrag(m_zapper->eintrag());
     // A zap wins over every verdict of the channel left: its clock stops now, not when the new one is tuned.
     oeffnungBeenden();
     emit kanalWechsel();
     emit geaendert();
-    m_zapUhr.start(kZapMs, [this] {
-        const qint64 id = m_channels.at(m_index).streamId();
-        startDetached(ProfileManager::instance().saveLastLiveChannel(id));
-        // Before the start has tuned, it tunes the channel shown by then.
-        if (m_bereit)
-            startDetached(tune());
-    });
-}
-
-void LivePlayerScreenState::rollen(int winkelY)
-{
-    if (const std::optional<int> richtung = m_gesten.rad(winkelY, jetztMs()))
-        zap(*richtung);
-}
-
-void LivePlayerScreenState::wischen(double pixelProSekunde)
-{
-    if (const std::optional<int> richtung = ZapGesten::wisch(pixelProSekunde))
-        zap(*richtung);
 }
 
 QCoro::Task<> LivePlayerScreenState::loadEpg()
@@ -170,36 +143,23 @@ LivePlayerScreenState::~LivePlayerScreenState()
 {
     WorkloadGate::instance().playbackStopped();
     m_messung->anhalten();
-    if (m_tuner)
-        m_tuner->dispose();
     m_bildUhr.cancel();
     m_upgradeUhr.cancel();
     m_ruheUhr.cancel();
     m_leisten->anhalten();
-    m_zapUhr.cancel();
+    m_zapper->abbrechen();
     for (const QMetaObject::Connection &c : std::as_const(m_subscriptions))
         disconnect(c);
     m_subscriptions.clear();
     // A handed view that was never shown goes with the player it belongs to.
     delete m_uebernommenesBild;
     // A recording started from the player is not the player's: it keeps running.
-    if (m_controller)
-        startDetached(controllerEntsorgen(std::move(m_controller)));
+    m_halter.freigeben();
 }
 
 PlayerController &LivePlayerScreenState::controller()
 {
-    if (!m_controller) {
-        if (m_umgebung.controller) {
-            m_controller = m_umgebung.controller();
-        } else {
-            MediaKitPlayerOptionen optionen;
-            optionen.live = true;
-            optionen.reliableDecode = AppSettings::instance().safeLiveDecoder;
-            m_controller = std::make_unique<MediaKitPlayerController>(optionen);
-        }
-    }
-    return *m_controller;
+    return m_halter.player();
 }
 
 QWidget *LivePlayerScreenState::buildVideo()
@@ -209,21 +169,6 @@ QWidget *LivePlayerScreenState::buildVideo()
         return bild;
     }
     return controller().buildVideo(false);
-}
-
-BufferTuner &LivePlayerScreenState::tuner()
-{
-    if (!m_tuner) {
-        QPointer<PlayerController> player(&controller());
-        auto setter = [player](int seconds) { return pufferSetzen(player, seconds); };
-        m_tuner = std::make_unique<BufferTuner>(setter, true, m_clock, m_scheduler);
-    }
-    return *m_tuner;
-}
-
-void LivePlayerScreenState::pufferAnheben(int sekunden)
-{
-    startDetached(pufferHeben(QPointer<PlayerController>(&controller()), sekunden));
 }
 
 int LivePlayerScreenState::startBufferSecs()
@@ -251,7 +196,7 @@ QCoro::Task<> LivePlayerScreenState::start()
                     if (!ended)
                         return;
                     // The end of a programme from the archive is no loss of the live stream.
-                    if (m_timeshiftStart)
+                    if (m_zeit.archivStart())
                         startDetached(reconnect());
                     else
                         abriss(QStringLiteral("Ende des Stroms"));
@@ -271,7 +216,7 @@ QCoro::Task<> LivePlayerScreenState::start()
         co_return;
     m_playerBereit = true;
     emit playerBereit();
-    if (m_channels.isEmpty())
+    if (channels().isEmpty())
         co_return;
 
     co_await VariantMemory::instance().init();
@@ -288,7 +233,7 @@ QCoro::Task<> LivePlayerScreenState::start()
     m_varianten.gemerkteNehmen();
     m_bereit = true;
     emit geaendert();
-    if (m_umgebung.uebernahme && m_controller == m_umgebung.uebernahme->player) {
+    if (m_umgebung.uebernahme && m_halter.vorhanden() == m_umgebung.uebernahme->player) {
         const QString adresse = m_umgebung.uebernahme->adresse;
         m_umgebung.uebernahme.reset();
         weiterspielen(adresse);
@@ -308,7 +253,7 @@ QCoro::Task<> LivePlayerScreenState::oeffne(QString address)
     bool abgelehnt = false;
     try {
         // A reopening the user did not ask for keeps a pause.
-        co_await controller().open(ziel, {}, !m_paused);
+        co_await controller().open(ziel, {}, !m_zeit.pausiert());
     } catch (const PlayerAdressFehler &e) {
         fehler = QString::fromUtf8(e.what());
         abgelehnt = true;
@@ -352,12 +297,12 @@ void LivePlayerScreenState::oeffnungBeenden()
 
 QCoro::Task<> LivePlayerScreenState::tune()
 {
-    if (m_channels.isEmpty())
+    if (channels().isEmpty())
         co_return;
     m_varianten.startWaehlen();
     kanalBeginnen();
     armWatchdog();
-    tuner().started();
+    m_halter.tuner().started();
     const QString name = channel().name();
     const QString address = channel().url();
     const qint64 vorher = jetztMs();
@@ -376,8 +321,7 @@ void LivePlayerScreenState::kanalBeginnen()
     m_messung->neueVariante();
     m_einmalAngehoben = false;
     adaptiveUhrStellen();
-    m_timeshiftStart.reset();
-    m_paused = false;
+    m_zeit.live();
     m_abgerissen = false;
     neueOeffnung();
     m_neuversuch.fallbackFrei();
@@ -397,9 +341,9 @@ void LivePlayerScreenState::weiterspielen(const QString &adresse)
     CrashLog::note(QStringLiteral("ZAPPEN → %1 (weiter aus der Vorschau, Vorrat %2s)")
                        .arg(channel().name())
                        .arg(startBufferSecs()));
-    tuner().started();
+    m_halter.tuner().started();
     // The preview's short buffer gives way to the player's.
-    pufferAnheben(startBufferSecs());
+    m_halter.pufferAnheben(startBufferSecs());
     // The stream delivers already: no clock waits for its picture, and it counts as playing.
     bildIstDa();
     onPlaying(true);
@@ -409,24 +353,18 @@ void LivePlayerScreenState::zudecken()
 {
     // No verdict, reconnect or variant step acts on the stopped stream.
     oeffnungBeenden();
-    m_zapUhr.cancel();
+    m_zapper->abbrechen();
     m_abgerissen = false;
     m_wiederOeffnen = false;
     emit geaendert();
-    if (m_controller)
-        startDetached(anhalten(QPointer<PlayerController>(m_controller.get())));
+    if (const std::shared_ptr<PlayerController> &player = m_halter.vorhanden())
+        startDetached(anhalten(QPointer<PlayerController>(player.get())));
 }
 
 QCoro::Task<> LivePlayerScreenState::aufdecken(std::optional<LiveChannel> kanal)
 {
-    const auto it = kanal ? std::find_if(m_channels.cbegin(), m_channels.cend(),
-                                         [&kanal](const LiveChannel &c) { return c.streamId() == kanal->streamId(); })
-                          : m_channels.cend();
-    if (it != m_channels.cend() && int(it - m_channels.cbegin()) != m_index) {
-        m_index = int(it - m_channels.cbegin());
-        m_varianten.neuerEintrag(*it);
-        startDetached(ProfileManager::instance().saveLastLiveChannel(it->streamId()));
-    }
+    if (kanal && m_zapper->springen(kanal->streamId()))
+        m_varianten.neuerEintrag(m_zapper->eintrag());
     if (m_bereit)
         co_await tune();
 }
@@ -435,7 +373,7 @@ void LivePlayerScreenState::didChangeAppLifecycleState(LebensPhase phase)
 {
     switch (phase) {
     case LebensPhase::resumed:
-        if (m_wentAway && !m_channels.isEmpty()) {
+        if (m_wentAway && !channels().isEmpty()) {
             m_wentAway = false;
             startDetached(goLive());
         }

@@ -9,7 +9,9 @@
 #include "features/live/live_neuversuch.h"
 #include "features/live/live_uebergabe.h"
 #include "features/live/live_variants.h"
-#include "features/live/zap_gesten.h"
+#include "features/live/live_zapper.h"
+#include "features/live/live_zeitversatz.h"
+#include "player/player_halter.h"
 #include "root/lifecycle_observer.h"
 
 #include <QCoro/QCoroTask>
@@ -27,7 +29,6 @@ namespace tolvek {
 
 class AdressPruefung;
 class AdressWahl;
-class BufferTuner;
 class Clock;
 class L;
 class LiveAufnahme;
@@ -63,9 +64,10 @@ struct LivePlayerUmgebung
     std::optional<LiveUebergabe> uebernahme;
 };
 
-/// The full-screen live player without its widgets: plays one channel of a list, watches for the first
-/// picture, retries, falls back to another quality variant, reconnects when a stream ends, measures the
-/// stream and returns to live after the application was in the background. Deleting it closes the player.
+/// The full-screen live player without its widgets: plays the channel its `LiveZapper` stands on, watches for the
+/// first picture, retries, falls back to another quality variant, reconnects when a stream ends, measures the
+/// stream and returns to live after the application was in the background. Pause and archive are
+/// `LiveZeitversatz`'s, the engine and its buffer `PlayerHalter`'s. Deleting it closes the player.
 class LivePlayerScreenState : public QObject
 {
     Q_OBJECT
@@ -75,11 +77,6 @@ public:
     static constexpr qint64 kUpgradeTaktMs = 30'000;
     static constexpr int kEinmalPufferSecs = 8;
     static constexpr qint64 kOverlayMs = LeistenUhr::kSichtbarMs;
-    static constexpr qint64 kZapMs = 180;
-    /// Archive minutes added to a channel that resumes after a pause, and to a restarted programme (180 when its
-    /// length is unknown).
-    static constexpr int kPauseArchivMin = 180;
-    static constexpr int kNeustartZugabeMin = 5;
 
     /// Starts playing `channels[startIndex]` at once.
     LivePlayerScreenState(QList<LiveChannel> channels, int startIndex, QList<LiveChannel> allChannels,
@@ -88,13 +85,13 @@ public:
 
     /// The channel that plays: the chosen variant when one is set, else the list entry.
     const LiveChannel &channel() const { return m_varianten.spielt(); }
-    int index() const { return m_index; }
+    int index() const { return m_zapper->index(); }
     const std::optional<QString> &errorText() const { return m_errorText; }
     /// The engine buffers, or the stream is being opened again after it ended or moved.
     bool buffering() const { return m_buffering || m_wiederOeffnen; }
     /// A stream is being opened: from the start, a tune or a switch of variant or address until its first picture
     /// or a verdict.
-    bool oeffnet() const { return !m_channels.isEmpty() && !m_pictureSeen && !m_errorText; }
+    bool oeffnet() const { return !channels().isEmpty() && !m_pictureSeen && !m_errorText; }
     /// The stream that played dropped (it ended, its connection closed, its picture stands still) and is being
     /// opened again until it plays or the user leaves it.
     bool abgerissen() const { return m_abgerissen; }
@@ -105,8 +102,8 @@ public:
     int retries() const { return m_neuversuch.retries(); }
     /// The address last handed to the player.
     const std::optional<QString> &currentAddress() const { return m_currentAddress; }
-    const std::optional<QDateTime> &timeshiftStart() const { return m_timeshiftStart; }
-    const QList<LiveChannel> &channels() const { return m_channels; }
+    const std::optional<QDateTime> &timeshiftStart() const { return m_zeit.archivStart(); }
+    const QList<LiveChannel> &channels() const { return m_zapper->channels(); }
     Scheduler &scheduler() const { return *m_scheduler; }
     Clock &clock() const { return *m_clock; }
     /// "<position> / <count>  •  <name>" of the channel that plays; it follows a zap at once.
@@ -120,11 +117,11 @@ public:
 
     /// Moves `richtung` (+1 or -1) through the channel list, wrapping at its ends, and tunes 180 ms after the
     /// last of several quick moves.
-    void zap(int richtung);
+    void zap(int richtung) { m_zapper->zap(richtung); }
     /// A wheel event with Qt's vertical angle; it zaps by the rules of `ZapGesten`.
-    void rollen(int winkelY);
+    void rollen(int winkelY) { m_zapper->rollen(winkelY); }
     /// A finished horizontal swipe at `pixelProSekunde`; it zaps by the rules of `ZapGesten`.
-    void wischen(double pixelProSekunde);
+    void wischen(double pixelProSekunde) { m_zapper->wischen(pixelProSekunde); }
 
     /// The short programme guide of the channel that plays; empty until it arrived.
     const QList<EpgEntry> &programme() const { return m_programm->eintraege(); }
@@ -135,12 +132,10 @@ public:
     /// The first programme entry that runs now.
     std::optional<EpgEntry> laufenderEintrag() const { return m_programm->laufend(); }
 
-    bool paused() const { return m_paused; }
+    bool paused() const { return m_zeit.pausiert(); }
     /// Pauses; resumes live, or, on a channel with an archive variant that was paused live, plays the archive from
     /// the pause point.
     QCoro::Task<> togglePause();
-    /// How many archive minutes a restart of `eintrag` asks for: its whole minutes plus 5, or 180 when it has none.
-    static int neustartMinuten(const EpgEntry &eintrag);
 
     /// What a restart of the running programme did.
     struct Neustart
@@ -241,25 +236,21 @@ private:
     void onBuffering(bool buffering);
     QCoro::Task<> spielerFehler(QString text);
 
-    BufferTuner &tuner();
+    void nachZap();
     int startBufferSecs();
-    /// Sets the player's buffer to `sekunden` without waiting.
-    void pufferAnheben(int sekunden);
     qint64 jetztMs() const;
 
-    const QList<LiveChannel> m_channels;
     const QList<LiveChannel> m_allChannels;
     LivePlayerUmgebung m_umgebung;
     Clock *m_clock;
     Scheduler *m_scheduler;
     AdressWahl *m_adressWahl;
+    LiveZapper *m_zapper;
 
-    /// Shared only while the preview hands its player over.
-    std::shared_ptr<PlayerController> m_controller;
-    std::unique_ptr<BufferTuner> m_tuner;
+    /// The engine is shared only while the preview hands its player over.
+    PlayerHalter m_halter;
     QList<QMetaObject::Connection> m_subscriptions;
 
-    int m_index = 0;
     LiveVariants m_varianten;
     bool m_wentAway = false;
     std::optional<QString> m_currentAddress;
@@ -270,7 +261,6 @@ private:
     bool m_playerBereit = false;
     /// The preview's view of the handed player until `buildVideo` gives it out.
     QPointer<QWidget> m_uebernommenesBild;
-    std::optional<QDateTime> m_timeshiftStart;
     std::optional<qint64> m_clockStartMs;
     LiveNeuversuch m_neuversuch;
     /// Every tune, switch of variant or address, return to live and archive start begins a new opening; a zap
@@ -293,11 +283,8 @@ private:
     SingleShot m_upgradeUhr;
 
     LeistenUhr *m_leisten;
-    SingleShot m_zapUhr;
     KurzProgramm *m_programm;
-    ZapGesten m_gesten;
-    bool m_paused = false;
-    std::optional<QDateTime> m_pauseZeit;
+    LiveZeitversatz m_zeit;
     LiveAufnahme *m_aufnahme;
 };
 

@@ -31,7 +31,7 @@ QCoro::Task<> LivePlayerScreenState::openVariant(LiveChannel variant)
     emit geaendert();
     m_messung->neueVariante();
     armWatchdog();
-    tuner().started();
+    m_halter.tuner().started();
     co_await oeffne(channel().url());
 }
 
@@ -79,7 +79,7 @@ void LivePlayerScreenState::adaptiveUhrStellen()
 void LivePlayerScreenState::maybeUpgrade()
 {
     // A paused channel stays paused: an upgrade would open the new variant playing.
-    if (!m_oeffnung.aktiv() || m_paused || m_timeshiftStart)
+    if (!m_oeffnung.aktiv() || m_zeit.pausiert() || m_zeit.archivStart())
         return;
     const std::optional<LiveChannel> hoeher = m_varianten.hoch(jetztMs());
     if (!hoeher)
@@ -90,7 +90,7 @@ void LivePlayerScreenState::maybeUpgrade()
 void LivePlayerScreenState::armCalmTimer()
 {
     m_ruheUhr.start(kRuheMs, [this] {
-        if (m_timeshiftStart)
+        if (m_zeit.archivStart())
             return;
         m_varianten.ruhig();
     });
@@ -116,14 +116,14 @@ void LivePlayerScreenState::onBuffering(bool buffering)
             CrashLog::note(QStringLiteral("PUFFER nicht erhoeht — Engpass ist das Bild, nicht die Leitung (Vorrat %1s)")
                                .arg(startBufferSecs()));
         } else if (variants().size() >= 2) {
-            tuner().stalled();
+            m_halter.tuner().stalled();
         } else if (!m_einmalAngehoben) {
             // Without another variant to step to, one larger buffer is all there is.
             m_einmalAngehoben = true;
             const int sekunden = std::max(startBufferSecs(), kEinmalPufferSecs);
             CrashLog::note(
                 QStringLiteral("PUFFER einmalig auf %1s (eine Stufe, keine weitere Regelung)").arg(sekunden));
-            pufferAnheben(sekunden);
+            m_halter.pufferAnheben(sekunden);
         }
     }
     m_buffering = buffering;
@@ -138,9 +138,9 @@ void LivePlayerScreenState::onBuffering(bool buffering)
 
 void LivePlayerScreenState::onBufferEvent()
 {
-    if (m_timeshiftStart)
+    if (m_zeit.archivStart())
         return;
-    const bool pufferWaechst = AppSettings::instance().bufferAuto && tuner().hasRoom();
+    const bool pufferWaechst = AppSettings::instance().bufferAuto && m_halter.tuner().hasRoom();
     switch (m_varianten.stall(jetztMs(), pufferWaechst)) {
     case StallUrteil::Folge::nichts:
         return;
