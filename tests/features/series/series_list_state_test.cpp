@@ -18,8 +18,10 @@
 #include "support/gated_calls.h"
 #include "support/temp_app_root.h"
 
+#include <QCoreApplication>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 using namespace tolvek;
@@ -117,7 +119,8 @@ TEST_F(SeriesFilterTest, CategorySearchAndTheThreeSorts)
 {
     const QList<SeriesItem> series = {serie(1, u"beta"_s, u"a"_s, 2001, 7.5), serie(2, u"Alpha"_s, u"a"_s, 2020),
                                       serie(3, u"Zulu"_s, u"a"_s, std::nullopt, 9),
-                                      serie(4, u"Gamma"_s, u"h"_s, 2001, 7.5), serie(5, u"Delta"_s)};
+                                      serie(4, u"Gamma"_s, u"h"_s, 2001, 7.5), serie(5, u"Delta"_s),
+                                      serie(6, u"BETA"_s, u"a"_s, 2001, 7.5)};
     const struct
     {
         const char *why;
@@ -126,14 +129,14 @@ TEST_F(SeriesFilterTest, CategorySearchAndTheThreeSorts)
         SeriesSort sort;
         QList<qint64> shown;
     } cases[] = {
-        {"all series: hidden categories out, series without category stay", std::nullopt, {}, SeriesSort::alphabetical,
-         {2, 1, 5, 3}},
+        {"all series: hidden categories out, series without category stay, equal names in list order", std::nullopt,
+         {}, SeriesSort::alphabetical, {2, 1, 6, 5, 3}},
         {"a chosen hidden category shows its series", u"h"_s, {}, SeriesSort::alphabetical, {4}},
         {"search ignores letter case", std::nullopt, u"ALP"_s, SeriesSort::alphabetical, {2}},
         {"newest year first, series without a year last, ties by name", std::nullopt, {}, SeriesSort::yearDesc,
-         {2, 1, 5, 3}},
+         {2, 1, 6, 5, 3}},
         {"best rating first, none counts as -1, ties by name", std::nullopt, {}, SeriesSort::ratingDesc,
-         {3, 1, 2, 5}},
+         {3, 1, 6, 2, 5}},
     };
     for (const auto &c : cases) {
         SeriesFilterRules rules;
@@ -416,6 +419,50 @@ TEST_F(SeriesListStateTest, AFailedLoadKeepsTheShownSeriesAndPagingGrowsNearTheE
     EXPECT_EQ(s.stand(), SeriesListState::Stand::fehler);
     EXPECT_EQ(s.fehler().text, u"Zeitüberschreitung"_s);
     EXPECT_EQ(s.visibleItems().size(), 200u);
+}
+
+// A long list is filtered on a worker. Of two sorts chosen one after the other only the second one's order is
+// taken, and an answer that comes after the list is gone changes nothing.
+TEST_F(SeriesListStateTest, ALongListIsFilteredOnAWorkerAndOnlyTheLatestAnswerIsTaken)
+{
+    const int n = int(SeriesListState::kNebenherAb);
+    QList<SeriesItem> viele;
+    for (int i = 1; i <= n; ++i)
+        viele << serie(i, u"Serie %1"_s.arg((i * 7919) % (n / 2)), u"1"_s, 1990 + i % 30, (i % 90) / 10.0);
+    SeriesListState &s = loaded(viele);
+    EXPECT_TRUE(s.visibleItems().empty()) << "the first filter runs on a worker";
+    EXPECT_TRUE(s.filtert());
+    settle([&s] { return s.visibleItems().size() == size_t(n); });
+    EXPECT_FALSE(s.filtert());
+
+    const SeriesSource source = SeriesSource::from(viele);
+    const auto order = [&source](SeriesSort sort) {
+        SeriesFilterRules rules;
+        rules.categoryId = u"1"_s;
+        rules.sort = sort;
+        return idsOf(source, applySeriesFilters(source, rules));
+    };
+    ASSERT_NE(order(SeriesSort::yearDesc), order(SeriesSort::ratingDesc));
+    // As the screen does: every rebuild takes the visible items.
+    QList<QList<qint64>> gebaut;
+    QObject::connect(&s, &SeriesListState::geaendert, &s,
+                     [this, &gebaut] { gebaut << idsOf(*state->shownItems(), state->visibleItems()); });
+    s.setSort(SeriesSort::yearDesc);
+    s.setSort(SeriesSort::ratingDesc);
+    EXPECT_EQ(gebaut, (QList<QList<qint64>>(2, order(SeriesSort::alphabetical)))) << "the shown ones stay meanwhile";
+    settle([&s] { return !s.filtert(); });
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(gebaut.size(), 3) << "the older sort's answer is dropped";
+    EXPECT_EQ(gebaut.last(), order(SeriesSort::ratingDesc));
+    EXPECT_EQ(s.total(), n);
+
+    s.setSort(SeriesSort::yearDesc);
+    EXPECT_TRUE(s.filtert());
+    state.reset();
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(gebaut.size(), 4) << "nothing after the list is gone";
 }
 
 } // namespace

@@ -3,8 +3,10 @@
 #include "core/profiles/kids_filter.h"
 
 #include <QStringMatcher>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <numeric>
 
 namespace tolvek {
 
@@ -36,17 +38,17 @@ bool istNeueSerie(const SeriesItem &series, const SeriesFilterRules &rules)
            serieNichtVerborgen(series, rules);
 }
 
+/// Sorts the positions, which come in name order; equal keys keep that order, as the name order keeps the list's.
 void sortiereSerienKategorie(const SeriesSource &source, SeriesSort sort, std::vector<int> &shown)
 {
     const QList<SeriesItem> &series = source.series;
-    const auto byName = [&source](int a, int b) { return source.lowerTitles[a] < source.lowerTitles[b]; };
+    const auto byName = [&source](int a, int b) { return source.nameRank[size_t(a)] < source.nameRank[size_t(b)]; };
     switch (sort) {
     case SeriesSort::alphabetical:
-        std::stable_sort(shown.begin(), shown.end(), byName);
         return;
     case SeriesSort::yearDesc:
         // Series without a year after all with one.
-        std::stable_sort(shown.begin(), shown.end(), [&](int a, int b) {
+        std::sort(shown.begin(), shown.end(), [&](int a, int b) {
             const std::optional<int> ya = series[a].year();
             const std::optional<int> yb = series[b].year();
             if (ya != yb)
@@ -55,7 +57,7 @@ void sortiereSerienKategorie(const SeriesSource &source, SeriesSort sort, std::v
         });
         return;
     case SeriesSort::ratingDesc:
-        std::stable_sort(shown.begin(), shown.end(), [&](int a, int b) {
+        std::sort(shown.begin(), shown.end(), [&](int a, int b) {
             const double ra = series[a].rating().value_or(-1);
             const double rb = series[b].rating().value_or(-1);
             return ra != rb ? ra > rb : byName(a, b);
@@ -73,7 +75,24 @@ SeriesSource SeriesSource::from(QList<SeriesItem> series)
     for (const SeriesItem &item : std::as_const(series))
         source.lowerTitles.append(item.title().toLower());
     source.series = std::move(series);
+    const size_t n = size_t(source.series.size());
+    source.byName.resize(n);
+    std::iota(source.byName.begin(), source.byName.end(), 0);
+    std::sort(source.byName.begin(), source.byName.end(), [&titles = source.lowerTitles](int a, int b) {
+        const int c = QStringView(titles[a]).compare(QStringView(titles[b]));
+        return c != 0 ? c < 0 : a < b;
+    });
+    source.nameRank.resize(n);
+    for (size_t place = 0; place < n; ++place)
+        source.nameRank[size_t(source.byName[place])] = int(place);
     return source;
+}
+
+QFuture<std::shared_ptr<const SeriesSource>> SeriesSource::build(QList<SeriesItem> series)
+{
+    return QtConcurrent::run([series = std::move(series)]() mutable {
+        return std::make_shared<const SeriesSource>(from(std::move(series)));
+    });
 }
 
 std::vector<int> applySeriesFilters(const SeriesSource &source, const SeriesFilterRules &rules)
@@ -108,7 +127,8 @@ std::vector<int> applySeriesFilters(const SeriesSource &source, const SeriesFilt
     }
     const QString search = rules.search.toLower();
     const QStringMatcher matcher(search);
-    for (int i = 0; i < int(series.size()); ++i) {
+    // Walked in name order, so that the alphabetical order needs no sorting.
+    for (int i : source.byName) {
         const SeriesItem &item = series[i];
         if (!kindDarfSerie(item, rules))
             continue;

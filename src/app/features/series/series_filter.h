@@ -4,6 +4,7 @@
 #include "features/series/series_sort.h"
 #include "features/shared/listen_ansicht.h"
 
+#include <QFuture>
 #include <QHash>
 #include <QList>
 #include <QSet>
@@ -11,6 +12,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -45,8 +47,14 @@ struct SeriesSource
 {
     QList<SeriesItem> series;
     QStringList lowerTitles;
+    /// The positions in the order of the lower-cased titles (code units), equal titles in list order.
+    std::vector<int> byName;
+    /// The place of each series in that order.
+    std::vector<int> nameRank;
 
     static SeriesSource from(QList<SeriesItem> series);
+    /// The same, made on a worker thread: heavy for long lists.
+    static QFuture<std::shared_ptr<const SeriesSource>> build(QList<SeriesItem> series);
 };
 
 /// The positions in `source` of the series `rules` let through, in the order they are shown.

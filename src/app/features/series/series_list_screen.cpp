@@ -54,7 +54,7 @@ QString SeriesListScreen::suchHinweis(const L &l) const
 
 QString SeriesListScreen::zaehlerText(const L &l) const
 {
-    return l.vsSeriesCount(m_state->total(), m_state->items().series.size());
+    return l.vsSeriesCount(m_state->total(), m_state->shownItems()->series.size());
 }
 
 QString SeriesListScreen::keineFreigabeText(const L &l) const
@@ -66,7 +66,7 @@ void SeriesListScreen::rasterFuellen(const std::vector<int> &sichtbar)
 {
     m_grid->setAnsicht(
         {m_state->grid(), m_state->view() == SeriesListState::View::resume, PlakatKachel::decodeBreite()});
-    m_grid->serien()->setSeries(m_state->sharedItems(), sichtbar, m_state->shown());
+    m_grid->serien()->setSeries(m_state->shownItems(), sichtbar, m_state->shown());
 }
 
 void SeriesListScreen::detailZeigen(int row)

@@ -12,6 +12,7 @@
 #include "core/xtream/series_library.h"
 #include "features/home/rail_order.h"
 
+#include <QCoro/QCoroFuture>
 #include <QPointer>
 
 namespace tolvek {
@@ -38,7 +39,8 @@ SeriesQuelle SeriesQuelle::vomAnbieter(XtreamClient client)
 SeriesListState::SeriesListState(SeriesQuelle quelle, const Clock *clock, Scheduler *scheduler, QObject *parent)
     : KatalogListState({kSerienListeBereich, Bereich::series, false}, clock, parent),
       m_quelle(quelle.categories ? std::move(quelle) : SeriesQuelle::vomAnbieter(client())),
-      m_scheduler(scheduler ? *scheduler : Scheduler::system()), m_items(std::make_shared<const SeriesSource>())
+      m_scheduler(scheduler ? *scheduler : Scheduler::system()), m_items(std::make_shared<const SeriesSource>()),
+      m_shownItems(m_items)
 {
     const ProfileManager &profiles = ProfileManager::instance();
     anfangsAnsicht(int(SeriesSortLabel::fromIndex(profiles.seriesSortIndex())), profiles.seriesGridView());
@@ -79,8 +81,13 @@ QCoro::Task<std::optional<ProviderError>> SeriesListState::eintraegeHolen(std::o
         startDetached(NewItemsTracker::instance().syncSeries(
             std::move(lastModified), NewItemsTracker::accountKey(AppSettings::instance()), false));
     }
-    if (anfrageAktuell(abruf.anfrage)) {
-        m_items = std::make_shared<const SeriesSource>(SeriesSource::from(viewSubset(std::move(series.value))));
+    if (!anfrageAktuell(abruf.anfrage))
+        co_return std::nullopt;
+    const QFuture<std::shared_ptr<const SeriesSource>> building =
+        SeriesSource::build(viewSubset(std::move(series.value)));
+    std::shared_ptr<const SeriesSource> built = co_await building;
+    if (self && gilt(abruf) && anfrageAktuell(abruf.anfrage)) {
+        m_items = std::move(built);
         ++m_itemsRevision;
     }
     co_return std::nullopt;
@@ -126,6 +133,17 @@ SeriesFilterRules SeriesListState::rules() const
 std::vector<int> SeriesListState::filtern()
 {
     return applySeriesFilters(*m_items, rules());
+}
+
+std::optional<KatalogListState::FilterArbeit> SeriesListState::filterNebenher()
+{
+    // A child's test asks the age-rating cache, the new view the new-item tracker.
+    if (m_items->series.size() < kNebenherAb || kidsAllowed() || view() == View::newest)
+        return std::nullopt;
+    SeriesFilterRules regeln = rules();
+    regeln.isNew = {};
+    regeln.firstSeen = {};
+    return [source = m_items, regeln = std::move(regeln)] { return applySeriesFilters(*source, regeln); };
 }
 
 int SeriesListState::newCount()

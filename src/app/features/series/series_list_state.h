@@ -43,7 +43,8 @@ public:
 
     /// The series of the current view before filtering.
     const SeriesSource &items() const { return *m_items; }
-    const std::shared_ptr<const SeriesSource> &sharedItems() const { return m_items; }
+    /// The list the visible items were filtered from: the current one, or the one before while a worker filters.
+    const std::shared_ptr<const SeriesSource> &shownItems() const { return m_shownItems; }
     int fskGeneration() const { return datenStand(); }
 
     std::optional<int> neuAnzahl() override { return newCount(); }
@@ -69,6 +70,8 @@ private:
     void gridSpeichern(bool grid) override;
     quint64 quellStand() const override { return m_itemsRevision; }
     std::vector<int> filtern() override;
+    std::optional<FilterArbeit> filterNebenher() override;
+    void gefiltert(qsizetype) override { m_shownItems = m_items; }
 
     /// The series that the continue-watching or watch-list view shows, in the provider's order.
     QList<SeriesItem> viewSubset(QList<SeriesItem> series) const;
@@ -80,6 +83,7 @@ private:
     /// News came within the pause and are shown when it is over.
     bool m_fskNachzuholen = false;
     std::shared_ptr<const SeriesSource> m_items;
+    std::shared_ptr<const SeriesSource> m_shownItems;
     quint64 m_itemsRevision = 0;
     std::optional<NewCountKey> m_newCountKey;
     int m_newCount = 0;

@@ -348,10 +348,10 @@ void KatalogListScreen::zeilenSetzen()
         return;
     m_zaehler->setText(zaehlerText(*texte));
     if (sichtbar.empty()) {
-        // While a request runs or after it failed the status row speaks; an empty list says so only when it is the
-        // answer.
+        // While a request or a filter runs or after a request failed the status row speaks; an empty list says so
+        // only when it is the answer.
         QString text;
-        if (!m_state->categoryLoading() && !m_state->categoryError())
+        if (!m_state->categoryLoading() && !m_state->categoryError() && !m_state->filtert())
             text = m_state->kidsAllowed() ? keineFreigabeText(*texte) : texte->liveNoMatches();
         m_meldung->setText(text);
         m_inhalt->setCurrentWidget(m_meldung);
@@ -371,7 +371,7 @@ void KatalogListScreen::statusZeileSetzen()
 {
     const std::optional<L> texte = L::tryOf(this);
     const std::optional<ProviderError> &fehler = m_state->categoryError();
-    const bool laedt = m_state->categoryLoading() && !fehler;
+    const bool laedt = (m_state->categoryLoading() || m_state->filtert()) && !fehler;
     m_status->setVisible(texte && (laedt || fehler));
     if (!texte)
         return;

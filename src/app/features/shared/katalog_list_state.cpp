@@ -10,7 +10,11 @@
 #include "features/shared/start_ansicht.h"
 #include "features/shared/tv_focus_registry.h"
 
+#include <QCoro/QCoroFuture>
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <utility>
 
 namespace tolvek {
 
@@ -273,25 +277,76 @@ KatalogListState::View KatalogListState::view() const
     return View::category;
 }
 
-const std::vector<int> &KatalogListState::visibleItems()
+KatalogListState::FilterKey KatalogListState::filterKey() const
 {
     // The list's revision, not its address: a later list may be given the address of a freed one.
-    FilterKey key{quellStand(), m_search, m_categoryId, view(), m_sortNr, m_datenStand};
+    return FilterKey{quellStand(), m_search, m_categoryId, view(), m_sortNr, m_datenStand};
+}
+
+const std::vector<int> &KatalogListState::visibleItems()
+{
+    FilterKey key = filterKey();
     if (m_filterKey == key) {
         m_total = int(m_filtered.size());
         return m_filtered;
     }
-    m_shown = VorladeMenge::instance().count();
+    // Its run is under way: the items shown so far stay until it answers.
+    if (m_laufKey == key)
+        return m_filtered;
+    const quint64 lauf = ++m_filterLauf;
+    if (std::optional<FilterArbeit> arbeit = filterNebenher()) {
+        m_laufKey = std::move(key);
+        startDetached(nebenherFiltern(lauf, std::move(*arbeit)));
+        return m_filtered;
+    }
+    m_laufKey.reset();
     m_filterKey = std::move(key);
-    m_filtered = filtern();
+    uebernehmen(filtern());
+    return m_filtered;
+}
+
+QCoro::Task<> KatalogListState::nebenherFiltern(quint64 lauf, FilterArbeit arbeit)
+{
+    QPointer<KatalogListState> self(this);
+    const QFuture<std::vector<int>> filtering = QtConcurrent::run(std::move(arbeit));
+    std::vector<int> filtered = co_await filtering;
+    if (!self)
+        co_return;
+    // Through the event loop also when the worker was done before the await: never inside the build that asked.
+    QMetaObject::invokeMethod(
+        this, [this, lauf, filtered = std::move(filtered)]() mutable { annehmen(lauf, std::move(filtered)); },
+        Qt::QueuedConnection);
+}
+
+void KatalogListState::annehmen(quint64 lauf, std::vector<int> filtered)
+{
+    // A newer filter or a change of the rules made this answer stale.
+    if (lauf != m_filterLauf)
+        return;
+    std::optional<FilterKey> key = std::exchange(m_laufKey, std::nullopt);
+    // The view changed without being asked for since (the screen did not build meanwhile): it filters anew.
+    if (key != filterKey()) {
+        emit geaendert();
+        return;
+    }
+    m_filterKey = std::move(key);
+    uebernehmen(std::move(filtered));
+    emit geaendert();
+}
+
+void KatalogListState::uebernehmen(std::vector<int> filtered)
+{
+    m_shown = VorladeMenge::instance().count();
+    m_filtered = std::move(filtered);
     gefiltert(qsizetype(m_filtered.size()));
     m_total = int(m_filtered.size());
-    return m_filtered;
 }
 
 void KatalogListState::invalidateView()
 {
     m_filterKey.reset();
+    m_laufKey.reset();
+    ++m_filterLauf;
 }
 
 void KatalogListState::onContentScroll(double position, double maxExtent)

@@ -56,6 +56,8 @@ public:
 
     static constexpr int kMehrAmEnde = 60;
     static constexpr double kEndAbstand = 800;
+    /// From this many items on a list is filtered on a worker.
+    static constexpr qsizetype kNebenherAb = 5'000;
 
     ~KatalogListState() override;
 
@@ -86,10 +88,15 @@ public:
     void setSortNr(int sort);
     int sortNr() const { return m_sortNr; }
 
-    /// The filtered and sorted items, as positions in the current list; worked out again only when the view changed.
+    /// The filtered and sorted items, as positions in the list they were filtered from (the derived states' shown
+    /// list); worked out again only when the view changed. A long list is filtered on a worker: meanwhile the
+    /// items shown so far stay, and `geaendert` follows when the new ones are there.
     const std::vector<int> &visibleItems();
-    /// The next `visibleItems` filters again (the watch list or the progress changed).
+    /// The next `visibleItems` filters again (the watch list or the progress changed); a filter under way for the
+    /// old rules is dropped.
     void invalidateView();
+    /// A filter runs on a worker for the current view.
+    bool filtert() const { return m_laufKey.has_value(); }
     /// How many of the visible items are built.
     int shown() const { return m_shown; }
     int total() const { return m_total; }
@@ -155,9 +162,15 @@ protected:
     /// Tells the current list from every other one.
     virtual quint64 quellStand() const = 0;
     virtual std::vector<int> filtern() = 0;
+    /// A filter of the current list under the current rules that reads only what it holds, so that it may run on a
+    /// worker.
+    using FilterArbeit = std::function<std::vector<int>()>;
+    /// The current filter as such a run when the list is long enough to be worth it and the rules ask none of the
+    /// process's caches (they change on the interface thread); none: `filtern` runs at once.
+    virtual std::optional<FilterArbeit> filterNebenher() { return std::nullopt; }
     /// A category was chosen.
     virtual void kategorieGewaehlt(const std::optional<QString> &) {}
-    /// The visible items were filtered anew.
+    /// The visible items were filtered anew from the current list.
     virtual void gefiltert(qsizetype) {}
 
     bool gilt(const Abruf &abruf) const;
@@ -208,6 +221,10 @@ private:
         bool operator==(const FilterKey &) const = default;
     };
 
+    FilterKey filterKey() const;
+    QCoro::Task<> nebenherFiltern(quint64 lauf, FilterArbeit arbeit);
+    void annehmen(quint64 lauf, std::vector<int> filtered);
+    void uebernehmen(std::vector<int> filtered);
     void kategorienUebernehmen(const QList<VodCategory> &categories);
     void restoreCategory();
     bool fromLibrary() const;
@@ -240,6 +257,10 @@ private:
     std::optional<ProviderError> m_categoryError;
     std::vector<int> m_filtered;
     std::optional<FilterKey> m_filterKey;
+    /// The view a worker filters for; its run is the one numbered `m_filterLauf`.
+    std::optional<FilterKey> m_laufKey;
+    /// Raised by every new filter and by `invalidateView`: only the latest run's answer is taken.
+    quint64 m_filterLauf = 0;
     int m_shown = 0;
     int m_total = 0;
 };

@@ -92,12 +92,12 @@ void VodListScreen::rasterFuellen(const std::vector<int> &sichtbar)
 {
     m_grid->setAnsicht(
         {m_state->grid(), m_state->sort(), m_state->view() == VodFilterRules::View::resume, PlakatKachel::decodeBreite()});
-    m_grid->films()->setFilms(m_state->items(), sichtbar, m_state->shown());
+    m_grid->films()->setFilms(m_state->shownItems(), sichtbar, m_state->shown());
 }
 
 QString VodListScreen::zaehlerText(const L &l) const
 {
-    const std::shared_ptr<const VodSourceList> &quelle = m_state->items();
+    const std::shared_ptr<const VodSourceList> &quelle = m_state->shownItems();
     const int quellAnzahl = quelle ? int(quelle->size()) : 0;
     QString text = l.vsMovieCount(int(m_state->total()), quellAnzahl);
     const VodFilterRules::View view = m_state->view();

@@ -157,8 +157,20 @@ std::vector<int> VodListState::filtern()
     return m_items ? applyVodFilters(*m_items, rules()) : std::vector<int>{};
 }
 
+std::optional<KatalogListState::FilterArbeit> VodListState::filterNebenher()
+{
+    // A child's test asks the age-rating cache, the release order the release dates.
+    if (!m_items || m_items->size() < kNebenherAb || kidsAllowed() ||
+        (view() == View::category && sort() == VodSort::releaseDesc))
+        return std::nullopt;
+    VodFilterRules regeln = rules();
+    regeln.releaseDate = {};
+    return [list = m_items, regeln = std::move(regeln)] { return applyVodFilters(*list, regeln); };
+}
+
 void VodListState::gefiltert(qsizetype anzahl)
 {
+    m_shownItems = m_items;
     if (anzahl > kGrosseListe) {
         CrashLog::note(QStringLiteral("vod: gefiltert %1 Eintraege (sortiert nach %2)")
                            .arg(anzahl)

@@ -52,6 +52,8 @@ public:
 
     /// The films of the current view before filtering; null before the first list.
     const std::shared_ptr<const VodSourceList> &items() const { return m_items; }
+    /// The list the visible items were filtered from: the current one, or the one before while a worker filters.
+    const std::shared_ptr<const VodSourceList> &shownItems() const { return m_shownItems; }
     int dataRevision() const { return datenStand(); }
 
     std::optional<int> neuAnzahl() override;
@@ -68,6 +70,7 @@ private:
     void gridSpeichern(bool grid) override;
     quint64 quellStand() const override;
     std::vector<int> filtern() override;
+    std::optional<FilterArbeit> filterNebenher() override;
     void kategorieGewaehlt(const std::optional<QString> &id) override;
     void gefiltert(qsizetype anzahl) override;
 
@@ -85,6 +88,7 @@ private:
     bool m_verdeckt = false;
     quint64 m_rssWatchNr = 0;
     std::shared_ptr<const VodSourceList> m_items;
+    std::shared_ptr<const VodSourceList> m_shownItems;
 };
 
 } // namespace tolvek
