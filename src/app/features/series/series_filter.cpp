@@ -1,6 +1,7 @@
 #include "features/series/series_filter.h"
 
 #include "core/profiles/kids_filter.h"
+#include "core/utils/freed_on_worker.h"
 
 #include <QStringMatcher>
 #include <QtConcurrent/QtConcurrentRun>
@@ -90,9 +91,9 @@ SeriesSource SeriesSource::from(QList<SeriesItem> series)
 
 QFuture<std::shared_ptr<const SeriesSource>> SeriesSource::build(QList<SeriesItem> series)
 {
-    return QtConcurrent::run([series = std::move(series)]() mutable {
-        return std::make_shared<const SeriesSource>(from(std::move(series)));
-    });
+    // Freed on a worker as well: a long list's end would otherwise hold up the interface thread.
+    return QtConcurrent::run(
+        [series = std::move(series)]() mutable { return makeFreedOnWorker<SeriesSource>(from(std::move(series))); });
 }
 
 std::vector<int> applySeriesFilters(const SeriesSource &source, const SeriesFilterRules &rules)

@@ -1,5 +1,7 @@
 #include "features/vod/vod_source_list.h"
 
+#include "core/utils/freed_on_worker.h"
+
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -43,8 +45,9 @@ VodSourceList::VodSourceList(QList<VodItem> films) : m_films(std::move(films)), 
 
 QFuture<std::shared_ptr<const VodSourceList>> VodSourceList::build(QList<VodItem> films)
 {
+    // Freed on a worker: a long list's end would otherwise hold up the interface thread.
     return QtConcurrent::run(
-        [films = std::move(films)]() mutable { return std::make_shared<const VodSourceList>(std::move(films)); });
+        [films = std::move(films)]() mutable { return makeFreedOnWorker<VodSourceList>(std::move(films)); });
 }
 
 } // namespace tolvek
