@@ -7,9 +7,9 @@
 
 #include <map>
 
-// The film list screen over a catalogue of 100,000 and of 1,000,000 films (shown_list_screen.h: the first screenful after a new sort
-// of the first two sorts, and scrolling by pages). Posters are not fetched: the tiles paint their placeholders, which
-// costs what a decoded poster's drawing costs.
+// The film list screen over a catalogue of 100,000 and of 1,000,000 films (shown_list_screen.h: the first screenful
+// after a new sort of the first two sorts, after a category switch, and scrolling by pages). Posters are not fetched:
+// the tiles paint their placeholders, which costs what a decoded poster's drawing costs.
 
 namespace {
 
@@ -55,6 +55,19 @@ static void BM_VodListFirstScreenful(benchmark::State &state)
     shown.firstScreenfuls(state, 2);
 }
 BENCHMARK(BM_VodListFirstScreenful)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+// Choosing a category from another one (films of 1/80 of the catalogue each: 0), and from a category to all films
+// and back (1).
+static void BM_VodListCategorySwitch(benchmark::State &state)
+{
+    tolvek::bench::ensureApplication();
+    ShownScreen shown(filmsOnScreen(int(state.range(0))));
+    if (state.range(1) == 0)
+        shown.categorySwitches(state, {QStringLiteral("200"), QStringLiteral("201")});
+    else
+        shown.categorySwitches(state, {QStringLiteral("200"), std::nullopt});
+}
+BENCHMARK(BM_VodListCategorySwitch)->Args({1'000'000, 0})->Args({1'000'000, 1})->Unit(benchmark::kMillisecond);
 
 static void BM_VodGridPageScroll(benchmark::State &state)
 {

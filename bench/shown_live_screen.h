@@ -1,0 +1,107 @@
+#pragma once
+
+#include "core/epg/epg_repository.h"
+#include "core/epg/epg_vorrat.h"
+#include "features/live/live_channel_list.h"
+#include "features/live/live_screen.h"
+#include "features/live/live_screen_state.h"
+#include "l10n/app_localizations.h"
+#include "support/fake_player_controller.h"
+#include "support/fake_scheduler.h"
+#include "support/temp_app_root.h"
+
+#include <QEventLoop>
+#include <QImage>
+#include <QTimer>
+
+#include <memory>
+
+namespace tolvek::bench {
+
+/// The 400 categories of the live benchmarks' catalogues.
+inline QList<VodCategory> liveCategories()
+{
+    QList<VodCategory> out;
+    for (int i = 0; i < 400; ++i)
+        out.append({QString::number(i), QStringLiteral("Kategorie %1").arg(i), std::nullopt, false});
+    return out;
+}
+
+inline QCoro::Task<ProviderResult<QList<EpgEntry>>> noGuide(qint64)
+{
+    co_return ProviderResult<QList<EpgEntry>>{QList<EpgEntry>{}};
+}
+
+/// A live screen in a 1280 × 720 window over `channels` in 400 categories ("0" … "399"), whose provider answers at
+/// once. The guide's lines stay empty and the preview's player is a stand-in.
+struct ShownLiveScreen
+{
+    explicit ShownLiveScreen(const QList<LiveChannel> &channels) : channels(channels)
+    {
+        window.resize(1280, 720);
+        setLocalizationScope(&window, QStringLiteral("en"));
+        window.show();
+    }
+
+    ~ShownLiveScreen() { close(); }
+
+    /// A new screen whose load is answered at once, shown until its first rows are painted.
+    void open()
+    {
+        close();
+        LiveQuelle quelle;
+        quelle.channels = [alle = &channels]() -> QCoro::Task<ProviderResult<QList<LiveChannel>>> {
+            co_return {*alle};
+        };
+        quelle.categories = []() -> QCoro::Task<ProviderResult<QList<VodCategory>>> { co_return {liveCategories()}; };
+        LivePreviewUmgebung preview;
+        preview.controller = [] { return std::make_shared<test::FakePlayerController>(); };
+        preview.imHintergrund = [] { return false; };
+        screen = new LiveScreen(std::move(quelle), epg, scheduler, scheduler.clock, &window, std::move(preview));
+        screen->resize(window.size());
+        screen->show();
+        const auto loaded = [this] {
+            return screen->state()->stand() == LiveScreenState::Stand::geladen &&
+                   screen->list()->model()->rowCount() > 0;
+        };
+        if (!loaded()) {
+            QEventLoop loop;
+            QObject::connect(screen->state(), &LiveScreenState::geaendert, &loop, [&] {
+                if (loaded())
+                    loop.quit();
+            });
+            QTimer::singleShot(120'000, &loop, [] { qFatal("The live list did not load"); });
+            loop.exec();
+        }
+        paint();
+    }
+
+    void close()
+    {
+        delete screen;
+        screen = nullptr;
+    }
+
+    int rows() const { return screen ? screen->list()->model()->rowCount() : 0; }
+
+    void paint()
+    {
+        QWidget *viewport = screen->list()->viewport();
+        if (image.size() != viewport->size())
+            image = QImage(viewport->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::black);
+        viewport->render(&image);
+    }
+
+    const QList<LiveChannel> &channels;
+    test::TempAppRoot root;
+    test::FakeScheduler scheduler;
+    Observable<int> revision{0};
+    EpgVorrat vorrat{&scheduler.clock, &scheduler};
+    EpgRepository epg{vorrat, revision, &scheduler.clock, [](qint64 id) { return noGuide(id); }};
+    QWidget window;
+    LiveScreen *screen = nullptr;
+    QImage image;
+};
+
+} // namespace tolvek::bench
