@@ -374,6 +374,34 @@ TEST_F(EnginePlayerTest, DeliveryIsReportedOncePerOpenWhenTheFirstPictureIsDecod
     EXPECT_EQ(liefert.count(), 2) << "an open that fails delivers nothing, whatever the stream before showed";
 }
 
+// The engine reports a picture's width some time after the picture: a picture it has when the open ends, or when the
+// view is about to draw one, is delivery at once. A preview hands its stream to the full-screen player only when it
+// delivers, so a receipt behind the picture on screen sent the player to open the stream anew.
+TEST_F(EnginePlayerTest, APictureTheEngineHasIsDeliveredBeforeTheEngineReportsIt)
+{
+    auto &p = player();
+    QSignalSpy liefert(&p, &PlayerController::liefert);
+    engine().answers.insert(u"video-params/w"_s, u"320"_s);
+    open(u"http://127.0.0.1:1/a.ts"_s);
+    EXPECT_EQ(liefert.count(), 1) << "decoded while the open's end was on its way";
+
+    engine().answers.clear();
+    open(u"http://127.0.0.1:1/a.ts"_s);
+    p.angabenNachsehen();
+    EXPECT_EQ(liefert.count(), 1) << "nothing decoded yet";
+    engine().answers.insert(u"audio-params/samplerate"_s, u"48000"_s);
+    p.angabenNachsehen();
+    EXPECT_EQ(liefert.count(), 2) << "a picture due to be drawn";
+    engine().change(u"audio-params/samplerate"_s, qint64(48000));
+    p.angabenNachsehen();
+    EXPECT_EQ(liefert.count(), 2) << "once per open";
+
+    engine().loadfileFails = true;
+    open(u"http://127.0.0.1:1/a.ts"_s);
+    p.angabenNachsehen();
+    EXPECT_EQ(liefert.count(), 2) << "what the engine still knows of the stream before is no delivery of a failed open";
+}
+
 TEST_F(EnginePlayerTest, PlayingMeansNeitherPausedNorIdleAndEveryEndReportsIt)
 {
     auto &p = player();

@@ -351,10 +351,13 @@ QCoro::Task<void> MediaKitPlayerController::open(QString address, QMap<QString, 
     if (m_ladeNr != nr || m_beleg->zaehler() != zaehler)
         co_return;
     // The picture and sound of the stream before are no delivery of a file that failed to load.
-    if (m_ladeGeladen)
+    if (m_ladeGeladen) {
         m_beleg->oeffnenFertig(m_breite, m_abtastrate);
-    else
+        // The first picture may have been decoded while the open's end was on its way.
+        angabenNachsehen();
+    } else {
         m_beleg->oeffnenGescheitert();
+    }
     if (startAt && startAt->count() > 0)
         co_await seek(*startAt);
 }
@@ -549,6 +552,21 @@ std::unique_ptr<EngineRenderer> MediaKitPlayerController::rendererOeffnen(VideoV
     m_engine->setProperty(QStringLiteral("hwdec"), QStringLiteral("auto"));
     m_engine->setProperty(QStringLiteral("vid"), QStringLiteral("auto"));
     return renderer;
+}
+
+void MediaKitPlayerController::angabenNachsehen()
+{
+    // The engine reports picture width and sample rate on its own schedule, on a busy machine only after its first
+    // picture is on screen. A preview hands its stream to the full-screen player only once it delivers: asked now,
+    // the receipt is never behind the picture the user sees.
+    if (!m_engine || m_entsorgt || !m_beleg->geoeffnet() || m_beleg->geliefert())
+        return;
+    const auto wert = [this](const QString &name) -> std::optional<int> {
+        bool ok = false;
+        const int n = frage(name).value_or(QString()).toInt(&ok);
+        return ok ? std::optional<int>(n) : std::nullopt;
+    };
+    m_beleg->angabe(wert(QStringLiteral("video-params/w")), wert(QStringLiteral("audio-params/samplerate")));
 }
 
 void MediaKitPlayerController::rendererSchliessen(VideoView *view)

@@ -82,6 +82,9 @@ public:
     std::unique_ptr<EngineRenderer> rendererOeffnen(VideoView *view);
     /// For the video view, before it frees its renderer: switches the engine's picture off.
     void rendererSchliessen(VideoView *view);
+    /// For the video view, when the engine has a picture to show: the delivery receipt learns the picture's width
+    /// and the sound's sample rate from the engine now, not only from the engine's later report of them.
+    void angabenNachsehen();
 
     QCoro::Task<void> init() override;
     QCoro::Task<void> open(QString address, QMap<QString, QString> headers = {}, bool play = true,

@@ -106,6 +106,10 @@ void VideoView::bildFaellig()
     m_bildGeplant = false;
     if (!m_renderer)
         return;
+    // Before the picture is drawn: whoever sees it may rely on the player's delivery (a preview handing its stream
+    // on, for one).
+    if (m_player)
+        m_player->angabenNachsehen();
     if (!wirdGezeigt()) {
         auslassen();
         return;
