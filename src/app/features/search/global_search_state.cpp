@@ -1,6 +1,7 @@
 #include "features/search/global_search_state.h"
 
 #include "core/utils/detached_task.h"
+#include "core/utils/release_on_worker.h"
 
 #include <QPointer>
 
@@ -21,8 +22,7 @@ void GlobalSearchState::tippen(const QString &text)
     // Too short: no search, and the hint in place of the results.
     ++m_generation;
     m_query = query;
-    m_treffer.clear();
-    m_fehler.clear();
+    leeren();
     m_offen.clear();
     emit geaendert();
 }
@@ -40,8 +40,7 @@ void GlobalSearchState::starten(const QString &query)
     m_warten.cancel();
     const int generation = ++m_generation;
     m_query = query;
-    m_treffer.clear();
-    m_fehler.clear();
+    leeren();
     m_offen = QList<SearchArea>(kBereiche.begin(), kBereiche.end());
     emit geaendert();
     for (const SearchArea bereich : kBereiche)
@@ -52,15 +51,27 @@ QCoro::Task<> GlobalSearchState::suchen(SearchArea bereich, QString query, int g
 {
     QPointer<GlobalSearchState> self(this);
     QCoro::Task<ProviderResult<QList<SearchHit>>> frage = m_suche(bereich, query);
-    const ProviderResult<QList<SearchHit>> antwort = co_await std::move(frage);
-    if (!self || generation != m_generation)
+    ProviderResult<QList<SearchHit>> antwort = co_await std::move(frage);
+    if (!self || generation != m_generation) {
+        // A late answer may be as large as a current one.
+        releaseOnWorker(std::move(antwort));
         co_return;
+    }
     m_offen.removeOne(bereich);
     if (!antwort.ok())
         m_fehler.insert(bereich, antwort.error->message);
     else if (!antwort.value.isEmpty())
         m_treffer.insert(bereich, antwort.value);
     emit geaendert();
+}
+
+void GlobalSearchState::leeren()
+{
+    // Two letters over a large catalogue leave hundreds of thousands of hits, whose freeing alone would hold up the
+    // next keystroke: a worker drops them.
+    if (!m_treffer.isEmpty())
+        releaseOnWorker(std::exchange(m_treffer, {}));
+    m_fehler.clear();
 }
 
 QList<SearchArea> GlobalSearchState::offen() const

@@ -55,6 +55,8 @@ signals:
 
 private:
     QCoro::Task<> suchen(SearchArea bereich, QString query, int generation);
+    /// Drops the hits and failures of the last query.
+    void leeren();
 
     Suche m_suche;
     SingleShot m_warten;
