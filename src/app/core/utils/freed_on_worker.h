@@ -19,4 +19,10 @@ template <class T, class... Args> std::shared_ptr<const T> makeFreedOnWorker(Arg
     });
 }
 
+/// Hands `value`, the last owner of what it holds, to a worker thread to be destroyed there.
+template <class T> void freeOnWorker(T value)
+{
+    (void)makeFreedOnWorker<T>(std::move(value));
+}
+
 } // namespace tolvek

@@ -1,7 +1,7 @@
 #include "features/search/global_search_state.h"
 
 #include "core/utils/detached_task.h"
-#include "core/utils/release_on_worker.h"
+#include "core/utils/freed_on_worker.h"
 
 #include <QPointer>
 
@@ -54,7 +54,7 @@ QCoro::Task<> GlobalSearchState::suchen(SearchArea bereich, QString query, int g
     ProviderResult<QList<SearchHit>> antwort = co_await std::move(frage);
     if (!self || generation != m_generation) {
         // A late answer may be as large as a current one.
-        releaseOnWorker(std::move(antwort));
+        freeOnWorker(std::move(antwort));
         co_return;
     }
     m_offen.removeOne(bereich);
@@ -70,7 +70,7 @@ void GlobalSearchState::leeren()
     // Two letters over a large catalogue leave hundreds of thousands of hits, whose freeing alone would hold up the
     // next keystroke: a worker drops them.
     if (!m_treffer.isEmpty())
-        releaseOnWorker(std::exchange(m_treffer, {}));
+        freeOnWorker(std::exchange(m_treffer, {}));
     m_fehler.clear();
 }
 
