@@ -172,8 +172,8 @@ struct Seite
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
             laengsterTurnNs = std::max(laengsterTurnNs, threadZeitNs() - turn);
         }
+        // The last answer's rows painted now: what the event loop would paint for it next, once.
         const qint64 turn = threadZeitNs();
-        QCoreApplication::processEvents();
         seite->ergebnisse()->viewport()->repaint();
         laengsterTurnNs = std::max(laengsterTurnNs, threadZeitNs() - turn);
         return {zeit.nsecsElapsed(), threadZeitNs() - threadAnfang};
