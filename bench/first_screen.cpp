@@ -8,6 +8,8 @@
 
 #include <QFile>
 
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -16,8 +18,9 @@
 // From a provider's reply to the first screenful, once in a fresh process: the reply (a file that
 // `tolvek_first_use generate vod|live` wrote) arrives, is parsed, handed to the film list screen or the live screen
 // in a 1280 × 720 offscreen window, and the first tiles or rows are painted. Prints the parse's time, the screen's
-// time from the parsed list to the painted screenful, their sum, and the bytes per item the process keeps with the
-// screen up (the list, what the screen's state and model make of it, and the screen). bench/first_use.sh runs it.
+// time from the parsed list to the painted screenful with the interface thread's CPU time in it, their sum, and the
+// bytes per item the process keeps with the screen up (the list, what the screen's state and model make of it, and
+// the screen). bench/first_use.sh runs it.
 //
 //   tolvek_first_screen vod|live <file>
 
@@ -30,6 +33,15 @@ using Clock = std::chrono::steady_clock;
 double msSince(Clock::time_point from)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
+}
+
+/// The CPU time of the calling thread, the interface thread here.
+double threadCpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }
 
 ParseJob jobOf(QByteArray text)
@@ -62,15 +74,17 @@ int measure(const char *kind, const char *path, std::optional<QList<Item>> (*par
         return 1;
     const double parseMs = msSince(arrived);
     const Clock::time_point parsed = Clock::now();
+    const double cpuBefore = threadCpuMs();
     auto screen = show(*list);
     const double screenMs = msSince(parsed);
+    const double screenCpuMs = threadCpuMs() - cpuBefore;
     const double firstMs = msSince(arrived);
 
     const qint64 items = list->size();
     const qint64 peakKb = statusKb("VmHWM:");
-    std::printf("%s-screen items=%lld input_MB=%.1f parse_ms=%.1f screen_ms=%.1f first_ms=%.1f models_B_per_item=%.0f "
-                "peak_MB=%.1f\n",
-                kind, (long long)items, inputMb, parseMs, screenMs, firstMs,
+    std::printf("%s-screen items=%lld input_MB=%.1f parse_ms=%.1f screen_ms=%.1f screen_ui_cpu_ms=%.1f first_ms=%.1f "
+                "models_B_per_item=%.0f peak_MB=%.1f\n",
+                kind, (long long)items, inputMb, parseMs, screenMs, screenCpuMs, firstMs,
                 items ? double(heapBytes() - beforeHeap) / double(items) : 0.0, double(peakKb - startKb) / 1024.0);
     return 0;
 }
@@ -88,7 +102,8 @@ int main(int argc, char **argv)
         });
     if (argc == 3 && !std::strcmp(argv[1], "live"))
         return measure<LiveChannel>("live", argv[2], &parseLiveList, [](const QList<LiveChannel> &channels) {
-            auto shown = std::make_unique<ShownLiveScreen>(channels);
+            // The categories of the generated reply.
+            auto shown = std::make_unique<ShownLiveScreen>(channels, numberedCategories(100, 120));
             shown->open();
             return shown;
         });

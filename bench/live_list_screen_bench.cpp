@@ -43,7 +43,7 @@ using tolvek::bench::ShownLiveScreen;
 static void BM_LiveListFirstScreenful(benchmark::State &state)
 {
     tolvek::bench::ensureApplication();
-    ShownLiveScreen shown(channelsOnScreen(int(state.range(0))));
+    ShownLiveScreen shown(channelsOnScreen(int(state.range(0))), tolvek::bench::numberedCategories(0, 400));
     int rows = 0;
     for (auto _ : state) {
         shown.open();
@@ -60,7 +60,7 @@ BENCHMARK(BM_LiveListFirstScreenful)->Arg(100'000)->Arg(1'000'000)->Unit(benchma
 static void BM_LiveListCategorySwitch(benchmark::State &state)
 {
     tolvek::bench::ensureApplication();
-    ShownLiveScreen shown(channelsOnScreen(int(state.range(0))));
+    ShownLiveScreen shown(channelsOnScreen(int(state.range(0))), tolvek::bench::numberedCategories(0, 400));
     shown.open();
     QList<std::optional<QString>> ids{QStringLiteral("17"), QStringLiteral("18")};
     if (state.range(1) != 0)

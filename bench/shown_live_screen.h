@@ -18,11 +18,11 @@
 
 namespace tolvek::bench {
 
-/// The 400 categories of the live benchmarks' catalogues.
-inline QList<VodCategory> liveCategories()
+/// The categories "<first>" … "<first + count - 1>" of a generated catalogue.
+inline QList<VodCategory> numberedCategories(int first, int count)
 {
     QList<VodCategory> out;
-    for (int i = 0; i < 400; ++i)
+    for (int i = first; i < first + count; ++i)
         out.append({QString::number(i), QStringLiteral("Kategorie %1").arg(i), std::nullopt, false});
     return out;
 }
@@ -32,11 +32,12 @@ inline QCoro::Task<ProviderResult<QList<EpgEntry>>> noGuide(qint64)
     co_return ProviderResult<QList<EpgEntry>>{QList<EpgEntry>{}};
 }
 
-/// A live screen in a 1280 × 720 window over `channels` in 400 categories ("0" … "399"), whose provider answers at
-/// once. The guide's lines stay empty and the preview's player is a stand-in.
+/// A live screen in a 1280 × 720 window over `channels` in `categories`, whose provider answers at once. The guide's
+/// lines stay empty and the preview's player is a stand-in.
 struct ShownLiveScreen
 {
-    explicit ShownLiveScreen(const QList<LiveChannel> &channels) : channels(channels)
+    ShownLiveScreen(const QList<LiveChannel> &channels, QList<VodCategory> categories)
+        : channels(channels), categories(std::move(categories))
     {
         window.resize(1280, 720);
         setLocalizationScope(&window, QStringLiteral("en"));
@@ -45,7 +46,7 @@ struct ShownLiveScreen
 
     ~ShownLiveScreen() { close(); }
 
-    /// A new screen whose load is answered at once, shown until its first rows are painted.
+    /// A new screen whose load is answered at once, shown until its first rows (of the first category) are painted.
     void open()
     {
         close();
@@ -53,17 +54,17 @@ struct ShownLiveScreen
         quelle.channels = [alle = &channels]() -> QCoro::Task<ProviderResult<QList<LiveChannel>>> {
             co_return {*alle};
         };
-        quelle.categories = []() -> QCoro::Task<ProviderResult<QList<VodCategory>>> { co_return {liveCategories()}; };
+        quelle.categories = [liste = categories]() -> QCoro::Task<ProviderResult<QList<VodCategory>>> {
+            co_return {liste};
+        };
         LivePreviewUmgebung preview;
         preview.controller = [] { return std::make_shared<test::FakePlayerController>(); };
         preview.imHintergrund = [] { return false; };
         screen = new LiveScreen(std::move(quelle), epg, scheduler, scheduler.clock, &window, std::move(preview));
         screen->resize(window.size());
         screen->show();
-        const auto loaded = [this] {
-            return screen->state()->stand() == LiveScreenState::Stand::geladen &&
-                   screen->list()->model()->rowCount() > 0;
-        };
+        // The rows are set when the load ends, also none.
+        const auto loaded = [this] { return screen->state()->stand() == LiveScreenState::Stand::geladen; };
         if (!loaded()) {
             QEventLoop loop;
             QObject::connect(screen->state(), &LiveScreenState::geaendert, &loop, [&] {
@@ -94,6 +95,7 @@ struct ShownLiveScreen
     }
 
     const QList<LiveChannel> &channels;
+    const QList<VodCategory> categories;
     test::TempAppRoot root;
     test::FakeScheduler scheduler;
     Observable<int> revision{0};
