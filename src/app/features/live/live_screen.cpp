@@ -1,7 +1,6 @@
 #include "features/live/live_screen.h"
 
 #include "core/config/app_settings.h"
-#include "core/config/app_theme.h"
 #include "core/config/bild_rand_info.h"
 #include "core/epg/epg_repository.h"
 #include "core/profiles/profile_manager.h"
@@ -15,25 +14,18 @@
 #include "features/shared/antwort_dialog.h"
 #include "features/shared/category_sidebar.h"
 #include "features/shared/focus_node.h"
-#include "features/shared/focus_ring.h"
 #include "features/shared/focus_traversal.h"
 #include "features/shared/focus_wrap.h"
-#include "features/shared/lade_stapel.h"
 #include "features/shared/material_symbol.h"
 #include "features/shared/scroll_into_view.h"
-#include "features/shared/side_drawer.h"
 #include "features/shared/text_label.h"
-#include "features/shared/trenn_linie.h"
 #include "features/shared/tv_content_area.h"
 #include "features/shared/tv_focus_registry.h"
-#include "features/shared/tv_reach_top_bar.h"
 #include "features/shared/tv_text_field.h"
 #include "l10n/app_localizations.h"
 #include "root/navigator.h"
 
-#include <QApplication>
 #include <QEvent>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -48,7 +40,6 @@ namespace {
 
 const QString kBereich = QStringLiteral("live");
 const QString kLeeren = QStringLiteral("leeren");
-constexpr int kSpalteBreite = 230;
 
 /// Holds the preview pane without taking the focus: arrow-left from the pane goes back to the list, and counts
 /// as handled only when that moved the focus.
@@ -92,109 +83,40 @@ LiveScreen::LiveScreen(LiveQuelle quelle, EpgRepository &epg, Scheduler &schedul
     : QWidget(parent), m_state(new LiveScreenState(std::move(quelle), this)), m_scheduler(scheduler),
       m_tv(AppSettings::instance().tvMode), m_spieler(std::move(spieler)), m_fokusVorschau(scheduler, this)
 {
-    setObjectName(QStringLiteral("live-screen"));
-    auto *spalte = new QVBoxLayout(this);
-    spalte->setContentsMargins(0, 0, 0, 0);
-    spalte->setSpacing(0);
-
-    // The toolbar: the title, the programme guide and the reload.
-    auto *leiste = new QWidget(this);
-    auto *leistenZeile = new QHBoxLayout(leiste);
-    leistenZeile->setContentsMargins(16, 8, 8, 8);
-    if (!m_tv) {
-        m_menue = new QPushButton(leiste);
-        m_menue->setObjectName(QStringLiteral("live-menue"));
-        m_menue->setIcon(materialIcon(MaterialSymbol::list, AppAccent::textColor()));
-        m_menue->setFlat(true);
-        m_menue->setProperty(kFocusRingProperty, true);
-        leistenZeile->addWidget(new FocusRing(m_menue, leiste));
-    }
-    m_titel = new TextLabel(leiste);
-    m_titel->setFont(textFont(TextStyle::title, font()));
-    leistenZeile->addWidget(m_titel, 1);
-    m_guide = new QPushButton(leiste);
-    m_guide->setObjectName(QStringLiteral("live-appbar"));
-    m_guide->setIcon(materialIcon(MaterialSymbol::calendarViewWeek, AppAccent::textColor()));
-    m_guide->setFlat(true);
-    m_guide->setProperty(kFocusRingProperty, true);
-    connect(m_guide, &QPushButton::clicked, m_state, [state = m_state] { startDetached(state->openGuide()); });
-    leistenZeile->addWidget(new FocusRing(m_guide, leiste));
-    m_reload = new QPushButton(leiste);
-    m_reload->setObjectName(QStringLiteral("live-reload"));
-    m_reload->setIcon(materialIcon(MaterialSymbol::refresh, AppAccent::textColor()));
-    m_reload->setFlat(true);
-    m_reload->setProperty(kFocusRingProperty, true);
-    connect(m_reload, &QPushButton::clicked, m_state, &LiveScreenState::reload);
-    leistenZeile->addWidget(new FocusRing(m_reload, leiste));
-    spalte->addWidget(leiste);
-
-    // The body: a progress ring, the error view, or the loaded page.
-    m_koerper = new LadeStapel;
-    spalte->addWidget(new TvReachTopBar(kBereich, m_koerper, this), 1);
-
-    m_seite = new QWidget(m_koerper);
-    auto *seitenZeile = new QHBoxLayout(m_seite);
-    seitenZeile->setContentsMargins(0, 0, 0, 0);
-    seitenZeile->setSpacing(0);
-    CategorySidebarInputs leer;
-    leer.area = kBereich;
-    m_sidebar = new CategorySidebar(std::move(leer), m_seite, &scheduler, &clock);
-    if (m_tv) {
-        m_sidebar->setFixedWidth(kSpalteBreite);
-        seitenZeile->addWidget(m_sidebar);
-        seitenZeile->addWidget(trennLinie(Qt::Vertical, m_seite));
-    }
-
-    auto *listenSpalte = new QWidget;
-    auto *listenLayout = new QVBoxLayout(listenSpalte);
-    listenLayout->setContentsMargins(12, 8, 12, 0);
-    listenLayout->setSpacing(6);
-    TvTextField::Optionen such;
-    such.outlineRadius = 12;
-    m_suche = new TvTextField(std::move(such), listenSpalte, clock, scheduler);
-    m_suche->focusStop()->setObjectName(QStringLiteral("live-suche"));
-    m_suche->editor()->setClearButtonEnabled(true);
-    // Every change, typed or from the on-screen keyboard, filters at once and stops the preview.
-    connect(m_suche->editor(), &QLineEdit::textChanged, m_state, &LiveScreenState::setQuery);
-    listenLayout->addWidget(m_suche);
-    m_zaehler = new TextLabel(listenSpalte);
-    m_zaehler->setObjectName(QStringLiteral("live-anzahl"));
-    m_zaehler->setFont(textFont(TextStyle::caption, font()));
-    listenLayout->addWidget(m_zaehler);
-
-    m_listenStapel = new QStackedWidget(listenSpalte);
-    m_list = new LiveChannelList(epg, scheduler, clock);
-    auto *wrap = new FocusWrap(m_list, nullptr, clock);
-    wrap->setScrollArea(m_list);
-    wrap->setLeaveUpwards(true);
-    wrap->setRightEdge([list = m_list] { list->rechterRand(); });
-    m_listenStapel->addWidget(new TvContentArea(kBereich, wrap, m_listenStapel));
-    m_meldung = new TextLabel(m_listenStapel);
-    m_meldung->setObjectName(QStringLiteral("live-meldung"));
-    m_meldung->setAlignment(Qt::AlignCenter);
-    m_meldung->setWordWrap(true);
-    m_meldung->setFont(textFont(TextStyle::body, font()));
-    m_listenStapel->addWidget(m_meldung);
-    listenLayout->addWidget(m_listenStapel, 1);
-
     if (!vorschau.epg)
         vorschau.epg = &epg;
     if (!vorschau.scheduler)
         vorschau.scheduler = &scheduler;
     if (!vorschau.clock)
         vorschau.clock = &clock;
-    m_vorschauKnoten = new QWidget;
-    m_vorschauKnoten->setObjectName(QStringLiteral("live-vorschau"));
-    m_vorschau = new LivePreviewView(m_vorschauKnoten, nullptr, std::move(vorschau));
-    m_inhalt = new LiveLayoutBox(listenSpalte, new VorschauTasten(m_vorschau), m_seite);
-    seitenZeile->addWidget(m_inhalt, 1);
-    m_koerper->seiteSetzen(m_seite);
 
-    if (!m_tv) {
-        // The drawer lies over the whole screen, toolbar included, and can open while the list still loads.
-        m_schublade = new SideDrawer(m_sidebar, this);
-        connect(m_menue, &QPushButton::clicked, m_schublade, &SideDrawer::oeffnen);
-    }
+    ListScreenFrame::Parts teile;
+    teile.area = kBereich;
+    // The programme guide between the title and the reload.
+    teile.toolbar = [this](ListScreenFrame &rahmen) {
+        m_guide = rahmen.addToolbarButton(QStringLiteral("live-appbar"), MaterialSymbol::calendarViewWeek);
+        connect(m_guide, &QPushButton::clicked, m_state, [state = m_state] { startDetached(state->openGuide()); });
+    };
+    teile.content = [&](QStackedWidget *stapel) {
+        m_list = new LiveChannelList(epg, scheduler, clock);
+        auto *wrap = new FocusWrap(m_list, nullptr, clock);
+        wrap->setScrollArea(m_list);
+        wrap->setLeaveUpwards(true);
+        wrap->setRightEdge([list = m_list] { list->rechterRand(); });
+        return new TvContentArea(kBereich, wrap, stapel);
+    };
+    // The list's column and the preview pane share the page by the layout class.
+    teile.beside = [&](ListScreenFrame &rahmen, QWidget *listenSpalte) -> QWidget * {
+        m_vorschauKnoten = new QWidget;
+        m_vorschauKnoten->setObjectName(QStringLiteral("live-vorschau"));
+        m_vorschau = new LivePreviewView(m_vorschauKnoten, nullptr, std::move(vorschau));
+        m_inhalt = new LiveLayoutBox(listenSpalte, new VorschauTasten(m_vorschau), rahmen.page());
+        return m_inhalt;
+    };
+    m_rahmen = std::make_unique<ListScreenFrame>(this, std::move(teile), scheduler, clock);
+    connect(m_rahmen->reloadButton(), &QPushButton::clicked, m_state, &LiveScreenState::reload);
+    // Every change, typed or from the on-screen keyboard, filters at once and stops the preview.
+    connect(m_rahmen->search()->editor(), &QLineEdit::textChanged, m_state, &LiveScreenState::setQuery);
 
     m_list->setRechterRand([this] { zurVorschau(); });
     connect(m_list, &LiveChannelList::gewaehlt, this, [this](int row) {
@@ -216,8 +138,7 @@ LiveScreen::LiveScreen(LiveQuelle quelle, EpgRepository &epg, Scheduler &schedul
     connect(m_state, &LiveScreenState::geaendert, this, &LiveScreen::aufbauen);
     connect(m_state, &LiveScreenState::nachOben, m_list, &QAbstractItemView::scrollToTop);
 
-    TvFocusRegistry::registerAppBar(kBereich, m_guide);
-    TvFocusRegistry::registerSearch(kBereich, m_suche->focusStop());
+    m_rahmen->registerFocus(m_guide);
     texteSetzen();
     layoutPruefen();
     aufbauen();
@@ -226,9 +147,7 @@ LiveScreen::LiveScreen(LiveQuelle quelle, EpgRepository &epg, Scheduler &schedul
 
 LiveScreen::~LiveScreen()
 {
-    // Only this screen's own entries: a newer screen of the area may have registered its own meanwhile.
-    TvFocusRegistry::unregisterAppBar(kBereich, m_guide);
-    TvFocusRegistry::unregisterSearch(kBereich, m_suche->focusStop());
+    m_rahmen->unregisterFocus(m_guide);
     disconnect(m_state, nullptr, this, nullptr);
     delete m_vorschauKnoten;
 }
@@ -245,14 +164,8 @@ void LiveScreen::ersteLadung()
 
 void LiveScreen::keyPressEvent(QKeyEvent *event)
 {
-    // Down from the search field enters the list, as up from the list's top row reaches the field.
-    QWidget *fokus = QApplication::focusWidget();
-    if (event->key() == Qt::Key_Down && fokus && m_suche->isAncestorOf(fokus) &&
-        TvFocusRegistry::enterContentArea(kBereich)) {
-        event->accept();
-        return;
-    }
-    event->ignore();
+    if (!m_rahmen->downFromSearch(event))
+        event->ignore();
 }
 
 void LiveScreen::resizeEvent(QResizeEvent *event)
@@ -284,9 +197,7 @@ void LiveScreen::showEvent(QShowEvent *event)
 void LiveScreen::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::ParentChange) {
-        if (event->type() == QEvent::LanguageChange)
-            m_koerper->fehlerNeuBauen(); // in the new language
+    if (m_rahmen->needsRebuild(event)) {
         texteSetzen();
         aufbauen();
         if (event->type() == QEvent::ParentChange)
@@ -299,43 +210,29 @@ void LiveScreen::texteSetzen()
     const std::optional<L> texte = katalog(this);
     if (!texte)
         return;
-    m_titel->setText(texte->navLive());
+    m_rahmen->setTexts(*texte, texte->navLive(), texte->liveSearchChannels());
     m_guide->setText(texte->liveTvGuide());
-    m_reload->setToolTip(texte->liveReload());
-    m_suche->editor()->setPlaceholderText(texte->liveSearchChannels());
 }
 
 void LiveScreen::aufbauen()
 {
     spalteSetzen();
     vorschauSetzen();
-    switch (m_state->stand()) {
-    case LiveScreenState::Stand::laedt:
-        m_koerper->laedt();
+    if (!m_rahmen->showBody(m_state))
         return;
-    case LiveScreenState::Stand::fehler:
-        m_koerper->fehler(m_state->fehler(), [state = QPointer<LiveScreenState>(m_state)] {
-            if (state)
-                state->reload();
-        });
-        return;
-    case LiveScreenState::Stand::geladen:
-        break;
-    }
-    m_koerper->seite();
 
     LiveScreenState *state = m_state;
     zeilenSetzen();
     const std::optional<L> texte = katalog(this);
     if (!texte)
         return;
-    m_zaehler->setText(texte->liveChannelCount(int(state->rows().size()), int(state->allChannels().size())));
+    m_rahmen->countLine()->setText(
+        texte->liveChannelCount(int(state->rows().size()), int(state->allChannels().size())));
     if (state->rows().isEmpty()) {
         const bool keineErlaubt = state->kidsAllowed() && state->kidsAllowed()->isEmpty();
-        m_meldung->setText(keineErlaubt ? texte->liveNoCategoriesAllowed() : texte->liveNoMatches());
-        m_listenStapel->setCurrentWidget(m_meldung);
+        m_rahmen->showMessage(keineErlaubt ? texte->liveNoCategoriesAllowed() : texte->liveNoMatches());
     } else {
-        m_listenStapel->setCurrentIndex(0);
+        m_rahmen->showMessage(std::nullopt);
     }
 }
 
@@ -343,35 +240,21 @@ void LiveScreen::spalteSetzen()
 {
     LiveScreenState *state = m_state;
     const bool geladen = state->stand() == LiveScreenState::Stand::geladen;
-    // Every action of the drawer closes it first.
-    const auto schliessend = [drawer = QPointer<SideDrawer>(m_schublade)](std::function<void()> fn) {
-        return [drawer, fn = std::move(fn)] {
-            if (drawer)
-                drawer->schliessen();
-            fn();
-        };
-    };
-    CategorySidebarInputs in;
-    in.area = kBereich;
-    in.itemCount = int(state->rows().size());
-    if (geladen)
-        in.categories = state->spalte();
-    in.selectedId = state->favArt() ? std::nullopt : state->kategorie();
-    in.onSelect = [state, drawer = QPointer<SideDrawer>(m_schublade)](const std::optional<QString> &id) {
-        if (drawer)
-            drawer->schliessen();
-        state->setCategory(id);
-    };
-    in.onGuide = schliessend([state] { startDetached(state->openGuide()); });
-    in.onSport = schliessend([state] { startDetached(state->openSport()); });
-    in.fav = {schliessend([state] { state->waehleFavoriten(FavArt::normal); }),
+    const ListScreenFrame &rahmen = *m_rahmen;
+    CategorySidebarInputs in = rahmen.columnInputs(
+        int(state->rows().size()), geladen ? state->spalte() : QList<VodCategory>(),
+        state->favArt() ? std::nullopt : state->kategorie(),
+        [state](const std::optional<QString> &id) { state->setCategory(id); });
+    in.onGuide = rahmen.closingDrawer([state] { startDetached(state->openGuide()); });
+    in.onSport = rahmen.closingDrawer([state] { startDetached(state->openSport()); });
+    in.fav = {rahmen.closingDrawer([state] { state->waehleFavoriten(FavArt::normal); }),
               [state] { return std::optional(state->favoritenAnzahl(FavArt::normal)); },
               state->favArt() == FavArt::normal};
     if (!state->kidsAllowed())
-        in.fav18 = {schliessend([state] { state->waehleFavoriten(FavArt::ab18); }),
+        in.fav18 = {rahmen.closingDrawer([state] { state->waehleFavoriten(FavArt::ab18); }),
                     [state] { return std::optional(state->favoritenAnzahl(FavArt::ab18)); },
                     state->favArt() == FavArt::ab18};
-    m_sidebar->setInputs(std::move(in));
+    rahmen.sidebar()->setInputs(std::move(in));
 }
 
 void LiveScreen::vorschauSetzen()

@@ -5,29 +5,26 @@
 #include "features/live/live_player_screen_state.h"
 #include "features/live/live_preview_pane.h"
 #include "features/live/live_screen_state.h"
+#include "features/shared/list_screen_frame.h"
 
 #include <QCoro/QCoroTask>
 
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 class QLabel;
 class QPushButton;
-class QStackedWidget;
 
 namespace tolvek {
 
-class CategorySidebar;
-class LadeStapel;
 class Clock;
 class EpgRepository;
 class LiveChannelList;
 class LivePreviewView;
 class Scheduler;
-class SideDrawer;
-class TvTextField;
 
 /// The live area of the home shell: a toolbar with the programme guide and a reload, the category column, the
 /// search field, the count line, the channel list and the preview pane, over the state of one screen
@@ -57,10 +54,10 @@ public:
 
     LiveScreenState *state() const { return m_state; }
     LiveChannelList *list() const { return m_list; }
-    CategorySidebar *sidebar() const { return m_sidebar; }
-    QLabel *countLine() const { return m_zaehler; }
+    CategorySidebar *sidebar() const { return m_rahmen->sidebar(); }
+    QLabel *countLine() const { return m_rahmen->countLine(); }
     /// The centred text shown instead of an empty list.
-    QLabel *message() const { return m_meldung; }
+    QLabel *message() const { return m_rahmen->message(); }
     LivePreviewView *vorschau() const { return m_vorschau; }
     /// The preview pane's focus stop ("live-vorschau").
     QWidget *vorschauKnoten() const { return m_vorschauKnoten; }
@@ -75,7 +72,7 @@ public:
     /// The row the list jumps to after the player closed, while that jump is still to run or its row exists.
     std::optional<int> sprungIndex() const { return m_sprungIndex; }
     /// The pointer mode's drawer around the category column; null in TV mode.
-    SideDrawer *schublade() const { return m_schublade; }
+    SideDrawer *schublade() const { return m_rahmen->drawer(); }
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -109,23 +106,13 @@ private:
     const bool m_tv;
     bool m_ersteLadungOffen = true;
     bool m_hinweisOffen = false;
-    QPushButton *m_menue = nullptr;
-    QLabel *m_titel;
+    std::unique_ptr<ListScreenFrame> m_rahmen;
     QPushButton *m_guide;
-    QPushButton *m_reload;
-    LadeStapel *m_koerper;
-    QWidget *m_seite;
-    CategorySidebar *m_sidebar;
-    TvTextField *m_suche;
-    QLabel *m_zaehler;
-    QStackedWidget *m_listenStapel;
     LiveChannelList *m_list;
-    QLabel *m_meldung;
     /// Made and deleted by the screen; the pane only lays it over itself.
     QPointer<QWidget> m_vorschauKnoten;
     LivePreviewView *m_vorschau;
     LiveLayoutBox *m_inhalt;
-    SideDrawer *m_schublade = nullptr;
     LivePlayerUmgebung m_spieler;
     SingleShot m_fokusVorschau;
     std::optional<int> m_sprungIndex;

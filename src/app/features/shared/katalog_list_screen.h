@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/shared/list_screen_frame.h"
 #include "root/navigator.h"
 
 #include <QCoro/QCoroTask>
@@ -7,27 +8,22 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QLabel;
 class QMenu;
 class QPushButton;
-class QStackedWidget;
 class QToolButton;
-class QVBoxLayout;
 
 namespace tolvek {
 
 class AntwortDialog;
-class CategorySidebar;
 class Clock;
 class KatalogListState;
-class LadeStapel;
 class L;
 class PlakatRaster;
 class Scheduler;
-class SideDrawer;
 class SortKnoten;
-class TvTextField;
 
 /// What sets one catalogue list screen apart from the other.
 struct KatalogScreenArt
@@ -52,13 +48,13 @@ class KatalogListScreen : public QWidget
 public:
     ~KatalogListScreen() override;
 
-    CategorySidebar *sidebar() const { return m_sidebar; }
+    CategorySidebar *sidebar() const { return m_rahmen->sidebar(); }
     /// The pointer mode's drawer around the category column; null in TV mode.
-    SideDrawer *schublade() const { return m_schublade; }
-    QLabel *countLine() const { return m_zaehler; }
+    SideDrawer *schublade() const { return m_rahmen->drawer(); }
+    QLabel *countLine() const { return m_rahmen->countLine(); }
     QLabel *statusLine() const { return m_statusText; }
     /// The centred text shown instead of an empty list.
-    QLabel *message() const { return m_meldung; }
+    QLabel *message() const { return m_rahmen->message(); }
     QMenu *sortMenu() const { return m_sortMenue; }
 
     /// A tap on an item: the resume sheet in the continue-watching view, else its detail page.
@@ -114,30 +110,18 @@ private:
     KatalogListState *m_state;
     KatalogScreenArt m_art;
     const QString m_bereich;
-    const bool m_tv;
     bool m_angezeigt = false;
-    QPushButton *m_menue = nullptr;
-    QLabel *m_titel;
+    std::unique_ptr<ListScreenFrame> m_rahmen;
     QPushButton *m_ansicht;
     SortKnoten *m_sort;
     QToolButton *m_sortKnopf;
     QMenu *m_sortMenue;
-    QPushButton *m_reload;
-    LadeStapel *m_koerper;
-    QWidget *m_seite;
-    CategorySidebar *m_sidebar;
-    TvTextField *m_suche;
-    QVBoxLayout *m_inhaltLayout;
-    QLabel *m_zaehler;
     QWidget *m_status;
     QWidget *m_statusRing;
     QLabel *m_statusSymbol;
     QLabel *m_statusText;
     QPushButton *m_statusRetry;
-    QStackedWidget *m_inhalt;
     PlakatRaster *m_raster;
-    QLabel *m_meldung;
-    SideDrawer *m_schublade = nullptr;
 };
 
 } // namespace tolvek
