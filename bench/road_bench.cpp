@@ -12,7 +12,6 @@
 //
 //   build/bench/tolvek_road_bench [runs]      5 runs when not given
 
-#include "core/player/engine_module.h"
 #include "core/xtream/provider_seams.h"
 #include "erstes_bild.h"
 #include "features/home/home_shell.h"
@@ -23,15 +22,11 @@
 #include "features/live/live_screen_state.h"
 #include "median.h"
 #include "player/video_view.h"
-#include "support/engine_module_path.h"
-#include "support/ffmpeg_stream.h"
+#include "program_child.h"
 #include "support/ganzer_weg_programm.h"
-#include "support/private_display.h"
-#include "support/temp_app_root.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
@@ -44,6 +39,10 @@ using namespace tolvek;
 using namespace tolvek::test;
 using tolvek::bench::beimErstenBild;
 using tolvek::bench::plainErstesBild;
+using tolvek::bench::ProgramStage;
+using tolvek::bench::runAsProgramChild;
+using tolvek::bench::runProgramChild;
+using tolvek::bench::setUpAccount;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -113,48 +112,6 @@ private:
     QElapsedTimer m_uhr;
 };
 
-// The account typed into the setup screen once, with a pointer, up to the live list.
-int einrichten()
-{
-    const QString adresse = qEnvironmentVariable(kStrassenAdresse);
-    const std::shared_ptr<FakeSecretStore> schluessel = schluesselAusDerWurzel();
-    GanzerWegProgramm p;
-    if (!p.starten() || !p.warte([] { return GanzerWegProgramm::fokus() == u"splash"_s; }))
-        return 2;
-    p.taste(Qt::Key_Return);
-    if (!p.warte([] { return GanzerWegProgramm::oben() == u"SetupScreen"_s; }))
-        return 3;
-    for (const auto &[feld, text] :
-         {std::pair{u"setup-server"_s, adresse}, std::pair{u"setup-user"_s, kGanzerWegNutzer},
-          std::pair{u"setup-passwort"_s, kGanzerWegPasswort}}) {
-        if (!p.hin(feld, Qt::Key_Down))
-            return 4;
-        p.taste(Qt::Key_Return);
-        p.tippen(text);
-        p.taste(Qt::Key_Return);
-    }
-    // Return in the password field sent the form.
-    LiveScreen *live = nullptr;
-    const bool aufLive = p.warte(
-        [&] {
-            auto *shell = qobject_cast<HomeShell *>(Navigator::instance().top());
-            live = shell && shell->current() == 1 ? qobject_cast<LiveScreen *>(shell->bildschirm(1)) : nullptr;
-            return live && live->state()->stand() == LiveScreenState::Stand::geladen;
-        },
-        60'000);
-    if (!aufLive)
-        return 6;
-    // A first start without a film-metadata key meets the hint once: "Later", left of the focused "Set up now".
-    if (!p.warte([] { return GanzerWegProgramm::fokus() == u"tmdb-hint-einrichten"_s; }) ||
-        !p.hin(u"tmdb-hint-spaeter"_s, Qt::Key_Left))
-        return 8;
-    p.taste(Qt::Key_Return);
-    if (!p.warte([] { return GanzerWegProgramm::fokus() != u"tmdb-hint-spaeter"_s; }))
-        return 8;
-    schluesselInDieWurzel(*schluessel);
-    return p.beenden() ? 0 : 7;
-}
-
 // One measured start: prints the list's time after the start, the picture's time after OK and the plain player's.
 int messen()
 {
@@ -218,81 +175,50 @@ int messen()
     return p.beenden() ? 0 : 6;
 }
 
-int alsKind(int argc, char **argv)
-{
-    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/tolvek-bench-has-no-session-bus");
-    qunsetenv("DBUS_STARTER_ADDRESS");
-    qputenv("QT_SCALE_FACTOR", "1");
-    QApplication app(argc, argv);
-    QCoreApplication::setApplicationName(u"Tolvek"_s);
-    EngineModule::setProcessPath(engineModulePath());
-    return qgetenv(kStrassenRolle) == "einrichten" ? einrichten() : messen();
-}
-
 // Runs this program as a child on the display in role `rolle`; its output, or nothing when it failed.
 std::optional<QString> kindLaufen(const QString &display, const QString &adresse, const char *rolle, bool mitTor = true)
 {
-    QProcessEnvironment umgebung = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment umgebung;
     if (!mitTor)
         umgebung.insert(QString::fromLatin1(kStrassenOhneTor), u"1"_s);
-    umgebung.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
-    umgebung.insert(u"DISPLAY"_s, display);
     umgebung.insert(QString::fromLatin1(kStrassenRolle), QString::fromLatin1(rolle));
     umgebung.insert(QString::fromLatin1(kStrassenAdresse), adresse);
-    QProcess kind;
-    QEventLoop schleife;
-    QObject::connect(&kind, &QProcess::finished, &schleife, &QEventLoop::quit);
-    QTimer::singleShot(120'000, &schleife, &QEventLoop::quit);
     umgebung.insert(QString::fromLatin1(kStrassenStart), QString::number(strassenJetzt()));
-    kind.setProcessEnvironment(umgebung);
-    kind.start(QCoreApplication::applicationFilePath(), {});
-    // The provider answers on this thread while the child runs.
-    schleife.exec();
-    if (kind.state() != QProcess::NotRunning) {
-        kind.kill();
-        kind.waitForFinished(5'000);
-        std::fprintf(stderr, "%s: no end within 120 s\n", rolle);
-        return std::nullopt;
-    }
+    QProcess kind;
+    const bool ok = runProgramChild(kind, display, umgebung, 120'000, rolle);
     const QString ausgabe = QString::fromUtf8(kind.readAllStandardOutput());
-    if (kind.exitStatus() != QProcess::NormalExit || kind.exitCode() != 0) {
-        std::fprintf(stderr, "%s: failed with %d\n%s%s", rolle, kind.exitCode(), qPrintable(ausgabe),
-                     kind.readAllStandardError().constData());
+    if (!ok) {
+        std::fprintf(stderr, "%s%s", qPrintable(ausgabe), kind.readAllStandardError().constData());
         return std::nullopt;
     }
     return ausgabe;
+}
+
+// The child's role: the account's setup once, or a measured start.
+int alsKind()
+{
+    return qgetenv(kStrassenRolle) == "einrichten" ? setUpAccount(qEnvironmentVariable(kStrassenAdresse), 60'000)
+                                                   : messen();
 }
 
 int alsMessung(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const int laeufe = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 5;
-    PrivateDisplay x;
-    const std::optional<QString> display = x.open();
-    if (!display) {
-        std::printf("road benchmark skipped: no X display and no Xvfb that starts\n");
+    const std::unique_ptr<ProgramStage> buehne = ProgramStage::make("road", 200, kStrassenKanaele);
+    if (!buehne)
         return 0;
-    }
-    const std::optional<QByteArray> strom = makeTestTransportStream(20);
-    if (!strom) {
-        std::printf("road benchmark skipped: ffmpeg with libx264 is not installed\n");
-        return 0;
-    }
-    TempAppRoot wurzel;
-    GanzerWegAnbieter anbieter(*strom, 200, kStrassenKanaele);
-    if (!anbieter.start()) {
-        std::printf("road benchmark skipped: no loopback port\n");
-        return 0;
-    }
-    if (!kindLaufen(*display, anbieter.baseUrl(), "einrichten"))
+    const QString &display = buehne->display();
+    const QString adresse = buehne->provider().baseUrl();
+    if (!kindLaufen(display, adresse, "einrichten"))
         return 1;
-    (void)kindLaufen(*display, anbieter.baseUrl(), "messen");
+    (void)kindLaufen(display, adresse, "messen");
 
     std::vector<double> liste, ohneTor, bild, plain, vorschau;
     const QRegularExpression zeile(
         u"road list_ms=(\\d+) picture_ms=([\\d.]+) plain_ms=([\\d.]+) preview_ms=([\\d.]+)"_s);
     for (int i = 0; i < laeufe; ++i) {
-        const std::optional<QString> ausgabe = kindLaufen(*display, anbieter.baseUrl(), "messen");
+        const std::optional<QString> ausgabe = kindLaufen(display, adresse, "messen");
         const QRegularExpressionMatch m = ausgabe ? zeile.match(*ausgabe) : QRegularExpressionMatch();
         if (!m.hasMatch())
             return 1;
@@ -300,7 +226,7 @@ int alsMessung(int argc, char **argv)
         bild.push_back(m.captured(2).toDouble());
         plain.push_back(m.captured(3).toDouble());
         vorschau.push_back(m.captured(4).toDouble());
-        const std::optional<QString> ohne = kindLaufen(*display, anbieter.baseUrl(), "messen", false);
+        const std::optional<QString> ohne = kindLaufen(display, adresse, "messen", false);
         const QRegularExpressionMatch o = ohne ? zeile.match(*ohne) : QRegularExpressionMatch();
         if (!o.hasMatch())
             return 1;
@@ -338,5 +264,5 @@ int alsMessung(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
-    return qEnvironmentVariableIsSet(kStrassenRolle) ? alsKind(argc, argv) : alsMessung(argc, argv);
+    return qEnvironmentVariableIsSet(kStrassenRolle) ? runAsProgramChild(argc, argv, alsKind) : alsMessung(argc, argv);
 }

@@ -14,7 +14,6 @@
 //   build/bench/tolvek_soak_bench [minutes]      20 minutes when not given
 
 #include "core/bilder/bild_cache.h"
-#include "core/player/engine_module.h"
 #include "features/home/home_shell.h"
 #include "features/live/epg_guide_screen.h"
 #include "features/live/live_channel_list.h"
@@ -31,17 +30,13 @@
 #include "features/vod/vod_detail_state.h"
 #include "features/vod/vod_list_screen.h"
 #include "player/video_view.h"
-#include "support/engine_module_path.h"
-#include "support/ffmpeg_stream.h"
+#include "program_child.h"
 #include "support/ganzer_weg_programm.h"
-#include "support/private_display.h"
-#include "support/temp_app_root.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -63,6 +58,10 @@
 using namespace tolvek;
 using namespace tolvek::test;
 using namespace Qt::StringLiterals;
+using tolvek::bench::ProgramStage;
+using tolvek::bench::runAsProgramChild;
+using tolvek::bench::runProgramChild;
+using tolvek::bench::setUpAccount;
 
 namespace {
 
@@ -170,45 +169,6 @@ private:
     QTimer m_timer;
     qint64 m_letzte = 0;
 };
-
-// The account typed into the setup screen once, with a pointer, up to the live list (as the road benchmark does).
-int einrichten()
-{
-    const QString adresse = qEnvironmentVariable(kAdresse);
-    const std::shared_ptr<FakeSecretStore> schluessel = schluesselAusDerWurzel();
-    GanzerWegProgramm p;
-    if (!p.starten() || !p.warte([] { return GanzerWegProgramm::fokus() == u"splash"_s; }))
-        return 2;
-    p.taste(Qt::Key_Return);
-    if (!p.warte([] { return GanzerWegProgramm::oben() == u"SetupScreen"_s; }))
-        return 3;
-    for (const auto &[feld, text] :
-         {std::pair{u"setup-server"_s, adresse}, std::pair{u"setup-user"_s, kGanzerWegNutzer},
-          std::pair{u"setup-passwort"_s, kGanzerWegPasswort}}) {
-        if (!p.hin(feld, Qt::Key_Down))
-            return 4;
-        p.taste(Qt::Key_Return);
-        p.tippen(text);
-        p.taste(Qt::Key_Return);
-    }
-    const bool aufLive = p.warte(
-        [&] {
-            auto *shell = qobject_cast<HomeShell *>(Navigator::instance().top());
-            auto *live = shell && shell->current() == 1 ? qobject_cast<LiveScreen *>(shell->bildschirm(1)) : nullptr;
-            return live && live->state()->stand() == LiveScreenState::Stand::geladen;
-        },
-        120'000);
-    if (!aufLive)
-        return 6;
-    if (!p.warte([] { return GanzerWegProgramm::fokus() == u"tmdb-hint-einrichten"_s; }) ||
-        !p.hin(u"tmdb-hint-spaeter"_s, Qt::Key_Left))
-        return 8;
-    p.taste(Qt::Key_Return);
-    if (!p.warte([] { return GanzerWegProgramm::fokus() != u"tmdb-hint-spaeter"_s; }))
-        return 8;
-    schluesselInDieWurzel(*schluessel);
-    return p.beenden() ? 0 : 7;
-}
 
 class Soak
 {
@@ -470,17 +430,6 @@ int soak()
     return p.beenden() ? 0 : 6;
 }
 
-int alsKind(int argc, char **argv)
-{
-    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/tolvek-bench-has-no-session-bus");
-    qunsetenv("DBUS_STARTER_ADDRESS");
-    qputenv("QT_SCALE_FACTOR", "1");
-    QApplication app(argc, argv);
-    QCoreApplication::setApplicationName(u"Tolvek"_s);
-    EngineModule::setProcessPath(engineModulePath());
-    return qgetenv(kRolle) == "einrichten" ? einrichten() : soak();
-}
-
 // The provider's lists at soak size: channels with shared logos (some missing), films and series with posters.
 QByteArray kanalListe(const QString &basis)
 {
@@ -589,6 +538,12 @@ Probe messen(qint64 pid, const QString &crashLog, HttpTestServer &server)
     return m;
 }
 
+// The child's role: the account's setup once, or the soak.
+int alsKind()
+{
+    return qgetenv(kRolle) == "einrichten" ? setUpAccount(qEnvironmentVariable(kAdresse), 120'000) : soak();
+}
+
 int alsMessung(int argc, char **argv)
 {
     // The provider draws its posters: this side needs a picture toolkit, though no screen.
@@ -596,64 +551,28 @@ int alsMessung(int argc, char **argv)
     QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(u"Tolvek"_s);
     const int minuten = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 20;
-    PrivateDisplay x;
-    const std::optional<QString> display = x.open();
-    if (!display) {
-        std::printf("soak benchmark skipped: no X display and no Xvfb that starts\n");
-        return 0;
-    }
-    const std::optional<QByteArray> strom = makeTestTransportStream(20);
-    if (!strom) {
-        std::printf("soak benchmark skipped: ffmpeg with libx264 is not installed\n");
-        return 0;
-    }
-    TempAppRoot wurzel;
     // Each stream runs far longer than the soak: 20 s sent 1,000 times.
-    GanzerWegAnbieter anbieter(*strom, 1'000, kKanaele);
-    if (!anbieter.start()) {
-        std::printf("soak benchmark skipped: no loopback port\n");
+    const std::unique_ptr<ProgramStage> buehne = ProgramStage::make("soak", 1'000, kKanaele);
+    if (!buehne)
         return 0;
-    }
+    GanzerWegAnbieter &anbieter = buehne->provider();
     const QString basis = anbieter.baseUrl();
     anbieter.api().answer(u"get_live_streams"_s, kanalListe(basis));
     anbieter.api().answer(u"get_vod_streams"_s, filmListe(basis));
     anbieter.api().answer(u"get_series"_s, serienListe(basis));
 
     const auto kind = [&](const char *rolle, qint64 dauerMs, const std::function<void(QProcess &)> &laeuft) {
-        QProcessEnvironment umgebung = QProcessEnvironment::systemEnvironment();
-        umgebung.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
-        umgebung.insert(u"DISPLAY"_s, *display);
+        QProcessEnvironment umgebung;
         umgebung.insert(QString::fromLatin1(kRolle), QString::fromLatin1(rolle));
         umgebung.insert(QString::fromLatin1(kAdresse), basis);
         umgebung.insert(QString::fromLatin1(kDauer), QString::number(dauerMs));
         QProcess prozess;
-        prozess.setProcessEnvironment(umgebung);
         prozess.setProcessChannelMode(QProcess::SeparateChannels);
         prozess.setReadChannel(QProcess::StandardOutput);
-        QEventLoop schleife;
-        QObject::connect(&prozess, &QProcess::finished, &schleife, &QEventLoop::quit);
         QObject::connect(&prozess, &QProcess::readyReadStandardError, &prozess, [&prozess] {
             std::fputs(prozess.readAllStandardError().constData(), stderr);
         });
-        QTimer::singleShot(dauerMs + 300'000, &schleife, &QEventLoop::quit);
-        prozess.start(QCoreApplication::applicationFilePath(), {});
-        if (!prozess.waitForStarted(10'000))
-            return false;
-        if (laeuft)
-            laeuft(prozess);
-        // The provider answers on this thread while the child runs.
-        schleife.exec();
-        if (prozess.state() != QProcess::NotRunning) {
-            prozess.kill();
-            prozess.waitForFinished(5'000);
-            std::fprintf(stderr, "%s: no end in time\n", rolle);
-            return false;
-        }
-        if (prozess.exitStatus() != QProcess::NormalExit || prozess.exitCode() != 0) {
-            std::fprintf(stderr, "%s: failed with %d\n", rolle, prozess.exitCode());
-            return false;
-        }
-        return true;
+        return runProgramChild(prozess, buehne->display(), umgebung, dauerMs + 300'000, rolle, laeuft);
     };
     if (!kind("einrichten", 0, {}))
         return 1;
@@ -803,5 +722,5 @@ int alsMessung(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
-    return qEnvironmentVariableIsSet(kRolle) ? alsKind(argc, argv) : alsMessung(argc, argv);
+    return qEnvironmentVariableIsSet(kRolle) ? runAsProgramChild(argc, argv, alsKind) : alsMessung(argc, argv);
 }
