@@ -344,7 +344,10 @@ QCoro::Task<QList<SearchHit>> hitsOf(Index<Item> index, SearchArea area, QString
         co_return indexedHits(*index, area, section, query, names, rules);
     auto matching = QtConcurrent::run(
         [index, area, section, query, names, rules]() { return indexedHits(*index, area, section, query, names, rules); });
-    co_return co_await matching;
+    co_await matching;
+    // Taken out of the future: a copy left in it would be freed with the future's watcher, on this thread, and may be
+    // the last one when the screen has handed its hits to a worker already.
+    co_return matching.takeResult();
 }
 
 QCoro::Task<ProviderResult<QList<SearchHit>>> searchVod(std::shared_ptr<GlobalSearch::State> state, QString query)
