@@ -885,6 +885,8 @@ protected:
         LivePreviewUmgebung vorschau;
         vorschau.controller = [this] {
             auto fake = std::make_shared<test::FakePlayerController>();
+            if (m_vorschauOeffnetLange)
+                fake->halten(u"open"_s);
             m_spieler.append(fake->calls);
             m_vorschauSpieler = fake.get();
             return fake;
@@ -940,6 +942,8 @@ protected:
     QList<std::shared_ptr<QStringList>> m_spieler;
     /// The preview's player made last.
     QPointer<test::FakePlayerController> m_vorschauSpieler;
+    /// The preview's players hold their opens until the test lets them go.
+    bool m_vorschauOeffnetLange = false;
 };
 
 TEST_F(LiveScreenPlayerTest, AFirstPickPreviewsASecondOpensThePlayerAndTheReturnPlaysTheLastWatchedChannel)
@@ -1103,6 +1107,37 @@ TEST_F(LiveScreenPlayerTest, OkOnAPreviewThatPlaysHandsItsStreamToThePlayer)
     h.advanceMs(LivePreviewPane::kRuheMs);
     EXPECT_EQ(spielende(), 1);
     EXPECT_EQ(m_spieler.size(), gemacht + 1) << "the preview's own player again";
+}
+
+// OK while the preview's open has not returned though its picture shows already (a busy machine): the player waits a
+// moment for that open and goes on with its stream, rather than stopping it and opening it anew.
+TEST_F(LiveScreenPlayerTest, OkWhileThePreviewsOpenIsEndingHandsItsStreamToThePlayerWhenItEnds)
+{
+    m_vorschauOeffnetLange = true;
+    alsSeite();
+    ASSERT_TRUE(TvFocusRegistry::enterContentArea(u"live"_s));
+    h.press(Qt::Key_Select);
+    h.advanceMs(LivePreviewPane::kRuheMs);
+    ASSERT_TRUE(m_vorschauSpieler);
+    ASSERT_TRUE(m_screen->vorschau()->pane().starting());
+    m_vorschauSpieler->sendLiefert();
+    const qsizetype gemacht = m_spieler.size();
+
+    h.press(Qt::Key_Select);
+    h.advanceMs(LiveScreen::kVorDemPlayerMs / 2);
+    EXPECT_EQ(tiefe(), 1) << "the open is given a moment";
+    EXPECT_EQ(m_vorschauSpieler->calls->filter(u"stop"_s).size(), 0);
+    m_vorschauSpieler->freigeben(u"open"_s);
+    // The open's end reaches the waiting screen through a few queued steps.
+    for (int i = 0; i < 5 && tiefe() == 1; ++i)
+        QCoreApplication::processEvents();
+    ASSERT_EQ(tiefe(), 2);
+    auto *player = qobject_cast<LivePlayerScreen *>(Navigator::instance().top());
+    ASSERT_TRUE(player);
+    EXPECT_TRUE(player->state().pictureSeen());
+    EXPECT_EQ(m_spieler.size(), gemacht) << "no second player";
+    EXPECT_EQ(m_spieler.last()->filter(u"open"_s).size(), 1) << "not opened again";
+    EXPECT_EQ(spielende(), 1);
 }
 
 TEST_F(LiveScreenPlayerTest, ThePaneOpensThePlayerAndAReturnOutsideTheListFocusesTheContent)

@@ -70,6 +70,8 @@ LivePreviewPane::~LivePreviewPane()
     m_minutenUhr.cancel();
     disconnect(m_lieferung);
     disconnect(m_fehler);
+    for (const std::shared_ptr<QPromise<void>> &ende : std::exchange(m_startEnden, {}))
+        ende->finish();
     if (m_player)
         startDetached(anhaltenUndEntsorgen(std::move(m_player)));
 }
@@ -255,9 +257,22 @@ std::optional<LiveUebergabe> LivePreviewPane::uebergeben()
     return uebergabe;
 }
 
+QFuture<void> LivePreviewPane::startEnde()
+{
+    auto ende = std::make_shared<QPromise<void>>();
+    ende->start();
+    if (m_starting)
+        m_startEnden.append(ende);
+    else
+        ende->finish();
+    return ende->future();
+}
+
 void LivePreviewPane::startBeendet()
 {
     m_starting = false;
+    for (const std::shared_ptr<QPromise<void>> &ende : std::exchange(m_startEnden, {}))
+        ende->finish();
     std::optional<Start> wunsch = std::exchange(m_naechsterStart, std::nullopt);
     if (!wunsch || !m_active || !m_channel || m_channel->streamId() != wunsch->channel.streamId() ||
         m_playingId == wunsch->channel.streamId() || imHintergrund())

@@ -6,10 +6,12 @@
 #include "features/live/live_uebergabe.h"
 
 #include <QCoro/QCoroTask>
+#include <QFuture>
 #include <QList>
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
+#include <QPromise>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -69,6 +71,8 @@ public:
     std::optional<qint64> shownId() const { return m_shownId; }
     const std::optional<QString> &errorText() const { return m_errorText; }
     bool starting() const { return m_starting; }
+    /// Finished when the start on its way has ended (at once when none is); also when the pane goes.
+    QFuture<void> startEnde();
     /// The stream opened for the chosen channel has delivered its first picture or sound.
     bool geliefert() const { return m_delivered; }
 
@@ -129,6 +133,7 @@ private:
     bool m_starting = false;
     /// The start asked for while another ran; the last one wins.
     std::optional<Start> m_naechsterStart;
+    QList<std::shared_ptr<QPromise<void>>> m_startEnden;
     bool m_counted = false;
     int m_generation = 0;
     bool m_delivered = false;

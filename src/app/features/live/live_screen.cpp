@@ -6,6 +6,7 @@
 #include "core/profiles/profile_manager.h"
 #include "core/utils/clock.h"
 #include "core/utils/detached_task.h"
+#include "core/utils/mit_frist.h"
 #include "core/utils/scheduler.h"
 #include "features/live/live_channel_list.h"
 #include "features/live/live_player_screen.h"
@@ -37,6 +38,12 @@
 namespace tolvek {
 
 namespace {
+
+QCoro::Task<bool> startEndeAbwarten(QFuture<void> ende)
+{
+    co_await ende;
+    co_return true;
+}
 
 const QString kBereich = QStringLiteral("live");
 const QString kLeeren = QStringLiteral("leeren");
@@ -337,6 +344,14 @@ QCoro::Task<> LiveScreen::openPlayer(QList<LiveChannel> list, int index, QList<L
     const std::optional<LiveChannel> vorschau = m_state->vorschauKanal();
     if (warAktiv && vorschau && index >= 0 && index < list.size() && list[index].streamId() == vorschau->streamId()) {
         spieler.startVariante = m_state->vorschauVariante().value_or(*vorschau);
+        // On a busy machine the preview's open may still be on its way while its first picture shows already:
+        // given a moment to end, its stream goes on in the player rather than being stopped and opened anew.
+        if (m_vorschau->pane().starting()) {
+            QCoro::Task<bool> ende = startEndeAbwarten(m_vorschau->pane().startEnde());
+            (void)co_await mitFrist(m_scheduler, kVorDemPlayerMs, std::move(ende));
+            if (!self)
+                co_return;
+        }
         // A stream that plays goes on in the player: no new connection, no new wait for its picture.
         spieler.uebernahme = m_vorschau->uebergeben();
         if (spieler.uebernahme && spieler.uebernahme->kanal.streamId() != spieler.startVariante->streamId())
