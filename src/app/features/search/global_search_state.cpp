@@ -24,6 +24,8 @@ void GlobalSearchState::tippen(const QString &text)
     m_query = query;
     leeren();
     m_offen.clear();
+    if (!m_alt.isEmpty())
+        freeOnWorker(std::exchange(m_alt, {}));
     emit geaendert();
 }
 
@@ -58,6 +60,8 @@ QCoro::Task<> GlobalSearchState::suchen(SearchArea bereich, QString query, int g
         co_return;
     }
     m_offen.removeOne(bereich);
+    if (m_offen.isEmpty() && !m_alt.isEmpty())
+        freeOnWorker(std::exchange(m_alt, {}));
     if (!antwort.ok())
         m_fehler.insert(bereich, antwort.error->message);
     else if (!antwort.value.isEmpty())
@@ -68,9 +72,9 @@ QCoro::Task<> GlobalSearchState::suchen(SearchArea bereich, QString query, int g
 void GlobalSearchState::leeren()
 {
     // Two letters over a large catalogue leave hundreds of thousands of hits, whose freeing alone would hold up the
-    // next keystroke: a worker drops them.
+    // next keystroke: a worker drops them, once the searches under way no longer need the cores.
     if (!m_treffer.isEmpty())
-        freeOnWorker(std::exchange(m_treffer, {}));
+        m_alt.append(std::exchange(m_treffer, {}));
     m_fehler.clear();
 }
 

@@ -63,6 +63,8 @@ private:
     QString m_query;
     int m_generation = 0;
     QMap<SearchArea, QList<SearchHit>> m_treffer;
+    /// The hits of earlier queries, freed once the current searches are done.
+    QList<QMap<SearchArea, QList<SearchHit>>> m_alt;
     QMap<SearchArea, QString> m_fehler;
     QList<SearchArea> m_offen;
 };
