@@ -73,9 +73,12 @@ QCoro::Task<bool> bildZuSchwer(std::shared_ptr<PlayerController> player)
 
 PlaybackCore::PlaybackCore(const XtreamConfig &zugang, bool exohalf, Scheduler &scheduler, PlaybackUmgebung umgebung,
                            QObject *parent)
-    : QObject(parent), m_exohalf(exohalf), m_scheduler(scheduler), m_machen(std::move(umgebung.controller)),
+    : QObject(parent), m_exohalf(exohalf), m_scheduler(scheduler),
       m_clock(umgebung.clock ? *umgebung.clock : Clock::system()),
-      m_adressWahl(umgebung.adressWahl ? *umgebung.adressWahl : AdressWahl::instance()), m_waechter(scheduler, this), m_nachzug(scheduler, this)
+      m_adressWahl(umgebung.adressWahl ? *umgebung.adressWahl : AdressWahl::instance()),
+      m_halter(umgebung.controller ? std::move(umgebung.controller) : PlayerHalter::Machen(&PlayerController::fuerFilm),
+               false, m_clock, m_scheduler),
+      m_waechter(scheduler, this), m_nachzug(scheduler, this)
 {
     AdressPruefung::Frage frage = std::move(umgebung.frageAdresse);
     if (!frage) {
@@ -90,23 +93,16 @@ PlaybackCore::~PlaybackCore()
 {
     EineWiedergabe::abmelden(this);
     m_waechter.cancel();
-    if (m_tuner)
-        m_tuner->dispose();
-    if (m_controller) {
-        m_controller->disconnect(this);
-        startDetached(controllerEntsorgen(m_controller));
-    }
+    if (const std::shared_ptr<PlayerController> &player = m_halter.vorhanden())
+        player->disconnect(this);
+    m_halter.freigeben();
 }
 
 PlayerController &PlaybackCore::playerMachen()
 {
-    if (!m_controller) {
-        m_controller = m_machen ? m_machen() : PlayerController::fuerFilm();
-        QPointer<PlayerController> player(m_controller.get());
-        auto setter = [player](int seconds) { return pufferSetzen(player, seconds); };
-        m_tuner = std::make_unique<BufferTuner>(setter, false, &m_clock, &m_scheduler);
-    }
-    return *m_controller;
+    PlayerController &player = m_halter.player();
+    m_halter.tuner(); // made with the engine, so that its start buffer is the one the settings had then
+    return player;
 }
 
 void PlaybackCore::setVollbild(bool an)
@@ -117,17 +113,17 @@ void PlaybackCore::setVollbild(bool an)
 
 void PlaybackCore::seek(Dauer stelle)
 {
-    if (m_controller)
-        startDetached(springen(m_controller, stelle));
+    if (const std::shared_ptr<PlayerController> &player = m_halter.vorhanden())
+        startDetached(springen(player, stelle));
 }
 
 void PlaybackCore::pausierenFuerAndere()
 {
-    if (!laeuft() || !m_controller)
+    if (!laeuft() || !m_halter.vorhanden())
         return;
     if (stelleLohnt())
         stelleSichern(m_position);
-    startDetached(pausieren(m_controller));
+    startDetached(pausieren(m_halter.vorhanden()));
 }
 
 QCoro::Task<bool> PlaybackCore::playerEinrichten()
@@ -175,8 +171,8 @@ void PlaybackCore::startVorbereiten(std::optional<Dauer> startAt)
 QCoro::Task<> PlaybackCore::startOeffnen(QString adresse, std::optional<Dauer> startAt)
 {
     QPointer<PlaybackCore> self(this);
-    if (m_tuner)
-        m_tuner->started();
+    if (BufferTuner *tuner = m_halter.tunerVorhanden())
+        tuner->started();
     QCoro::Task<> oeffnen = oeffne(std::move(adresse), startAt);
     co_await std::move(oeffnen);
     if (self && laeuft())
@@ -222,8 +218,8 @@ QCoro::Task<> PlaybackCore::anhalten()
     m_waechterRuht = false;
     m_direktZiel.reset();
     m_oeffnung.beenden();
-    if (m_controller) {
-        const std::shared_ptr<PlayerController> player = m_controller;
+    if (m_halter.vorhanden()) {
+        const std::shared_ptr<PlayerController> player = m_halter.vorhanden();
         try {
             co_await player->stop();
         } catch (const std::exception &) {
@@ -260,8 +256,8 @@ void PlaybackCore::onDuration(Dauer dauer)
     const Dauer ziel = *std::exchange(m_startZiel, std::nullopt);
     if (ziel < dauer)
         m_direktZiel = ziel;
-    else if (m_controller)
-        startDetached(springen(m_controller, milliseconds(0))); // remembered at or past the end: from the start
+    else if (m_halter.vorhanden())
+        startDetached(springen(m_halter.vorhanden(), milliseconds(0))); // remembered at or past the end: from the start
 }
 
 void PlaybackCore::onPosition(Dauer position)
@@ -269,8 +265,8 @@ void PlaybackCore::onPosition(Dauer position)
     m_position = position;
     // Some streams ignore the start position: the first report tells.
     if (const std::optional<Dauer> ziel = direktstartVerfehlt(std::exchange(m_direktZiel, std::nullopt), position);
-        ziel && m_controller)
-        startDetached(springen(m_controller, *ziel));
+        ziel && m_halter.vorhanden())
+        startDetached(springen(m_halter.vorhanden(), *ziel));
     if (nachPosition() || !m_leisteSichtbar)
         return;
     const qint64 seit = m_clock.monotonicMs() - m_letzteAnzeigeMs;
@@ -311,8 +307,8 @@ void PlaybackCore::onPlaying(bool playing)
 
 void PlaybackCore::onBuffering(bool buffering)
 {
-    if (buffering && m_tuner)
-        m_tuner->stalled();
+    if (BufferTuner *tuner = buffering ? m_halter.tunerVorhanden() : nullptr)
+        tuner->stalled();
     m_buffering = buffering;
     emit geaendert();
 }
@@ -370,7 +366,7 @@ QCoro::Task<bool> PlaybackCore::adressWechsel()
 QCoro::Task<> PlaybackCore::aufErsatz(QString ersatz, Dauer stelle)
 {
     QPointer<PlaybackCore> self(this);
-    const std::shared_ptr<PlayerController> player = m_controller;
+    const std::shared_ptr<PlayerController> player = m_halter.vorhanden();
     m_oeffnung.beginnen(); // late answers of the failed stream change nothing now
     const int nr = m_oeffnung.nr();
     try {
@@ -414,7 +410,7 @@ QCoro::Task<> PlaybackCore::stillstandMelden()
 {
     QPointer<PlaybackCore> self(this);
     const int nr = m_oeffnung.nr();
-    const std::shared_ptr<PlayerController> player = m_controller;
+    const std::shared_ptr<PlayerController> player = m_halter.vorhanden();
     QCoro::Task<bool> pruefung = bildZuSchwer(player);
     const bool zuSchwer = co_await std::move(pruefung);
     // The stream may have come, or been paused, while the decoders were asked.

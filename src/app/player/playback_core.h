@@ -2,6 +2,7 @@
 
 #include "core/playback/oeffnung.h"
 #include "core/utils/single_shot.h"
+#include "player/player_halter.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -15,7 +16,6 @@ namespace tolvek {
 
 class AdressPruefung;
 class AdressWahl;
-class BufferTuner;
 class Clock;
 class PlayerController;
 class Scheduler;
@@ -73,7 +73,7 @@ public:
     /// The address the engine opened last.
     const std::optional<QString> &aktuelleAdresse() const { return m_adresse; }
     /// The player; null before it is set up.
-    PlayerController *player() const { return m_controller.get(); }
+    PlayerController *player() const { return m_halter.vorhanden().get(); }
 
 signals:
     /// Something the page shows changed.
@@ -153,13 +153,12 @@ private:
 
     const bool m_exohalf;
     Scheduler &m_scheduler;
-    std::function<std::unique_ptr<PlayerController>()> m_machen;
     Clock &m_clock;
     AdressWahl &m_adressWahl;
     AdressPruefung *m_adressPruefung;
 
-    std::shared_ptr<PlayerController> m_controller;
-    std::unique_ptr<BufferTuner> m_tuner;
+    /// The engine and its buffer tuner.
+    PlayerHalter m_halter;
     Oeffnung m_oeffnung;
     SingleShot m_waechter;
     /// Shows a position report that came too soon after the last update once the half second is over.

@@ -46,18 +46,18 @@ QString dateiTitel(const QString &file, const QString &url, const QString &title
 FilePlayerState::FilePlayerState(const QString &file, const QString &url, QMap<QString, QString> headers,
                                  FilePlayerUmgebung umgebung, QObject *parent)
     : QObject(parent), m_ziel(file.isEmpty() ? url : file), m_netz(file.isEmpty()), m_headers(std::move(headers)),
-      m_scheduler(umgebung.scheduler ? umgebung.scheduler : &Scheduler::system())
+      m_scheduler(umgebung.scheduler ? umgebung.scheduler : &Scheduler::system()),
+      m_halter(
+          // A local file plays through the local file rule; a share's address only through the library's schemes,
+          // so that an address from a server's listing cannot lead the engine anywhere else.
+          [umgebung, adressen = file.isEmpty() ? PlayerAdressen::Bibliothek : PlayerAdressen::Lokal] {
+              return umgebung.controller ? umgebung.controller(adressen) : eigenerSpieler(adressen);
+          },
+          false, umgebung.clock ? *umgebung.clock : Clock::system(), *m_scheduler)
 {
-    // A local file plays through the local file rule; a share's address only through the library's schemes, so
-    // that an address from a server's listing cannot lead the engine anywhere else.
-    const PlayerAdressen adressen = file.isEmpty() ? PlayerAdressen::Bibliothek : PlayerAdressen::Lokal;
-    m_controller = umgebung.controller ? umgebung.controller(adressen) : eigenerSpieler(adressen);
-    QPointer<PlayerController> player(m_controller.get());
-    auto setter = [player](int seconds) { return pufferSetzen(player, seconds); };
-    m_tuner =
-        std::make_unique<BufferTuner>(setter, false, umgebung.clock ? umgebung.clock : &Clock::system(), m_scheduler);
-
-    PlayerController *c = m_controller.get();
+    // The engine and its tuner are made with the state: the page builds the video view before the start.
+    PlayerController *c = &m_halter.player();
+    m_halter.tuner();
     connect(c, &PlayerController::playingChanged, this, &FilePlayerState::onPlaying);
     connect(c, &PlayerController::bufferingChanged, this, &FilePlayerState::onBuffering);
     connect(c, &PlayerController::error, this, &FilePlayerState::onError);
@@ -77,10 +77,9 @@ FilePlayerState::FilePlayerState(const QString &file, const QString &url, QMap<Q
 
 FilePlayerState::~FilePlayerState()
 {
-    m_controller->disconnect(this);
+    m_halter.player().disconnect(this);
     wiedergabeEnde();
-    m_tuner->dispose();
-    startDetached(controllerEntsorgen(m_controller));
+    m_halter.freigeben();
 }
 
 QCoro::Task<> FilePlayerState::starten()
@@ -89,7 +88,7 @@ QCoro::Task<> FilePlayerState::starten()
         co_return;
     m_gestartet = true;
     QPointer<FilePlayerState> self(this);
-    std::shared_ptr<PlayerController> player = m_controller;
+    std::shared_ptr<PlayerController> player = m_halter.vorhanden();
     try {
         QCoro::Task<> init = player->init();
         co_await std::move(init);
@@ -100,7 +99,7 @@ QCoro::Task<> FilePlayerState::starten()
         if (!self)
             co_return;
         emit bereit();
-        m_tuner->started();
+        m_halter.tuner().started();
         QString ziel = m_ziel;
         if (m_netz) {
             // The engine would take the sign-in along to wherever the share redirects.
@@ -126,7 +125,7 @@ QCoro::Task<> FilePlayerState::starten()
 
 void FilePlayerState::seek(Dauer stelle)
 {
-    startDetached(springen(m_controller, stelle));
+    startDetached(springen(m_halter.vorhanden(), stelle));
 }
 
 void FilePlayerState::onPlaying(bool playing)
@@ -145,7 +144,7 @@ void FilePlayerState::onPlaying(bool playing)
 void FilePlayerState::onBuffering(bool buffering)
 {
     if (buffering && !m_buffering)
-        m_tuner->stalled();
+        m_halter.tuner().stalled();
     m_buffering = buffering;
     emit geaendert();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "player/player_halter.h"
+
 #include <QCoro/QCoroTask>
 #include <QMap>
 #include <QObject>
@@ -11,7 +13,6 @@
 
 namespace tolvek {
 
-class BufferTuner;
 class Clock;
 class PlayerController;
 class Scheduler;
@@ -48,7 +49,7 @@ public:
     /// Makes the engine, sets the stored volume, reports `bereit` and opens the target.
     QCoro::Task<> starten();
 
-    PlayerController &player() const { return *m_controller; }
+    PlayerController &player() const { return *m_halter.vorhanden(); }
     Scheduler &scheduler() const { return *m_scheduler; }
     bool playing() const { return m_playing; }
     bool buffering() const { return m_buffering; }
@@ -74,8 +75,8 @@ private:
     bool m_netz;
     QMap<QString, QString> m_headers;
     Scheduler *m_scheduler;
-    std::shared_ptr<PlayerController> m_controller;
-    std::unique_ptr<BufferTuner> m_tuner;
+    /// The engine, made with the state, and its buffer tuner.
+    PlayerHalter m_halter;
     bool m_gestartet = false;
     bool m_gezaehlt = false;
     bool m_playing = false;
