@@ -84,6 +84,13 @@ constexpr char kDauer[] = "TOLVEK_SOAK_MS";
 // effect is printed (it changes what the soak measures afterwards, so it is off unless asked for).
 constexpr char kRundenMinuten[] = "TOLVEK_SOAK_ROUND_MIN";
 constexpr char kTrimmen[] = "TOLVEK_SOAK_TRIM";
+// For finding which step of a round keeps memory: the steps a round takes, e.g. "guide,search" (all when unset).
+constexpr char kSchritte[] = "TOLVEK_SOAK_STEPS";
+
+bool schrittGewaehlt(QStringView name)
+{
+    return !qEnvironmentVariableIsSet(kSchritte) || qEnvironmentVariable(kSchritte).split(u',').contains(name);
+}
 
 // Between two rounds: 10 minutes, or as TOLVEK_SOAK_ROUND_MIN asks (the child inherits it).
 qint64 rundeMs()
@@ -401,15 +408,15 @@ int soak()
         if (uhr.elapsed() >= naechsteRunde) {
             naechsteRunde += runde;
             bestand("before round");
-            const bool g = s.guide();
+            const bool g = !schrittGewaehlt(u"guide") || s.guide();
             schritt(g ? u"guide fertig"_s : u"guide misslungen"_s);
-            const bool f = s.film();
+            const bool f = !schrittGewaehlt(u"film") || s.film();
             schritt(f ? u"film fertig"_s : u"film misslungen"_s);
             bestand("after film");
-            const bool e = s.folge();
+            const bool e = !schrittGewaehlt(u"episode") || s.folge();
             schritt(e ? u"folge fertig"_s : u"folge misslungen"_s);
             bestand("after episode");
-            const bool su = s.suche();
+            const bool su = !schrittGewaehlt(u"search") || s.suche();
             schritt(su ? u"suche fertig"_s : u"suche misslungen"_s);
             const bool l = s.zurueckZuLive();
             schritt(l ? u"zappen"_s : u"zurueck zu live misslungen"_s);
