@@ -1,6 +1,7 @@
 #include "core/library/private_library.h"
 #include "core/utils/safe_file.h"
 #include "features/library/image_viewer_screen.h"
+#include "features/library/image_viewer_state.h"
 #include "features/library/library_entry_views.h"
 #include "features/library/library_test_fakes.h"
 #include "features/library/private_category_screen.h"

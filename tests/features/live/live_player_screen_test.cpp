@@ -6,6 +6,7 @@
 #include "core/metadata/variant_auswahl.h"
 #include "core/metadata/variant_memory.h"
 #include "core/player/engine_factory.h"
+#include "core/utils/detached_task.h"
 #include "core/xtream/adress_wahl.h"
 #include "features/live/aufnahme_blatt.h"
 #include "features/live/epg_guide_screen.h"

@@ -18,6 +18,7 @@
 #include "support/log_notes.h"
 #include "support/temp_app_root.h"
 
+#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
