@@ -16,10 +16,25 @@ QCoro::Task<> pufferHeben(QPointer<PlayerController> player, int seconds)
     co_await pufferSetzen(player, seconds);
 }
 
+// Stopping may fail (an engine that never started); releasing runs anyway.
+QCoro::Task<> anhaltenUndEntsorgen(std::shared_ptr<PlayerController> player)
+{
+    try {
+        QCoro::Task<> stopping = player->stop();
+        co_await std::move(stopping);
+    } catch (...) {
+    }
+    try {
+        QCoro::Task<> releasing = player->dispose();
+        co_await std::move(releasing);
+    } catch (...) {
+    }
+}
+
 } // namespace
 
-PlayerHalter::PlayerHalter(Machen machen, bool live, Clock &clock, Scheduler &scheduler)
-    : m_machen(std::move(machen)), m_live(live), m_clock(clock), m_scheduler(scheduler)
+PlayerHalter::PlayerHalter(Machen machen, bool live, Clock &clock, Scheduler &scheduler, Freigabe freigabe)
+    : m_machen(std::move(machen)), m_live(live), m_clock(clock), m_scheduler(scheduler), m_freigabe(freigabe)
 {}
 
 PlayerHalter::~PlayerHalter()
@@ -62,7 +77,9 @@ void PlayerHalter::freigeben()
         m_tuner.reset();
     }
     // The engine goes with its own task: the page is gone, it is released when the engine says so.
-    if (m_player)
+    if (m_player && m_freigabe == Freigabe::anhaltenUndEntsorgen)
+        startDetached(anhaltenUndEntsorgen(std::move(m_player)));
+    else if (m_player)
         startDetached(controllerEntsorgen(std::move(m_player)));
     m_player.reset();
 }

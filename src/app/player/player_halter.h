@@ -18,8 +18,13 @@ class PlayerHalter
 public:
     using Machen = std::function<std::unique_ptr<PlayerController>()>;
 
+    /// How the engine is released: disposed, or stopped first and then disposed (a page that leaves its engine
+    /// playing until it goes).
+    enum class Freigabe { entsorgen, anhaltenUndEntsorgen };
+
     /// `live` picks the live or the film buffer the tuner starts from.
-    PlayerHalter(Machen machen, bool live, Clock &clock, Scheduler &scheduler);
+    PlayerHalter(Machen machen, bool live, Clock &clock, Scheduler &scheduler,
+                 Freigabe freigabe = Freigabe::entsorgen);
     ~PlayerHalter();
     PlayerHalter(const PlayerHalter &) = delete;
     PlayerHalter &operator=(const PlayerHalter &) = delete;
@@ -44,6 +49,7 @@ private:
     const bool m_live;
     Clock &m_clock;
     Scheduler &m_scheduler;
+    const Freigabe m_freigabe;
     std::shared_ptr<PlayerController> m_player;
     std::unique_ptr<BufferTuner> m_tuner;
 };

@@ -3,8 +3,10 @@
 #include "core/config/app_settings.h"
 #include "core/metadata/workload_gate.h"
 #include "core/radio/radio_browser.h"
+#include "core/utils/clock.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/mask.h"
+#include "core/utils/scheduler.h"
 #include "player/player_controller.h"
 
 #include <QPointer>
@@ -15,20 +17,10 @@ namespace tolvek {
 
 namespace {
 
-// The player goes on its own: stopping may fail (an engine that never started), releasing always runs.
-QCoro::Task<> anhaltenUndFreigeben(std::unique_ptr<PlayerController> player)
+// Deleted by the event loop once released: the engine may still be inside its own signal then.
+std::shared_ptr<PlayerController> spaeterLoeschen(std::unique_ptr<PlayerController> player)
 {
-    try {
-        QCoro::Task<> stopping = player->stop();
-        co_await std::move(stopping);
-    } catch (...) {
-    }
-    try {
-        QCoro::Task<> releasing = player->dispose();
-        co_await std::move(releasing);
-    } catch (...) {
-    }
-    player.release()->deleteLater();
+    return std::shared_ptr<PlayerController>(player.release(), [](PlayerController *p) { p->deleteLater(); });
 }
 
 QString fehlerText(std::exception_ptr fehler)
@@ -47,29 +39,32 @@ QString fehlerText(std::exception_ptr fehler)
 RadioPlayerState::RadioPlayerState(QList<RadioStation> stations, int start, std::unique_ptr<PlayerController> player,
                                    QObject *parent)
     : QObject(parent), m_stations(std::move(stations)),
-      m_position(std::clamp(start, 0, std::max(0, int(m_stations.size()) - 1))), m_player(std::move(player))
+      m_position(std::clamp(start, 0, std::max(0, int(m_stations.size()) - 1))),
+      m_halter({}, false, Clock::system(), Scheduler::system(), PlayerHalter::Freigabe::anhaltenUndEntsorgen)
 {
-    connect(m_player.get(), &PlayerController::nowPlaying, this, [this](const std::optional<QString> &titel) {
+    m_halter.uebernehmen(spaeterLoeschen(std::move(player)));
+    PlayerController *engine = &m_halter.player();
+    connect(engine, &PlayerController::nowPlaying, this, [this](const std::optional<QString> &titel) {
         m_titel = titel;
         emit geaendert();
     });
-    connect(m_player.get(), &PlayerController::bufferingChanged, this, [this](bool puffert) {
+    connect(engine, &PlayerController::bufferingChanged, this, [this](bool puffert) {
         m_puffert = puffert;
         emit geaendert();
     });
-    connect(m_player.get(), &PlayerController::error, this, [this](const QString &text) {
+    connect(engine, &PlayerController::error, this, [this](const QString &text) {
         m_fehler = maskiereZugangsdaten(text);
         emit geaendert();
     });
-    connect(m_player.get(), &PlayerController::playingChanged, this, &RadioPlayerState::spieltGerade);
+    connect(engine, &PlayerController::playingChanged, this, &RadioPlayerState::spieltGerade);
 }
 
 RadioPlayerState::~RadioPlayerState()
 {
-    disconnect(m_player.get(), nullptr, this, nullptr);
+    disconnect(player(), nullptr, this, nullptr);
     if (m_gezaehlt)
         WorkloadGate::instance().playbackStopped();
-    startDetached(anhaltenUndFreigeben(std::move(m_player)));
+    m_halter.freigeben();
 }
 
 void RadioPlayerState::spieltGerade(bool playing)
@@ -86,7 +81,7 @@ QCoro::Task<> RadioPlayerState::starten()
         co_return;
     m_gestartet = true;
     QPointer<RadioPlayerState> self(this);
-    PlayerController *player = m_player.get();
+    PlayerController *player = &m_halter.player();
     std::exception_ptr fehler;
     try {
         QCoro::Task<> starting = player->init();
@@ -129,7 +124,7 @@ QCoro::Task<> RadioPlayerState::oeffnen()
     QPointer<RadioPlayerState> self(this);
     std::exception_ptr fehler;
     try {
-        QCoro::Task<> opening = m_player->open(station.url);
+        QCoro::Task<> opening = m_halter.player().open(station.url);
         co_await std::move(opening);
     } catch (...) {
         fehler = std::current_exception();

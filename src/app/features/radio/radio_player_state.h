@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/models/radio_station.h"
+#include "player/player_halter.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -35,7 +36,7 @@ public:
     std::optional<QString> fehler() const { return m_fehler; }
     bool hatVorigen() const { return m_position >= 1; }
     bool hatNaechsten() const { return m_position < m_stations.size() - 1; }
-    PlayerController *player() const { return m_player.get(); }
+    PlayerController *player() const { return m_halter.vorhanden().get(); }
 
     /// Starts the engine at the stored volume and opens the current station.
     QCoro::Task<> starten();
@@ -51,7 +52,8 @@ private:
 
     QList<RadioStation> m_stations;
     int m_position;
-    std::unique_ptr<PlayerController> m_player;
+    /// The engine; stopped before it is released.
+    PlayerHalter m_halter;
     std::optional<QString> m_titel;
     bool m_puffert = true;
     std::optional<QString> m_fehler;
