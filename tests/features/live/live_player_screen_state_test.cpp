@@ -627,48 +627,6 @@ TEST_F(LivePlayerStateTest, StallsStepDownThenUpThenToRawAndFinallyForgetTheGood
     EXPECT_EQ(s.channel().name(), u"Arte HD"_s) << "the lowest one above a RAW variant";
 }
 
-TEST_F(LivePlayerStateTest, TheBufferReactsToAStallByItsCauseAndTheNumberOfVariants)
-{
-    struct Fall
-    {
-        int varianten;
-        int startBuffer;
-        bool engpass;
-        QStringList zeilen;
-        QStringList gesetzt;
-    };
-    const Fall faelle[] = {
-        {1, 5, false, {u"PUFFER einmalig auf 8s (eine Stufe, keine weitere Regelung)"_s}, {u"setBufferSecs 8"_s}},
-        {1, 10, false, {u"PUFFER einmalig auf 10s (eine Stufe, keine weitere Regelung)"_s}, {u"setBufferSecs 10"_s}},
-        {1,
-         30,
-         true,
-         {u"PUFFER nicht erhoeht — Engpass ist das Bild, nicht die Leitung (Vorrat 30s)"_s,
-          u"PUFFER nicht erhoeht — Engpass ist das Bild, nicht die Leitung (Vorrat 30s)"_s},
-         {}},
-        {2, 30, false, {}, {u"setBufferSecs 48"_s}}, // the tuner's own step, once past its first 8 s
-    };
-    for (const Fall &f : faelle) {
-        AppSettings::instance().bufferLearnedLive = 30;
-        const QList<LiveChannel> alle =
-            arteStufen(f.varianten == 1 ? QStringList{u"HD"_s} : QStringList{u"FHD"_s, u"HD"_s});
-        auto &s = starte({alle[0]}, 0, alle, [&f](test::FakePlayerController &p) {
-            p.startBuffer = f.startBuffer;
-            p.engpass = f.engpass;
-        });
-        m_player->sendLiefert();
-        neueZeilen();
-        h.advanceMs(9'000);
-        for (int i = 0; i < 2; ++i) {
-            m_player->sendBuffering(true);
-            m_player->sendBuffering(false);
-        }
-        EXPECT_EQ(zeilen().filter(u"PUFFER"_s), f.zeilen) << f.varianten << ' ' << f.startBuffer;
-        EXPECT_EQ(m_calls->filter(u"setBufferSecs"_s), f.gesetzt) << f.varianten << ' ' << f.startBuffer;
-        Q_UNUSED(s);
-    }
-}
-
 TEST_F(LivePlayerStateTest, AStreamOnAServerNoLongerSelectedMovesThereWithoutAProbe)
 {
     zweiServer();

@@ -4,23 +4,6 @@
 
 namespace tolvek {
 
-std::optional<qint64> LiveNeuversuch::frist(int retries)
-{
-    if (retries >= 2)
-        return std::nullopt;
-    return 5'000 * (retries + 2);
-}
-
-LiveNeuversuch::Schritt LiveNeuversuch::nachKeinemBild(bool archiv, bool nichtAufgeben) const
-{
-    if (archiv)
-        return m_retries >= 1 ? Schritt{Schritt::zurueckLive} : Schritt{Schritt::warten, *frist(m_retries)};
-    std::optional<qint64> wartet = frist(m_retries);
-    if (!wartet && nichtAufgeben)
-        wartet = frist(1);
-    return wartet ? Schritt{Schritt::warten, *wartet} : Schritt{Schritt::aufgeben};
-}
-
 void LiveNeuversuch::belastet(qint64 jetztMs)
 {
     if (!m_belastetSeitMs)

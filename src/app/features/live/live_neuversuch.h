@@ -5,41 +5,14 @@
 
 namespace tolvek {
 
-/// How the live player retries a stream that gives no picture or fails: the waits between retries, when it gives
-/// up, how long a server charged with failures keeps the stream from being given up, and the spacing of reconnects
-/// and fallbacks. Times are monotonic milliseconds.
+/// How the live player spaces its retries of a stream that gives no picture or fails: how long a server charged
+/// with failures keeps the stream from being given up, and the spacing of reconnects and fallbacks. The waits
+/// between no-picture retries are `LiveBildUhr`'s. Times are monotonic milliseconds.
 class LiveNeuversuch
 {
 public:
     static constexpr qint64 kReconnectAbstandMs = 3'000;
     static constexpr qint64 kFallbackAbstandMs = 3'000;
-
-    /// The wait before the next no-picture retry after `retries` retries: 10 s, 15 s, then none.
-    static std::optional<qint64> frist(int retries);
-
-    /// What follows a missing picture.
-    struct Schritt
-    {
-        enum Art {
-            /// Open the stream again and wait `fristMs` for its picture.
-            warten,
-            /// Show that nothing plays.
-            aufgeben,
-            /// The archive had its one retry: play the channel live.
-            zurueckLive,
-        } art;
-        qint64 fristMs = 0;
-
-        bool operator==(const Schritt &) const = default;
-    };
-    /// The step after a missing picture, by the retries so far. `archiv`: the archive plays. `nichtAufgeben`: the
-    /// stream dropped while it played, or the address choice may still move it; it keeps the longest wait instead
-    /// of being given up.
-    Schritt nachKeinemBild(bool archiv, bool nichtAufgeben) const;
-    int retries() const { return m_retries; }
-    void neuerVersuch() { ++m_retries; }
-    /// A picture came, or the stream is judged afresh.
-    void vonVorn() { m_retries = 0; }
 
     /// The stream's server was charged with a failure at `jetztMs`; the first charge of a tune counts.
     void belastet(qint64 jetztMs);
@@ -60,7 +33,6 @@ public:
     void reconnectBeginnt(qint64 jetztMs) { m_letzterReconnectMs = jetztMs; }
 
 private:
-    int m_retries = 0;
     std::optional<qint64> m_belastetSeitMs;
     std::optional<qint64> m_letzterFallbackMs;
     std::optional<qint64> m_letzterReconnectMs;

@@ -59,7 +59,7 @@ QCoro::Task<> LivePlayerScreenState::togglePause()
         if (!self)
             co_return;
         m_zeit.weiter();
-        m_wache->setOn(m_pictureSeen && !m_zeit.archivStart());
+        m_wache->setOn(m_bildUhr->bildGesehen() && !m_zeit.archivStart());
         emit geaendert();
         co_return;
     }

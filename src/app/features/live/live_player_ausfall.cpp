@@ -11,6 +11,7 @@
 #include "core/utils/detached_task.h"
 #include "core/utils/scheduler.h"
 #include "core/xtream/adress_wahl.h"
+#include "features/live/live_stufen.h"
 #include "features/live/standstill_watch.h"
 #include "features/shared/load_error.h"
 #include "l10n/app_localizations.h"
@@ -19,16 +20,6 @@
 
 namespace tolvek {
 
-namespace {
-
-// Seconds with one decimal and a dot, as the log lines write durations.
-QString sekunden(qint64 ms)
-{
-    return QString::number(static_cast<double>(ms) / 1000.0, 'f', 1);
-}
-
-} // namespace
-
 bool LivePlayerScreenState::adresseKannNochWechseln() const
 {
     return m_neuversuch.adresseKannNochWechseln(jetztMs(), m_adressWahl->hatErsatz());
@@ -36,21 +27,15 @@ bool LivePlayerScreenState::adresseKannNochWechseln() const
 
 void LivePlayerScreenState::bildUhrStellen(qint64 ms)
 {
-    m_bildUhr.cancel();
     m_oeffnung.uhrStellen();
-    m_pictureSeen = false;
     m_wache->setOn(false);
-    m_clockStartMs = jetztMs();
+    m_bildUhr->stellen(ms);
     emit geaendert(); // the ring of the opening shows
-    m_bildUhr.start(ms, [this] {
-        if (!m_pictureSeen)
-            startDetached(keinBild());
-    });
 }
 
 void LivePlayerScreenState::armWatchdog()
 {
-    m_neuversuch.vonVorn();
+    m_bildUhr->vonVorn();
     const QString modus = AppSettings::instance().bufferAuto ? QStringLiteral(", gelernt") : QStringLiteral(", fest");
     CrashLog::note(
         QStringLiteral("ZAPPEN → %1 (Vorrat %2s%3)").arg(channel().name()).arg(startBufferSecs()).arg(modus));
@@ -98,7 +83,7 @@ QCoro::Task<> LivePlayerScreenState::aufErsatzOeffnen(QString ersatz)
 
 QCoro::Task<> LivePlayerScreenState::keinBild()
 {
-    if (m_pictureSeen || !m_oeffnung.aktiv())
+    if (m_bildUhr->bildGesehen() || !m_oeffnung.aktiv())
         co_return;
     const QString name = channel().name();
     if (m_umgebung.imHintergrund()) {
@@ -106,13 +91,12 @@ QCoro::Task<> LivePlayerScreenState::keinBild()
         CrashLog::note(QStringLiteral("KEIN BILD — App im Hintergrund, keine Wertung: ") + name);
         co_return;
     }
-    const QString dauer = m_clockStartMs ? sekunden(jetztMs() - *m_clockStartMs) : QStringLiteral("?");
-    CrashLog::note(QStringLiteral("KEIN BILD nach %1s — %2").arg(dauer, name));
+    CrashLog::note(QStringLiteral("KEIN BILD nach %1s — %2").arg(m_bildUhr->seit(), name));
 
     const Oeffnung::Marke marke = m_oeffnung.marke();
     QPointer<LivePlayerScreenState> self(this);
     const bool verschoben = co_await adresseBelasten(false);
-    if (!self || m_pictureSeen || !m_oeffnung.istAktuell(marke) || verschoben)
+    if (!self || m_bildUhr->bildGesehen() || !m_oeffnung.istAktuell(marke) || verschoben)
         co_return;
 
     if (!m_zeit.archivStart() && !automatikAus() && automatikVarianten().size() >= 2) {
@@ -127,27 +111,27 @@ QCoro::Task<> LivePlayerScreenState::neuVersuchen()
     const QString name = channel().name();
     // Given up only once the address choice had its time to move away from a server that fails.
     // A stream that dropped is tried until the provider is back or the user leaves.
-    const LiveNeuversuch::Schritt schritt =
-        m_neuversuch.nachKeinemBild(m_zeit.archivStart().has_value(), m_abgerissen || adresseKannNochWechseln());
-    const int retries = m_neuversuch.retries();
+    const LiveBildUhr::Schritt schritt =
+        m_bildUhr->nachKeinemBild(m_zeit.archivStart().has_value(), m_abgerissen || adresseKannNochWechseln());
+    const int retries = m_bildUhr->retries();
     switch (schritt.art) {
-    case LiveNeuversuch::Schritt::aufgeben:
+    case LiveBildUhr::Schritt::aufgeben:
         CrashLog::note(QStringLiteral("KEIN BILD — aufgegeben nach %1 Neuversuchen: %2").arg(retries).arg(name));
         m_wiederOeffnen = false;
         m_errorText = AppTexte::texte().liveNoQualityAvailable();
         emit geaendert();
         co_return;
-    case LiveNeuversuch::Schritt::zurueckLive:
+    case LiveBildUhr::Schritt::zurueckLive:
         CrashLog::note(
             QStringLiteral("KEIN BILD im Archiv — zurueck auf Live nach %1 Neuversuch: %2").arg(retries).arg(name));
         co_await failover(true);
         co_return;
-    case LiveNeuversuch::Schritt::warten:
+    case LiveBildUhr::Schritt::warten:
         break;
     }
-    m_neuversuch.neuerVersuch();
+    m_bildUhr->neuerVersuch();
     CrashLog::note(QStringLiteral("KEIN BILD — Neuversuch %1, wartet %2s: %3")
-                       .arg(m_neuversuch.retries())
+                       .arg(m_bildUhr->retries())
                        .arg(schritt.fristMs / 1000)
                        .arg(name));
     bildUhrStellen(schritt.fristMs);
@@ -173,7 +157,7 @@ QCoro::Task<> LivePlayerScreenState::reconnect()
     m_wiederOeffnen = true;
     emit geaendert();
     // The reopened stream is judged like a new one: without a picture the failover's rules take it on.
-    m_neuversuch.vonVorn();
+    m_bildUhr->vonVorn();
     bildUhrStellen(kErsteFristMs);
     m_halter.tuner().started();
     const QString address = channel().url();
@@ -230,7 +214,7 @@ QCoro::Task<> LivePlayerScreenState::nichtsMehr()
 {
     // A running clock's verdict decides; otherwise the stream is retried as without a picture, each verdict
     // charging its server, until the address choice moves it or the waits run out.
-    if (m_bildUhr.isActive())
+    if (m_bildUhr->laeuft())
         co_return;
     co_await neuVersuchen();
 }
@@ -245,17 +229,14 @@ void LivePlayerScreenState::bildIstDa()
         m_abgerissen = false;
         emit geaendert();
     }
-    if (m_pictureSeen)
+    if (m_bildUhr->bildGesehen())
         return;
-    if (m_clockStartMs)
-        CrashLog::note(
-            QStringLiteral("ERSTES BILD nach %1s — %2").arg(sekunden(jetztMs() - *m_clockStartMs), channel().name()));
-    m_pictureSeen = true;
+    if (m_bildUhr->hatStart())
+        CrashLog::note(QStringLiteral("ERSTES BILD nach %1s — %2").arg(m_bildUhr->seit(), channel().name()));
+    m_bildUhr->bildDa();
     m_wache->setOn(!m_zeit.pausiert() && !m_zeit.archivStart());
-    m_neuversuch.vonVorn();
-    m_bildUhr.cancel();
     m_varianten.bildDa();
-    armCalmTimer();
+    m_stufen->ruheStellen();
     m_errorText.reset();
     emit geaendert(); // the ring of the opening goes
 }

@@ -17,6 +17,7 @@
 #include "core/xtream/adress_wahl.h"
 #include "core/xtream/xtream_client.h"
 #include "features/live/live_messung.h"
+#include "features/live/live_stufen.h"
 #include "features/live/standstill_watch.h"
 #include "features/live/varianten_index.h"
 #include "l10n/app_localizations.h"
@@ -74,8 +75,8 @@ LivePlayerScreenState::LivePlayerScreenState(QList<LiveChannel> channels, int st
       m_adressWahl(m_umgebung.adressWahl ? m_umgebung.adressWahl : &AdressWahl::instance()),
       m_zapper(new LiveZapper(std::move(channels), startIndex, *m_clock, *m_scheduler, this)),
       m_halter(liveSpielerMachen(m_umgebung.controller), true, *m_clock, *m_scheduler),
-      m_varianten(m_zapper->eintrag(), m_umgebung.startVariante, m_clock->monotonicMs()), m_bildUhr(*m_scheduler, this),
-      m_ruheUhr(*m_scheduler, this), m_upgradeUhr(*m_scheduler, this)
+      m_varianten(m_zapper->eintrag(), m_umgebung.startVariante, m_clock->monotonicMs()),
+      m_bildUhr(new LiveBildUhr(*m_clock, *m_scheduler, this))
 {
     if (!m_umgebung.imHintergrund)
         m_umgebung.imHintergrund = [] { return PlayerRegistry::weg(); };
@@ -95,6 +96,7 @@ LivePlayerScreenState::LivePlayerScreenState(QList<LiveChannel> channels, int st
         m_halter.uebernehmen(m_umgebung.uebernahme->player);
         m_uebernommenesBild = m_umgebung.uebernahme->bild;
     }
+    connect(m_bildUhr, &LiveBildUhr::keinBild, this, [this] { startDetached(keinBild()); });
     connect(m_zapper, &LiveZapper::gezappt, this, &LivePlayerScreenState::nachZap);
     // Before the start has tuned, it tunes the channel shown by then.
     connect(m_zapper, &LiveZapper::tunen, this, [this] {
@@ -108,6 +110,11 @@ LivePlayerScreenState::LivePlayerScreenState(QList<LiveChannel> channels, int st
                                 [this] { return m_currentAddress.value_or(QString()); }, m_oeffnung, *m_adressWahl,
                                 *m_scheduler, *m_clock, this);
     connect(m_messung, &LiveMessung::gemessen, this, &LivePlayerScreenState::geaendert);
+    m_stufen = new LiveStufen(m_varianten, m_halter, m_oeffnung, m_zeit, *m_clock, *m_scheduler, this);
+    connect(m_stufen, &LiveStufen::wechseln, this, [this](const LiveChannel &variante, const QString &grund) {
+        startDetached(switchVariant(variante, grund));
+    });
+    connect(m_stufen, &LiveStufen::varianteVerurteilt, m_messung, &LiveMessung::neueVariante);
     m_adressPruefung = new AdressPruefung(*m_adressWahl, m_umgebung.frageAdresse, *m_clock, this);
     m_aufnahme = new LiveAufnahme(*m_clock, this);
     m_leisten = new LeistenUhr(*m_scheduler, this);
@@ -143,9 +150,8 @@ LivePlayerScreenState::~LivePlayerScreenState()
 {
     WorkloadGate::instance().playbackStopped();
     m_messung->anhalten();
-    m_bildUhr.cancel();
-    m_upgradeUhr.cancel();
-    m_ruheUhr.cancel();
+    m_bildUhr->anhalten();
+    m_stufen->anhalten();
     m_leisten->anhalten();
     m_zapper->abbrechen();
     for (const QMetaObject::Connection &c : std::as_const(m_subscriptions))
@@ -270,7 +276,7 @@ QCoro::Task<> LivePlayerScreenState::oeffne(QString address)
         co_return;
     }
     // An address the player refuses stays refused: no retry, and the reason at once.
-    m_bildUhr.cancel();
+    m_bildUhr->anhalten();
     m_oeffnung.aufgeben();
     m_wiederOeffnen = false;
     m_abgerissen = false;
@@ -284,14 +290,14 @@ void LivePlayerScreenState::neueOeffnung()
     m_messung->neueOeffnung(channel().streamId());
     m_wiederOeffnen = false;
     m_wache->setOn(false);
-    m_ruheUhr.cancel(); // the calm of the stream before; the first picture arms it again
+    m_stufen->ruheAbbrechen(); // the calm of the stream before; the first picture arms it again
 }
 
 void LivePlayerScreenState::oeffnungBeenden()
 {
     m_oeffnung.beenden();
-    m_bildUhr.cancel();
-    m_ruheUhr.cancel();
+    m_bildUhr->anhalten();
+    m_stufen->ruheAbbrechen();
     m_wache->setOn(false);
 }
 
@@ -319,8 +325,7 @@ void LivePlayerScreenState::kanalBeginnen()
     showOverlay();
     m_varianten.getunt(jetztMs());
     m_messung->neueVariante();
-    m_einmalAngehoben = false;
-    adaptiveUhrStellen();
+    m_stufen->getunt();
     m_zeit.live();
     m_abgerissen = false;
     neueOeffnung();
@@ -336,8 +341,8 @@ void LivePlayerScreenState::weiterspielen(const QString &adresse)
 {
     kanalBeginnen();
     m_currentAddress = adresse;
-    m_neuversuch.vonVorn();
-    m_clockStartMs.reset();
+    m_bildUhr->vonVorn();
+    m_bildUhr->ohneStart();
     CrashLog::note(QStringLiteral("ZAPPEN → %1 (weiter aus der Vorschau, Vorrat %2s)")
                        .arg(channel().name())
                        .arg(startBufferSecs()));

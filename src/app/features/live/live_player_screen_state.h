@@ -3,9 +3,9 @@
 #include "core/models/epg_entry.h"
 #include "core/models/live_channel.h"
 #include "core/playback/oeffnung.h"
-#include "core/utils/single_shot.h"
 #include "features/live/kurz_programm.h"
 #include "features/live/leisten_uhr.h"
+#include "features/live/live_bild_uhr.h"
 #include "features/live/live_neuversuch.h"
 #include "features/live/live_uebergabe.h"
 #include "features/live/live_variants.h"
@@ -33,6 +33,7 @@ class Clock;
 class L;
 class LiveAufnahme;
 class LiveMessung;
+class LiveStufen;
 class PlayerController;
 class Scheduler;
 class StandstillWatch;
@@ -67,15 +68,13 @@ struct LivePlayerUmgebung
 /// The full-screen live player without its widgets: plays the channel its `LiveZapper` stands on, watches for the
 /// first picture, retries, falls back to another quality variant, reconnects when a stream ends, measures the
 /// stream and returns to live after the application was in the background. Pause and archive are
-/// `LiveZeitversatz`'s, the engine and its buffer `PlayerHalter`'s. Deleting it closes the player.
+/// `LiveZeitversatz`'s, the engine and its buffer `PlayerHalter`'s, the no-picture clock and its retry ladder
+/// `LiveBildUhr`'s, the steps between variants on stalls and calm `LiveStufen`'s. Deleting it closes the player.
 class LivePlayerScreenState : public QObject
 {
     Q_OBJECT
 public:
     static constexpr qint64 kErsteFristMs = 5'000;
-    static constexpr qint64 kRuheMs = 180'000;
-    static constexpr qint64 kUpgradeTaktMs = 30'000;
-    static constexpr int kEinmalPufferSecs = 8;
     static constexpr qint64 kOverlayMs = LeistenUhr::kSichtbarMs;
 
     /// Starts playing `channels[startIndex]` at once.
@@ -91,15 +90,15 @@ public:
     bool buffering() const { return m_buffering || m_wiederOeffnen; }
     /// A stream is being opened: from the start, a tune or a switch of variant or address until its first picture
     /// or a verdict.
-    bool oeffnet() const { return !channels().isEmpty() && !m_pictureSeen && !m_errorText; }
+    bool oeffnet() const { return !channels().isEmpty() && !m_bildUhr->bildGesehen() && !m_errorText; }
     /// The stream that played dropped (it ended, its connection closed, its picture stands still) and is being
     /// opened again until it plays or the user leaves it.
     bool abgerissen() const { return m_abgerissen; }
     /// Whether the screen shows its ring.
     bool ring() const { return buffering() || oeffnet() || m_abgerissen; }
     bool playing() const { return m_playing; }
-    bool pictureSeen() const { return m_pictureSeen; }
-    int retries() const { return m_neuversuch.retries(); }
+    bool pictureSeen() const { return m_bildUhr->bildGesehen(); }
+    int retries() const { return m_bildUhr->retries(); }
     /// The address last handed to the player.
     const std::optional<QString> &currentAddress() const { return m_currentAddress; }
     const std::optional<QDateTime> &timeshiftStart() const { return m_zeit.archivStart(); }
@@ -226,12 +225,8 @@ private:
     QCoro::Task<> nichtsMehr();
     QCoro::Task<> openVariant(LiveChannel variant);
     QCoro::Task<> switchVariant(LiveChannel variant, QString grund = QStringLiteral("?"));
-    void adaptiveUhrStellen();
-    void maybeUpgrade();
-    void onBufferEvent();
 
     void bildIstDa();
-    void armCalmTimer();
     void onPlaying(bool playing);
     void onBuffering(bool buffering);
     QCoro::Task<> spielerFehler(QString text);
@@ -257,11 +252,11 @@ private:
     bool m_buffering = false;
     bool m_playing = false;
     std::optional<QString> m_errorText;
-    bool m_pictureSeen = false;
     bool m_playerBereit = false;
     /// The preview's view of the handed player until `buildVideo` gives it out.
     QPointer<QWidget> m_uebernommenesBild;
-    std::optional<qint64> m_clockStartMs;
+    /// The no-picture clock of the opening and its retries.
+    LiveBildUhr *m_bildUhr;
     LiveNeuversuch m_neuversuch;
     /// Every tune, switch of variant or address, return to live and archive start begins a new opening; a zap
     /// ends it.
@@ -275,12 +270,9 @@ private:
     /// Set by a dropped stream until a picture comes again or the user tunes; its reopenings never give up.
     bool m_abgerissen = false;
 
-    bool m_einmalAngehoben = false;
     AdressPruefung *m_adressPruefung;
 
-    SingleShot m_bildUhr;
-    SingleShot m_ruheUhr;
-    SingleShot m_upgradeUhr;
+    LiveStufen *m_stufen;
 
     LeistenUhr *m_leisten;
     KurzProgramm *m_programm;

@@ -1,17 +1,13 @@
-// The live player's quality variants: which of them plays, the steps between them on stalls and after calm
-// minutes, and the measurement of the stream that plays.
+// The live player's quality variants: which of them plays, the user's picks, and how the engine's playing and
+// buffering reach the steps between variants and the measurement of the stream that plays.
 #include "features/live/live_player_screen_state.h"
 
-#include "core/config/app_settings.h"
 #include "core/diagnostics/crash_log.h"
 #include "core/metadata/variant_auswahl.h"
 #include "core/playback/buffer_tuner.h"
-#include "core/utils/clock.h"
 #include "core/utils/detached_task.h"
-#include "core/utils/scheduler.h"
-#include "core/xtream/adress_wahl.h"
 #include "features/live/live_messung.h"
-#include "player/player_controller.h"
+#include "features/live/live_stufen.h"
 
 namespace tolvek {
 
@@ -65,37 +61,6 @@ QCoro::Task<> LivePlayerScreenState::setzeAutomatik(QString key, LiveChannel var
         emit geaendert();
 }
 
-void LivePlayerScreenState::adaptiveUhrStellen()
-{
-    m_upgradeUhr.cancel();
-    if (variants().size() <= 1)
-        return;
-    m_upgradeUhr.start(kUpgradeTaktMs, [this] {
-        adaptiveUhrStellen();
-        maybeUpgrade();
-    });
-}
-
-void LivePlayerScreenState::maybeUpgrade()
-{
-    // A paused channel stays paused: an upgrade would open the new variant playing.
-    if (!m_oeffnung.aktiv() || m_zeit.pausiert() || m_zeit.archivStart())
-        return;
-    const std::optional<LiveChannel> hoeher = m_varianten.hoch(jetztMs());
-    if (!hoeher)
-        return;
-    startDetached(switchVariant(*hoeher, QStringLiteral("hoch — 4 Minuten ohne Aussetzer")));
-}
-
-void LivePlayerScreenState::armCalmTimer()
-{
-    m_ruheUhr.start(kRuheMs, [this] {
-        if (m_zeit.archivStart())
-            return;
-        m_varianten.ruhig();
-    });
-}
-
 void LivePlayerScreenState::onPlaying(bool playing)
 {
     if (playing != m_playing) {
@@ -105,55 +70,20 @@ void LivePlayerScreenState::onPlaying(bool playing)
     if (!playing || !m_oeffnung.aktiv())
         return;
     m_messung->spielt();
-    if (m_pictureSeen)
-        armCalmTimer();
+    if (m_bildUhr->bildGesehen())
+        m_stufen->ruheStellen();
 }
 
 void LivePlayerScreenState::onBuffering(bool buffering)
 {
-    if (buffering && m_oeffnung.aktiv()) {
-        if (controller().pictureIsBottleneck()) {
-            CrashLog::note(QStringLiteral("PUFFER nicht erhoeht — Engpass ist das Bild, nicht die Leitung (Vorrat %1s)")
-                               .arg(startBufferSecs()));
-        } else if (variants().size() >= 2) {
-            m_halter.tuner().stalled();
-        } else if (!m_einmalAngehoben) {
-            // Without another variant to step to, one larger buffer is all there is.
-            m_einmalAngehoben = true;
-            const int sekunden = std::max(startBufferSecs(), kEinmalPufferSecs);
-            CrashLog::note(
-                QStringLiteral("PUFFER einmalig auf %1s (eine Stufe, keine weitere Regelung)").arg(sekunden));
-            m_halter.pufferAnheben(sekunden);
-        }
-    }
+    if (buffering)
+        m_stufen->pufferLeer();
     m_buffering = buffering;
     if (!buffering)
         m_wiederOeffnen = false;
     emit geaendert();
-    if (buffering && m_oeffnung.aktiv()) {
-        m_ruheUhr.cancel();
-        onBufferEvent();
-    }
-}
-
-void LivePlayerScreenState::onBufferEvent()
-{
-    if (m_zeit.archivStart())
-        return;
-    const bool pufferWaechst = AppSettings::instance().bufferAuto && m_halter.tuner().hasRoom();
-    switch (m_varianten.stall(jetztMs(), pufferWaechst)) {
-    case StallUrteil::Folge::nichts:
-        return;
-    case StallUrteil::Folge::runter:
-        m_messung->neueVariante();
-        break;
-    case StallUrteil::Folge::runterNachUpgrade:
-        break;
-    }
-    const std::optional<LiveChannel> wahl = m_varianten.runter();
-    if (!wahl)
-        return;
-    startDetached(switchVariant(*wahl, QStringLiteral("runter — es ruckelte trotz mehr Vorrat")));
+    if (buffering)
+        m_stufen->stall();
 }
 
 } // namespace tolvek
