@@ -142,6 +142,28 @@ TEST_F(NewItemsTrackerTest, LiveChannelsStayNewFor28Days)
     EXPECT_EQ(tracker.neueSenderAnzahl(), 0);
 }
 
+// A list is merged on a worker: of two lists on their way at once, the later one is what stays, whichever worker ends
+// first, and the same list again writes nothing.
+TEST_F(NewItemsTrackerTest, OfTwoLiveListsOnTheirWayTheLaterOneStays)
+{
+    NewItemsTracker tracker(&clock);
+    QCoro::waitFor(tracker.syncLive({1, 2, 3}, kKonto));
+    QCoro::Task<> erste = tracker.syncLive({1, 2, 3, 4}, kKonto);
+    QCoro::Task<> zweite = tracker.syncLive({1, 2, 3, 5}, kKonto);
+    QCoro::waitFor(std::move(erste));
+    QCoro::waitFor(std::move(zweite));
+    EXPECT_EQ(tracker.neueSenderAnzahl(), 1);
+    EXPECT_TRUE(tracker.istSenderNeu(5));
+    EXPECT_FALSE(tracker.istSenderNeu(4));
+    const auto json = nlohmann::json::parse(test::metadataFileText(file));
+    EXPECT_EQ(json["live"].dump(), QStringLiteral(R"({"1":0,"2":0,"3":0,"5":%1})").arg(clock.nowMs()).toStdString());
+
+    CountedWrites writes(file);
+    QCoro::waitFor(tracker.syncLive({5, 3, 2, 1}, kKonto));
+    EXPECT_EQ(writes.writes, 0);
+    EXPECT_TRUE(tracker.istSenderNeu(5));
+}
+
 TEST_F(NewItemsTrackerTest, AnotherAccountStartsAfreshAndNoAccountIsStoredAsText)
 {
     NewItemsTracker tracker(&clock);

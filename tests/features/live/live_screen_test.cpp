@@ -359,8 +359,10 @@ TEST_F(LiveScreenTest, ALongListIsGroupedOnAWorkerWhileTheScreenShowsThatItLoads
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     EXPECT_EQ(state.stand(), LiveScreenState::Stand::laedt) << "the grouping waits for its worker";
     EXPECT_TRUE(state.rows().isEmpty());
+    EXPECT_EQ(m_tracker.gesehen, -1) << "the id set for the new channels is made on a worker too";
     held.reset();
     ASSERT_TRUE(QTest::qWaitFor([&state] { return state.stand() == LiveScreenState::Stand::geladen; }, 60'000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_tracker.gesehen == m_anbieter.kanaele.size(); }, 60'000));
     state.setCategory(u"c2"_s);
     const LiveRowList &rows = state.rows();
     LiveRows aufDerStelle;

@@ -5,7 +5,9 @@
 #include "core/utils/clock.h"
 
 #include <QByteArrayView>
+#include <QCoro/QCoroFuture>
 #include <QCryptographicHash>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <nlohmann/json.hpp>
 #include <simdjson.h>
@@ -200,6 +202,23 @@ QString neuSchreiben(const NewItemsTracker::Stand &stand)
     return QString::fromStdString(out);
 }
 
+/// The channels' first-seen times after the complete list `ids` was seen at `jetzt` (0 for all of them in the
+/// baseline); none when nothing changed.
+std::optional<QHash<qint64, qint64>> neuLiveStand(const QHash<qint64, qint64> &vorher, bool basisDa,
+                                                  const QSet<qint64> &ids, qint64 jetzt)
+{
+    if (basisDa && vorher.size() == ids.size() &&
+        std::all_of(ids.cbegin(), ids.cend(), [&vorher](qint64 id) { return vorher.contains(id); }))
+        return std::nullopt;
+    QHash<qint64, qint64> neu;
+    neu.reserve(ids.size());
+    for (const qint64 id : ids) {
+        const auto alt = vorher.constFind(id);
+        neu.insert(id, alt != vorher.cend() ? *alt : basisDa ? jetzt : 0);
+    }
+    return neu;
+}
+
 } // namespace
 
 NewItemsTracker::NewItemsTracker(const Clock *clock)
@@ -333,31 +352,32 @@ QCoro::Task<> NewItemsTracker::syncSeries(QHash<qint64, QString> lastModified, Q
 
 QCoro::Task<> NewItemsTracker::syncLive(QSet<qint64> streamIds, QString accountKey)
 {
+    const quint64 lauf = ++m_liveSyncs;
     co_await laden();
     co_await kontoPruefen(accountKey);
     if (streamIds.isEmpty())
         co_return;
     const qint64 jetzt = m_clock.nowMs();
-    if (!m_stand.liveBase) {
-        m_stand.live.reserve(streamIds.size());
-        for (const qint64 id : std::as_const(streamIds))
-            m_stand.live.insert(id, 0);
+    const QString konto = m_stand.account;
+    // A large provider lists a million channels: the new map is made on a worker from a shared copy of the old one.
+    // A list that a newer one overtook, or of an account no longer current, is dropped; when something else changed
+    // the channels meanwhile, this list is merged again into what it left.
+    for (;;) {
+        const QHash<qint64, qint64> vorher = m_stand.live;
+        const bool basisDa = m_stand.liveBase;
+        std::optional<QHash<qint64, qint64>> neu =
+            co_await QtConcurrent::run(&neuLiveStand, vorher, basisDa, streamIds, jetzt);
+        if (lauf != m_liveSyncs || m_stand.account != konto)
+            co_return;
+        if (!m_stand.live.isSharedWith(vorher) || m_stand.liveBase != basisDa)
+            continue;
+        if (!neu)
+            co_return;
+        m_stand.live = std::move(*neu);
         m_stand.liveBase = true;
         co_await gespeichertMelden();
         co_return;
     }
-    bool geaendert = false;
-    for (const qint64 id : std::as_const(streamIds)) {
-        if (!m_stand.live.contains(id)) {
-            m_stand.live.insert(id, jetzt);
-            geaendert = true;
-        }
-    }
-    if (m_stand.live.removeIf(
-            [&streamIds](QHash<qint64, qint64>::iterator it) { return !streamIds.contains(it.key()); }) > 0)
-        geaendert = true;
-    if (geaendert)
-        co_await gespeichertMelden();
 }
 
 int NewItemsTracker::neueSenderAnzahl() const

@@ -101,6 +101,8 @@ private:
     const Clock &m_clock;
     Stand m_stand;
     QHash<qint64, qint64> m_vodAdded;
+    /// Counts the live syncs begun: only the latest list is applied.
+    quint64 m_liveSyncs = 0;
     Observable<int> m_changes{0};
     bool m_schadenGemeldet = false;
     CacheFile m_file;

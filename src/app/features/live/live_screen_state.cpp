@@ -17,6 +17,7 @@
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroSignal>
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace tolvek {
 
@@ -78,6 +79,30 @@ QCoro::Task<Vorbereitet> vorbereiten(QList<LiveChannel> alle, LiveFilter filter,
     if (indexieren)
         fertig.index = co_await std::move(*indexieren);
     co_return fertig;
+}
+
+QSet<qint64> idsVon(const QList<LiveChannel> &alle)
+{
+    QSet<qint64> ids;
+    ids.reserve(alle.size());
+    for (const LiveChannel &channel : alle)
+        ids.insert(channel.streamId());
+    return ids;
+}
+
+// Tells the tracker of new channels which channels a load brought; a long list's id set is made on a worker.
+QCoro::Task<> senderMelden(QList<LiveChannel> alle, QString konto)
+{
+    QSet<qint64> ids;
+    if (alle.size() <= VariantenIndex::kSofortBis) {
+        ids = idsVon(alle);
+    } else {
+        const QFuture<QSet<qint64>> machen = QtConcurrent::run([alle = std::move(alle)] { return idsVon(alle); });
+        ids = co_await machen;
+    }
+    // Made before the await: the compiler destroys temporaries of an await expression twice.
+    QCoro::Task<> melden = NewItemsTracker::instance().syncLive(std::move(ids), std::move(konto));
+    co_await std::move(melden);
 }
 
 } // namespace
@@ -144,13 +169,8 @@ QCoro::Task<> LiveScreenState::load(QString neueSenderName)
     }
 
     m_spalte = CategoryOrderStore::instance().apply(kLiveBereich, kategorien.value);
-    QSet<qint64> ids;
-    ids.reserve(kanaele.value.size());
-    for (const LiveChannel &channel : kanaele.value)
-        ids.insert(channel.streamId());
-    const AppSettings &settings = AppSettings::instance();
+    startDetached(senderMelden(kanaele.value, NewItemsTracker::accountKey(AppSettings::instance())));
     NewItemsTracker &tracker = NewItemsTracker::instance();
-    startDetached(tracker.syncLive(std::move(ids), NewItemsTracker::accountKey(settings)));
     const QStringList adult = AdultFilter::adultCategoryIds(kategorien.value);
     m_adultIds = QSet<QString>(adult.cbegin(), adult.cend());
     m_rows.neu(kanaele.value);
