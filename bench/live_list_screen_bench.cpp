@@ -56,7 +56,8 @@ static void BM_LiveListFirstScreenful(benchmark::State &state)
 }
 BENCHMARK(BM_LiveListFirstScreenful)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Choosing a category from another one (0), and from a category to all channels and back (1).
+// Choosing a category from another one (0), and from a category to all channels and back (1), to its rows painted:
+// wall time is the user's wait, CPU time the interface thread's.
 static void BM_LiveListCategorySwitch(benchmark::State &state)
 {
     tolvek::bench::ensureApplication();
@@ -68,6 +69,7 @@ static void BM_LiveListCategorySwitch(benchmark::State &state)
     int turn = 0;
     for (auto _ : state) {
         shown.screen->state()->setCategory(ids[++turn % ids.size()]);
+        shown.waitForRows();
         shown.paint();
     }
     state.counters["rows"] = double(shown.rows());

@@ -63,7 +63,7 @@ struct ShownLiveScreen
         screen = new LiveScreen(std::move(quelle), epg, scheduler, scheduler.clock, &window, std::move(preview));
         screen->resize(window.size());
         screen->show();
-        // The rows are set when the load ends, also none.
+        // The load ends with its first rows, also none.
         const auto loaded = [this] { return screen->state()->stand() == LiveScreenState::Stand::geladen; };
         if (!loaded()) {
             QEventLoop loop;
@@ -75,6 +75,21 @@ struct ShownLiveScreen
             loop.exec();
         }
         paint();
+    }
+
+    /// Waits for the rows of a view that a worker makes.
+    void waitForRows()
+    {
+        LiveScreenState *state = screen->state();
+        if (!state->zeilenUnterwegs())
+            return;
+        QEventLoop loop;
+        QObject::connect(state, &LiveScreenState::geaendert, &loop, [&] {
+            if (!state->zeilenUnterwegs())
+                loop.quit();
+        });
+        QTimer::singleShot(120'000, &loop, [] { qFatal("The live list's rows did not come"); });
+        loop.exec();
     }
 
     void close()

@@ -378,6 +378,57 @@ TEST_F(LiveScreenTest, ALongListIsGroupedOnAWorkerWhileTheScreenShowsThatItLoads
     EXPECT_EQ(rows[2].bundle->variants.size(), 2);
 }
 
+// A long list's views are made on a worker: the rows shown stay until the new ones come, a query typed on and a
+// category chosen meanwhile leave only the last change's answer, and a state gone meanwhile takes none.
+TEST_F(LiveScreenTest, ALongListsViewsAreMadeOnAWorkerAndOnlyTheLastChangesRowsAreTaken)
+{
+    for (qint64 id = 8; id <= 6'000; ++id)
+        m_anbieter.kanaele << screenKanal(id, u"Sender %1 %2"_s.arg(id / 2).arg(id % 2 ? u"HD"_s : u"SD"_s),
+                                          id % 3 ? u"c2"_s : u"c1"_s);
+    auto state = std::make_unique<LiveScreenState>(m_anbieter.quelle());
+    startDetached(state->load(u"New"_s));
+    ASSERT_TRUE(QTest::qWaitFor([&state] { return state->stand() == LiveScreenState::Stand::geladen; }, 60'000));
+    EXPECT_FALSE(state->rows().isEmpty()) << "a load is done with its first rows";
+    const auto ids = [](const LiveRowList &rows) {
+        QList<qint64> out;
+        for (const LiveRow &row : rows)
+            out << row.channel.streamId();
+        return out;
+    };
+    const QList<qint64> vorher = ids(state->rows());
+    QList<QList<qint64>> gezeigt;
+    QObject::connect(state.get(), &LiveScreenState::geaendert, state.get(),
+                     [&] { gezeigt << ids(state->rows()); });
+    std::optional<test::HeldWorkerPool> held(std::in_place);
+    state->setQuery(u"sender 1"_s);
+    state->setCategory(u"c1"_s);
+    state->setQuery(u"sender 11"_s);
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    EXPECT_TRUE(state->zeilenUnterwegs());
+    EXPECT_EQ(ids(state->rows()), vorher) << "the rows shown stay meanwhile";
+    held.reset();
+    ASSERT_TRUE(QTest::qWaitFor([&state] { return !state->zeilenUnterwegs(); }, 60'000));
+    LiveRows aufDerStelle;
+    aufDerStelle.neu(state->allChannels());
+    LiveFilter f;
+    f.kategorie = u"c1"_s;
+    f.query = u"sender 11"_s;
+    const QList<qint64> erwartet = ids(aufDerStelle.rows(f, true));
+    ASSERT_FALSE(erwartet.isEmpty());
+    EXPECT_EQ(ids(state->rows()), erwartet) << "as made on the interface thread";
+    gezeigt.removeAll(vorher);
+    EXPECT_EQ(gezeigt, QList<QList<qint64>>{erwartet}) << "no earlier change's rows were shown";
+
+    held.emplace();
+    state->setCategory(u"c2"_s);
+    state.reset();
+    held.reset();
+    QThreadPool::globalInstance()->waitForDone();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
 TEST_F(LiveScreenTest, TheViewMemoryLastsForTheProcessOnly)
 {
     m_tracker.neu = {6};

@@ -2,6 +2,7 @@
 
 #include "core/metadata/new_items_tracker.h"
 #include "core/profiles/adult_filter.h"
+#include "core/utils/freed_on_worker.h"
 #include "core/utils/in_stuecken.h"
 
 #include <QVarLengthArray>
@@ -157,12 +158,8 @@ QList<LiveChannel> applyFilters(const QList<LiveChannel> &all, const LiveFilter 
 
 void LiveRows::neu(QList<LiveChannel> all)
 {
-    m_all = std::move(all);
-    m_suchtexte.reset();
-    m_einzeln.reset();
-    m_buendel[0].reset();
-    m_buendel[1].reset();
-    m_last.reset();
+    m_daten = Daten{};
+    m_daten.all = std::move(all);
 }
 
 LiveRows::Buendel LiveRows::machen(const QList<LiveChannel> &all, const QStringList &keys, const LiveFilter &filter,
@@ -214,7 +211,7 @@ LiveRows::Buendel LiveRows::machen(const QList<LiveChannel> &all, const QStringL
             texte[i] = std::move(suchtext).toCaseFolded();
         }
     });
-    made.rows = std::make_shared<const QList<LiveRow>>(std::move(rows));
+    made.rows = makeFreedOnWorker<QList<LiveRow>>(std::move(rows));
     made.kidsAllowed = filter.kidsAllowed;
     made.hidden = ohneVerborgene ? filter.hidden : QSet<QString>{};
     return made;
@@ -228,7 +225,7 @@ bool LiveRows::passt(const Buendel &slot, const LiveFilter &filter)
 
 QFuture<LiveRows::Vorarbeit> LiveRows::vorbereiten(const LiveFilter &filter, QStringList keys) const
 {
-    return vorbereiten(m_all, filter, std::move(keys));
+    return vorbereiten(m_daten.all, filter, std::move(keys));
 }
 
 QFuture<LiveRows::Vorarbeit> LiveRows::vorbereiten(QList<LiveChannel> all, const LiveFilter &filter, QStringList keys)
@@ -239,7 +236,7 @@ QFuture<LiveRows::Vorarbeit> LiveRows::vorbereiten(QList<LiveChannel> all, const
         // Grouped rows are looked for in their bundles' texts: the channels' own search texts serve only the plain
         // rows. Without hidden categories both base sets hold the same channels: one is made and shared.
         if (keys.size() != all.size()) {
-            vorarbeit.suchtexte = suchtexteVon(all);
+            vorarbeit.suchtexte = makeFreedOnWorker<QStringList>(suchtexteVon(all));
             return vorarbeit;
         }
         // With hidden categories the two sets are made side by side where the pool has a thread free; this task
@@ -247,7 +244,7 @@ QFuture<LiveRows::Vorarbeit> LiveRows::vorbereiten(QList<LiveChannel> all, const
         const bool gleich = filter.hidden.isEmpty();
         inStuecken(gleich ? 1 : 2, 1, [&](qsizetype ab, qsizetype bis) {
             for (qsizetype i = ab; i < bis; ++i)
-                vorarbeit.buendel[1 - i] = machen(all, keys, filter, i == 0);
+                vorarbeit.buendel[1 - i] = makeFreedOnWorker<Buendel>(machen(all, keys, filter, i == 0));
         });
         if (gleich)
             vorarbeit.buendel[0] = vorarbeit.buendel[1];
@@ -257,77 +254,100 @@ QFuture<LiveRows::Vorarbeit> LiveRows::vorbereiten(QList<LiveChannel> all, const
 
 void LiveRows::uebernehmen(Vorarbeit vorarbeit)
 {
-    if (vorarbeit.all.constData() != m_all.constData() || vorarbeit.all.size() != m_all.size())
+    if (vorarbeit.all.constData() != m_daten.all.constData() || vorarbeit.all.size() != m_daten.all.size())
         return;
     if (vorarbeit.suchtexte)
-        m_suchtexte = std::move(vorarbeit.suchtexte);
+        m_daten.suchtexte = std::move(vorarbeit.suchtexte);
     for (int i = 0; i < 2; ++i)
         if (vorarbeit.buendel[i])
-            m_buendel[i] = std::move(vorarbeit.buendel[i]);
-    m_last.reset();
+            m_daten.buendel[i] = std::move(vorarbeit.buendel[i]);
+    m_daten.last.reset();
 }
 
-const QStringList &LiveRows::suchtexte()
+const QStringList &LiveRows::suchtexte(Daten &daten)
 {
-    if (!m_suchtexte)
-        m_suchtexte = suchtexteVon(m_all);
-    return *m_suchtexte;
+    if (!daten.suchtexte)
+        daten.suchtexte = makeFreedOnWorker<QStringList>(suchtexteVon(daten.all));
+    return *daten.suchtexte;
 }
 
-const LiveRows::Buendel &LiveRows::buendel(const LiveFilter &filter)
+const LiveRows::Buendel &LiveRows::buendel(Daten &daten, const LiveFilter &filter)
 {
     const bool ohne = ohneVerborgene(filter);
-    std::optional<Buendel> &slot = m_buendel[ohne ? 1 : 0];
+    std::shared_ptr<const Buendel> &slot = daten.buendel[ohne ? 1 : 0];
     if (!slot || !passt(*slot, filter))
-        slot = machen(m_all, {}, filter, ohne);
+        slot = makeFreedOnWorker<Buendel>(machen(daten.all, {}, filter, ohne));
     return *slot;
 }
 
-const LiveRowList::Rows &LiveRows::einzeln()
+const LiveRowList::Rows &LiveRows::einzeln(Daten &daten)
 {
-    if (!m_einzeln) {
+    if (!daten.einzeln) {
         QList<LiveRow> rows;
-        rows.reserve(m_all.size());
-        for (const LiveChannel &channel : std::as_const(m_all))
+        rows.reserve(daten.all.size());
+        for (const LiveChannel &channel : std::as_const(daten.all))
             rows.append(LiveRow{channel, std::nullopt});
-        m_einzeln = std::make_shared<const QList<LiveRow>>(std::move(rows));
+        daten.einzeln = makeFreedOnWorker<QList<LiveRow>>(std::move(rows));
     }
-    return m_einzeln;
+    return daten.einzeln;
 }
 
 LiveRowList LiveRows::rows(const LiveFilter &filter, bool bundleMode)
 {
+    return berechnen(m_daten, filter, bundleMode);
+}
+
+LiveRows::Auftrag LiveRows::auftrag(const LiveFilter &filter, bool bundleMode) const
+{
+    Auftrag auftrag;
+    auftrag.m_daten = m_daten;
+    auftrag.m_filter = filter;
+    auftrag.m_bundleMode = bundleMode;
+    return auftrag;
+}
+
+LiveRowList LiveRows::annehmen(Auftrag erledigt)
+{
+    const Daten &neu = erledigt.m_daten;
+    if (neu.all.constData() == m_daten.all.constData() && neu.all.size() == m_daten.all.size())
+        m_daten = std::move(erledigt.m_daten);
+    return std::move(erledigt.m_rows);
+}
+
+LiveRowList LiveRows::berechnen(Daten &daten, const LiveFilter &filter, bool bundleMode)
+{
+    std::optional<Answer> &last = daten.last;
     // The new channels' view follows the tracker, which changes by itself: it is always made anew.
-    if (m_last && m_last->bundleMode == bundleMode && m_last->filter.sameView(filter) &&
+    if (last && last->bundleMode == bundleMode && last->filter.sameView(filter) &&
         filter.current() != kNeueSenderId) {
-        const QString &before = m_last->filter.query;
-        const bool sameStars = !filter.favArt || m_last->filter.favoriten == filter.favoriten;
+        const QString &before = last->filter.query;
+        const bool sameStars = !filter.favArt || last->filter.favoriten == filter.favoriten;
         // Outside a favourites view a star changes no row.
         if (before == filter.query && sameStars) {
-            m_last->filter = filter;
-            return m_last->rows;
+            last->filter = filter;
+            return last->rows;
         }
         // Typing on: only the rows of the shorter query can match the longer one, and only the query decides.
         const QString query = suchform(filter.query);
         if (!before.isEmpty() && query.contains(suchform(before)) && sameStars) {
-            const LiveRowList::Rows &all = m_last->rows.all();
-            const Buendel *b = bundleMode ? &buendel(filter) : nullptr;
+            const LiveRowList::Rows &all = last->rows.all();
+            const Buendel *b = bundleMode ? &buendel(daten, filter) : nullptr;
             if (!b || b->rows == all) {
-                const QStringList &texte = b ? b->suchtexte : suchtexte();
+                const QStringList &texte = b ? b->suchtexte : suchtexte(daten);
                 QList<qsizetype> narrowed;
-                for (const qsizetype i : m_last->rows.positions())
+                for (const qsizetype i : last->rows.positions())
                     if (texte[i].contains(query))
                         narrowed.append(i);
-                m_last = Answer{filter, bundleMode, LiveRowList(all, std::move(narrowed))};
-                return m_last->rows;
+                last = Answer{filter, bundleMode, LiveRowList(all, std::move(narrowed))};
+                return last->rows;
             }
         }
     }
     LiveRowList out;
     if (!bundleMode) {
-        out = LiveRowList(einzeln(), gezeigt(m_all, suchtexte(), filter));
+        out = LiveRowList(einzeln(daten), gezeigt(daten.all, suchtexte(daten), filter));
     } else {
-        const Buendel &b = buendel(filter);
+        const Buendel &b = buendel(daten, filter);
         const QString query = suchform(filter.query);
         QList<qsizetype> positions;
         for (qsizetype i = 0; i < b.rows->size(); ++i)
@@ -335,7 +355,7 @@ LiveRowList LiveRows::rows(const LiveFilter &filter, bool bundleMode)
                 positions.append(i);
         out = LiveRowList(b.rows, std::move(positions));
     }
-    m_last = Answer{filter, bundleMode, out};
+    last = Answer{filter, bundleMode, out};
     return out;
 }
 

@@ -62,17 +62,21 @@ QList<LiveChannel> applyFilters(const QList<LiveChannel> &all, const LiveFilter 
 /// mode those of the two possible base sets, with and without the hidden step) and every view holds only their
 /// positions, so that typing, changing the category or the favourites view only filters. Two changes reuse the last
 /// answer: a star outside a favourites view shows the same rows, and a query that extends the last one only narrows
-/// its rows.
+/// its rows. A long list's rows are made on a worker thread (`auftrag`, `annehmen`): what a computation reads of the
+/// load is shared and never changed, and what it makes on the way is taken back with its answer.
 class LiveRows
 {
 public:
     /// What a worker thread prepares for one load: the bundles of both base sets with the texts a query is looked
     /// for in, or without grouping the channels' own search texts.
     struct Vorarbeit;
+    /// One computation of the shown rows, to be run on any thread; the new channels' view reads the tracker and is
+    /// made on the interface thread only.
+    class Auftrag;
 
     /// Starts over with the channels of a new load.
     void neu(QList<LiveChannel> all);
-    const QList<LiveChannel> &all() const { return m_all; }
+    const QList<LiveChannel> &all() const { return m_daten.all; }
 
     /// Prepares this load on a worker thread: with `keys` the bundles of both base sets of `filter`, without them
     /// the texts a query is looked for in. `keys` are the quality keys of `all()` in its order, as the load's
@@ -84,7 +88,12 @@ public:
     /// hidden list stay the same.
     void uebernehmen(Vorarbeit vorarbeit);
 
+    /// The rows of a view, made at once.
     LiveRowList rows(const LiveFilter &filter, bool bundleMode);
+    /// The same computation, to be run elsewhere and its answer taken back with `annehmen`.
+    Auftrag auftrag(const LiveFilter &filter, bool bundleMode) const;
+    /// The rows a computation made; what it made on the way is kept when it was made for this load.
+    LiveRowList annehmen(Auftrag erledigt);
 
 private:
     struct Answer
@@ -102,29 +111,49 @@ private:
         std::optional<QSet<QString>> kidsAllowed;
         QSet<QString> hidden;
     };
+    /// The load and what was made of it so far; copies share everything.
+    struct Daten
+    {
+        QList<LiveChannel> all;
+        /// The names of `all` in the form a query is looked for.
+        std::shared_ptr<const QStringList> suchtexte;
+        /// One row per channel, for the views without bundles.
+        LiveRowList::Rows einzeln;
+        /// Index 1 with the hidden step, 0 without.
+        std::shared_ptr<const Buendel> buendel[2];
+        std::optional<Answer> last;
+    };
     static Buendel machen(const QList<LiveChannel> &all, const QStringList &keys, const LiveFilter &filter,
                           bool ohneVerborgene);
     static bool passt(const Buendel &slot, const LiveFilter &filter);
-    const Buendel &buendel(const LiveFilter &filter);
-    const LiveRowList::Rows &einzeln();
-    const QStringList &suchtexte();
+    static const Buendel &buendel(Daten &daten, const LiveFilter &filter);
+    static const LiveRowList::Rows &einzeln(Daten &daten);
+    static const QStringList &suchtexte(Daten &daten);
+    static LiveRowList berechnen(Daten &daten, const LiveFilter &filter, bool bundleMode);
 
-    QList<LiveChannel> m_all;
-    /// The names of `m_all` in the form a query is looked for.
-    std::optional<QStringList> m_suchtexte;
-    /// One row per channel, for the views without bundles.
-    LiveRowList::Rows m_einzeln;
-    /// Index 1 with the hidden step, 0 without.
-    std::optional<Buendel> m_buendel[2];
-    std::optional<Answer> m_last;
+    Daten m_daten;
 };
 
 struct LiveRows::Vorarbeit
 {
     /// The list it was made for.
     QList<LiveChannel> all;
-    std::optional<QStringList> suchtexte;
-    std::optional<Buendel> buendel[2];
+    std::shared_ptr<const QStringList> suchtexte;
+    std::shared_ptr<const Buendel> buendel[2];
+};
+
+class LiveRows::Auftrag
+{
+public:
+    /// Makes the rows.
+    void rechnen() { m_rows = berechnen(m_daten, m_filter, m_bundleMode); }
+
+private:
+    friend class LiveRows;
+    Daten m_daten;
+    LiveFilter m_filter;
+    bool m_bundleMode = false;
+    LiveRowList m_rows;
 };
 
 } // namespace tolvek

@@ -464,10 +464,14 @@ void LiveScreen::zeilenSetzen()
     LiveChannelModel *model = m_list->channels();
     const LiveRowList &neu = m_state->rows();
     const LiveRowList &alt = model->rows();
-    const bool gleich = neu.size() == alt.size() &&
-                        std::equal(neu.cbegin(), neu.cend(), alt.cbegin(), [](const LiveRow &a, const LiveRow &b) {
-                            return a.channel.streamId() == b.channel.streamId();
-                        });
+    // Rows of the same load are compared by their positions, not row by row: a view may hold a million.
+    const bool gleich = neu.all() && neu.all() == alt.all()
+                            ? neu.positions() == alt.positions()
+                            : neu.size() == alt.size() && std::equal(neu.cbegin(), neu.cend(), alt.cbegin(),
+                                                                     [](const LiveRow &a, const LiveRow &b) {
+                                                                         return a.channel.streamId() ==
+                                                                                b.channel.streamId();
+                                                                     });
     // The same rows keep the list's position and current row; a star only repaints.
     if (gleich)
         model->favoritenGeaendert();

@@ -25,6 +25,9 @@ namespace {
 
 const QString kLiveBereich = QStringLiteral("live");
 
+// From this many channels on, the rows of a view are made on a worker.
+constexpr qsizetype kZeilenNebenherAb = 5'000;
+
 bool istKind()
 {
     return ProfileManager::instance().active().isKids;
@@ -136,6 +139,10 @@ QCoro::Task<> LiveScreenState::load(QString neueSenderName)
     const quint64 nr = ++m_ladungen;
     m_neueSenderName = neueSenderName;
     m_stand = Stand::laedt;
+    // Rows still on their way belong to the last load.
+    ++m_zeilenLauf;
+    m_zeilenUnterwegs = false;
+    m_zeilenDa = false;
     emit geaendert();
     QPointer<LiveScreenState> self(this);
     // Both requests run at once; the channels are awaited first.
@@ -424,7 +431,50 @@ LiveFilter LiveScreenState::filter() const
 
 void LiveScreenState::neuBerechnen()
 {
-    m_shown = m_stand == Stand::geladen ? m_rows.rows(filter(), AppSettings::instance().bundleChannels) : LiveRowList{};
+    const quint64 lauf = ++m_zeilenLauf;
+    m_zeilenUnterwegs = false;
+    if (m_stand != Stand::geladen) {
+        m_shown = {};
+        return;
+    }
+    const LiveFilter f = filter();
+    const bool buendeln = AppSettings::instance().bundleChannels;
+    // The new channels' view reads the tracker, which lives on this thread.
+    if (m_rows.all().size() < kZeilenNebenherAb || f.current() == kNeueSenderId) {
+        m_shown = m_rows.rows(f, buendeln);
+        m_zeilenDa = true;
+        return;
+    }
+    m_zeilenUnterwegs = true;
+    startDetached(zeilenNebenher(lauf, m_rows.auftrag(f, buendeln)));
+}
+
+QCoro::Task<> LiveScreenState::zeilenNebenher(quint64 lauf, LiveRows::Auftrag auftrag)
+{
+    QPointer<LiveScreenState> self(this);
+    QFuture<LiveRows::Auftrag> fertig = QtConcurrent::run([auftrag = std::move(auftrag)]() mutable {
+        auftrag.rechnen();
+        return std::move(auftrag);
+    });
+    co_await fertig;
+    if (!self || lauf != m_zeilenLauf)
+        co_return;
+    // Taken through the event loop, also when the worker was done before the await: never inside the change that
+    // asked for it.
+    QMetaObject::invokeMethod(
+        this, [this, lauf, erledigt = fertig.takeResult()]() mutable { zeilenAnnehmen(lauf, std::move(erledigt)); },
+        Qt::QueuedConnection);
+}
+
+void LiveScreenState::zeilenAnnehmen(quint64 lauf, LiveRows::Auftrag erledigt)
+{
+    // A newer change of the view made this answer stale.
+    if (lauf != m_zeilenLauf)
+        return;
+    m_shown = m_rows.annehmen(std::move(erledigt));
+    m_zeilenUnterwegs = false;
+    m_zeilenDa = true;
+    emit geaendert();
 }
 
 } // namespace tolvek

@@ -87,7 +87,8 @@ public:
     void startKategorie();
     void ansichtMerken();
 
-    Stand stand() const { return m_stand; }
+    /// A load counts as done when its first rows are made.
+    Stand stand() const { return m_stand == Stand::geladen && !m_zeilenDa ? Stand::laedt : m_stand; }
     const LadeFehler &fehler() const { return m_fehler; }
     const QList<VodCategory> &spalte() const { return m_spalte; }
     const std::optional<QSet<QString>> &kidsAllowed() const { return m_kidsAllowed; }
@@ -96,8 +97,10 @@ public:
     std::optional<FavArt> favArt() const { return m_favArt; }
     const QString &query() const { return m_query; }
     bool ansichtWiederhergestellt() const { return m_ansichtWiederhergestellt; }
-    /// The shown rows of the current view.
+    /// The shown rows of the current view. A long list's rows are made on a worker: until they come, the rows shown
+    /// before stay and `zeilenUnterwegs` is true.
     const LiveRowList &rows() const { return m_shown; }
+    bool zeilenUnterwegs() const { return m_zeilenUnterwegs; }
     /// Favourite channels of a view among all loaded ones.
     int favoritenAnzahl(FavArt art) const;
 
@@ -123,6 +126,8 @@ private:
     /// Shows the page of `route` over the screen, with the preview stopped until it closes.
     QCoro::Task<> ueberdecken(std::function<QWidget *(QWidget *)> route);
     void neuBerechnen();
+    QCoro::Task<> zeilenNebenher(quint64 lauf, LiveRows::Auftrag auftrag);
+    void zeilenAnnehmen(quint64 lauf, LiveRows::Auftrag erledigt);
     LiveFilter filter() const;
     QCoro::Task<> variantenVorhalten(QList<LiveChannel> alle);
 
@@ -138,6 +143,11 @@ private:
     // Held for the players opened from this list: they find their channels' variants without indexing it first.
     std::shared_ptr<const VariantenIndex> m_variantenIndex;
     LiveRowList m_shown;
+    /// Counts the computations of the rows: only the latest one's answer is taken.
+    quint64 m_zeilenLauf = 0;
+    bool m_zeilenUnterwegs = false;
+    /// The load has its first rows.
+    bool m_zeilenDa = false;
     std::optional<QString> m_kategorie;
     std::optional<FavArt> m_favArt;
     QString m_query;
