@@ -7,6 +7,8 @@
 #include <QCoro/QCoroTask>
 #include <QCryptographicHash>
 #include <QFile>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -251,6 +253,41 @@ TEST_F(NewItemsTrackerTest, SyncsRunningAtOnceShareOneLoad)
     const auto json = nlohmann::json::parse(test::metadataFileText(file));
     EXPECT_EQ(json["vod"].size(), 2u);
     EXPECT_EQ(json["series"].size(), 2u);
+}
+
+TEST_F(NewItemsTrackerTest, ALongListIsComparedOnAWorkerAndAReportMeanwhileIsKept)
+{
+    NewItemsTracker tracker(&clock);
+    Filme alle;
+    for (qint64 id = 1; id <= NewItemsTracker::kNebenherAb; ++id)
+        alle.insert(id, std::nullopt);
+    QCoro::waitFor(tracker.syncVod(alle, kKonto, true));
+    EXPECT_EQ(tracker.changes().value(), 1);
+
+    // The only worker is held, so that a short report lands while the long list waits for its comparison.
+    QThreadPool &pool = *QThreadPool::globalInstance();
+    pool.waitForDone();
+    const int threads = pool.maxThreadCount();
+    pool.setMaxThreadCount(1);
+    QSemaphore frei;
+    pool.start([&frei] { frei.acquire(); });
+    Filme mitNeuem = alle;
+    mitNeuem.remove(7);
+    mitNeuem.insert(NewItemsTracker::kNebenherAb + 1, std::nullopt);
+    QCoro::Task<> lang = tracker.syncVod(mitNeuem, kKonto, false);
+    Filme kurz;
+    kurz.insert(7, vor(kStundeMs));
+    QCoro::waitFor(tracker.syncVod(kurz, kKonto, false));
+    EXPECT_EQ(tracker.firstSeenMovie(7), clock.nowMs() - kStundeMs);
+    EXPECT_EQ(tracker.firstSeenMovie(NewItemsTracker::kNebenherAb + 1), 0) << "not compared yet";
+    frei.release();
+    QCoro::waitFor(std::move(lang));
+    pool.setMaxThreadCount(threads);
+
+    EXPECT_TRUE(tracker.isNewMovie(NewItemsTracker::kNebenherAb + 1));
+    EXPECT_EQ(tracker.firstSeenMovie(7), clock.nowMs() - kStundeMs) << "the short report is not overwritten";
+    EXPECT_FALSE(tracker.isNewMovie(8));
+    EXPECT_EQ(tracker.changes().value(), 2);
 }
 
 TEST_F(NewItemsTrackerTest, ForgettingEverythingLeavesAnEmptyFile)

@@ -2,7 +2,10 @@
 
 #include "core/config/app_settings.h"
 #include "core/diagnostics/crash_log.h"
+#include "core/models/series_item.h"
+#include "core/models/vod_item.h"
 #include "core/utils/clock.h"
+#include "core/utils/freed_on_worker.h"
 
 #include <QByteArrayView>
 #include <QCoro/QCoroFuture>
@@ -219,6 +222,97 @@ std::optional<QHash<qint64, qint64>> neuLiveStand(const QHash<qint64, qint64> &v
     return neu;
 }
 
+/// What the tracker knows of the films, before and after a list is compared with it.
+struct FilmStand
+{
+    QHash<qint64, qint64> vod;
+    QHash<qint64, qint64> added;
+    bool base = false;
+    /// The comparison changed what is saved: it is saved and reported.
+    bool melden = false;
+};
+
+FilmStand filmeAbgleichen(const QHash<qint64, std::optional<QDateTime>> &added, FilmStand stand, bool komplett,
+                          qint64 jetzt)
+{
+    if (komplett)
+        stand.added = {};
+    for (auto it = added.cbegin(); it != added.cend(); ++it) {
+        if (it.value())
+            stand.added.insert(it.key(), it.value()->toMSecsSinceEpoch());
+        else if (!komplett)
+            stand.added.remove(it.key());
+    }
+    if (!stand.base) {
+        if (!komplett)
+            return stand;
+        stand.vod.reserve(added.size());
+        for (auto it = added.keyBegin(); it != added.keyEnd(); ++it)
+            stand.vod.insert(*it, 0);
+        stand.base = true;
+        stand.melden = true;
+        return stand;
+    }
+    for (auto it = added.keyBegin(); it != added.keyEnd(); ++it) {
+        if (!stand.vod.contains(*it)) {
+            stand.vod.insert(*it, jetzt);
+            stand.melden = true;
+        }
+    }
+    if (komplett &&
+        stand.vod.removeIf([&added](QHash<qint64, qint64>::iterator it) { return !added.contains(it.key()); }) > 0)
+        stand.melden = true;
+    return stand;
+}
+
+/// The same for the series.
+struct SerienStand
+{
+    QHash<qint64, NewItemsTracker::Serie> series;
+    bool base = false;
+    bool melden = false;
+};
+
+SerienStand serienAbgleichen(const QHash<qint64, QString> &lastModified, SerienStand stand, bool komplett,
+                             qint64 jetzt)
+{
+    if (!stand.base) {
+        if (!komplett)
+            return stand;
+        stand.series.reserve(lastModified.size());
+        for (auto it = lastModified.cbegin(); it != lastModified.cend(); ++it)
+            stand.series.insert(it.key(), NewItemsTracker::Serie{it.value(), 0});
+        stand.base = true;
+        stand.melden = true;
+        return stand;
+    }
+    for (auto it = lastModified.cbegin(); it != lastModified.cend(); ++it) {
+        const auto known = stand.series.find(it.key());
+        if (known == stand.series.end()) {
+            stand.series.insert(it.key(), NewItemsTracker::Serie{it.value(), jetzt});
+            stand.melden = true;
+        } else if (!it.value().isEmpty() && it.value() != known->mod) {
+            // The provider changed the series (a new episode): it counts as new again.
+            *known = NewItemsTracker::Serie{it.value(), jetzt};
+            stand.melden = true;
+        }
+    }
+    if (komplett && stand.series.removeIf([&lastModified](QHash<qint64, NewItemsTracker::Serie>::iterator it) {
+            return !lastModified.contains(it.key());
+        }) > 0)
+        stand.melden = true;
+    return stand;
+}
+
+/// `arbeit` at once, or on a worker for a list of `anzahl` entries from `NewItemsTracker::kNebenherAb` on.
+template <class Arbeit> QCoro::Task<std::invoke_result_t<Arbeit &>> nebenherAbAnzahl(qsizetype anzahl, Arbeit arbeit)
+{
+    if (anzahl < NewItemsTracker::kNebenherAb)
+        co_return arbeit();
+    const QFuture<std::invoke_result_t<Arbeit &>> laufend = QtConcurrent::run(std::move(arbeit));
+    co_return co_await laufend;
+}
+
 } // namespace
 
 NewItemsTracker::NewItemsTracker(const Clock *clock)
@@ -230,7 +324,10 @@ NewItemsTracker::NewItemsTracker(const Clock *clock)
               if (!gelesen)
                   return {};
               // Every change awaits the load first: nothing in memory is newer than the file.
-              return [this, gelesen = std::move(*gelesen)]() mutable { m_stand = std::move(gelesen); };
+              return [this, gelesen = std::move(*gelesen)]() mutable {
+                  m_stand = std::move(gelesen);
+                  ++m_fassung;
+              };
           },
           [this] { return [kopie = m_stand] { return neuSchreiben(kopie); }; })
 {}
@@ -265,8 +362,10 @@ QCoro::Task<> NewItemsTracker::kontoPruefen(const QString &accountKey)
     if (m_stand.account == schluessel)
         co_return;
     // A file of an earlier version holds the key as text: the same account, stored anew without it.
-    if (m_stand.account != accountKey)
+    if (m_stand.account != accountKey) {
         m_stand = Stand{};
+        ++m_fassung;
+    }
     m_stand.account = schluessel;
     co_await m_file.save();
 }
@@ -283,36 +382,29 @@ QCoro::Task<> NewItemsTracker::syncVod(QHash<qint64, std::optional<QDateTime>> a
     co_await laden();
     co_await kontoPruefen(accountKey);
     const qint64 jetzt = m_clock.nowMs();
-    if (kompletteListe)
-        m_vodAdded.clear();
-    for (auto it = added.cbegin(); it != added.cend(); ++it) {
-        if (it.value())
-            m_vodAdded.insert(it.key(), it.value()->toMSecsSinceEpoch());
-        else if (!kompletteListe)
-            m_vodAdded.remove(it.key());
-    }
-    if (!m_stand.vodBase) {
-        if (!kompletteListe)
-            co_return;
-        m_stand.vod.reserve(added.size());
-        for (auto it = added.keyBegin(); it != added.keyEnd(); ++it)
-            m_stand.vod.insert(*it, 0);
-        m_stand.vodBase = true;
-        co_await gespeichertMelden();
+    const bool nebenher = added.size() >= kNebenherAb;
+    for (;;) {
+        const quint64 fassung = m_fassung;
+        auto arbeit = [added, stand = FilmStand{m_stand.vod, m_vodAdded, m_stand.vodBase}, kompletteListe,
+                       jetzt]() mutable { return filmeAbgleichen(added, std::move(stand), kompletteListe, jetzt); };
+        QCoro::Task<FilmStand> abgleich = nebenherAbAnzahl(added.size(), std::move(arbeit));
+        FilmStand neu = co_await std::move(abgleich);
+        // Another report changed what is known meanwhile: compared again with that.
+        if (fassung != m_fassung)
+            continue;
+        ++m_fassung;
+        QHash<qint64, qint64> altVod = std::exchange(m_stand.vod, std::move(neu.vod));
+        QHash<qint64, qint64> altAdded = std::exchange(m_vodAdded, std::move(neu.added));
+        m_stand.vodBase = neu.base;
+        if (nebenher) {
+            freeOnWorker(std::move(altVod));
+            freeOnWorker(std::move(altAdded));
+            freeOnWorker(std::move(added));
+        }
+        if (neu.melden)
+            co_await gespeichertMelden();
         co_return;
     }
-    bool geaendert = false;
-    for (auto it = added.keyBegin(); it != added.keyEnd(); ++it) {
-        if (!m_stand.vod.contains(*it)) {
-            m_stand.vod.insert(*it, jetzt);
-            geaendert = true;
-        }
-    }
-    if (kompletteListe &&
-        m_stand.vod.removeIf([&added](QHash<qint64, qint64>::iterator it) { return !added.contains(it.key()); }) > 0)
-        geaendert = true;
-    if (geaendert)
-        co_await gespeichertMelden();
 }
 
 QCoro::Task<> NewItemsTracker::syncSeries(QHash<qint64, QString> lastModified, QString accountKey, bool kompletteListe)
@@ -320,34 +412,58 @@ QCoro::Task<> NewItemsTracker::syncSeries(QHash<qint64, QString> lastModified, Q
     co_await laden();
     co_await kontoPruefen(accountKey);
     const qint64 jetzt = m_clock.nowMs();
-    if (!m_stand.seriesBase) {
-        if (!kompletteListe)
-            co_return;
-        m_stand.series.reserve(lastModified.size());
-        for (auto it = lastModified.cbegin(); it != lastModified.cend(); ++it)
-            m_stand.series.insert(it.key(), Serie{it.value(), 0});
-        m_stand.seriesBase = true;
-        co_await gespeichertMelden();
+    const bool nebenher = lastModified.size() >= kNebenherAb;
+    for (;;) {
+        const quint64 fassung = m_fassung;
+        auto arbeit = [lastModified, stand = SerienStand{m_stand.series, m_stand.seriesBase}, kompletteListe,
+                       jetzt]() mutable { return serienAbgleichen(lastModified, std::move(stand), kompletteListe, jetzt); };
+        QCoro::Task<SerienStand> abgleich = nebenherAbAnzahl(lastModified.size(), std::move(arbeit));
+        SerienStand neu = co_await std::move(abgleich);
+        if (fassung != m_fassung)
+            continue;
+        ++m_fassung;
+        QHash<qint64, Serie> alt = std::exchange(m_stand.series, std::move(neu.series));
+        m_stand.seriesBase = neu.base;
+        if (nebenher) {
+            freeOnWorker(std::move(alt));
+            freeOnWorker(std::move(lastModified));
+        }
+        if (neu.melden)
+            co_await gespeichertMelden();
         co_return;
     }
-    bool geaendert = false;
-    for (auto it = lastModified.cbegin(); it != lastModified.cend(); ++it) {
-        const auto known = m_stand.series.find(it.key());
-        if (known == m_stand.series.end()) {
-            m_stand.series.insert(it.key(), Serie{it.value(), jetzt});
-            geaendert = true;
-        } else if (!it.value().isEmpty() && it.value() != known->mod) {
-            // The provider changed the series (a new episode): it counts as new again.
-            *known = Serie{it.value(), jetzt};
-            geaendert = true;
-        }
-    }
-    if (kompletteListe && m_stand.series.removeIf([&lastModified](QHash<qint64, Serie>::iterator it) {
-            return !lastModified.contains(it.key());
-        }) > 0)
-        geaendert = true;
-    if (geaendert)
-        co_await gespeichertMelden();
+}
+
+QCoro::Task<> NewItemsTracker::syncVodList(QList<VodItem> films, QString accountKey, bool kompletteListe)
+{
+    const qsizetype anzahl = films.size();
+    auto lesen = [films = std::move(films)] {
+        QHash<qint64, std::optional<QDateTime>> zeiten;
+        zeiten.reserve(films.size());
+        for (const VodItem &film : films)
+            zeiten.insert(film.streamId(), film.added());
+        return zeiten;
+    };
+    QCoro::Task<QHash<qint64, std::optional<QDateTime>>> gelesen = nebenherAbAnzahl(anzahl, std::move(lesen));
+    QHash<qint64, std::optional<QDateTime>> added = co_await std::move(gelesen);
+    QCoro::Task<> abgleich = syncVod(std::move(added), std::move(accountKey), kompletteListe);
+    co_await std::move(abgleich);
+}
+
+QCoro::Task<> NewItemsTracker::syncSeriesList(QList<SeriesItem> series, QString accountKey, bool kompletteListe)
+{
+    const qsizetype anzahl = series.size();
+    auto lesen = [series = std::move(series)] {
+        QHash<qint64, QString> staende;
+        staende.reserve(series.size());
+        for (const SeriesItem &serie : series)
+            staende.insert(serie.seriesId(), serie.lastModified());
+        return staende;
+    };
+    QCoro::Task<QHash<qint64, QString>> gelesen = nebenherAbAnzahl(anzahl, std::move(lesen));
+    QHash<qint64, QString> lastModified = co_await std::move(gelesen);
+    QCoro::Task<> abgleich = syncSeries(std::move(lastModified), std::move(accountKey), kompletteListe);
+    co_await std::move(abgleich);
 }
 
 QCoro::Task<> NewItemsTracker::syncLive(QSet<qint64> streamIds, QString accountKey)
@@ -426,6 +542,7 @@ QCoro::Task<> NewItemsTracker::allesVergessen()
     co_await laden();
     m_stand = Stand{};
     m_vodAdded.clear();
+    ++m_fassung;
     co_await gespeichertMelden();
 }
 

@@ -7,6 +7,7 @@
 #include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QHash>
+#include <QList>
 #include <QSet>
 #include <QString>
 #include <QtGlobal>
@@ -18,6 +19,8 @@ namespace tolvek {
 
 class AppSettings;
 class Clock;
+class SeriesItem;
+class VodItem;
 
 /// Which films, series and live channels of the current provider account count as new. It keeps, per account, when
 /// each item was first seen in "new_items.json"; the first complete list of each kind is the baseline, in which
@@ -26,6 +29,10 @@ class Clock;
 class NewItemsTracker
 {
 public:
+    /// Lists of this length and longer are compared on a worker: a million entries would hold up the interface
+    /// thread for tenths of a second.
+    static constexpr qsizetype kNebenherAb = 5'000;
+
     /// How long a film or series counts as new.
     static constexpr std::chrono::milliseconds kFilmFenster = std::chrono::hours(24);
     /// How long a live channel counts as new.
@@ -59,6 +66,10 @@ public:
                                   bool kompletteListe);
     /// The same for series, with their last-modified texts; a series whose text changes counts as new again.
     virtual QCoro::Task<> syncSeries(QHash<qint64, QString> lastModified, QString accountKey, bool kompletteListe);
+    /// `syncVod` with the films' added dates; a long list is read on a worker.
+    QCoro::Task<> syncVodList(QList<VodItem> films, QString accountKey, bool kompletteListe);
+    /// `syncSeries` with the series' last-modified texts; a long list is read on a worker.
+    QCoro::Task<> syncSeriesList(QList<SeriesItem> series, QString accountKey, bool kompletteListe);
     /// When the film was added on the server or first seen, in ms since the epoch; 0 when unknown or seen in the
     /// first sync of the access.
     virtual qint64 firstSeenMovie(qint64 streamId) const;
@@ -100,6 +111,9 @@ private:
 
     const Clock &m_clock;
     Stand m_stand;
+    /// Rises whenever the films or series known change: a comparison worked out on a worker from an older state is
+    /// worked out again.
+    quint64 m_fassung = 0;
     QHash<qint64, qint64> m_vodAdded;
     /// Counts the live syncs begun: only the latest list is applied.
     quint64 m_liveSyncs = 0;

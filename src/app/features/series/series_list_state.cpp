@@ -73,13 +73,9 @@ QCoro::Task<std::optional<ProviderError>> SeriesListState::eintraegeHolen(std::o
     if (!self || !gilt(abruf) || !series.ok())
         co_return series.error;
     if (abruf.ladung) {
-        QHash<qint64, QString> lastModified;
-        lastModified.reserve(series.value.size());
-        for (const SeriesItem &item : std::as_const(series.value))
-            lastModified.insert(item.seriesId(), item.lastModified());
         startDetached(SeriesFskWorker::instance().ensureStarted(series.value));
-        startDetached(NewItemsTracker::instance().syncSeries(
-            std::move(lastModified), NewItemsTracker::accountKey(AppSettings::instance()), false));
+        startDetached(NewItemsTracker::instance().syncSeriesList(
+            series.value, NewItemsTracker::accountKey(AppSettings::instance()), false));
     }
     if (!anfrageAktuell(abruf.anfrage))
         co_return std::nullopt;

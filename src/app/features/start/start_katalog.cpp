@@ -24,15 +24,6 @@ StartQuelle StartQuelle::vom(const XtreamClient &client)
             [client](VodItem film) { return client.getVodDetails(std::move(film)); }};
 }
 
-QHash<qint64, QString> serienStaende(const QList<SeriesItem> &serien)
-{
-    QHash<qint64, QString> staende;
-    staende.reserve(serien.size());
-    for (const SeriesItem &serie : serien)
-        staende.insert(serie.seriesId(), serie.lastModified());
-    return staende;
-}
-
 QCoro::Task<std::optional<ProviderResult<QList<VodItem>>>> startFilmeHolen(StartQuelle quelle, QString konto,
                                                                            QPointer<QObject> seite)
 {
@@ -41,11 +32,7 @@ QCoro::Task<std::optional<ProviderResult<QList<VodItem>>>> startFilmeHolen(Start
         co_return std::nullopt;
     if (!filme.ok())
         co_return filme;
-    QHash<qint64, std::optional<QDateTime>> hinzu;
-    hinzu.reserve(filme.value.size());
-    for (const VodItem &film : filme.value)
-        hinzu.insert(film.streamId(), film.added());
-    co_await NewItemsTracker::instance().syncVod(std::move(hinzu), konto, true);
+    co_await NewItemsTracker::instance().syncVodList(filme.value, konto, true);
     if (!seite)
         co_return std::nullopt;
     co_return filme;
@@ -59,8 +46,7 @@ QCoro::Task<std::optional<ProviderResult<QList<SeriesItem>>>> startSerienHolen(S
         co_return std::nullopt;
     if (!serien.ok())
         co_return serien;
-    QHash<qint64, QString> staende = serienStaende(serien.value);
-    co_await NewItemsTracker::instance().syncSeries(std::move(staende), konto, true);
+    co_await NewItemsTracker::instance().syncSeriesList(serien.value, konto, true);
     if (!seite)
         co_return std::nullopt;
     co_return serien;

@@ -29,9 +29,6 @@ struct StartQuelle
     static StartQuelle vom(const XtreamClient &client);
 };
 
-/// Each series' last change by its id, as the new-item tracker compares them with what it saw before.
-QHash<qint64, QString> serienStaende(const QList<SeriesItem> &serien);
-
 /// The provider's films, once the new-item tracker of `konto` has seen them, or the provider's failure; nothing
 /// when `seite` is gone after one of the waits.
 QCoro::Task<std::optional<ProviderResult<QList<VodItem>>>> startFilmeHolen(StartQuelle quelle, QString konto,

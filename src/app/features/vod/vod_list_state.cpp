@@ -83,12 +83,8 @@ QCoro::Task<std::optional<ProviderError>> VodListState::eintraegeHolen(std::opti
     if (!self || !gilt(abruf) || !films.ok())
         co_return films.error;
     if (abruf.ladung) {
-        QHash<qint64, std::optional<QDateTime>> added;
-        added.reserve(films.value.size());
-        for (const VodItem &film : films.value)
-            added.insert(film.streamId(), film.added());
-        startDetached(NewItemsTracker::instance().syncVod(
-            std::move(added), NewItemsTracker::accountKey(AppSettings::instance()), view() == View::newest));
+        startDetached(NewItemsTracker::instance().syncVodList(
+            films.value, NewItemsTracker::accountKey(AppSettings::instance()), view() == View::newest));
         startDetached(ReleaseDateWorker::instance().ensureStarted(films.value, ReleaseDateCache::shared()));
     }
     if (!anfrageAktuell(abruf.anfrage))
