@@ -1,6 +1,5 @@
 #include "player/playback_core.h"
 
-#include "core/config/app_settings.h"
 #include "core/config/app_texte.h"
 #include "core/diagnostics/codec_inventar.h"
 #include "core/diagnostics/crash_log.h"
@@ -10,7 +9,6 @@
 #include "core/playback/eine_wiedergabe.h"
 #include "core/utils/clock.h"
 #include "core/utils/detached_task.h"
-#include "core/utils/mask.h"
 #include "core/utils/scheduler.h"
 #include "core/xtream/adress_wahl.h"
 #include "player/player_controller.h"
@@ -69,23 +67,26 @@ QCoro::Task<bool> bildZuSchwer(std::shared_ptr<PlayerController> player)
     }
 }
 
+/// The page's own question whether the provider's server answers, else the account request of `zugang`.
+AdressPruefung::Frage frageOderKonto(AdressPruefung::Frage eigene, const XtreamConfig &zugang, Scheduler &scheduler)
+{
+    if (eigene)
+        return eigene;
+    Scheduler *uhr = &scheduler;
+    return [zugang, uhr] { return frageAdresse(zugang, *uhr); };
+}
+
 } // namespace
 
 PlaybackCore::PlaybackCore(const XtreamConfig &zugang, bool exohalf, Scheduler &scheduler, PlaybackUmgebung umgebung,
                            QObject *parent)
-    : QObject(parent), m_exohalf(exohalf), m_scheduler(scheduler),
-      m_clock(umgebung.clock ? *umgebung.clock : Clock::system()),
-      m_adressWahl(umgebung.adressWahl ? *umgebung.adressWahl : AdressWahl::instance()),
-      m_halter(umgebung.controller ? std::move(umgebung.controller) : PlayerHalter::Machen(&PlayerController::fuerFilm),
-               false, m_clock, m_scheduler),
-      m_waechter(scheduler, this), m_nachzug(scheduler, this)
+    : WiedergabeBasis(umgebung.controller ? std::move(umgebung.controller)
+                                          : PlayerHalter::Machen(&PlayerController::fuerFilm),
+                      false, umgebung.clock ? *umgebung.clock : Clock::system(), scheduler,
+                      umgebung.adressWahl ? *umgebung.adressWahl : AdressWahl::instance(),
+                      frageOderKonto(std::move(umgebung.frageAdresse), zugang, scheduler), parent),
+      m_exohalf(exohalf), m_waechter(scheduler, this), m_nachzug(scheduler, this)
 {
-    AdressPruefung::Frage frage = std::move(umgebung.frageAdresse);
-    if (!frage) {
-        Scheduler *uhr = &m_scheduler;
-        frage = [zugang, uhr] { return frageAdresse(zugang, *uhr); };
-    }
-    m_adressPruefung = new AdressPruefung(m_adressWahl, std::move(frage), m_clock, this);
     EineWiedergabe::anmelden(this, [this] { pausierenFuerAndere(); });
 }
 
@@ -93,15 +94,12 @@ PlaybackCore::~PlaybackCore()
 {
     EineWiedergabe::abmelden(this);
     m_waechter.cancel();
-    if (const std::shared_ptr<PlayerController> &player = m_halter.vorhanden())
-        player->disconnect(this);
-    m_halter.freigeben();
 }
 
 PlayerController &PlaybackCore::playerMachen()
 {
-    PlayerController &player = m_halter.player();
-    m_halter.tuner(); // made with the engine, so that its start buffer is the one the settings had then
+    PlayerController &player = halter().player();
+    halter().tuner(); // made with the engine, so that its start buffer is the one the settings had then
     return player;
 }
 
@@ -113,46 +111,30 @@ void PlaybackCore::setVollbild(bool an)
 
 void PlaybackCore::seek(Dauer stelle)
 {
-    if (const std::shared_ptr<PlayerController> &player = m_halter.vorhanden())
+    if (const std::shared_ptr<PlayerController> &player = halter().vorhanden())
         startDetached(springen(player, stelle));
 }
 
 void PlaybackCore::pausierenFuerAndere()
 {
-    if (!laeuft() || !m_halter.vorhanden())
+    if (!laeuft() || !halter().vorhanden())
         return;
     if (stelleLohnt())
         stelleSichern(m_position);
-    startDetached(pausieren(m_halter.vorhanden()));
+    startDetached(pausieren(halter().vorhanden()));
 }
 
 QCoro::Task<bool> PlaybackCore::playerEinrichten()
 {
     QPointer<PlaybackCore> self(this);
     // Subscribed before `init`: a player without an engine says why on its error stream.
-    PlayerController *c = &playerMachen();
-    connect(c, &PlayerController::playingChanged, this, &PlaybackCore::onPlaying);
-    connect(c, &PlayerController::bufferingChanged, this, &PlaybackCore::onBuffering);
-    connect(c, &PlayerController::error, this, [this](const QString &text) { startDetached(onError(text)); });
-    connect(c, &PlayerController::durationChanged, this, &PlaybackCore::onDuration);
-    connect(c, &PlayerController::positionChanged, this, &PlaybackCore::onPosition);
-    connect(c, &PlayerController::completed, this, [this](bool fertig) {
-        if (fertig && laeuft())
-            zuEnde();
-    });
-    try {
-        co_await c->init();
-        if (!self)
-            co_return false;
-        co_await c->setVolume(AppSettings::instance().playerVolume);
-    } catch (const PlayerZustandsFehler &) {
-        co_return false; // no engine: it says why on its error stream
-    } catch (const std::exception &e) {
-        if (self && !m_fehler)
-            m_fehler = maskiereZugangsdaten(QString::fromUtf8(e.what()));
-        co_return false;
-    }
-    co_return !self.isNull();
+    playerMachen();
+    abonnieren();
+    QCoro::Task<Einrichtung> einrichtung = einrichten();
+    const Einrichtung ergebnis = co_await std::move(einrichtung);
+    if (self && ergebnis.fehler && !m_fehler)
+        m_fehler = ergebnis.fehler;
+    co_return self &&ergebnis.bereit;
 }
 
 void PlaybackCore::startVorbereiten(std::optional<Dauer> startAt)
@@ -171,7 +153,7 @@ void PlaybackCore::startVorbereiten(std::optional<Dauer> startAt)
 QCoro::Task<> PlaybackCore::startOeffnen(QString adresse, std::optional<Dauer> startAt)
 {
     QPointer<PlaybackCore> self(this);
-    if (BufferTuner *tuner = m_halter.tunerVorhanden())
+    if (BufferTuner *tuner = halter().tunerVorhanden())
         tuner->started();
     QCoro::Task<> oeffnen = oeffne(std::move(adresse), startAt);
     co_await std::move(oeffnen);
@@ -190,25 +172,19 @@ QCoro::Task<> PlaybackCore::umOeffnen(QString adresse, Dauer startAt)
 QCoro::Task<> PlaybackCore::oeffne(QString adresse, std::optional<Dauer> startAt)
 {
     QPointer<PlaybackCore> self(this);
-    m_oeffnung.beginnen();
-    const int nr = m_oeffnung.nr();
-    m_adresse = m_adressWahl.aufAktuell(adresse);
+    oeffnung().beginnen();
+    const int nr = oeffnung().nr();
     m_stromLief = false;
     m_angehalten = m_waechterRuht = false;
     m_oeffnungsStart = startAt;
-    std::optional<QString> fehler;
-    try {
-        co_await playerMachen().open(*m_adresse, {}, true, startAt);
-    } catch (const PlayerZustandsFehler &) {
-        // Closing the page ends a running open so; a player without an engine has said why already.
-    } catch (const std::exception &e) {
-        fehler = QString::fromUtf8(e.what());
-    }
-    if (!self || !fehler || !m_oeffnung.istAktuell(nr))
+    playerMachen();
+    QCoro::Task<Oeffnungsausgang> oeffnen = adresseOeffnen(std::move(adresse), true, startAt);
+    const Oeffnungsausgang ausgang = co_await std::move(oeffnen);
+    if (!self || !ausgang.fehler || !oeffnung().istAktuell(nr))
         co_return;
     // An address the player refuses stays refused: the reason at once, and no watchdog after it.
     m_waechter.cancel();
-    fehlerZeigen(maskiereZugangsdaten(*fehler));
+    fehlerZeigen(ausgang.fehler);
 }
 
 QCoro::Task<> PlaybackCore::anhalten()
@@ -217,9 +193,9 @@ QCoro::Task<> PlaybackCore::anhalten()
     m_waechter.cancel();
     m_waechterRuht = false;
     m_direktZiel.reset();
-    m_oeffnung.beenden();
-    if (m_halter.vorhanden()) {
-        const std::shared_ptr<PlayerController> player = m_halter.vorhanden();
+    oeffnung().beenden();
+    if (halter().vorhanden()) {
+        const std::shared_ptr<PlayerController> player = halter().vorhanden();
         try {
             co_await player->stop();
         } catch (const std::exception &) {
@@ -250,14 +226,14 @@ void PlaybackCore::onDuration(Dauer dauer)
     if (dauer <= milliseconds(0))
         return;
     m_stromLief = true;
-    m_adressWahl.stromLaeuft(m_adresse.value_or(QString()));
+    adressWahl().stromLaeuft(aktuelleAdresse().value_or(QString()));
     if (!m_startZiel)
         return;
     const Dauer ziel = *std::exchange(m_startZiel, std::nullopt);
     if (ziel < dauer)
         m_direktZiel = ziel;
-    else if (m_halter.vorhanden())
-        startDetached(springen(m_halter.vorhanden(), milliseconds(0))); // remembered at or past the end: from the start
+    else if (halter().vorhanden())
+        startDetached(springen(halter().vorhanden(), milliseconds(0))); // remembered at or past the end: from the start
 }
 
 void PlaybackCore::onPosition(Dauer position)
@@ -265,11 +241,11 @@ void PlaybackCore::onPosition(Dauer position)
     m_position = position;
     // Some streams ignore the start position: the first report tells.
     if (const std::optional<Dauer> ziel = direktstartVerfehlt(std::exchange(m_direktZiel, std::nullopt), position);
-        ziel && m_halter.vorhanden())
-        startDetached(springen(m_halter.vorhanden(), *ziel));
+        ziel && halter().vorhanden())
+        startDetached(springen(halter().vorhanden(), *ziel));
     if (nachPosition() || !m_leisteSichtbar)
         return;
-    const qint64 seit = m_clock.monotonicMs() - m_letzteAnzeigeMs;
+    const qint64 seit = clock().monotonicMs() - m_letzteAnzeigeMs;
     if (seit > kAnzeigeAbstandMs) {
         positionAnzeigen();
         return;
@@ -282,7 +258,7 @@ void PlaybackCore::onPosition(Dauer position)
 void PlaybackCore::positionAnzeigen()
 {
     m_nachzug.cancel();
-    m_letzteAnzeigeMs = m_clock.monotonicMs();
+    m_letzteAnzeigeMs = clock().monotonicMs();
     emit geaendert();
 }
 
@@ -307,13 +283,24 @@ void PlaybackCore::onPlaying(bool playing)
 
 void PlaybackCore::onBuffering(bool buffering)
 {
-    if (BufferTuner *tuner = buffering ? m_halter.tunerVorhanden() : nullptr)
+    if (BufferTuner *tuner = buffering ? halter().tunerVorhanden() : nullptr)
         tuner->stalled();
     m_buffering = buffering;
     emit geaendert();
 }
 
-QCoro::Task<> PlaybackCore::onError(QString text)
+void PlaybackCore::onError(const QString &text)
+{
+    startDetached(fehlerBehandeln(text));
+}
+
+void PlaybackCore::onCompleted(bool fertig)
+{
+    if (fertig && laeuft())
+        zuEnde();
+}
+
+QCoro::Task<> PlaybackCore::fehlerBehandeln(QString text)
 {
     QPointer<PlaybackCore> self(this);
     QCoro::Task<bool> wechsel = adressWechsel();
@@ -326,7 +313,7 @@ QCoro::Task<> PlaybackCore::onError(QString text)
 void PlaybackCore::abgebrochen()
 {
     if (laeuft())
-        startDetached(onError(AppTexte::texte().liveErrorNoConnection()));
+        startDetached(fehlerBehandeln(AppTexte::texte().liveErrorNoConnection()));
 }
 
 void PlaybackCore::fehlerZeigen(std::optional<QString> text, std::optional<Stillstand> grund)
@@ -348,14 +335,14 @@ void PlaybackCore::fehlerLoeschen()
 
 QCoro::Task<bool> PlaybackCore::adressWechsel()
 {
-    if (!laeuft() || !m_adresse)
+    if (!laeuft() || !aktuelleAdresse())
         co_return false;
-    const int nr = m_oeffnung.nr();
+    const int nr = oeffnung().nr();
     QPointer<PlaybackCore> self(this);
-    QCoro::Task<AdressPruefung::Ergebnis> pruefung = m_adressPruefung->belasten(*m_adresse, true, titel());
+    QCoro::Task<AdressPruefung::Ergebnis> pruefung = adressPruefung().belasten(*aktuelleAdresse(), true, titel());
     const AdressPruefung::Ergebnis ergebnis = co_await std::move(pruefung);
     // Another opening came meanwhile: the failure was the old stream's.
-    if (!self || !m_oeffnung.istAktuell(nr))
+    if (!self || !oeffnung().istAktuell(nr))
         co_return true;
     if (!ergebnis.ersatz)
         co_return false;
@@ -366,14 +353,14 @@ QCoro::Task<bool> PlaybackCore::adressWechsel()
 QCoro::Task<> PlaybackCore::aufErsatz(QString ersatz, Dauer stelle)
 {
     QPointer<PlaybackCore> self(this);
-    const std::shared_ptr<PlayerController> player = m_halter.vorhanden();
-    m_oeffnung.beginnen(); // late answers of the failed stream change nothing now
-    const int nr = m_oeffnung.nr();
+    const std::shared_ptr<PlayerController> player = halter().vorhanden();
+    oeffnung().beginnen(); // late answers of the failed stream change nothing now
+    const int nr = oeffnung().nr();
     try {
         co_await player->stop();
     } catch (const std::exception &) {
     }
-    if (!self || !m_oeffnung.istAktuell(nr))
+    if (!self || !oeffnung().istAktuell(nr))
         co_return;
     m_buffering = true;
     fehlerLoeschen();
@@ -409,12 +396,12 @@ bool PlaybackCore::stehtStill() const
 QCoro::Task<> PlaybackCore::stillstandMelden()
 {
     QPointer<PlaybackCore> self(this);
-    const int nr = m_oeffnung.nr();
-    const std::shared_ptr<PlayerController> player = m_halter.vorhanden();
+    const int nr = oeffnung().nr();
+    const std::shared_ptr<PlayerController> player = halter().vorhanden();
     QCoro::Task<bool> pruefung = bildZuSchwer(player);
     const bool zuSchwer = co_await std::move(pruefung);
     // The stream may have come, or been paused, while the decoders were asked.
-    if (!self || !m_oeffnung.istAktuell(nr) || waechterRuhtBeiPause() || !stehtStill())
+    if (!self || !oeffnung().istAktuell(nr) || waechterRuhtBeiPause() || !stehtStill())
         co_return;
     fehlerZeigen(std::nullopt, zuSchwer ? Stillstand::bildNichtAbspielbar : Stillstand::startStall);
 }

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "core/playback/oeffnung.h"
 #include "core/utils/single_shot.h"
-#include "player/player_halter.h"
+#include "player/wiedergabe_basis.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -14,7 +13,6 @@
 
 namespace tolvek {
 
-class AdressPruefung;
 class AdressWahl;
 class Clock;
 class PlayerController;
@@ -33,18 +31,17 @@ struct PlaybackUmgebung
     std::function<QCoro::Task<std::optional<bool>>()> frageAdresse;
 };
 
-/// The playback that the film and the episode player share: owns the engine and its buffer tuner, opens a stream
-/// at a start position (each opening makes late work of the ones before it stale), seeks to the start position when
-/// the engine ignored it, moves the stream to another server of the provider when it fails, reports a start that
-/// shows nothing within 15 seconds, shows errors masked and keeps what was watched so far, and passes position
-/// reports on to the page at most every 500 ms while its control bar shows. What plays, where a moved stream
-/// reopens, how progress is saved and what its end means are the players' own.
-class PlaybackCore : public QObject
+/// The playback that the film and the episode player share, on the general `WiedergabeBasis`: opens a stream at a
+/// start position (each opening makes late work of the ones before it stale), seeks to the start position when the
+/// engine ignored it, moves the stream to another server of the provider when it fails, reports a start that shows
+/// nothing within 15 seconds, shows errors masked and keeps what was watched so far, and passes position reports
+/// on to the page at most every 500 ms while its control bar shows. One film plays at a time: another page's
+/// start pauses it. What plays, where a moved stream reopens, how progress is saved and what its end means are the
+/// players' own.
+class PlaybackCore : public WiedergabeBasis
 {
     Q_OBJECT
 public:
-    using Dauer = std::chrono::milliseconds;
-
     /// Remembered positions and regular saves start above this.
     static constexpr Dauer kMindestStelle{30'000};
     /// A regular save needs the position to have moved this far since the last one.
@@ -70,10 +67,6 @@ public:
     void seek(Dauer stelle);
     /// Another page's player starts: what plays here pauses and keeps the position reached.
     void pausierenFuerAndere();
-    /// The address the engine opened last.
-    const std::optional<QString> &aktuelleAdresse() const { return m_adresse; }
-    /// The player; null before it is set up.
-    PlayerController *player() const { return m_halter.vorhanden().get(); }
 
 signals:
     /// Something the page shows changed.
@@ -145,21 +138,16 @@ private:
     void fehlerZeigen(std::optional<QString> text, std::optional<Stillstand> grund = std::nullopt);
     void fehlerLoeschen();
 
-    void onDuration(Dauer dauer);
-    void onPosition(Dauer position);
-    void onPlaying(bool playing);
-    void onBuffering(bool buffering);
-    QCoro::Task<> onError(QString text);
+    void onDuration(Dauer dauer) override;
+    void onPosition(Dauer position) override;
+    void onPlaying(bool playing) override;
+    void onBuffering(bool buffering) override;
+    void onError(const QString &text) override;
+    void onCompleted(bool fertig) override;
+    /// An engine error, or a start cut short: the stream moves to another server, or the reason shows.
+    QCoro::Task<> fehlerBehandeln(QString text);
 
     const bool m_exohalf;
-    Scheduler &m_scheduler;
-    Clock &m_clock;
-    AdressWahl &m_adressWahl;
-    AdressPruefung *m_adressPruefung;
-
-    /// The engine and its buffer tuner.
-    PlayerHalter m_halter;
-    Oeffnung m_oeffnung;
     SingleShot m_waechter;
     /// Shows a position report that came too soon after the last update once the half second is over.
     SingleShot m_nachzug;
@@ -174,7 +162,6 @@ private:
     Dauer m_dauer{0};
     std::optional<Dauer> m_startZiel;
     std::optional<Dauer> m_oeffnungsStart;
-    std::optional<QString> m_adresse;
     bool m_stromLief = false;
     /// The engine stopped playing after it played since the last opening: paused (by the user, or for another
     /// player) until it plays again.

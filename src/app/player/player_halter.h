@@ -23,8 +23,7 @@ public:
     enum class Freigabe { entsorgen, anhaltenUndEntsorgen };
 
     /// `live` picks the live or the film buffer the tuner starts from.
-    PlayerHalter(Machen machen, bool live, Clock &clock, Scheduler &scheduler,
-                 Freigabe freigabe = Freigabe::entsorgen);
+    PlayerHalter(Machen machen, bool live, Clock &clock, Scheduler &scheduler, Freigabe freigabe = Freigabe::entsorgen);
     ~PlayerHalter();
     PlayerHalter(const PlayerHalter &) = delete;
     PlayerHalter &operator=(const PlayerHalter &) = delete;
