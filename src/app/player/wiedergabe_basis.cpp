@@ -21,9 +21,11 @@ QString maskiert(const std::exception &e)
 WiedergabeBasis::WiedergabeBasis(PlayerHalter::Machen machen, bool live, Clock &clock, Scheduler &scheduler,
                                  AdressWahl &adressWahl, AdressPruefung::Frage frage, QObject *parent)
     : QObject(parent), m_clock(clock), m_scheduler(scheduler), m_adressWahl(adressWahl),
-      m_halter(std::move(machen), live, clock, scheduler),
-      m_adressPruefung(new AdressPruefung(adressWahl, std::move(frage), clock, this))
-{}
+      m_halter(std::move(machen), live, clock, scheduler)
+{
+    if (frage)
+        m_adressPruefung = new AdressPruefung(adressWahl, std::move(frage), clock, this);
+}
 
 WiedergabeBasis::~WiedergabeBasis()
 {

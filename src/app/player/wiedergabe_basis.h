@@ -39,7 +39,8 @@ public:
 
 protected:
     /// `machen` makes the engine on first use, `live` picks the tuner's start buffer; `frage` asks whether the
-    /// provider's server answers (for the address check).
+    /// provider's server answers (for the address check). Without a `frage` (files and shares: no provider) there
+    /// is no address check.
     WiedergabeBasis(PlayerHalter::Machen machen, bool live, Clock &clock, Scheduler &scheduler, AdressWahl &adressWahl,
                     AdressPruefung::Frage frage, QObject *parent);
 
@@ -74,6 +75,7 @@ protected:
     Oeffnung &oeffnung() { return m_oeffnung; }
     const Oeffnung &oeffnung() const { return m_oeffnung; }
     AdressWahl &adressWahl() const { return m_adressWahl; }
+    /// Only with a `frage`.
     AdressPruefung &adressPruefung() const { return *m_adressPruefung; }
 
     /// Subscribes to the engine's reports (making the engine when it is not yet); they come to the `on…`
@@ -103,7 +105,7 @@ private:
     AdressWahl &m_adressWahl;
     PlayerHalter m_halter;
     Oeffnung m_oeffnung;
-    AdressPruefung *m_adressPruefung;
+    AdressPruefung *m_adressPruefung = nullptr;
     std::optional<QString> m_adresse;
 };
 

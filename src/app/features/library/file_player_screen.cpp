@@ -76,7 +76,7 @@ void FilePlayerScreen::flaecheBauen()
     haken.fokusZurueck = [this] { m_flaeche->videoFokussieren(); };
     haken.spulKnoepfe = false;
     m_flaeche =
-        new PlayerFlaeche(m_state->player(), std::move(quelle), std::move(haken), m_state->scheduler(), m_platz);
+        new PlayerFlaeche(*m_state->player(), std::move(quelle), std::move(haken), m_state->scheduler(), m_platz);
     m_platz->layout()->addWidget(m_flaeche);
     auffrischen();
     m_flaeche->leiste().showControls();

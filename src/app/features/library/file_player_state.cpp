@@ -1,6 +1,5 @@
 #include "features/library/file_player_state.h"
 
-#include "core/config/app_settings.h"
 #include "core/library/share_redirect.h"
 #include "core/metadata/workload_gate.h"
 #include "core/playback/buffer_tuner.h"
@@ -9,6 +8,7 @@
 #include "core/utils/detached_task.h"
 #include "core/utils/mask.h"
 #include "core/utils/scheduler.h"
+#include "core/xtream/adress_wahl.h"
 #include "player/media_kit_player_controller.h"
 #include "player/wiedergabe_hilfen.h"
 
@@ -45,41 +45,25 @@ QString dateiTitel(const QString &file, const QString &url, const QString &title
 
 FilePlayerState::FilePlayerState(const QString &file, const QString &url, QMap<QString, QString> headers,
                                  FilePlayerUmgebung umgebung, QObject *parent)
-    : QObject(parent), m_ziel(file.isEmpty() ? url : file), m_netz(file.isEmpty()), m_headers(std::move(headers)),
-      m_scheduler(umgebung.scheduler ? umgebung.scheduler : &Scheduler::system()),
-      m_halter(
+    : WiedergabeBasis(
           // A local file plays through the local file rule; a share's address only through the library's schemes,
           // so that an address from a server's listing cannot lead the engine anywhere else.
           [umgebung, adressen = file.isEmpty() ? PlayerAdressen::Bibliothek : PlayerAdressen::Lokal] {
               return umgebung.controller ? umgebung.controller(adressen) : eigenerSpieler(adressen);
           },
-          false, umgebung.clock ? *umgebung.clock : Clock::system(), *m_scheduler)
+          false, umgebung.clock ? *umgebung.clock : Clock::system(),
+          umgebung.scheduler ? *umgebung.scheduler : Scheduler::system(), AdressWahl::instance(), {}, parent),
+      m_ziel(file.isEmpty() ? url : file), m_netz(file.isEmpty()), m_headers(std::move(headers))
 {
     // The engine and its tuner are made with the state: the page builds the video view before the start.
-    PlayerController *c = &m_halter.player();
-    m_halter.tuner();
-    connect(c, &PlayerController::playingChanged, this, &FilePlayerState::onPlaying);
-    connect(c, &PlayerController::bufferingChanged, this, &FilePlayerState::onBuffering);
-    connect(c, &PlayerController::error, this, &FilePlayerState::onError);
-    connect(c, &PlayerController::positionChanged, this, [this](Dauer position) {
-        m_position = position;
-        emit geaendert();
-    });
-    connect(c, &PlayerController::durationChanged, this, [this](Dauer dauer) {
-        m_dauer = dauer;
-        emit geaendert();
-    });
-    connect(c, &PlayerController::completed, this, [this](bool fertig) {
-        if (fertig)
-            wiedergabeEnde();
-    });
+    halter().player();
+    halter().tuner();
+    abonnieren();
 }
 
 FilePlayerState::~FilePlayerState()
 {
-    m_halter.player().disconnect(this);
     wiedergabeEnde();
-    m_halter.freigeben();
 }
 
 QCoro::Task<> FilePlayerState::starten()
@@ -88,18 +72,21 @@ QCoro::Task<> FilePlayerState::starten()
         co_return;
     m_gestartet = true;
     QPointer<FilePlayerState> self(this);
-    std::shared_ptr<PlayerController> player = m_halter.vorhanden();
+    // The engine stays until it has answered, also when the page goes meanwhile.
+    const std::shared_ptr<PlayerController> player = halter().vorhanden();
+    QCoro::Task<Einrichtung> einrichtung = einrichten();
+    const Einrichtung eingerichtet = co_await std::move(einrichtung);
+    if (!self)
+        co_return;
+    if (!eingerichtet.bereit) {
+        // Without an engine its reason came on the error stream; any other failure shows.
+        if (eingerichtet.fehler)
+            onError(*eingerichtet.fehler);
+        co_return;
+    }
+    emit bereit();
+    halter().tuner().started();
     try {
-        QCoro::Task<> init = player->init();
-        co_await std::move(init);
-        if (!self)
-            co_return;
-        QCoro::Task<> lautstaerke = player->setVolume(AppSettings::instance().playerVolume);
-        co_await std::move(lautstaerke);
-        if (!self)
-            co_return;
-        emit bereit();
-        m_halter.tuner().started();
         QString ziel = m_ziel;
         if (m_netz) {
             // The engine would take the sign-in along to wherever the share redirects.
@@ -125,7 +112,7 @@ QCoro::Task<> FilePlayerState::starten()
 
 void FilePlayerState::seek(Dauer stelle)
 {
-    startDetached(springen(m_halter.vorhanden(), stelle));
+    startDetached(springen(halter().vorhanden(), stelle));
 }
 
 void FilePlayerState::onPlaying(bool playing)
@@ -144,7 +131,7 @@ void FilePlayerState::onPlaying(bool playing)
 void FilePlayerState::onBuffering(bool buffering)
 {
     if (buffering && !m_buffering)
-        m_halter.tuner().stalled();
+        halter().tuner().stalled();
     m_buffering = buffering;
     emit geaendert();
 }
@@ -155,6 +142,24 @@ void FilePlayerState::onError(const QString &text)
         return;
     m_fehler = maskiereZugangsdaten(text);
     emit geaendert();
+}
+
+void FilePlayerState::onPosition(Dauer position)
+{
+    m_position = position;
+    emit geaendert();
+}
+
+void FilePlayerState::onDuration(Dauer dauer)
+{
+    m_dauer = dauer;
+    emit geaendert();
+}
+
+void FilePlayerState::onCompleted(bool fertig)
+{
+    if (fertig)
+        wiedergabeEnde();
 }
 
 void FilePlayerState::wiedergabeEnde()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "player/player_halter.h"
+#include "player/wiedergabe_basis.h"
 
 #include <QCoro/QCoroTask>
 #include <QMap>
@@ -34,13 +34,12 @@ QString dateiTitel(const QString &file, const QString &url, const QString &title
 /// The file player without its widgets: plays a local file, or the address of a network share with the request
 /// headers it needs, on a film player whose buffer a tuner grows after stalls. It follows the player's state, keeps
 /// its last error (black-picture stalls aside) until playback runs again, and counts as running playback from the
-/// first picture until the end of the file or the closing of the page. Deleting it releases the engine.
-class FilePlayerState : public QObject
+/// first picture until the end of the file or the closing of the page. It stands on the general `WiedergabeBasis`
+/// without its address check (a file or share has no provider). Deleting it releases the engine.
+class FilePlayerState : public WiedergabeBasis
 {
     Q_OBJECT
 public:
-    using Dauer = std::chrono::milliseconds;
-
     /// A local `file`, else the address `url`.
     FilePlayerState(const QString &file, const QString &url, QMap<QString, QString> headers,
                     FilePlayerUmgebung umgebung = {}, QObject *parent = nullptr);
@@ -49,8 +48,6 @@ public:
     /// Makes the engine, sets the stored volume, reports `bereit` and opens the target.
     QCoro::Task<> starten();
 
-    PlayerController &player() const { return *m_halter.vorhanden(); }
-    Scheduler &scheduler() const { return *m_scheduler; }
     bool playing() const { return m_playing; }
     bool buffering() const { return m_buffering; }
     Dauer position() const { return m_position; }
@@ -66,17 +63,17 @@ signals:
     void bereit();
 
 private:
-    void onPlaying(bool playing);
-    void onBuffering(bool buffering);
-    void onError(const QString &text);
+    void onPlaying(bool playing) override;
+    void onBuffering(bool buffering) override;
+    void onError(const QString &text) override;
+    void onPosition(Dauer position) override;
+    void onDuration(Dauer dauer) override;
+    void onCompleted(bool fertig) override;
     void wiedergabeEnde();
 
     QString m_ziel;
     bool m_netz;
     QMap<QString, QString> m_headers;
-    Scheduler *m_scheduler;
-    /// The engine, made with the state, and its buffer tuner.
-    PlayerHalter m_halter;
     bool m_gestartet = false;
     bool m_gezaehlt = false;
     bool m_playing = false;
