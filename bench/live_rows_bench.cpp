@@ -157,9 +157,11 @@ static void BM_LiveLoadPreparation(benchmark::State &state)
     for (auto _ : state) {
         tolvek::LiveRows rows;
         rows.neu(alle);
+        // As the screen does: the keys first, for the grouping and the index.
+        const QStringList keys = QCoro::waitFor(tolvek::VariantenIndex::schluesselMachen(rows.all()));
         const std::shared_ptr<const tolvek::VariantenIndex> index =
-            QCoro::waitFor(tolvek::VariantenIndex::fuer(rows.all()));
-        QFuture<tolvek::LiveRows::Vorarbeit> vorarbeit = rows.vorbereiten(f, index->schluessel());
+            QCoro::waitFor(tolvek::VariantenIndex::fuer(rows.all(), keys));
+        QFuture<tolvek::LiveRows::Vorarbeit> vorarbeit = rows.vorbereiten(f, keys);
         rows.uebernehmen(vorarbeit.takeResult());
         benchmark::DoNotOptimize(rows.rows(f, true));
     }

@@ -1,10 +1,13 @@
 #include "features/live/varianten_index.h"
 
+#include "core/utils/freed_on_worker.h"
 #include "core/utils/in_stuecken.h"
 #include "core/utils/quality_variants.h"
 
 #include <QCoro/QCoroFuture>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
 
 namespace tolvek {
 
@@ -33,18 +36,20 @@ QStringList schluesselVon(const QList<LiveChannel> &alle)
 
 } // namespace
 
-VariantenIndex::VariantenIndex(QList<LiveChannel> alle, QStringList schluessel)
-    : m_alle(std::move(alle)), m_schluessel(std::move(schluessel))
+VariantenIndex::VariantenIndex(QList<LiveChannel> alle, const QStringList &schluessel) : m_alle(std::move(alle))
 {
-    for (qsizetype i = 0; i < m_schluessel.size(); ++i)
-        m_nachSchluessel[m_schluessel.at(i)].append(i);
+    m_nachHash.reserve(std::size_t(schluessel.size()));
+    for (qsizetype i = 0; i < schluessel.size(); ++i)
+        m_nachHash.emplace_back(qHash(schluessel.at(i)), quint32(i));
+    std::sort(m_nachHash.begin(), m_nachHash.end());
 }
 
 std::shared_ptr<const VariantenIndex> VariantenIndex::bauen(QList<LiveChannel> alle, QStringList schluessel)
 {
     if (schluessel.size() != alle.size())
         schluessel = schluesselVon(alle);
-    return std::shared_ptr<const VariantenIndex>(new VariantenIndex(std::move(alle), std::move(schluessel)));
+    // Whichever screen drops the index of a long list last, it is freed on a worker.
+    return makeFreedOnWorker<VariantenIndex>(VariantenIndex(std::move(alle), schluessel));
 }
 
 std::shared_ptr<const VariantenIndex> VariantenIndex::bekannt(const QList<LiveChannel> &alle)
@@ -71,8 +76,6 @@ QCoro::Task<std::shared_ptr<const VariantenIndex>> VariantenIndex::fuer(QList<Li
 
 QCoro::Task<QStringList> VariantenIndex::schluesselMachen(QList<LiveChannel> alle)
 {
-    if (std::shared_ptr<const VariantenIndex> da = bekannt(alle))
-        co_return da->schluessel();
     if (alle.size() <= kSofortBis)
         co_return schluesselVon(alle);
     const QFuture<QStringList> machen = QtConcurrent::run([alle = std::move(alle)] { return schluesselVon(alle); });
@@ -102,8 +105,12 @@ QCoro::Task<std::shared_ptr<const VariantenIndex>> VariantenIndex::bauenUndMerke
 QList<LiveChannel> VariantenIndex::mitSchluessel(const QString &key) const
 {
     QList<LiveChannel> passend;
-    for (const qsizetype i : m_nachSchluessel.value(key))
-        passend.append(m_alle.at(i));
+    const size_t hash = qHash(key);
+    const auto anfang = std::lower_bound(m_nachHash.cbegin(), m_nachHash.cend(), std::pair<size_t, quint32>(hash, 0));
+    // The few channels of the same hash are told apart by their keys, made again.
+    for (auto it = anfang; it != m_nachHash.cend() && it->first == hash; ++it)
+        if (QualityVariants::baseKey(m_alle.at(it->second).name()) == key)
+            passend.append(m_alle.at(it->second));
     return passend;
 }
 

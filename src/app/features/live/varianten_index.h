@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace tolvek {
 
@@ -33,19 +35,19 @@ public:
 
     /// The channels whose group key is `key`, in list order.
     QList<LiveChannel> mitSchluessel(const QString &key) const;
-    /// The group key of every channel of the list, in its order; the channel list groups by them.
-    const QStringList &schluessel() const { return m_schluessel; }
 
 private:
-    VariantenIndex(QList<LiveChannel> alle, QStringList schluessel);
     static std::shared_ptr<const VariantenIndex> bauen(QList<LiveChannel> alle, QStringList schluessel);
     static QCoro::Task<std::shared_ptr<const VariantenIndex>> bauenUndMerken(QList<LiveChannel> alle,
                                                                             std::optional<QStringList> schluessel);
     static void merken(const std::shared_ptr<const VariantenIndex> &index);
 
+    VariantenIndex(QList<LiveChannel> alle, const QStringList &schluessel);
+
     QList<LiveChannel> m_alle;
-    QStringList m_schluessel;
-    QHash<QString, QList<qsizetype>> m_nachSchluessel;
+    /// Every channel's place by the hash of its key, then in list order: a list of a million channels keeps two
+    /// numbers per channel instead of its key and a table of lists.
+    std::vector<std::pair<size_t, quint32>> m_nachHash;
 };
 
 } // namespace tolvek
