@@ -235,6 +235,29 @@ TEST_F(LiveFilterTest, ALongListGroupsEveryChannelInItsPlace)
     }
 }
 
+// The names a query is looked for in lie side by side in one text: a query never matches across two of them.
+TEST_F(LiveFilterTest, AQueryMatchesWithinOneNameOnly)
+{
+    const QList<LiveChannel> channels{filterKanal(42, u"Gamma HD"_s, u"a"_s), filterKanal(40, u"Alpha"_s, u"a"_s),
+                                      filterKanal(41, u"Beta"_s, u"a"_s)};
+    struct Fall
+    {
+        QString query;
+        QList<qint64> erwartet;
+    };
+    // "a" first, so that "ab" narrows its rows as typing on does.
+    const Fall faelle[] = {{u"a"_s, {42, 40, 41}}, {u"ab"_s, {}}, {u"da"_s, {}}, {u"alpha"_s, {40}}};
+    for (const bool buendel : {false, true}) {
+        LiveRows rows;
+        rows.neu(channels);
+        for (const Fall &fall : faelle) {
+            LiveFilter f = basis();
+            f.query = fall.query;
+            EXPECT_EQ(ids(rows.rows(f, buendel)), fall.erwartet) << fall.query.toStdString() << buendel;
+        }
+    }
+}
+
 TEST_F(LiveFilterTest, AStarOutsideAFavouritesViewAndTypingOnAnswerAsAFreshComputationWould)
 {
     const QList<LiveChannel> channels =

@@ -60,18 +60,18 @@ QString suchform(const QString &text)
     return text.toCaseFolded();
 }
 
-QStringList suchtexteVon(const QList<LiveChannel> &all)
+TextReihe suchtexteVon(const QList<LiveChannel> &all)
 {
     QStringList out;
     out.reserve(all.size());
     for (const LiveChannel &channel : all)
         out.append(suchform(channel.name()));
-    return out;
+    return TextReihe(out);
 }
 
 // The positions of the shown channels in plain mode: the kids rule, the category (or the hidden categories in the
 // all view), the query, then the favourites view. `suchtexte` are the names of `all` in their search form.
-QList<qsizetype> gezeigt(const QList<LiveChannel> &all, const QStringList &suchtexte, const LiveFilter &filter)
+QList<qsizetype> gezeigt(const QList<LiveChannel> &all, const TextReihe &suchtexte, const LiveFilter &filter)
 {
     const std::optional<QString> c = filter.current();
     const bool neu = c == kNeueSenderId;
@@ -103,7 +103,7 @@ QList<qsizetype> gezeigt(const QList<LiveChannel> &all, const QStringList &sucht
 
 // Whether a bundle passes the category, query and favourites view, each by any of its variants; `suchtext` holds
 // its clean name and its variants' names, `query` is the query in search form.
-bool bundleMatches(const ChannelBundle &bundle, const QString &suchtext, const QString &query, const LiveFilter &filter)
+bool bundleMatches(const ChannelBundle &bundle, QStringView suchtext, const QString &query, const LiveFilter &filter)
 {
     const auto some = [&bundle](auto &&test) {
         return std::any_of(bundle.variants.cbegin(), bundle.variants.cend(), test);
@@ -127,6 +127,19 @@ bool bundleMatches(const ChannelBundle &bundle, const QString &suchtext, const Q
 }
 
 } // namespace
+
+TextReihe::TextReihe(const QStringList &texte)
+{
+    qsizetype laenge = 0;
+    for (const QString &text : texte)
+        laenge += text.size();
+    m_zeichen.reserve(laenge);
+    m_enden.reserve(std::size_t(texte.size()));
+    for (const QString &text : texte) {
+        m_zeichen += text;
+        m_enden.push_back(m_zeichen.size());
+    }
+}
 
 bool istAb18(const LiveChannel &channel, const QSet<QString> &adultCategoryIds)
 {
@@ -184,11 +197,11 @@ LiveRows::Buendel LiveRows::machen(const QList<LiveChannel> &all, const QStringL
         keys.isEmpty() ? QualityVariants::bundle(basis) : QualityVariants::bundle(basis, basisKeys);
     QList<LiveRow> rows(bundles.size());
     Buendel made;
-    made.suchtexte.resize(bundles.size());
+    QStringList suchtexte(bundles.size());
     // Each bundle's row and search text stand on their own: a long list makes them in pieces on the pool's threads,
     // each piece writing its own places.
     LiveRow *zeilen = rows.data();
-    QString *texte = made.suchtexte.data();
+    QString *texte = suchtexte.data();
     inStuecken(bundles.size(), kStueck, [&bundles, zeilen, texte](qsizetype ab, qsizetype bis) {
         for (qsizetype i = ab; i < bis; ++i) {
             const ChannelBundle &bundle = bundles[i];
@@ -212,6 +225,7 @@ LiveRows::Buendel LiveRows::machen(const QList<LiveChannel> &all, const QStringL
         }
     });
     made.rows = makeFreedOnWorker<QList<LiveRow>>(std::move(rows));
+    made.suchtexte = TextReihe(suchtexte);
     made.kidsAllowed = filter.kidsAllowed;
     made.hidden = ohneVerborgene ? filter.hidden : QSet<QString>{};
     return made;
@@ -236,7 +250,7 @@ QFuture<LiveRows::Vorarbeit> LiveRows::vorbereiten(QList<LiveChannel> all, const
         // Grouped rows are looked for in their bundles' texts: the channels' own search texts serve only the plain
         // rows. Without hidden categories both base sets hold the same channels: one is made and shared.
         if (keys.size() != all.size()) {
-            vorarbeit.suchtexte = makeFreedOnWorker<QStringList>(suchtexteVon(all));
+            vorarbeit.suchtexte = makeFreedOnWorker<TextReihe>(suchtexteVon(all));
             return vorarbeit;
         }
         // With hidden categories the two sets are made side by side where the pool has a thread free; this task
@@ -264,10 +278,10 @@ void LiveRows::uebernehmen(Vorarbeit vorarbeit)
     m_daten.last.reset();
 }
 
-const QStringList &LiveRows::suchtexte(Daten &daten)
+const TextReihe &LiveRows::suchtexte(Daten &daten)
 {
     if (!daten.suchtexte)
-        daten.suchtexte = makeFreedOnWorker<QStringList>(suchtexteVon(daten.all));
+        daten.suchtexte = makeFreedOnWorker<TextReihe>(suchtexteVon(daten.all));
     return *daten.suchtexte;
 }
 
@@ -333,7 +347,7 @@ LiveRowList LiveRows::berechnen(Daten &daten, const LiveFilter &filter, bool bun
             const LiveRowList::Rows &all = last->rows.all();
             const Buendel *b = bundleMode ? &buendel(daten, filter) : nullptr;
             if (!b || b->rows == all) {
-                const QStringList &texte = b ? b->suchtexte : suchtexte(daten);
+                const TextReihe &texte = b ? b->suchtexte : suchtexte(daten);
                 QList<qsizetype> narrowed;
                 for (const qsizetype i : last->rows.positions())
                     if (texte[i].contains(query))

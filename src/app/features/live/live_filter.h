@@ -9,8 +9,10 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <optional>
+#include <vector>
 
 namespace tolvek {
 
@@ -41,6 +43,26 @@ struct LiveFilter
         return kidsAllowed == other.kidsAllowed && kategorie == other.kategorie && favArt == other.favArt &&
                hidden == other.hidden && adultCategoryIds == other.adultCategoryIds;
     }
+};
+
+/// Many short texts in one string, each found by where it ends: a million names as strings of their own would each
+/// cost a header and an allocation.
+class TextReihe
+{
+public:
+    TextReihe() = default;
+    explicit TextReihe(const QStringList &texte);
+
+    qsizetype size() const { return qsizetype(m_enden.size()); }
+    QStringView operator[](qsizetype i) const
+    {
+        const qsizetype ab = i == 0 ? 0 : m_enden[std::size_t(i - 1)];
+        return QStringView(m_zeichen).sliced(ab, m_enden[std::size_t(i)] - ab);
+    }
+
+private:
+    QString m_zeichen;
+    std::vector<qsizetype> m_enden;
 };
 
 /// The id of the pseudo-category of channels first seen lately.
@@ -107,7 +129,7 @@ private:
         LiveRowList::Rows rows;
         /// Per bundle the clean name and the names of its variants, lines of one text in the form a query is looked
         /// for.
-        QStringList suchtexte;
+        TextReihe suchtexte;
         std::optional<QSet<QString>> kidsAllowed;
         QSet<QString> hidden;
     };
@@ -116,7 +138,7 @@ private:
     {
         QList<LiveChannel> all;
         /// The names of `all` in the form a query is looked for.
-        std::shared_ptr<const QStringList> suchtexte;
+        std::shared_ptr<const TextReihe> suchtexte;
         /// One row per channel, for the views without bundles.
         LiveRowList::Rows einzeln;
         /// Index 1 with the hidden step, 0 without.
@@ -128,7 +150,7 @@ private:
     static bool passt(const Buendel &slot, const LiveFilter &filter);
     static const Buendel &buendel(Daten &daten, const LiveFilter &filter);
     static const LiveRowList::Rows &einzeln(Daten &daten);
-    static const QStringList &suchtexte(Daten &daten);
+    static const TextReihe &suchtexte(Daten &daten);
     static LiveRowList berechnen(Daten &daten, const LiveFilter &filter, bool bundleMode);
 
     Daten m_daten;
@@ -138,7 +160,7 @@ struct LiveRows::Vorarbeit
 {
     /// The list it was made for.
     QList<LiveChannel> all;
-    std::shared_ptr<const QStringList> suchtexte;
+    std::shared_ptr<const TextReihe> suchtexte;
     std::shared_ptr<const Buendel> buendel[2];
 };
 
