@@ -4,6 +4,7 @@
 #include "features/home/home_shell.h"
 #include "features/live/live_screen.h"
 #include "features/live/live_screen_state.h"
+#include "heap_arenas.h"
 #include "support/engine_module_path.h"
 #include "support/ffmpeg_stream.h"
 
@@ -75,6 +76,8 @@ bool runProgramChild(QProcess &child, const QString &display, const QProcessEnvi
 
 int runAsProgramChild(int argc, char **argv, const std::function<int()> &role)
 {
+    // As the program itself starts: its heap is part of what the benchmarks measure.
+    runner::limitHeapArenas();
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/tolvek-bench-has-no-session-bus");
     qunsetenv("DBUS_STARTER_ADDRESS");
     qputenv("QT_SCALE_FACTOR", "1");

@@ -2,6 +2,7 @@
 #include "channel_hub.h"
 #include "font_config_warmup.h"
 #include "guarded_application.h"
+#include "heap_arenas.h"
 #include "host/start_stamps.h"
 #include "host_plugin_registry.h"
 #include "main_window.h"
@@ -14,6 +15,7 @@ using namespace tolvek::runner;
 
 int main(int argc, char *argv[])
 {
+    limitHeapArenas();
     startStamp("main");
     // Side by side with the window system's connection and the application library's load. A launcher's startup
     // id is taken out of the environment as the connection is made, while fontconfig reads the environment
