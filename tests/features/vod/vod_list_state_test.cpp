@@ -22,6 +22,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <numeric>
+
 using namespace tolvek;
 using namespace tolvek::test;
 using namespace Qt::StringLiterals;
@@ -131,7 +133,7 @@ TEST_F(VodFilterTest, KidsSeeOnlyKnownRatingsWithinTheirLimitAndTheirCategories)
 TEST_F(VodFilterTest, CategoryViewDropsHiddenCategoriesOnlyWithoutChosenCategoryAndSearchesNames)
 {
     const QList<VodItem> films = {film(1, u"Alpha"_s, u"a"_s), film(2, u"Beta"_s, u"hidden"_s), film(3, u"Gamma"_s),
-                                  film(4, u"ALPHAVILLE"_s, u"hidden"_s)};
+                                  film(4, u"ALPHAVILLE"_s, u"hidden"_s), film(5, u"Ночь в Городе"_s, u"a"_s)};
     const struct
     {
         const char *why;
@@ -139,10 +141,12 @@ TEST_F(VodFilterTest, CategoryViewDropsHiddenCategoriesOnlyWithoutChosenCategory
         QString search;
         QList<qint64> shown;
     } cases[] = {
-        {"all films: hidden categories out, films without category stay", std::nullopt, {}, {1, 3}},
+        {"all films: hidden categories out, films without category stay", std::nullopt, {}, {1, 3, 5}},
         {"a chosen hidden category shows its films", u"hidden"_s, {}, {4, 2}},
         {"search ignores letter case", std::nullopt, u"alpha"_s, {1}},
         {"search inside a category", u"hidden"_s, u"ALPHA"_s, {4}},
+        {"search in another script", std::nullopt, u"В гОР"_s, {5}},
+        {"a category the list does not hold", u"gone"_s, {}, {}},
     };
     for (const auto &c : cases) {
         VodFilterRules rules;
@@ -213,6 +217,44 @@ TEST_F(VodFilterTest, OtherViewsIgnoreSearchAndSort)
         rules.gemerkt = {3, 1};
         EXPECT_EQ(run(films, rules), c.shown) << c.why;
     }
+}
+
+TEST(VodSourceListTest, NameOrderIsThatOfTheLowerCasedNamesInCodeUnitsThenOfTheList)
+{
+    // Letter case, other scripts, a character that lower-cases to two, names alike in more than eight bytes or
+    // apart only at their ends, characters from U+E000 on against those beyond U+FFFF (surrogates in UTF-16).
+    const QStringList names = {u"b"_s,
+                               u"B"_s,
+                               u"ein film nummer 10"_s,
+                               u"ein film nummer 9"_s,
+                               u"Ein Film Nummer 1"_s,
+                               u"Äpfel"_s,
+                               u"apfel"_s,
+                               u"İstanbul"_s,
+                               u"istanbul"_s,
+                               u"\uE000 privat"_s,
+                               u"\U0001F600 lachen"_s,
+                               u"\uFFFD"_s,
+                               u""_s,
+                               u"abcdefgh"_s,
+                               u"ABCDEFGHI"_s,
+                               u"abcdefgh"_s,
+                               u"Ночь"_s,
+                               u"ночь в городе"_s,
+                               u"zeta"_s};
+    QList<VodItem> films;
+    for (qsizetype i = 0; i < names.size(); ++i)
+        films << film(i + 1, names[i]);
+    const VodSourceList list(films);
+
+    std::vector<int> expected(size_t(names.size()));
+    std::iota(expected.begin(), expected.end(), 0);
+    std::stable_sort(expected.begin(), expected.end(),
+                     [&names](int a, int b) { return names[a].toLower() < names[b].toLower(); });
+    EXPECT_EQ(list.byName(), expected);
+    for (size_t place = 0; place < expected.size(); ++place)
+        EXPECT_EQ(list.nameRank(expected[place]), int(place));
+    EXPECT_EQ(list.lowerName(7), names[7].toLower().toStdString());
 }
 
 TEST(VodSourceListTest, EveryListHasItsOwnRevision)

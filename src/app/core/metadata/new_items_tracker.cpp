@@ -273,8 +273,7 @@ struct SerienStand
     bool melden = false;
 };
 
-SerienStand serienAbgleichen(const QHash<qint64, QString> &lastModified, SerienStand stand, bool komplett,
-                             qint64 jetzt)
+SerienStand serienAbgleichen(const QHash<qint64, QString> &lastModified, SerienStand stand, bool komplett, qint64 jetzt)
 {
     if (!stand.base) {
         if (!komplett)
@@ -416,7 +415,9 @@ QCoro::Task<> NewItemsTracker::syncSeries(QHash<qint64, QString> lastModified, Q
     for (;;) {
         const quint64 fassung = m_fassung;
         auto arbeit = [lastModified, stand = SerienStand{m_stand.series, m_stand.seriesBase}, kompletteListe,
-                       jetzt]() mutable { return serienAbgleichen(lastModified, std::move(stand), kompletteListe, jetzt); };
+                       jetzt]() mutable {
+            return serienAbgleichen(lastModified, std::move(stand), kompletteListe, jetzt);
+        };
         QCoro::Task<SerienStand> abgleich = nebenherAbAnzahl(lastModified.size(), std::move(arbeit));
         SerienStand neu = co_await std::move(abgleich);
         if (fassung != m_fassung)

@@ -8,6 +8,7 @@
 
 #include <limits>
 #include <optional>
+#include <string_view>
 
 namespace tolvek {
 
@@ -87,6 +88,8 @@ public:
     qint64 streamId() const { return m_parts.streamId; }
     /// Without a trailing "(year)".
     QString title() const { return m_parts.title.toString(); }
+    /// The title's UTF-8 bytes; valid while this film, or a copy of it, lives.
+    std::string_view titleUtf8() const { return m_parts.title.utf8(); }
     QString url() const { return CatalogArena::address(m_arena.data(), m_parts.streamId, m_parts.address); }
     std::optional<QString> synopsis() const { return m_parts.synopsis.toOptional(); }
     std::optional<QString> icon() const { return m_parts.icon.toOptional(); }

@@ -3,9 +3,8 @@
 #include "core/profiles/kids_filter.h"
 #include "features/vod/vod_source_list.h"
 
-#include <QStringMatcher>
-
 #include <algorithm>
+#include <string_view>
 
 namespace tolvek {
 
@@ -61,10 +60,11 @@ std::vector<int> applyVodFilters(const VodSourceList &list, const VodFilterRules
     const auto kidsPass = [&rules, &films](int i) {
         return !rules.kidsAllowed || KidsFilter::mayWatch(*rules.kidsAllowed, rules.maxFsk, films[i]);
     };
-    const auto notHidden = [&rules, &list](int i) {
-        const QString &category = list.categoryId(i);
-        return category.isEmpty() || !rules.hidden.contains(category);
-    };
+    // Per category of the list, not per film: a million films share a few hundred categories.
+    std::vector<char> hiddenNr(list.categories().size());
+    for (size_t nr = 1; nr < hiddenNr.size(); ++nr)
+        hiddenNr[nr] = rules.hidden.contains(list.categories()[nr]);
+    const auto notHidden = [&hiddenNr, &list](int i) { return !hiddenNr[list.categoryNr(i)]; };
     std::vector<int> shown;
     switch (rules.view) {
     case VodFilterRules::View::resume:
@@ -91,15 +91,21 @@ std::vector<int> applyVodFilters(const VodSourceList &list, const VodFilterRules
     case VodFilterRules::View::category:
         break;
     }
-    const QString search = rules.search.toLower();
-    const QStringMatcher matcher(search);
+    const QByteArray search = rules.search.toLower().toUtf8();
+    const std::string_view searched(search.constData(), size_t(search.size()));
+    // A chosen category the list does not hold lets no film through.
+    std::optional<quint32> chosen;
+    if (rules.categoryId) {
+        const std::vector<QString> &categories = list.categories();
+        chosen = quint32(std::find(categories.cbegin(), categories.cend(), *rules.categoryId) - categories.cbegin());
+    }
     // Walked in name order, so that the alphabetical order needs no sorting.
     for (int i : list.byName()) {
         if (!kidsPass(i))
             continue;
-        if (rules.categoryId ? list.categoryId(i) != *rules.categoryId : !notHidden(i))
+        if (chosen ? list.categoryNr(i) != *chosen : !notHidden(i))
             continue;
-        if (!search.isEmpty() && matcher.indexIn(list.lowerName(i)) < 0)
+        if (!searched.empty() && list.lowerName(i).find(searched) == std::string_view::npos)
             continue;
         shown.push_back(i);
     }

@@ -8,6 +8,8 @@
 
 #include <limits>
 #include <memory>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 namespace tolvek {
@@ -30,24 +32,36 @@ public:
     qsizetype size() const { return m_films.size(); }
     quint64 revision() const { return m_revision; }
 
-    const QString &lowerName(int i) const { return m_lower[size_t(i)]; }
-    /// The place of the film in the order of lower-cased names (code units).
+    /// The lower-cased name in UTF-8.
+    std::string_view lowerName(int i) const
+    {
+        const quint32 from = i > 0 ? m_lowerEnd[size_t(i) - 1] : 0;
+        return {m_lower.data() + from, m_lowerEnd[size_t(i)] - from};
+    }
+    /// The place of the film in the order of lower-cased names (UTF-16 code units, as `QString` compares them).
     int nameRank(int i) const { return m_rank[size_t(i)]; }
     /// The films' positions in the order of lower-cased names.
     const std::vector<int> &byName() const { return m_byName; }
     /// Seconds since the epoch; `kNoTime` without an added date.
     qint64 addedSecs(int i) const { return m_added[size_t(i)]; }
     /// Empty for a film without category.
-    const QString &categoryId(int i) const { return m_category[size_t(i)]; }
+    const QString &categoryId(int i) const { return m_categories[m_categoryNr[size_t(i)]]; }
+    /// The film's category as a number of this list; 0 is the empty category.
+    quint32 categoryNr(int i) const { return m_categoryNr[size_t(i)]; }
+    /// The distinct categories of the list by their numbers.
+    const std::vector<QString> &categories() const { return m_categories; }
 
 private:
     QList<VodItem> m_films;
     quint64 m_revision;
-    std::vector<QString> m_lower;
+    /// The lower-cased names one after the other; each film's ends at its `m_lowerEnd`.
+    std::vector<char> m_lower;
+    std::vector<quint32> m_lowerEnd;
     std::vector<int> m_rank;
     std::vector<int> m_byName;
     std::vector<qint64> m_added;
-    std::vector<QString> m_category;
+    std::vector<quint32> m_categoryNr;
+    std::vector<QString> m_categories;
 };
 
 } // namespace tolvek
