@@ -173,8 +173,10 @@ QCoro::Task<bool> writeSafe(QString path, QString text, std::optional<QString> b
     QString backup = backupOf(path, backupPath);
     // Queued here, before any suspension, so that the order of the calls is the order of the writes.
     QStringList files{path, backup};
-    return written(queued(std::move(files), [path = std::move(path), bytes = text.toUtf8(), backup] {
-        return writeNow(path, bytes, backup);
+    // Encoded on the file worker: a file with an entry for each of a million channels takes the interface thread
+    // tens of milliseconds to encode.
+    return written(queued(std::move(files), [path = std::move(path), text = std::move(text), backup] {
+        return writeNow(path, text.toUtf8(), backup);
     }));
 }
 
