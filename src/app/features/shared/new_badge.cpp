@@ -1,5 +1,6 @@
 #include "features/shared/new_badge.h"
 
+#include "features/shared/mal_vorrat.h"
 #include "l10n/app_localizations.h"
 
 #include <QEvent>
@@ -27,6 +28,8 @@ constexpr Form kNormal{7, 2, 6, 11};
 constexpr qreal kZeilenHoehe = 1.2;
 constexpr int kSchattenAlpha = 138;
 constexpr int kUnschaerfe = 4;
+// A label per font, form and language and screen scale: a few at a time.
+constexpr qsizetype kMarkenBytes = 256 * 1024;
 
 const Form &form(bool compact)
 {
@@ -74,10 +77,13 @@ QSizeF NewBadge::groesse(const QFont &basis, bool compact, const QString &text)
     return {masse.horizontalAdvance(text) + 2 * f.innenWaagerecht, kZeilenHoehe * f.schrift + 2 * f.innenSenkrecht};
 }
 
-void NewBadge::malen(QPainter &painter, QPointF linksOben, bool compact, const QString &text)
+namespace {
+
+// The label itself, its box at `linksOben`.
+void labelMalen(QPainter &painter, QPointF linksOben, bool compact, const QString &text)
 {
     const Form &f = form(compact);
-    const QRectF box(linksOben, groesse(painter.font(), compact, text));
+    const QRectF box(linksOben, NewBadge::groesse(painter.font(), compact, text));
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
@@ -90,11 +96,28 @@ void NewBadge::malen(QPainter &painter, QPointF linksOben, bool compact, const Q
     umriss.addRoundedRect(box, f.radius, f.radius);
     painter.fillPath(umriss, verlauf);
 
-    painter.setFont(schrift(painter.font(), compact));
+    painter.setFont(NewBadge::schrift(painter.font(), compact));
     painter.setPen(QColor(0xFF171209));
     painter.drawText(box.adjusted(f.innenWaagerecht, f.innenSenkrecht, -f.innenWaagerecht, -f.innenSenkrecht),
                      Qt::AlignCenter, text);
     painter.restore();
+}
+
+} // namespace
+
+void NewBadge::malen(QPainter &painter, QPointF linksOben, bool compact, const QString &text)
+{
+    // The same label on every new tile of a list: its shadow's layers, gradient and text are painted once per font,
+    // form and text, then copied.
+    static MalVorrat marken(kMarkenBytes);
+    const QSizeF box = groesse(painter.font(), compact, text);
+    const QRectF flaeche(
+        linksOben - QPointF(kSchattenRand, kSchattenRand),
+        QSizeF(std::ceil(box.width()) + 2 * kSchattenRand, std::ceil(box.height()) + 2 * kSchattenRand));
+    const QString schluessel = QStringLiteral("%1|%2|%3").arg(painter.font().key()).arg(int(compact)).arg(text);
+    marken.zeichnen(painter, flaeche, schluessel, [&](QPainter &maler, QPointF ecke) {
+        labelMalen(maler, ecke + QPointF(kSchattenRand, kSchattenRand), compact, text);
+    });
 }
 
 QSize NewBadge::sizeHint() const

@@ -5,6 +5,7 @@
 
 #include <QPaintDevice>
 #include <QPainter>
+#include <QPainterPath>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -109,7 +110,7 @@ PlakatAbruf::PlakatAbruf(QObject *parent) : PlakatAbruf(parent, PlakatLader::ins
 PlakatAbruf::PlakatAbruf(QObject *parent, PlakatLader &lader) : QObject(parent), m_lader(lader) {}
 
 PlakatBild::Stand PlakatAbruf::malen(QPainter &painter, const QRectF &box, const QString &adresse, int decodeBreite,
-                                     Qt::AspectRatioMode fit)
+                                     Qt::AspectRatioMode fit, qreal rundung)
 {
     const qreal dichte = painter.device() ? painter.device()->devicePixelRatioF() : 1;
     const int breite = PlakatBild::pixelBreite(decodeBreite, dichte);
@@ -118,7 +119,14 @@ PlakatBild::Stand PlakatAbruf::malen(QPainter &painter, const QRectF &box, const
         return PlakatBild::Stand::fehlgeschlagen;
     const QImage bild = m_lader.imSpeicher(adresse, breite);
     if (!bild.isNull()) {
+        painter.save();
+        if (rundung > 0) {
+            QPainterPath form;
+            form.addRoundedRect(box, rundung, rundung);
+            painter.setClipPath(form);
+        }
         PlakatBild::malen(painter, box, bild, fit);
+        painter.restore();
         return PlakatBild::Stand::gezeigt;
     }
     // A picture the memory cache has let go since is simply loaded again.

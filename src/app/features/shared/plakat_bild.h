@@ -80,10 +80,11 @@ public:
     explicit PlakatAbruf(QObject *parent = nullptr);
     PlakatAbruf(QObject *parent, PlakatLader &lader);
 
-    /// Paints the poster into `box` when it is decoded; says whether it is shown, still loading or failed (the
-    /// delegate then paints its placeholder).
+    /// Paints the poster into `box` when it is decoded, clipped to corners rounded by `rundung` when that is above
+    /// 0 (the clip is only set when there is a picture to paint); says whether it is shown, still loading or failed
+    /// (the delegate then paints its placeholder).
     PlakatBild::Stand malen(QPainter &painter, const QRectF &box, const QString &adresse, int decodeBreite,
-                            Qt::AspectRatioMode fit = Qt::KeepAspectRatio);
+                            Qt::AspectRatioMode fit = Qt::KeepAspectRatio, qreal rundung = 0);
 
 signals:
     /// A poster arrived or failed: repaint the rows that show it.

@@ -64,8 +64,9 @@ void PlakatKachel::kachel(QPainter &p, const QStyleOptionViewItem &option, Plaka
         FskBadge::malen(p, QPointF(bild.right() - kBadgeRand - halb, bild.top() + kBadgeRand + halb), *inhalt.fsk,
                         kFskGrid);
     }
-    const std::optional<L> texte = L::tryOf(option.widget);
-    if (texte && inhalt.neu)
+    // The language is looked up only for the mark: walking up the widgets costs as much as painting a label.
+    const std::optional<L> texte = inhalt.neu ? L::tryOf(option.widget) : std::nullopt;
+    if (texte)
         NewBadge::malen(p, bild.topLeft() + QPointF(kBadgeRand, kBadgeRand), false, texte->shNew());
     if (imFokus(option))
         paintFocusRing(p, bild, kRingRadius);

@@ -5,11 +5,13 @@
 #include "features/shared/focus_ring.h"
 #include "features/shared/focus_traversal.h"
 #include "features/shared/hover_shade.h"
+#include "features/shared/mal_vorrat.h"
 #include "features/shared/material_symbol.h"
 #include "features/shared/plakat_bild.h"
 #include "features/shared/text_label.h"
 #include "features/shared/zeilen_kuerzen.h"
 
+#include <QCache>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -32,6 +34,38 @@ constexpr int kSchaufensterBalken = 4;
 QFont schaufensterTitelSchrift(const QFont &basis)
 {
     return textFont(TextStyle::caption, basis);
+}
+
+// A few sizes of tiles and rows at a time, up to 4K at twice the scale.
+constexpr qsizetype kPlatzhalterBytes = 8 * 1024 * 1024;
+// Several screenfuls of titles, each a few dozen characters.
+constexpr qsizetype kTitelZeilen = 2000;
+
+struct TitelSchluessel
+{
+    QString titel;
+    QFont schrift;
+    int breite;
+
+    bool operator==(const TitelSchluessel &) const = default;
+};
+
+size_t qHash(const TitelSchluessel &k, size_t seed = 0)
+{
+    return qHashMulti(seed, k.titel, k.schrift, k.breite);
+}
+
+// A title's two lines take a text layout each time they are broken: kept per title, font and width, so that a tile
+// painted again (each scroll, focus move or new sort) draws them at once.
+QString gebrocheneZeilen(const QString &titel, const QFont &schrift, int breite)
+{
+    static QCache<TitelSchluessel, QString> zeilen(kTitelZeilen);
+    TitelSchluessel schluessel{titel, schrift, breite};
+    if (const QString *fertig = zeilen.object(schluessel))
+        return *fertig;
+    const QString neu = hoechstensZeilen(titel, schrift, breite, 2);
+    zeilen.insert(std::move(schluessel), new QString(neu));
+    return neu;
 }
 
 int schaufensterTitelHoehe(const QFont &basis)
@@ -160,27 +194,34 @@ QRectF SchaufensterPlakat::bildFlaeche() const
 PlakatBild::Stand SchaufensterPlakat::malePlakat(QPainter &p, const QRectF &bild, PlakatAbruf &abruf,
                                                  const QString &adresse, int decodeBreite, MaterialSymbol symbol)
 {
-    const AppAccent akzent = AppAccent::byName(ProfileManager::instance().effectiveAccent());
-    QPainterPath form;
-    form.addRoundedRect(bild, kSchaufensterRadius, kSchaufensterRadius);
-    p.save();
-    p.setClipPath(form);
-    QColor tonung = akzent.primary();
-    tonung.setAlphaF(0.15f);
     PlakatBild::Stand stand = PlakatBild::Stand::fehlgeschlagen;
     if (!adresse.isEmpty())
-        stand = abruf.malen(p, bild, adresse, decodeBreite, Qt::KeepAspectRatioByExpanding);
-    if (stand != PlakatBild::Stand::gezeigt) {
-        p.fillRect(bild, tonung);
-        if (stand == PlakatBild::Stand::fehlgeschlagen) {
-            const qreal seite = std::min<qreal>(40, bild.width() * 0.4);
-            const QRectF feld(bild.center() - QPointF(seite / 2, seite / 2), QSizeF(seite, seite));
-            QColor farbe = akzent.primary();
+        stand = abruf.malen(p, bild, adresse, decodeBreite, Qt::KeepAspectRatioByExpanding, kSchaufensterRadius);
+    if (stand == PlakatBild::Stand::gezeigt)
+        return stand;
+    // The placeholder is the same on every tile of a size: painted once, then copied.
+    static MalVorrat platzhalter(kPlatzhalterBytes);
+    const QColor primaer = AppAccent::byName(ProfileManager::instance().effectiveAccent()).primary();
+    const bool mitSymbol = stand == PlakatBild::Stand::fehlgeschlagen;
+    const QString schluessel = QStringLiteral("%1|%2").arg(primaer.rgba()).arg(mitSymbol ? int(symbol) : -1);
+    platzhalter.zeichnen(p, bild, schluessel, [&](QPainter &maler, QPointF ecke) {
+        const QRectF feld(ecke, bild.size());
+        QPainterPath form;
+        form.addRoundedRect(feld, kSchaufensterRadius, kSchaufensterRadius);
+        maler.save();
+        maler.setClipPath(form);
+        QColor tonung = primaer;
+        tonung.setAlphaF(0.15f);
+        maler.fillRect(feld, tonung);
+        if (mitSymbol) {
+            const qreal seite = std::min<qreal>(40, feld.width() * 0.4);
+            const QRectF symbolFeld(feld.center() - QPointF(seite / 2, seite / 2), QSizeF(seite, seite));
+            QColor farbe = primaer;
             farbe.setAlphaF(0.8f);
-            paintMaterialSymbol(p, feld, symbol, farbe);
+            paintMaterialSymbol(maler, symbolFeld, symbol, farbe);
         }
-    }
-    p.restore();
+        maler.restore();
+    });
     return stand;
 }
 
@@ -194,7 +235,7 @@ void SchaufensterPlakat::maleTitel(QPainter &p, const QRectF &box, const QString
     const QFont schrift = schaufensterTitelSchrift(basis);
     p.setFont(schrift);
     p.setPen(AppAccent::textColor());
-    p.drawText(box, Qt::AlignLeft | Qt::AlignTop, hoechstensZeilen(titel, schrift, int(box.width()), 2));
+    p.drawText(box, Qt::AlignLeft | Qt::AlignTop, gebrocheneZeilen(titel, schrift, int(box.width())));
 }
 
 void SchaufensterPlakat::paintEvent(QPaintEvent *)
