@@ -1,13 +1,30 @@
 #include "core/utils/memo.h"
 #include "support/gated_calls.h"
 
+#include <QThread>
+#include <QThreadPool>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
 
 using namespace tolvek;
 
 namespace {
 
 using Gated = test::GatedCalls<QString, int>;
+
+/// A value that notes the thread it is freed on.
+struct ThreadNoting
+{
+    std::atomic<QThread *> *freedOn;
+    ~ThreadNoting() { freedOn->store(QThread::currentThread()); }
+};
+
+QCoro::Task<std::shared_ptr<const ThreadNoting>> threadNoting(std::atomic<QThread *> *freedOn)
+{
+    co_return std::make_shared<const ThreadNoting>(freedOn);
+}
 
 Memo<QString, int>::Start fetching(Gated &gated, const QString &key)
 {
@@ -71,6 +88,26 @@ TEST(Memo, AFetchUnderWayOutlivesTheMemo)
     }();
     gated.answer(0, 5);
     EXPECT_EQ(QCoro::waitFor(std::move(pending)), 5);
+}
+
+TEST(Memo, WhatADropLetsGoOfIsFreedOnAWorker)
+{
+    for (const bool byRevision : {false, true}) {
+        SCOPED_TRACE(byRevision ? "follow" : "drop");
+        std::atomic<QThread *> freedOn = nullptr;
+        Memo<int, std::shared_ptr<const ThreadNoting>> memo;
+        memo.follow(1);
+        EXPECT_TRUE(QCoro::waitFor(memo.get(0, [&freedOn] { return threadNoting(&freedOn); })));
+        ASSERT_TRUE(memo.holds(0));
+        if (byRevision)
+            memo.follow(2);
+        else
+            memo.drop();
+        EXPECT_FALSE(memo.holds(0));
+        QThreadPool::globalInstance()->waitForDone();
+        EXPECT_NE(freedOn.load(), nullptr);
+        EXPECT_NE(freedOn.load(), QThread::currentThread());
+    }
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "core/profiles/profile_manager.h"
 #include "core/recording/recording_service.h"
 #include "core/search/folded_names.h"
+#include "core/utils/freed_on_worker.h"
 #include "core/utils/memo.h"
 #include "core/xtream/series_library.h"
 #include "core/xtream/vod_library.h"
@@ -90,7 +91,8 @@ template <typename Item> using Index = std::shared_ptr<const Indexed<Item>>;
 /// Folds and sorts the names of `list` on a worker thread: for 10⁵ items that takes longer than a frame.
 template <typename Item> QCoro::Task<Index<Item>> indexed(QList<Item> list)
 {
-    auto building = QtConcurrent::run([list]() { return Index<Item>(std::make_shared<const Indexed<Item>>(list)); });
+    // Whoever lets go of it last, a search finishing after the area was left included, does not free it in place.
+    auto building = QtConcurrent::run([list]() { return makeFreedOnWorker<Indexed<Item>>(list); });
     co_return co_await building;
 }
 

@@ -70,7 +70,7 @@ public:
     QCoro::Task<ProviderResult<QList<SearchHit>>> search(SearchArea area, QString text);
     /// The whole live channel list of the current access; empty on any failure.
     QCoro::Task<QList<LiveChannel>> allLiveChannels();
-    /// Drops the live and series lists and the category names.
+    /// Drops the live and series lists and the category names; a worker thread frees them.
     void forget();
 
     struct State;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/freed_on_worker.h"
 #include "core/utils/pending_results.h"
 
 #include <QCoro/QCoroTask>
@@ -7,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace tolvek {
 
@@ -14,7 +16,8 @@ namespace tolvek {
 /// shares that one fetch (`PendingResults`), and a held value answers at once. Dropping forgets the held values
 /// and makes the fetches under way keep nothing: their callers still get their answers, but a late answer never
 /// becomes the held value of a newer state. `follow` drops everything when a revision moves. Used from one thread
-/// (the event loop); fetches under way outlive the memo when it is destroyed.
+/// (the event loop); fetches under way outlive the memo when it is destroyed. What is dropped is freed on a worker
+/// thread, so `T` must be data that any thread may destroy.
 template <typename Key, typename T> class Memo
 {
 public:
@@ -45,7 +48,9 @@ public:
 
     void drop()
     {
-        m_state->held.clear();
+        // The held values may be the last owners of lists of a million entries, which take the interface thread
+        // tenths of a second to free.
+        freeOnWorker(std::exchange(m_state->held, {}));
         m_state->pending = {};
         ++m_state->generation;
     }
