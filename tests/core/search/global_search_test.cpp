@@ -457,16 +457,28 @@ TEST_F(GlobalSearchTest, FindsRecordingsByFolderOrTitleAndShowsAChildOnlyItsOwn)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     };
     for (const char *name : {"Tatort/Folge 1.ts", "Tatort/clip.meta.json", "Tatort/.hidden", "Sport/Tatort Spezial.ts",
-                             "Sport/Fussball.ts", "tatort live.mkv", "tatort live.meta.json"})
+                             "Sport/Fussball.ts", "tatort live.mkv", "tatort live.meta.json",
+                             "Ночные новости/Выпуск 2.ts", "Ночные новости/Выпуск 1.ts",
+                             "Ночные новости/Выпуск 1.meta.json", "Полночь.mkv", "Ночь.ts", "東京の夜.ts"})
         put(folder + QLatin1Char('/') + QString::fromUtf8(name));
     m_recordings.folder = folder;
 
-    const ProviderResult<Hits> result = find(m_search, SearchArea::recordings, QStringLiteral("tatort"));
+    QCoro::Task<ProviderResult<Hits>> pending = m_search.search(SearchArea::recordings, QStringLiteral("tatort"));
+    EXPECT_FALSE(pending.isReady()) << "the folder is listed on a worker while the interface thread goes on";
+    const ProviderResult<Hits> result = QCoro::waitFor(std::move(pending));
+    ASSERT_TRUE(result.ok());
     EXPECT_EQ(titles(result), QStringList({"tatort live", "Tatort Spezial", ".hidden", "Folge 1"}));
     EXPECT_EQ(result.value[0].subtitle, std::nullopt);
     EXPECT_EQ(result.value[1].subtitle, QStringLiteral("Sport"));
     EXPECT_EQ(result.value[2].subtitle, QStringLiteral("Tatort"));
     EXPECT_EQ(std::get<QFileInfo>(result.value[0].payload).fileName(), QStringLiteral("tatort live.mkv"));
+
+    const ProviderResult<Hits> night = find(m_search, SearchArea::recordings, u"НОЧ"_s);
+    EXPECT_EQ(titles(night), QStringList({u"Ночь"_s, u"Выпуск 1"_s, u"Выпуск 2"_s, u"Полночь"_s}));
+    ASSERT_EQ(night.value.size(), 4);
+    EXPECT_EQ(night.value[1].subtitle, u"Ночные новости"_s);
+    EXPECT_EQ(std::get<QFileInfo>(night.value[3].payload).absoluteFilePath(), folder + u"/Полночь.mkv"_s);
+    EXPECT_EQ(titles(find(m_search, SearchArea::recordings, u"東京"_s)), QStringList{u"東京の夜"_s});
 
     m_profiles.profile.isKids = true;
     m_recordings.owners = {{"Folge 1.ts", "p1"}, {".hidden", "p2"}, {"tatort live.mkv", "p1"}};

@@ -417,14 +417,23 @@ QCoro::Task<ProviderResult<QList<SearchHit>>> searchPrivate(QString query)
     co_return ProviderResult<QList<SearchHit>>{ranked(std::move(hits), query)};
 }
 
-QCoro::Task<ProviderResult<QList<SearchHit>>> searchRecordings(QString query)
+/// A recording whose title or folder name contains the query, before the profile is asked about it.
+struct RecordingMatch
 {
-    const Profile profile = ProfileManager::instance().active();
-    const QString folder = co_await RecordingService::instance().recordingsDirectory();
-    QList<SearchHit> hits;
+    QString title;
+    std::optional<QString> folder;
+    QFileInfo file;
+    QString path;
+};
+
+/// The matching recordings among the direct entries of `folder` and the direct files of its subfolders, in the order
+/// of their names. Run on a worker: listing a folder on a slow or network disk may take seconds.
+QList<RecordingMatch> matchingRecordings(const QString &folder, const QString &query)
+{
+    QList<RecordingMatch> matches;
     const QDir dir(folder);
-    if (folder.isEmpty() || !dir.exists())
-        co_return ProviderResult<QList<SearchHit>>{hits};
+    if (!dir.exists())
+        return matches;
     const QDir::Filters listed = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System;
     const QFileInfoList entries = dir.entryInfoList(listed, QDir::Name);
     for (const QFileInfo &entry : entries) {
@@ -437,22 +446,32 @@ QCoro::Task<ProviderResult<QList<SearchHit>>> searchRecordings(QString query)
                 if (skipsMetaFile(file))
                     continue;
                 const QString title = fileTitle(file.filePath());
-                if (!folderMatches && !FoldedNames::fold(title).contains(query))
-                    continue;
-                const QString path = file.absoluteFilePath();
-                if (!co_await shownTo(profile, path))
-                    continue;
-                hits.append(SearchHit{SearchArea::recordings, title, name, SearchPayload(file)});
+                if (folderMatches || FoldedNames::fold(title).contains(query))
+                    matches.append(RecordingMatch{title, name, file, file.absoluteFilePath()});
             }
         } else if (entry.isFile() && !skipsMetaFile(entry)) {
             const QString title = fileTitle(entry.filePath());
-            if (!FoldedNames::fold(title).contains(query))
-                continue;
-            const QString path = entry.absoluteFilePath();
-            if (!co_await shownTo(profile, path))
-                continue;
-            hits.append(SearchHit{SearchArea::recordings, title, std::nullopt, SearchPayload(entry)});
+            if (FoldedNames::fold(title).contains(query))
+                matches.append(RecordingMatch{title, std::nullopt, entry, entry.absoluteFilePath()});
         }
+    }
+    return matches;
+}
+
+QCoro::Task<ProviderResult<QList<SearchHit>>> searchRecordings(QString query)
+{
+    const Profile profile = ProfileManager::instance().active();
+    const QString folder = co_await RecordingService::instance().recordingsDirectory();
+    QList<SearchHit> hits;
+    if (folder.isEmpty())
+        co_return ProviderResult<QList<SearchHit>>{hits};
+    auto listing = QtConcurrent::run([folder, query]() { return matchingRecordings(folder, query); });
+    co_await listing;
+    const QList<RecordingMatch> matches = listing.takeResult();
+    for (const RecordingMatch &match : matches) {
+        if (!co_await shownTo(profile, match.path))
+            continue;
+        hits.append(SearchHit{SearchArea::recordings, match.title, match.folder, SearchPayload(match.file)});
     }
     co_return ProviderResult<QList<SearchHit>>{ranked(std::move(hits), query)};
 }
