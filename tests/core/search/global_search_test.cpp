@@ -456,10 +456,10 @@ TEST_F(GlobalSearchTest, FindsRecordingsByFolderOrTitleAndShowsAChildOnlyItsOwn)
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     };
-    for (const char *name : {"Tatort/Folge 1.ts", "Tatort/clip.meta.json", "Tatort/.hidden", "Sport/Tatort Spezial.ts",
-                             "Sport/Fussball.ts", "tatort live.mkv", "tatort live.meta.json",
-                             "Ночные новости/Выпуск 2.ts", "Ночные новости/Выпуск 1.ts",
-                             "Ночные новости/Выпуск 1.meta.json", "Полночь.mkv", "Ночь.ts", "東京の夜.ts"})
+    for (const char *name :
+         {"Tatort/Folge 1.ts", "Tatort/clip.meta.json", "Tatort/.hidden", "Sport/Tatort Spezial.ts",
+          "Sport/Fussball.ts", "tatort live.mkv", "tatort live.meta.json", "Ночные новости/Выпуск 2.ts",
+          "Ночные новости/Выпуск 1.ts", "Ночные новости/Выпуск 1.meta.json", "Полночь.mkv", "Ночь.ts", "東京の夜.ts"})
         put(folder + QLatin1Char('/') + QString::fromUtf8(name));
     m_recordings.folder = folder;
 
