@@ -104,10 +104,11 @@ QString VodListScreen::zaehlerText(const L &l) const
     const QSet<QString> versteckt = CategoryOrderStore::instance().hiddenFor(kBereich);
     if (!m_state->categoryId() && view != VodFilterRules::View::newest && view != VodFilterRules::View::resume &&
         !versteckt.isEmpty() && quelle) {
+        // Counted per category when the list was worked out: a million films are not walked at every rebuild.
         int anzahl = 0;
-        for (int i = 0; i < quellAnzahl; ++i)
-            if (versteckt.contains(quelle->categoryId(i)))
-                ++anzahl;
+        for (quint32 nr = 0; nr < quint32(quelle->categories().size()); ++nr)
+            if (versteckt.contains(quelle->categories()[nr]))
+                anzahl += quelle->filmsIn(nr);
         if (anzahl > 0)
             text += QLatin1Char(' ') + l.vsHiddenCategoriesNote(anzahl);
     }

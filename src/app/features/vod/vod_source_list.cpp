@@ -140,6 +140,9 @@ VodSourceList::VodSourceList(QList<VodItem> films) : m_films(std::move(films)), 
         m_categoryNr.push_back(nr);
     }
     m_lower.shrink_to_fit();
+    m_filmsIn.resize(m_categories.size());
+    for (const quint32 nr : m_categoryNr)
+        ++m_filmsIn[nr];
 
     std::vector<Platz> plaetze(n);
     for (size_t i = 0; i < n; ++i)

@@ -50,6 +50,8 @@ public:
     quint32 categoryNr(int i) const { return m_categoryNr[size_t(i)]; }
     /// The distinct categories of the list by their numbers.
     const std::vector<QString> &categories() const { return m_categories; }
+    /// How many films of the list lie in the category `nr`.
+    int filmsIn(quint32 nr) const { return m_filmsIn[nr]; }
 
 private:
     QList<VodItem> m_films;
@@ -62,6 +64,7 @@ private:
     std::vector<qint64> m_added;
     std::vector<quint32> m_categoryNr;
     std::vector<QString> m_categories;
+    std::vector<int> m_filmsIn;
 };
 
 } // namespace tolvek
