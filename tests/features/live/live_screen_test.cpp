@@ -938,8 +938,8 @@ protected:
         LivePreviewUmgebung vorschau;
         vorschau.controller = [this] {
             auto fake = std::make_shared<test::FakePlayerController>();
-            if (m_vorschauOeffnetLange)
-                fake->halten(u"open"_s);
+            for (const QString &operation : std::as_const(m_vorschauHaelt))
+                fake->halten(operation);
             m_spieler.append(fake->calls);
             m_vorschauSpieler = fake.get();
             return fake;
@@ -995,8 +995,8 @@ protected:
     QList<std::shared_ptr<QStringList>> m_spieler;
     /// The preview's player made last.
     QPointer<test::FakePlayerController> m_vorschauSpieler;
-    /// The preview's players hold their opens until the test lets them go.
-    bool m_vorschauOeffnetLange = false;
+    /// What the preview's players hold ("init", "open") until the test lets it go.
+    QStringList m_vorschauHaelt;
 };
 
 TEST_F(LiveScreenPlayerTest, AFirstPickPreviewsASecondOpensThePlayerAndTheReturnPlaysTheLastWatchedChannel)
@@ -1166,7 +1166,7 @@ TEST_F(LiveScreenPlayerTest, OkOnAPreviewThatPlaysHandsItsStreamToThePlayer)
 // moment for that open and goes on with its stream, rather than stopping it and opening it anew.
 TEST_F(LiveScreenPlayerTest, OkWhileThePreviewsOpenIsEndingHandsItsStreamToThePlayerWhenItEnds)
 {
-    m_vorschauOeffnetLange = true;
+    m_vorschauHaelt = {u"open"_s};
     alsSeite();
     ASSERT_TRUE(TvFocusRegistry::enterContentArea(u"live"_s));
     h.press(Qt::Key_Select);
@@ -1192,6 +1192,42 @@ TEST_F(LiveScreenPlayerTest, OkWhileThePreviewsOpenIsEndingHandsItsStreamToThePl
     EXPECT_EQ(m_spieler.last()->filter(u"open"_s).size(), 1) << "not opened again";
     EXPECT_EQ(spielende(), 1);
 }
+
+// OK again on the channel whose preview is still on its way (the engine's first start, or the first open of its
+// stream) opens the full-screen player, as it does once the preview plays; the preview's start gives up.
+class LiveScreenOkWaehrendVorschauTest : public LiveScreenPlayerTest, public ::testing::WithParamInterface<const char *>
+{};
+
+TEST_P(LiveScreenOkWaehrendVorschauTest, OkOnTheChannelWhosePreviewIsStillStartingOpensThePlayer)
+{
+    const QString gehalten = QString::fromLatin1(GetParam());
+    m_vorschauHaelt = {gehalten};
+    alsSeite();
+    ASSERT_TRUE(TvFocusRegistry::enterContentArea(u"live"_s));
+    h.press(Qt::Key_Select);
+    h.advanceMs(LivePreviewPane::kRuheMs);
+    ASSERT_TRUE(m_vorschauSpieler);
+    ASSERT_TRUE(m_screen->vorschau()->pane().starting());
+    QPointer<test::FakePlayerController> vorschauSpieler = m_vorschauSpieler;
+
+    h.press(Qt::Key_Select);
+    h.advanceMs(2 * LiveScreen::kVorDemPlayerMs);
+    ASSERT_EQ(tiefe(), 2) << "the second OK is not lost";
+    auto *player = qobject_cast<LivePlayerScreen *>(Navigator::instance().top());
+    ASSERT_TRUE(player);
+    EXPECT_EQ(player->state().channel().streamId(), 2) << "the variant the preview was opening";
+    EXPECT_FALSE(state().vorschauAktiv());
+
+    // The preview's start ends late: it plays nothing beside the player.
+    if (vorschauSpieler)
+        vorschauSpieler->freigeben(gehalten);
+    h.waitForFrames();
+    h.advanceMs(LivePreviewPane::kRuheMs);
+    EXPECT_EQ(tiefe(), 2);
+    EXPECT_EQ(spielende(), 1) << "only the player's stream";
+}
+
+INSTANTIATE_TEST_SUITE_P(Gehalten, LiveScreenOkWaehrendVorschauTest, ::testing::Values("init", "open"));
 
 TEST_F(LiveScreenPlayerTest, ThePaneOpensThePlayerAndAReturnOutsideTheListFocusesTheContent)
 {
