@@ -451,6 +451,29 @@ TEST_F(VodListStateTest, FailedCategoryKeepsTheFilmsAndItsRetryAsksAgain)
     EXPECT_FALSE(s.categoryError());
 }
 
+TEST_F(VodListStateTest, BackToAllFilmsOfAnUnchangedLibraryTheListIsNotWorkedOutAgain)
+{
+    VodListState &s = loaded(numbered(3));
+    const QList<VodItem> bibliothek = numbered(4, u"2"_s);
+    const auto alleFilme = [&](QList<VodItem> list) {
+        s.setCategory(std::nullopt);
+        allCalls.answer(allCalls.asked.size() - 1, films(std::move(list)));
+        settle([&s] { return !s.categoryLoading() && s.items() && s.items()->size() == 4; });
+        return s.items();
+    };
+    const auto kategorie = [&] {
+        s.setCategory(u"1"_s);
+        categoryCalls.answer(categoryCalls.asked.size() - 1, films(numbered(3)));
+        settle([&s] { return !s.categoryLoading() && s.items()->size() == 3; });
+    };
+    const std::shared_ptr<const VodSourceList> erste = alleFilme(bibliothek);
+    kategorie();
+    EXPECT_EQ(alleFilme(bibliothek), erste) << "the same library";
+    kategorie();
+    EXPECT_NE(alleFilme(numbered(4, u"2"_s)), erste) << "a library loaded anew";
+    EXPECT_EQ(s.visibleItems().size(), 4u);
+}
+
 TEST_F(VodListStateTest, ContinueWatchingIsMadeFromTheWholeLibraryAlsoOnRetry)
 {
     QCoro::waitFor(profiles.saveMovieProgress(3, 40min, 90min, u"Film 00003"_s, std::nullopt));

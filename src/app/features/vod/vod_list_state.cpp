@@ -89,10 +89,20 @@ QCoro::Task<std::optional<ProviderError>> VodListState::eintraegeHolen(std::opti
     }
     if (!anfrageAktuell(abruf.anfrage))
         co_return std::nullopt;
-    const QFuture<std::shared_ptr<const VodSourceList>> building = VodSourceList::build(viewSubset(films.value));
+    QList<VodItem> subset = viewSubset(films.value);
+    const bool alle = !categoryId && subset.isSharedWith(films.value);
+    // Back to all films of an unchanged library: the list worked out before is taken again.
+    if (alle && m_alle && m_alle->films().isSharedWith(subset)) {
+        m_items = m_alle;
+        co_return std::nullopt;
+    }
+    const QFuture<std::shared_ptr<const VodSourceList>> building = VodSourceList::build(std::move(subset));
     std::shared_ptr<const VodSourceList> built = co_await building;
-    if (self && gilt(abruf) && anfrageAktuell(abruf.anfrage))
+    if (self && gilt(abruf) && anfrageAktuell(abruf.anfrage)) {
         m_items = std::move(built);
+        if (alle)
+            m_alle = m_items;
+    }
     co_return std::nullopt;
 }
 

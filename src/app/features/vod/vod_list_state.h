@@ -89,6 +89,9 @@ private:
     quint64 m_rssWatchNr = 0;
     std::shared_ptr<const VodSourceList> m_items;
     std::shared_ptr<const VodSourceList> m_shownItems;
+    /// The last list of all films, kept while a category shows: a million films are not worked out again on the
+    /// way back.
+    std::shared_ptr<const VodSourceList> m_alle;
 };
 
 } // namespace tolvek
