@@ -77,6 +77,8 @@ protected:
     AdressWahl &adressWahl() const { return m_adressWahl; }
     /// Only with a `frage`.
     AdressPruefung &adressPruefung() const { return *m_adressPruefung; }
+    /// The engine plays `adresse` already, opened by the page that handed it over: it is the current address.
+    void adresseUebernommen(QString adresse) { m_adresse = std::move(adresse); }
 
     /// Subscribes to the engine's reports (making the engine when it is not yet); they come to the `on…`
     /// handlers below. Call once, before `einrichten`: a player without an engine says why on its error stream.

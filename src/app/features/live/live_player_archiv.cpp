@@ -18,7 +18,7 @@ QCoro::Task<> LivePlayerScreenState::goLive()
     m_errorText.reset();
     emit geaendert();
     armWatchdog();
-    m_halter.tuner().started();
+    halter().tuner().started();
     const QString address = channel().url();
     QPointer<LivePlayerScreenState> self(this);
     co_await oeffne(address);
@@ -36,7 +36,7 @@ QCoro::Task<> LivePlayerScreenState::openTimeshift(QDateTime start, int minutes,
     emit geaendert();
     armWatchdog();
     const QString address = m_umgebung.archivAdresse(streamId, start, minutes);
-    m_halter.tuner().started();
+    halter().tuner().started();
     co_await oeffne(address);
 }
 
@@ -48,12 +48,12 @@ QCoro::Task<> LivePlayerScreenState::togglePause()
         co_await controller().pause();
         if (!self)
             co_return;
-        m_zeit.pausieren(m_clock->now());
+        m_zeit.pausieren(clock().now());
         m_wache->setOn(false);
         emit geaendert();
         co_return;
     }
-    const std::optional<LiveZeitversatz::Abruf> abruf = m_zeit.fortsetzung(archiveVariant(), m_clock->now());
+    const std::optional<LiveZeitversatz::Abruf> abruf = m_zeit.fortsetzung(archiveVariant(), clock().now());
     if (!abruf) {
         co_await controller().play();
         if (!self)

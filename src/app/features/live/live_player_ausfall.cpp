@@ -22,12 +22,12 @@ namespace tolvek {
 
 bool LivePlayerScreenState::adresseKannNochWechseln() const
 {
-    return m_neuversuch.adresseKannNochWechseln(jetztMs(), m_adressWahl->hatErsatz());
+    return m_neuversuch.adresseKannNochWechseln(jetztMs(), adressWahl().hatErsatz());
 }
 
 void LivePlayerScreenState::bildUhrStellen(qint64 ms)
 {
-    m_oeffnung.uhrStellen();
+    oeffnung().uhrStellen();
     m_wache->setOn(false);
     m_bildUhr->stellen(ms);
     emit geaendert(); // the ring of the opening shows
@@ -44,12 +44,12 @@ void LivePlayerScreenState::armWatchdog()
 
 QCoro::Task<bool> LivePlayerScreenState::adresseBelasten(bool istFehler)
 {
-    const int nr = m_oeffnung.nr();
+    const int nr = oeffnung().nr();
     QPointer<LivePlayerScreenState> self(this);
     const AdressPruefung::Ergebnis ergebnis =
-        co_await m_adressPruefung->belasten(m_currentAddress.value_or(QString()), istFehler, channel().name());
+        co_await adressPruefung().belasten(aktuelleAdresse().value_or(QString()), istFehler, channel().name());
     // A newer opening has its own checks.
-    if (!self || !m_oeffnung.istAktuell(nr))
+    if (!self || !oeffnung().istAktuell(nr))
         co_return false;
     if (ergebnis.belastet)
         m_neuversuch.belastet(jetztMs());
@@ -64,26 +64,26 @@ QCoro::Task<bool> LivePlayerScreenState::adresseBelasten(bool istFehler)
 
 QCoro::Task<> LivePlayerScreenState::aufErsatzOeffnen(QString ersatz)
 {
-    const int nr = m_oeffnung.nr();
+    const int nr = oeffnung().nr();
     QPointer<LivePlayerScreenState> self(this);
     try {
         co_await controller().stop();
     } catch (...) {
         // A player that cannot stop is opened anew all the same.
     }
-    if (!self || !m_oeffnung.istAktuell(nr))
+    if (!self || !oeffnung().istAktuell(nr))
         co_return;
     m_wiederOeffnen = true;
     m_errorText.reset();
     emit geaendert();
     bildUhrStellen(kErsteFristMs);
-    m_halter.tuner().started();
+    halter().tuner().started();
     co_await oeffne(ersatz);
 }
 
 QCoro::Task<> LivePlayerScreenState::keinBild()
 {
-    if (m_bildUhr->bildGesehen() || !m_oeffnung.aktiv())
+    if (m_bildUhr->bildGesehen() || !oeffnung().aktiv())
         co_return;
     const QString name = channel().name();
     if (m_umgebung.imHintergrund()) {
@@ -93,10 +93,10 @@ QCoro::Task<> LivePlayerScreenState::keinBild()
     }
     CrashLog::note(QStringLiteral("KEIN BILD nach %1s — %2").arg(m_bildUhr->seit(), name));
 
-    const Oeffnung::Marke marke = m_oeffnung.marke();
+    const Oeffnung::Marke marke = oeffnung().marke();
     QPointer<LivePlayerScreenState> self(this);
     const bool verschoben = co_await adresseBelasten(false);
-    if (!self || m_bildUhr->bildGesehen() || !m_oeffnung.istAktuell(marke) || verschoben)
+    if (!self || m_bildUhr->bildGesehen() || !oeffnung().istAktuell(marke) || verschoben)
         co_return;
 
     if (!m_zeit.archivStart() && !automatikAus() && automatikVarianten().size() >= 2) {
@@ -135,22 +135,22 @@ QCoro::Task<> LivePlayerScreenState::neuVersuchen()
                        .arg(schritt.fristMs / 1000)
                        .arg(name));
     bildUhrStellen(schritt.fristMs);
-    m_halter.tuner().started();
-    const QString address = m_zeit.archivStart() ? m_currentAddress.value_or(channel().url()) : channel().url();
+    halter().tuner().started();
+    const QString address = m_zeit.archivStart() ? aktuelleAdresse().value_or(channel().url()) : channel().url();
     co_await oeffne(address);
 }
 
 QCoro::Task<> LivePlayerScreenState::reconnect()
 {
-    if (!m_oeffnung.aktiv())
+    if (!oeffnung().aktiv())
         co_return;
-    const int nr = m_oeffnung.nr();
+    const int nr = oeffnung().nr();
     QPointer<LivePlayerScreenState> self(this);
     const qint64 warten = m_neuversuch.reconnectWarten(jetztMs());
     if (warten > 0) {
-        const SchedulerPause pause{*m_scheduler, warten};
+        const SchedulerPause pause{scheduler(), warten};
         co_await pause;
-        if (!self || !m_oeffnung.istAktuell(nr))
+        if (!self || !oeffnung().istAktuell(nr))
             co_return;
     }
     m_neuversuch.reconnectBeginnt(jetztMs());
@@ -159,14 +159,14 @@ QCoro::Task<> LivePlayerScreenState::reconnect()
     // The reopened stream is judged like a new one: without a picture the failover's rules take it on.
     m_bildUhr->vonVorn();
     bildUhrStellen(kErsteFristMs);
-    m_halter.tuner().started();
+    halter().tuner().started();
     const QString address = channel().url();
     co_await oeffne(address);
 }
 
 void LivePlayerScreenState::abriss(const QString &grund)
 {
-    if (!m_oeffnung.aktiv())
+    if (!oeffnung().aktiv())
         return;
     CrashLog::note(QStringLiteral("ABRISS %1 — %2: neuer Versuch").arg(grund, channel().name()));
     m_abgerissen = true;
@@ -219,10 +219,10 @@ QCoro::Task<> LivePlayerScreenState::nichtsMehr()
     co_await neuVersuchen();
 }
 
-void LivePlayerScreenState::bildIstDa()
+void LivePlayerScreenState::onLiefert()
 {
     // Between a zap and its tune the stream is the old channel's.
-    if (!m_oeffnung.aktiv())
+    if (!oeffnung().aktiv())
         return;
     if (m_wiederOeffnen || m_abgerissen) { // the reopened stream delivers, whether or not the engine buffered
         m_wiederOeffnen = false;
@@ -241,9 +241,30 @@ void LivePlayerScreenState::bildIstDa()
     emit geaendert(); // the ring of the opening goes
 }
 
+void LivePlayerScreenState::onError(const QString &text)
+{
+    startDetached(spielerFehler(text));
+}
+
+void LivePlayerScreenState::onPosition(Dauer)
+{
+    m_wache->moved();
+}
+
+void LivePlayerScreenState::onCompleted(bool fertig)
+{
+    if (!fertig)
+        return;
+    // The end of a programme from the archive is no loss of the live stream.
+    if (m_zeit.archivStart())
+        startDetached(reconnect());
+    else
+        abriss(QStringLiteral("Ende des Stroms"));
+}
+
 QCoro::Task<> LivePlayerScreenState::spielerFehler(QString text)
 {
-    if (!m_oeffnung.aktiv()) {
+    if (!oeffnung().aktiv()) {
         // Before the first opening only the player itself fails: it has no engine. Between a zap and its tune
         // the error is the old channel's.
         if (!m_bereit) {
@@ -252,10 +273,10 @@ QCoro::Task<> LivePlayerScreenState::spielerFehler(QString text)
         }
         co_return;
     }
-    const Oeffnung::Marke marke = m_oeffnung.marke();
+    const Oeffnung::Marke marke = oeffnung().marke();
     QPointer<LivePlayerScreenState> self(this);
     const bool verschoben = co_await adresseBelasten(true);
-    if (!self || !m_oeffnung.istAktuell(marke) || verschoben)
+    if (!self || !oeffnung().istAktuell(marke) || verschoben)
         co_return;
     m_wiederOeffnen = false;
     if (!istSchwarzbild(text)) {

@@ -12,7 +12,6 @@
 #include "core/playback/player_registry.h"
 #include "core/utils/clock.h"
 #include "core/utils/detached_task.h"
-#include "core/utils/mask.h"
 #include "core/utils/scheduler.h"
 #include "core/xtream/adress_wahl.h"
 #include "core/xtream/xtream_client.h"
@@ -64,26 +63,44 @@ PlayerHalter::Machen liveSpielerMachen(PlayerHalter::Machen eigener)
     };
 }
 
+Clock &uhrAus(const LivePlayerUmgebung &umgebung)
+{
+    return umgebung.clock ? *umgebung.clock : Clock::system();
+}
+
+Scheduler &planAus(const LivePlayerUmgebung &umgebung)
+{
+    return umgebung.scheduler ? *umgebung.scheduler : Scheduler::system();
+}
+
+AdressWahl &wahlAus(const LivePlayerUmgebung &umgebung)
+{
+    return umgebung.adressWahl ? *umgebung.adressWahl : AdressWahl::instance();
+}
+
+// The caller's question, or the account request of the current access.
+AdressPruefung::Frage frageAus(const LivePlayerUmgebung &umgebung)
+{
+    if (umgebung.frageAdresse)
+        return umgebung.frageAdresse;
+    Scheduler *scheduler = &planAus(umgebung);
+    return [scheduler] { return kontoFragen(scheduler); };
+}
+
 } // namespace
 
 LivePlayerScreenState::LivePlayerScreenState(QList<LiveChannel> channels, int startIndex,
                                              QList<LiveChannel> allChannels, LivePlayerUmgebung umgebung,
                                              QObject *parent)
-    : QObject(parent), m_allChannels(std::move(allChannels)), m_umgebung(std::move(umgebung)),
-      m_clock(m_umgebung.clock ? m_umgebung.clock : &Clock::system()),
-      m_scheduler(m_umgebung.scheduler ? m_umgebung.scheduler : &Scheduler::system()),
-      m_adressWahl(m_umgebung.adressWahl ? m_umgebung.adressWahl : &AdressWahl::instance()),
-      m_zapper(new LiveZapper(std::move(channels), startIndex, *m_clock, *m_scheduler, this)),
-      m_halter(liveSpielerMachen(m_umgebung.controller), true, *m_clock, *m_scheduler),
-      m_varianten(m_zapper->eintrag(), m_umgebung.startVariante, m_clock->monotonicMs()),
-      m_bildUhr(new LiveBildUhr(*m_clock, *m_scheduler, this))
+    : WiedergabeBasis(liveSpielerMachen(umgebung.controller), true, uhrAus(umgebung), planAus(umgebung),
+                      wahlAus(umgebung), frageAus(umgebung), parent),
+      m_allChannels(std::move(allChannels)), m_umgebung(std::move(umgebung)),
+      m_zapper(new LiveZapper(std::move(channels), startIndex, clock(), scheduler(), this)),
+      m_varianten(m_zapper->eintrag(), m_umgebung.startVariante, clock().monotonicMs()),
+      m_bildUhr(new LiveBildUhr(clock(), scheduler(), this))
 {
     if (!m_umgebung.imHintergrund)
         m_umgebung.imHintergrund = [] { return PlayerRegistry::weg(); };
-    if (!m_umgebung.frageAdresse) {
-        Scheduler *scheduler = m_scheduler;
-        m_umgebung.frageAdresse = [scheduler] { return kontoFragen(scheduler); };
-    }
     if (!m_umgebung.kurzEpg)
         m_umgebung.kurzEpg = anbieterEpg;
     if (!m_umgebung.archivAdresse) {
@@ -93,7 +110,7 @@ LivePlayerScreenState::LivePlayerScreenState(QList<LiveChannel> channels, int st
     }
     // The handed stream is the start variant's: the player goes on with it.
     if (m_umgebung.uebernahme && m_umgebung.uebernahme->player) {
-        m_halter.uebernehmen(m_umgebung.uebernahme->player);
+        halter().uebernehmen(m_umgebung.uebernahme->player);
         m_uebernommenesBild = m_umgebung.uebernahme->bild;
     }
     connect(m_bildUhr, &LiveBildUhr::keinBild, this, [this] { startDetached(keinBild()); });
@@ -103,23 +120,22 @@ LivePlayerScreenState::LivePlayerScreenState(QList<LiveChannel> channels, int st
         if (m_bereit)
             startDetached(tune());
     });
-    m_wache = new StandstillWatch(*m_scheduler, this);
+    m_wache = new StandstillWatch(scheduler(), this);
     connect(m_wache, &StandstillWatch::stalled, this,
             [this] { abriss(QStringLiteral("Bild steht seit %1 s").arg(StandstillWatch::kStillMs / 1000)); });
     m_messung = new LiveMessung([this]() -> PlayerController & { return controller(); },
-                                [this] { return m_currentAddress.value_or(QString()); }, m_oeffnung, *m_adressWahl,
-                                *m_scheduler, *m_clock, this);
+                                [this] { return aktuelleAdresse().value_or(QString()); }, oeffnung(), adressWahl(),
+                                scheduler(), clock(), this);
     connect(m_messung, &LiveMessung::gemessen, this, &LivePlayerScreenState::geaendert);
-    m_stufen = new LiveStufen(m_varianten, m_halter, m_oeffnung, m_zeit, *m_clock, *m_scheduler, this);
+    m_stufen = new LiveStufen(m_varianten, halter(), oeffnung(), m_zeit, clock(), scheduler(), this);
     connect(m_stufen, &LiveStufen::wechseln, this, [this](const LiveChannel &variante, const QString &grund) {
         startDetached(switchVariant(variante, grund));
     });
     connect(m_stufen, &LiveStufen::varianteVerurteilt, m_messung, &LiveMessung::neueVariante);
-    m_adressPruefung = new AdressPruefung(*m_adressWahl, m_umgebung.frageAdresse, *m_clock, this);
-    m_aufnahme = new LiveAufnahme(*m_clock, this);
-    m_leisten = new LeistenUhr(*m_scheduler, this);
+    m_aufnahme = new LiveAufnahme(clock(), this);
+    m_leisten = new LeistenUhr(scheduler(), this);
     connect(m_leisten, &LeistenUhr::geaendert, this, &LivePlayerScreenState::geaendert);
-    m_programm = new KurzProgramm(m_umgebung.kurzEpg, *m_clock, this);
+    m_programm = new KurzProgramm(m_umgebung.kurzEpg, clock(), this);
     connect(m_programm, &KurzProgramm::geaendert, this, &LivePlayerScreenState::geaendert);
     connect(m_aufnahme, &LiveAufnahme::geaendert, this, &LivePlayerScreenState::geaendert);
     WorkloadGate::instance().playbackStarted();
@@ -154,18 +170,17 @@ LivePlayerScreenState::~LivePlayerScreenState()
     m_stufen->anhalten();
     m_leisten->anhalten();
     m_zapper->abbrechen();
-    for (const QMetaObject::Connection &c : std::as_const(m_subscriptions))
-        disconnect(c);
-    m_subscriptions.clear();
+    // No report of the engine reaches the closing player; the general layer releases the engine.
+    if (PlayerController *p = player())
+        p->disconnect(this);
     // A handed view that was never shown goes with the player it belongs to.
     delete m_uebernommenesBild;
     // A recording started from the player is not the player's: it keeps running.
-    m_halter.freigeben();
 }
 
 PlayerController &LivePlayerScreenState::controller()
 {
-    return m_halter.player();
+    return halter().player();
 }
 
 QWidget *LivePlayerScreenState::buildVideo()
@@ -184,41 +199,17 @@ int LivePlayerScreenState::startBufferSecs()
 
 qint64 LivePlayerScreenState::jetztMs() const
 {
-    return m_clock->monotonicMs();
+    return clock().monotonicMs();
 }
 
 QCoro::Task<> LivePlayerScreenState::start()
 {
     QPointer<LivePlayerScreenState> self(this);
     // Subscribed before `init`: a player without an engine says why on its error stream.
-    PlayerController *c = &controller();
-    m_subscriptions = {
-        connect(c, &PlayerController::bufferingChanged, this, &LivePlayerScreenState::onBuffering),
-        connect(c, &PlayerController::playingChanged, this, &LivePlayerScreenState::onPlaying),
-        connect(c, &PlayerController::liefert, this, &LivePlayerScreenState::bildIstDa),
-        connect(c, &PlayerController::error, this, [this](const QString &text) { startDetached(spielerFehler(text)); }),
-        connect(c, &PlayerController::completed, this,
-                [this](bool ended) {
-                    if (!ended)
-                        return;
-                    // The end of a programme from the archive is no loss of the live stream.
-                    if (m_zeit.archivStart())
-                        startDetached(reconnect());
-                    else
-                        abriss(QStringLiteral("Ende des Stroms"));
-                }),
-        connect(c, &PlayerController::positionChanged, m_wache, &StandstillWatch::moved),
-    };
-    co_await controller().init();
-    if (!self)
-        co_return;
-    const double volume = AppSettings::instance().playerVolume;
-    try {
-        co_await controller().setVolume(volume);
-    } catch (const PlayerZustandsFehler &) {
-        co_return; // no engine: nothing plays, and its reason is shown
-    }
-    if (!self)
+    abonnieren();
+    const Einrichtung einrichtung = co_await einrichten();
+    // No engine: nothing plays, and its reason is shown.
+    if (!self || !einrichtung.bereit)
         co_return;
     m_playerBereit = true;
     emit playerBereit();
@@ -239,7 +230,7 @@ QCoro::Task<> LivePlayerScreenState::start()
     m_varianten.gemerkteNehmen();
     m_bereit = true;
     emit geaendert();
-    if (m_umgebung.uebernahme && m_halter.vorhanden() == m_umgebung.uebernahme->player) {
+    if (m_umgebung.uebernahme && halter().vorhanden() == m_umgebung.uebernahme->player) {
         const QString adresse = m_umgebung.uebernahme->adresse;
         m_umgebung.uebernahme.reset();
         weiterspielen(adresse);
@@ -251,33 +242,20 @@ QCoro::Task<> LivePlayerScreenState::start()
 
 QCoro::Task<> LivePlayerScreenState::oeffne(QString address)
 {
-    const QString ziel = m_adressWahl->aufAktuell(address);
-    m_currentAddress = ziel;
-    const int nr = m_oeffnung.nr();
+    const int nr = oeffnung().nr();
     QPointer<LivePlayerScreenState> self(this);
-    std::optional<QString> fehler;
-    bool abgelehnt = false;
-    try {
-        // A reopening the user did not ask for keeps a pause.
-        co_await controller().open(ziel, {}, !m_zeit.pausiert());
-    } catch (const PlayerAdressFehler &e) {
-        fehler = QString::fromUtf8(e.what());
-        abgelehnt = true;
-    } catch (const PlayerZustandsFehler &) {
-        // Closing the screen ends a running open so; a player without an engine has said why already.
-    } catch (const std::exception &e) {
-        fehler = QString::fromUtf8(e.what());
-    }
-    if (!self || !fehler || !m_oeffnung.istAktuell(nr))
+    // A reopening the user did not ask for keeps a pause.
+    const Oeffnungsausgang ausgang = co_await adresseOeffnen(address, !m_zeit.pausiert(), std::nullopt);
+    if (!self || !ausgang.fehler || !oeffnung().istAktuell(nr))
         co_return;
-    const QString text = maskiereZugangsdaten(*fehler);
-    if (!abgelehnt) {
+    const QString text = *ausgang.fehler;
+    if (ausgang.ausgang != Ausgang::abgelehnt) {
         co_await spielerFehler(text); // a failed open is the stream's failure like an engine error
         co_return;
     }
     // An address the player refuses stays refused: no retry, and the reason at once.
     m_bildUhr->anhalten();
-    m_oeffnung.aufgeben();
+    oeffnung().aufgeben();
     m_wiederOeffnen = false;
     m_abgerissen = false;
     m_errorText = text;
@@ -286,7 +264,7 @@ QCoro::Task<> LivePlayerScreenState::oeffne(QString address)
 
 void LivePlayerScreenState::neueOeffnung()
 {
-    m_oeffnung.beginnen();
+    oeffnung().beginnen();
     m_messung->neueOeffnung(channel().streamId());
     m_wiederOeffnen = false;
     m_wache->setOn(false);
@@ -295,7 +273,7 @@ void LivePlayerScreenState::neueOeffnung()
 
 void LivePlayerScreenState::oeffnungBeenden()
 {
-    m_oeffnung.beenden();
+    oeffnung().beenden();
     m_bildUhr->anhalten();
     m_stufen->ruheAbbrechen();
     m_wache->setOn(false);
@@ -308,7 +286,7 @@ QCoro::Task<> LivePlayerScreenState::tune()
     m_varianten.startWaehlen();
     kanalBeginnen();
     armWatchdog();
-    m_halter.tuner().started();
+    halter().tuner().started();
     const QString name = channel().name();
     const QString address = channel().url();
     const qint64 vorher = jetztMs();
@@ -340,17 +318,17 @@ void LivePlayerScreenState::kanalBeginnen()
 void LivePlayerScreenState::weiterspielen(const QString &adresse)
 {
     kanalBeginnen();
-    m_currentAddress = adresse;
+    adresseUebernommen(adresse);
     m_bildUhr->vonVorn();
     m_bildUhr->ohneStart();
     CrashLog::note(QStringLiteral("ZAPPEN → %1 (weiter aus der Vorschau, Vorrat %2s)")
                        .arg(channel().name())
                        .arg(startBufferSecs()));
-    m_halter.tuner().started();
+    halter().tuner().started();
     // The preview's short buffer gives way to the player's.
-    m_halter.pufferAnheben(startBufferSecs());
+    halter().pufferAnheben(startBufferSecs());
     // The stream delivers already: no clock waits for its picture, and it counts as playing.
-    bildIstDa();
+    onLiefert();
     onPlaying(true);
 }
 
@@ -362,7 +340,7 @@ void LivePlayerScreenState::zudecken()
     m_abgerissen = false;
     m_wiederOeffnen = false;
     emit geaendert();
-    if (const std::shared_ptr<PlayerController> &player = m_halter.vorhanden())
+    if (const std::shared_ptr<PlayerController> &player = halter().vorhanden())
         startDetached(anhalten(QPointer<PlayerController>(player.get())));
 }
 

@@ -2,7 +2,6 @@
 
 #include "core/models/epg_entry.h"
 #include "core/models/live_channel.h"
-#include "core/playback/oeffnung.h"
 #include "features/live/kurz_programm.h"
 #include "features/live/leisten_uhr.h"
 #include "features/live/live_bild_uhr.h"
@@ -11,13 +10,12 @@
 #include "features/live/live_variants.h"
 #include "features/live/live_zapper.h"
 #include "features/live/live_zeitversatz.h"
-#include "player/player_halter.h"
+#include "player/wiedergabe_basis.h"
 #include "root/lifecycle_observer.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QList>
-#include <QMetaObject>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -27,7 +25,6 @@
 
 namespace tolvek {
 
-class AdressPruefung;
 class AdressWahl;
 class Clock;
 class L;
@@ -68,9 +65,10 @@ struct LivePlayerUmgebung
 /// The full-screen live player without its widgets: plays the channel its `LiveZapper` stands on, watches for the
 /// first picture, retries, falls back to another quality variant, reconnects when a stream ends, measures the
 /// stream and returns to live after the application was in the background. Pause and archive are
-/// `LiveZeitversatz`'s, the engine and its buffer `PlayerHalter`'s, the no-picture clock and its retry ladder
-/// `LiveBildUhr`'s, the steps between variants on stalls and calm `LiveStufen`'s. Deleting it closes the player.
-class LivePlayerScreenState : public QObject
+/// `LiveZeitversatz`'s, the no-picture clock and its retry ladder `LiveBildUhr`'s, the steps between variants on
+/// stalls and calm `LiveStufen`'s; the engine, the opening, the engine's reports and the address check are the
+/// general layer's (`WiedergabeBasis`). Deleting it closes the player.
+class LivePlayerScreenState : public WiedergabeBasis
 {
     Q_OBJECT
 public:
@@ -100,11 +98,9 @@ public:
     bool pictureSeen() const { return m_bildUhr->bildGesehen(); }
     int retries() const { return m_bildUhr->retries(); }
     /// The address last handed to the player.
-    const std::optional<QString> &currentAddress() const { return m_currentAddress; }
+    const std::optional<QString> &currentAddress() const { return aktuelleAdresse(); }
     const std::optional<QDateTime> &timeshiftStart() const { return m_zeit.archivStart(); }
     const QList<LiveChannel> &channels() const { return m_zapper->channels(); }
-    Scheduler &scheduler() const { return *m_scheduler; }
-    Clock &clock() const { return *m_clock; }
     /// "<position> / <count>  •  <name>" of the channel that plays; it follows a zap at once.
     QString titel() const;
 
@@ -226,9 +222,14 @@ private:
     QCoro::Task<> openVariant(LiveChannel variant);
     QCoro::Task<> switchVariant(LiveChannel variant, QString grund = QStringLiteral("?"));
 
-    void bildIstDa();
-    void onPlaying(bool playing);
-    void onBuffering(bool buffering);
+    /// The engine's reports.
+    void onPlaying(bool playing) override;
+    void onBuffering(bool buffering) override;
+    void onError(const QString &text) override;
+    void onPosition(Dauer position) override;
+    void onCompleted(bool fertig) override;
+    /// The first picture or sound of the opening.
+    void onLiefert() override;
     QCoro::Task<> spielerFehler(QString text);
 
     void nachZap();
@@ -237,18 +238,10 @@ private:
 
     const QList<LiveChannel> m_allChannels;
     LivePlayerUmgebung m_umgebung;
-    Clock *m_clock;
-    Scheduler *m_scheduler;
-    AdressWahl *m_adressWahl;
     LiveZapper *m_zapper;
-
-    /// The engine is shared only while the preview hands its player over.
-    PlayerHalter m_halter;
-    QList<QMetaObject::Connection> m_subscriptions;
 
     LiveVariants m_varianten;
     bool m_wentAway = false;
-    std::optional<QString> m_currentAddress;
     bool m_buffering = false;
     bool m_playing = false;
     std::optional<QString> m_errorText;
@@ -258,9 +251,6 @@ private:
     /// The no-picture clock of the opening and its retries.
     LiveBildUhr *m_bildUhr;
     LiveNeuversuch m_neuversuch;
-    /// Every tune, switch of variant or address, return to live and archive start begins a new opening; a zap
-    /// ends it.
-    Oeffnung m_oeffnung;
     /// The start is through and may tune; a zap before waits for it.
     bool m_bereit = false;
     /// Shows the ring while the stream is opened again after it ended or moved, until it delivers or fails.
@@ -269,9 +259,6 @@ private:
     LiveMessung *m_messung;
     /// Set by a dropped stream until a picture comes again or the user tunes; its reopenings never give up.
     bool m_abgerissen = false;
-
-    AdressPruefung *m_adressPruefung;
-
     LiveStufen *m_stufen;
 
     LeistenUhr *m_leisten;

@@ -27,7 +27,7 @@ QCoro::Task<> LivePlayerScreenState::openVariant(LiveChannel variant)
     emit geaendert();
     m_messung->neueVariante();
     armWatchdog();
-    m_halter.tuner().started();
+    halter().tuner().started();
     co_await oeffne(channel().url());
 }
 
@@ -67,7 +67,7 @@ void LivePlayerScreenState::onPlaying(bool playing)
         m_playing = playing;
         emit geaendert();
     }
-    if (!playing || !m_oeffnung.aktiv())
+    if (!playing || !oeffnung().aktiv())
         return;
     m_messung->spielt();
     if (m_bildUhr->bildGesehen())
