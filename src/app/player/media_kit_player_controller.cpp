@@ -353,8 +353,11 @@ QCoro::Task<void> MediaKitPlayerController::open(QString address, QMap<QString, 
     // The picture and sound of the stream before are no delivery of a file that failed to load.
     if (m_ladeGeladen) {
         m_beleg->oeffnenFertig(m_breite, m_abtastrate);
-        // The first picture may have been decoded while the open's end was on its way.
-        angabenNachsehen();
+        // The first picture may have come due while the open's end was on its way. Asked only then: while the engine
+        // still sets up its decoders an answer waits for it, a quarter of a second and more on a busy machine, and the
+        // view asks again before each picture it draws.
+        if (m_bildSeitLaden)
+            angabenFragen();
     } else {
         m_beleg->oeffnenGescheitert();
     }
@@ -368,6 +371,7 @@ QFuture<void> MediaKitPlayerController::ladenBeginnen()
     m_laden->start();
     m_ladeGestartet = false;
     m_ladeGeladen = false;
+    m_bildSeitLaden = false;
     m_ladeEintrag.reset();
     return m_laden->future();
 }
@@ -555,6 +559,13 @@ std::unique_ptr<EngineRenderer> MediaKitPlayerController::rendererOeffnen(VideoV
 }
 
 void MediaKitPlayerController::angabenNachsehen()
+{
+    if (m_ladeGestartet)
+        m_bildSeitLaden = true;
+    angabenFragen();
+}
+
+void MediaKitPlayerController::angabenFragen()
 {
     // The engine reports picture width and sample rate on its own schedule, on a busy machine only after its first
     // picture is on screen. A preview hands its stream to the full-screen player only once it delivers: asked now,
