@@ -211,7 +211,7 @@ TEST_F(LiveFilterTest, ALongListGroupsEveryChannelInItsPlace)
     // Long enough to be grouped in pieces on several threads; no name is a quality mark such as "Sender 720".
     QList<LiveChannel> channels;
     for (qint64 id = 1; id <= 20'000; ++id)
-        channels.append(filterKanal(id, u"Sender %1"_s.arg(id * 10 + 1), u"de"_s));
+        channels.append(filterKanal(id, u"Sender %1"_s.arg(id * 10 + 1), id % 3 ? u"de"_s : u"at"_s));
     const QStringList keys = QualityVariants::baseKeys(channels);
     // The grouping is a task of the pool that spreads its own pieces over it: on a pool of one or two threads (a TV
     // box) as well.
@@ -232,6 +232,13 @@ TEST_F(LiveFilterTest, ALongListGroupsEveryChannelInItsPlace)
             ASSERT_EQ(alle[i].channel.streamId(), i + 1) << i;
         f.query = u"SENDER 199991"_s;
         EXPECT_EQ(ids(rows.rows(f, true)), (QList<qint64>{19'999}));
+        // A category's bundles, found in every piece, in their order.
+        f.query.clear();
+        f.kategorie = u"at"_s;
+        const LiveRowList at = rows.rows(f, true);
+        ASSERT_EQ(at.size(), 20'000 / 3);
+        for (qsizetype i = 0; i < at.size(); ++i)
+            ASSERT_EQ(at[i].channel.streamId(), 3 * (i + 1)) << i;
     }
 }
 

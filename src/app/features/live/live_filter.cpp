@@ -202,10 +202,21 @@ LiveRows::Buendel LiveRows::machen(const QList<LiveChannel> &all, const QStringL
     // each piece writing its own places.
     LiveRow *zeilen = rows.data();
     QString *texte = suchtexte.data();
-    inStuecken(bundles.size(), kStueck, [&bundles, zeilen, texte](qsizetype ab, qsizetype bis) {
+    // Per piece the bundles of each category, joined in the pieces' order below.
+    std::vector<QHash<QString, std::vector<quint32>>> kategorien(std::size_t((bundles.size() + kStueck - 1) / kStueck));
+    inStuecken(bundles.size(), kStueck, [&bundles, zeilen, texte, &kategorien](qsizetype ab, qsizetype bis) {
+        QHash<QString, std::vector<quint32>> &nachKategorie = kategorien[std::size_t(ab / kStueck)];
         for (qsizetype i = ab; i < bis; ++i) {
             const ChannelBundle &bundle = bundles[i];
             zeilen[i] = LiveRow{bundle.variants.first(), bundle};
+            QVarLengthArray<QString, 4> eigene;
+            for (const LiveChannel &variant : bundle.variants) {
+                std::optional<QString> kategorie = variant.categoryId();
+                if (kategorie && !eigene.contains(*kategorie))
+                    eigene.append(std::move(*kategorie));
+            }
+            for (const QString &kategorie : eigene)
+                nachKategorie[kategorie].push_back(quint32(i));
             // One line each: a typed query holds no line break, so it matches the text where it matches a line.
             // Each name is read once and the text made in one piece: threads that grow strings bit by bit wait on
             // each other in the allocator.
@@ -226,6 +237,12 @@ LiveRows::Buendel LiveRows::machen(const QList<LiveChannel> &all, const QStringL
     });
     made.rows = makeFreedOnWorker<QList<LiveRow>>(std::move(rows));
     made.suchtexte = TextReihe(suchtexte);
+    for (const QHash<QString, std::vector<quint32>> &stueck : kategorien) {
+        for (auto it = stueck.cbegin(); it != stueck.cend(); ++it) {
+            std::vector<quint32> &ziel = made.nachKategorie[it.key()];
+            ziel.insert(ziel.end(), it.value().cbegin(), it.value().cend());
+        }
+    }
     made.kidsAllowed = filter.kidsAllowed;
     made.hidden = ohneVerborgene ? filter.hidden : QSet<QString>{};
     return made;
@@ -364,9 +381,21 @@ LiveRowList LiveRows::berechnen(Daten &daten, const LiveFilter &filter, bool bun
         const Buendel &b = buendel(daten, filter);
         const QString query = suchform(filter.query);
         QList<qsizetype> positions;
-        for (qsizetype i = 0; i < b.rows->size(); ++i)
+        const auto pruefen = [&](qsizetype i) {
             if (bundleMatches(*(*b.rows)[i].bundle, b.suchtexte[i], query, filter))
                 positions.append(i);
+        };
+        // A category looks only at its own bundles.
+        const std::optional<QString> c = filter.current();
+        if (c && *c != kNeueSenderId) {
+            const auto eigene = b.nachKategorie.constFind(*c);
+            if (eigene != b.nachKategorie.cend())
+                for (const quint32 i : *eigene)
+                    pruefen(i);
+        } else {
+            for (qsizetype i = 0; i < b.rows->size(); ++i)
+                pruefen(i);
+        }
         out = LiveRowList(b.rows, std::move(positions));
     }
     last = Answer{filter, bundleMode, out};

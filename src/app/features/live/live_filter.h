@@ -5,6 +5,7 @@
 #include "features/live/live_row_list.h"
 
 #include <QFuture>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -130,6 +131,8 @@ private:
         /// Per bundle the clean name and the names of its variants, lines of one text in the form a query is looked
         /// for.
         TextReihe suchtexte;
+        /// Per category the bundles with a variant in it, in order: choosing a category looks only at these.
+        QHash<QString, std::vector<quint32>> nachKategorie;
         std::optional<QSet<QString>> kidsAllowed;
         QSet<QString> hidden;
     };
