@@ -252,8 +252,6 @@ TEST(VodSourceListTest, NameOrderIsThatOfTheLowerCasedNamesInCodeUnitsThenOfTheL
     std::stable_sort(expected.begin(), expected.end(),
                      [&names](int a, int b) { return names[a].toLower() < names[b].toLower(); });
     EXPECT_EQ(list.byName(), expected);
-    for (size_t place = 0; place < expected.size(); ++place)
-        EXPECT_EQ(list.nameRank(expected[place]), int(place));
     EXPECT_EQ(list.lowerName(7), names[7].toLower().toStdString());
 }
 

@@ -97,6 +97,8 @@ public:
     std::optional<QString> genre() const;
     /// In UTC form; `toLocalTime()` shows it.
     std::optional<QDateTime> added() const;
+    /// `added` in seconds since the epoch; `Parts::kNoTime` for none.
+    qint64 addedSecs() const { return m_parts.addedSecs; }
     std::optional<QDate> releaseDate() const;
     std::optional<double> rating() const;
     std::optional<int> year() const { return m_parts.year; }

@@ -4,6 +4,7 @@
 #include "features/vod/vod_source_list.h"
 
 #include <algorithm>
+#include <limits>
 #include <string_view>
 
 namespace tolvek {
@@ -23,33 +24,37 @@ std::optional<qint64> releaseKey(const VodItem &film, const VodFilterRules &rule
     return std::nullopt;
 }
 
-void sortNewestFirst(const VodSourceList &list, std::vector<int> &shown)
-{
-    // Undated films last; the name order only makes equal films come out the same way every time.
-    std::sort(shown.begin(), shown.end(), [&list](int a, int b) {
-        const qint64 ta = list.addedSecs(a);
-        const qint64 tb = list.addedSecs(b);
-        return ta != tb ? ta > tb : list.nameRank(a) < list.nameRank(b);
-    });
-}
-
-void sortByRelease(const VodSourceList &list, const VodFilterRules &rules, std::vector<int> &shown)
+/// Sorts `shown`, given in name order, by `key` descending; films of equal keys stay in name order. The keys are
+/// read once into a list of their own: sorting a million films by reading the films at every comparison would miss
+/// the cache each time.
+template <class Key> void sortDescendingBy(std::vector<int> &shown, Key key)
 {
     struct Keyed
     {
         qint64 key;
-        int rank;
         int position;
     };
-    constexpr qint64 kNone = std::numeric_limits<qint64>::min();
     std::vector<Keyed> keyed;
     keyed.reserve(shown.size());
     for (int i : shown)
-        keyed.push_back({releaseKey(list.films()[i], rules).value_or(kNone), list.nameRank(i), i});
-    std::sort(keyed.begin(), keyed.end(),
-              [](const Keyed &a, const Keyed &b) { return a.key != b.key ? a.key > b.key : a.rank < b.rank; });
+        keyed.push_back({key(i), i});
+    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) { return a.key > b.key; });
     for (size_t i = 0; i < keyed.size(); ++i)
         shown[i] = keyed[i].position;
+}
+
+void sortNewestFirst(const VodSourceList &list, std::vector<int> &shown)
+{
+    // Undated films last (their time is the smallest number).
+    sortDescendingBy(shown, [&list](int i) { return list.addedSecs(i); });
+}
+
+void sortByRelease(const VodSourceList &list, const VodFilterRules &rules, std::vector<int> &shown)
+{
+    // Films without either key last.
+    sortDescendingBy(shown, [&list, &rules](int i) {
+        return releaseKey(list.films()[i], rules).value_or(std::numeric_limits<qint64>::min());
+    });
 }
 
 } // namespace
@@ -82,7 +87,8 @@ std::vector<int> applyVodFilters(const VodSourceList &list, const VodFilterRules
         return shown;
     case VodFilterRules::View::newest: {
         const qint64 since = rules.nowMs / 1000 - kNewWindowSecs;
-        for (int i = 0; i < int(films.size()); ++i)
+        // In name order, so that films added at the same second come out the same way every time.
+        for (int i : list.byName())
             if (list.addedSecs(i) != VodSourceList::kNoTime && list.addedSecs(i) > since && kidsPass(i) && notHidden(i))
                 shown.push_back(i);
         sortNewestFirst(list, shown);

@@ -3,8 +3,8 @@
 #include "core/utils/freed_on_worker.h"
 
 #include <QHash>
-#include <QtEndian>
 #include <QtConcurrent/QtConcurrentRun>
+#include <QtEndian>
 
 #include <algorithm>
 #include <array>
@@ -104,7 +104,6 @@ VodSourceList::VodSourceList(QList<VodItem> films) : m_films(std::move(films)), 
 {
     const size_t n = size_t(m_films.size());
     m_lowerEnd.reserve(n);
-    m_added.reserve(n);
     m_categoryNr.reserve(n);
     m_categories.push_back(QString());
     // The films of one list share their category texts: most are found by the address of their characters.
@@ -118,8 +117,6 @@ VodSourceList::VodSourceList(QList<VodItem> films) : m_films(std::move(films)), 
     for (const VodItem &film : std::as_const(m_films)) {
         kleinAnhaengen(film.titleUtf8(), m_lower);
         m_lowerEnd.push_back(quint32(m_lower.size()));
-        const std::optional<QDateTime> added = film.added();
-        m_added.push_back(added ? added->toSecsSinceEpoch() : kNoTime);
         quint32 nr = 0;
         if (const std::optional<QString> category = film.categoryId(); category && !category->isEmpty()) {
             if (const auto bekannt = nachDaten.constFind(category->constData()); bekannt != nachDaten.cend()) {
@@ -149,11 +146,8 @@ VodSourceList::VodSourceList(QList<VodItem> films) : m_films(std::move(films)), 
         plaetze[i].position = int(i);
     nachNamenSortieren(plaetze.data(), plaetze.data() + n, 0, [this](int i) { return lowerName(i); });
     m_byName.resize(n);
-    m_rank.resize(n);
-    for (size_t place = 0; place < n; ++place) {
+    for (size_t place = 0; place < n; ++place)
         m_byName[place] = plaetze[place].position;
-        m_rank[size_t(plaetze[place].position)] = int(place);
-    }
 }
 
 QFuture<std::shared_ptr<const VodSourceList>> VodSourceList::build(QList<VodItem> films)

@@ -6,7 +6,6 @@
 #include <QList>
 #include <QString>
 
-#include <limits>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -15,13 +14,12 @@
 namespace tolvek {
 
 /// One film list as the film screen filters it: the films with what searching and sorting read of each (the
-/// lower-cased name, its place in name order, the added time, the category), worked out once when the list
-/// arrives. Never changed afterwards; `revision` tells it from every other list, also from one that later takes
+/// lower-cased name, the name order, the category), worked out once when the list arrives. Never changed afterwards; `revision` tells it from every other list, also from one that later takes
 /// its address.
 class VodSourceList
 {
 public:
-    static constexpr qint64 kNoTime = std::numeric_limits<qint64>::min();
+    static constexpr qint64 kNoTime = VodItem::Parts::kNoTime;
 
     /// Works the list out; heavy for long lists, so the screen calls `build`.
     explicit VodSourceList(QList<VodItem> films);
@@ -38,12 +36,11 @@ public:
         const quint32 from = i > 0 ? m_lowerEnd[size_t(i) - 1] : 0;
         return {m_lower.data() + from, m_lowerEnd[size_t(i)] - from};
     }
-    /// The place of the film in the order of lower-cased names (UTF-16 code units, as `QString` compares them).
-    int nameRank(int i) const { return m_rank[size_t(i)]; }
-    /// The films' positions in the order of lower-cased names.
+    /// The films' positions in the order of lower-cased names (UTF-16 code units, as `QString` compares them),
+    /// films of equal names in list order.
     const std::vector<int> &byName() const { return m_byName; }
     /// Seconds since the epoch; `kNoTime` without an added date.
-    qint64 addedSecs(int i) const { return m_added[size_t(i)]; }
+    qint64 addedSecs(int i) const { return m_films[i].addedSecs(); }
     /// Empty for a film without category.
     const QString &categoryId(int i) const { return m_categories[m_categoryNr[size_t(i)]]; }
     /// The film's category as a number of this list; 0 is the empty category.
@@ -59,9 +56,7 @@ private:
     /// The lower-cased names one after the other; each film's ends at its `m_lowerEnd`.
     std::vector<char> m_lower;
     std::vector<quint32> m_lowerEnd;
-    std::vector<int> m_rank;
     std::vector<int> m_byName;
-    std::vector<qint64> m_added;
     std::vector<quint32> m_categoryNr;
     std::vector<QString> m_categories;
     std::vector<int> m_filmsIn;
