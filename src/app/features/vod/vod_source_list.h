@@ -14,8 +14,8 @@
 namespace tolvek {
 
 /// One film list as the film screen filters it: the films with what searching and sorting read of each (the
-/// lower-cased name, the name order, the category), worked out once when the list arrives. Never changed afterwards; `revision` tells it from every other list, also from one that later takes
-/// its address.
+/// lower-cased name, the name order, the category), worked out once when the list arrives. Never changed afterwards;
+/// `revision` tells it from every other list, also from one that later takes its address.
 class VodSourceList
 {
 public:
