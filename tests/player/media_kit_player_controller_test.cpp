@@ -375,7 +375,7 @@ TEST_F(EnginePlayerTest, DeliveryIsReportedOncePerOpenWhenTheFirstPictureIsDecod
 }
 
 // The engine reports a picture's width some time after the picture: a picture it has when the view is about to draw
-// one, or one that came due while the open's end was on its way, is delivery at once. A preview hands its stream to
+// one, or one that came due after the load while the open's end was on its way, is delivery at once. A preview hands its stream to
 // the full-screen player only when it delivers, so a receipt behind the picture on screen sent the player to open the
 // stream anew. Without a picture due the engine is not asked at the open's end: it answers only once its decoders
 // are set up, and the interface thread would wait for that.
@@ -401,7 +401,9 @@ TEST_F(EnginePlayerTest, APictureTheEngineHasIsDeliveredBeforeTheEngineReportsIt
     geladen.kind = EngineEvent::Kind::FileLoaded;
     engine().push(geladen);
     warte(std::move(offen));
-    EXPECT_EQ(liefert.count(), 2) << "a picture came due while the open's end was on its way";
+    EXPECT_EQ(liefert.count(), 1) << "a picture due before the file loaded is the stream before's: not asked";
+    p.angabenNachsehen();
+    EXPECT_EQ(liefert.count(), 2) << "the new stream's first picture";
     engine().loadfileAnswers = true;
 
     engine().answers.clear();

@@ -353,9 +353,10 @@ QCoro::Task<void> MediaKitPlayerController::open(QString address, QMap<QString, 
     // The picture and sound of the stream before are no delivery of a file that failed to load.
     if (m_ladeGeladen) {
         m_beleg->oeffnenFertig(m_breite, m_abtastrate);
-        // The first picture may have come due while the open's end was on its way. Asked only then: while the engine
-        // still sets up its decoders an answer waits for it, a quarter of a second and more on a busy machine, and the
-        // view asks again before each picture it draws.
+        // The first picture may have come due after the file loaded, while the open's end was on its way. Asked only
+        // then: right after the load the engine sets up its output and answers only once that is done, which may wait
+        // for this thread's drawing, and the interface thread stood still for 0.4 s at every zap. The view asks again
+        // before each picture it draws; pictures due before the load are the stream before's.
         if (m_bildSeitLaden)
             angabenFragen();
     } else {
@@ -560,7 +561,7 @@ std::unique_ptr<EngineRenderer> MediaKitPlayerController::rendererOeffnen(VideoV
 
 void MediaKitPlayerController::angabenNachsehen()
 {
-    if (m_ladeGestartet)
+    if (m_ladeGeladen)
         m_bildSeitLaden = true;
     angabenFragen();
 }

@@ -212,7 +212,7 @@ private:
     bool m_ladeGestartet = false;
     /// The engine loaded the file of the running open (it did not end before).
     bool m_ladeGeladen = false;
-    /// The view had a picture of the file being opened to draw before the open ended.
+    /// The view had a picture to draw after the file loaded and before the open ended.
     bool m_bildSeitLaden = false;
     std::optional<qint64> m_ladeEintrag;
 };
