@@ -374,53 +374,32 @@ TEST_F(EnginePlayerTest, DeliveryIsReportedOncePerOpenWhenTheFirstPictureIsDecod
     EXPECT_EQ(liefert.count(), 2) << "an open that fails delivers nothing, whatever the stream before showed";
 }
 
-// The engine reports a picture's width some time after the picture: a picture it has when the view is about to draw
-// one, or one that came due after the load while the open's end was on its way, is delivery at once. A preview hands its stream to
-// the full-screen player only when it delivers, so a receipt behind the picture on screen sent the player to open the
-// stream anew. Without a picture due the engine is not asked at the open's end: it answers only once its decoders
-// are set up, and the interface thread would wait for that.
+// The engine reports a picture's width some time after the picture: a picture it has when the open ends, or when the
+// view is about to draw one, is delivery at once. A preview hands its stream to the full-screen player only when it
+// delivers, so a receipt behind the picture on screen sent the player to open the stream anew.
 TEST_F(EnginePlayerTest, APictureTheEngineHasIsDeliveredBeforeTheEngineReportsIt)
 {
     auto &p = player();
     QSignalSpy liefert(&p, &PlayerController::liefert);
     engine().answers.insert(u"video-params/w"_s, u"320"_s);
     open(u"http://127.0.0.1:1/a.ts"_s);
-    EXPECT_EQ(liefert.count(), 0) << "no picture due: not asked when the open ends";
-    p.angabenNachsehen();
-    EXPECT_EQ(liefert.count(), 1) << "a picture due to be drawn";
-
-    engine().loadfileAnswers = false;
-    QCoro::Task<void> offen = p.open(u"http://127.0.0.1:1/b.ts"_s);
-    EngineEvent start;
-    start.kind = EngineEvent::Kind::StartFile;
-    engine().push(start);
-    QCoreApplication::processEvents();
-    p.angabenNachsehen();
-    EXPECT_EQ(liefert.count(), 1) << "the open has not ended";
-    EngineEvent geladen;
-    geladen.kind = EngineEvent::Kind::FileLoaded;
-    engine().push(geladen);
-    warte(std::move(offen));
-    EXPECT_EQ(liefert.count(), 1) << "a picture due before the file loaded is the stream before's: not asked";
-    p.angabenNachsehen();
-    EXPECT_EQ(liefert.count(), 2) << "the new stream's first picture";
-    engine().loadfileAnswers = true;
+    EXPECT_EQ(liefert.count(), 1) << "decoded while the open's end was on its way";
 
     engine().answers.clear();
     open(u"http://127.0.0.1:1/a.ts"_s);
     p.angabenNachsehen();
-    EXPECT_EQ(liefert.count(), 2) << "nothing decoded yet";
+    EXPECT_EQ(liefert.count(), 1) << "nothing decoded yet";
     engine().answers.insert(u"audio-params/samplerate"_s, u"48000"_s);
     p.angabenNachsehen();
-    EXPECT_EQ(liefert.count(), 3) << "a picture due to be drawn";
+    EXPECT_EQ(liefert.count(), 2) << "a picture due to be drawn";
     engine().change(u"audio-params/samplerate"_s, qint64(48000));
     p.angabenNachsehen();
-    EXPECT_EQ(liefert.count(), 3) << "once per open";
+    EXPECT_EQ(liefert.count(), 2) << "once per open";
 
     engine().loadfileFails = true;
     open(u"http://127.0.0.1:1/a.ts"_s);
     p.angabenNachsehen();
-    EXPECT_EQ(liefert.count(), 3) << "what the engine still knows of the stream before is no delivery of a failed open";
+    EXPECT_EQ(liefert.count(), 2) << "what the engine still knows of the stream before is no delivery of a failed open";
 }
 
 TEST_F(EnginePlayerTest, PlayingMeansNeitherPausedNorIdleAndEveryEndReportsIt)

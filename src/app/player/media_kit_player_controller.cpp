@@ -353,12 +353,8 @@ QCoro::Task<void> MediaKitPlayerController::open(QString address, QMap<QString, 
     // The picture and sound of the stream before are no delivery of a file that failed to load.
     if (m_ladeGeladen) {
         m_beleg->oeffnenFertig(m_breite, m_abtastrate);
-        // The first picture may have come due after the file loaded, while the open's end was on its way. Asked only
-        // then: right after the load the engine sets up its output and answers only once that is done, which may wait
-        // for this thread's drawing, and the interface thread stood still for 0.4 s at every zap. The view asks again
-        // before each picture it draws; pictures due before the load are the stream before's.
-        if (m_bildSeitLaden)
-            angabenFragen();
+        // The first picture may have been decoded while the open's end was on its way.
+        angabenNachsehen();
     } else {
         m_beleg->oeffnenGescheitert();
     }
@@ -372,7 +368,6 @@ QFuture<void> MediaKitPlayerController::ladenBeginnen()
     m_laden->start();
     m_ladeGestartet = false;
     m_ladeGeladen = false;
-    m_bildSeitLaden = false;
     m_ladeEintrag.reset();
     return m_laden->future();
 }
@@ -560,13 +555,6 @@ std::unique_ptr<EngineRenderer> MediaKitPlayerController::rendererOeffnen(VideoV
 }
 
 void MediaKitPlayerController::angabenNachsehen()
-{
-    if (m_ladeGeladen)
-        m_bildSeitLaden = true;
-    angabenFragen();
-}
-
-void MediaKitPlayerController::angabenFragen()
 {
     // The engine reports picture width and sample rate on its own schedule, on a busy machine only after its first
     // picture is on screen. A preview hands its stream to the full-screen player only once it delivers: asked now,

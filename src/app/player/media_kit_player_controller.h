@@ -146,9 +146,6 @@ private:
 
     void hevcStoppen();
     std::optional<QString> frage(const QString &name) const;
-    /// The receipt learns the picture's width and the sound's sample rate from the engine, once the open ended and
-    /// until the open delivers.
-    void angabenFragen();
     void entsorgen();
 
     Optionen m_optionen;
@@ -212,8 +209,6 @@ private:
     bool m_ladeGestartet = false;
     /// The engine loaded the file of the running open (it did not end before).
     bool m_ladeGeladen = false;
-    /// The view had a picture to draw after the file loaded and before the open ended.
-    bool m_bildSeitLaden = false;
     std::optional<qint64> m_ladeEintrag;
 };
 
