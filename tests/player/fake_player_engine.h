@@ -28,6 +28,7 @@ public:
     QStringList observed;
     bool loadfileAnswers = true;
     bool loadfileFails = false; ///< a file that starts and ends with an error instead of loading
+    bool asksWithoutWaiting = false; ///< `propertyAnfragen` answers through the event queue
     bool starts = true; ///< what `initialize` answers
     int drains = 0;     ///< how often the player emptied the event queue
     std::optional<QVersionNumber> api = QVersionNumber(2, 1); ///< what `clientApiVersion` answers
@@ -50,6 +51,19 @@ public:
     std::optional<QString> property(const QString &name) override
     {
         return answers.contains(name) ? std::optional(answers.value(name)) : std::nullopt;
+    }
+    bool propertyAnfragen(const QString &name, quint64 anfrage) override
+    {
+        if (!asksWithoutWaiting)
+            return false;
+        EngineEvent antwort;
+        antwort.kind = EngineEvent::Kind::PropertyReply;
+        antwort.name = name;
+        antwort.anfrage = anfrage;
+        if (answers.contains(name))
+            antwort.value = answers.value(name);
+        push(antwort);
+        return true;
     }
     std::optional<QVariant> command(const QStringList &args) override
     {

@@ -402,6 +402,40 @@ TEST_F(EnginePlayerTest, APictureTheEngineHasIsDeliveredBeforeTheEngineReportsIt
     EXPECT_EQ(liefert.count(), 2) << "what the engine still knows of the stream before is no delivery of a failed open";
 }
 
+// At an open's end the engine answers only once it has set up its output: an engine that can be asked without waiting
+// is, and its answer is delivery when it belongs to the open still running.
+TEST_F(EnginePlayerTest, AtAnOpensEndTheEngineIsAskedWithoutWaitingAndAnAnswerOfAnEarlierOpenIsDropped)
+{
+    auto &p = player();
+    QSignalSpy liefert(&p, &PlayerController::liefert);
+    engine().asksWithoutWaiting = true;
+    engine().answers.insert(u"video-params/w"_s, u"320"_s);
+    warte(p.open(u"http://127.0.0.1:1/a.ts"_s));
+    EXPECT_EQ(liefert.count(), 0) << "not waited for";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(liefert.count(), 1);
+
+    engine().loadfileAnswers = false;
+    QCoro::Task<void> zweite = p.open(u"http://127.0.0.1:1/b.ts"_s);
+    EngineEvent alt;
+    alt.kind = EngineEvent::Kind::PropertyReply;
+    alt.name = u"video-params/w"_s;
+    alt.value = u"320"_s;
+    alt.anfrage = 1;
+    engine().push(alt);
+    QCoreApplication::processEvents();
+    EngineEvent start;
+    start.kind = EngineEvent::Kind::StartFile;
+    engine().push(start);
+    EngineEvent geladen;
+    geladen.kind = EngineEvent::Kind::FileLoaded;
+    engine().answers.clear();
+    engine().push(geladen);
+    warte(std::move(zweite));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(liefert.count(), 1) << "the answer of the open before, and an engine without a picture yet";
+}
+
 TEST_F(EnginePlayerTest, PlayingMeansNeitherPausedNorIdleAndEveryEndReportsIt)
 {
     auto &p = player();

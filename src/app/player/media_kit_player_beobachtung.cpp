@@ -100,6 +100,16 @@ void MediaKitPlayerController::ereignisseAbholen()
         case EngineEvent::Kind::LogMessage:
             engineMeldung(ereignis->text);
             break;
+        case EngineEvent::Kind::PropertyReply:
+            if (ereignis->anfrage == quint64(m_beleg->zaehler()) && m_beleg->geoeffnet() && !m_beleg->geliefert()) {
+                bool ok = false;
+                const int n = ereignis->value.toString().toInt(&ok);
+                if (ok && ereignis->name == QLatin1String("video-params/w"))
+                    m_beleg->angabe(n, std::nullopt);
+                else if (ok)
+                    m_beleg->angabe(std::nullopt, n);
+            }
+            break;
         case EngineEvent::Kind::StartFile:
             if (m_laden && (!m_ladeEintrag || *m_ladeEintrag == ereignis->entryId))
                 m_ladeGestartet = true;

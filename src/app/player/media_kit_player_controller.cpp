@@ -354,7 +354,7 @@ QCoro::Task<void> MediaKitPlayerController::open(QString address, QMap<QString, 
     if (m_ladeGeladen) {
         m_beleg->oeffnenFertig(m_breite, m_abtastrate);
         // The first picture may have been decoded while the open's end was on its way.
-        angabenNachsehen();
+        angabenAnfragen();
     } else {
         m_beleg->oeffnenGescheitert();
     }
@@ -552,6 +552,16 @@ std::unique_ptr<EngineRenderer> MediaKitPlayerController::rendererOeffnen(VideoV
     m_engine->setProperty(QStringLiteral("hwdec"), QStringLiteral("auto"));
     m_engine->setProperty(QStringLiteral("vid"), QStringLiteral("auto"));
     return renderer;
+}
+
+void MediaKitPlayerController::angabenAnfragen()
+{
+    if (!m_engine || m_entsorgt || !m_beleg->geoeffnet() || m_beleg->geliefert())
+        return;
+    const auto nr = quint64(m_beleg->zaehler());
+    if (!m_engine->propertyAnfragen(QStringLiteral("video-params/w"), nr) ||
+        !m_engine->propertyAnfragen(QStringLiteral("audio-params/samplerate"), nr))
+        angabenNachsehen();
 }
 
 void MediaKitPlayerController::angabenNachsehen()

@@ -146,6 +146,7 @@ private:
 
     void hevcStoppen();
     std::optional<QString> frage(const QString &name) const;
+    void angabenAnfragen();
     void entsorgen();
 
     Optionen m_optionen;

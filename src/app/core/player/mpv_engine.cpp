@@ -256,6 +256,11 @@ std::optional<QString> MpvEngine::property(const QString &name)
     return result;
 }
 
+bool MpvEngine::propertyAnfragen(const QString &name, quint64 anfrage)
+{
+    return mpv_get_property_async(m_handle, anfrage, name.toUtf8().constData(), MPV_FORMAT_STRING) >= 0;
+}
+
 std::optional<QVariant> MpvEngine::command(const QStringList &args)
 {
     std::vector<QByteArray> bytes;
@@ -323,6 +328,15 @@ std::optional<EngineEvent> MpvEngine::nextEvent()
             out.kind = EngineEvent::Kind::PropertyChange;
             out.name = QString::fromUtf8(p->name);
             out.value = ausDaten(p->format, p->data);
+            return out;
+        }
+        case MPV_EVENT_GET_PROPERTY_REPLY: {
+            const auto *p = static_cast<mpv_event_property *>(event->data);
+            out.kind = EngineEvent::Kind::PropertyReply;
+            out.name = QString::fromUtf8(p->name);
+            out.anfrage = event->reply_userdata;
+            if (event->error >= 0)
+                out.value = ausDaten(p->format, p->data);
             return out;
         }
         case MPV_EVENT_LOG_MESSAGE: {

@@ -22,6 +22,7 @@ public:
     bool initialize() override;
     bool setProperty(const QString &name, const QVariant &value) override;
     std::optional<QString> property(const QString &name) override;
+    bool propertyAnfragen(const QString &name, quint64 anfrage) override;
     std::optional<QVariant> command(const QStringList &args) override;
     bool observe(const QString &name, Format format) override;
     void requestLogMessages(const QString &minLevel) override;

@@ -13,7 +13,7 @@ namespace tolvek {
 /// One event of the media engine, drained on the thread that owns the engine.
 struct EngineEvent
 {
-    enum class Kind { PropertyChange, LogMessage, StartFile, FileLoaded, EndFile, Shutdown };
+    enum class Kind { PropertyChange, LogMessage, StartFile, FileLoaded, EndFile, Shutdown, PropertyReply };
 
     Kind kind = Kind::PropertyChange;
     QString name;        ///< the property's name (PropertyChange)
@@ -23,6 +23,7 @@ struct EngineEvent
     bool failed = false; ///< the file ended because of an error (EndFile)
     /// The error that ended the file was that no sound output could be opened, not the stream (EndFile)
     bool ohneTonausgabe = false;
+    quint64 anfrage = 0; ///< the request a PropertyReply answers
 };
 
 /// Draws the engine's picture into the OpenGL context that was current when it was made. It must be
@@ -62,6 +63,8 @@ public:
     virtual bool setProperty(const QString &name, const QVariant &value) = 0;
     /// A property as text; none when the engine cannot answer.
     virtual std::optional<QString> property(const QString &name) = 0;
+    /// Asks for a property as text without waiting; the answer comes as a PropertyReply carrying `anfrage`.
+    virtual bool propertyAnfragen(const QString &, quint64) { return false; }
     /// Runs a command; its result (e.g. a map), or none when it failed.
     virtual std::optional<QVariant> command(const QStringList &args) = 0;
     virtual bool observe(const QString &name, Format format) = 0;
