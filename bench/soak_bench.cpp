@@ -1,12 +1,12 @@
 // Hours of use in numbers: the whole program on a private Xvfb against a loopback Xtream provider with 100,000 live
-// channels (a few hundred logos, a third of them missing on the server), 100,000 films and 10,000 series, driven by
-// the keys of a remote. It zaps to the next channel every 5 s; every 10 minutes it leaves the player for the
-// programme guide (paged through, and Back), the films (a film plays 60 s, is wound on, and Back), the series (an
-// episode plays 30 s, and Back) and the search (two letters typed on the screen's keyboard, and Back), and comes
+// channels (a few hundred logos, a third of them missing on the server), 100,000 films and 10,000 series, driven by the
+// keys of a remote. It zaps to the next channel every 5 s; right away and then every 10 minutes it leaves the player
+// for the programme guide (paged through, and Back), the films (a film plays 60 s, is wound on, and Back), the series
+// (an episode plays 30 s, and Back) and the search (two letters typed on the screen's keyboard, and Back), and comes
 // back to the live player. Every minute it prints resident memory, threads, open descriptors, the crash log's bytes,
-// provider requests (per hour, those to the player API and those for missing logos), the interface thread's share of
-// a core and its stalls over 100 ms; at the end the stalls by the step they fell in. Targets: after the first 10
-// minutes memory grows by at most 10 MB per hour, threads and descriptors stay flat, no stall over 250 ms.
+// provider requests (per hour, those to the player API and those for missing logos), the interface thread's share of a
+// core and its stalls over 100 ms; at the end the stalls by the step they fell in. Targets: after the first 10 minutes
+// memory grows by at most 10 MB per hour, threads and descriptors stay flat, no stall over 250 ms.
 //
 // The account is set up once by a pointer (not measured); the soak is the next start of the program on that root,
 // as a television.
@@ -400,8 +400,10 @@ int soak()
     schritt(u"zappen"_s);
     QElapsedTimer uhr;
     uhr.start();
+    // The first round comes right away: it loads the films' and series' catalogues, which the program keeps, so
+    // the memory measured from minute 10 on is that of a program whose every road has been walked once.
     const qint64 runde = rundeMs();
-    qint64 naechsteRunde = runde;
+    qint64 naechsteRunde = 0;
     bestand("start");
     int zaps = 0;
     while (uhr.elapsed() < dauer) {
@@ -686,17 +688,17 @@ int alsMessung(int argc, char **argv)
     std::printf("  memory from minute %zu: %.1f -> %.1f MiB, %+.1f MiB per hour (target at most %.1f: %s)\n", ab,
                 anfang.rssMiB, schluss.rssMiB, wachstum, kWachstumZielMiBProStunde,
                 wachstum <= kWachstumZielMiBProStunde ? "met" : "missed");
-    // The first round loads the films' and series' catalogues once. A minute before each round the program is
-    // zapping again in the same state, so the growth from the second round on tells what each hour keeps.
+    // A minute before each round the program is zapping again in the same state, so the growth between those
+    // minutes tells what each hour keeps.
     const std::size_t rundeMin = std::size_t(rundeMs() / 60'000);
     std::printf("  memory a minute before each round:");
     for (std::size_t m = rundeMin - 1; m < proben.size(); m += rundeMin)
         std::printf(" %zu: %.1f", m, proben[m].rssMiB);
     std::printf(" MiB\n");
-    if (const std::size_t von = 2 * rundeMin - 1, bis = (proben.size() - 1 + 1) / rundeMin * rundeMin - 1;
+    if (const std::size_t von = rundeMin - 1, bis = (proben.size() - 1 + 1) / rundeMin * rundeMin - 1;
         bis > von && bis < proben.size()) {
         const double h = double(bis - von) / 60.0;
-        std::printf("  memory from minute %zu to %zu (after the first round, same state): %.1f -> %.1f MiB, %+.1f MiB "
+        std::printf("  memory from minute %zu to %zu (a minute before a round each): %.1f -> %.1f MiB, %+.1f MiB "
                     "per hour\n",
                     von, bis, proben[von].rssMiB, proben[bis].rssMiB, (proben[bis].rssMiB - proben[von].rssMiB) / h);
     }
