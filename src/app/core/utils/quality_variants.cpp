@@ -369,9 +369,23 @@ QList<ChannelBundle> QualityVariants::bundle(const QList<LiveChannel> &channels)
 
 QList<ChannelBundle> QualityVariants::bundle(const QList<LiveChannel> &channels, const QStringList &keys)
 {
+    const BundlePlaces made = bundlePlaces(channels, keys);
+    QList<ChannelBundle> bundles(qsizetype(made.ends.size()));
+    quint32 from = 0;
+    for (std::size_t b = 0; b < made.ends.size(); ++b) {
+        QList<LiveChannel> &variants = bundles[qsizetype(b)].variants;
+        variants.reserve(made.ends[b] - from);
+        for (; from < made.ends[b]; ++from)
+            variants.append(channels[made.places[from]]);
+    }
+    return bundles;
+}
+
+BundlePlaces QualityVariants::bundlePlaces(const QList<LiveChannel> &channels, const QStringList &keys)
+{
     struct Entry
     {
-        qsizetype index;
+        quint32 index;
         int autoRank;
         NameQuality quality;
     };
@@ -392,46 +406,54 @@ QList<ChannelBundle> QualityVariants::bundle(const QList<LiveChannel> &channels,
         groupOf[std::size_t(i)] = *it;
         ++starts[std::size_t(*it)];
     }
+    groupOfKey = {};
     qsizetype at = 0;
     for (qsizetype &start : starts)
         at += std::exchange(start, at);
     // Each group's channels in list order.
     std::vector<Entry> entries(std::size_t(channels.size()));
-    std::vector<qsizetype> next = starts;
-    const std::vector<NameQuality> qualities = qualitiesOf(channels);
-    for (qsizetype i = 0; i < channels.size(); ++i) {
-        const LiveChannel &channel = channels[i];
-        const NameQuality quality = qualities[std::size_t(i)];
-        qsizetype &platz = next[std::size_t(groupOf[std::size_t(i)])];
-        entries[std::size_t(platz++)] = {i, autoRankOf(quality, channel.streamId()), quality};
+    {
+        std::vector<qsizetype> next = starts;
+        const std::vector<NameQuality> qualities = qualitiesOf(channels);
+        for (qsizetype i = 0; i < channels.size(); ++i) {
+            const NameQuality quality = qualities[std::size_t(i)];
+            qsizetype &platz = next[std::size_t(groupOf[std::size_t(i)])];
+            entries[std::size_t(platz++)] = {quint32(i), autoRankOf(quality, channels[i].streamId()), quality};
+        }
     }
+    groupOf = {};
 
-    // Each group becomes its bundle on its own, a long list's groups in pieces on the pool's threads.
-    QList<ChannelBundle> bundles(qsizetype(starts.size()));
-    ChannelBundle *ziel = bundles.data();
-    inStuecken(bundles.size(), kGruppenStueck, [&channels, &starts, &entries, ziel](qsizetype ab, qsizetype bis) {
-        std::vector<Entry> kept;
+    // Each group is ordered and thinned on its own, a long list's groups in pieces on the pool's threads; what a
+    // group keeps moves to its front, and `kept` says how much.
+    std::vector<quint32> kept(starts.size());
+    inStuecken(qsizetype(starts.size()), kGruppenStueck, [&starts, &entries, &kept](qsizetype ab, qsizetype bis) {
         for (std::size_t g = std::size_t(ab); g < std::size_t(bis); ++g) {
             const auto begin = entries.begin() + starts[g];
             const auto end = g + 1 < starts.size() ? entries.begin() + starts[g + 1] : entries.end();
             std::stable_sort(begin, end, [](const Entry &a, const Entry &b) { return a.autoRank > b.autoRank; });
             // The label follows from level and RAW mark, so those two with the rank identify a variant.
-            kept.clear();
-            QList<LiveChannel> &variants = ziel[g].variants;
-            variants.reserve(end - begin);
+            auto out = begin;
             for (auto entry = begin; entry != end; ++entry) {
-                const bool seen = std::any_of(kept.begin(), kept.end(), [&](const Entry &other) {
+                const bool seen = std::any_of(begin, out, [&](const Entry &other) {
                     return other.autoRank == entry->autoRank && other.quality.level == entry->quality.level &&
                            other.quality.raw == entry->quality.raw;
                 });
-                if (seen)
-                    continue;
-                kept.push_back(*entry);
-                variants.append(channels[entry->index]);
+                if (!seen)
+                    *out++ = *entry;
             }
+            kept[g] = quint32(out - begin);
         }
     });
-    return bundles;
+    BundlePlaces made;
+    made.ends.reserve(starts.size());
+    made.places.reserve(entries.size());
+    for (std::size_t g = 0; g < starts.size(); ++g) {
+        for (quint32 k = 0; k < kept[g]; ++k)
+            made.places.push_back(entries[std::size_t(starts[g]) + k].index);
+        made.ends.push_back(quint32(made.places.size()));
+    }
+    made.places.shrink_to_fit();
+    return made;
 }
 
 QString ChannelBundle::displayName() const

@@ -8,6 +8,7 @@
 #include <QStringView>
 
 #include <optional>
+#include <vector>
 
 namespace tolvek {
 
@@ -38,6 +39,15 @@ struct ChannelBundle
     /// The weakest variant that automatic switching may use: the last one not marked RAW (unless
     /// measured), else the last one.
     const LiveChannel &lowest() const;
+};
+
+/// Bundles as places in their channel list: bundle b holds the channels at `places[ends[b - 1]]` up to
+/// `places[ends[b] - 1]` (from 0 for the first), best first. A million channels grouped so cost two numbers each
+/// instead of a list per bundle.
+struct BundlePlaces
+{
+    std::vector<quint32> places{};
+    std::vector<quint32> ends{};
 };
 
 /// Recognises the entries of one channel in several picture qualities ("Das Erste HD", "DAS ERSTE 4K"),
@@ -71,6 +81,8 @@ public:
     static QList<ChannelBundle> bundle(const QList<LiveChannel> &channels);
     /// The same with the keys already made, `keys[i]` being that of `channels[i]`.
     static QList<ChannelBundle> bundle(const QList<LiveChannel> &channels, const QStringList &keys);
+    /// The same grouping as places in `channels`.
+    static BundlePlaces bundlePlaces(const QList<LiveChannel> &channels, const QStringList &keys);
 };
 
 } // namespace tolvek

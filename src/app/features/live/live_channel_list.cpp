@@ -67,7 +67,7 @@ QRect LiveChannelDelegate::sternRect(const QRect &zeile, Qt::LayoutDirection ric
 
 void LiveChannelDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    const LiveRow &row = m_model.row(index.row());
+    const LiveRow row = m_model.row(index.row());
     const QRect r = option.rect;
     // Laid out from the leading edge and mirrored as a whole under a right-to-left layout.
     const auto visual = [&](const QRect &logical) { return QStyle::visualRect(option.direction, r, logical); };
@@ -185,7 +185,7 @@ void LiveChannelList::toggle(int row)
 {
     if (row < 0 || row >= m_model->rowCount())
         return;
-    const LiveRow &r = m_model->row(row);
+    const LiveRow r = m_model->row(row);
     toggleBundleFavorite(r.channel, r.bundle);
     m_model->favoritenGeaendert();
     emit favoritGeaendert(row);

@@ -21,7 +21,7 @@ std::optional<int> LiveChannelModel::zeileVon(std::optional<qint64> streamId) co
     if (!streamId)
         return std::nullopt;
     for (int i = 0; i < m_rows.size(); ++i)
-        if (m_rows.at(i).channel.streamId() == *streamId)
+        if (m_rows.channel(i).streamId() == *streamId)
             return i;
     return std::nullopt;
 }
@@ -67,7 +67,7 @@ QVariant LiveChannelModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= m_rows.size())
         return {};
-    const LiveRow &row = m_rows.at(index.row());
+    const LiveRow row = m_rows.at(index.row());
     switch (role) {
     case Qt::DisplayRole:
         return row.bundle ? row.bundle->displayName() : row.channel.name();

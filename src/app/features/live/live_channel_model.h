@@ -34,7 +34,7 @@ public:
 
     void setRows(LiveRowList rows);
     const LiveRowList &rows() const { return m_rows; }
-    const LiveRow &row(int i) const { return m_rows.at(i); }
+    LiveRow row(int i) const { return m_rows.at(i); }
 
     /// What the preview shows; the row of that channel is highlighted while the preview is active.
     void setVorschau(std::optional<qint64> streamId, bool aktiv);

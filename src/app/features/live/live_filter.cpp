@@ -9,6 +9,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <span>
 
 namespace tolvek {
 
@@ -71,14 +72,14 @@ TextReihe suchtexteVon(const QList<LiveChannel> &all)
 
 // The positions of the shown channels in plain mode: the kids rule, the category (or the hidden categories in the
 // all view), the query, then the favourites view. `suchtexte` are the names of `all` in their search form.
-QList<qsizetype> gezeigt(const QList<LiveChannel> &all, const TextReihe &suchtexte, const LiveFilter &filter)
+QList<quint32> gezeigt(const QList<LiveChannel> &all, const TextReihe &suchtexte, const LiveFilter &filter)
 {
     const std::optional<QString> c = filter.current();
     const bool neu = c == kNeueSenderId;
     const bool dropHidden = ohneVerborgene(filter) && !filter.hidden.isEmpty();
     const QString query = suchform(filter.query);
     const NewItemsTracker &tracker = NewItemsTracker::instance();
-    QList<qsizetype> out;
+    QList<quint32> out;
     for (qsizetype i = 0; i < all.size(); ++i) {
         const LiveChannel &channel = all[i];
         if (!imKinderSatz(channel, filter.kidsAllowed))
@@ -96,17 +97,20 @@ QList<qsizetype> gezeigt(const QList<LiveChannel> &all, const TextReihe &suchtex
             continue;
         if (filter.favArt && !favoritPasst(channel, *filter.favArt, filter))
             continue;
-        out.append(i);
+        out.append(quint32(i));
     }
     return out;
 }
 
-// Whether a bundle passes the category, query and favourites view, each by any of its variants; `suchtext` holds
-// its clean name and its variants' names, `query` is the query in search form.
-bool bundleMatches(const ChannelBundle &bundle, QStringView suchtext, const QString &query, const LiveFilter &filter)
+// Whether row `r` of `rows`, a bundle, passes the category, query and favourites view, each by any of its variants;
+// `suchtext` holds its clean name and its variants' names, `query` is the query in search form.
+bool bundleMatches(const LiveRowTable &rows, qsizetype r, QStringView suchtext, const QString &query,
+                   const LiveFilter &filter)
 {
-    const auto some = [&bundle](auto &&test) {
-        return std::any_of(bundle.variants.cbegin(), bundle.variants.cend(), test);
+    const std::span<const quint32> places = rows.places(r);
+    const QList<LiveChannel> &all = rows.all();
+    const auto some = [&places, &all](auto &&test) {
+        return std::any_of(places.begin(), places.end(), [&](quint32 place) { return test(all[place]); });
     };
     const std::optional<QString> c = filter.current();
     if (c == kNeueSenderId) {
@@ -164,7 +168,7 @@ QList<LiveChannel> favoriten(const QList<LiveChannel> &all, FavArt art, const QS
 QList<LiveChannel> applyFilters(const QList<LiveChannel> &all, const LiveFilter &filter)
 {
     QList<LiveChannel> out;
-    for (const qsizetype i : gezeigt(all, suchtexteVon(all), filter))
+    for (const quint32 i : gezeigt(all, suchtexteVon(all), filter))
         out.append(all[i]);
     return out;
 }
@@ -182,6 +186,8 @@ LiveRows::Buendel LiveRows::machen(const QList<LiveChannel> &all, const QStringL
     const bool jeder = !filter.kidsAllowed && !(ohneVerborgene && !filter.hidden.isEmpty());
     QList<LiveChannel> basis = jeder ? all : QList<LiveChannel>();
     QStringList basisKeys = jeder ? keys : QStringList();
+    // Where the base's channels stand in `all`, when the base leaves some out.
+    std::vector<quint32> basisPlatz;
     if (!jeder) {
         basis.reserve(all.size());
         basisKeys.reserve(keys.size());
@@ -189,29 +195,36 @@ LiveRows::Buendel LiveRows::machen(const QList<LiveChannel> &all, const QStringL
             if (!inBasis(all[i], filter, ohneVerborgene))
                 continue;
             basis.append(all[i]);
+            basisPlatz.push_back(quint32(i));
             if (!keys.isEmpty())
                 basisKeys.append(keys[i]);
         }
     }
-    const QList<ChannelBundle> bundles =
-        keys.isEmpty() ? QualityVariants::bundle(basis) : QualityVariants::bundle(basis, basisKeys);
-    QList<LiveRow> rows(bundles.size());
+    BundlePlaces places =
+        QualityVariants::bundlePlaces(basis, keys.isEmpty() ? QualityVariants::baseKeys(basis) : basisKeys);
+    basis = {};
+    basisKeys = {};
+    if (!jeder)
+        for (quint32 &place : places.places)
+            place = basisPlatz[place];
+    basisPlatz = {};
     Buendel made;
-    QStringList suchtexte(bundles.size());
-    // Each bundle's row and search text stand on their own: a long list makes them in pieces on the pool's threads,
-    // each piece writing its own places.
-    LiveRow *zeilen = rows.data();
+    made.rows = makeFreedOnWorker<LiveRowTable>(all, std::move(places));
+    const LiveRowTable *table = made.rows.get();
+    const qsizetype anzahl = table->size();
+    QStringList suchtexte(anzahl);
+    // Each bundle's search text and categories stand on their own: a long list makes them in pieces on the pool's
+    // threads, each piece writing its own places.
     QString *texte = suchtexte.data();
     // Per piece the bundles of each category, joined in the pieces' order below.
-    std::vector<QHash<QString, std::vector<quint32>>> kategorien(std::size_t((bundles.size() + kStueck - 1) / kStueck));
-    inStuecken(bundles.size(), kStueck, [&bundles, zeilen, texte, &kategorien](qsizetype ab, qsizetype bis) {
+    std::vector<QHash<QString, std::vector<quint32>>> kategorien(std::size_t((anzahl + kStueck - 1) / kStueck));
+    inStuecken(anzahl, kStueck, [table, &all, texte, &kategorien](qsizetype ab, qsizetype bis) {
         QHash<QString, std::vector<quint32>> &nachKategorie = kategorien[std::size_t(ab / kStueck)];
         for (qsizetype i = ab; i < bis; ++i) {
-            const ChannelBundle &bundle = bundles[i];
-            zeilen[i] = LiveRow{bundle.variants.first(), bundle};
+            const std::span<const quint32> variants = table->places(i);
             QVarLengthArray<QString, 4> eigene;
-            for (const LiveChannel &variant : bundle.variants) {
-                std::optional<QString> kategorie = variant.categoryId();
+            for (const quint32 variant : variants) {
+                std::optional<QString> kategorie = all[variant].categoryId();
                 if (kategorie && !eigene.contains(*kategorie))
                     eigene.append(std::move(*kategorie));
             }
@@ -222,8 +235,8 @@ LiveRows::Buendel LiveRows::machen(const QList<LiveChannel> &all, const QStringL
             // each other in the allocator.
             QVarLengthArray<QString, 4> namen;
             qsizetype laenge = 0;
-            for (const LiveChannel &variant : bundle.variants) {
-                namen.append(variant.name());
+            for (const quint32 variant : variants) {
+                namen.append(all[variant].name());
                 laenge += 1 + namen.back().size();
             }
             QString suchtext = QualityVariants::cleanName(namen.front());
@@ -235,7 +248,6 @@ LiveRows::Buendel LiveRows::machen(const QList<LiveChannel> &all, const QStringL
             texte[i] = std::move(suchtext).toCaseFolded();
         }
     });
-    made.rows = makeFreedOnWorker<QList<LiveRow>>(std::move(rows));
     made.suchtexte = TextReihe(suchtexte);
     for (const QHash<QString, std::vector<quint32>> &stueck : kategorien) {
         for (auto it = stueck.cbegin(); it != stueck.cend(); ++it) {
@@ -313,13 +325,8 @@ const LiveRows::Buendel &LiveRows::buendel(Daten &daten, const LiveFilter &filte
 
 const LiveRowList::Rows &LiveRows::einzeln(Daten &daten)
 {
-    if (!daten.einzeln) {
-        QList<LiveRow> rows;
-        rows.reserve(daten.all.size());
-        for (const LiveChannel &channel : std::as_const(daten.all))
-            rows.append(LiveRow{channel, std::nullopt});
-        daten.einzeln = makeFreedOnWorker<QList<LiveRow>>(std::move(rows));
-    }
+    if (!daten.einzeln)
+        daten.einzeln = std::make_shared<const LiveRowTable>(daten.all);
     return daten.einzeln;
 }
 
@@ -365,8 +372,8 @@ LiveRowList LiveRows::berechnen(Daten &daten, const LiveFilter &filter, bool bun
             const Buendel *b = bundleMode ? &buendel(daten, filter) : nullptr;
             if (!b || b->rows == all) {
                 const TextReihe &texte = b ? b->suchtexte : suchtexte(daten);
-                QList<qsizetype> narrowed;
-                for (const qsizetype i : last->rows.positions())
+                QList<quint32> narrowed;
+                for (const quint32 i : last->rows.positions())
                     if (texte[i].contains(query))
                         narrowed.append(i);
                 last = Answer{filter, bundleMode, LiveRowList(all, std::move(narrowed))};
@@ -380,9 +387,9 @@ LiveRowList LiveRows::berechnen(Daten &daten, const LiveFilter &filter, bool bun
     } else {
         const Buendel &b = buendel(daten, filter);
         const QString query = suchform(filter.query);
-        QList<qsizetype> positions;
-        const auto pruefen = [&](qsizetype i) {
-            if (bundleMatches(*(*b.rows)[i].bundle, b.suchtexte[i], query, filter))
+        QList<quint32> positions;
+        const auto pruefen = [&](quint32 i) {
+            if (bundleMatches(*b.rows, i, b.suchtexte[i], query, filter))
                 positions.append(i);
         };
         // A category looks only at its own bundles.
@@ -394,7 +401,7 @@ LiveRowList LiveRows::berechnen(Daten &daten, const LiveFilter &filter, bool bun
                     pruefen(i);
         } else {
             for (qsizetype i = 0; i < b.rows->size(); ++i)
-                pruefen(i);
+                pruefen(quint32(i));
         }
         out = LiveRowList(b.rows, std::move(positions));
     }

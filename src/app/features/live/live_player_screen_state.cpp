@@ -15,6 +15,7 @@
 #include "core/utils/scheduler.h"
 #include "core/xtream/adress_wahl.h"
 #include "core/xtream/xtream_client.h"
+#include "features/live/live_aufnahme.h"
 #include "features/live/live_messung.h"
 #include "features/live/live_stufen.h"
 #include "features/live/standstill_watch.h"

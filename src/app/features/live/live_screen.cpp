@@ -35,6 +35,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace tolvek {
 
 namespace {
@@ -130,11 +132,8 @@ LiveScreen::LiveScreen(LiveQuelle quelle, EpgRepository &epg, Scheduler &schedul
         const LiveRowList &rows = m_state->rows();
         if (row < 0 || row >= rows.size())
             return;
-        QList<LiveChannel> liste;
-        liste.reserve(rows.size());
-        for (const LiveRow &r : rows)
-            liste.append(r.channel);
-        activate(rows[row].channel, rows[row].bundle, std::move(liste), row, m_state->allChannels());
+        const LiveRow gewaehlt = rows[row];
+        activate(gewaehlt.channel, gewaehlt.bundle, rows.channels(), row, m_state->allChannels());
     });
     connect(m_list, &LiveChannelList::zeileFokus, this, &LiveScreen::zeileFokus);
     connect(&activeSection(), &ObservableSignal::changed, this, &LiveScreen::onSectionChanged);
@@ -324,13 +323,10 @@ void LiveScreen::vorschauOeffnen()
     const std::optional<LiveChannel> kanal = m_state->vorschauKanal();
     if (!kanal)
         return;
-    QList<LiveChannel> liste;
-    int index = -1;
-    for (const LiveRow &r : m_state->rows()) {
-        if (r.channel.streamId() == kanal->streamId() && index < 0)
-            index = int(liste.size());
-        liste.append(r.channel);
-    }
+    QList<LiveChannel> liste = m_state->rows().channels();
+    const auto gefunden = std::find_if(liste.cbegin(), liste.cend(),
+                                       [kanal](const LiveChannel &c) { return c.streamId() == kanal->streamId(); });
+    const int index = gefunden == liste.cend() ? -1 : int(gefunden - liste.cbegin());
     if (index >= 0)
         startDetached(openPlayer(std::move(liste), index, m_state->allChannels()));
 }
@@ -464,14 +460,16 @@ void LiveScreen::zeilenSetzen()
     LiveChannelModel *model = m_list->channels();
     const LiveRowList &neu = m_state->rows();
     const LiveRowList &alt = model->rows();
+    const auto gleicheKanaele = [&neu, &alt] {
+        if (neu.size() != alt.size())
+            return false;
+        for (qsizetype i = 0; i < neu.size(); ++i)
+            if (neu.channel(i).streamId() != alt.channel(i).streamId())
+                return false;
+        return true;
+    };
     // Rows of the same load are compared by their positions, not row by row: a view may hold a million.
-    const bool gleich = neu.all() && neu.all() == alt.all()
-                            ? neu.positions() == alt.positions()
-                            : neu.size() == alt.size() && std::equal(neu.cbegin(), neu.cend(), alt.cbegin(),
-                                                                     [](const LiveRow &a, const LiveRow &b) {
-                                                                         return a.channel.streamId() ==
-                                                                                b.channel.streamId();
-                                                                     });
+    const bool gleich = neu.all() && neu.all() == alt.all() ? neu.positions() == alt.positions() : gleicheKanaele();
     // The same rows keep the list's position and current row; a star only repaints.
     if (gleich)
         model->favoritenGeaendert();

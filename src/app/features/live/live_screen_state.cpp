@@ -321,10 +321,7 @@ QCoro::Task<> LiveScreenState::openGuide()
 {
     if (m_shown.isEmpty())
         co_return;
-    QList<LiveChannel> channels;
-    channels.reserve(m_shown.size());
-    for (const LiveRow &row : std::as_const(m_shown))
-        channels.append(row.channel);
+    const QList<LiveChannel> channels = m_shown.channels();
     // Made before the await: the compiler destroys temporaries of an await expression twice.
     QCoro::Task<> offen =
         ueberdecken([channels](QWidget *parent) { return new EpgGuideScreen(channels, std::nullopt, parent); });
