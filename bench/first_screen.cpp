@@ -79,6 +79,9 @@ int measure(const char *kind, const char *path, std::optional<QList<Item>> (*par
     const double screenMs = msSince(parsed);
     const double screenCpuMs = threadCpuMs() - cpuBefore;
     const double firstMs = msSince(arrived);
+    // The memory figures are those of the whole load, after whatever work went on past the first screenful.
+    if constexpr (requires { screen->waitForLoad(); })
+        screen->waitForLoad();
 
     const qint64 items = list->size();
     const qint64 peakKb = statusKb("VmHWM:");

@@ -49,6 +49,8 @@ static void BM_LiveListFirstScreenful(benchmark::State &state)
         shown.open();
         state.PauseTiming();
         rows = shown.rows();
+        // The rest of the grouping would run into the next turn.
+        shown.waitForLoad();
         shown.close();
         state.ResumeTiming();
     }
@@ -63,6 +65,7 @@ static void BM_LiveListCategorySwitch(benchmark::State &state)
     tolvek::bench::ensureApplication();
     ShownLiveScreen shown(channelsOnScreen(int(state.range(0))), tolvek::bench::numberedCategories(0, 400));
     shown.open();
+    shown.waitForLoad();
     QList<std::optional<QString>> ids{QStringLiteral("17"), QStringLiteral("18")};
     if (state.range(1) != 0)
         ids[1].reset();

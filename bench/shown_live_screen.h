@@ -61,6 +61,8 @@ struct ShownLiveScreen
         preview.controller = [] { return std::make_shared<test::FakePlayerController>(); };
         preview.imHintergrund = [] { return false; };
         screen = new LiveScreen(std::move(quelle), epg, scheduler, scheduler.clock, &window, std::move(preview));
+        loadEnded = false;
+        QObject::connect(screen->state(), &LiveScreenState::ladungFertig, &window, [this] { loadEnded = true; });
         screen->resize(window.size());
         screen->show();
         // The load ends with its first rows, also none.
@@ -75,6 +77,18 @@ struct ShownLiveScreen
             loop.exec();
         }
         paint();
+    }
+
+    /// Waits until the load is wholly done: a long list's first view may be shown before its grouping ends.
+    void waitForLoad()
+    {
+        if (!loadEnded) {
+            QEventLoop loop;
+            QObject::connect(screen->state(), &LiveScreenState::ladungFertig, &loop, &QEventLoop::quit);
+            QTimer::singleShot(120'000, &loop, [] { qFatal("The live list's load did not end"); });
+            loop.exec();
+        }
+        waitForRows();
     }
 
     /// Waits for the rows of a view that a worker makes.
@@ -118,6 +132,7 @@ struct ShownLiveScreen
     EpgRepository epg{vorrat, revision, &scheduler.clock, [](qint64 id) { return noGuide(id); }};
     QWidget window;
     LiveScreen *screen = nullptr;
+    bool loadEnded = false;
     QImage image;
 };
 

@@ -157,6 +157,12 @@ TEST_F(LiveFilterTest, BundleModeMatchesAnyVariantAndShowsTheBest)
          {11}},
         {"new by any variant", [](LiveFilter &f) { f.kategorie = kNeueSenderId; }, {11}},
         {"kids: only allowed variants group", [](LiveFilter &f) { f.kidsAllowed = QSet<QString>{u"x"_s}; }, {12}},
+        {"a category and a query, the best variant from a hidden category",
+         [](LiveFilter &f) {
+             f.kategorie = u"n"_s;
+             f.query = u"kino"_s;
+         },
+         {14}},
     };
     LiveRows rows;
     rows.neu(channels);
@@ -183,6 +189,7 @@ TEST_F(LiveFilterTest, BundleModeMatchesAnyVariantAndShowsTheBest)
     offenGruppiert.uebernehmen(offenGruppen.takeResult());
     LiveRows offenFrisch;
     offenFrisch.neu(channels);
+    int vorabGemacht = 0;
     for (const Fall &fall : faelle) {
         LiveFilter f = basis();
         fall.setzen(f);
@@ -190,6 +197,17 @@ TEST_F(LiveFilterTest, BundleModeMatchesAnyVariantAndShowsTheBest)
         EXPECT_EQ(ids(shown), fall.erwartet) << fall.name;
         EXPECT_EQ(ids(gruppiert->rows(f, true)), fall.erwartet) << fall.name << ", grouped ahead";
         EXPECT_EQ(ids(spaeter->rows(f, true)), fall.erwartet) << fall.name << ", after a later load";
+        // A view of one category or of the favourites made before the load is grouped: the same rows with the same
+        // variants, and the load's data stays as it was.
+        if (LiveRows::vorabMoeglich(f)) {
+            ++vorabGemacht;
+            LiveRows::Auftrag auftrag = rows.vorab(f, QualityVariants::baseKeys(channels));
+            auftrag.rechnen();
+            const LiveRowList voraus = rows.annehmen(std::move(auftrag));
+            ASSERT_EQ(ids(voraus), fall.erwartet) << fall.name << ", made ahead";
+            for (qsizetype i = 0; i < voraus.size(); ++i)
+                EXPECT_EQ(ids(voraus[i].bundle->variants), ids(shown[i].bundle->variants)) << fall.name;
+        }
         f.hidden.clear();
         EXPECT_EQ(ids(offenGruppiert.rows(f, true)), ids(offenFrisch.rows(f, true)))
             << fall.name << ", grouped ahead without hidden categories";
@@ -198,6 +216,7 @@ TEST_F(LiveFilterTest, BundleModeMatchesAnyVariantAndShowsTheBest)
         for (const LiveRow &row : shown)
             ASSERT_TRUE(row.bundle && row.bundle->variants.first().streamId() == row.channel.streamId()) << fall.name;
     }
+    EXPECT_EQ(vorabGemacht, 4) << "the all view, a query alone and the new channels' view wait for the grouping";
     // The hidden step cut "Kino 4K" off its bundle in the all view; a chosen category shows both again.
     LiveFilter f = basis();
     f.kategorie = u"n"_s;
@@ -239,6 +258,10 @@ TEST_F(LiveFilterTest, ALongListGroupsEveryChannelInItsPlace)
         ASSERT_EQ(at.size(), 20'000 / 3);
         for (qsizetype i = 0; i < at.size(); ++i)
             ASSERT_EQ(at[i].channel.streamId(), 3 * (i + 1)) << i;
+        // Made ahead of the grouping, from every piece of the list.
+        LiveRows::Auftrag voraus = rows.vorab(f, keys);
+        voraus.rechnen();
+        EXPECT_EQ(ids(rows.annehmen(std::move(voraus))), ids(at));
     }
 }
 

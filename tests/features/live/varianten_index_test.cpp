@@ -60,7 +60,7 @@ TEST(VariantenIndex, AVeryLongListIsKeyedInItsOrder)
     QList<LiveChannel> alle = kanaele(20'000);
     alle << LiveChannel({.streamId = 20'001, .name = u"Sender 0 UHD"_s, .url = u"http://127.0.0.1:8001/x.ts"_s});
     const std::shared_ptr<const VariantenIndex> index = QCoro::waitFor(VariantenIndex::fuer(alle));
-    EXPECT_EQ(QCoro::waitFor(VariantenIndex::schluesselMachen(alle)), QualityVariants::baseKeys(alle));
+    EXPECT_EQ(VariantenIndex::schluesselMachen(alle).result(), QualityVariants::baseKeys(alle));
     EXPECT_EQ(ids(index->mitSchluessel(QualityVariants::baseKey(u"Sender 0"_s))), (QList<qint64>{1, 2, 3, 4, 20'001}));
     EXPECT_EQ(ids(index->mitSchluessel(QualityVariants::baseKey(u"Sender 4999"_s))),
               (QList<qint64>{19'997, 19'998, 19'999, 20'000}));

@@ -344,10 +344,56 @@ LiveRows::Auftrag LiveRows::auftrag(const LiveFilter &filter, bool bundleMode) c
     return auftrag;
 }
 
+bool LiveRows::vorabMoeglich(const LiveFilter &filter)
+{
+    const std::optional<QString> c = filter.current();
+    return filter.favArt || (c && *c != kNeueSenderId);
+}
+
+LiveRows::Auftrag LiveRows::vorab(const LiveFilter &filter, QStringList keys) const
+{
+    Auftrag auftrag = this->auftrag(filter, true);
+    auftrag.m_vorabKeys = std::move(keys);
+    return auftrag;
+}
+
+LiveRowList LiveRows::vorabBerechnen(const QList<LiveChannel> &all, const QStringList &keys, const LiveFilter &filter)
+{
+    if (!vorabMoeglich(filter) || keys.size() != all.size())
+        return {};
+    // A bundle passes such a view only by a variant in its category or a favourite: its key is that of one of
+    // these channels. Whatever else a key brings, the view's own test below leaves out.
+    const std::optional<QString> c = filter.current();
+    QSet<QStringView> gesucht;
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        const LiveChannel &channel = all[i];
+        if (filter.favArt ? filter.favoriten.contains(channel.streamId()) : channel.categoryId() == c)
+            gesucht.insert(keys[i]);
+    }
+    // Every channel of those keys, in list order, so that the bundles and their order are those of the whole list.
+    std::vector<char> dabei(std::size_t(all.size()));
+    const QSet<QStringView> &suche = gesucht;
+    inStuecken(all.size(), kStueck, [&suche, &keys, &dabei](qsizetype ab, qsizetype bis) {
+        for (qsizetype i = ab; i < bis; ++i)
+            dabei[std::size_t(i)] = suche.contains(keys[i]);
+    });
+    Daten teil;
+    QStringList teilKeys;
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        if (!dabei[std::size_t(i)])
+            continue;
+        teil.all.append(all[i]);
+        teilKeys.append(keys[i]);
+    }
+    const bool ohne = ohneVerborgene(filter);
+    teil.buendel[ohne ? 1 : 0] = std::make_shared<const Buendel>(machen(teil.all, teilKeys, filter, ohne));
+    return berechnen(teil, filter, true);
+}
+
 LiveRowList LiveRows::annehmen(Auftrag erledigt)
 {
     const Daten &neu = erledigt.m_daten;
-    if (neu.all.constData() == m_daten.all.constData() && neu.all.size() == m_daten.all.size())
+    if (!erledigt.m_vorabKeys && neu.all.constData() == m_daten.all.constData() && neu.all.size() == m_daten.all.size())
         m_daten = std::move(erledigt.m_daten);
     return std::move(erledigt.m_rows);
 }

@@ -111,6 +111,15 @@ public:
     /// hidden list stay the same.
     void uebernehmen(Vorarbeit vorarbeit);
 
+    /// Whether `vorab` can make the rows of a view: one whose bundles all have a variant in its category or a
+    /// favourite among their variants. The all-channels view and the new channels' may show any bundle.
+    static bool vorabMoeglich(const LiveFilter &filter);
+    /// The bundled rows of such a view while the load is not yet grouped (`uebernehmen`), to be run elsewhere and
+    /// taken back with `annehmen`: only the bundles with the key of a channel the view can show are grouped, each
+    /// with every channel of its key, so the rows are those that the whole grouping gives, in its order. `keys` as
+    /// for `vorbereiten`.
+    Auftrag vorab(const LiveFilter &filter, QStringList keys) const;
+
     /// The rows of a view, made at once.
     LiveRowList rows(const LiveFilter &filter, bool bundleMode);
     /// The same computation, to be run elsewhere and its answer taken back with `annehmen`.
@@ -155,6 +164,7 @@ private:
     static const LiveRowList::Rows &einzeln(Daten &daten);
     static const TextReihe &suchtexte(Daten &daten);
     static LiveRowList berechnen(Daten &daten, const LiveFilter &filter, bool bundleMode);
+    static LiveRowList vorabBerechnen(const QList<LiveChannel> &all, const QStringList &keys, const LiveFilter &filter);
 
     Daten m_daten;
 };
@@ -171,11 +181,17 @@ class LiveRows::Auftrag
 {
 public:
     /// Makes the rows.
-    void rechnen() { m_rows = berechnen(m_daten, m_filter, m_bundleMode); }
+    void rechnen()
+    {
+        m_rows = m_vorabKeys ? vorabBerechnen(m_daten.all, *m_vorabKeys, m_filter)
+                             : berechnen(m_daten, m_filter, m_bundleMode);
+    }
 
 private:
     friend class LiveRows;
     Daten m_daten;
+    /// Set for rows made ahead of the grouping (`vorab`), which leave the load's data as it was.
+    std::optional<QStringList> m_vorabKeys;
     LiveFilter m_filter;
     bool m_bundleMode = false;
     LiveRowList m_rows;

@@ -65,16 +65,16 @@ struct Vorbereitet
     std::shared_ptr<const VariantenIndex> index;
 };
 
-QCoro::Task<Vorbereitet> vorbereiten(QList<LiveChannel> alle, LiveFilter filter, bool buendeln)
+// `schluessel` are the channels' group keys on their way, none without grouping.
+QCoro::Task<Vorbereitet> vorbereiten(QList<LiveChannel> alle, LiveFilter filter,
+                                     std::optional<QFuture<QStringList>> schluessel)
 {
     Vorbereitet fertig;
     QStringList keys;
     std::optional<QCoro::Task<std::shared_ptr<const VariantenIndex>>> indexieren;
-    if (buendeln) {
+    if (schluessel) {
         // The grouping needs only the keys: the index the player looks variants up in is made beside it.
-        // Made before the awaits: the compiler destroys temporaries of an await expression twice.
-        QCoro::Task<QStringList> schluessel = VariantenIndex::schluesselMachen(alle);
-        keys = co_await std::move(schluessel);
+        keys = co_await *schluessel;
         indexieren.emplace(VariantenIndex::fuer(alle, keys));
     }
     const QFuture<LiveRows::Vorarbeit> gruppieren = LiveRows::vorbereiten(std::move(alle), filter, std::move(keys));
@@ -143,6 +143,7 @@ QCoro::Task<> LiveScreenState::load(QString neueSenderName)
     ++m_zeilenLauf;
     m_zeilenUnterwegs = false;
     m_zeilenDa = false;
+    m_vorabKeys.reset();
     emit geaendert();
     QPointer<LiveScreenState> self(this);
     // Both requests run at once; the channels are awaited first.
@@ -157,8 +158,12 @@ QCoro::Task<> LiveScreenState::load(QString neueSenderName)
     // channels, the kids set and the hidden categories, so it runs while the categories are on their way (the
     // provider gate lets their request go a while after the channels').
     std::optional<QCoro::Task<Vorbereitet>> vorarbeit;
-    if (!fehler && kanaele.value.size() > VariantenIndex::kSofortBis)
-        vorarbeit.emplace(vorbereiten(kanaele.value, basisFilter(), AppSettings::instance().bundleChannels));
+    std::optional<QFuture<QStringList>> schluessel;
+    if (!fehler && kanaele.value.size() > VariantenIndex::kSofortBis) {
+        if (AppSettings::instance().bundleChannels)
+            schluessel = VariantenIndex::schluesselMachen(kanaele.value);
+        vorarbeit.emplace(vorbereiten(kanaele.value, basisFilter(), schluessel));
+    }
     ProviderResult<QList<VodCategory>> kategorien;
     if (!fehler) {
         kategorien = co_await std::move(kategorienHolen);
@@ -198,10 +203,23 @@ QCoro::Task<> LiveScreenState::load(QString neueSenderName)
         m_ansichtWiederhergestellt = true;
     }
     favoritenHinweisPruefen(kanaele.value);
+    // A long list's first view of one category or of the favourites need not wait for the whole grouping: once
+    // the keys are there, its own bundles are grouped ahead (`LiveRows::vorab`), and the rows of the whole grouping
+    // replace them when it is done. They are the same rows, so the list keeps its place.
+    if (schluessel && kanaele.value.size() >= kZeilenNebenherAb && LiveRows::vorabMoeglich(filter())) {
+        QFuture<QStringList> keys = *schluessel;
+        m_vorabKeys = co_await keys;
+        if (!self || nr != m_ladungen)
+            co_return;
+        m_stand = Stand::geladen;
+        neuBerechnen();
+        emit geaendert();
+    }
     if (vorarbeit) {
         Vorbereitet fertig = co_await std::move(*vorarbeit);
         if (!self || nr != m_ladungen)
             co_return;
+        m_vorabKeys.reset();
         // Made for other kids or hidden sets (changed meanwhile), its bundles are made anew when asked for.
         m_rows.uebernehmen(std::move(fertig.vorarbeit));
         // Kept, so that the index is not made a second time for the player.
@@ -436,6 +454,14 @@ void LiveScreenState::neuBerechnen()
     }
     const LiveFilter f = filter();
     const bool buendeln = AppSettings::instance().bundleChannels;
+    if (m_vorabKeys && buendeln) {
+        // The load is still being grouped: a view of one category or of the favourites is made ahead; any other
+        // comes with the grouping, and the rows shown stay meanwhile.
+        m_zeilenUnterwegs = true;
+        if (LiveRows::vorabMoeglich(f))
+            startDetached(zeilenNebenher(lauf, m_rows.vorab(f, *m_vorabKeys)));
+        return;
+    }
     // The new channels' view reads the tracker, which lives on this thread.
     if (m_rows.all().size() < kZeilenNebenherAb || f.current() == kNeueSenderId) {
         m_shown = m_rows.rows(f, buendeln);

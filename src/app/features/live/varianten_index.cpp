@@ -74,12 +74,11 @@ QCoro::Task<std::shared_ptr<const VariantenIndex>> VariantenIndex::fuer(QList<Li
     return bauenUndMerken(std::move(alle), std::move(schluessel));
 }
 
-QCoro::Task<QStringList> VariantenIndex::schluesselMachen(QList<LiveChannel> alle)
+QFuture<QStringList> VariantenIndex::schluesselMachen(QList<LiveChannel> alle)
 {
     if (alle.size() <= kSofortBis)
-        co_return schluesselVon(alle);
-    const QFuture<QStringList> machen = QtConcurrent::run([alle = std::move(alle)] { return schluesselVon(alle); });
-    co_return co_await machen;
+        return QtFuture::makeReadyFuture(schluesselVon(alle));
+    return QtConcurrent::run([alle = std::move(alle)] { return schluesselVon(alle); });
 }
 
 QCoro::Task<std::shared_ptr<const VariantenIndex>> VariantenIndex::bauenUndMerken(QList<LiveChannel> alle,

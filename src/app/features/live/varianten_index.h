@@ -3,6 +3,7 @@
 #include "core/models/live_channel.h"
 
 #include <QCoro/QCoroTask>
+#include <QFuture>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -28,8 +29,9 @@ public:
     /// The index of `alle` whose group keys `schluessel` are already made (by `schluesselMachen`).
     static QCoro::Task<std::shared_ptr<const VariantenIndex>> fuer(QList<LiveChannel> alle, QStringList schluessel);
     /// The group keys of `alle`, made on the pool's threads: what the channel list groups by, before the index
-    /// that the player looks its variants up in is done.
-    static QCoro::Task<QStringList> schluesselMachen(QList<LiveChannel> alle);
+    /// that the player looks its variants up in is done. A future, so that several steps of a load can wait for
+    /// the same keys.
+    static QFuture<QStringList> schluesselMachen(QList<LiveChannel> alle);
     /// The index of `alle` while one is alive; none, without making one, otherwise.
     static std::shared_ptr<const VariantenIndex> bekannt(const QList<LiveChannel> &alle);
 
