@@ -288,6 +288,43 @@ TEST_F(LiveFilterTest, AQueryMatchesWithinOneNameOnly)
     }
 }
 
+TEST_F(LiveFilterTest, AQueryFindsNamesOfEveryScriptAndTheCleanNameAcrossAMarker)
+{
+    // Names of one byte per character and names beyond it side by side, an odd length before a wide one; a marker
+    // within a name, whose clean name only holds the words around it.
+    const QList<LiveChannel> channels{
+        filterKanal(1, u"Café Ölfeld"_s, u"a"_s),    filterKanal(2, u"ZDFneo"_s, u"a"_s),
+        filterKanal(3, u"Первый канал HD"_s, u"a"_s), filterKanal(4, u"Первый канал FHD"_s, u"a"_s),
+        filterKanal(5, u"\u00B5TV"_s, u"a"_s),        filterKanal(6, u"Sport HD Eins"_s, u"a"_s)};
+    struct Fall
+    {
+        QString query;
+        QList<qint64> plain;
+        QList<qint64> gebuendelt;
+    };
+    const Fall faelle[] = {
+        {u"CAFÉ ö"_s, {1}, {1}},
+        {u"zdf"_s, {2}, {2}},
+        {u"ПЕРВЫЙ"_s, {3, 4}, {4}},
+        {u"канал f"_s, {4}, {4}},
+        // The micro sign folds to the Greek letter, beyond one byte.
+        {u"\u03BCtv"_s, {5}, {5}},
+        {u"\u03A9"_s, {}, {}},
+        {u"sport eins"_s, {}, {6}},
+        {u"hd eins"_s, {6}, {6}},
+    };
+    for (const bool buendel : {false, true}) {
+        LiveRows rows;
+        rows.neu(channels);
+        for (const Fall &fall : faelle) {
+            LiveFilter f = basis();
+            f.query = fall.query;
+            EXPECT_EQ(ids(rows.rows(f, buendel)), buendel ? fall.gebuendelt : fall.plain)
+                << fall.query.toStdString() << buendel;
+        }
+    }
+}
+
 TEST_F(LiveFilterTest, AStarOutsideAFavouritesViewAndTypingOnAnswerAsAFreshComputationWould)
 {
     const QList<LiveChannel> channels =

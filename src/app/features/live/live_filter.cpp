@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <span>
+#include <string_view>
 
 namespace tolvek {
 
@@ -54,6 +55,11 @@ bool inBasis(const LiveChannel &channel, const LiveFilter &filter, bool ohneVerb
            !(ohneVerborgeneKategorien && verborgen(channel, filter.hidden));
 }
 
+bool einByteJeZeichen(QStringView text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x100; });
+}
+
 // Case-blind matching: a query is looked for in case-folded texts, folded once each, instead of comparing every
 // character of every name case-blind on every key.
 QString suchform(const QString &text)
@@ -77,7 +83,7 @@ QList<quint32> gezeigt(const QList<LiveChannel> &all, const TextReihe &suchtexte
     const std::optional<QString> c = filter.current();
     const bool neu = c == kNeueSenderId;
     const bool dropHidden = ohneVerborgene(filter) && !filter.hidden.isEmpty();
-    const QString query = suchform(filter.query);
+    const Suchwort query(suchform(filter.query));
     const NewItemsTracker &tracker = NewItemsTracker::instance();
     QList<quint32> out;
     for (qsizetype i = 0; i < all.size(); ++i) {
@@ -93,7 +99,7 @@ QList<quint32> gezeigt(const QList<LiveChannel> &all, const TextReihe &suchtexte
         } else if (dropHidden && verborgen(channel, filter.hidden)) {
             continue;
         }
-        if (!query.isEmpty() && !suchtexte[i].contains(query))
+        if (!query.isEmpty() && !suchtexte.enthaelt(i, query))
             continue;
         if (filter.favArt && !favoritPasst(channel, *filter.favArt, filter))
             continue;
@@ -103,8 +109,8 @@ QList<quint32> gezeigt(const QList<LiveChannel> &all, const TextReihe &suchtexte
 }
 
 // Whether row `r` of `rows`, a bundle, passes the category, query and favourites view, each by any of its variants;
-// `suchtext` holds its clean name and its variants' names, `query` is the query in search form.
-bool bundleMatches(const LiveRowTable &rows, qsizetype r, QStringView suchtext, const QString &query,
+// `suchtexte` holds per bundle its clean name and its variants' names, `query` is the query in search form.
+bool bundleMatches(const LiveRowTable &rows, qsizetype r, const TextReihe &suchtexte, const Suchwort &query,
                    const LiveFilter &filter)
 {
     const std::span<const quint32> places = rows.places(r);
@@ -120,7 +126,7 @@ bool bundleMatches(const LiveRowTable &rows, qsizetype r, QStringView suchtext, 
     } else if (c && !some([&c](const LiveChannel &v) { return v.categoryId() == c; })) {
         return false;
     }
-    if (!query.isEmpty() && !suchtext.contains(query))
+    if (!query.isEmpty() && !suchtexte.enthaelt(r, query))
         return false;
     if (filter.favArt) {
         const FavArt art = *filter.favArt;
@@ -132,17 +138,51 @@ bool bundleMatches(const LiveRowTable &rows, qsizetype r, QStringView suchtext, 
 
 } // namespace
 
+Suchwort::Suchwort(const QString &text) : m_text(text)
+{
+    if (einByteJeZeichen(text))
+        m_latin1 = text.toLatin1();
+}
+
 TextReihe::TextReihe(const QStringList &texte)
 {
     qsizetype laenge = 0;
     for (const QString &text : texte)
-        laenge += text.size();
+        laenge += einByteJeZeichen(text) ? text.size() : 2 * text.size() + 1;
     m_zeichen.reserve(laenge);
     m_enden.reserve(std::size_t(texte.size()));
     for (const QString &text : texte) {
-        m_zeichen += text;
-        m_enden.push_back(m_zeichen.size());
+        if (einByteJeZeichen(text)) {
+            for (const QChar c : text)
+                m_zeichen.append(char(c.unicode()));
+            m_enden.push_back(quint64(m_zeichen.size()));
+            continue;
+        }
+        // UTF-16 starts on an even byte.
+        if (m_zeichen.size() % 2)
+            m_zeichen.append('\0');
+        m_zeichen.append(reinterpret_cast<const char *>(text.utf16()), 2 * text.size());
+        m_enden.push_back(quint64(m_zeichen.size()) | kUtf16);
     }
+    m_zeichen.squeeze();
+}
+
+bool TextReihe::enthaelt(qsizetype i, const Suchwort &wort) const
+{
+    const quint64 ende = m_enden[std::size_t(i)];
+    const bool utf16 = ende & kUtf16;
+    qsizetype ab = i == 0 ? 0 : qsizetype(m_enden[std::size_t(i - 1)] & ~kUtf16);
+    const qsizetype bis = qsizetype(ende & ~kUtf16);
+    if (!utf16) {
+        // A character beyond Latin-1 is in no Latin-1 text.
+        if (!wort.m_latin1)
+            return false;
+        return std::string_view(m_zeichen.constData() + ab, std::size_t(bis - ab)).find(*wort.m_latin1) !=
+               std::string_view::npos;
+    }
+    ab += ab % 2;
+    return QStringView(reinterpret_cast<const char16_t *>(m_zeichen.constData() + ab), (bis - ab) / 2)
+        .contains(wort.m_text);
 }
 
 bool istAb18(const LiveChannel &channel, const QSet<QString> &adultCategoryIds)
@@ -230,22 +270,27 @@ LiveRows::Buendel LiveRows::machen(const QList<LiveChannel> &all, const QStringL
             }
             for (const QString &kategorie : eigene)
                 nachKategorie[kategorie].push_back(quint32(i));
-            // One line each: a typed query holds no line break, so it matches the text where it matches a line.
+            // One line each: a typed query holds no line break, so it matches the text where it matches a line. The
+            // clean name is left out when a name holds it, as whatever matches in it then matches in that name.
             // Each name is read once and the text made in one piece: threads that grow strings bit by bit wait on
             // each other in the allocator.
             QVarLengthArray<QString, 4> namen;
             qsizetype laenge = 0;
             for (const quint32 variant : variants) {
-                namen.append(all[variant].name());
+                namen.append(suchform(all[variant].name()));
                 laenge += 1 + namen.back().size();
             }
-            QString suchtext = QualityVariants::cleanName(namen.front());
+            QString sauber = suchform(QualityVariants::cleanName(all[variants.front()].name()));
+            const bool ohneSauber =
+                std::any_of(namen.cbegin(), namen.cend(), [&sauber](const QString &name) { return name.contains(sauber); });
+            QString suchtext = ohneSauber ? QString() : std::move(sauber);
             suchtext.reserve(suchtext.size() + laenge);
             for (const QString &name : namen) {
-                suchtext += QLatin1Char('\n');
+                if (!suchtext.isEmpty())
+                    suchtext += QLatin1Char('\n');
                 suchtext += name;
             }
-            texte[i] = std::move(suchtext).toCaseFolded();
+            texte[i] = std::move(suchtext);
         }
     });
     made.suchtexte = TextReihe(suchtexte);
@@ -418,9 +463,10 @@ LiveRowList LiveRows::berechnen(Daten &daten, const LiveFilter &filter, bool bun
             const Buendel *b = bundleMode ? &buendel(daten, filter) : nullptr;
             if (!b || b->rows == all) {
                 const TextReihe &texte = b ? b->suchtexte : suchtexte(daten);
+                const Suchwort wort(query);
                 QList<quint32> narrowed;
                 for (const quint32 i : last->rows.positions())
-                    if (texte[i].contains(query))
+                    if (texte.enthaelt(i, wort))
                         narrowed.append(i);
                 last = Answer{filter, bundleMode, LiveRowList(all, std::move(narrowed))};
                 return last->rows;
@@ -432,10 +478,10 @@ LiveRowList LiveRows::berechnen(Daten &daten, const LiveFilter &filter, bool bun
         out = LiveRowList(einzeln(daten), gezeigt(daten.all, suchtexte(daten), filter));
     } else {
         const Buendel &b = buendel(daten, filter);
-        const QString query = suchform(filter.query);
+        const Suchwort query(suchform(filter.query));
         QList<quint32> positions;
         const auto pruefen = [&](quint32 i) {
-            if (bundleMatches(*b.rows, i, b.suchtexte[i], query, filter))
+            if (bundleMatches(*b.rows, i, b.suchtexte, query, filter))
                 positions.append(i);
         };
         // A category looks only at its own bundles.

@@ -46,8 +46,24 @@ struct LiveFilter
     }
 };
 
-/// Many short texts in one string, each found by where it ends: a million names as strings of their own would each
-/// cost a header and an allocation.
+/// A text looked for in a `TextReihe`, in the forms it keeps its texts in.
+class Suchwort
+{
+public:
+    explicit Suchwort(const QString &text);
+
+    bool isEmpty() const { return m_text.isEmpty(); }
+
+private:
+    friend class TextReihe;
+    QString m_text;
+    /// One byte per character, when every character fits in one.
+    std::optional<QByteArray> m_latin1;
+};
+
+/// Many short texts in one block, each found by where it ends: a million names as strings of their own would each
+/// cost a header and an allocation. A text whose characters all fit in one byte (most names) is kept in Latin-1,
+/// the others in UTF-16.
 class TextReihe
 {
 public:
@@ -55,15 +71,14 @@ public:
     explicit TextReihe(const QStringList &texte);
 
     qsizetype size() const { return qsizetype(m_enden.size()); }
-    QStringView operator[](qsizetype i) const
-    {
-        const qsizetype ab = i == 0 ? 0 : m_enden[std::size_t(i - 1)];
-        return QStringView(m_zeichen).sliced(ab, m_enden[std::size_t(i)] - ab);
-    }
+    /// Whether text `i` holds `wort`.
+    bool enthaelt(qsizetype i, const Suchwort &wort) const;
 
 private:
-    QString m_zeichen;
-    std::vector<qsizetype> m_enden;
+    QByteArray m_zeichen;
+    /// Per text the byte where it ends, with `kUtf16` set for a text in UTF-16.
+    std::vector<quint64> m_enden;
+    static constexpr quint64 kUtf16 = quint64(1) << 63;
 };
 
 /// The id of the pseudo-category of channels first seen lately.
