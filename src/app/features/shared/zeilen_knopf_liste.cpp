@@ -226,6 +226,22 @@ void ZeilenKnopfListe::currentChanged(const QModelIndex &current, const QModelIn
     knoepfeSetzen();
 }
 
+void ZeilenKnopfListe::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles)
+{
+    // Past the list view on purpose: it lays out every row again at the next paint for any change of data, and the
+    // item view measures every changed row to know what to repaint. For a list of a million channels either costs
+    // more than a frame each time a star, the favourites or the preview's mark change; only the rows in view matter.
+    const QModelIndex oben = indexAt(QPoint(0, 0));
+    if (!oben.isValid() || !topLeft.isValid() || !bottomRight.isValid())
+        return;
+    const QModelIndex unten = indexAt(QPoint(0, viewport()->height() - 1));
+    const int erste = std::max(topLeft.row(), oben.row());
+    const int letzte = std::min(bottomRight.row(), unten.isValid() ? unten.row() : model()->rowCount(rootIndex()) - 1);
+    if (erste > letzte)
+        return;
+    QAbstractItemView::dataChanged(topLeft.siblingAtRow(erste), bottomRight.siblingAtRow(letzte), roles);
+}
+
 void ZeilenKnopfListe::resizeEvent(QResizeEvent *event)
 {
     QListView::resizeEvent(event);
