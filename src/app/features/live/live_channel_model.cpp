@@ -58,6 +58,13 @@ void LiveChannelModel::favoritenGeaendert()
         emit dataChanged(index(0), index(int(m_rows.size()) - 1), {FavoritRolle});
 }
 
+QModelIndex LiveChannelModel::index(int row, int column, const QModelIndex &parent) const
+{
+    // The view asks for every row's index when it lays out its rows: checked here without the round of virtual
+    // calls the base class makes.
+    return !parent.isValid() && column == 0 && row >= 0 && row < m_rows.size() ? createIndex(row, 0) : QModelIndex();
+}
+
 int LiveChannelModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_rows.size());

@@ -43,6 +43,7 @@ public:
     /// Repaints every row after favourites changed.
     void favoritenGeaendert();
 
+    QModelIndex index(int row, int column = 0, const QModelIndex &parent = {}) const override;
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
