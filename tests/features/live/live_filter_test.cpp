@@ -293,7 +293,7 @@ TEST_F(LiveFilterTest, AQueryFindsNamesOfEveryScriptAndTheCleanNameAcrossAMarker
     // Names of one byte per character and names beyond it side by side, an odd length before a wide one; a marker
     // within a name, whose clean name only holds the words around it.
     const QList<LiveChannel> channels{
-        filterKanal(1, u"Café Ölfeld"_s, u"a"_s),    filterKanal(2, u"ZDFneo"_s, u"a"_s),
+        filterKanal(1, u"Café Ölfeld"_s, u"a"_s),     filterKanal(2, u"ZDFneo"_s, u"a"_s),
         filterKanal(3, u"Первый канал HD"_s, u"a"_s), filterKanal(4, u"Первый канал FHD"_s, u"a"_s),
         filterKanal(5, u"\u00B5TV"_s, u"a"_s),        filterKanal(6, u"Sport HD Eins"_s, u"a"_s)};
     struct Fall

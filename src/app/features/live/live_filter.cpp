@@ -281,8 +281,8 @@ LiveRows::Buendel LiveRows::machen(const QList<LiveChannel> &all, const QStringL
                 laenge += 1 + namen.back().size();
             }
             QString sauber = suchform(QualityVariants::cleanName(all[variants.front()].name()));
-            const bool ohneSauber =
-                std::any_of(namen.cbegin(), namen.cend(), [&sauber](const QString &name) { return name.contains(sauber); });
+            const bool ohneSauber = std::any_of(namen.cbegin(), namen.cend(),
+                                                [&sauber](const QString &name) { return name.contains(sauber); });
             QString suchtext = ohneSauber ? QString() : std::move(sauber);
             suchtext.reserve(suchtext.size() + laenge);
             for (const QString &name : namen) {

@@ -32,8 +32,7 @@ public:
     /// A row per bundle of `bundles`, whose places are in `all`.
     LiveRowTable(QList<LiveChannel> all, BundlePlaces bundles)
         : m_all(std::move(all)), m_bundles(std::move(bundles)), m_bundled(true)
-    {
-    }
+    {}
     /// These rows, in order. In a list with bundles, a row without one stands as the bundle of its channel alone.
     explicit LiveRowTable(const QList<LiveRow> &rows);
 
