@@ -1,5 +1,7 @@
 #include "core/metadata/title_normalization.h"
 
+#include <algorithm>
+
 namespace tolvek {
 
 namespace {
@@ -9,7 +11,11 @@ namespace {
 // otherwise only a-z and 0-9 are kept, besides the characters of `kept`.
 QString normalize(QStringView text, bool anyScript, QStringView kept = {})
 {
-    const QString lower = text.toString().toLower();
+    // Plain ASCII, the usual case, is lowered in the loop as it is read, without a copy; other text is lowered as
+    // a whole first, as its case mapping may change its length.
+    const bool ascii = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+    const QString lowered = ascii ? QString() : text.toString().toLower();
+    const QStringView lower = ascii ? text : QStringView(lowered);
     QString out;
     out.reserve(lower.size() + 8);
     // A space is only written once the next kept character follows, which collapses runs and trims both ends
@@ -21,7 +27,9 @@ QString normalize(QStringView text, bool anyScript, QStringView kept = {})
         spacePending = false;
     };
     for (qsizetype i = 0; i < lower.size(); ++i) {
-        const char16_t u = lower[i].unicode();
+        char16_t u = lower[i].unicode();
+        if (u >= u'A' && u <= u'Z')
+            u += u'a' - u'A';
         if ((u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9') || kept.contains(QChar(u))) {
             startWord();
             out.append(QChar(u));

@@ -319,8 +319,16 @@ QString QualityVariants::translit(QStringView text)
 
 QString QualityVariants::baseKey(QStringView name)
 {
+    // The keys of a million channels are made while the list waits for its first rows, so only the key itself is
+    // allocated: a name without small capitals, nearly every one, is read as it is instead of copied first, and
+    // the name without markers is a step in a buffer that each thread keeps.
+    thread_local QString ohneMarker;
+    ohneMarker.resize(0);
+    const bool kapitaelchen =
+        std::any_of(name.begin(), name.end(), [](QChar c) { return c.unicode() >= kFirstSmallCapital; });
+    readMarkers(kapitaelchen ? QStringView(translit(name)) : name, &ohneMarker);
     // "+" and "&" tell channels apart: "CCTV-5+" is not "CCTV-5", "TV3+" not "TV3".
-    return normalizeName(stripMarkers(translit(name)), u"+&");
+    return normalizeName(ohneMarker, u"+&");
 }
 
 QString QualityVariants::cleanName(QStringView name)

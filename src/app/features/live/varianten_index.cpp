@@ -27,9 +27,11 @@ QStringList schluesselVon(const QList<LiveChannel> &alle)
 {
     QStringList keys(alle.size());
     QString *ziel = keys.data();
+    // Each piece reads its channels in place: copies of them would count references on the one arena that all
+    // threads share.
     inStuecken(alle.size(), kStueck, [&alle, ziel](qsizetype ab, qsizetype bis) {
-        QStringList stueck = QualityVariants::baseKeys(alle.mid(ab, bis - ab));
-        std::move(stueck.begin(), stueck.end(), ziel + ab);
+        for (qsizetype i = ab; i < bis; ++i)
+            ziel[i] = QualityVariants::baseKey(alle[i].name());
     });
     return keys;
 }
