@@ -181,7 +181,6 @@ QCoro::Task<> LiveScreenState::load(QString neueSenderName)
     }
 
     m_spalte = CategoryOrderStore::instance().apply(kLiveBereich, kategorien.value);
-    startDetached(senderMelden(kanaele.value, NewItemsTracker::accountKey(AppSettings::instance())));
     NewItemsTracker &tracker = NewItemsTracker::instance();
     const QStringList adult = AdultFilter::adultCategoryIds(kategorien.value);
     m_adultIds = QSet<QString>(adult.cbegin(), adult.cend());
@@ -215,6 +214,8 @@ QCoro::Task<> LiveScreenState::load(QString neueSenderName)
         neuBerechnen();
         emit geaendert();
     }
+    // After the keys a first view made ahead waits for: a long list's id set and merge would take threads from them.
+    startDetached(senderMelden(kanaele.value, NewItemsTracker::accountKey(AppSettings::instance())));
     if (vorarbeit) {
         Vorbereitet fertig = co_await std::move(*vorarbeit);
         if (!self || nr != m_ladungen)
