@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <memory>
 #include <utility>
 
 namespace tolvek {
@@ -308,13 +309,15 @@ const std::vector<int> &KatalogListState::visibleItems()
 QCoro::Task<> KatalogListState::nebenherFiltern(quint64 lauf, FilterArbeit arbeit)
 {
     QPointer<KatalogListState> self(this);
-    const QFuture<std::vector<int>> filtering = QtConcurrent::run(std::move(arbeit));
-    std::vector<int> filtered = co_await filtering;
+    // Handed over in a block of their own: awaiting a future copies its result, here a million positions.
+    const QFuture<std::shared_ptr<std::vector<int>>> filtering =
+        QtConcurrent::run([arbeit = std::move(arbeit)] { return std::make_shared<std::vector<int>>(arbeit()); });
+    std::shared_ptr<std::vector<int>> filtered = co_await filtering;
     if (!self)
         co_return;
     // Through the event loop also when the worker was done before the await: never inside the build that asked.
     QMetaObject::invokeMethod(
-        this, [this, lauf, filtered = std::move(filtered)]() mutable { annehmen(lauf, std::move(filtered)); },
+        this, [this, lauf, filtered = std::move(filtered)] { annehmen(lauf, std::move(*filtered)); },
         Qt::QueuedConnection);
 }
 
