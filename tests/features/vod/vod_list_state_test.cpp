@@ -252,7 +252,7 @@ TEST(VodSourceListTest, NameOrderIsThatOfTheLowerCasedNamesInCodeUnitsThenOfTheL
     std::stable_sort(expected.begin(), expected.end(),
                      [&names](int a, int b) { return names[a].toLower() < names[b].toLower(); });
     EXPECT_EQ(list.byName(), expected);
-    EXPECT_EQ(list.lowerName(7), names[7].toLower().toStdString());
+    EXPECT_TRUE(list.nameContains(7, names[7].toLower().toStdString()));
 }
 
 TEST(VodSourceListTest, EveryListHasItsOwnRevision)

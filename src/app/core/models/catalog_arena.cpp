@@ -50,9 +50,16 @@ std::optional<QString> ArenaText::toOptional() const
 
 std::optional<QString> CatalogArena::shared(const CatalogArena *arena, quint32 index)
 {
+    if (const QString *text = sharedText(arena, index))
+        return *text;
+    return std::nullopt;
+}
+
+const QString *CatalogArena::sharedText(const CatalogArena *arena, quint32 index)
+{
     if (!arena || index == 0 || index > quint32(arena->m_shared.size()))
-        return std::nullopt;
-    return arena->m_shared[qsizetype(index) - 1];
+        return nullptr;
+    return &arena->m_shared[qsizetype(index) - 1];
 }
 
 QString CatalogArena::address(const CatalogArena *arena, qint64 id, ArenaText address)

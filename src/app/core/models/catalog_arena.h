@@ -47,6 +47,8 @@ public:
 
     /// The repeated text `index` (from `CatalogArenaBuilder::shared`); none for 0 and without an arena.
     static std::optional<QString> shared(const CatalogArena *arena, quint32 index);
+    /// The same without a copy: null for none; lives as long as the arena.
+    static const QString *sharedText(const CatalogArena *arena, quint32 index);
     /// The playable address of an item: with an address template the template, the id, a dot and the
     /// extension that `address` then holds; without one `address` itself.
     static QString address(const CatalogArena *arena, qint64 id, ArenaText address);

@@ -6,6 +6,7 @@
 
 #include <limits>
 #include <optional>
+#include <string_view>
 
 namespace tolvek {
 
@@ -50,9 +51,12 @@ public:
     qint64 seriesId() const { return m_parts.seriesId; }
     /// Without a trailing "(year)".
     QString title() const { return m_parts.title.toString(); }
+    std::string_view titleUtf8() const { return m_parts.title.utf8(); }
     std::optional<QString> cover() const { return m_parts.cover.toOptional(); }
     std::optional<QString> plot() const { return m_parts.plot.toOptional(); }
     std::optional<QString> categoryId() const { return CatalogArena::shared(m_arena.data(), m_parts.categoryId); }
+    /// `categoryId` without a copy, for a pass over a long list: null for none; lives as long as the series.
+    const QString *categoryText() const { return CatalogArena::sharedText(m_arena.data(), m_parts.categoryId); }
     /// The provider's last-change value as text; empty when it gives none.
     QString lastModified() const { return m_parts.lastModified.toString(); }
     std::optional<double> rating() const;

@@ -2,12 +2,13 @@
 
 #include "core/profiles/kids_filter.h"
 #include "core/utils/freed_on_worker.h"
+#include "features/shared/sort_by_key.h"
 
-#include <QStringMatcher>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
-#include <numeric>
+#include <limits>
+#include <string_view>
 
 namespace tolvek {
 
@@ -29,8 +30,14 @@ bool kindDarfSerie(const SeriesItem &series, const SeriesFilterRules &rules)
 
 bool serieNichtVerborgen(const SeriesItem &series, const SeriesFilterRules &rules)
 {
-    const std::optional<QString> category = series.categoryId();
+    const QString *category = series.categoryText();
     return !category || !rules.hidden.contains(*category);
+}
+
+bool inKategorie(const SeriesItem &series, const QString &categoryId)
+{
+    const QString *category = series.categoryText();
+    return category && *category == categoryId;
 }
 
 bool istNeueSerie(const SeriesItem &series, const SeriesFilterRules &rules)
@@ -43,26 +50,18 @@ bool istNeueSerie(const SeriesItem &series, const SeriesFilterRules &rules)
 void sortiereSerienKategorie(const SeriesSource &source, SeriesSort sort, std::vector<int> &shown)
 {
     const QList<SeriesItem> &series = source.series;
-    const auto byName = [&source](int a, int b) { return source.nameRank[size_t(a)] < source.nameRank[size_t(b)]; };
     switch (sort) {
     case SeriesSort::alphabetical:
         return;
     case SeriesSort::yearDesc:
         // Series without a year after all with one.
-        std::sort(shown.begin(), shown.end(), [&](int a, int b) {
-            const std::optional<int> ya = series[a].year();
-            const std::optional<int> yb = series[b].year();
-            if (ya != yb)
-                return ya && (!yb || *ya > *yb);
-            return byName(a, b);
+        sortDescendingBy(shown, [&series](int i) {
+            const std::optional<int> year = series[i].year();
+            return year ? qint64(*year) : std::numeric_limits<qint64>::min();
         });
         return;
     case SeriesSort::ratingDesc:
-        std::sort(shown.begin(), shown.end(), [&](int a, int b) {
-            const double ra = series[a].rating().value_or(-1);
-            const double rb = series[b].rating().value_or(-1);
-            return ra != rb ? ra > rb : byName(a, b);
-        });
+        sortDescendingBy(shown, [&series](int i) { return series[i].rating().value_or(-1); });
         return;
     }
 }
@@ -72,20 +71,8 @@ void sortiereSerienKategorie(const SeriesSource &source, SeriesSort sort, std::v
 SeriesSource SeriesSource::from(QList<SeriesItem> series)
 {
     SeriesSource source;
-    source.lowerTitles.reserve(series.size());
-    for (const SeriesItem &item : std::as_const(series))
-        source.lowerTitles.append(item.title().toLower());
     source.series = std::move(series);
-    const size_t n = size_t(source.series.size());
-    source.byName.resize(n);
-    std::iota(source.byName.begin(), source.byName.end(), 0);
-    std::sort(source.byName.begin(), source.byName.end(), [&titles = source.lowerTitles](int a, int b) {
-        const int c = QStringView(titles[a]).compare(QStringView(titles[b]));
-        return c != 0 ? c < 0 : a < b;
-    });
-    source.nameRank.resize(n);
-    for (size_t place = 0; place < n; ++place)
-        source.nameRank[size_t(source.byName[place])] = int(place);
+    source.names = LowerCasedNames(source.series);
     return source;
 }
 
@@ -126,16 +113,16 @@ std::vector<int> applySeriesFilters(const SeriesSource &source, const SeriesFilt
     case SeriesFilterRules::View::category:
         break;
     }
-    const QString search = rules.search.toLower();
-    const QStringMatcher matcher(search);
+    const QByteArray search = rules.search.toLower().toUtf8();
+    const std::string_view searched(search.constData(), size_t(search.size()));
     // Walked in name order, so that the alphabetical order needs no sorting.
-    for (int i : source.byName) {
+    for (int i : source.names.byName()) {
         const SeriesItem &item = series[i];
         if (!kindDarfSerie(item, rules))
             continue;
-        if (rules.categoryId ? item.categoryId() != rules.categoryId : !serieNichtVerborgen(item, rules))
+        if (rules.categoryId ? !inKategorie(item, *rules.categoryId) : !serieNichtVerborgen(item, rules))
             continue;
-        if (!search.isEmpty() && matcher.indexIn(source.lowerTitles[i]) < 0)
+        if (!searched.empty() && !source.names.contains(i, item.titleUtf8(), searched))
             continue;
         shown.push_back(i);
     }

@@ -3,13 +3,13 @@
 #include "core/models/series_item.h"
 #include "features/series/series_sort.h"
 #include "features/shared/listen_ansicht.h"
+#include "features/shared/lower_cased_names.h"
 
 #include <QFuture>
 #include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
-#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -42,15 +42,12 @@ struct SeriesFilterRules
     std::function<qint64(qint64 seriesId)> firstSeen{};
 };
 
-/// A list of series with the lower-cased titles that search and name order use, made once per list.
+/// A list of series with their lower-cased titles and name order, which search and sorting read, made once per list.
 struct SeriesSource
 {
     QList<SeriesItem> series;
-    QStringList lowerTitles;
-    /// The positions in the order of the lower-cased titles (code units), equal titles in list order.
-    std::vector<int> byName;
-    /// The place of each series in that order.
-    std::vector<int> nameRank;
+    /// The order is that of the lower-cased titles (code units), equal titles in list order.
+    LowerCasedNames names;
 
     static SeriesSource from(QList<SeriesItem> series);
     /// The same, made on a worker thread: heavy for long lists.

@@ -1,6 +1,7 @@
 #include "features/vod/vod_filter.h"
 
 #include "core/profiles/kids_filter.h"
+#include "features/shared/sort_by_key.h"
 #include "features/vod/vod_source_list.h"
 
 #include <algorithm>
@@ -22,25 +23,6 @@ std::optional<qint64> releaseKey(const VodItem &film, const VodFilterRules &rule
     if (film.year())
         return QDate(*film.year(), 1, 1).toJulianDay();
     return std::nullopt;
-}
-
-/// Sorts `shown`, given in name order, by `key` descending; films of equal keys stay in name order. The keys are
-/// read once into a list of their own: sorting a million films by reading the films at every comparison would miss
-/// the cache each time.
-template <class Key> void sortDescendingBy(std::vector<int> &shown, Key key)
-{
-    struct Keyed
-    {
-        qint64 key;
-        int position;
-    };
-    std::vector<Keyed> keyed;
-    keyed.reserve(shown.size());
-    for (int i : shown)
-        keyed.push_back({key(i), i});
-    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) { return a.key > b.key; });
-    for (size_t i = 0; i < keyed.size(); ++i)
-        shown[i] = keyed[i].position;
 }
 
 void sortNewestFirst(const VodSourceList &list, std::vector<int> &shown)
@@ -111,7 +93,7 @@ std::vector<int> applyVodFilters(const VodSourceList &list, const VodFilterRules
             continue;
         if (chosen ? list.categoryNr(i) != *chosen : !notHidden(i))
             continue;
-        if (!searched.empty() && list.lowerName(i).find(searched) == std::string_view::npos)
+        if (!searched.empty() && !list.nameContains(i, searched))
             continue;
         shown.push_back(i);
     }

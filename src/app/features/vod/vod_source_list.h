@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/models/vod_item.h"
+#include "features/shared/lower_cased_names.h"
 
 #include <QFuture>
 #include <QList>
@@ -30,15 +31,14 @@ public:
     qsizetype size() const { return m_films.size(); }
     quint64 revision() const { return m_revision; }
 
-    /// The lower-cased name in UTF-8.
-    std::string_view lowerName(int i) const
+    /// Whether the film's lower-cased name holds `lowerText` (UTF-8, already lower-cased).
+    bool nameContains(int i, std::string_view lowerText) const
     {
-        const quint32 from = i > 0 ? m_lowerEnd[size_t(i) - 1] : 0;
-        return {m_lower.data() + from, m_lowerEnd[size_t(i)] - from};
+        return m_names.contains(i, m_films[i].titleUtf8(), lowerText);
     }
     /// The films' positions in the order of lower-cased names (UTF-16 code units, as `QString` compares them),
     /// films of equal names in list order.
-    const std::vector<int> &byName() const { return m_byName; }
+    const std::vector<int> &byName() const { return m_names.byName(); }
     /// Seconds since the epoch; `kNoTime` without an added date.
     qint64 addedSecs(int i) const { return m_films[i].addedSecs(); }
     /// Empty for a film without category.
@@ -53,10 +53,7 @@ public:
 private:
     QList<VodItem> m_films;
     quint64 m_revision;
-    /// The lower-cased names one after the other; each film's ends at its `m_lowerEnd`.
-    std::vector<char> m_lower;
-    std::vector<quint32> m_lowerEnd;
-    std::vector<int> m_byName;
+    LowerCasedNames m_names;
     std::vector<quint32> m_categoryNr;
     std::vector<QString> m_categories;
     std::vector<int> m_filmsIn;
