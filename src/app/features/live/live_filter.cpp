@@ -409,12 +409,19 @@ LiveRowList LiveRows::vorabBerechnen(const QList<LiveChannel> &all, const QStrin
     // A bundle passes such a view only by a variant in its category or a favourite: its key is that of one of
     // these channels. Whatever else a key brings, the view's own test below leaves out.
     const std::optional<QString> c = filter.current();
+    // Looked for in pieces on the pool's threads: this waits for the keys, and the first rows wait for it.
+    std::vector<char> saat(std::size_t(all.size()));
+    inStuecken(all.size(), kStueck, [&all, &filter, &c, &saat](qsizetype ab, qsizetype bis) {
+        for (qsizetype i = ab; i < bis; ++i) {
+            const LiveChannel &channel = all[i];
+            saat[std::size_t(i)] =
+                filter.favArt ? filter.favoriten.contains(channel.streamId()) : channel.categoryId() == c;
+        }
+    });
     QSet<QStringView> gesucht;
-    for (qsizetype i = 0; i < all.size(); ++i) {
-        const LiveChannel &channel = all[i];
-        if (filter.favArt ? filter.favoriten.contains(channel.streamId()) : channel.categoryId() == c)
+    for (qsizetype i = 0; i < all.size(); ++i)
+        if (saat[std::size_t(i)])
             gesucht.insert(keys[i]);
-    }
     // Every channel of those keys, in list order, so that the bundles and their order are those of the whole list.
     std::vector<char> dabei(std::size_t(all.size()));
     const QSet<QStringView> &suche = gesucht;
