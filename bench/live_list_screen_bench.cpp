@@ -58,8 +58,9 @@ static void BM_LiveListFirstScreenful(benchmark::State &state)
 }
 BENCHMARK(BM_LiveListFirstScreenful)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Choosing a category from another one (0), and from a category to all channels and back (1), to its rows painted:
-// wall time is the user's wait, CPU time the interface thread's.
+// Choosing a category from another one (0), from a category to all channels and back (1), and only the way from a
+// category to all channels (2), the way back untimed: to its rows painted. Wall time is the user's wait, CPU time
+// the interface thread's.
 static void BM_LiveListCategorySwitch(benchmark::State &state)
 {
     tolvek::bench::ensureApplication();
@@ -69,12 +70,26 @@ static void BM_LiveListCategorySwitch(benchmark::State &state)
     QList<std::optional<QString>> ids{QStringLiteral("17"), QStringLiteral("18")};
     if (state.range(1) != 0)
         ids[1].reset();
-    int turn = 0;
-    for (auto _ : state) {
-        shown.screen->state()->setCategory(ids[++turn % ids.size()]);
+    const auto waehlen = [&](const std::optional<QString> &id) {
+        shown.screen->state()->setCategory(id);
         shown.waitForRows();
         shown.paint();
+    };
+    int turn = 0;
+    for (auto _ : state) {
+        if (state.range(1) == 2) {
+            state.PauseTiming();
+            waehlen(ids[0]);
+            state.ResumeTiming();
+            waehlen(ids[1]);
+        } else {
+            waehlen(ids[++turn % ids.size()]);
+        }
     }
     state.counters["rows"] = double(shown.rows());
 }
-BENCHMARK(BM_LiveListCategorySwitch)->Args({1'000'000, 0})->Args({1'000'000, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LiveListCategorySwitch)
+    ->Args({1'000'000, 0})
+    ->Args({1'000'000, 1})
+    ->Args({1'000'000, 2})
+    ->Unit(benchmark::kMillisecond);
