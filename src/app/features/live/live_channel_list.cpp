@@ -159,6 +159,10 @@ LiveChannelList::LiveChannelList(EpgRepository &epg, Scheduler &scheduler, Clock
     modellSetzen(m_model);
     m_delegate = new LiveChannelDelegate(*m_model, *m_zeilen, *m_logos, clock, this);
     setItemDelegate(m_delegate);
+    // Every row has the delegate's one height, so the rows stand on a grid of it: the view then places them without
+    // asking for each row's size, which counts when all channels, a third of a million rows, are laid out anew.
+    // The grid's width plays no part: a row is as wide as the view.
+    setGridSize(QSize(1, LiveChannelDelegate::kZeilenHoehe));
     setMouseTracking(true);
     connect(m_logos, &PlakatAbruf::geaendert, viewport(), qOverload<>(&QWidget::update));
 }
