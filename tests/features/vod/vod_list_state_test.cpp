@@ -8,6 +8,7 @@
 #include "core/xtream/vorlade_menge.h"
 #include "features/home/rail_order.h"
 #include "features/shared/tv_focus_registry.h"
+#include "features/vod/vod_film_model.h"
 #include "features/vod/vod_filter.h"
 #include "features/vod/vod_list_state.h"
 #include "features/vod/vod_source_list.h"
@@ -253,6 +254,40 @@ TEST(VodSourceListTest, NameOrderIsThatOfTheLowerCasedNamesInCodeUnitsThenOfTheL
                      [&names](int a, int b) { return names[a].toLower() < names[b].toLower(); });
     EXPECT_EQ(list.byName(), expected);
     EXPECT_TRUE(list.nameContains(7, names[7].toLower().toStdString()));
+}
+
+TEST(VodFilmModelTest, TheSamePositionsFilteredAgainOnlyChangeTheBuiltRowsOthersOrAnotherListReset)
+{
+    const auto list =
+        std::make_shared<const VodSourceList>(QList<VodItem>{film(1, u"A"_s), film(2, u"B"_s), film(3, u"C"_s)});
+    const auto other = std::make_shared<const VodSourceList>(list->films());
+    const auto positions = [](std::vector<int> p) { return std::make_shared<const std::vector<int>>(std::move(p)); };
+    VodFilmModel model;
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    const struct
+    {
+        const char *why;
+        std::shared_ptr<const VodSourceList> list;
+        std::vector<int> positions;
+        int shown;
+        int resets;
+        int inserted;
+    } steps[] = {
+        {"the first positions", list, {0, 1, 2}, 2, 1, 0},
+        {"the same positions in a new block: one row more built, no reset", list, {0, 1, 2}, 3, 0, 1},
+        {"other positions", list, {2, 1, 0}, 3, 1, 0},
+        {"the same positions of another list", other, {2, 1, 0}, 3, 1, 0},
+    };
+    for (const auto &step : steps) {
+        resets.clear();
+        inserted.clear();
+        model.setFilms(step.list, positions(step.positions), step.shown);
+        EXPECT_EQ(resets.size(), step.resets) << step.why;
+        EXPECT_EQ(inserted.size(), step.inserted) << step.why;
+        EXPECT_EQ(model.rowCount(), step.shown) << step.why;
+        EXPECT_EQ(model.film(0).streamId(), step.list->films()[step.positions[0]].streamId()) << step.why;
+    }
 }
 
 TEST(VodSourceListTest, EveryListHasItsOwnRevision)

@@ -62,7 +62,7 @@ QString SeriesListScreen::keineFreigabeText(const L &l) const
     return l.vsNoFskSeries();
 }
 
-void SeriesListScreen::rasterFuellen(const std::vector<int> &sichtbar)
+void SeriesListScreen::rasterFuellen(const std::shared_ptr<const std::vector<int>> &sichtbar)
 {
     m_grid->setAnsicht(
         {m_state->grid(), m_state->view() == SeriesListState::View::resume, PlakatKachel::decodeBreite()});

@@ -35,7 +35,7 @@ private:
     QString suchHinweis(const L &l) const override;
     QString zaehlerText(const L &l) const override;
     QString keineFreigabeText(const L &l) const override;
-    void rasterFuellen(const std::vector<int> &sichtbar) override;
+    void rasterFuellen(const std::shared_ptr<const std::vector<int>> &sichtbar) override;
     void detailZeigen(int row) override;
     void resumeBlatt(int row) override;
     void merkenBlatt(int row) override;

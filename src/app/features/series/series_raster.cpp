@@ -23,11 +23,11 @@ QString serienMetaZeile(const SeriesItem &series)
     return teile.isEmpty() ? QStringLiteral("—") : teile.join(QStringLiteral(" • "));
 }
 
-void SeriesKachelModel::setSeries(std::shared_ptr<const SeriesSource> source, const std::vector<int> &positions,
-                                  int shown)
+void SeriesKachelModel::setSeries(std::shared_ptr<const SeriesSource> source,
+                                  std::shared_ptr<const std::vector<int>> positions, int shown)
 {
     const bool neu = source != m_source;
-    setzen(neu, positions, shown, [&] { m_source = std::move(source); });
+    setzen(neu, std::move(positions), shown, [&] { m_source = std::move(source); });
 }
 
 QVariant SeriesKachelModel::data(const QModelIndex &index, int role) const

@@ -21,7 +21,8 @@ class SeriesKachelModel : public PlakatModell
 public:
     using PlakatModell::PlakatModell;
 
-    void setSeries(std::shared_ptr<const SeriesSource> source, const std::vector<int> &positions, int shown);
+    void setSeries(std::shared_ptr<const SeriesSource> source, std::shared_ptr<const std::vector<int>> positions,
+                   int shown);
 
     /// The title, and "serie-<row>" as the row's focus key.
     QVariant data(const QModelIndex &index, int role) const override;

@@ -218,7 +218,8 @@ void KatalogListScreen::spalteSetzen()
 
 void KatalogListScreen::zeilenSetzen()
 {
-    const std::vector<int> &sichtbar = m_state->visibleItems();
+    m_state->visibleItems();
+    const std::shared_ptr<const std::vector<int>> sichtbar = m_state->visibleItemsShared();
     const bool hatteFokus = m_raster->hasFocus();
     const int aktuell = m_raster->currentIndex().row();
     rasterFuellen(sichtbar);
@@ -229,7 +230,7 @@ void KatalogListScreen::zeilenSetzen()
     if (!texte)
         return;
     m_rahmen->countLine()->setText(zaehlerText(*texte));
-    if (sichtbar.empty()) {
+    if (sichtbar->empty()) {
         // While a request or a filter runs or after a request failed the status row speaks; an empty list says so
         // only when it is the answer.
         QString text;

@@ -88,7 +88,7 @@ protected:
     /// The status row's text while a request runs.
     virtual QString ladeText(const L &l) const;
     /// Gives the grid the visible items and its look.
-    virtual void rasterFuellen(const std::vector<int> &sichtbar) = 0;
+    virtual void rasterFuellen(const std::shared_ptr<const std::vector<int>> &sichtbar) = 0;
     /// The list's own rows are brought up to date.
     virtual void eigeneZeilenSetzen() {}
     /// The item in `row` (a valid one): its detail page, its resume sheet, its watch-list sheet.

@@ -288,22 +288,22 @@ const std::vector<int> &KatalogListState::visibleItems()
 {
     FilterKey key = filterKey();
     if (m_filterKey == key) {
-        m_total = int(m_filtered.size());
-        return m_filtered;
+        m_total = int(m_filtered->size());
+        return *m_filtered;
     }
     // Its run is under way: the items shown so far stay until it answers.
     if (m_laufKey == key)
-        return m_filtered;
+        return *m_filtered;
     const quint64 lauf = ++m_filterLauf;
     if (std::optional<FilterArbeit> arbeit = filterNebenher()) {
         m_laufKey = std::move(key);
         startDetached(nebenherFiltern(lauf, std::move(*arbeit)));
-        return m_filtered;
+        return *m_filtered;
     }
     m_laufKey.reset();
     m_filterKey = std::move(key);
     uebernehmen(filtern());
-    return m_filtered;
+    return *m_filtered;
 }
 
 QCoro::Task<> KatalogListState::nebenherFiltern(quint64 lauf, FilterArbeit arbeit)
@@ -340,9 +340,9 @@ void KatalogListState::annehmen(quint64 lauf, std::vector<int> filtered)
 void KatalogListState::uebernehmen(std::vector<int> filtered)
 {
     m_shown = VorladeMenge::instance().count();
-    m_filtered = std::move(filtered);
-    gefiltert(qsizetype(m_filtered.size()));
-    m_total = int(m_filtered.size());
+    m_filtered = std::make_shared<const std::vector<int>>(std::move(filtered));
+    gefiltert(qsizetype(m_filtered->size()));
+    m_total = int(m_filtered->size());
 }
 
 void KatalogListState::invalidateView()

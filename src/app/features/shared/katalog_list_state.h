@@ -12,6 +12,7 @@
 #include <QSet>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -92,6 +93,8 @@ public:
     /// list); worked out again only when the view changed. A long list is filtered on a worker: meanwhile the
     /// items shown so far stay, and `geaendert` follows when the new ones are there.
     const std::vector<int> &visibleItems();
+    /// The positions `visibleItems` gave last, as the block the state keeps: the model shares it.
+    const std::shared_ptr<const std::vector<int>> &visibleItemsShared() const { return m_filtered; }
     /// The next `visibleItems` filters again (the watch list or the progress changed); a filter under way for the
     /// old rules is dropped.
     void invalidateView();
@@ -255,7 +258,7 @@ private:
     quint64 m_requestGen = 0;
     bool m_categoryLoading = false;
     std::optional<ProviderError> m_categoryError;
-    std::vector<int> m_filtered;
+    std::shared_ptr<const std::vector<int>> m_filtered = std::make_shared<const std::vector<int>>();
     std::optional<FilterKey> m_filterKey;
     /// The view a worker filters for; its run is the one numbered `m_filterLauf`.
     std::optional<FilterKey> m_laufKey;

@@ -5,6 +5,7 @@
 #include <QStyledItemDelegate>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace tolvek {
@@ -19,32 +20,36 @@ public:
 
     int rowCount(const QModelIndex &parent = {}) const override;
     /// All filtered items, built or not.
-    int total() const { return int(m_positions.size()); }
+    int total() const { return int(m_positions->size()); }
 
 protected:
     /// Takes `positions` with `shown` of them built; `neueQuelle` when they index another list. `wechseln` switches
-    /// to that list inside the model's reset.
+    /// to that list inside the model's reset. The positions are shared with the list state, not copied: a long list
+    /// has a million.
     template <typename Wechsel>
-    void setzen(bool neueQuelle, const std::vector<int> &positions, int shown, Wechsel wechseln)
+    void setzen(bool neueQuelle, std::shared_ptr<const std::vector<int>> positions, int shown, Wechsel wechseln)
     {
-        const int rows = std::clamp(shown, 0, int(positions.size()));
-        if (neueQuelle || positions != m_positions) {
+        const int rows = std::clamp(shown, 0, int(positions->size()));
+        const bool gleich = positions == m_positions || *positions == *m_positions;
+        if (neueQuelle || !gleich) {
             beginResetModel();
             wechseln();
-            m_positions = positions;
+            m_positions = std::move(positions);
             m_rows = rows;
             endResetModel();
             return;
         }
+        // The same positions filtered anew: the state's block is kept, the one held so far is let go.
+        m_positions = std::move(positions);
         anzahlSetzen(rows);
     }
-    int position(int row) const { return m_positions[size_t(row)]; }
+    int position(int row) const { return (*m_positions)[size_t(row)]; }
     bool gebaut(const QModelIndex &index) const { return index.isValid() && index.row() < m_rows; }
 
 private:
     void anzahlSetzen(int rows);
 
-    std::vector<int> m_positions;
+    std::shared_ptr<const std::vector<int>> m_positions = std::make_shared<const std::vector<int>>();
     int m_rows = 0;
 };
 

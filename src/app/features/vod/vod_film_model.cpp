@@ -5,10 +5,11 @@
 
 namespace tolvek {
 
-void VodFilmModel::setFilms(std::shared_ptr<const VodSourceList> list, const std::vector<int> &positions, int shown)
+void VodFilmModel::setFilms(std::shared_ptr<const VodSourceList> list,
+                            std::shared_ptr<const std::vector<int>> positions, int shown)
 {
     const bool neu = list != m_list;
-    setzen(neu, positions, shown, [&] { m_list = std::move(list); });
+    setzen(neu, std::move(positions), shown, [&] { m_list = std::move(list); });
 }
 
 QVariant VodFilmModel::data(const QModelIndex &index, int role) const

@@ -18,7 +18,8 @@ class VodFilmModel : public PlakatModell
 public:
     using PlakatModell::PlakatModell;
 
-    void setFilms(std::shared_ptr<const VodSourceList> list, const std::vector<int> &positions, int shown);
+    void setFilms(std::shared_ptr<const VodSourceList> list, std::shared_ptr<const std::vector<int>> positions,
+                  int shown);
 
     /// The title, and "film-<row>" as the row's focus key.
     QVariant data(const QModelIndex &index, int role) const override;

@@ -88,7 +88,7 @@ QString VodListScreen::keineFreigabeText(const L &l) const
     return l.vsNoFskMovies();
 }
 
-void VodListScreen::rasterFuellen(const std::vector<int> &sichtbar)
+void VodListScreen::rasterFuellen(const std::shared_ptr<const std::vector<int>> &sichtbar)
 {
     m_grid->setAnsicht(
         {m_state->grid(), m_state->sort(), m_state->view() == VodFilterRules::View::resume, PlakatKachel::decodeBreite()});

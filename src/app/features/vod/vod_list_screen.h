@@ -42,7 +42,7 @@ private:
     QString zaehlerText(const L &l) const override;
     QString keineFreigabeText(const L &l) const override;
     QString ladeText(const L &l) const override;
-    void rasterFuellen(const std::vector<int> &sichtbar) override;
+    void rasterFuellen(const std::shared_ptr<const std::vector<int>> &sichtbar) override;
     void eigeneZeilenSetzen() override;
     void detailZeigen(int row) override;
     void resumeBlatt(int row) override;
