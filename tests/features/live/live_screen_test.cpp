@@ -38,8 +38,10 @@
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSemaphore>
 #include <QStackedWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -112,6 +114,30 @@ struct Anbieter
                 }};
     }
     template <typename T> static QCoro::Task<T> sofort(T wert) { co_return wert; }
+};
+
+// Holds a worker that asks for the measured height of one channel until it is opened; the interface thread is never
+// held.
+class GehalteneHoehen final : public MeasuredHeights
+{
+public:
+    explicit GehalteneHoehen(qint64 gehalten) : m_gehalten(gehalten) {}
+    std::optional<int> heightOf(qint64 streamId) const override
+    {
+        if (streamId == m_gehalten && QThread::currentThread() != QCoreApplication::instance()->thread()) {
+            m_erreicht = true;
+            m_tor.acquire();
+            m_tor.release();
+        }
+        return std::nullopt;
+    }
+    bool erreicht() const { return m_erreicht; }
+    void oeffnen() { m_tor.release(); }
+
+private:
+    qint64 m_gehalten;
+    mutable QSemaphore m_tor;
+    mutable std::atomic<bool> m_erreicht = false;
 };
 
 class LiveScreenTest : public ::testing::Test
@@ -376,6 +402,68 @@ TEST_F(LiveScreenTest, ALongListIsGroupedOnAWorkerWhileTheScreenShowsThatItLoads
     })) << "the same bundles as grouped on the interface thread";
     EXPECT_EQ(rows[2].channel.name(), u"Sender 4 HD"_s) << "the HD variant stands for its channel";
     EXPECT_EQ(rows[2].bundle->variants.size(), 2);
+}
+
+// A long list's first view of a category is grouped ahead of the whole list, and so is another category chosen
+// meanwhile; the all-channels view waits for the whole grouping, whose rows are those made at once.
+TEST_F(LiveScreenTest, ALongListShowsACategoryBeforeTheWholeListIsGrouped)
+{
+    // "Sender n HD" in the news beside "Sender n SD" in the sports category: one bundle each pair.
+    for (qint64 id = 8; id <= 6'000; ++id)
+        m_anbieter.kanaele << screenKanal(id, u"Sender %1 %2"_s.arg(id / 2).arg(id % 2 ? u"HD"_s : u"SD"_s),
+                                          id % 2 ? u"c1"_s : u"c2"_s);
+    // The whole grouping asks for the height of every channel, a category's own only for its bundles' channels: it
+    // is held at the adult channel, which neither category's bundles hold.
+    GehalteneHoehen hoehen(7);
+    MeasuredHeights::install(&hoehen);
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    pool->setMaxThreadCount(std::max(threads, 4));
+    const auto zurueck = qScopeGuard([&] {
+        hoehen.oeffnen();
+        pool->waitForDone();
+        MeasuredHeights::install(nullptr);
+        pool->setMaxThreadCount(threads);
+    });
+    const auto ids = [](const LiveRowList &rows) {
+        QList<std::pair<qint64, qsizetype>> out;
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            out.append({rows[i].channel.streamId(), rows[i].bundle ? rows[i].bundle->variants.size() : 0});
+        return out;
+    };
+    LiveRows aufDerStelle;
+    aufDerStelle.neu(m_anbieter.kanaele);
+    const auto erwartet = [&](std::optional<QString> kategorie) {
+        LiveFilter f;
+        f.kategorie = std::move(kategorie);
+        f.adultCategoryIds = {u"xx"_s};
+        return ids(aufDerStelle.rows(f, true));
+    };
+
+    LiveScreenState state(m_anbieter.quelle());
+    startDetached(state.load(u"New"_s));
+    ASSERT_TRUE(QTest::qWaitFor([&state] { return state.stand() == LiveScreenState::Stand::geladen; }, 60'000));
+    ASSERT_TRUE(QTest::qWaitFor([&hoehen] { return hoehen.erreicht(); }, 60'000));
+    ASSERT_EQ(state.kategorie(), u"c1"_s);
+    EXPECT_EQ(ids(state.rows()), erwartet(u"c1"_s)) << "the first view while the whole list is being grouped";
+    EXPECT_EQ(state.rows()[2].bundle->variants.size(), 2) << "\"Sender 4\" with its variant from the other category";
+
+    state.setCategory(u"c2"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&state] { return !state.zeilenUnterwegs(); }, 60'000));
+    EXPECT_EQ(ids(state.rows()), erwartet(u"c2"_s)) << "another category, grouped ahead as well";
+
+    state.setCategory(std::nullopt);
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    EXPECT_TRUE(state.zeilenUnterwegs()) << "all channels wait for the whole grouping";
+    EXPECT_EQ(ids(state.rows()), erwartet(u"c2"_s)) << "the rows shown stay meanwhile";
+
+    hoehen.oeffnen();
+    ASSERT_TRUE(QTest::qWaitFor([&state] { return !state.zeilenUnterwegs(); }, 60'000));
+    EXPECT_EQ(ids(state.rows()), erwartet(std::nullopt));
+    state.setCategory(u"c1"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&state] { return !state.zeilenUnterwegs(); }, 60'000));
+    EXPECT_EQ(ids(state.rows()), erwartet(u"c1"_s)) << "and from the whole grouping the same rows as made ahead";
 }
 
 // A long list's views are made on a worker: the rows shown stay until the new ones come, a query typed on and a
