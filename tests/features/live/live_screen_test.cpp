@@ -464,6 +464,20 @@ TEST_F(LiveScreenTest, ALongListShowsACategoryBeforeTheWholeListIsGrouped)
     state.setCategory(u"c1"_s);
     ASSERT_TRUE(QTest::qWaitFor([&state] { return !state.zeilenUnterwegs(); }, 60'000));
     EXPECT_EQ(ids(state.rows()), erwartet(u"c1"_s)) << "and from the whole grouping the same rows as made ahead";
+
+    // On a pool of one thread (a TV box) the first view's work is queued before the whole grouping's.
+    GehalteneHoehen einzeln(7);
+    MeasuredHeights::install(&einzeln);
+    pool->setMaxThreadCount(1);
+    const auto frei = qScopeGuard([&] {
+        einzeln.oeffnen();
+        pool->waitForDone();
+    });
+    LiveScreenState zweiter(m_anbieter.quelle());
+    startDetached(zweiter.load(u"New"_s));
+    ASSERT_TRUE(QTest::qWaitFor([&zweiter] { return zweiter.stand() == LiveScreenState::Stand::geladen; }, 60'000));
+    ASSERT_TRUE(QTest::qWaitFor([&einzeln] { return einzeln.erreicht(); }, 60'000));
+    EXPECT_EQ(ids(zweiter.rows()), erwartet(u"c1"_s));
 }
 
 // A long list's views are made on a worker: the rows shown stay until the new ones come, a query typed on and a

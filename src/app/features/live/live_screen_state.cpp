@@ -16,6 +16,7 @@
 
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -75,6 +76,9 @@ QCoro::Task<Vorbereitet> vorbereiten(QList<LiveChannel> alle, LiveFilter filter,
     if (schluessel) {
         // The grouping needs only the keys: the index the player looks variants up in is made beside it.
         keys = co_await *schluessel;
+        // One turn of the event loop first: a first view made ahead from the same keys queues its work before
+        // this, so that a small pool makes it first.
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
         indexieren.emplace(VariantenIndex::fuer(alle, keys));
     }
     const QFuture<LiveRows::Vorarbeit> gruppieren = LiveRows::vorbereiten(std::move(alle), filter, std::move(keys));
