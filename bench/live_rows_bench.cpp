@@ -158,7 +158,7 @@ static void BM_LiveLoadPreparation(benchmark::State &state)
         tolvek::LiveRows rows;
         rows.neu(alle);
         // As the screen does: the keys first, for the grouping and the index.
-        const QStringList keys = tolvek::VariantenIndex::schluesselMachen(rows.all()).result();
+        const tolvek::TextReihe keys = tolvek::VariantenIndex::schluesselMachen(rows.all()).result();
         const std::shared_ptr<const tolvek::VariantenIndex> index =
             QCoro::waitFor(tolvek::VariantenIndex::fuer(rows.all(), keys));
         QFuture<tolvek::LiveRows::Vorarbeit> vorarbeit = rows.vorbereiten(f, keys);

@@ -231,7 +231,7 @@ TEST_F(LiveFilterTest, ALongListGroupsEveryChannelInItsPlace)
     QList<LiveChannel> channels;
     for (qint64 id = 1; id <= 20'000; ++id)
         channels.append(filterKanal(id, u"Sender %1"_s.arg(id * 10 + 1), id % 3 ? u"de"_s : u"at"_s));
-    const QStringList keys = QualityVariants::baseKeys(channels);
+    const TextReihe keys = QualityVariants::baseKeys(channels);
     // The grouping is a task of the pool that spreads its own pieces over it: on a pool of one or two threads (a TV
     // box) as well.
     QThreadPool *pool = QThreadPool::globalInstance();

@@ -361,12 +361,13 @@ int QualityVariants::autoRank(QStringView name, qint64 streamId)
     return autoRankOf(qualityOf(name), streamId);
 }
 
-QStringList QualityVariants::baseKeys(const QList<LiveChannel> &channels)
+TextReihe QualityVariants::baseKeys(const QList<LiveChannel> &channels)
 {
-    QStringList keys;
-    keys.reserve(channels.size());
+    TextReihe keys;
+    keys.reserve(channels.size(), 0);
     for (const LiveChannel &channel : channels)
         keys.append(baseKey(channel.name()));
+    keys.squeeze();
     return keys;
 }
 
@@ -375,7 +376,7 @@ QList<ChannelBundle> QualityVariants::bundle(const QList<LiveChannel> &channels)
     return bundle(channels, baseKeys(channels));
 }
 
-QList<ChannelBundle> QualityVariants::bundle(const QList<LiveChannel> &channels, const QStringList &keys)
+QList<ChannelBundle> QualityVariants::bundle(const QList<LiveChannel> &channels, const TextReihe &keys)
 {
     const BundlePlaces made = bundlePlaces(channels, keys);
     QList<ChannelBundle> bundles(qsizetype(made.ends.size()));
@@ -389,7 +390,7 @@ QList<ChannelBundle> QualityVariants::bundle(const QList<LiveChannel> &channels,
     return bundles;
 }
 
-BundlePlaces QualityVariants::bundlePlaces(const QList<LiveChannel> &channels, const QStringList &keys)
+BundlePlaces QualityVariants::bundlePlaces(const QList<LiveChannel> &channels, const TextReihe &keys)
 {
     struct Entry
     {
@@ -399,13 +400,13 @@ BundlePlaces QualityVariants::bundlePlaces(const QList<LiveChannel> &channels, c
     };
     // A large provider's channels are mostly programmes of their own: the groups lie side by side in one array
     // instead of one allocation each. Every channel's group, in order of first appearance, and the groups' sizes.
-    // The keys are looked at, not copied: copies would count references on strings that other threads share.
-    QHash<QStringView, qsizetype> groupOfKey;
+    // The keys are looked at where they stand, not copied.
+    QHash<TextSicht, qsizetype> groupOfKey;
     groupOfKey.reserve(channels.size());
     std::vector<qsizetype> groupOf(std::size_t(channels.size()));
     std::vector<qsizetype> starts;
     for (qsizetype i = 0; i < channels.size(); ++i) {
-        const QStringView key = keys[i];
+        const TextSicht key{keys.text(i)};
         auto it = groupOfKey.constFind(key);
         if (it == groupOfKey.constEnd()) {
             it = groupOfKey.insert(key, qsizetype(starts.size()));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/models/live_channel.h"
+#include "core/utils/text_reihe.h"
 
 #include <QList>
 #include <QString>
@@ -75,14 +76,14 @@ public:
     /// The measured height when known, else -1 for RAW names, else `rank`.
     static int autoRank(QStringView name, qint64 streamId);
     /// The `baseKey` of every channel, in order: the one place where the keys of a channel list are made.
-    static QStringList baseKeys(const QList<LiveChannel> &channels);
+    static TextReihe baseKeys(const QList<LiveChannel> &channels);
     /// Groups the channels by `baseKey` in order of first appearance, each best first, dropping entries
     /// that repeat a variant (same label and rank) of their channel.
     static QList<ChannelBundle> bundle(const QList<LiveChannel> &channels);
     /// The same with the keys already made, `keys[i]` being that of `channels[i]`.
-    static QList<ChannelBundle> bundle(const QList<LiveChannel> &channels, const QStringList &keys);
+    static QList<ChannelBundle> bundle(const QList<LiveChannel> &channels, const TextReihe &keys);
     /// The same grouping as places in `channels`.
-    static BundlePlaces bundlePlaces(const QList<LiveChannel> &channels, const QStringList &keys);
+    static BundlePlaces bundlePlaces(const QList<LiveChannel> &channels, const TextReihe &keys);
 };
 
 } // namespace tolvek

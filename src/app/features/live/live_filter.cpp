@@ -55,11 +55,6 @@ bool inBasis(const LiveChannel &channel, const LiveFilter &filter, bool ohneVerb
            !(ohneVerborgeneKategorien && verborgen(channel, filter.hidden));
 }
 
-bool einByteJeZeichen(QStringView text)
-{
-    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x100; });
-}
-
 // Case-blind matching: a query is looked for in case-folded texts, folded once each, instead of comparing every
 // character of every name case-blind on every key.
 QString suchform(const QString &text)
@@ -138,53 +133,6 @@ bool bundleMatches(const LiveRowTable &rows, qsizetype r, const TextReihe &sucht
 
 } // namespace
 
-Suchwort::Suchwort(const QString &text) : m_text(text)
-{
-    if (einByteJeZeichen(text))
-        m_latin1 = text.toLatin1();
-}
-
-TextReihe::TextReihe(const QStringList &texte)
-{
-    qsizetype laenge = 0;
-    for (const QString &text : texte)
-        laenge += einByteJeZeichen(text) ? text.size() : 2 * text.size() + 1;
-    m_zeichen.reserve(laenge);
-    m_enden.reserve(std::size_t(texte.size()));
-    for (const QString &text : texte) {
-        if (einByteJeZeichen(text)) {
-            for (const QChar c : text)
-                m_zeichen.append(char(c.unicode()));
-            m_enden.push_back(quint64(m_zeichen.size()));
-            continue;
-        }
-        // UTF-16 starts on an even byte.
-        if (m_zeichen.size() % 2)
-            m_zeichen.append('\0');
-        m_zeichen.append(reinterpret_cast<const char *>(text.utf16()), 2 * text.size());
-        m_enden.push_back(quint64(m_zeichen.size()) | kUtf16);
-    }
-    m_zeichen.squeeze();
-}
-
-bool TextReihe::enthaelt(qsizetype i, const Suchwort &wort) const
-{
-    const quint64 ende = m_enden[std::size_t(i)];
-    const bool utf16 = ende & kUtf16;
-    qsizetype ab = i == 0 ? 0 : qsizetype(m_enden[std::size_t(i - 1)] & ~kUtf16);
-    const qsizetype bis = qsizetype(ende & ~kUtf16);
-    if (!utf16) {
-        // A character beyond Latin-1 is in no Latin-1 text.
-        if (!wort.m_latin1)
-            return false;
-        return std::string_view(m_zeichen.constData() + ab, std::size_t(bis - ab)).find(*wort.m_latin1) !=
-               std::string_view::npos;
-    }
-    ab += ab % 2;
-    return QStringView(reinterpret_cast<const char16_t *>(m_zeichen.constData() + ab), (bis - ab) / 2)
-        .contains(wort.m_text);
-}
-
 bool istAb18(const LiveChannel &channel, const QSet<QString> &adultCategoryIds)
 {
     if (AdultFilter::isAdultName(channel.name()))
@@ -219,25 +167,24 @@ void LiveRows::neu(QList<LiveChannel> all)
     m_daten.all = std::move(all);
 }
 
-LiveRows::Buendel LiveRows::machen(const QList<LiveChannel> &all, const QStringList &keys, const LiveFilter &filter,
+LiveRows::Buendel LiveRows::machen(const QList<LiveChannel> &all, const TextReihe &keys, const LiveFilter &filter,
                                    bool ohneVerborgene)
 {
     // Without a kids set or hidden categories to leave out, every channel is in the base: the lists are shared.
     const bool jeder = !filter.kidsAllowed && !(ohneVerborgene && !filter.hidden.isEmpty());
     QList<LiveChannel> basis = jeder ? all : QList<LiveChannel>();
-    QStringList basisKeys = jeder ? keys : QStringList();
+    TextReihe basisKeys = jeder ? keys : TextReihe();
     // Where the base's channels stand in `all`, when the base leaves some out.
     std::vector<quint32> basisPlatz;
     if (!jeder) {
         basis.reserve(all.size());
-        basisKeys.reserve(keys.size());
         for (qsizetype i = 0; i < all.size(); ++i) {
             if (!inBasis(all[i], filter, ohneVerborgene))
                 continue;
             basis.append(all[i]);
             basisPlatz.push_back(quint32(i));
             if (!keys.isEmpty())
-                basisKeys.append(keys[i]);
+                basisKeys.append(keys, i);
         }
     }
     BundlePlaces places =
@@ -311,12 +258,12 @@ bool LiveRows::passt(const Buendel &slot, const LiveFilter &filter)
     return slot.kidsAllowed == filter.kidsAllowed && (!ohneVerborgene(filter) || slot.hidden == filter.hidden);
 }
 
-QFuture<LiveRows::Vorarbeit> LiveRows::vorbereiten(const LiveFilter &filter, QStringList keys) const
+QFuture<LiveRows::Vorarbeit> LiveRows::vorbereiten(const LiveFilter &filter, TextReihe keys) const
 {
     return vorbereiten(m_daten.all, filter, std::move(keys));
 }
 
-QFuture<LiveRows::Vorarbeit> LiveRows::vorbereiten(QList<LiveChannel> all, const LiveFilter &filter, QStringList keys)
+QFuture<LiveRows::Vorarbeit> LiveRows::vorbereiten(QList<LiveChannel> all, const LiveFilter &filter, TextReihe keys)
 {
     return QtConcurrent::run([all = std::move(all), keys = std::move(keys), filter] {
         Vorarbeit vorarbeit;
@@ -395,14 +342,14 @@ bool LiveRows::vorabMoeglich(const LiveFilter &filter)
     return filter.favArt || (c && *c != kNeueSenderId);
 }
 
-LiveRows::Auftrag LiveRows::vorab(const LiveFilter &filter, QStringList keys) const
+LiveRows::Auftrag LiveRows::vorab(const LiveFilter &filter, TextReihe keys) const
 {
     Auftrag auftrag = this->auftrag(filter, true);
     auftrag.m_vorabKeys = std::move(keys);
     return auftrag;
 }
 
-LiveRowList LiveRows::vorabBerechnen(const QList<LiveChannel> &all, const QStringList &keys, const LiveFilter &filter)
+LiveRowList LiveRows::vorabBerechnen(const QList<LiveChannel> &all, const TextReihe &keys, const LiveFilter &filter)
 {
     if (!vorabMoeglich(filter) || keys.size() != all.size())
         return {};
@@ -418,24 +365,24 @@ LiveRowList LiveRows::vorabBerechnen(const QList<LiveChannel> &all, const QStrin
                 filter.favArt ? filter.favoriten.contains(channel.streamId()) : channel.categoryId() == c;
         }
     });
-    QSet<QStringView> gesucht;
+    QSet<TextSicht> gesucht;
     for (qsizetype i = 0; i < all.size(); ++i)
         if (saat[std::size_t(i)])
-            gesucht.insert(keys[i]);
+            gesucht.insert(TextSicht{keys.text(i)});
     // Every channel of those keys, in list order, so that the bundles and their order are those of the whole list.
     std::vector<char> dabei(std::size_t(all.size()));
-    const QSet<QStringView> &suche = gesucht;
+    const QSet<TextSicht> &suche = gesucht;
     inStuecken(all.size(), kStueck, [&suche, &keys, &dabei](qsizetype ab, qsizetype bis) {
         for (qsizetype i = ab; i < bis; ++i)
-            dabei[std::size_t(i)] = suche.contains(keys[i]);
+            dabei[std::size_t(i)] = suche.contains(TextSicht{keys.text(i)});
     });
     Daten teil;
-    QStringList teilKeys;
+    TextReihe teilKeys;
     for (qsizetype i = 0; i < all.size(); ++i) {
         if (!dabei[std::size_t(i)])
             continue;
         teil.all.append(all[i]);
-        teilKeys.append(keys[i]);
+        teilKeys.append(keys, i);
     }
     const bool ohne = ohneVerborgene(filter);
     teil.buendel[ohne ? 1 : 0] = std::make_shared<const Buendel>(machen(teil.all, teilKeys, filter, ohne));

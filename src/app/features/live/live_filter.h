@@ -2,6 +2,7 @@
 
 #include "core/models/live_channel.h"
 #include "core/utils/quality_variants.h"
+#include "core/utils/text_reihe.h"
 #include "features/live/live_row_list.h"
 
 #include <QFuture>
@@ -46,41 +47,6 @@ struct LiveFilter
     }
 };
 
-/// A text looked for in a `TextReihe`, in the forms it keeps its texts in.
-class Suchwort
-{
-public:
-    explicit Suchwort(const QString &text);
-
-    bool isEmpty() const { return m_text.isEmpty(); }
-
-private:
-    friend class TextReihe;
-    QString m_text;
-    /// One byte per character, when every character fits in one.
-    std::optional<QByteArray> m_latin1;
-};
-
-/// Many short texts in one block, each found by where it ends: a million names as strings of their own would each
-/// cost a header and an allocation. A text whose characters all fit in one byte (most names) is kept in Latin-1,
-/// the others in UTF-16.
-class TextReihe
-{
-public:
-    TextReihe() = default;
-    explicit TextReihe(const QStringList &texte);
-
-    qsizetype size() const { return qsizetype(m_enden.size()); }
-    /// Whether text `i` holds `wort`.
-    bool enthaelt(qsizetype i, const Suchwort &wort) const;
-
-private:
-    QByteArray m_zeichen;
-    /// Per text the byte where it ends, with `kUtf16` set for a text in UTF-16.
-    std::vector<quint64> m_enden;
-    static constexpr quint64 kUtf16 = quint64(1) << 63;
-};
-
 /// The id of the pseudo-category of channels first seen lately.
 inline const QString kNeueSenderId = QStringLiteral("__neu__");
 
@@ -119,9 +85,9 @@ public:
     /// Prepares this load on a worker thread: with `keys` the bundles of both base sets of `filter`, without them
     /// the texts a query is looked for in. `keys` are the quality keys of `all()` in its order, as the load's
     /// `VariantenIndex` made them; without them nothing is grouped.
-    QFuture<Vorarbeit> vorbereiten(const LiveFilter &filter, QStringList keys) const;
+    QFuture<Vorarbeit> vorbereiten(const LiveFilter &filter, TextReihe keys) const;
     /// The same for the channels `all` of a load that is not yet taken over (`neu`).
-    static QFuture<Vorarbeit> vorbereiten(QList<LiveChannel> all, const LiveFilter &filter, QStringList keys);
+    static QFuture<Vorarbeit> vorbereiten(QList<LiveChannel> all, const LiveFilter &filter, TextReihe keys);
     /// Takes the preparation over when it was made for this load; bundles are used while the kids set and the
     /// hidden list stay the same.
     void uebernehmen(Vorarbeit vorarbeit);
@@ -133,7 +99,7 @@ public:
     /// taken back with `annehmen`: only the bundles with the key of a channel the view can show are grouped, each
     /// with every channel of its key, so the rows are those that the whole grouping gives, in its order. `keys` as
     /// for `vorbereiten`.
-    Auftrag vorab(const LiveFilter &filter, QStringList keys) const;
+    Auftrag vorab(const LiveFilter &filter, TextReihe keys) const;
 
     /// The rows of a view, made at once.
     LiveRowList rows(const LiveFilter &filter, bool bundleMode);
@@ -172,14 +138,14 @@ private:
         std::shared_ptr<const Buendel> buendel[2];
         std::optional<Answer> last;
     };
-    static Buendel machen(const QList<LiveChannel> &all, const QStringList &keys, const LiveFilter &filter,
+    static Buendel machen(const QList<LiveChannel> &all, const TextReihe &keys, const LiveFilter &filter,
                           bool ohneVerborgene);
     static bool passt(const Buendel &slot, const LiveFilter &filter);
     static const Buendel &buendel(Daten &daten, const LiveFilter &filter);
     static const LiveRowList::Rows &einzeln(Daten &daten);
     static const TextReihe &suchtexte(Daten &daten);
     static LiveRowList berechnen(Daten &daten, const LiveFilter &filter, bool bundleMode);
-    static LiveRowList vorabBerechnen(const QList<LiveChannel> &all, const QStringList &keys, const LiveFilter &filter);
+    static LiveRowList vorabBerechnen(const QList<LiveChannel> &all, const TextReihe &keys, const LiveFilter &filter);
 
     Daten m_daten;
 };
@@ -206,7 +172,7 @@ private:
     friend class LiveRows;
     Daten m_daten;
     /// Set for rows made ahead of the grouping (`vorab`), which leave the load's data as it was.
-    std::optional<QStringList> m_vorabKeys;
+    std::optional<TextReihe> m_vorabKeys;
     LiveFilter m_filter;
     bool m_bundleMode = false;
     LiveRowList m_rows;

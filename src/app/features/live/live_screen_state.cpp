@@ -68,10 +68,10 @@ struct Vorbereitet
 
 // `schluessel` are the channels' group keys on their way, none without grouping.
 QCoro::Task<Vorbereitet> vorbereiten(QList<LiveChannel> alle, LiveFilter filter,
-                                     std::optional<QFuture<QStringList>> schluessel)
+                                     std::optional<QFuture<TextReihe>> schluessel)
 {
     Vorbereitet fertig;
-    QStringList keys;
+    TextReihe keys;
     std::optional<QCoro::Task<std::shared_ptr<const VariantenIndex>>> indexieren;
     if (schluessel) {
         // The grouping needs only the keys: the index the player looks variants up in is made beside it.
@@ -162,7 +162,7 @@ QCoro::Task<> LiveScreenState::load(QString neueSenderName)
     // channels, the kids set and the hidden categories, so it runs while the categories are on their way (the
     // provider gate lets their request go a while after the channels').
     std::optional<QCoro::Task<Vorbereitet>> vorarbeit;
-    std::optional<QFuture<QStringList>> schluessel;
+    std::optional<QFuture<TextReihe>> schluessel;
     if (!fehler && kanaele.value.size() > VariantenIndex::kSofortBis) {
         if (AppSettings::instance().bundleChannels)
             schluessel = VariantenIndex::schluesselMachen(kanaele.value);
@@ -210,7 +210,7 @@ QCoro::Task<> LiveScreenState::load(QString neueSenderName)
     // the keys are there, its own bundles are grouped ahead (`LiveRows::vorab`), and the rows of the whole grouping
     // replace them when it is done. They are the same rows, so the list keeps its place.
     if (schluessel && kanaele.value.size() >= kZeilenNebenherAb && LiveRows::vorabMoeglich(filter())) {
-        QFuture<QStringList> keys = *schluessel;
+        QFuture<TextReihe> keys = *schluessel;
         m_vorabKeys = co_await keys;
         if (!self || nr != m_ladungen)
             co_return;

@@ -144,7 +144,7 @@ private:
     std::shared_ptr<const VariantenIndex> m_variantenIndex;
     LiveRowList m_shown;
     /// The group keys of a long load while its grouping is on its way: views are made ahead from them.
-    std::optional<QStringList> m_vorabKeys;
+    std::optional<TextReihe> m_vorabKeys;
     /// Counts the computations of the rows: only the latest one's answer is taken.
     quint64 m_zeilenLauf = 0;
     bool m_zeilenUnterwegs = false;

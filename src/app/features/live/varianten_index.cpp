@@ -23,30 +23,34 @@ QHash<const void *, std::weak_ptr<const VariantenIndex>> &bekannte()
 // Keys of a long list are made in pieces on the pool's threads, this one taking part.
 constexpr qsizetype kStueck = 8'192;
 
-QStringList schluesselVon(const QList<LiveChannel> &alle)
+TextReihe schluesselVon(const QList<LiveChannel> &alle)
 {
-    QStringList keys(alle.size());
-    QString *ziel = keys.data();
-    // Each piece reads its channels in place: copies of them would count references on the one arena that all
-    // threads share.
-    inStuecken(alle.size(), kStueck, [&alle, ziel](qsizetype ab, qsizetype bis) {
+    // Each piece packs its keys in a block of its own; the blocks are joined in order. Each piece reads its
+    // channels in place: copies of them would count references on the one arena that all threads share.
+    std::vector<TextReihe> stuecke(std::size_t((alle.size() + kStueck - 1) / kStueck));
+    inStuecken(alle.size(), kStueck, [&alle, &stuecke](qsizetype ab, qsizetype bis) {
+        TextReihe &stueck = stuecke[std::size_t(ab / kStueck)];
+        stueck.reserve(bis - ab, 32 * (bis - ab));
         for (qsizetype i = ab; i < bis; ++i)
-            ziel[i] = QualityVariants::baseKey(alle[i].name());
+            stueck.append(QualityVariants::baseKey(alle[i].name()));
     });
-    return keys;
+    if (stuecke.size() != 1)
+        return TextReihe::verbunden(stuecke);
+    stuecke.front().squeeze();
+    return stuecke.front();
 }
 
 } // namespace
 
-VariantenIndex::VariantenIndex(QList<LiveChannel> alle, const QStringList &schluessel) : m_alle(std::move(alle))
+VariantenIndex::VariantenIndex(QList<LiveChannel> alle, const TextReihe &schluessel) : m_alle(std::move(alle))
 {
     m_nachHash.reserve(std::size_t(schluessel.size()));
     for (qsizetype i = 0; i < schluessel.size(); ++i)
-        m_nachHash.emplace_back(qHash(schluessel.at(i)), quint32(i));
+        m_nachHash.emplace_back(qHash(TextSicht{schluessel.text(i)}), quint32(i));
     std::sort(m_nachHash.begin(), m_nachHash.end());
 }
 
-std::shared_ptr<const VariantenIndex> VariantenIndex::bauen(QList<LiveChannel> alle, QStringList schluessel)
+std::shared_ptr<const VariantenIndex> VariantenIndex::bauen(QList<LiveChannel> alle, TextReihe schluessel)
 {
     if (schluessel.size() != alle.size())
         schluessel = schluesselVon(alle);
@@ -71,12 +75,12 @@ QCoro::Task<std::shared_ptr<const VariantenIndex>> VariantenIndex::fuer(QList<Li
     return bauenUndMerken(std::move(alle), std::nullopt);
 }
 
-QCoro::Task<std::shared_ptr<const VariantenIndex>> VariantenIndex::fuer(QList<LiveChannel> alle, QStringList schluessel)
+QCoro::Task<std::shared_ptr<const VariantenIndex>> VariantenIndex::fuer(QList<LiveChannel> alle, TextReihe schluessel)
 {
     return bauenUndMerken(std::move(alle), std::move(schluessel));
 }
 
-QFuture<QStringList> VariantenIndex::schluesselMachen(QList<LiveChannel> alle)
+QFuture<TextReihe> VariantenIndex::schluesselMachen(QList<LiveChannel> alle)
 {
     if (alle.size() <= kSofortBis)
         return QtFuture::makeReadyFuture(schluesselVon(alle));
@@ -84,11 +88,11 @@ QFuture<QStringList> VariantenIndex::schluesselMachen(QList<LiveChannel> alle)
 }
 
 QCoro::Task<std::shared_ptr<const VariantenIndex>> VariantenIndex::bauenUndMerken(QList<LiveChannel> alle,
-                                                                                  std::optional<QStringList> schluessel)
+                                                                                  std::optional<TextReihe> schluessel)
 {
     if (std::shared_ptr<const VariantenIndex> da = bekannt(alle))
         co_return da;
-    QStringList keys = schluessel.value_or(QStringList());
+    TextReihe keys = schluessel.value_or(TextReihe());
     if (alle.size() <= kSofortBis) {
         std::shared_ptr<const VariantenIndex> neu = bauen(alle, std::move(keys));
         merken(neu);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/models/live_channel.h"
+#include "core/utils/text_reihe.h"
 
 #include <QCoro/QCoroTask>
 #include <QFuture>
@@ -27,11 +28,11 @@ public:
     /// The index of `alle`.
     static QCoro::Task<std::shared_ptr<const VariantenIndex>> fuer(QList<LiveChannel> alle);
     /// The index of `alle` whose group keys `schluessel` are already made (by `schluesselMachen`).
-    static QCoro::Task<std::shared_ptr<const VariantenIndex>> fuer(QList<LiveChannel> alle, QStringList schluessel);
+    static QCoro::Task<std::shared_ptr<const VariantenIndex>> fuer(QList<LiveChannel> alle, TextReihe schluessel);
     /// The group keys of `alle`, made on the pool's threads: what the channel list groups by, before the index
     /// that the player looks its variants up in is done. A future, so that several steps of a load can wait for
-    /// the same keys.
-    static QFuture<QStringList> schluesselMachen(QList<LiveChannel> alle);
+    /// the same keys. They lie in one block instead of a million strings of their own.
+    static QFuture<TextReihe> schluesselMachen(QList<LiveChannel> alle);
     /// The index of `alle` while one is alive; none, without making one, otherwise.
     static std::shared_ptr<const VariantenIndex> bekannt(const QList<LiveChannel> &alle);
 
@@ -39,12 +40,12 @@ public:
     QList<LiveChannel> mitSchluessel(const QString &key) const;
 
 private:
-    static std::shared_ptr<const VariantenIndex> bauen(QList<LiveChannel> alle, QStringList schluessel);
+    static std::shared_ptr<const VariantenIndex> bauen(QList<LiveChannel> alle, TextReihe schluessel);
     static QCoro::Task<std::shared_ptr<const VariantenIndex>> bauenUndMerken(QList<LiveChannel> alle,
-                                                                            std::optional<QStringList> schluessel);
+                                                                            std::optional<TextReihe> schluessel);
     static void merken(const std::shared_ptr<const VariantenIndex> &index);
 
-    VariantenIndex(QList<LiveChannel> alle, const QStringList &schluessel);
+    VariantenIndex(QList<LiveChannel> alle, const TextReihe &schluessel);
 
     QList<LiveChannel> m_alle;
     /// Every channel's place by the hash of its key, then in list order: a list of a million channels keeps two
