@@ -1066,6 +1066,18 @@ protected:
         h.waitForFrames();
         return m_screen;
     }
+    // The screen as a page, OK on its first channel, and that channel's preview still on its way: its player holds
+    // `gehalten` until the test lets it go.
+    void vorschauUnterwegs(const QString &gehalten)
+    {
+        m_vorschauHaelt = {gehalten};
+        alsSeite();
+        ASSERT_TRUE(TvFocusRegistry::enterContentArea(u"live"_s));
+        h.press(Qt::Key_Select);
+        h.advanceMs(LivePreviewPane::kRuheMs);
+        ASSERT_TRUE(m_vorschauSpieler);
+        ASSERT_TRUE(m_screen->vorschau()->pane().starting());
+    }
     int tiefe() { return Navigator::instance().depth(); }
     qint64 vorschauId() { return state().vorschauKanal() ? state().vorschauKanal()->streamId() : -1; }
     qint64 varianteId() { return state().vorschauVariante() ? state().vorschauVariante()->streamId() : -1; }
@@ -1268,13 +1280,7 @@ TEST_F(LiveScreenPlayerTest, OkOnAPreviewThatPlaysHandsItsStreamToThePlayer)
 // moment for that open and goes on with its stream, rather than stopping it and opening it anew.
 TEST_F(LiveScreenPlayerTest, OkWhileThePreviewsOpenIsEndingHandsItsStreamToThePlayerWhenItEnds)
 {
-    m_vorschauHaelt = {u"open"_s};
-    alsSeite();
-    ASSERT_TRUE(TvFocusRegistry::enterContentArea(u"live"_s));
-    h.press(Qt::Key_Select);
-    h.advanceMs(LivePreviewPane::kRuheMs);
-    ASSERT_TRUE(m_vorschauSpieler);
-    ASSERT_TRUE(m_screen->vorschau()->pane().starting());
+    ASSERT_NO_FATAL_FAILURE(vorschauUnterwegs(u"open"_s));
     m_vorschauSpieler->sendLiefert();
     const qsizetype gemacht = m_spieler.size();
 
@@ -1303,13 +1309,7 @@ class LiveScreenOkWaehrendVorschauTest : public LiveScreenPlayerTest, public ::t
 TEST_P(LiveScreenOkWaehrendVorschauTest, OkOnTheChannelWhosePreviewIsStillStartingOpensThePlayer)
 {
     const QString gehalten = QString::fromLatin1(GetParam());
-    m_vorschauHaelt = {gehalten};
-    alsSeite();
-    ASSERT_TRUE(TvFocusRegistry::enterContentArea(u"live"_s));
-    h.press(Qt::Key_Select);
-    h.advanceMs(LivePreviewPane::kRuheMs);
-    ASSERT_TRUE(m_vorschauSpieler);
-    ASSERT_TRUE(m_screen->vorschau()->pane().starting());
+    ASSERT_NO_FATAL_FAILURE(vorschauUnterwegs(gehalten));
     QPointer<test::FakePlayerController> vorschauSpieler = m_vorschauSpieler;
 
     h.press(Qt::Key_Select);
