@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 using namespace tolvek;
@@ -463,8 +465,16 @@ TEST_F(GlobalSearchTest, FindsRecordingsByFolderOrTitleAndShowsAChildOnlyItsOwn)
         put(folder + QLatin1Char('/') + QString::fromUtf8(name));
     m_recordings.folder = folder;
 
+    // Every thread of the pool is given a holder queued ahead of the listing, so a listing done on the interface
+    // thread would show as a ready task while one queued to a worker cannot have finished, however fast the disk is.
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    const auto held = std::make_shared<QSemaphore>();
+    for (int i = 0; i < threads; ++i)
+        pool->start([held] { held->acquire(); });
     QCoro::Task<ProviderResult<Hits>> pending = m_search.search(SearchArea::recordings, QStringLiteral("tatort"));
     EXPECT_FALSE(pending.isReady()) << "the folder is listed on a worker while the interface thread goes on";
+    held->release(threads);
     const ProviderResult<Hits> result = QCoro::waitFor(std::move(pending));
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(titles(result), QStringList({"tatort live", "Tatort Spezial", ".hidden", "Folge 1"}));
