@@ -1,4 +1,6 @@
 #include "core/playback/player_registry.h"
+#include "core/player/engine_factory.h"
+#include "core/player/player_engine.h"
 #include "player/media_kit_player_controller.h"
 #include "support/ffmpeg_stream.h"
 #include "support/http_test_server.h"
@@ -9,7 +11,10 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 using namespace tolvek;
 
@@ -76,6 +81,44 @@ TEST(MpvEngine, AMissingStreamEndsInOneErrorAfterTheGrace)
     for (const QList<QVariant> &f : std::as_const(fehler))
         EXPECT_FALSE(f.at(0).toString().trimmed().isEmpty());
     QCoro::waitFor(player.dispose());
+}
+
+// A box without a sound device may have the engine play through SDL, which takes SIGTERM and SIGINT for itself
+// where nothing else handles them: the program would play on when asked to end.
+TEST(MpvEngine, SdlSoundLeavesTheSignalsThatEndTheProgramAlone)
+{
+    const std::optional<QByteArray> stream = test::makeTestTransportStream(20);
+    if (!stream)
+        GTEST_SKIP() << "ffmpeg with libx264 is not installed; the real stream test needs it";
+    QTemporaryDir ordner;
+    const QString datei = ordner.filePath(QStringLiteral("ton.ts"));
+    QFile f(datei);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(*stream) == stream->size());
+    f.close();
+    // SDL's stand-in device, where the machine has none.
+    if (!qEnvironmentVariableIsSet("SDL_AUDIODRIVER"))
+        qputenv("SDL_AUDIODRIVER", "dummy");
+    const int signale[] = {SIGTERM, SIGINT};
+    for (const int s : signale)
+        std::signal(s, SIG_DFL);
+
+    EngineFactory engines;
+    std::unique_ptr<PlayerEngine> engine = QCoro::waitFor(engines.create());
+    ASSERT_TRUE(engine) << engines.unavailableReason().toStdString();
+    for (const auto &[name, wert] : {std::pair{"ao", "sdl"}, std::pair{"audio-fallback-to-null", "no"},
+                                     std::pair{"vo", "null"}, std::pair{"vid", "no"}, std::pair{"config", "no"}})
+        ASSERT_TRUE(engine->setOption(QString::fromLatin1(name), QString::fromLatin1(wert))) << name;
+    ASSERT_TRUE(engine->initialize());
+    ASSERT_TRUE(engine->command({QStringLiteral("loadfile"), datei}));
+    if (!QTest::qWaitFor([&] { return engine->property(QStringLiteral("current-ao")) == QStringLiteral("sdl"); },
+                         10'000))
+        GTEST_SKIP() << "the engine has no SDL sound output here";
+
+    for (const int s : signale) {
+        struct sigaction jetzt = {};
+        ASSERT_EQ(::sigaction(s, nullptr, &jetzt), 0);
+        EXPECT_EQ(jetzt.sa_handler, SIG_DFL) << "signal " << s << " was taken while the sound played";
+    }
 }
 
 // A film player on the real engine and the real registry.

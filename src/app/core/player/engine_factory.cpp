@@ -38,7 +38,12 @@ void EngineFactory::prepareProcess()
     // libmpv refuses to start unless numbers are formatted the C way. setlocale is not thread-safe, so it
     // runs once, early, and never again while engines or workers run.
     static std::once_flag once;
-    std::call_once(once, [] { std::setlocale(LC_NUMERIC, "C"); });
+    std::call_once(once, [] {
+        std::setlocale(LC_NUMERIC, "C");
+        // The engine may play its sound through SDL, which would otherwise take SIGINT and SIGTERM for an event
+        // queue that nobody reads: the program would play on instead of ending.
+        qputenv("SDL_NO_SIGNAL_HANDLERS", "1");
+    });
 }
 
 } // namespace tolvek

@@ -24,8 +24,8 @@ public:
     /// Why `create` gives none, for the user; empty when nothing is known.
     virtual QString unavailableReason();
 
-    /// Sets what the engine needs of the process (numbers formatted the C way) once, at start-up before
-    /// other threads run; later calls do nothing.
+    /// Sets what the engine needs of the process (numbers formatted the C way; the signals that end the program
+    /// left to the program) once, at start-up before other threads run; later calls do nothing.
     static void prepareProcess();
 
 private:
