@@ -6,6 +6,7 @@
 #include "host/start_stamps.h"
 #include "host_plugin_registry.h"
 #include "main_window.h"
+#include "quit_on_signals.h"
 
 #include <QMessageBox>
 
@@ -28,6 +29,8 @@ int main(int argc, char *argv[])
     // its renderer again on that window's context; the trailer player makes the shared context its web engine needs
     // when it loads.
     GuardedApplication app(argc, argv);
+    // A shutdown, a logout or Ctrl+C ends the program as closing its window does, with App's end and saves.
+    QuitOnSignals quitOnSignals;
     startStamp("application");
     if (!fonts)
         fonts.emplace();

@@ -7,6 +7,7 @@
 #include "host/host_api.h"
 #include "host_plugin_registry.h"
 #include "main_window.h"
+#include "quit_on_signals.h"
 
 #include "core/config/geheimfach.h"
 #include "features/shared/after_frame.h"
@@ -456,6 +457,8 @@ public:
 
 private:
     bool m_tv = false;
+    // As the runner: the signals that end the program end it as closing the window does.
+    runner::QuitOnSignals m_signale;
     runner::ChannelHub m_kanaele;
     std::unique_ptr<runner::MainWindow> m_fenster;
     std::unique_ptr<runner::HostPluginRegistry> m_plugins;
