@@ -39,14 +39,17 @@ QuitOnSignals::QuitOnSignals(QObject *parent) : QObject(parent)
     m_notifier = new QSocketNotifier(m_read, QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &QuitOnSignals::received);
 
-    struct sigaction action
-    {};
+    struct sigaction action = {};
     action.sa_handler = &onSignal;
     sigemptyset(&action.sa_mask);
     // The interrupted calls of whatever thread takes the signal go on as if nothing happened.
     action.sa_flags = SA_RESTART;
-    for (std::size_t i = 0; i < kSignals.size(); ++i)
-        ::sigaction(kSignals[i], &action, &m_former[i]);
+    for (std::size_t i = 0; i < kSignals.size(); ++i) {
+        ::sigaction(kSignals[i], nullptr, &m_former[i]);
+        // A signal ignored at the start stays ignored: "nohup tolvek" keeps running when its terminal closes.
+        if (m_former[i].sa_handler != SIG_IGN)
+            ::sigaction(kSignals[i], &action, nullptr);
+    }
 }
 
 QuitOnSignals::~QuitOnSignals()

@@ -12,7 +12,8 @@ namespace tolvek::runner {
 /// Ends the program on SIGTERM, SIGINT and SIGHUP (a logout, a shutdown, a service manager, Ctrl+C in a terminal)
 /// as closing its window does: the application is asked to quit, its windows close and the event loop ends, so that
 /// App's end runs. The handler only writes a byte into a pipe; the quit comes on the event loop, which reads it.
-/// One per process; the handlers from before come back when it goes.
+/// A signal that was ignored when it came (nohup) stays ignored. One per process; the handlers from before come back
+/// when it goes.
 class QuitOnSignals final : public QObject
 {
 public:

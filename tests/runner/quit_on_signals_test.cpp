@@ -18,8 +18,7 @@ TEST(RunnerSignals, EachEndsTheEventLoopAsClosingTheWindowDoes)
 {
     for (const int signal : QuitOnSignals::kSignals) {
         SCOPED_TRACE(strsignal(signal));
-        struct sigaction vorher
-        {};
+        struct sigaction vorher = {};
         ASSERT_EQ(::sigaction(signal, nullptr, &vorher), 0);
         {
             QuitOnSignals quit;
@@ -34,11 +33,26 @@ TEST(RunnerSignals, EachEndsTheEventLoopAsClosingTheWindowDoes)
             EXPECT_EQ(QCoreApplication::exec(), 0) << "the loop ended by the signal, not by the guard";
             EXPECT_FALSE(window.isVisible()) << "the window was closed";
         }
-        struct sigaction nachher
-        {};
+        struct sigaction nachher = {};
         ASSERT_EQ(::sigaction(signal, nullptr, &nachher), 0);
         EXPECT_EQ(nachher.sa_handler, vorher.sa_handler);
     }
+}
+
+// "nohup tolvek" ignores SIGHUP so that the program outlives its terminal: it stays ignored.
+TEST(RunnerSignals, ASignalIgnoredAtTheStartStaysIgnored)
+{
+    struct sigaction ignoriert = {};
+    ignoriert.sa_handler = SIG_IGN;
+    struct sigaction vorher = {};
+    ASSERT_EQ(::sigaction(SIGHUP, &ignoriert, &vorher), 0);
+    {
+        QuitOnSignals quit;
+        struct sigaction jetzt = {};
+        ASSERT_EQ(::sigaction(SIGHUP, nullptr, &jetzt), 0);
+        EXPECT_EQ(jetzt.sa_handler, SIG_IGN);
+    }
+    ::sigaction(SIGHUP, &vorher, nullptr);
 }
 
 } // namespace
