@@ -9,6 +9,7 @@
 #include "core/utils/detached_task.h"
 #include "core/xtream/adress_wahl.h"
 #include "features/live/aufnahme_blatt.h"
+#include "features/live/epg_guide_grid.h"
 #include "features/live/epg_guide_screen.h"
 #include "features/live/live_player_screen.h"
 #include "features/live/live_preview_pane.h"
@@ -22,6 +23,7 @@
 #include "support/fake_player_controller.h"
 #include "support/fake_recordings.h"
 #include "support/ffmpeg_stream.h"
+#include "support/gated_calls.h"
 #include "support/http_test_server.h"
 #include "support/live_stream_server.h"
 #include "support/screen_harness.h"
@@ -32,6 +34,7 @@
 #include <QLabel>
 #include <QPointingDevice>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
@@ -676,7 +679,8 @@ TEST(LivePlayerScreen, HiddenBarsGiveTheFocusBackAndLetClicksThroughToTheTouchAr
     QCoro::waitFor(AppSettings::instance().load());
     test::FakePlayerController *player = nullptr;
     AdressWahl adressen;
-    auto *screen = new LivePlayerScreen(playerDreiKanaele(), 0, playerDreiKanaele(), h.window(), umgebung(h, adressen, player));
+    auto *screen =
+        new LivePlayerScreen(playerDreiKanaele(), 0, playerDreiKanaele(), h.window(), umgebung(h, adressen, player));
     h.show(screen);
     h.waitForFrames();
     const QRect flaeche = screen->videoNode()->rect();
@@ -736,7 +740,8 @@ TEST(LivePlayerScreen, MouseButtonsLeaveWheelAndSwipesZap)
 
     test::FakePlayerController *player = nullptr;
     AdressWahl adressen;
-    auto *screen = new LivePlayerScreen(playerDreiKanaele(), 0, playerDreiKanaele(), h.window(), umgebung(h, adressen, player));
+    auto *screen =
+        new LivePlayerScreen(playerDreiKanaele(), 0, playerDreiKanaele(), h.window(), umgebung(h, adressen, player));
     h.show(screen);
     h.waitForFrames();
     const QPoint mitte = screen->rect().center();
@@ -839,7 +844,8 @@ TEST(LivePlayerScreen, TheGuideOverThePlayerStopsItAndWatchingAChannelThereTunes
     auto *guide = qobject_cast<EpgGuideScreen *>(Navigator::instance().top());
     ASSERT_TRUE(guide);
     const QDateTime jetzt = QDateTime::currentDateTime();
-    startDetached(guide->openProgramme(2, EpgEntry{u"Presseclub"_s, jetzt.toMSecsSinceEpoch(), jetzt.addSecs(3600).toMSecsSinceEpoch()}));
+    startDetached(guide->openProgramme(
+        2, EpgEntry{u"Presseclub"_s, jetzt.toMSecsSinceEpoch(), jetzt.addSecs(3600).toMSecsSinceEpoch()}));
     h.waitForFrames();
     ASSERT_EQ(h.focusLabel(), u"epg-watch"_s);
     h.press(Qt::Key_Return);
@@ -851,6 +857,100 @@ TEST(LivePlayerScreen, TheGuideOverThePlayerStopsItAndWatchingAChannelThereTunes
     EXPECT_EQ(player->opened().last(), kanaele[2].url());
     EXPECT_EQ(player->calls->filter(u"init"_s).size(), 1);
 }
+
+// Over the player of channel 169 of 2,500 the guide shows that channel's row first, the cursor on what runs
+// there now: although a quality variant plays that the list does not hold, and although the guides of the rows
+// below it answer first.
+class GuideOverThePlayer : public ::testing::TestWithParam<bool>
+{};
+
+TEST_P(GuideOverThePlayer, OpensOnThePlayingChannelWithTheCursorOnItsRunningProgramme)
+{
+    const bool tv = GetParam();
+    auto h =
+        tv ? std::make_unique<test::ScreenHarness>(test::ScreenHarness::kTv) : std::make_unique<test::ScreenHarness>();
+    h->useAppTheme();
+    QCoro::waitFor(AppSettings::instance().load());
+    AppSettings::instance().tvMode = tv;
+    const QDateTime jetzt(QDate(2026, 3, 10), QTime(14, 37));
+    test::FakeClock &uhr = h->scheduler().clock;
+    uhr.setMicros(jetzt.toMSecsSinceEpoch() * 1000);
+
+    // Hour-long programmes from 12:00, shifted by ten minutes from channel to channel.
+    using Guide = ProviderResult<QList<EpgEntry>>;
+    const auto programm = [&](qint64 id) {
+        QList<EpgEntry> liste;
+        const QDateTime beginn = QDateTime(jetzt.date(), QTime(12, 0)).addSecs(id % 6 * 600);
+        for (int i = 0; i < 8; ++i)
+            liste << EpgEntry{u"Sendung %1.%2"_s.arg(id).arg(i), beginn.addSecs(i * 3600).toMSecsSinceEpoch(),
+                              beginn.addSecs((i + 1) * 3600).toMSecsSinceEpoch()};
+        return liste;
+    };
+    Observable<int> revision{0};
+    EpgVorrat vorrat(&uhr, &h->scheduler());
+    test::GatedCalls<qint64, Guide> spaet;
+    EpgRepository epg(vorrat, revision, &uhr, [&](qint64 id) -> QCoro::Task<Guide> {
+        if (id == 169)
+            return spaet.fn()(id);
+        return [](QList<EpgEntry> liste) -> QCoro::Task<Guide> { co_return Guide{liste}; }(programm(id));
+    });
+    const auto offenBeantworten = qScopeGuard([&] { spaet.answerOpen(Guide{}); });
+
+    QList<LiveChannel> kanaele;
+    for (int id = 1; id <= 2500; ++id)
+        kanaele << LiveChannel({.streamId = id,
+                                .name = u"Kanal %1 HD"_s.arg(id),
+                                .url = u"http://127.0.0.1:8001/live/u/p/%1.ts"_s.arg(id)});
+    const LiveChannel fhd(
+        {.streamId = 100169, .name = u"Kanal 169 FHD"_s, .url = u"http://127.0.0.1:8001/live/u/p/100169.ts"_s});
+    QList<LiveChannel> alle = kanaele;
+    alle << fhd;
+
+    Routen routen(*h);
+    LivePlayerUmgebung u = umgebung(*h, routen.adressen, routen.fake);
+    u.startVariante = fhd;
+    u.guideEpg = &epg;
+    Navigator::instance().push([&](QWidget *parent) { return new LivePlayerScreen(kanaele, 168, alle, parent, u); });
+    h->show(routen.stapel);
+    h->waitForFrames();
+    auto *player = qobject_cast<LivePlayerScreen *>(Navigator::instance().top());
+    ASSERT_NE(player, nullptr);
+    ASSERT_EQ(player->state().channel().streamId(), 100169) << "the variant plays";
+
+    h->press(Qt::Key_Right);
+    h->waitForFrames();
+    auto *guide = qobject_cast<EpgGuideScreen *>(Navigator::instance().top());
+    ASSERT_NE(guide, nullptr);
+    EpgGuideGrid *grid = guide->grid();
+    ASSERT_EQ(guide->channels().first().name(), u"Kanal 169 HD"_s) << "the playing channel comes first";
+    EXPECT_EQ(guide->channels().size(), 2500);
+    EXPECT_EQ(h->focusLabel(), u"epg-grid"_s);
+    ASSERT_TRUE(grid->blocks(1).has_value()) << "the row below has its guide";
+    EXPECT_EQ(grid->cursor(), (EpgGuideGrid::Cell{0, EpgGuideGrid::kNameCell})) << "the cursor waits on its row";
+
+    spaet.answer(0, Guide{programm(169)});
+    // The answer travels through the store's queue of requests, a turn of the event loop per step.
+    for (int i = 0; i < 10 && !grid->blocks(0); ++i)
+        h->waitForFrames();
+    ASSERT_TRUE(grid->cursor());
+    EXPECT_EQ(grid->cursor()->row, 0);
+    ASSERT_FALSE(grid->cursor()->onName());
+    const EpgEntry laeuft = grid->blocks(0)->at(grid->cursor()->index).entry;
+    EXPECT_EQ(laeuft.title, u"Sendung 169.2"_s) << "14:10 to 15:10, the programme running now";
+    EXPECT_FALSE(h->savePicture(tv ? u"epg_guide_from_player_tv"_s : u"epg_guide_from_player"_s).isNull());
+    if (tv) {
+        h->press(Qt::Key_Return);
+        auto *blatt = h->window()->findChild<QDialog *>(u"epg-programme"_s);
+        ASSERT_NE(blatt, nullptr);
+        EXPECT_TRUE(blatt->isVisible()) << "OK opens the running programme of the playing channel";
+        h->press(Qt::Key_Escape);
+    }
+    h->press(Qt::Key_Escape);
+    h->waitForFrames();
+    EXPECT_EQ(Navigator::instance().top(), player) << "Back returns to the player";
+}
+
+INSTANTIATE_TEST_SUITE_P(TvAndPointer, GuideOverThePlayer, ::testing::Bool());
 
 // The player of one channel at 20:45 while "Tatort" runs from 20:15 to 21:45, with notices on the window.
 struct Abend

@@ -233,8 +233,7 @@ QRect EpgGuideGrid::blockRect(Cell cell) const
     if (cell.onName())
         return visual(QRectF(0, y, W::kNamesWidth, W::kRowHeight)).toRect();
     const EpgBlock &block = m_rows.at(size_t(cell.row)).blocks->at(cell.index);
-    return visual(QRectF(kAxisLeft + block.x - horizontalScrollBar()->value(), y, block.width, W::kRowHeight))
-        .toRect();
+    return visual(QRectF(kAxisLeft + block.x - horizontalScrollBar()->value(), y, block.width, W::kRowHeight)).toRect();
 }
 
 std::optional<EpgGuideGrid::Cell> EpgGuideGrid::cellAt(QPoint point) const
@@ -308,6 +307,11 @@ void EpgGuideGrid::placeCursorIfNone()
 {
     if (m_cursor || m_channels.isEmpty())
         return;
+    if (m_startRow && *m_startRow >= 0 && *m_startRow < int(m_rows.size())) {
+        m_anchor = m_nowOffset;
+        moveToRow(*m_startRow);
+        return;
+    }
     const QRect area = rowsArea();
     const int left = horizontalScrollBar()->value();
     const int first = verticalScrollBar()->value() / W::kRowHeight;
@@ -552,8 +556,8 @@ void EpgGuideGrid::paintHeader(QPainter &painter, const Colours &c, const PaintC
         if (x + W::kHourWidth < kAxisLeft || x > band.right())
             continue;
         painter.fillRect(visual(QRect(x, W::kHeaderHeight - 6, 1, 6)), c.divider);
-        painter.drawText(visual(QRect(x + 4, 6, W::kHourWidth - 8, W::kHeaderHeight - 6)),
-                         Qt::AlignLeft | Qt::AlignTop, label.text);
+        painter.drawText(visual(QRect(x + 4, 6, W::kHourWidth - 8, W::kHeaderHeight - 6)), Qt::AlignLeft | Qt::AlignTop,
+                         label.text);
     }
     painter.fillRect(visual(QRect(band.left(), W::kHeaderHeight - 1, band.width(), 1)), c.divider);
     painter.restore();
@@ -595,8 +599,7 @@ void EpgGuideGrid::paintNames(QPainter &painter, int firstRow, int lastRow, cons
         }
         painter.fillRect(visual(QRectF(0, cell.bottom() + 0.5, W::kNamesWidth, 0.5)), c.divider);
         if (hasFocus() && m_cursorShown && m_cursor == Cell{row, kNameCell})
-            paintFocusRing(painter,
-                           visual(QRectF(cell).adjusted(kBlockInset, kBlockInset, -kBlockInset, -kBlockInset)),
+            paintFocusRing(painter, visual(QRectF(cell).adjusted(kBlockInset, kBlockInset, -kBlockInset, -kBlockInset)),
                            kRadius + 2);
     }
     painter.restore();
@@ -653,9 +656,9 @@ void EpgGuideGrid::paintRow(QPainter &painter, int row, const Colours &c, const 
             std::optional<BlockTexts> &texts = r.texts[size_t(i)];
             if (!texts) {
                 const qreal width = block.width - 2 * kBlockInset - 16;
-                texts = BlockTexts{
-                    titleMetrics.elidedText(block.entry.title, Qt::ElideRight, width),
-                    timeMetrics.elidedText(ProgrammZeilen::zeitspanne(block.entry), Qt::ElideRight, width)};
+                texts =
+                    BlockTexts{titleMetrics.elidedText(block.entry.title, Qt::ElideRight, width),
+                               timeMetrics.elidedText(ProgrammZeilen::zeitspanne(block.entry), Qt::ElideRight, width)};
             }
             painter.save();
             painter.setClipRect(visual(face), Qt::IntersectClip);
@@ -667,11 +670,11 @@ void EpgGuideGrid::paintRow(QPainter &painter, int row, const Colours &c, const 
                           cut ? titleMetrics.elidedText(block.entry.title, Qt::ElideRight, textWidth) : texts->title);
             painter.setFont(cache.time);
             painter.setPen(c.outline);
-            painter.drawText(visual(QRectF(textLeft, top + titleMetrics.height(), textWidth, timeMetrics.height())),
-                             Qt::AlignLeft | Qt::AlignVCenter,
-                             cut ? timeMetrics.elidedText(ProgrammZeilen::zeitspanne(block.entry), Qt::ElideRight,
-                                                          textWidth)
-                                 : texts->time);
+            painter.drawText(
+                visual(QRectF(textLeft, top + titleMetrics.height(), textWidth, timeMetrics.height())),
+                Qt::AlignLeft | Qt::AlignVCenter,
+                cut ? timeMetrics.elidedText(ProgrammZeilen::zeitspanne(block.entry), Qt::ElideRight, textWidth)
+                    : texts->time);
             painter.restore();
         }
         if (focused && m_cursor == Cell{row, i})

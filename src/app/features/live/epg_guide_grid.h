@@ -5,8 +5,8 @@
 #include <QAbstractScrollArea>
 #include <QCoro/QCoroTask>
 #include <QFont>
-#include <QPixmap>
 #include <QList>
+#include <QPixmap>
 #include <QStringList>
 
 #include <optional>
@@ -19,12 +19,12 @@ class EpgRepository;
 class PlakatAbruf;
 
 /// The programme guide's grid, painted without a widget per programme: the channel names at the leading edge
-/// (mirrored with the whole grid under a right-to-left layout), which follow the rows but do not scroll sideways, the hours along the top, which follow the time axis, the rows of
-/// programme blocks and the red line of the time the guide was opened. Each row asks the store for its channel's
-/// guide once it comes into view. The grid is one focus stop: the arrow keys move a cursor among the blocks by
-/// their places on the screen, the view following it, and OK or a click opens the block. Up and down always move
-/// one row: a row without blocks (still loading, or without a guide) takes the cursor on its channel name, where
-/// OK plays the channel.
+/// (mirrored with the whole grid under a right-to-left layout), which follow the rows but do not scroll sideways, the
+/// hours along the top, which follow the time axis, the rows of programme blocks and the red line of the time the guide
+/// was opened. Each row asks the store for its channel's guide once it comes into view. The grid is one focus stop: the
+/// arrow keys move a cursor among the blocks by their places on the screen, the view following it, and OK or a click
+/// opens the block. Up and down always move one row: a row without blocks (still loading, or without a guide) takes the
+/// cursor on its channel name, where OK plays the channel.
 class EpgGuideGrid : public QAbstractScrollArea
 {
     Q_OBJECT
@@ -54,6 +54,9 @@ public:
     std::optional<Cell> cursor() const { return m_cursor; }
     /// Puts the cursor on a block or a channel name and brings it into view.
     void setCursor(Cell cell);
+    /// Where the cursor first stands: on the programme that runs now in `row`, waiting on the channel's name until
+    /// its guide has arrived, however soon other rows answer. Without one it is the first programme in view.
+    void setStartRow(int row) { m_startRow = row; }
 
     /// Where a block (or a channel name) lies in the viewport's coordinates.
     QRect blockRect(Cell cell) const;
@@ -138,6 +141,7 @@ private:
     /// The rows that were asked for, in the order they were.
     std::vector<int> m_held;
     std::optional<Cell> m_cursor;
+    std::optional<int> m_startRow;
     /// The place on the time axis that up and down keep while they pass rows without blocks.
     int m_anchor = 0;
     /// The cursor's ring shows on a television, and with a mouse once the keys are used.

@@ -102,6 +102,9 @@ EpgGuideScreen::EpgGuideScreen(QList<LiveChannel> channels, std::optional<qint64
         m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         m_grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     }
+    // The channel asked for comes first, and the cursor starts on what runs there now.
+    if (m_streamId && !m_channels.isEmpty() && m_channels.first().streamId() == *m_streamId)
+        m_grid->setStartRow(0);
     connect(m_grid, &EpgGuideGrid::opened, this,
             [this](int row, const EpgEntry &entry) { startDetached(openProgramme(row, entry)); });
     connect(m_grid, &EpgGuideGrid::channelChosen, this, &EpgGuideScreen::watch);

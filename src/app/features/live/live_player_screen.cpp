@@ -48,6 +48,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tolvek {
@@ -624,9 +625,16 @@ QCoro::Task<> LivePlayerScreen::openEpgGuide()
 {
     QPointer<LivePlayerScreen> self(this);
     const QList<LiveChannel> kanaele = m_state->channels();
-    const qint64 id = m_state->channel().streamId();
+    // The guide shows the playing channel's row first: a quality variant that the list does not hold stands there
+    // under the entry it was chosen for.
+    qint64 id = m_state->channel().streamId();
+    if (std::none_of(kanaele.cbegin(), kanaele.cend(), [id](const LiveChannel &c) { return c.streamId() == id; }) &&
+        m_state->index() >= 0 && m_state->index() < kanaele.size())
+        id = kanaele.at(m_state->index()).streamId();
     auto gewaehlt = std::make_shared<std::optional<LiveChannel>>();
     EpgGuideUmgebung umgebung;
+    umgebung.clock = &m_state->clock();
+    umgebung.epg = m_state->guideEpg();
     umgebung.ansehen = [gewaehlt](const LiveChannel &kanal) {
         *gewaehlt = kanal;
         Navigator::instance().pop();

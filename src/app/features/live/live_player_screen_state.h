@@ -27,6 +27,7 @@ namespace tolvek {
 
 class AdressWahl;
 class Clock;
+class EpgRepository;
 class L;
 class LiveAufnahme;
 class LiveMessung;
@@ -55,6 +56,8 @@ struct LivePlayerUmgebung
     /// The catch-up address of `streamId` from `start` for `minutes`. Empty: `XtreamClient::timeshiftUrl` of the
     /// current access.
     std::function<QString(qint64 streamId, const QDateTime &start, int minutes)> archivAdresse;
+    /// The store the programme-guide grid opened over the player reads. None: the program's own.
+    EpgRepository *guideEpg = nullptr;
     /// The quality variant of the start channel to open first, as the preview it opens from played it; empty: the
     /// remembered or the automatic choice.
     std::optional<LiveChannel> startVariante;
@@ -101,6 +104,8 @@ public:
     const std::optional<QString> &currentAddress() const { return aktuelleAdresse(); }
     const std::optional<QDateTime> &timeshiftStart() const { return m_zeit.archivStart(); }
     const QList<LiveChannel> &channels() const { return m_zapper->channels(); }
+    /// The store of the programme-guide grid opened over the player; null for the program's own.
+    EpgRepository *guideEpg() const { return m_umgebung.guideEpg; }
     /// "<position> / <count>  •  <name>" of the channel that plays; it follows a zap at once.
     QString titel() const;
 
