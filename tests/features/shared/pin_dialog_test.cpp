@@ -1,6 +1,7 @@
 #include "core/config/app_settings.h"
 #include "core/utils/detached_task.h"
 #include "features/shared/pin_dialog.h"
+#include "features/shared/tv_tastatur.h"
 #include "features/shared/tv_text_field.h"
 #include "l10n/app_localizations.h"
 #include "root/messenger.h"
@@ -298,6 +299,55 @@ TEST(PinDialogTv, TheRemotesDigitKeysTypeIntoEveryPinField)
     }
 }
 
+// On a television OK in the field confirms what the remote's digits typed there: too few say so and the dialog
+// stays. The menu key opens the pad on the digits typed, and its OK answers with them.
+TEST(PinDialogTv, OkConfirmsTheTypedDigitsAndTheMenuKeyOpensThePadOnThem)
+{
+    ScreenHarness h(ScreenHarness::kTv);
+    setLocalizationScope(h.window(), QStringLiteral("en"));
+    auto *screen = new QWidget;
+    h.show(screen);
+    std::optional<std::optional<QString>> antwort;
+    startDetached([](QWidget *s, std::optional<std::optional<QString>> &a) -> QCoro::Task<> {
+        a = co_await promptPin(s, QStringLiteral("PIN"));
+    }(screen, antwort));
+    h.waitForFrames();
+    const auto offen = [&h](const char *name) -> QDialog * {
+        for (QDialog *d : h.window()->findChildren<QDialog *>(QString::fromLatin1(name)))
+            if (d->isVisible())
+                return d;
+        return nullptr;
+    };
+    const auto ok = [&h] {
+        h.press(Qt::Key_Return);
+        h.release(Qt::Key_Return);
+    };
+
+    for (const int taste : {Qt::Key_1, Qt::Key_2, Qt::Key_3})
+        h.press(taste);
+    h.press(Qt::Key_Select);
+    ASSERT_NE(offen("pin-dialog"), nullptr);
+    EXPECT_EQ(offen("pin-dialog")->findChild<QLabel *>(QStringLiteral("pin-fehler"))->text(),
+              "Please enter exactly 4 digits.");
+    EXPECT_EQ(offen("tastatur-dialog"), nullptr) << "no pad over digits already typed";
+    EXPECT_FALSE(antwort.has_value());
+
+    h.press(Qt::Key_Menu);
+    ASSERT_NE(offen("tastatur-dialog"), nullptr);
+    EXPECT_EQ(offen("tastatur-dialog")->findChild<TvTastatur *>()->text(), "123");
+    ASSERT_EQ(h.focusLabel(), "taste-1");
+    h.press(Qt::Key_Down);
+    ASSERT_EQ(h.focusLabel(), "taste-4");
+    ok();
+    for (const int weiter : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Right, Qt::Key_Right})
+        h.press(weiter);
+    ASSERT_EQ(h.focusLabel(), "taste-ok");
+    ok();
+    h.waitForFrames();
+    ASSERT_TRUE(antwort.has_value());
+    EXPECT_EQ(*antwort, QStringLiteral("1234"));
+}
+
 // A new PIN set from the sofa: the arrow keys reach every field and button, OK opens the keyboard and types.
 TEST(PinDialogTv, ANewPinIsSetWithArrowsAndOkOnly)
 {
@@ -383,7 +433,8 @@ TEST_F(PinDialogTest, ProfilePinWithoutPinPassesRightPinOpensWrongPinSaysSo)
 
     for (const char *eingabe : {"1111", "9999"}) {
         ergebnis.reset();
-        pruefe([this] { return verifyProfilePin(screen, pinProfil("Anna", "1111"), h.scheduler().clock, h.scheduler()); });
+        pruefe(
+            [this] { return verifyProfilePin(screen, pinProfil("Anna", "1111"), h.scheduler().clock, h.scheduler()); });
         EXPECT_EQ(titel(), "PIN for \"Anna\"");
         tippe("pin-feld", QString::fromLatin1(eingabe));
         ok();

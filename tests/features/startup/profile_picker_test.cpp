@@ -3,6 +3,7 @@
 #include "features/shared/focus_ring.h"
 #include "features/shared/focus_traversal.h"
 #include "features/shared/profile_avatars.h"
+#include "features/shared/tv_text_field.h"
 #include "features/startup/profil_kachel.h"
 #include "features/startup/profile_picker_screen.h"
 #include "features/startup/setup_screen.h"
@@ -289,6 +290,48 @@ TEST_F(ProfilePickerTest, ASingleProfileIsChosenAtOnce)
     pinEingeben(QStringLiteral("4321"));
     EXPECT_EQ(store.gewechselt, QStringList{"anna"});
     EXPECT_EQ(oben(), "HomeShell");
+}
+
+// The PIN asked at the start, by keys alone: the digits go into the field, and OK there or OK reached by going down
+// confirms them. Down from the field lands on OK, never on Cancel.
+void startPinPerTasten(PickerTest &t, int okTaste, const QString &bild)
+{
+    const struct
+    {
+        const char *weg;
+        bool runter;
+    } wege[] = {{"down to OK", true}, {"OK in the field", false}};
+    for (const auto &w : wege) {
+        t.store.liste = {testProfil("Anna", "4321")};
+        t.store.aktiv = "anna";
+        t.store.gewechselt.clear();
+        t.zeigen();
+        ASSERT_NE(t.pinDialog(), nullptr) << w.weg;
+        ASSERT_EQ(t.h.focusLabel(), "tv-field") << w.weg;
+        for (const int ziffer : {Qt::Key_4, Qt::Key_3, Qt::Key_2, Qt::Key_1})
+            t.h.press(ziffer);
+        EXPECT_EQ(t.pinDialog()->findChild<TvTextField *>("pin-feld")->text(), "4321") << w.weg;
+        if (w.runter) {
+            t.h.press(Qt::Key_Down);
+            EXPECT_EQ(t.h.focusLabel(), "pin-ok") << w.weg;
+            EXPECT_FALSE(t.h.savePicture(bild).isNull());
+        }
+        t.h.press(okTaste);
+        t.fensterAktiv();
+        EXPECT_EQ(t.pinDialog(), nullptr) << w.weg;
+        EXPECT_EQ(t.store.gewechselt, QStringList{"anna"}) << w.weg;
+        EXPECT_EQ(t.oben(), "HomeShell") << w.weg;
+    }
+}
+
+TEST_F(ProfilePickerTvTest, TheStartPinIsConfirmedByOkInTheFieldOrByGoingDownToOk)
+{
+    startPinPerTasten(*this, Qt::Key_Select, QStringLiteral("pin_prompt_tv"));
+}
+
+TEST_F(ProfilePickerTest, TheStartPinIsConfirmedByReturnInTheFieldOrByGoingDownToOk)
+{
+    startPinPerTasten(*this, Qt::Key_Return, QStringLiteral("pin_prompt"));
 }
 
 // While the profile store lists none, the implicit profile counts as the one profile: a fresh start goes on.

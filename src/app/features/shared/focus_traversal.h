@@ -14,9 +14,9 @@ namespace tolvek {
 void setSkipTraversal(QWidget *widget, bool skip = true);
 bool skipsTraversal(const QWidget *widget);
 
-/// Marks a row's control that does what cannot be undone (a row's delete button): the arrow keys reach it only
-/// sideways from its own row, never up or down from another row, where they land on that row's main control.
-/// Clicks and Tab still reach it.
+/// Marks a row's control that does what cannot be undone (a row's delete button, the Cancel that throws a
+/// dialog's entry away): the arrow keys reach it only sideways from its own row, never up or down from another
+/// row, where they land on that row's main control. Clicks and Tab still reach it.
 void setOnlyFromItsRow(QWidget *widget, bool only = true);
 bool onlyFromItsRow(const QWidget *widget);
 

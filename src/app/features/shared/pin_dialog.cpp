@@ -2,6 +2,7 @@
 
 #include "core/config/app_theme.h"
 #include "features/shared/antwort_dialog.h"
+#include "features/shared/focus_traversal.h"
 #include "features/shared/fokus_knopf.h"
 #include "features/shared/text_label.h"
 #include "features/shared/tv_text_field.h"
@@ -47,7 +48,10 @@ public:
         m_fehler->hide();
         inhalt()->addWidget(m_fehler);
 
-        addTextButton(l.actionCancel(), QStringLiteral("pin-abbrechen"));
+        QPushButton *abbrechen = addTextButton(l.actionCancel(), QStringLiteral("pin-abbrechen"));
+        // Down from the fields lands on OK: a viewer who goes down to confirm must not throw the entry away.
+        // Cancel stays beside it, one step to the left.
+        setOnlyFromItsRow(abbrechen);
         auto *ok = new QPushButton(l.actionOk(), tafel());
         ok->setObjectName(QStringLiteral("pin-ok"));
         ok->setAutoDefault(false);

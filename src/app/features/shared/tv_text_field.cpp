@@ -214,13 +214,21 @@ bool TvTextField::eventFilter(QObject *watched, QEvent *event)
         QCoreApplication::sendEvent(m_inner, event);
         return true;
     }
-    // On a television, the remote's number keys type into a field of digits (a PIN) while its stop has the focus.
-    if (!zeiger && watched == m_outer && QApplication::focusWidget() == m_outer && ziffernFeld() &&
-        (k == Qt::Key_Backspace || (tipptZeichen(*key) && key->text().at(0).isDigit()))) {
-        if (druck)
-            QCoreApplication::sendEvent(m_inner, event);
-        event->accept();
-        return true;
+    // On a television, the remote's number keys type into a field of digits (a PIN) while its stop has the focus,
+    // and the menu key opens the pad whatever the field holds.
+    if (!zeiger && watched == m_outer && QApplication::focusWidget() == m_outer && ziffernFeld()) {
+        if (k == Qt::Key_Backspace || (tipptZeichen(*key) && key->text().at(0).isDigit())) {
+            if (druck)
+                QCoreApplication::sendEvent(m_inner, event);
+            event->accept();
+            return true;
+        }
+        if (k == Qt::Key_Menu) {
+            if (druck && !key->isAutoRepeat())
+                startDetached(oeffneEigeneTastatur());
+            event->accept();
+            return true;
+        }
     }
     // Shift+Tab in the editor leaves the field backwards: from the stop, which would hand the focus straight back.
     if (zeiger && druck && watched == m_inner &&
@@ -231,8 +239,13 @@ bool TvTextField::eventFilter(QObject *watched, QEvent *event)
     }
     // Keys the editor leaves unhandled pass the stop too; only the stop's own focus counts there.
     const bool amStopp = watched == m_outer && QApplication::focusWidget() == m_outer && istAktivierung(k);
-    const bool imEditor = watched == m_inner && (k == Qt::Key_Up || k == Qt::Key_Down || k == Qt::Key_Escape ||
-                                                 k == Qt::Key_Return || k == Qt::Key_Enter);
+    // Up and down in the editor reach the stop as the editor's parent: inside an arrow-key group the application's
+    // arrow guard passes them on before the editor's own filter sees them.
+    const bool vomEditor =
+        watched == m_outer && QApplication::focusWidget() == m_inner && (k == Qt::Key_Up || k == Qt::Key_Down);
+    const bool imEditor =
+        vomEditor || (watched == m_inner && (k == Qt::Key_Up || k == Qt::Key_Down || k == Qt::Key_Escape ||
+                                             k == Qt::Key_Return || k == Qt::Key_Enter));
     if (!amStopp && !imEditor)
         return false;
     if (vorab) {
@@ -256,10 +269,20 @@ bool TvTextField::eventFilter(QObject *watched, QEvent *event)
 void TvTextField::activate()
 {
     // The mode in effect now, not when the field was built.
-    if (AppSettings::instance().tvMode)
-        startDetached(oeffneEigeneTastatur());
-    else
+    if (!AppSettings::instance().tvMode) {
         m_inner->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    // Digits the remote typed are confirmed by OK, as the pad's own OK would; the pad opens on an empty field.
+    if (ziffernFeld() && !m_inner->text().isEmpty() &&
+        (m_optionen.onSubmitted || m_optionen.textInputAction == TextInputAction::next)) {
+        if (const auto onSubmitted = m_optionen.onSubmitted)
+            onSubmitted(m_inner->text());
+        else
+            weiter(FocusDirection::down);
+        return;
+    }
+    startDetached(oeffneEigeneTastatur());
 }
 
 QCoro::Task<> TvTextField::oeffneEigeneTastatur()
