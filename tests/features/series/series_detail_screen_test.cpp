@@ -24,6 +24,8 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
@@ -89,6 +91,25 @@ void stehtUeberDerLeiste(PlayerFlaeche *flaeche)
             const QRect r(k->mapTo(flaeche->video(), QPoint()), k->size());
             EXPECT_TRUE(flaeche->video()->rect().contains(r)) << k->objectName().toStdString();
         }
+}
+
+// Where `w` lies in its window.
+QRect imFenster(const QWidget *w)
+{
+    return QRect(w->mapTo(w->window(), QPoint()), w->size());
+}
+
+// One notch of the mouse wheel (down for a negative angle) over the middle of `w`, as the window system delivers it.
+void radSchritt(QWidget *w, int winkel = -120)
+{
+    QWidget *ziel = w->childAt(w->rect().center());
+    if (!ziel)
+        ziel = w;
+    const QPoint dort = ziel->mapFrom(w, w->rect().center());
+    QWheelEvent rad(QPointF(dort), QPointF(ziel->mapToGlobal(dort)), {}, {0, winkel}, Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&rad);
+    qApp->notify(ziel, &rad);
 }
 
 Episode seitenFolge(qint64 id, int staffel, int nummer, const QString &titel)
@@ -612,6 +633,93 @@ TEST_F(SeriesDetailScreenTvTest, TheRemoteShowsTheBarTheNextButtonAboveItAndTheE
     ASSERT_TRUE(QTest::qWaitFor([&] { return !seite->spieler()->aktuelleFolge(); })) << "on a TV the episode ends";
     h.advanceMs(300);
     EXPECT_EQ(h.focusLabel().toStdString(), "folge-11");
+}
+
+// The episode plays in the page's slot after full screen: the picture lies exactly on the slot however the page
+// scrolls and the window changes, and however full screen was left.
+TEST_F(SeriesDetailScreenTest, BackFromFullScreenThePictureKeepsToItsSlotThroughScrollAndResize)
+{
+    mitMotor = true;
+    oeffnen();
+    detailsGeben();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seite->state().spielerBereit(); }));
+    auto *flaeche = seite->findChild<QScrollArea *>(u"serie-flaeche"_s);
+    radSchritt(flaeche->viewport());
+    h.waitForFrames();
+    ASSERT_GT(flaeche->verticalScrollBar()->value(), 0) << "down to the rows, as a hand does";
+    QTest::mouseClick(seite->folgenZeile(12), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return motor->opened().size() == 1; }));
+    h.waitForFrames();
+    auto *bild = seite->findChild<QWidget *>(u"fake-video"_s);
+    bildMalen(bild);
+    motor->sendPlaying(true);
+    motor->sendDuration(45min);
+    motor->sendPosition(41min + 30s);
+    h.advanceMs(300);
+    auto *platz = seite->findChild<QWidget *>(u"serie-video"_s);
+    const auto imPlatz = [&](const char *wann) {
+        h.waitForFrames();
+        ASSERT_TRUE(platz->isVisible()) << wann;
+        EXPECT_EQ(imFenster(bild), imFenster(platz)) << wann;
+    };
+
+    // The first Escape dismisses the next-episode offer, the second leaves full screen.
+    h.press(Qt::Key_Escape);
+    h.press(Qt::Key_Escape);
+    EXPECT_FALSE(seite->spieler()->vollbild());
+    imPlatz("back from full screen");
+    h.savePicture(u"series_detail_inline_after_fullscreen"_s);
+    radSchritt(flaeche->viewport(), 120);
+    imPlatz("after a wheel step up");
+    h.window()->resize(1100, 640);
+    imPlatz("after a resize");
+
+    // Full screen again by the bar's button, left by the back bar's button.
+    auto *flaecheSpieler = seite->findChild<PlayerFlaeche *>();
+    flaecheSpieler->leiste().showControls();
+    h.waitForFrames();
+    QTest::mouseClick(flaecheSpieler->findChild<QToolButton *>(u"player-vollbild"_s), Qt::LeftButton);
+    h.waitForFrames();
+    ASSERT_TRUE(seite->spieler()->vollbild());
+    QTest::mouseClick(seite->findChild<VollbildZurueck *>()->backButton(), Qt::LeftButton);
+    imPlatz("back by the back bar");
+    radSchritt(flaeche->viewport());
+    imPlatz("after a wheel step down");
+}
+
+// On a television the bar's full-screen button is the road to the page's slot (Back ends the episode there).
+TEST_F(SeriesDetailScreenTvTest, TheBarsFullScreenButtonPutsThePictureIntoItsSlot)
+{
+    mitMotor = true;
+    oeffnen();
+    detailsGeben();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seite->state().spielerBereit(); }));
+    h.waitForFrames();
+    h.press(Qt::Key_Down);
+    ASSERT_EQ(h.focusLabel().toStdString(), "folge-11");
+    h.press(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return motor->opened().size() == 1; }));
+    h.advanceMs(300);
+    auto *bild = seite->findChild<QWidget *>(u"fake-video"_s);
+    bildMalen(bild);
+    motor->sendPlaying(true);
+    motor->sendDuration(45min);
+    motor->sendPosition(10min);
+    h.press(Qt::Key_Down);
+    for (int i = 0; i < 15 && h.focusLabel() != u"player-vollbild"_s; ++i)
+        h.press(Qt::Key_Right);
+    ASSERT_EQ(h.focusLabel().toStdString(), "player-vollbild");
+    h.press(Qt::Key_Return);
+    h.advanceMs(300);
+    ASSERT_FALSE(seite->spieler()->vollbild());
+    auto *platz = seite->findChild<QWidget *>(u"serie-video"_s);
+    ASSERT_TRUE(platz->isVisible());
+    EXPECT_EQ(imFenster(bild), imFenster(platz));
+    h.savePicture(u"series_detail_inline_tv"_s);
+    h.press(Qt::Key_Down);
+    h.press(Qt::Key_Down);
+    h.advanceMs(300);
+    EXPECT_EQ(imFenster(bild), imFenster(platz)) << "after the page moved on";
 }
 
 } // namespace

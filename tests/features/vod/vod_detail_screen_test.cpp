@@ -28,6 +28,7 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -73,6 +74,25 @@ void bildMalen(QWidget *video)
     szene->setStyleSheet(u"background: transparent; color: #9fd3ff; font-size: 28px;"_s);
     szene->setAlignment(Qt::AlignCenter);
     lage->addWidget(szene);
+}
+
+// Where `w` lies in its window.
+QRect imFenster(const QWidget *w)
+{
+    return QRect(w->mapTo(w->window(), QPoint()), w->size());
+}
+
+// One notch of the mouse wheel (down for a negative angle) over the middle of `w`, as the window system delivers it.
+void radSchritt(QWidget *w, int winkel = -120)
+{
+    QWidget *ziel = w->childAt(w->rect().center());
+    if (!ziel)
+        ziel = w;
+    const QPoint dort = ziel->mapFrom(w, w->rect().center());
+    QWheelEvent rad(QPointF(dort), QPointF(ziel->mapToGlobal(dort)), {}, {0, winkel}, Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&rad);
+    qApp->notify(ziel, &rad);
 }
 
 VodItem seitenFilm(qint64 id, const QString &name, const QString &bild = {}, int jahr = 2021,
@@ -512,6 +532,53 @@ TEST_F(VodDetailScreenTest, PlayGoesFullScreenWithTheBarAndBackKeepsTheFilmPlayi
     h.waitForFrames();
     h.hoverSweep();
     EXPECT_EQ(h.savePicture(u"vod_detail_playing"_s).size(), ScreenHarness::k720p);
+}
+
+// The film plays on in the page's slot after full screen: the picture lies exactly on the slot however the page
+// scrolls and the window changes, and however full screen was left.
+TEST_F(VodDetailScreenTest, BackFromFullScreenThePictureKeepsToItsSlotThroughScrollAndResize)
+{
+    oeffnen();
+    detailsGeben();
+    allesAbwarten();
+    auto *play = seite->findChild<QPushButton *>(u"poster-play"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return play->isEnabled(); }));
+    QTest::mouseClick(play, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return spieler && spieler->opened().size() == 1; }));
+    h.waitForFrames();
+    auto *bild = seite->findChild<QWidget *>(u"fake-video"_s);
+    bildMalen(bild);
+    spieler->sendDuration(std::chrono::minutes(100));
+    spieler->sendPlaying(true);
+    spieler->sendPosition(std::chrono::minutes(12));
+    auto *platz = seite->findChild<QWidget *>(u"vod-video-platz"_s);
+    auto *flaeche = seite->findChild<QScrollArea *>(u"vod-flaeche"_s);
+    const auto imPlatz = [&](const char *wann) {
+        h.waitForFrames();
+        ASSERT_TRUE(platz->isVisible()) << wann;
+        EXPECT_EQ(imFenster(bild), imFenster(platz)) << wann;
+    };
+
+    h.press(Qt::Key_Escape);
+    EXPECT_FALSE(seite->state().spieler().vollbild());
+    imPlatz("back from full screen");
+    h.savePicture(u"vod_detail_inline_after_fullscreen"_s);
+    radSchritt(flaeche->viewport());
+    imPlatz("after a wheel step down");
+    h.window()->resize(1100, 640);
+    imPlatz("after a resize");
+
+    // Full screen again by the bar's button, left by the exit key.
+    auto *spielerFlaeche = seite->findChild<PlayerFlaeche *>();
+    spielerFlaeche->leiste().showControls();
+    h.waitForFrames();
+    QTest::mouseClick(spielerFlaeche->findChild<QToolButton *>(u"player-vollbild"_s), Qt::LeftButton);
+    h.waitForFrames();
+    ASSERT_TRUE(seite->state().spieler().vollbild());
+    h.press(Qt::Key_Escape);
+    imPlatz("the second return");
+    radSchritt(flaeche->viewport(), 120);
+    imPlatz("after a wheel step up");
 }
 
 class VodDetailScreenTvTest : public VodDetailScreenTest
