@@ -100,6 +100,9 @@ AntwortDialog::AntwortDialog(QWidget *requester, const QString &name, Closing cl
     m_inhaltFlaeche->setAutoFillBackground(false);
     m_flaeche->setFocusPolicy(Qt::NoFocus);
     m_flaeche->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The panel is measured by the content itself: the scroll area's own minimum (room for its bars) is taller
+    // than a line of text and would squeeze the actions below one.
+    m_flaeche->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
     koerperSpalte->addWidget(m_flaeche, 1);
     m_aktionen->setContentsMargins(0, 0, 0, 0);
     m_aktionen->setSpacing(8);
