@@ -10,6 +10,7 @@
 #include "features/support/chat_input_bar.h"
 #include "features/support/chat_verlauf_ansicht.h"
 #include "features/support/chat_verlauf_modell.h"
+#include "features/support/seiten_stapel.h"
 #include "features/support/support_fakes.h"
 #include "features/support/tastatur_tippen.h"
 #include "l10n/app_localizations.h"
@@ -18,7 +19,6 @@
 #include "root/navigator.h"
 #include "support/fake_audio_rekorder.h"
 #include "support/fake_player_controller.h"
-#include "features/support/seiten_stapel.h"
 #include "support/screen_harness.h"
 
 #include <QApplication>
@@ -27,8 +27,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPromise>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTextBlock>
 #include <gtest/gtest.h>
 
 using namespace tolvek;
@@ -290,6 +292,49 @@ TEST_P(SupportChatScreenTest, AVeryLongMessageShowsItsStartAndTheWholeTextOnRequ
     const auto *text = ganz->findChild<QPlainTextEdit *>(QStringLiteral("ganze-nachricht-text"));
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->toPlainText().replace(QLatin1Char('\n'), QLatin1Char(' ')), lang);
+    h.press(Qt::Key_Escape);
+    EXPECT_EQ(dialog(QStringLiteral("ganze-nachricht")), nullptr);
+}
+
+// "Show all" on a message as long as the list's body cap allows, without a blank: the view gets the text a piece at
+// a time, in paragraphs it lays out one by one as they come into sight, never the whole text in one turn; the whole
+// text arrives, and the view stays at its start meanwhile.
+TEST_P(SupportChatScreenTest, AMessageAtTheCapComesIntoTheWholeTextViewPieceByPiece)
+{
+    const QString lang(SupportService::kListeHoechstens, QLatin1Char('x'));
+    support.antwort.nachrichten = {nachricht(1, true, lang, 3)};
+    SupportChatScreen *screen = oeffnen();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->laedt(); }, 5000));
+    h.waitForFrames();
+    auto *ansicht = screen->findChild<ChatVerlaufAnsicht *>();
+    ASSERT_NE(ansicht, nullptr);
+
+    // Opened without a frame after it, to see what the first turn gave the view.
+    if (h.isTv()) {
+        h.press(Qt::Key_Up);
+        ASSERT_EQ(h.focusLabel(), QStringLiteral("nachricht-1"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    } else {
+        const QRect zeile = ansicht->visualRect(ansicht->model()->index(0, 0));
+        QTest::mouseClick(ansicht->viewport(), Qt::LeftButton, {}, QPoint(zeile.left() + 40, zeile.center().y()));
+    }
+    auto *text = h.window()->findChild<QPlainTextEdit *>(QStringLiteral("ganze-nachricht-text"));
+    ASSERT_NE(text, nullptr);
+    constexpr int kStueckHoechstens = 50'000;
+    EXPECT_LE(text->document()->characterCount(), kStueckHoechstens);
+    int groesstesStueck = 0;
+    QObject::connect(text->document(), &QTextDocument::contentsChange,
+                     [&](int, int, int dazu) { groesstesStueck = std::max(groesstesStueck, dazu); });
+    h.waitForFrames();
+    EXPECT_GT(groesstesStueck, 0);
+    EXPECT_LE(groesstesStueck, kStueckHoechstens);
+
+    int laengsterAbsatz = 0;
+    for (QTextBlock absatz = text->document()->begin(); absatz.isValid(); absatz = absatz.next())
+        laengsterAbsatz = std::max(laengsterAbsatz, absatz.length());
+    EXPECT_LE(laengsterAbsatz, 1001);
+    EXPECT_TRUE(text->toPlainText().remove(QLatin1Char('\n')) == lang) << "the whole text, nothing twice";
+    EXPECT_EQ(text->verticalScrollBar()->value(), 0);
     h.press(Qt::Key_Escape);
     EXPECT_EQ(dialog(QStringLiteral("ganze-nachricht")), nullptr);
 }

@@ -8,17 +8,24 @@
 #include "features/shared/fokus_knopf.h"
 #include "features/shared/scroll_text.h"
 #include "features/support/lange_nachricht.h"
+#include "features/support/seiten_stapel.h"
 #include "features/support/support_fakes.h"
 #include "l10n/app_localizations.h"
 #include "root/navigator.h"
-#include "features/support/seiten_stapel.h"
 #include "support/screen_harness.h"
 
 #include <QLabel>
 #include <QPromise>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 using namespace tolvek;
 using namespace tolvek::test;
@@ -124,6 +131,47 @@ TEST_P(SupportHinweisTest, AVeryLongMessageShowsOnlyItsStart)
     EXPECT_LE(text.size(), kGezeigteZeichen + 1);
     EXPECT_TRUE(text.endsWith(QChar(0x2026)));
     EXPECT_TRUE(lang.startsWith(text.chopped(1)));
+}
+
+// A message of one line keeps "Later" and "Support" whole, however short it is; a line too wide for the panel that
+// cannot wrap ends in "…" at the edge.
+TEST_P(SupportHinweisTest, AOneLineMessageLeavesTheButtonsWholeAndALongOneElides)
+{
+    h.useAppTheme();
+    const QString lang = QStringLiteral("https://hilfe.example/anleitung?schritt=") + QString(1'500, QLatin1Char('7'));
+    const struct
+    {
+        const char *name;
+        QString body;
+    } faelle[] = {{"short", QStringLiteral("Hallo")}, {"too wide", lang}};
+    qint64 id = 10;
+    for (const auto &f : faelle) {
+        support.antwort.nachrichten = {FakeSupport::nachricht(++id, true, f.body)};
+        support.ungelesen().melden(1);
+        zeigen(Navigator::instance().top());
+        AntwortDialog *dialog = offen();
+        ASSERT_NE(dialog, nullptr) << f.name;
+        for (const char *name : {"support-hinweis-spaeter", "support-hinweis-chat"}) {
+            const auto *knopf = dialog->findChild<QPushButton *>(QString::fromLatin1(name));
+            ASSERT_NE(knopf, nullptr) << name;
+            EXPECT_GE(knopf->height(), knopf->sizeHint().height()) << f.name << " " << name;
+            EXPECT_GE(knopf->width(), knopf->sizeHint().width()) << f.name << " " << name;
+            EXPECT_TRUE(
+                dialog->tafel()->rect().contains(QRect(knopf->mapTo(dialog->tafel(), QPoint(0, 0)), knopf->size())))
+                << f.name << " " << name;
+        }
+        const auto *text = dialog->findChild<ScrollText *>(QStringLiteral("support-hinweis-text"));
+        EXPECT_LE(text->bereich()->widget()->width(), text->bereich()->viewport()->width()) << f.name << ": cut off";
+        if (f.body == lang) {
+            EXPECT_TRUE(text->text().endsWith(QChar(0x2026)));
+            EXPECT_TRUE(lang.startsWith(text->text().chopped(1)));
+            h.savePicture(h.isTv() ? QStringLiteral("support_notice_long_tv") : QStringLiteral("support_notice_long"));
+        }
+        const int gesehen = support.gesehen;
+        dialog->closeNow();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return support.gesehen > gesehen; }, 5000));
+        h.waitForFrames();
+    }
 }
 
 TEST_P(SupportHinweisTest, LaterStillMarksSeenAndOpensNoChat)
@@ -240,6 +288,40 @@ TEST(SupportHinweisText, BlankRunsCollapseAndLongBodiesAreCut)
     EXPECT_EQ(SupportHinweis::gekuerzt(QString(158, QLatin1Char('x')) + QStringLiteral("  y  zz")),
               QString(158, QLatin1Char('x')) + QStringLiteral("…"))
         << "blanks before the cut go";
+}
+
+// A message at the list's body cap whose memory ends after its first page: the band's text is made from its start
+// alone, never from a normalised copy of the whole. Run in a process of its own, where reading on is a crash.
+TEST(SupportHinweisTextDeathTest, TheBandReadsOnlyTheStartOfAMessageAtTheCap)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const struct
+    {
+        const char *name;
+        QString anfang;
+        QString erwartet;
+    } faelle[] = {
+        {"no blank", QString(4'000, QLatin1Char('x')), QString(159, QLatin1Char('x')) + QStringLiteral("…")},
+        {"words and blank runs", QStringLiteral("  Wort \n\t ").repeated(400),
+         QStringLiteral("Wort ").repeated(32).chopped(1) + QStringLiteral("…")},
+    };
+    for (const auto &f : faelle)
+        EXPECT_EXIT(
+            {
+                const qsizetype seite = sysconf(_SC_PAGESIZE);
+                const qsizetype lesbar = (f.anfang.size() * qsizetype(sizeof(QChar)) + seite - 1) / seite * seite;
+                const qsizetype laenge = SupportService::kListeHoechstens;
+                void *speicher = mmap(nullptr, laenge * sizeof(QChar), PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+                if (speicher == MAP_FAILED || mprotect(speicher, lesbar, PROT_READ | PROT_WRITE) != 0)
+                    std::_Exit(2);
+                auto *zeichen = static_cast<QChar *>(speicher);
+                std::fill(zeichen, zeichen + lesbar / qsizetype(sizeof(QChar)), QLatin1Char(' '));
+                std::copy(f.anfang.cbegin(), f.anfang.cend(), zeichen);
+                const QString nachricht = QString::fromRawData(zeichen, laenge);
+                std::_Exit(SupportHinweis::gekuerzt(nachricht) == f.erwartet ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "")
+            << f.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Modi, SupportHinweisTest, ::testing::Values(false, true),

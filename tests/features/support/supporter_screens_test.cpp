@@ -3,6 +3,7 @@
 #include "features/shared/tv_text_field.h"
 #include "features/support/chat_input_bar.h"
 #include "features/support/chat_verlauf_modell.h"
+#include "features/support/seiten_stapel.h"
 #include "features/support/support_fakes.h"
 #include "features/support/supporter_chat_screen.h"
 #include "features/support/supporter_inbox_screen.h"
@@ -11,7 +12,6 @@
 #include "features/support/tastatur_tippen.h"
 #include "l10n/app_localizations.h"
 #include "root/navigator.h"
-#include "features/support/seiten_stapel.h"
 #include "support/screen_harness.h"
 
 #include <QLabel>
@@ -185,6 +185,34 @@ TEST_P(SupporterScreensTest, TheInboxListsTheThreadsAndItsChatAnswers)
     h.press(Qt::Key_Escape);
     EXPECT_EQ(oben<SupporterInboxScreen>(), inbox);
     EXPECT_TRUE(QTest::qWaitFor([&] { return support.threadAbrufe == vorher + 1; }, 5000)) << "refreshed on return";
+}
+
+// A line whose name and last message are as long as the list's body cap allows: its row measures and elides only a
+// line's worth of either, on one line.
+TEST_P(SupporterScreensTest, AnInboxRowTakesOnlyALinesWorthOfAHugeNameAndMessage)
+{
+    const QString riesig = QStringLiteral("Bitte\n\nneu   starten ").repeated(SupportService::kListeHoechstens / 21);
+    support.threads =
+        QList<ChatThread>{thread(QStringLiteral("a1b2c3d4e5f6a7b8"), riesig, kJetzt + 3 * 86'400, riesig, 1)};
+    Navigator::instance().push(
+        [this](QWidget *parent) { return new SupporterInboxScreen(parent, h.scheduler().clock, h.scheduler()); });
+    h.waitForFrames();
+    auto *inbox = oben<SupporterInboxScreen>();
+    ASSERT_NE(inbox, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !inbox->laedt(); }, 5000));
+    h.waitForFrames();
+    const QModelIndex zeile = inbox->modell()->index(0, 0);
+    const QString titel = zeile.data(SupporterThreadModell::TitelRolle).toString();
+    const QString untertitel = zeile.data(SupporterThreadModell::UntertitelRolle).toString();
+    for (const QString &text : {titel, untertitel}) {
+        EXPECT_LT(text.size(), 1'000);
+        EXPECT_TRUE(text.endsWith(QStringLiteral("…")));
+        EXPECT_FALSE(text.contains(QLatin1Char('\n')));
+    }
+    EXPECT_TRUE(titel.startsWith(QStringLiteral("Bitte neu starten Bitte neu starten")));
+    EXPECT_TRUE(untertitel.startsWith(
+        QStringLiteral("Expires %1 • Bitte neu starten").arg(SupporterThreadModell::ablaufText(kJetzt + 3 * 86'400))));
+    h.savePicture(bild("supporter_inbox_long"));
 }
 
 TEST_P(SupporterScreensTest, AnEmptyInboxSaysSo)

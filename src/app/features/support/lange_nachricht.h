@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QFontMetrics;
 class QWidget;
 
 namespace tolvek {
@@ -19,8 +20,16 @@ inline bool wirdGekappt(const QString &text)
     return text.size() > kGezeigteZeichen;
 }
 
+/// `text` on one line: every run of blanks as one blank, trimmed; a result longer than `hoechstens` becomes its
+/// first `hoechstens` - 1 characters, right-trimmed, and "…". Reads only as far into `text` as the result needs.
+QString einzeilig(QStringView text, qsizetype hoechstens);
+
+/// `text` with every run of non-blank characters wider than `breite` in `schrift` cut to that width and ended by
+/// "…": such a run cannot wrap, and a label would cut it off at its edge without a sign.
+QString ueberbreiteGekuerzt(const QString &text, const QFontMetrics &schrift, int breite);
+
 /// Opens a dialog over `requester` with the whole of `text`, scrollable by the remote and laid out piece by piece as
-/// it scrolls into view.
+/// it scrolls into view. The view takes the text in pieces, one per turn of the event loop, from its start on.
 void ganzeNachrichtZeigen(QWidget *requester, const QString &text);
 
 } // namespace tolvek

@@ -6,13 +6,15 @@
 #include "core/support/support_service.h"
 #include "features/shared/antwort_dialog.h"
 #include "features/shared/scroll_text.h"
-#include "features/support/lange_nachricht.h"
 #include "features/shared/tv_focus_registry.h"
+#include "features/support/lange_nachricht.h"
 #include "features/support/support_chat_screen.h"
 #include "l10n/app_localizations.h"
 #include "root/navigator.h"
 
-#include <QRegularExpression>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QLayout>
 #include <QVBoxLayout>
 
 namespace tolvek {
@@ -38,6 +40,15 @@ bool darfVortreten(const QWidget *context)
     return true;
 }
 
+// The widest the notice's text can be: a panel at its widest, within its margins and frame, less the text's focus
+// frame and the room for its scroll bar's thumb.
+int textBreite(const AntwortDialog &dialog)
+{
+    const QMargins rand = dialog.tafel()->layout()->contentsMargins();
+    return AntwortDialog::kMaxWidth - rand.left() - rand.right() - 2 * dialog.tafel()->frameWidth() -
+           4 * ScrollText::kRahmen - ScrollText::kDaumenRaum;
+}
+
 // Clears the running flag however the announcement ends.
 struct Laeuft
 {
@@ -60,14 +71,7 @@ void SupportHinweis::setChatOeffnen(std::function<void()> oeffnen)
 
 QString SupportHinweis::gekuerzt(const QString &text)
 {
-    static const QRegularExpression kLeer(QStringLiteral("\\s+"));
-    QString kurz = QString(text).replace(kLeer, QStringLiteral(" ")).trimmed();
-    if (kurz.size() <= kBandHoechstens)
-        return kurz;
-    QString anfang = kurz.left(kBandHoechstens - 1);
-    while (!anfang.isEmpty() && anfang.back().isSpace())
-        anfang.chop(1);
-    return anfang + QStringLiteral("…");
+    return einzeilig(text, kBandHoechstens);
 }
 
 QCoro::Task<> SupportHinweis::vielleichtZeigen(QPointer<QWidget> context)
@@ -120,7 +124,8 @@ QCoro::Task<> SupportHinweis::ankuendigen(QPointer<QWidget> context)
     dialog->setSymbol(MaterialSymbol::markUnreadChat);
     dialog->setTitel(texte.setSupportUnread());
     // The start of a very long message; the whole of it is in the conversation.
-    auto *text = new ScrollText(gekappt(neueste->body), kTextHoehe, dialog->tafel());
+    auto *text = new ScrollText(QString(), kTextHoehe, dialog->tafel());
+    text->setText(ueberbreiteGekuerzt(gekappt(neueste->body), QFontMetrics(text->font()), textBreite(*dialog)));
     text->setObjectName(QStringLiteral("support-hinweis-text"));
     dialog->inhalt()->addWidget(text);
     dialog->addTextButton(texte.liveLater(), QStringLiteral("support-hinweis-spaeter"));

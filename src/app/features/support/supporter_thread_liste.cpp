@@ -4,6 +4,7 @@
 #include "features/shared/focus_node.h"
 #include "features/shared/focus_ring.h"
 #include "features/shared/material_symbol.h"
+#include "features/support/lange_nachricht.h"
 #include "l10n/app_localizations.h"
 
 #include <QDateTime>
@@ -15,6 +16,9 @@ namespace {
 
 constexpr int kAvatar = 40;
 constexpr int kRand = 12;
+/// More than the widest row shows on one line: the name and the message are cut there before anything measures
+/// them, however long they came.
+constexpr qsizetype kZeilenZeichen = 400;
 const QColor kOrange(0xFF, 0x98, 0x00);
 
 } // namespace
@@ -50,9 +54,12 @@ QVariant SupporterThreadModell::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case TitelRolle:
-        return t.displayName.isEmpty() ? l.supCustomerFallback(t.accountKey.left(8)) : t.displayName;
-    case UntertitelRolle:
-        return bald ? l.supExpirySubtitle(ablaufText(t.expiresAt), t.lastBody) : t.lastBody;
+        return t.displayName.isEmpty() ? l.supCustomerFallback(t.accountKey.left(8))
+                                       : einzeilig(t.displayName, kZeilenZeichen);
+    case UntertitelRolle: {
+        const QString letzte = einzeilig(t.lastBody, kZeilenZeichen);
+        return bald ? l.supExpirySubtitle(ablaufText(t.expiresAt), letzte) : letzte;
+    }
     case BaldRolle:
         return bald;
     case UngelesenRolle:

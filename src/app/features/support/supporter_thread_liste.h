@@ -14,8 +14,8 @@ class SupporterThreadModell : public QAbstractListModel
 {
 public:
     enum Rolle {
-        TitelRolle = Qt::UserRole + 1, ///< the display name, else "Customer <first 8 of the key>"
-        UntertitelRolle,               ///< the last message, with the expiry in front when the line expires soon
+        TitelRolle = Qt::UserRole + 1, ///< the display name on one line, else "Customer <first 8 of the key>"
+        UntertitelRolle,               ///< the last message's start on one line, after the expiry when it is near
         BaldRolle,                     ///< the line expires soon
         UngelesenRolle,
         AblaufRolle, ///< "Line expires: <date>" for the warning's tooltip
