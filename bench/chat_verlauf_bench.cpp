@@ -1,17 +1,31 @@
+#include "core/support/support_service.h"
+#include "features/shared/after_frame.h"
 #include "features/shared/scroll_text.h"
 #include "features/support/chat_verlauf_ansicht.h"
 #include "features/support/chat_verlauf_modell.h"
 #include "features/support/lange_nachricht.h"
+#include "features/support/support_hinweis.h"
+#include "features/support/supporter_thread_liste.h"
 #include "l10n/app_localizations.h"
 #include "offscreen_application.h"
+#include "thread_zeit.h"
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QImage>
+#include <QListView>
 #include <QPainter>
 #include <QScrollBar>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+
 namespace {
+
+using tolvek::bench::threadZeitNs;
+
+/// As many characters as a message can have: the support list's body cap.
+constexpr qsizetype kAmDeckel = tolvek::SupportService::kListeHoechstens;
 
 QString satzFolge(qsizetype laenge)
 {
@@ -36,8 +50,8 @@ struct Verlauf
             nachrichten.append({i, i % 2 == 0, satzFolge(20 + (i * 37) % 600),
                                 QDateTime(QDate(2026, 3, 5), QTime(14, i % 60)), std::nullopt});
         if (lang > 0)
-            nachrichten.append({anzahl + 1, true, satzFolge(lang), QDateTime(QDate(2026, 3, 5), QTime(15, 0)),
-                                std::nullopt});
+            nachrichten.append(
+                {anzahl + 1, true, satzFolge(lang), QDateTime(QDate(2026, 3, 5), QTime(15, 0)), std::nullopt});
         modell.anhaengen(nachrichten);
         ansicht = new tolvek::ChatVerlaufAnsicht(&modell, &fenster);
         ansicht->setGeometry(0, 0, 960, 540);
@@ -110,3 +124,66 @@ static void BM_HinweisLangeNachricht(benchmark::State &state)
     }
 }
 BENCHMARK(BM_HinweisLangeNachricht)->Arg(4'000'000)->Unit(benchmark::kMillisecond);
+
+// "Show all" on a message at the support list's body cap, with words (1) and without a blank (0): from OK on the
+// bubble until the whole text is in the view, with the frames painted between. The counter is the interface
+// thread's longest single turn in its own time; one frame is 16.7 ms.
+static void BM_GanzeNachrichtAmDeckel(benchmark::State &state)
+{
+    Verlauf v(20);
+    v.modell.anhaengen({{21, true, state.range(0) ? satzFolge(kAmDeckel) : QString(kAmDeckel, QLatin1Char('x')),
+                         QDateTime(QDate(2026, 3, 5), QTime(15, 0)), std::nullopt}});
+    QCoreApplication::processEvents();
+    qint64 laengster = 0;
+    for (auto _ : state) {
+        const qint64 anfang = threadZeitNs();
+        emit v.ansicht->activated(v.modell.index(20, 0)); // OK on the bubble
+        laengster = std::max(laengster, threadZeitNs() - anfang);
+        while (tolvek::pendingAfterFrameCalls() > 0) {
+            const qint64 turn = threadZeitNs();
+            QCoreApplication::processEvents();
+            laengster = std::max(laengster, threadZeitNs() - turn);
+        }
+        state.PauseTiming();
+        for (QDialog *dialog : v.fenster.findChildren<QDialog *>())
+            delete dialog;
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["longest_turn_ms"] = double(laengster) / 1e6;
+}
+BENCHMARK(BM_GanzeNachrichtAmDeckel)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The marquee's text for a message at the cap, with words (1) and without a blank (0).
+static void BM_LaufschriftTextAmDeckel(benchmark::State &state)
+{
+    const QString text = state.range(0) ? satzFolge(kAmDeckel) : QString(kAmDeckel, QLatin1Char('x'));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(tolvek::SupportHinweis::gekuerzt(text));
+}
+BENCHMARK(BM_LaufschriftTextAmDeckel)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// One row of the supporter's inbox painted whose name and last message are at the cap: a frame's share of the
+// interface thread.
+static void BM_SupporterZeileAmDeckel(benchmark::State &state)
+{
+    tolvek::bench::ensureApplication();
+    QWidget seite;
+    tolvek::setLocalizationScope(&seite, QStringLiteral("en"));
+    tolvek::SupporterThreadModell modell([] { return qint64(1'800'000'000); }, &seite);
+    tolvek::ChatThread faden;
+    faden.accountKey = QStringLiteral("a1b2c3d4e5f6a7b8");
+    faden.displayName = satzFolge(kAmDeckel);
+    faden.lastBody = satzFolge(kAmDeckel);
+    faden.expiresAt = 1'800'000'000 + 86'400;
+    modell.setThreads({faden});
+    tolvek::SupporterThreadZeile zeile;
+    QImage bild(960, tolvek::SupporterThreadZeile::kHoehe, QImage::Format_ARGB32_Premultiplied);
+    QStyleOptionViewItem option;
+    option.rect = bild.rect();
+    for (auto _ : state) {
+        QPainter maler(&bild);
+        zeile.paint(&maler, option, modell.index(0, 0));
+    }
+}
+BENCHMARK(BM_SupporterZeileAmDeckel)->Unit(benchmark::kMillisecond);

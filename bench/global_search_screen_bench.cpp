@@ -1,6 +1,7 @@
 #include "features/search/global_search_screen.h"
 #include "l10n/app_localizations.h"
 #include "offscreen_application.h"
+#include "thread_zeit.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -25,6 +26,7 @@ using tolvek::SearchHit;
 using tolvek::SeriesItem;
 using tolvek::VodCategory;
 using tolvek::VodItem;
+using tolvek::bench::threadZeitNs;
 
 constexpr int kEintraege = 100'000;
 
@@ -125,14 +127,6 @@ GlobalSearch &katalog(int eintraege)
         groesse = eintraege;
     }
     return aktuell->suche;
-}
-
-// The interface thread's own processor time, without the time it waited.
-qint64 threadZeitNs()
-{
-    timespec jetzt{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &jetzt);
-    return qint64(jetzt.tv_sec) * 1'000'000'000 + jetzt.tv_nsec;
 }
 
 // The screen over the catalogue; the library, broadcaster and recording areas answer nothing at once.
