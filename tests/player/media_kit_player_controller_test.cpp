@@ -489,8 +489,11 @@ TEST_F(EnginePlayerTest, AFileThatEndsWithAnErrorFailsAfterTheGraceWithTheFirstL
     };
     const QString zugang = u"ffmpeg: Failed to open http://tv.example:8080/live/kunde/Geheim99/7.ts"_s;
     for (const Fall &f : {
-             Fall{"lines, then the end", {u"tcp: Connection refused"_s, u"stream: Failed to open"_s}, nullptr,
-                  Danach::Nichts, u"tcp: Connection refused"_s},
+             Fall{"lines, then the end",
+                  {u"tcp: Connection refused"_s, u"stream: Failed to open"_s},
+                  nullptr,
+                  Danach::Nichts,
+                  u"tcp: Connection refused"_s},
              Fall{"the end alone", {}, nullptr, Danach::Nichts, u"loading failed"_s},
              Fall{"the end after pictures", {}, "video-params/w", Danach::Nichts, u"loading failed"_s},
              Fall{"access data", {zugang}, nullptr, Danach::Nichts, u"ffmpeg: Failed to open"_s},
@@ -757,6 +760,26 @@ TEST_F(EnginePlayerTest, PositionsReachListenersAtMostFourTimesASecondAndBackwar
     EXPECT_EQ(text.count(QStringLiteral("SPRUNG")), 1) << "2 s back is no jump, 2.5 s is" << text.toStdString();
     EXPECT_TRUE(
         text.contains(QStringLiteral("SPRUNG zurueck um 2.500s (von 20s auf 17s) \u2014 niemand hat gesprungen")));
+}
+
+// A zap opens the next stream while the position of the last frame of the one before still waits in the engine's
+// queue: the new stream's start is no jump back; a jump within one stream still is.
+TEST_F(EnginePlayerTest, ABackwardJumpIsJudgedOnlyWithinOneStream)
+{
+    player();
+    open(u"http://127.0.0.1:1/a.ts"_s);
+    engine().change(u"time-pos"_s, 3.96);
+    EngineEvent spaet;
+    spaet.name = u"time-pos"_s;
+    spaet.value = 4.0;
+    engine().push(spaet);
+    open(u"http://127.0.0.1:1/b.ts"_s);
+    for (double s : {0.0, 0.04, 9.0, 5.0})
+        engine().change(u"time-pos"_s, s);
+
+    const QStringList spruenge = m_notes.lines().filter(u"SPRUNG"_s);
+    ASSERT_EQ(spruenge.size(), 1) << log().toStdString();
+    EXPECT_TRUE(spruenge.first().contains(u"SPRUNG zurueck um 4.000s (von 9s auf 5s)"_s));
 }
 
 TEST_F(EnginePlayerTest, WakeUpsWhileADrainIsPendingQueueNoFurtherDrain)

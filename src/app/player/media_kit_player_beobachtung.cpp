@@ -111,6 +111,9 @@ void MediaKitPlayerController::ereignisseAbholen()
             }
             break;
         case EngineEvent::Kind::StartFile:
+            // Positions of the file before may still have been waiting in the queue: they are no reference for
+            // the positions of this one.
+            m_letztePositionMs.reset();
             if (m_laden && (!m_ladeEintrag || *m_ladeEintrag == ereignis->entryId))
                 m_ladeGestartet = true;
             break;
