@@ -72,6 +72,12 @@ void LiveStreamServer::endCleanly()
     }
 }
 
+void LiveStreamServer::stocken(qint64 ms)
+{
+    for (Client &c : m_offen)
+        c.rueckstandMs += ms;
+}
+
 void LiveStreamServer::verbunden()
 {
     while (QTcpSocket *socket = m_server.nextPendingConnection()) {
@@ -101,8 +107,8 @@ void LiveStreamServer::senden()
     for (Client &c : m_offen) {
         if (!c.antwortet)
             continue;
-        const qsizetype bis =
-            std::min<qsizetype>(m_ts.size(), qsizetype((c.seit.elapsed() + kVorlaufMs) * m_bytesProMs));
+        const qsizetype bis = std::min<qsizetype>(
+            m_ts.size(), qsizetype((c.seit.elapsed() - c.rueckstandMs + kVorlaufMs) * m_bytesProMs));
         if (bis > c.gesendet) {
             c.socket->write(m_ts.constData() + c.gesendet, bis - c.gesendet);
             c.gesendet = bis;

@@ -14,7 +14,7 @@ namespace tolvek::test {
 /// A live channel on loopback: every GET gets the transport stream `ts` at the pace of `seconds` of picture per
 /// as many seconds (after a lead of two seconds), as a provider sends a live channel. The test can cut the
 /// connections (a reset, and nothing listens until `restart`), end them cleanly (the stream ends, new requests are
-/// still served) and count them.
+/// still served), hold them back for a while and count them.
 class LiveStreamServer : public QObject
 {
     Q_OBJECT
@@ -34,6 +34,9 @@ public:
     bool restart();
     /// Ends every open connection in order after what was sent: the stream ends.
     void endCleanly();
+    /// The open connections get nothing for `ms`, then go on at the stream's pace from where they stood: the
+    /// provider falters and the player's lead runs out.
+    void stocken(qint64 ms);
 
     int connections() const { return m_verbindungen; }
     int openConnections() const { return int(m_offen.size()); }
@@ -47,6 +50,7 @@ private:
         QElapsedTimer seit;
         qsizetype gesendet = 0;
         bool antwortet = false;
+        qint64 rueckstandMs = 0; ///< how far the connection fell behind the stream's clock
     };
 
     void verbunden();

@@ -161,8 +161,10 @@ void MediaKitPlayerController::eigenschaftGeaendert(const QString &name, const Q
     } else if (name == QLatin1String("paused-for-cache")) {
         m_buffering = value.isValid() && value.toBool();
         m_monitor->setBuffering(m_buffering);
-        if (value.isValid())
-            emit bufferingChanged(value.toBool());
+        if (value.isValid()) {
+            m_standBeiMs = m_letztePositionMs;
+            pufferMelden(m_buffering);
+        }
     } else if (name == QLatin1String("video-params/w") || name == QLatin1String("audio-params/samplerate")) {
         (name == QLatin1String("video-params/w") ? m_breite : m_abtastrate) = zahl(value);
         m_beleg->angabe(m_breite, m_abtastrate);
@@ -325,8 +327,8 @@ void MediaKitPlayerController::naechsterFehler()
         const Fehler fehler = m_fehler.takeFirst();
         const QString text = maskiereZugangsdaten(fehler.text);
         // An error belongs to the open it arrived under, and one shown error per open is enough.
-        const bool fatal = fehler.imStream && fehler.zaehler == m_beleg->zaehler() &&
-                           m_fehlerGezeigtFuer != fehler.zaehler;
+        const bool fatal =
+            fehler.imStream && fehler.zaehler == m_beleg->zaehler() && m_fehlerGezeigtFuer != fehler.zaehler;
         QPointer<MediaKitPlayerController> self(this);
         if (fatal) {
             m_fehlerGezeigtFuer = fehler.zaehler;
@@ -342,7 +344,7 @@ void MediaKitPlayerController::naechsterFehler()
 void MediaKitPlayerController::positionEingang(double seconds)
 {
     const qint64 ms = std::llround(seconds * 1000);
-    if (m_letztePositionMs && *m_letztePositionMs - ms > 2000) {
+    if (m_letztePositionMs && *m_letztePositionMs - ms > kSprungMs) {
         CrashLog::note(QStringLiteral("SPRUNG zurueck um %1s (von %2s auf %3s) \u2014 niemand hat gesprungen")
                            .arg(QString::number((*m_letztePositionMs - ms) / 1000.0, 'f', 3))
                            .arg(*m_letztePositionMs / 1000)
@@ -350,7 +352,25 @@ void MediaKitPlayerController::positionEingang(double seconds)
     }
     m_letztePositionMs = ms;
     m_monitor->setPosition(ms);
+    // The engine may go on waiting until its buffer holds what it asks for, but once frames flow the picture no
+    // longer stands: the waiting is over for the viewer. A jump (a seek meanwhile) is no flow; it moves the mark.
+    if (m_pufferGemeldet) {
+        if (m_standBeiMs && ms > *m_standBeiMs && ms - *m_standBeiMs <= kSprungMs) {
+            QPointer<MediaKitPlayerController> self(this);
+            pufferMelden(false);
+            if (!self)
+                return;
+        } else {
+            m_standBeiMs = ms;
+        }
+    }
     positionMelden();
+}
+
+void MediaKitPlayerController::pufferMelden(bool buffering)
+{
+    m_pufferGemeldet = buffering;
+    emit bufferingChanged(buffering);
 }
 
 void MediaKitPlayerController::positionMelden()

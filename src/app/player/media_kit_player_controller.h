@@ -40,9 +40,9 @@ struct MediaKitPlayerOptionen
 
 /// The player on the media engine libmpv. Engine events are drained on the thread that owns the player;
 /// the player adds what the engine lacks: refusal in the background, wrapped addresses, the user agent,
-/// buffer sizing, an error filter that lets only failed streams through and tells a missing sound output apart, the delivery receipt, the reduced
-/// track list, radio titles and a note on unexpected backward jumps. Measuring, learning and the picture
-/// watch are its `PlaybackMonitor`'s.
+/// buffer sizing, an error filter that lets only failed streams through and tells a missing sound output apart, the
+/// delivery receipt, the reduced track list, radio titles and a note on unexpected backward jumps. Measuring, learning
+/// and the picture watch are its `PlaybackMonitor`'s.
 class MediaKitPlayerController : public PlayerController
 {
     Q_OBJECT
@@ -58,6 +58,8 @@ public:
     /// playback before that trouble is the stream's failure. Twice the engine's network time-out, after which a
     /// stream that does not come has ended with an error anyway.
     static constexpr int kOeffnenFristMs = 10'000;
+    /// A position that moves by more than this at once has jumped; playback moves in smaller steps.
+    static constexpr qint64 kSprungMs = 2'000;
 
     explicit MediaKitPlayerController(Optionen optionen = {}, QObject *parent = nullptr);
     ~MediaKitPlayerController() override;
@@ -141,6 +143,7 @@ private:
     void tonFehlt(const QString &anlass);
     void naechsterFehler();
     void positionEingang(double seconds);
+    void pufferMelden(bool buffering);
     void positionMelden();
     void titelPruefen();
 
@@ -165,6 +168,10 @@ private:
     bool m_leerlauf = true;
     bool m_playing = false;
     bool m_buffering = false;
+    /// The last value sent on `bufferingChanged`.
+    bool m_pufferGemeldet = false;
+    /// Where the picture stood when the engine began to wait for data; a position past it means frames flow.
+    std::optional<qint64> m_standBeiMs;
     std::optional<int> m_breite;
     std::optional<int> m_abtastrate;
     double m_dauerSekunden = 0;

@@ -17,6 +17,7 @@
 #include "features/live/variant_auswahl_fake.h"
 #include "features/live/variant_sheet.h"
 #include "l10n/app_localizations.h"
+#include "player/fake_player_engine.h"
 #include "player/media_kit_player_controller.h"
 #include "root/messenger.h"
 #include "root/navigator.h"
@@ -31,6 +32,7 @@
 
 #include <QCheckBox>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPointingDevice>
 #include <QPushButton>
@@ -390,6 +392,64 @@ TEST(LivePlayerScreen, OnTheRealEngineAStreamWhoseTimestampsJumpBackPlaysOn)
         EXPECT_TRUE(h.logLines().filter(u"SPRUNG"_s).isEmpty());
         EXPECT_TRUE(h.logLines().filter(u"ABRISS"_s).isEmpty());
         EXPECT_EQ(server.connections(), 1);
+    }
+    QTest::qWait(200); // the player releases the engine after the screen
+}
+
+// On the real engine with a buffer target of 60 s, which a live stream never fills: when the provider falters the ring
+// shows over the standing picture, and it goes within 200 ms of the frames flowing again.
+TEST(LivePlayerScreen, OnTheRealEngineTheRingGoesWithin200MsOfFlowingFramesWhileTheBufferIsBelowItsTarget)
+{
+    const std::optional<QByteArray> stream = test::makeTestTransportStream(30);
+    if (!stream)
+        GTEST_SKIP() << "ffmpeg with libx264 is not installed";
+    test::ScreenHarness h;
+    QCoro::waitFor(AppSettings::instance().load());
+    AppSettings::instance().bufferAuto = false;
+    AppSettings::instance().bufferSecs = 60;
+    test::LiveStreamServer server(*stream, 30);
+    ASSERT_TRUE(server.start());
+    AdressWahl adressen;
+    const LiveChannel arte({.streamId = 7, .name = u"Arte"_s, .url = server.baseUrl() + u"/live/u/p/7.ts"_s});
+    {
+        LivePlayerScreenState state({arte}, 0, {arte}, echteEngineEchteUhr(adressen));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return state.pictureSeen(); }, 20'000));
+        ASSERT_TRUE(bewegtSich(state.controller(), 1'000));
+        EXPECT_FALSE(state.ring());
+
+        // The controller reports positions at most every 250 ms: what comes in the first 300 ms after the ring showed
+        // are frames from before the stall.
+        QElapsedTimer uhr;
+        uhr.start();
+        qint64 letzte = 0;
+        std::optional<qint64> ringAn, ringAus, flussAb, standBei;
+        QObject::connect(&state, &LivePlayerScreenState::geaendert, &state, [&] {
+            if (state.ring() && !ringAn) {
+                ringAn = uhr.elapsed();
+                standBei = letzte;
+            } else if (!state.ring() && ringAn && !ringAus) {
+                ringAus = uhr.elapsed();
+            }
+        });
+        QObject::connect(&state.controller(), &PlayerController::positionChanged, &state,
+                         [&](std::chrono::milliseconds p) {
+                             letzte = p.count();
+                             if (!ringAn || flussAb)
+                                 return;
+                             if (uhr.elapsed() - *ringAn < 300)
+                                 standBei = std::max(*standBei, letzte);
+                             else if (letzte > *standBei)
+                                 flussAb = uhr.elapsed();
+                         });
+        server.stocken(4'000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ringAn.has_value(); }, 10'000))
+            << "the lead runs out and the picture stands" << h.logLines().join(u'\n').toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return flussAb && ringAus; }, 20'000))
+            << h.logLines().join(u'\n').toStdString();
+        EXPECT_LE(*ringAus - *flussAb, 200) << "ring shown at " << *ringAn << " ms, frames flow at " << *flussAb
+                                            << " ms, ring gone at " << *ringAus << " ms";
+        EXPECT_GE(*ringAus, *flussAb - 200) << "the ring stays while the picture stands";
+        EXPECT_FALSE(state.errorText());
     }
     QTest::qWait(200); // the player releases the engine after the screen
 }
@@ -815,6 +875,63 @@ TEST(LivePlayerScreen, TheRingShowsWhileAChannelOpensAndADroppedStreamSaysItIsTr
     EXPECT_FALSE(ring->isVisible());
     EXPECT_FALSE(zeile->isVisible());
     delete screen;
+}
+
+// The real controller over a scripted engine: the ring shows while the picture stands, at the opening and in a stall,
+// and goes as soon as frames flow, although the engine still waits for its buffer to fill.
+TEST(LivePlayerScreen, TheRingGoesOnceFramesFlowWhileTheEngineStillWaitsForItsBuffer)
+{
+    for (const bool tv : {false, true}) {
+        SCOPED_TRACE(tv ? "television" : "pointer");
+        const auto h = tv ? std::make_unique<test::ScreenHarness>(test::ScreenHarness::kTv)
+                          : std::make_unique<test::ScreenHarness>();
+        h->useAppTheme();
+        QCoro::waitFor(AppSettings::instance().load());
+        setLocalizationScope(h->window(), u"en"_s);
+        QCoro::waitFor(VariantMemory::instance().init());
+        QCoro::waitFor(VariantAuswahl::instance().init());
+        AdressWahl adressen;
+        test::FakePlayerServices fakes;
+        LivePlayerUmgebung u = testUmgebung(*h, adressen);
+        u.controller = [&fakes] {
+            MediaKitPlayerOptionen optionen;
+            optionen.live = true;
+            optionen.services = fakes.services();
+            return std::make_unique<MediaKitPlayerController>(optionen);
+        };
+        auto *screen = new LivePlayerScreen(playerDreiKanaele(), 0, playerDreiKanaele(), h->window(), u);
+        h->show(screen);
+        h->waitForFrames();
+        QWidget *ring = screen->findChild<QWidget *>(u"live-ring"_s);
+        ASSERT_TRUE(ring && fakes.engines->engine);
+        test::FakePlayerEngine &engine = *fakes.engines->engine;
+        const auto melden = [&](const QString &name, const QVariant &wert) {
+            engine.change(name, wert);
+            h->waitForFrames();
+        };
+        EXPECT_TRUE(ring->isVisible()) << "the channel opens";
+        melden(u"video-params/w"_s, qint64(320));
+        melden(u"time-pos"_s, 0.0);
+        EXPECT_FALSE(ring->isVisible()) << "the first picture";
+
+        melden(u"time-pos"_s, 4.0);
+        melden(u"paused-for-cache"_s, true);
+        EXPECT_TRUE(ring->isVisible()) << "the picture stands";
+        h->savePicture(tv ? u"live_player_stall_tv"_s : u"live_player_stall"_s);
+        melden(u"time-pos"_s, 4.04);
+        EXPECT_FALSE(ring->isVisible()) << "frames flow while the engine still waits for its buffer";
+        h->savePicture(tv ? u"live_player_frames_flow_tv"_s : u"live_player_frames_flow"_s);
+        melden(u"paused-for-cache"_s, false);
+        EXPECT_FALSE(ring->isVisible());
+
+        // A jump while the engine waits (a new start of the stream's time) is no flow; the frames after it are.
+        melden(u"paused-for-cache"_s, true);
+        melden(u"time-pos"_s, 30.0);
+        EXPECT_TRUE(ring->isVisible()) << "a jump is no moving picture";
+        melden(u"time-pos"_s, 30.04);
+        EXPECT_FALSE(ring->isVisible());
+        delete screen;
+    }
 }
 
 // The programme guide over the player stops its stream; Back plays on, and "Watch channel" there returns to this
