@@ -763,10 +763,11 @@ TEST_F(EnginePlayerTest, PositionsReachListenersAtMostFourTimesASecondAndBackwar
 }
 
 // A zap opens the next stream while the position of the last frame of the one before still waits in the engine's
-// queue: the new stream's start is no jump back; a jump within one stream still is.
-TEST_F(EnginePlayerTest, ABackwardJumpIsJudgedOnlyWithinOneStream)
+// queue: the new stream's start is no jump back, nor is a seek back the player asked for, even when a position from
+// before the seek still comes first; a jump within one stream that nobody asked for is.
+TEST_F(EnginePlayerTest, ABackwardJumpIsJudgedOnlyWithinOneStreamAndWithoutASeek)
 {
-    player();
+    auto &p = player();
     open(u"http://127.0.0.1:1/a.ts"_s);
     engine().change(u"time-pos"_s, 3.96);
     EngineEvent spaet;
@@ -774,7 +775,10 @@ TEST_F(EnginePlayerTest, ABackwardJumpIsJudgedOnlyWithinOneStream)
     spaet.value = 4.0;
     engine().push(spaet);
     open(u"http://127.0.0.1:1/b.ts"_s);
-    for (double s : {0.0, 0.04, 9.0, 5.0})
+    for (double s : {0.0, 0.04, 60.0})
+        engine().change(u"time-pos"_s, s);
+    warte(p.seek(10s));
+    for (double s : {60.04, 10.0, 10.04, 9.0, 5.0})
         engine().change(u"time-pos"_s, s);
 
     const QStringList spruenge = m_notes.lines().filter(u"SPRUNG"_s);

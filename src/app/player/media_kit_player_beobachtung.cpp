@@ -114,6 +114,7 @@ void MediaKitPlayerController::ereignisseAbholen()
             // Positions of the file before may still have been waiting in the queue: they are no reference for
             // the positions of this one.
             m_letztePositionMs.reset();
+            m_sprungZielMs.reset();
             if (m_laden && (!m_ladeEintrag || *m_ladeEintrag == ereignis->entryId))
                 m_ladeGestartet = true;
             break;
@@ -344,7 +345,11 @@ void MediaKitPlayerController::naechsterFehler()
 void MediaKitPlayerController::positionEingang(double seconds)
 {
     const qint64 ms = std::llround(seconds * 1000);
-    if (m_letztePositionMs && *m_letztePositionMs - ms > kSprungMs) {
+    // Positions from before a seek may still come; the first one near its target is the jump that was asked for.
+    const bool gewollt = m_sprungZielMs && std::abs(ms - *m_sprungZielMs) <= kSprungMs;
+    if (gewollt)
+        m_sprungZielMs.reset();
+    if (!gewollt && m_letztePositionMs && *m_letztePositionMs - ms > kSprungMs) {
         CrashLog::note(QStringLiteral("SPRUNG zurueck um %1s (von %2s auf %3s) \u2014 niemand hat gesprungen")
                            .arg(QString::number((*m_letztePositionMs - ms) / 1000.0, 'f', 3))
                            .arg(*m_letztePositionMs / 1000)

@@ -450,6 +450,7 @@ QCoro::Task<void> MediaKitPlayerController::seek(Dauer position)
 {
     engine().command(
         {QStringLiteral("seek"), QString::number(position.count() / 1000.0, 'f', 3), QStringLiteral("absolute")});
+    m_sprungZielMs = position.count();
     co_return;
 }
 

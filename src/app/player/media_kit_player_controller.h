@@ -183,6 +183,8 @@ private:
     QString m_trackSignatur;
     std::optional<QString> m_letzterTitel;
     std::optional<qint64> m_letztePositionMs;
+    /// The target of a seek asked for that the position has not reached yet: the jump there is no surprise.
+    std::optional<qint64> m_sprungZielMs;
     std::optional<qint64> m_gemeldetePositionMs;
     std::optional<qint64> m_positionGemeldetUm;
     bool m_positionNachzug = false;
