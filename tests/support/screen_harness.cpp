@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace tolvek::test {
 
@@ -145,6 +146,26 @@ void ScreenHarness::hoverSweep()
 {
     test::hoverSweep(m_window.get(), [this] { waitForFrames(); });
     movePointerAway();
+    waitForFrames();
+}
+
+void ScreenHarness::click(QWidget *widget)
+{
+    QWindow *fenster = widget->window()->windowHandle();
+    if (!fenster) {
+        ADD_FAILURE() << "a click on a widget that is not shown";
+        return;
+    }
+    const QPoint wo = fenster->mapFromGlobal(widget->mapToGlobal(widget->rect().center()));
+    if (!QRect(QPoint(0, 0), fenster->size()).contains(wo)) {
+        ADD_FAILURE() << "a click outside the window, on " << widget->objectName().toStdString();
+        return;
+    }
+    QTest::mouseMove(fenster, wo);
+    waitForFrames();
+    QTest::mousePress(fenster, Qt::LeftButton, Qt::NoModifier, wo);
+    waitForFrames();
+    QTest::mouseRelease(fenster, Qt::LeftButton, Qt::NoModifier, wo);
     waitForFrames();
 }
 

@@ -37,6 +37,7 @@ namespace tolvek::test {
 ///   EXPECT_THAT(h.logLines(), ...);        // registry and CrashLog::note lines, in order
 ///   h.savePicture("live_tv");              // the screen with its open dialogs, as "live_tv.png" in the output folder
 ///   h.hoverSweep();                        // the pointer rests on every control in turn, each painted under it
+///   h.click(button);                       // a real click, the frames run between the press and the release
 /// Timers shorter than a frame are not faked: code that waits 120 ms or more takes a `Scheduler`.
 class ScreenHarness
 {
@@ -72,9 +73,14 @@ public:
     /// events and `QCursor::pos()` follow it.
     void hoverSweep();
 
+    /// A hand's click with the left button on the middle of `widget`, through the window system: the pointer comes to
+    /// rest there, then the press and the release each come in a turn of the event loop of their own, with the frames
+    /// between them run, as a user's do. The pointer stays where it clicked.
+    void click(QWidget *widget);
+
     /// Sends a key press (a key-repeat event with `repeat`) to the open popup, else to `QApplication::focusWidget()`
-    /// (the window when nothing has the focus); it travels up to the parents while they ignore it. A press first goes to the
-    /// window's shortcuts, unless the focused widget claims the key, and printable keys carry their text, as
+    /// (the window when nothing has the focus); it travels up to the parents while they ignore it. A press first goes
+    /// to the window's shortcuts, unless the focused widget claims the key, and printable keys carry their text, as
     /// with a real keyboard. Then runs the frames. True when a shortcut or some widget accepted it.
     bool press(int key, bool repeat = false, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     bool release(int key, bool repeat = false, Qt::KeyboardModifiers modifiers = Qt::NoModifier);

@@ -327,6 +327,37 @@ TEST_F(SeriesDetailScreenTest, ShowsTheSeriesWithResumeSeasonsEpisodesAndCastAnd
     EXPECT_EQ(h.savePicture(u"series_detail"_s).size(), ScreenHarness::k720p);
 }
 
+// The season choice and the first episode lie in the lower half of the page: a click on the episode plays it once, a
+// click on the season choice opens its menu, at once, and the page stays where the hand found it.
+TEST_F(SeriesDetailScreenTest, AClickOnALowerControlActsAtOnceAndThePageStays)
+{
+    spieler.einrichtungBeenden(true);
+    oeffnen();
+    detailsGeben();
+    spaeteJobsAbwarten();
+    auto *flaeche = seite->findChild<QScrollArea *>();
+    const int stand = flaeche->verticalScrollBar()->value();
+    const auto inDerUnterenHaelfte = [flaeche](QWidget *w) {
+        const int mitte = w->mapTo(flaeche->viewport(), w->rect().center()).y();
+        return mitte > flaeche->viewport()->height() / 2 && mitte < flaeche->viewport()->height();
+    };
+
+    ASSERT_TRUE(inDerUnterenHaelfte(seite->folgenZeile(11)));
+    h.click(seite->folgenZeile(11));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !spieler.gespielt.isEmpty(); }));
+    h.waitForFrames();
+    EXPECT_EQ(spieler.gespielt, QList<qint64>{11});
+    EXPECT_EQ(flaeche->verticalScrollBar()->value(), stand);
+
+    auto *staffel = seite->findChild<QPushButton *>(u"staffel-wahl"_s);
+    ASSERT_TRUE(inDerUnterenHaelfte(staffel));
+    h.click(staffel);
+    const QWidget *erste = h.window()->findChild<QWidget *>(u"staffel-1"_s);
+    EXPECT_TRUE(erste && erste->isVisible()) << "the season menu is open";
+    EXPECT_EQ(flaeche->verticalScrollBar()->value(), stand);
+    h.savePicture(u"series_detail_after_clicks"_s);
+}
+
 TEST_F(SeriesDetailScreenTest, FailedDetailsShowNoEpisodesUnderTheSeriesOwnPlot)
 {
     SeriesItem::Fields s;

@@ -9,13 +9,12 @@
 #include "features/shared/antwort_dialog.h"
 #include "features/shared/auswahl_chip.h"
 #include "features/shared/tv_text_field.h"
-#include "features/shared/auswahl_chip.h"
 #include "features/support/tastatur_tippen.h"
 #include "root/messenger.h"
 #include "root/navigator.h"
 #include "support/app_root.h"
-#include "support/fake_player_api.h"
 #include "support/desktop_tasten.h"
+#include "support/fake_player_api.h"
 #include "support/screen_harness.h"
 
 #include <QApplication>
@@ -24,6 +23,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -60,6 +61,7 @@ class AccessSettingsTest : public ::testing::Test
 public:
     AccessSettingsTest() { einrichten(); }
     explicit AccessSettingsTest(ScreenHarness::Tv tv) : h(tv) { einrichten(); }
+    explicit AccessSettingsTest(QSize fenster) : h(fenster) { einrichten(); }
     ~AccessSettingsTest() override
     {
         h.waitForFrames();
@@ -85,9 +87,9 @@ public:
         QCoro::waitFor(AppSettings::instance().load());
         AppSettings &e = AppSettings::instance();
         e.tvMode = tv;
-        m_vorher = {e.sourceKind,    e.xtreamHost,     e.xtreamHosts,    e.xtreamModi,
-                    e.xtreamAnzeige, e.xtreamUsername, e.xtreamPassword, e.playlists,
-                    e.activePlaylistId, e.anzeigeName, e.anzeigeLogoUrl};
+        m_vorher = {e.sourceKind,       e.xtreamHost,     e.xtreamHosts,    e.xtreamModi,
+                    e.xtreamAnzeige,    e.xtreamUsername, e.xtreamPassword, e.playlists,
+                    e.activePlaylistId, e.anzeigeName,    e.anzeigeLogoUrl};
         e.sourceKind = SourceKind::xtream;
         e.xtreamHost.clear();
         e.xtreamHosts.clear();
@@ -196,6 +198,47 @@ private:
 
 class AccessSettingsScreenTest : public AccessSettingsTest
 {};
+
+class AccessSettingsPointerTest : public AccessSettingsTest
+{
+public:
+    AccessSettingsPointerTest() : AccessSettingsTest(QSize(1280, 800)) {}
+};
+
+// The mode chips under the main address lie in the lower half of a 1280 × 800 window: each click chooses its mode at
+// once, the chosen one included, and the page stays where the hand found it.
+TEST_F(AccessSettingsPointerTest, EachClickOnAModeChipChoosesItAndThePageStays)
+{
+    gespeicherteLinie();
+    oeffnen();
+    // The account card comes from the provider and moves what lies below it.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return teil(u"konto-karte"_s) != nullptr; }, 10'000));
+    h.waitForFrames();
+    QWidget *erster = teil(u"zugang-modus-0-auto"_s);
+    QScrollArea *flaeche = nullptr;
+    for (QWidget *w = erster; w && !flaeche; w = w->parentWidget())
+        flaeche = qobject_cast<QScrollArea *>(w);
+    ASSERT_NE(flaeche, nullptr);
+    const int mitte = erster->mapTo(flaeche->viewport(), erster->rect().center()).y();
+    ASSERT_GT(mitte, flaeche->viewport()->height() / 2);
+    ASSERT_LT(mitte, flaeche->viewport()->height());
+    const int stand = flaeche->verticalScrollBar()->value();
+
+    const struct
+    {
+        const char *chip;
+        AdressModus modus;
+    } klicks[] = {{"auto", AdressModus::automatisch},
+                  {"aus", AdressModus::aus},
+                  {"an", AdressModus::an},
+                  {"auto", AdressModus::automatisch}};
+    for (const auto &k : klicks) {
+        h.click(teil(u"zugang-modus-0-%1"_s.arg(QLatin1String(k.chip))));
+        EXPECT_EQ(modi().at(0), k.modus) << k.chip;
+        EXPECT_EQ(flaeche->verticalScrollBar()->value(), stand) << k.chip;
+    }
+    h.savePicture(u"access_settings_chip_clicks"_s);
+}
 
 // A main address without scheme is stored with "http://" and warns of nothing; two empty extra fields leave the
 // main address alone; the probe got the trimmed user name that is stored.
@@ -327,8 +370,8 @@ TEST_F(AccessSettingsScreenTest, TheModeChoiceFollowsItsRules)
 // addresses the mode choice is stored at once.
 TEST_F(AccessSettingsScreenTest, ASealedLineShowsFixedBoxesAndStoresItsModesAtOnce)
 {
-    gespeicherteLinie({u"http://zwei.example"_s, u"http://drei.example"_s},
-                      {u"adresse"_s, u"name:Reserve"_s, u"aus"_s}, true);
+    gespeicherteLinie({u"http://zwei.example"_s, u"http://drei.example"_s}, {u"adresse"_s, u"name:Reserve"_s, u"aus"_s},
+                      true);
     oeffnen();
     EXPECT_NE(teil(u"zugang-versiegelt"_s), nullptr);
     for (const char *weg : {"zugang-host-0", "zugang-user", "zugang-passwort", "zugang-speichern", "zugang-fest-2",
@@ -338,7 +381,10 @@ TEST_F(AccessSettingsScreenTest, ASealedLineShowsFixedBoxesAndStoresItsModesAtOn
     EXPECT_EQ(teil<QLabel>(u"zugang-fest-titel-1"_s)->text(), "Reserve");
     waehle(1, "an");
     ASSERT_TRUE(QTest::qWaitFor(
-        [] { return AppSettings::instance().xtreamModi == QStringList{u"aus"_s, u"an"_s, u"aus"_s}; }, 10'000));
+        [] {
+            return AppSettings::instance().xtreamModi == QStringList{u"aus"_s, u"an"_s, u"aus"_s};
+        },
+        10'000));
 }
 
 // A name display shows its name in place of the address on an unsealed line too, and one address alone gives no
@@ -367,12 +413,21 @@ TEST_F(AccessSettingsScreenTest, TheAccountCardShowsTheProvidersAnswer)
         QByteArray felder;
         QString ablauf, status, verbindungen;
     } faelle[] = {
-        {"36 h ahead", ",\"exp_date\":\"" + QByteArray::number(jetzt + 36 * 3600) + "\",\"status\":\"Active\"",
-         u"Runs until "_s + datum(jetzt + 36 * 3600) + u"  (1 days left)"_s, u"Status: Active"_s, {}},
-        {"expired", ",\"exp_date\":\"" + QByteArray::number(jetzt - 3600) + "\"",
-         u"Expired on "_s + datum(jetzt - 3600), {}, {}},
-        {"trial", ",\"status\":\"Active\",\"is_trial\":\"1\",\"max_connections\":\"2\"", {},
-         u"Status: Active (Trial)"_s, u"Connections: 0 / 2"_s},
+        {"36 h ahead",
+         ",\"exp_date\":\"" + QByteArray::number(jetzt + 36 * 3600) + "\",\"status\":\"Active\"",
+         u"Runs until "_s + datum(jetzt + 36 * 3600) + u"  (1 days left)"_s,
+         u"Status: Active"_s,
+         {}},
+        {"expired",
+         ",\"exp_date\":\"" + QByteArray::number(jetzt - 3600) + "\"",
+         u"Expired on "_s + datum(jetzt - 3600),
+         {},
+         {}},
+        {"trial",
+         ",\"status\":\"Active\",\"is_trial\":\"1\",\"max_connections\":\"2\"",
+         {},
+         u"Status: Active (Trial)"_s,
+         u"Connections: 0 / 2"_s},
     };
     gespeicherteLinie();
     for (const auto &f : faelle) {
@@ -576,8 +631,8 @@ TEST_F(AccessSettingsScreenTest, RenamingALineStoresTheNameAndRefusesABlankOne)
     };
     const QString vorher = teil<SettingsRow>(u"playlist-0"_s)->text();
     umbenennen(u"Wohnzimmer"_s);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return teil<SettingsRow>(u"playlist-0"_s)->text() == u"Wohnzimmer"_s; },
-                                10'000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([this] { return teil<SettingsRow>(u"playlist-0"_s)->text() == u"Wohnzimmer"_s; }, 10'000));
     EXPECT_EQ(AppSettings::instance().playlists[0].value(u"name"_s), "Wohnzimmer");
     EXPECT_NE(vorher, "Wohnzimmer");
     umbenennen(u"  "_s);
@@ -664,8 +719,8 @@ TEST_F(AccessSettingsScreenTest, TheNewPlaylistDialogEditsWithTheDesktopKeysAndR
                              u"playlist-neu-passwort"_s};
     ASSERT_TRUE(tabBis(h, feld(felder[0])->focusStop()));
     for (const QString &name : felder) {
-        EXPECT_TRUE(feld(name)->isFocused()) << name.toStdString() << ": in reading order, not "
-                                             << h.focusLabel().toStdString();
+        EXPECT_TRUE(feld(name)->isFocused())
+            << name.toStdString() << ": in reading order, not " << h.focusLabel().toStdString();
         desktopTastenPruefen(h, feld(name)->editor(), u"abcd"_s, name.toStdString());
         h.press(Qt::Key_Tab);
     }
@@ -753,8 +808,8 @@ TEST_F(AccessSettingsTvTest, TheRemoteSwitchesLinesOnThePlaylistsCard)
 {
     gespeicherteLinie();
     AppSettings &e = AppSettings::instance();
-    QCoro::waitFor(e.addSourcePlaylist(u"http://portal.example"_s, SourceKind::stalker, u"Box"_s, {}, {},
-                                       u"00:1a:79:12:34:56"_s));
+    QCoro::waitFor(
+        e.addSourcePlaylist(u"http://portal.example"_s, SourceKind::stalker, u"Box"_s, {}, {}, u"00:1a:79:12:34:56"_s));
     QCoro::waitFor(e.addSourcePlaylist({}, SourceKind::m3u, u"Liste"_s, {}, u"http://liste.example/l.m3u"_s, {}));
     oeffnen();
     h.press(Qt::Key_Down);

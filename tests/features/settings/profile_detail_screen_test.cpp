@@ -17,10 +17,10 @@
 #include <QDialog>
 #include <QFile>
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
-#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -157,6 +157,44 @@ public:
 
 class ProfileDetailScreenTest : public ProfileDetailTest
 {};
+
+// Rows in the lower half of the page: a click opens a row's sheet or turns its switch at once, once, and the page
+// stays where the hand found it.
+TEST_F(ProfileDetailScreenTest, AClickOnALowerRowActsAtOnceAndThePageStays)
+{
+    oeffnen("anna");
+    QScrollArea *flaeche = seite()->findChild<QScrollArea *>();
+    QScrollBar *leiste = flaeche->verticalScrollBar();
+    const auto inDerUnterenHaelfte = [flaeche](QWidget *w) {
+        const int mitte = w->mapTo(flaeche->viewport(), w->rect().center()).y();
+        return mitte > flaeche->viewport()->height() / 2 && mitte < flaeche->viewport()->height();
+    };
+    const struct
+    {
+        const char *zeile, *blatt;
+    } faelle[] = {
+        {"profil-design", "design-blatt"}, {"profil-optik", "optik-blatt"}, {"profil-sprache", "sprach-blatt"}};
+    for (const auto &f : faelle) {
+        // The focus that comes back from a sheet has scrolled the page: the hand scrolls it back to the top.
+        leiste->setValue(0);
+        ASSERT_TRUE(inDerUnterenHaelfte(row(f.zeile))) << f.zeile;
+        h.click(row(f.zeile));
+        EXPECT_EQ(leiste->value(), 0) << f.zeile;
+        ASSERT_NE(dialog(f.blatt), nullptr) << f.zeile;
+        EXPECT_EQ(h.window()->findChildren<QDialog *>().size(), 1) << f.zeile << ": one sheet";
+        h.press(Qt::Key_Escape);
+        fensterAktiv();
+    }
+    leiste->setValue(0);
+    const bool startseite = profil("anna").startseite;
+    ASSERT_TRUE(inDerUnterenHaelfte(row("profil-startseite")));
+    h.click(row("profil-startseite"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return profil("anna").startseite != startseite; }));
+    h.waitForFrames();
+    EXPECT_EQ(profil("anna").startseite, !startseite) << "turned once";
+    EXPECT_EQ(leiste->value(), 0);
+    h.savePicture("profile_detail_after_clicks");
+}
 
 TEST_F(ProfileDetailScreenTest, AnAdultAndAKidsProfileShowTheirRowsInOrder)
 {

@@ -79,6 +79,7 @@ class SettingsRootTest : public ::testing::Test
 public:
     SettingsRootTest() { einrichten(); }
     explicit SettingsRootTest(ScreenHarness::Tv tv) : h(tv) { einrichten(); }
+    explicit SettingsRootTest(QSize fenster) : h(fenster) { einrichten(); }
     ~SettingsRootTest() override
     {
         for (QDialog *d : h.window()->findChildren<QDialog *>())
@@ -156,6 +157,43 @@ public:
 
 class SettingsScreenTest : public SettingsRootTest
 {};
+
+// A desktop window of 1280 × 800, where the lower rows lie in the lower half of the list.
+class SettingsScreenPointerTest : public SettingsRootTest
+{
+public:
+    SettingsScreenPointerTest() : SettingsRootTest(QSize(1280, 800)) {}
+};
+
+// A click on a row in the lower half opens its page at once, and the list stays where the hand found it.
+TEST_F(SettingsScreenPointerTest, OneClickOnALowerRowOpensItsPageAndTheListStays)
+{
+    laden(kErwachsene);
+    zeigen();
+    QScrollArea *liste = root()->findChild<QScrollArea *>();
+    QScrollBar *leiste = liste->verticalScrollBar();
+    const struct
+    {
+        const char *zeile, *seite;
+    } faelle[] = {{"settings-support", "gruppe-support"},
+                  {"settings-wiedergabe", "gruppe-wiedergabe"},
+                  {"settings-profile", "profiles"}};
+    for (const auto &f : faelle) {
+        // The focus that comes back with Back has scrolled the list: the hand scrolls it back to the top.
+        leiste->setValue(0);
+        SettingsRow *zeile = row(QString::fromLatin1(f.zeile));
+        ASSERT_GT(zeile->mapTo(liste->viewport(), zeile->rect().center()).y(), liste->viewport()->height() / 2)
+            << f.zeile;
+        h.click(zeile);
+        EXPECT_EQ(oben().toStdString(), f.seite) << f.zeile;
+        EXPECT_EQ(Navigator::instance().depth(), 2) << f.zeile << ": opened once";
+        EXPECT_EQ(leiste->value(), 0) << f.zeile;
+        h.press(Qt::Key_Escape);
+        h.waitForFrames();
+        ASSERT_EQ(oben(), "settings-root");
+    }
+    h.savePicture(u"settings_root_after_clicks"_s);
+}
 
 // An adult: no card, no lock, the rows of the tree with their lines; the recordings row is the area's entry.
 TEST_F(SettingsScreenTest, AnAdultSeesEveryRowWithItsLineAndTheRecordingsRowFirst)

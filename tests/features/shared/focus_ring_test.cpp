@@ -92,15 +92,14 @@ TEST(FocusRing, RoundsItsCornersByTheRadiusGivenElseTen)
     }
 }
 
-TEST(FocusRing, AControlTakingTheFocusJumpsToTenPercentOfTheViewport)
+// Ten ringed buttons of 80 pixels, 100 apart, in a scroll area of 300 pixels.
+QScrollArea *ringList(QList<FocusRing *> &rings)
 {
-    ScreenHarness h;
     auto *scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setFixedSize(400, 300);
     auto *content = new QWidget;
     content->resize(380, 1000);
-    QList<FocusRing *> rings;
     for (int i = 0; i < 10; ++i) {
         auto *button = new QPushButton(QStringLiteral("tile %1").arg(i));
         button->setFixedSize(200, 74);
@@ -108,14 +107,45 @@ TEST(FocusRing, AControlTakingTheFocusJumpsToTenPercentOfTheViewport)
         rings.last()->setGeometry(0, i * 100, 206, 80);
     }
     scroll->setWidget(content);
+    return scroll;
+}
+
+// Where a ring that took the focus lies in the list's viewport.
+constexpr int kExpectedTop = int(0.1 * (300 - 80));
+
+TEST(FocusRing, AControlTakingTheFocusJumpsToTenPercentOfTheViewport)
+{
+    ScreenHarness h;
+    QList<FocusRing *> rings;
+    QScrollArea *scroll = ringList(rings);
     h.show(scroll);
-    const int expectedTop = int(0.1 * (300 - 80));
 
     for (const int i : {6, 1}) { // in the lower half out of sight; then one already visible
         rings[i]->child()->setFocus();
         h.waitForFrames();
-        EXPECT_EQ(rings[i]->mapTo(scroll->viewport(), QPoint(0, 0)).y(), expectedTop) << i;
+        EXPECT_EQ(rings[i]->mapTo(scroll->viewport(), QPoint(0, 0)).y(), kExpectedTop) << i;
     }
+}
+
+// A press of the pointer leaves the list where it is, so that the release lands on the same control and clicks it
+// once; the focus that keys give afterwards still brings its control into view.
+TEST(FocusRing, APointerPressLeavesTheListInPlaceAndKeysStillScroll)
+{
+    ScreenHarness h;
+    QList<FocusRing *> rings;
+    QScrollArea *scroll = ringList(rings);
+    int clicks = 0;
+    QObject::connect(static_cast<QPushButton *>(rings[2]->child()), &QPushButton::clicked, [&clicks] { ++clicks; });
+    h.show(scroll);
+
+    h.click(rings[2]->child()); // in the lower half, in view
+    EXPECT_TRUE(rings[2]->isFocused());
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(clicks, 1);
+
+    rings[6]->child()->setFocus(Qt::TabFocusReason);
+    h.waitForFrames();
+    EXPECT_EQ(rings[6]->mapTo(scroll->viewport(), QPoint(0, 0)).y(), kExpectedTop);
 }
 
 TEST(FocusRingDelegate, PaintsTheRingOnTheCurrentRowOfAFocusedView)

@@ -3,6 +3,7 @@
 #include "core/config/app_theme.h"
 #include "features/shared/after_frame.h"
 #include "features/shared/focus_traversal.h"
+#include "features/shared/pointer_focus.h"
 #include "features/shared/scroll_into_view.h"
 
 #include <QApplication>
@@ -78,6 +79,7 @@ FocusRing::FocusRing(QWidget *child, QWidget *parent, qreal radius)
     }
     m_overlay = new Overlay(this);
     m_overlay->raise();
+    PointerFocus::install();
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { onFocusChanged(now); });
     onFocusChanged(QApplication::focusWidget());
 }
@@ -89,7 +91,8 @@ void FocusRing::onFocusChanged(QWidget *now)
         return;
     m_focused = focused;
     m_overlay->update();
-    if (!focused)
+    // A control the pointer picked is where the hand is; keys and the remote bring theirs into view.
+    if (!focused || PointerFocus::gave(now))
         return;
     // A control that had the focus only for a moment (a page going out of view hands it on) does not scroll.
     afterFrame(this, [this] {

@@ -13,10 +13,10 @@ void paintFocusRing(QPainter &painter, const QRectF &rect, qreal radius = 10);
 
 /// The focus highlight that focusable elements wear: the child sits inset by 3 pixels, and while the focus is
 /// on the child or anywhere inside it a white frame is drawn over it (in front of the child, never changing
-/// its size or place). When the focus enters, every scroll area around the ring jumps so that the ring lies at
-/// 10 % of its viewport. The ring itself never takes the focus and is skipped by traversal. It is the child's one
-/// focus mark (the theme draws no focus of its own on it) and takes the child's size policy, so that it stays the
-/// child's size in a layout.
+/// its size or place). When the focus enters by keys, the remote or the program, every scroll area around the ring
+/// jumps so that the ring lies at 10 % of its viewport; a press of the pointer leaves the page where it is. The ring
+/// itself never takes the focus and is skipped by traversal. It is the child's one focus mark (the theme draws no focus
+/// of its own on it) and takes the child's size policy, so that it stays the child's size in a layout.
 class FocusRing : public QWidget
 {
     Q_OBJECT
