@@ -29,6 +29,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -246,6 +247,27 @@ protected:
     TmdbConfig m_config;
     SealedValue m_schluessel;
 };
+
+// The variant chips lie in the lower half of the page: each click chooses its variant at once, and the page stays
+// where the hand found it.
+TEST_F(VodDetailScreenTest, AClickOnAVariantChipChoosesItAndThePageStays)
+{
+    oeffnen();
+    detailsGeben();
+    allesAbwarten();
+    auto *flaeche = seite->findChild<QScrollArea *>();
+    const int stand = flaeche->verticalScrollBar()->value();
+    for (const qint64 id : {9, 8, 7}) {
+        QPushButton *chip = seite->findChild<QPushButton *>(u"variante-%1"_s.arg(id));
+        ASSERT_TRUE(flaeche->isAncestorOf(chip));
+        const int mitte = chip->mapTo(flaeche->viewport(), chip->rect().center()).y();
+        ASSERT_GT(mitte, flaeche->viewport()->height() / 2) << id;
+        h.click(chip);
+        EXPECT_EQ(seite->state().aktiv().streamId(), id);
+        EXPECT_EQ(flaeche->verticalScrollBar()->value(), stand) << id;
+    }
+    h.savePicture(u"vod_detail_after_clicks"_s);
+}
 
 TEST_F(VodDetailScreenTest, ShowsTheFilmWithItsDetailsVariantsTrailerAndCast)
 {

@@ -20,6 +20,7 @@
 #include "features/shared/plakat_bild.h"
 #include "features/shared/player_flaeche.h"
 #include "features/shared/player_symbole.h"
+#include "features/shared/pointer_focus.h"
 #include "features/shared/symbol_icon.h"
 #include "features/shared/text_label.h"
 #include "features/shared/tv_detail_navigation.h"
@@ -376,8 +377,13 @@ void VodDetailScreen::auffrischen()
         fehler = l.livePlayerError(spielerFehlerText(l, *spieler.fehler()));
     fehlerZeigen(fehler);
     if (m_player) {
-        m_player->zeigen({spieler.playing(), spieler.buffering(), spieler.position(), spieler.dauer(),
-                          spieler.gestartet() && spieler.vollbild(), m_state->film().title(), {}});
+        m_player->zeigen({spieler.playing(),
+                          spieler.buffering(),
+                          spieler.position(),
+                          spieler.dauer(),
+                          spieler.gestartet() && spieler.vollbild(),
+                          m_state->film().title(),
+                          {}});
         m_qualitaet->setVisible(m_state->varianten().size() >= 2);
         setSymbol(m_leistenDownload, laedtHerunter ? MaterialSymbol::stop : MaterialSymbol::download,
                   laedtHerunter ? AppAccent::errorColor() : QColor(Qt::white));
@@ -413,6 +419,7 @@ void VodDetailScreen::variantenZeigen()
     m_variantenStand = stand;
     QWidget *fokus = m_chips->focusWidget();
     const bool hatteFokus = fokus && m_chips->isAncestorOf(QApplication::focusWidget());
+    const Qt::FocusReason weitergabe = PointerFocus::handOn(QApplication::focusWidget());
     while (QLayoutItem *eintrag = m_chipReihe->takeAt(0)) {
         delete eintrag->widget();
         delete eintrag;
@@ -429,7 +436,7 @@ void VodDetailScreen::variantenZeigen()
         connect(chip, &QPushButton::clicked, this, [this, variante] { varianteWaehlen(variante); });
         m_chipReihe->addWidget(new FocusRing(chip, m_chips));
         if (hatteFokus && chip->isChecked())
-            chip->setFocus(Qt::OtherFocusReason);
+            chip->setFocus(weitergabe);
     }
     m_chips->setVisible(!m_state->varianten().isEmpty());
 }
@@ -578,7 +585,8 @@ void VodDetailScreen::keyPressEvent(QKeyEvent *event)
 
 bool VodDetailScreen::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress && (watched == m_navigation || watched == leiste() || watched == merkenKnopf())) {
+    if (event->type() == QEvent::KeyPress &&
+        (watched == m_navigation || watched == leiste() || watched == merkenKnopf())) {
         const auto *taste = static_cast<QKeyEvent *>(event);
         QWidget *fokus = QApplication::focusWidget();
         if (fokus == m_play && istTaste(taste, Qt::Key_Up)) {
