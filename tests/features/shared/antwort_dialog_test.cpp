@@ -17,9 +17,11 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
-#include <QVBoxLayout>
 #include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -200,7 +202,8 @@ TEST_F(AntwortDialogTest, EveryDialogOpenedByKeysGivesTheFocusBackToItsOpener)
         {"update offer",
          [this, &dienst, eintrag]() -> QCoro::Task<> { co_await promptUpdateInstall(seite, eintrag, dienst); },
          {Qt::Key_Back}},
-        {"avatar picker, answered", [this]() -> QCoro::Task<> { co_await showAvatarPicker(seite, 0); },
+        {"avatar picker, answered",
+         [this]() -> QCoro::Task<> { co_await showAvatarPicker(seite, 0); },
          {Qt::Key_Select}},
         {"trailer question",
          [this]() -> QCoro::Task<> {
@@ -329,6 +332,41 @@ TEST_F(AntwortDialogTest, AnAnswerThatCannotBeUndoneLeavesTheFirstFocusToTheOthe
                                                                        : std::nullopt)
             << fall.name;
     }
+}
+
+// With a pointer, a click on a control of a content that scrolls picks it where it lies: the content stays under the
+// hand, though the keys' focus on the last control would bring the text after it into view.
+TEST(AntwortDialogPointer, AClickOnAControlOfScrollingContentLeavesTheContentInPlace)
+{
+    ScreenHarness h;
+    auto *seite = new QWidget;
+    h.show(seite);
+    auto *dialog = new AntwortDialog(seite, QStringLiteral("liste"));
+    int klicks = 0;
+    QPushButton *letzte = nullptr;
+    for (int i = 0; i < 20; ++i) {
+        letzte = new QPushButton(QStringLiteral("Zeile %1").arg(i));
+        letzte->setFixedHeight(50);
+        QObject::connect(letzte, &QPushButton::clicked, [&klicks] { ++klicks; });
+        dialog->inhalt()->addWidget(letzte);
+    }
+    auto *nachsatz = new QLabel(QStringLiteral("Nachsatz"));
+    nachsatz->setFixedHeight(200);
+    dialog->inhalt()->addWidget(nachsatz);
+    dialog->addTextButton(QStringLiteral("Close"), QStringLiteral("zu"));
+    dialog->open();
+    h.waitForFrames();
+    QScrollBar *leiste = dialog->flaeche()->verticalScrollBar();
+    // The wheel has brought the last row into view, the text after it not yet wholly.
+    const int stand = leiste->maximum() - 150;
+    leiste->setValue(stand);
+    ASSERT_NE(QApplication::focusWidget(), letzte);
+
+    h.click(letzte);
+    EXPECT_EQ(QApplication::focusWidget(), letzte);
+    EXPECT_EQ(klicks, 1);
+    EXPECT_EQ(leiste->value(), stand);
+    dialog->closeNow();
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "features/shared/focus_traversal.h"
 #include "features/shared/focus_wrap.h"
 #include "features/shared/fokus_knopf.h"
+#include "features/shared/pointer_focus.h"
 #include "features/shared/text_label.h"
 
 #include <QApplication>
@@ -119,9 +120,10 @@ AntwortDialog::AntwortDialog(QWidget *requester, const QString &name, Closing cl
     if (m_rahmen)
         if (const Observable<BildRandInfo> *info = BildRandInfo::maybeOf(m_rahmen))
             connect(info, &ObservableSignal::changed, this, [this] { placePanel(); });
-    // The focused control always in view, however it got the focus.
+    // The focused control always in view, unless the pointer picked it where it lies.
+    PointerFocus::install();
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
-        if (now && m_inhaltFlaeche->isAncestorOf(now))
+        if (now && m_inhaltFlaeche->isAncestorOf(now) && !PointerFocus::gave(now))
             showAround(now);
         holdFocus(old, now);
     });
