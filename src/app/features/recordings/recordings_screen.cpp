@@ -16,6 +16,7 @@
 #include "features/shared/focus_traversal.h"
 #include "features/shared/lade_ring.h"
 #include "features/shared/material_symbol.h"
+#include "features/shared/pointer_focus.h"
 #include "features/shared/scroll_into_view.h"
 #include "features/shared/seiten_leiste.h"
 #include "features/shared/text_label.h"
@@ -380,8 +381,9 @@ void RecordingsScreen::gescheitertBauen()
     }
     // A focused button is scrolled near the top of the page, one frame later, which would leave the heading above
     // the first row out of view. Connected after the rows' focus rings, this runs after their scrolling.
+    PointerFocus::install();
     connect(qApp, &QApplication::focusChanged, ersteZeile, [ersteZeile, ueberschrift](QWidget *, QWidget *jetzt) {
-        if (!jetzt || !ersteZeile->isAncestorOf(jetzt))
+        if (!jetzt || !ersteZeile->isAncestorOf(jetzt) || PointerFocus::gave(jetzt))
             return;
         afterFrame(ersteZeile, [ersteZeile, ueberschrift] {
             if (ersteZeile->isAncestorOf(QApplication::focusWidget()))

@@ -8,6 +8,7 @@
 #include "features/shared/after_frame.h"
 #include "features/shared/focus_ring.h"
 #include "features/shared/focus_traversal.h"
+#include "features/shared/pointer_focus.h"
 #include "features/shared/scroll_into_view.h"
 #include "features/shared/seiten_tasten.h"
 #include "features/shared/symbol_icon.h"
@@ -193,9 +194,9 @@ BereicheScreen::BereicheScreen(std::shared_ptr<ProfilEinstellungen> einstellunge
 
     aufbauen();
     // Connected after the rows: the rings' own scrolls, queued for the same frame, come first.
-    m_fokusFolge = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *jetzt) {
-        anfangZeigen(jetzt);
-    });
+    PointerFocus::install();
+    m_fokusFolge =
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *jetzt) { anfangZeigen(jetzt); });
     retranslate();
     focusWithFirstFrame(zeileFuer(oben().front())->koerper());
 }
@@ -337,7 +338,7 @@ BereicheScreen::Zeile *BereicheScreen::zeileFuer(int bereich)
 void BereicheScreen::anfangZeigen(QWidget *fokus)
 {
     const Zeile *erste = oben().isEmpty() ? nullptr : m_zeilen.value(oben().front());
-    if (!fokus || !erste || !erste->isAncestorOf(fokus))
+    if (!fokus || !erste || !erste->isAncestorOf(fokus) || PointerFocus::gave(fokus))
         return;
     // The focus ring puts the row a little below the top and so scrolls the hint half out. After the frame and
     // through the one scroll helper, so that a glide still on its way stops.

@@ -5,6 +5,7 @@
 #include "core/config/fremde_lizenzen.h"
 #include "features/shared/after_frame.h"
 #include "features/shared/lade_ring.h"
+#include "features/shared/pointer_focus.h"
 #include "features/shared/scroll_into_view.h"
 #include "features/shared/scroll_text.h"
 #include "features/shared/text_label.h"
@@ -48,9 +49,10 @@ LizenzenScreen::LizenzenScreen(QWidget *parent)
 
     // The first visit asks the media engine about its libraries, which takes a moment: the ring shows until then.
     afterFrame(this, [this] { fuellen(); });
-    // A block that takes the focus is shown from its heading on.
+    // A block that takes the focus from keys or the remote is shown from its heading on.
+    PointerFocus::install();
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *jetzt) {
-        if (auto *block = qobject_cast<ScrollText *>(jetzt); block && isAncestorOf(block))
+        if (auto *block = qobject_cast<ScrollText *>(jetzt); block && isAncestorOf(block) && !PointerFocus::gave(block))
             scrollIntoView(block->parentWidget(), 0);
     });
     retranslate();

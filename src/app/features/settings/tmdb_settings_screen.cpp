@@ -12,6 +12,7 @@
 #include "features/settings/tmdb_sammel_bereich.h"
 #include "features/shared/after_frame.h"
 #include "features/shared/material_symbol.h"
+#include "features/shared/pointer_focus.h"
 #include "features/shared/scroll_into_view.h"
 #include "features/shared/text_label.h"
 #include "features/shared/tv_content_area.h"
@@ -93,8 +94,8 @@ TmdbSettingsScreen::TmdbSettingsScreen(QWidget *parent)
 
     auto *kopfZeile = new QHBoxLayout;
     kopfZeile->setSpacing(10);
-    kopfZeile->addWidget(
-        tmdbSymbolBild(materialPixmap(MaterialSymbol::autoAwesome, kTmdbKopfSymbol, AppAccent::textColor(), dpr), inhalt));
+    kopfZeile->addWidget(tmdbSymbolBild(
+        materialPixmap(MaterialSymbol::autoAwesome, kTmdbKopfSymbol, AppAccent::textColor(), dpr), inhalt));
     m_kopf = textLabel({}, QStringLiteral("tmdb-kopf"), TextStyle::heading, inhalt);
     QFont kopfSchrift = m_kopf->font();
     kopfSchrift.setWeight(QFont::DemiBold);
@@ -147,8 +148,8 @@ TmdbSettingsScreen::TmdbSettingsScreen(QWidget *parent)
     auto *schlossZeile = new QHBoxLayout(m_vomAnbieter);
     schlossZeile->setContentsMargins(16, 12, 16, 12);
     schlossZeile->setSpacing(10);
-    schlossZeile->addWidget(
-        tmdbSymbolBild(materialPixmap(MaterialSymbol::lock, kTmdbKopfSymbol, AppAccent::textColor(), dpr), m_vomAnbieter));
+    schlossZeile->addWidget(tmdbSymbolBild(
+        materialPixmap(MaterialSymbol::lock, kTmdbKopfSymbol, AppAccent::textColor(), dpr), m_vomAnbieter));
     m_vomAnbieterText = textLabel({}, QStringLiteral("tmdb-vom-anbieter-text"), TextStyle::body, m_vomAnbieter);
     schlossZeile->addWidget(m_vomAnbieterText, 1);
     spalte->addWidget(m_vomAnbieter);
@@ -218,10 +219,11 @@ TmdbSettingsScreen::TmdbSettingsScreen(QWidget *parent)
 
     // Below the page's last control lie only texts, the attribution among them: the remote reaches no stop there, so
     // they come into view with that control.
+    PointerFocus::install();
     connect(qApp, &QApplication::focusChanged, this, [this, flaeche](QWidget *, QWidget *jetzt) {
-        const bool letzter = m_sammeln->isVisible() ? m_sammeln->isAncestorOf(jetzt)
-                                                    : jetzt == m_anwenden || jetzt == m_entfernen;
-        if (!jetzt || !letzter)
+        const bool letzter =
+            m_sammeln->isVisible() ? m_sammeln->isAncestorOf(jetzt) : jetzt == m_anwenden || jetzt == m_entfernen;
+        if (!jetzt || !letzter || PointerFocus::gave(jetzt))
             return;
         afterFrame(this, [flaeche] {
             if (auto *area = qobject_cast<QScrollArea *>(flaeche))

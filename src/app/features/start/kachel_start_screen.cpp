@@ -15,6 +15,7 @@
 #include "features/shared/glass_panel.h"
 #include "features/shared/material_symbol.h"
 #include "features/shared/plakat_bild.h"
+#include "features/shared/pointer_focus.h"
 #include "features/shared/schaufenster_reihe.h"
 #include "features/shared/symbol_icon.h"
 #include "features/shared/text_label.h"
@@ -592,10 +593,14 @@ KachelStartScreen::KachelStartScreen(std::function<void(int)> bereich, std::func
     seite->addWidget(m_bereichsFlaeche);
 
     // A tile that takes the focus shows the whole first screenful again.
+    PointerFocus::install();
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *jetzt) {
         // Only what the user reached on the shown page counts, not where the focus goes while the page hides.
         if (jetzt && isVisible() && isAncestorOf(jetzt))
             m_zuletzt = jetzt;
+        // What the pointer picked stays under it.
+        if (PointerFocus::gave(jetzt))
+            return;
         // The hero's button shows its whole panel, not only the button near the top. Its ring, built after this
         // page, moves the list in a frame of its own; this comes one frame later.
         if (jetzt && jetzt->objectName() == QLatin1String("kachel-held-abspielen") && isAncestorOf(jetzt)) {
