@@ -177,7 +177,9 @@ TEST_F(TmdbHintTvTest, LaterByTheRemoteAndSetUpNowWithoutABrowser)
 {
     shellZeigen();
     ASSERT_TRUE(warteAufHinweis());
-    EXPECT_EQ(h.focusLabel(), "tmdb-hint-einrichten");
+    // The dialog hands its first focus on after its first frame, which comes late on a busy machine.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return h.focusLabel() == u"tmdb-hint-einrichten"_s; }, 5000))
+        << "the main button has the first focus, not " << h.focusLabel().toStdString();
     h.savePicture(u"tmdb_hint_tv"_s);
     h.press(Qt::Key_Left);
     ASSERT_EQ(h.focusLabel(), "tmdb-hint-spaeter");
@@ -192,8 +194,7 @@ TEST_F(TmdbHintTvTest, LaterByTheRemoteAndSetUpNowWithoutABrowser)
     ASSERT_TRUE(shell);
     startDetached(TmdbHint::maybeShow(shell));
     ASSERT_TRUE(warteAufHinweis());
-    h.waitForFrames();
-    ASSERT_EQ(h.focusLabel(), "tmdb-hint-einrichten");
+    ASSERT_TRUE(QTest::qWaitFor([this] { return h.focusLabel() == u"tmdb-hint-einrichten"_s; }, 5000));
     h.press(Qt::Key_Select);
     EXPECT_TRUE(QTest::qWaitFor([this] { return oben() == u"tmdb-settings"_s; }, 5000));
     EXPECT_TRUE(fang.geoeffnet.isEmpty()) << "no browser on a television";
