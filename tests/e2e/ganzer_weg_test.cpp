@@ -49,6 +49,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QNetworkProxyFactory>
 #include <QProcess>
 #include <QScreen>
@@ -213,10 +215,10 @@ bool groesseBekannt(const std::optional<VideoInfo> &info)
     return info && info->width > 0;
 }
 
-// Most of the middle of the window is bright: the test pattern's colours, not a black view.
-bool zeigtBild(GanzerWegProgramm &p)
+// Most of the middle of the window (or of `flaeche`) is bright: the test pattern's colours, not a black view.
+bool zeigtBild(GanzerWegProgramm &p, QWidget *flaeche = nullptr)
 {
-    const QImage bild = p.fenster()->grab().toImage();
+    const QImage bild = (flaeche ? flaeche : p.fenster())->grab().toImage();
     int hell = 0;
     int alle = 0;
     for (int y = bild.height() / 3; y < bild.height() * 2 / 3; y += 8)
@@ -912,26 +914,28 @@ void bereichAnklicken(GanzerWegProgramm &p, HomeShell *shell, int bereich)
     ASSERT_TRUE(p.warte([&] { return shell->current() == bereich; })) << bereichsSchluessel(bereich).toStdString();
 }
 
-// The tile `kachel` of a poster grid, clicked.
-void kachelAnklicken(GanzerWegProgramm &p, QAbstractItemView *raster, int kachel)
+// The entry `eintrag` of a list or a poster grid, scrolled into view and clicked.
+void eintragAnklicken(GanzerWegProgramm &p, QAbstractItemView *ansicht, int eintrag)
 {
-    const QModelIndex index = raster->model()->index(kachel, 0);
-    raster->scrollTo(index);
+    ASSERT_GE(eintrag, 0);
+    const QModelIndex index = ansicht->model()->index(eintrag, 0);
+    ansicht->scrollTo(index);
     p.frames();
-    ASSERT_TRUE(p.klicken(raster->viewport(), raster->visualRect(index).center()));
+    ASSERT_TRUE(p.klicken(ansicht->viewport(), ansicht->visualRect(index).center()));
 }
 
-// Opens the page behind the row `zeile` of the shown page by a click, the pointer over every control of it, its
-// picture, `drin` on it, and back by its own back button.
-void seiteZeigen(GanzerWegProgramm &p, const QString &zeile, const QString &bild,
+// Opens the page `erwartet` behind the row `zeile` of the shown page by one click, the pointer over every control
+// of it, its picture, `drin` on it, and back by its own back button.
+void seiteZeigen(GanzerWegProgramm &p, const QString &zeile, const QString &erwartet, const QString &bild,
                  const std::function<void()> &drin = {})
 {
     QWidget *vorher = Navigator::instance().top();
     ASSERT_NO_FATAL_FAILURE(anklicken(p, zeile));
     ASSERT_TRUE(p.warte([&] { return Navigator::instance().top() != vorher && !Navigator::instance().blende(); }))
-        << zeile.toStdString();
+        << "one click on " << zeile.toStdString() << " opens its page";
     QWidget *seite = Navigator::instance().top();
     const std::string name = seite->objectName().toStdString();
+    EXPECT_EQ(seite->objectName(), erwartet) << "behind " << zeile.toStdString();
     schritt(name.c_str());
     zeigerDrueber(p, name.c_str());
     p.bild(bild);
@@ -943,6 +947,186 @@ void seiteZeigen(GanzerWegProgramm &p, const QString &zeile, const QString &bild
     ASSERT_NO_FATAL_FAILURE(anklicken(p, seite->objectName() + u"-back"_s));
     ASSERT_TRUE(p.warte([&] { return Navigator::instance().top() == vorher && !Navigator::instance().blende(); }))
         << "back from " << name;
+}
+
+// A click into the setup's field `feld` puts the caret into it; `text` typed there replaces what it held.
+void feldAnklicken(GanzerWegProgramm &p, const QString &feld, const QString &text)
+{
+    ASSERT_NO_FATAL_FAILURE(anklicken(p, feld));
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_TRUE(editor && sichtbar(feld)->isAncestorOf(editor))
+        << "the click puts the caret into " << feld.toStdString() << ", not "
+        << GanzerWegProgramm::fokus().toStdString();
+    p.taste(Qt::Key_A, Qt::ControlModifier);
+    p.tippen(text);
+    EXPECT_EQ(editor->text(), text);
+}
+
+// The bars' controls of the playing live player, each clicked once: a tap on the picture shows the bars, pause
+// holds the picture and plays on, the loudspeaker mutes and gives the sound back, the audio menu says there is
+// one track only, the record button offers its sheet (closed unanswered by a click beside it), and the back
+// button ends the player.
+void spielerKnoepfeAnklicken(GanzerWegProgramm &p, LivePlayerScreen *player)
+{
+    LivePlayerScreenState &s = player->state();
+    // The hand rests on the picture until the bars have gone and no notice (a machine without sound gets one) lies
+    // over them; then it clicks where it rests, without a move that would bring the bars back by itself.
+    const QPoint mitte = player->mapToGlobal(player->rect().center());
+    ASSERT_TRUE(restPointerAt(mitte));
+    ASSERT_TRUE(p.warte([&] { return !s.overlayVisible() && Messenger::instance().sichtbarerText().isEmpty(); }))
+        << "the bars hide while the pointer rests";
+    QWidget *bild = sichtbar(u"live-beruehrung"_s);
+    ASSERT_TRUE(bild);
+    ASSERT_TRUE(p.klicken(bild, bild->mapFromGlobal(mitte)));
+    ASSERT_TRUE(p.warte([&] { return s.overlayVisible(); })) << "a tap on the picture shows the bars";
+
+    ASSERT_NO_FATAL_FAILURE(anklicken(p, u"live-pause"_s));
+    ASSERT_TRUE(p.warte([&] { return s.paused() && !s.playing(); })) << "pause holds the picture";
+    p.bild(u"e2e_pointer_08_paused"_s);
+    ASSERT_NO_FATAL_FAILURE(anklicken(p, u"live-pause"_s));
+    ASSERT_TRUE(p.warte([&] { return !s.paused() && s.playing(); }, 10'000)) << "and plays on";
+
+    const double lautstaerke = AppSettings::instance().playerVolume;
+    ASSERT_GT(lautstaerke, 0);
+    ASSERT_NO_FATAL_FAILURE(anklicken(p, u"volume-knopf"_s));
+    ASSERT_TRUE(p.warte([] { return AppSettings::instance().playerVolume == 0; })) << "the click mutes";
+    ASSERT_NO_FATAL_FAILURE(anklicken(p, u"volume-knopf"_s));
+    ASSERT_TRUE(p.warte([&] { return AppSettings::instance().playerVolume == lautstaerke; }))
+        << "the second click gives the sound back";
+
+    ASSERT_NO_FATAL_FAILURE(anklicken(p, u"track-audio"_s));
+    QMenu *menue = nullptr;
+    ASSERT_TRUE(p.warte([&] {
+        menue = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        return menue != nullptr;
+    })) << "the audio button opens its menu";
+    ASSERT_EQ(menue->actions().size(), 1);
+    EXPECT_EQ(menue->actions().first()->text(), L::of(player).trackKeineTonspuren());
+    EXPECT_FALSE(menue->actions().first()->isEnabled());
+    p.bild(u"e2e_pointer_09_audio_menu"_s);
+    p.taste(Qt::Key_Escape);
+    ASSERT_TRUE(p.warte([] { return QApplication::activePopupWidget() == nullptr; }));
+    ASSERT_EQ(Navigator::instance().top(), player) << "Escape closes the menu, not the player";
+
+    ASSERT_NO_FATAL_FAILURE(anklicken(p, u"live-aufnahme"_s));
+    QWidget *blatt = nullptr;
+    ASSERT_TRUE(p.warte([&] { return (blatt = sichtbar(u"aufnahme-blatt"_s)) != nullptr; }))
+        << "the record button offers its sheet";
+    p.bild(u"e2e_pointer_10_record_sheet"_s);
+    ASSERT_TRUE(p.klicken(blatt, QPoint(blatt->width() / 2, 8))) << "beside the sheet's panel";
+    ASSERT_TRUE(p.warte([] { return sichtbar(u"aufnahme-blatt"_s) == nullptr; })) << "a click beside it closes it";
+    EXPECT_FALSE(s.aufnahme().nimmtAuf()) << "nothing was chosen, nothing records";
+    ASSERT_EQ(Navigator::instance().top(), player);
+
+    ASSERT_NO_FATAL_FAILURE(anklicken(p, u"live-zurueck"_s));
+    ASSERT_TRUE(p.warte([] { return GanzerWegProgramm::oben() == u"HomeShell"_s; })) << "back leaves the player";
+}
+
+// The first start of a desktop user who goes by the mouse wherever a mouse goes: the splash clicked away; the
+// setup's fields clicked and typed into, the password shown and hidden again by its eye, the form sent by its
+// button, first with a wrong password; the hint closed by "Later"; a category from the drawer behind the menu
+// button; a channel's row, which previews it, and the preview's picture, which opens the player; the player's
+// controls; and back to the list on the channel that played.
+void ersterWegMitKlicks()
+{
+    const std::optional<QByteArray> strom = ganzerWegStrom();
+    if (!strom)
+        GTEST_SKIP() << "ffmpeg with libx264 is not installed";
+    GanzerWegAnbieter anbieter(*strom);
+    ASSERT_TRUE(anbieter.start(anbieterPort()));
+    anbieter.ersteAnmeldungAbweisen();
+    const std::shared_ptr<FakeSecretStore> schluessel = schluesselAusDerWurzel();
+    GanzerWegProgramm p;
+    ASSERT_FALSE(p.tv());
+    ASSERT_TRUE(p.starten());
+    ASSERT_TRUE(p.warte([] { return GanzerWegProgramm::fokus() == u"splash"_s; }));
+    p.bild(u"e2e_pointer_01_splash"_s);
+    ASSERT_NO_FATAL_FAILURE(anklicken(p, u"SplashScreen"_s));
+    ASSERT_TRUE(p.warte([] {
+        return GanzerWegProgramm::oben() == u"SetupScreen"_s && !Navigator::instance().blende();
+    })) << "a click skips the splash";
+    zeigerDrueber(p, "setup");
+
+    ASSERT_NO_FATAL_FAILURE(feldAnklicken(p, u"setup-server"_s, anbieter.baseUrl()));
+    ASSERT_NO_FATAL_FAILURE(feldAnklicken(p, u"setup-user"_s, kGanzerWegNutzer));
+    ASSERT_NO_FATAL_FAILURE(feldAnklicken(p, u"setup-passwort"_s, u"falsch"_s));
+    auto *passwort = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_TRUE(passwort);
+    ASSERT_EQ(passwort->echoMode(), QLineEdit::Password);
+    ASSERT_NO_FATAL_FAILURE(anklicken(p, u"setup-passwort-zeigen"_s));
+    EXPECT_EQ(passwort->echoMode(), QLineEdit::Normal) << "the eye shows the password";
+    p.bild(u"e2e_pointer_02_setup"_s);
+    ASSERT_NO_FATAL_FAILURE(anklicken(p, u"setup-passwort-zeigen"_s));
+    EXPECT_EQ(passwort->echoMode(), QLineEdit::Password) << "and hides it again";
+
+    const QString abgelehnt = L::of(p.fenster()).zugangAbgelehnt();
+    ASSERT_NO_FATAL_FAILURE(anklicken(p, u"setup-weiter"_s));
+    ASSERT_TRUE(p.warte([&] { return Messenger::instance().sichtbarerText() == abgelehnt; }))
+        << Messenger::instance().sichtbarerText().toStdString();
+    EXPECT_EQ(GanzerWegProgramm::oben(), u"SetupScreen"_s);
+    p.bild(u"e2e_pointer_03_setup_refused"_s);
+    zeigerDrueber(p, "setup abgewiesen");
+
+    ASSERT_NO_FATAL_FAILURE(feldAnklicken(p, u"setup-passwort"_s, kGanzerWegPasswort));
+    ASSERT_NO_FATAL_FAILURE(anklicken(p, u"setup-weiter"_s));
+    LiveScreen *live = nullptr;
+    ASSERT_NO_FATAL_FAILURE(aufLive(p, live));
+    ASSERT_TRUE(p.warte([] { return sichtbar(u"tmdb-hint-spaeter"_s) != nullptr && !Navigator::instance().blende(); }))
+        << "the hint comes over the shell";
+    ASSERT_NO_FATAL_FAILURE(anklicken(p, u"tmdb-hint-spaeter"_s));
+    ASSERT_TRUE(p.warte([] { return !tmdbHinweisOffen(); })) << "\"Later\" closes the hint";
+    EXPECT_TRUE(Messenger::instance().sichtbarerText().isEmpty()) << "the refusal is over once the access is taken";
+    p.bild(u"e2e_pointer_04_home_live"_s);
+    zeigerDrueber(p, "live");
+
+    ASSERT_NO_FATAL_FAILURE(anklicken(p, u"live-menue"_s));
+    ASSERT_TRUE(p.warte([&] { return live->schublade()->isOpen(); })) << "the menu button opens the drawer";
+    p.bild(u"e2e_pointer_05_category"_s);
+    zeigerDrueber(p, "kategorien");
+    QString sport;
+    for (const VodCategory &k : live->state()->spalte())
+        if (k.name == u"Sport"_s)
+            sport = k.id;
+    ASSERT_FALSE(sport.isEmpty());
+    ASSERT_NO_FATAL_FAILURE(
+        eintragAnklicken(p, live->sidebar()->list(), int(live->sidebar()->rowKeys().indexOf(u"cat:"_s + sport))));
+    ASSERT_TRUE(p.warte([&] { return live->state()->kategorie() == sport && !live->schublade()->isOpen(); }))
+        << "the category is chosen and the drawer closes";
+
+    // Left of the row's middle, away from the favourite star at its end.
+    constexpr int zeile = 2;
+    const QString kanal = zeilenSchluessel(live, zeile);
+    const QModelIndex index = live->list()->model()->index(zeile, 0);
+    const QPoint links = live->list()->visualRect(index).center() - QPoint(live->list()->viewport()->width() / 4, 0);
+    ASSERT_TRUE(p.klicken(live->list()->viewport(), links));
+    ASSERT_TRUE(p.warte([&] {
+        return live->state()->vorschauAktiv() && live->state()->vorschauKanal() &&
+               QString::number(live->state()->vorschauKanal()->streamId()) == kanal;
+    })) << "the first click on a row previews its channel";
+    EXPECT_EQ(live->list()->currentIndex().row(), zeile);
+    EXPECT_EQ(ProfileManager::instance().lastLiveChannel(), kanal.toLongLong());
+    ASSERT_TRUE(p.warte(
+        [&] {
+            QWidget *schirm = sichtbar(u"live-vorschau-schirm"_s);
+            return schirm && zeigtBild(p, schirm);
+        },
+        20'000))
+        << "the preview shows the channel's picture";
+    p.bild(u"e2e_pointer_06_preview"_s);
+    zeigerDrueber(p, "vorschau");
+    ASSERT_NO_FATAL_FAILURE(anklicken(p, u"live-vorschau-schirm"_s));
+    LivePlayerScreen *player = nullptr;
+    ASSERT_NO_FATAL_FAILURE(spieltBilder(p, kanal.toLongLong(), u"e2e_pointer_07_player"_s, player));
+    EXPECT_FALSE(live->state()->vorschauAktiv()) << "the preview gives way to the player";
+
+    ASSERT_NO_FATAL_FAILURE(spielerKnoepfeAnklicken(p, player));
+    ASSERT_TRUE(p.warte([&] { return live->sprungIndex() == zeile; }));
+    EXPECT_EQ(live->list()->currentIndex().row(), zeile) << "the list is back on the channel that played";
+    EXPECT_TRUE(p.warte([&] { return live->state()->vorschauAktiv(); })) << "and the preview plays it again";
+    p.bild(u"e2e_pointer_11_back_to_list"_s);
+    zeigerDrueber(p, "zurueck in der liste");
+    schluesselInDieWurzel(*schluessel);
+    beendenUndPruefen(p);
 }
 
 // The next start on the root of a first walk, with a pointer: every area and page a desktop user reaches by the
@@ -981,7 +1165,7 @@ void zeigerWeg()
         return serien->state()->stand() == SeriesListState::Stand::geladen && !serien->state()->categoryLoading();
     }));
     zeigerDrueber(p, "serien");
-    ASSERT_NO_FATAL_FAILURE(kachelAnklicken(p, serien->grid(), 1));
+    ASSERT_NO_FATAL_FAILURE(eintragAnklicken(p, serien->grid(), 1));
     SeriesDetailScreen *serie = nullptr;
     ASSERT_TRUE(p.warte([&] {
         serie = qobject_cast<SeriesDetailScreen *>(Navigator::instance().top());
@@ -1000,29 +1184,37 @@ void zeigerWeg()
     p.frames();
     zeigerDrueber(p, "einstellungen");
     p.bild(u"e2e_hover_settings"_s);
-    ASSERT_NO_FATAL_FAILURE(seiteZeigen(p, u"settings-first"_s, u"e2e_hover_settings_recordings"_s));
+    ASSERT_NO_FATAL_FAILURE(
+        seiteZeigen(p, u"settings-first"_s, u"recordings-settings"_s, u"e2e_hover_settings_recordings"_s));
     // The radio is among the areas unless its switch is off.
-    ASSERT_NO_FATAL_FAILURE(seiteZeigen(p, u"settings-extras"_s, u"e2e_hover_settings_extras"_s, [&] {
-        if (AppSettings::instance().radio)
-            return;
-        ASSERT_NO_FATAL_FAILURE(anklicken(p, u"extra-inhalte-radio"_s));
-        ASSERT_TRUE(p.warte([] { return bool(AppSettings::instance().radio); }));
-        zeigerDrueber(p, "extras mit radio");
-    }));
-    ASSERT_NO_FATAL_FAILURE(seiteZeigen(p, u"settings-hilfe"_s, u"e2e_hover_settings_help"_s));
-    ASSERT_NO_FATAL_FAILURE(seiteZeigen(p, u"settings-zugaenge"_s, u"e2e_hover_settings_access"_s, [&] {
-        ASSERT_NO_FATAL_FAILURE(seiteZeigen(p, u"zugaenge-editor"_s, u"e2e_hover_settings_playlist_editor"_s));
-        ASSERT_NO_FATAL_FAILURE(seiteZeigen(p, u"zugaenge-vpn"_s, u"e2e_hover_settings_vpn"_s));
-    }));
-    ASSERT_NO_FATAL_FAILURE(seiteZeigen(p, u"settings-lizenzen"_s, u"e2e_hover_settings_licenses"_s));
-    ASSERT_NO_FATAL_FAILURE(seiteZeigen(p, u"settings-profile"_s, u"e2e_hover_settings_profiles"_s));
-    ASSERT_NO_FATAL_FAILURE(seiteZeigen(p, u"settings-support"_s, u"e2e_hover_settings_support"_s, [&] {
-        ASSERT_NO_FATAL_FAILURE(seiteZeigen(p, u"support-bericht"_s, u"e2e_hover_settings_report"_s));
-    }));
-    ASSERT_NO_FATAL_FAILURE(seiteZeigen(p, u"settings-wiedergabe"_s, u"e2e_hover_settings_playback"_s, [&] {
-        ASSERT_NO_FATAL_FAILURE(seiteZeigen(p, u"wiedergabe-bildgroesse"_s, u"e2e_hover_settings_video_scale"_s));
-        ASSERT_NO_FATAL_FAILURE(seiteZeigen(p, u"wiedergabe-puffer"_s, u"e2e_hover_settings_buffer"_s));
-    }));
+    ASSERT_NO_FATAL_FAILURE(
+        seiteZeigen(p, u"settings-extras"_s, u"extra-inhalte"_s, u"e2e_hover_settings_extras"_s, [&] {
+            if (AppSettings::instance().radio)
+                return;
+            ASSERT_NO_FATAL_FAILURE(anklicken(p, u"extra-inhalte-radio"_s));
+            ASSERT_TRUE(p.warte([] { return bool(AppSettings::instance().radio); }));
+            zeigerDrueber(p, "extras mit radio");
+        }));
+    ASSERT_NO_FATAL_FAILURE(seiteZeigen(p, u"settings-hilfe"_s, u"hilfe"_s, u"e2e_hover_settings_help"_s));
+    ASSERT_NO_FATAL_FAILURE(
+        seiteZeigen(p, u"settings-zugaenge"_s, u"gruppe-zugaenge"_s, u"e2e_hover_settings_access"_s, [&] {
+            ASSERT_NO_FATAL_FAILURE(
+                seiteZeigen(p, u"zugaenge-editor"_s, u"zugang"_s, u"e2e_hover_settings_playlist_editor"_s));
+            ASSERT_NO_FATAL_FAILURE(seiteZeigen(p, u"zugaenge-vpn"_s, u"vpn-settings"_s, u"e2e_hover_settings_vpn"_s));
+        }));
+    ASSERT_NO_FATAL_FAILURE(seiteZeigen(p, u"settings-lizenzen"_s, u"lizenzen"_s, u"e2e_hover_settings_licenses"_s));
+    ASSERT_NO_FATAL_FAILURE(seiteZeigen(p, u"settings-profile"_s, u"profiles"_s, u"e2e_hover_settings_profiles"_s));
+    ASSERT_NO_FATAL_FAILURE(
+        seiteZeigen(p, u"settings-support"_s, u"gruppe-support"_s, u"e2e_hover_settings_support"_s, [&] {
+            ASSERT_NO_FATAL_FAILURE(seiteZeigen(p, u"support-bericht"_s, u"report"_s, u"e2e_hover_settings_report"_s));
+        }));
+    ASSERT_NO_FATAL_FAILURE(
+        seiteZeigen(p, u"settings-wiedergabe"_s, u"gruppe-wiedergabe"_s, u"e2e_hover_settings_playback"_s, [&] {
+            ASSERT_NO_FATAL_FAILURE(
+                seiteZeigen(p, u"wiedergabe-bildgroesse"_s, u"videoscale"_s, u"e2e_hover_settings_video_scale"_s));
+            ASSERT_NO_FATAL_FAILURE(
+                seiteZeigen(p, u"wiedergabe-puffer"_s, u"buffer-settings"_s, u"e2e_hover_settings_buffer"_s));
+        }));
     schritt("einstellungen");
 
     ASSERT_NO_FATAL_FAILURE(bereichAnklicken(p, shell, Bereich::weitere));
@@ -1054,13 +1246,18 @@ void zeigerWeg()
     // Left of the middle, away from the favourite star at the row's end.
     const QPoint links = live->list()->visualRect(index).center() - QPoint(live->list()->viewport()->width() / 4, 0);
     ASSERT_TRUE(p.klicken(live->list()->viewport(), links));
-    ASSERT_TRUE(p.warte([&] { return live->state()->vorschauAktiv(); }));
+    ASSERT_TRUE(p.warte([&] {
+        return live->state()->vorschauAktiv() && live->state()->vorschauKanal() &&
+               live->state()->vorschauKanal()->streamId() == 12;
+    })) << "the first click previews the channel";
     zeigerDrueber(p, "vorschau");
+    // A second click on the previewed row opens the player.
     ASSERT_TRUE(p.klicken(live->list()->viewport(), links));
     LivePlayerScreen *player = nullptr;
     ASSERT_NO_FATAL_FAILURE(spieltBilder(p, 12, u"e2e_hover_player"_s, player));
-    p.taste(Qt::Key_Escape);
+    ASSERT_NO_FATAL_FAILURE(anklicken(p, u"live-zurueck"_s));
     ASSERT_TRUE(p.warte([] { return GanzerWegProgramm::oben() == u"HomeShell"_s; }));
+    EXPECT_EQ(live->list()->currentIndex().row(), zeile) << "back on the row of the channel that played";
     zeigerDrueber(p, "zurueck in der liste");
     beendenUndPruefen(p);
 }
@@ -1127,11 +1324,12 @@ TEST(GanzerWeg, FilmsWithAPointerAndOnATelevisionAndTheSeries)
 }
 
 // A desktop user's hand over every control of every screen the mouse reaches, from the setup on the first start to
-// the settings' pages on the next one, and the end after a channel played.
+// the settings' pages on the next one, and the end after a channel played; each control the road needs is clicked,
+// and what the click must bring follows.
 TEST(GanzerWeg, ThePointerOverEveryControlOfEveryScreen)
 {
     if (alsWalk("erster"))
-        return xtreamErsterWeg();
+        return ersterWegMitKlicks();
     if (alsWalk("zeiger"))
         return zeigerWeg();
     TempAppRoot wurzel;

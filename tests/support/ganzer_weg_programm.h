@@ -39,6 +39,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -409,15 +410,29 @@ public:
         return geruht;
     }
 
-    // A click of the left button with the pointer resting on `ziel`, at `stelle` in it (else in the middle of what
-    // shows of it): the press and release come through the window system to the window the pointer is in.
+    // A click of the left button as a hand gives it, at `stelle` in `ziel` (else at its centre): the pointer rests
+    // there, where `ziel` (or a part of it) must be what the pointer is over, not something in front of it; the
+    // press and the release come through the window system as two events, with the frames between them run, so
+    // that what the press sets off (a focus, a scroll) has happened when the button comes up.
     bool klicken(QWidget *ziel, std::optional<QPoint> stelle = {})
     {
-        if (!(stelle ? restPointerAt(ziel->mapToGlobal(*stelle)) : restPointerOn(ziel)))
+        if (!ziel->isVisible())
             return false;
-        const QPoint wo = QCursor::pos();
+        const QPoint wo = ziel->mapToGlobal(stelle.value_or(ziel->rect().center()));
+        if (!restPointerAt(wo))
+            return false;
+        QWidget *darunter = QApplication::widgetAt(wo);
+        if (darunter != ziel && !ziel->isAncestorOf(darunter)) {
+            std::fprintf(stderr, "[weg] unter dem zeiger liegt %s \"%s\", nicht \"%s\"\n",
+                         darunter ? darunter->metaObject()->className() : "nichts",
+                         darunter ? qPrintable(darunter->objectName()) : "", qPrintable(ziel->objectName()));
+            return false;
+        }
         QWindow *fenster = ziel->window()->windowHandle();
-        QTest::mouseClick(fenster, Qt::LeftButton, {}, fenster->mapFromGlobal(wo));
+        const QPoint lokal = fenster->mapFromGlobal(wo);
+        QTest::mousePress(fenster, Qt::LeftButton, {}, lokal);
+        frames();
+        QTest::mouseRelease(fenster, Qt::LeftButton, {}, lokal);
         frames();
         return true;
     }
@@ -450,6 +465,11 @@ public:
     {
         frames();
         QImage b = m_fenster->grab().toImage();
+        // An open menu is a window of its own: it is drawn where it lies over the window.
+        if (QWidget *menue = QApplication::activePopupWidget()) {
+            QPainter maler(&b);
+            maler.drawPixmap(m_fenster->mapFromGlobal(menue->mapToGlobal(QPoint())), menue->grab());
+        }
         if (!saveArtifact(b, name + u".png"_s))
             ADD_FAILURE() << "the picture " << name.toStdString() << " could not be written";
         return b;
