@@ -1,5 +1,6 @@
-// The whole program on a real X display, driven by keys as a remote control drives it: the first road of a new
-// user from the splash to a playing channel and back, and the next start on the same application root.
+// The whole program on a real X display, driven by keys as a remote control drives it, and with a pointer by clicks
+// where a mouse user clicks: the first road of a new user from the splash to a playing channel and back, and the
+// next start on the same application root.
 
 #include "core/config/geheimfach.h"
 #include "core/config/app_settings.h"
