@@ -138,6 +138,43 @@ TEST_F(HttpClientTest, ConnectTimeOutCountsOnlyWhileConnecting)
     }
 }
 
+// A server that trickles its reply resets the receive time-out with every byte; the deadline ends the request
+// whatever it sends: the request's own, else the client's.
+TEST_F(HttpClientTest, ATricklingReplyEndsAtTheRequestsDeadlineElseAtTheClients)
+{
+    server.on("/tropfen", HttpTestServer::Reply{.body = QByteArray(1000, 'x'), .trickleMs = 50});
+    server.on("/ok", HttpTestServer::Reply{.body = "hallo"});
+    HttpClient::Optionen optionen{server.baseUrl(), 5000, 5000, {}};
+    optionen.deadlineMs = 300;
+    HttpClient c(optionen);
+    const auto anfrage = [](const char *path, std::optional<int> deadlineMs) {
+        HttpRequest r;
+        r.path = QString::fromLatin1(path);
+        r.deadlineMs = deadlineMs;
+        return r;
+    };
+
+    const struct
+    {
+        HttpRequest request;
+        std::optional<QString> fehler;
+    } cases[] = {
+        {anfrage("/tropfen", std::nullopt), QStringLiteral("Frist von 300 ms abgelaufen")},
+        {anfrage("/tropfen", 100), QStringLiteral("Frist von 100 ms abgelaufen")},
+        {anfrage("/ok", std::nullopt), std::nullopt},
+    };
+    for (const auto &[request, fehler] : cases) {
+        const HttpAntwort antwort = QCoro::waitFor(c.senden(request));
+        if (!fehler) {
+            EXPECT_TRUE(antwort.ok()) << request.path.toStdString();
+            continue;
+        }
+        ASSERT_FALSE(antwort.ok()) << request.path.toStdString();
+        EXPECT_EQ(antwort.fehler->art, HttpFehlerArt::empfangsTimeout);
+        EXPECT_EQ(antwort.fehler->message, *fehler);
+    }
+}
+
 TEST_F(HttpClientTest, TransportErrorAfterTheStatusKeepsItsKind)
 {
     // A body that claims compression but is none: the reply broke, the connection did not.

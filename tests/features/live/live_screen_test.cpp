@@ -7,6 +7,8 @@
 #include "core/metadata/variant_memory.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/quality_variants.h"
+#include "core/xtream/adress_wahl.h"
+#include "core/xtream/xtream_client.h"
 #include "features/live/epg_guide_screen.h"
 #include "features/live/live_channel_list.h"
 #include "features/live/live_layout.h"
@@ -25,6 +27,7 @@
 #include "l10n/app_localizations.h"
 #include "root/navigator.h"
 #include "support/arabic_interface.h"
+#include "support/fake_player_api.h"
 #include "support/fake_player_controller.h"
 #include "support/fake_profiles.h"
 #include "support/gated_calls.h"
@@ -186,10 +189,13 @@ protected:
         LiveScreenState::sitzung().clear();
         AppSettings::instance().favoritenHinweisFuer.clear();
         AppSettings::instance().activePlaylistId.clear();
+        AppSettings::instance().xtreamHost.clear();
+        AdressWahl::instance().uebernehmen({}, {});
     }
 
-    // A fresh screen state, as the shell makes one after a change of revision.
-    LiveScreen *oeffnen()
+    // A fresh screen state, as the shell makes one after a change of revision; its lists from the fixture's provider
+    // unless the test hands in others.
+    LiveScreen *oeffnen(std::optional<LiveQuelle> quelle = std::nullopt)
     {
         delete m_screen;
         LivePreviewUmgebung vorschau;
@@ -199,8 +205,8 @@ protected:
             return player;
         };
         vorschau.imHintergrund = [] { return false; };
-        m_screen = new LiveScreen(m_anbieter.quelle(), m_epg, h.scheduler(), h.scheduler().clock, h.window(),
-                                  std::move(vorschau));
+        m_screen = new LiveScreen(quelle ? std::move(*quelle) : m_anbieter.quelle(), m_epg, h.scheduler(),
+                                  h.scheduler().clock, h.window(), std::move(vorschau));
         h.show(m_screen);
         h.waitForFrames();
         return m_screen;
@@ -219,6 +225,52 @@ protected:
         p.allowed.insert(u"live"_s, erlaubt);
         m_profiles.liste << p;
         m_profiles.aktiv = u"kim"_s;
+    }
+
+    // A provider on loopback whose channel list first comes a byte every 50 ms, a minute in all, so that the receive
+    // time-out never strikes between its bytes, and then at once. The screen asks it through the facade, whose
+    // deadline is short here. Returns when the first load has ended.
+    void tropfenderAnbieterOeffnen()
+    {
+        ASSERT_TRUE(m_api.start());
+        AdressWahl::instance().uebernehmen({m_api.baseUrl()}, {});
+        AppSettings::instance().xtreamHost = m_api.baseUrl();
+        m_api.answer(u"get_live_categories"_s, R"([{"category_id": "c1", "category_name": "Nachrichten"}])");
+        QByteArray liste = R"([{"stream_id": 1, "name": "Das Erste HD", "category_id": "c1"},
+                                {"stream_id": 3, "name": "ZDF", "category_id": "c1"}])";
+        liste.append(1200 - liste.size(), ' ');
+        m_api.answer(u"get_live_streams"_s, {test::HttpTestServer::Reply{.body = liste, .trickleMs = 50},
+                                             test::HttpTestServer::Reply{.body = liste}});
+        XtreamConfig zugang;
+        zugang.baseUrl = m_api.baseUrl();
+        zugang.username = u"nutzer"_s;
+        zugang.password = u"geheim"_s;
+        zugang.alleAdressen = {m_api.baseUrl()};
+        const auto facade = std::make_shared<XtreamClient>(
+            zugang, [](int) -> QCoro::Task<void> { co_return; }, XtreamTimeouts{5000, 5000, 300});
+        oeffnen(LiveQuelle{[facade] { return facade->getLiveStreams(); },
+                           [facade] { return facade->getLiveCategories(); }});
+        ASSERT_TRUE(QTest::qWaitFor([this] { return state().stand() != LiveScreenState::Stand::laedt; }, 20'000))
+            << "the trickled list still loads";
+        h.waitForFrames();
+    }
+    // The error of the trickled list: at the deadline, with the retry in the focus, the list asked for once.
+    void fehlerDerFrist(const QString &bild)
+    {
+        ASSERT_EQ(state().stand(), LiveScreenState::Stand::fehler);
+        const LoadError *fehler = m_screen->findChild<LoadError *>();
+        ASSERT_TRUE(fehler && fehler->isVisible());
+        EXPECT_EQ(fehler->findChild<QLabel *>(u"load-error-details-text"_s)->text(), u"Frist von 300 ms abgelaufen"_s);
+        EXPECT_EQ(fehler->findChild<QPushButton *>(u"load-error-retry"_s)->text(), u"Try again"_s);
+        EXPECT_EQ(h.focusLabel(), u"load-error-retry"_s);
+        EXPECT_EQ(m_api.actions().count(u"get_live_streams"_s), 1) << "a deadline is no failed connection to repeat";
+        h.savePicture(bild);
+    }
+    void nachDemNeuversuchGeladen()
+    {
+        ASSERT_TRUE(QTest::qWaitFor([this] { return state().stand() != LiveScreenState::Stand::laedt; }, 20'000));
+        EXPECT_EQ(state().stand(), LiveScreenState::Stand::geladen);
+        EXPECT_EQ(zeilen(), (QList<qint64>{1, 3}));
     }
 
     // The question after a playlist switch, while it is open.
@@ -263,6 +315,7 @@ protected:
     NeueSender m_tracker;
     Hausmeister m_janitor;
     Anbieter m_anbieter;
+    test::FakePlayerApi m_api;
     QPointer<LiveScreen> m_screen;
 };
 
@@ -499,8 +552,7 @@ TEST_F(LiveScreenTest, ALongListsViewsAreMadeOnAWorkerAndOnlyTheLastChangesRowsA
     };
     const QList<qint64> vorher = ids(state->rows());
     QList<QList<qint64>> gezeigt;
-    QObject::connect(state.get(), &LiveScreenState::geaendert, state.get(),
-                     [&] { gezeigt << ids(state->rows()); });
+    QObject::connect(state.get(), &LiveScreenState::geaendert, state.get(), [&] { gezeigt << ids(state->rows()); });
     std::optional<test::HeldWorkerPool> held(std::in_place);
     state->setQuery(u"sender 1"_s);
     state->setCategory(u"c1"_s);
@@ -584,6 +636,15 @@ TEST_F(LiveScreenTest, AFailedLoadShowsTheErrorAndItsRetryLoads)
     EXPECT_EQ(state().stand(), LiveScreenState::Stand::geladen);
     EXPECT_EQ(m_anbieter.anfragen, 2);
     EXPECT_EQ(state().kategorie(), u"c1"_s);
+}
+
+TEST_F(LiveScreenTest, AProviderThatTricklesItsListEndsInTheErrorAtTheDeadlineAndTheClickedRetryLoads)
+{
+    h.useAppTheme();
+    tropfenderAnbieterOeffnen();
+    fehlerDerFrist(u"live_tropfender_anbieter"_s);
+    QTest::mouseClick(m_screen->findChild<QPushButton *>(u"load-error-retry"_s), Qt::LeftButton);
+    nachDemNeuversuchGeladen();
 }
 
 TEST_F(LiveScreenTest, AReloadKeepsCategoryViewAndQueryAndTypingStopsThePreview)
@@ -906,6 +967,15 @@ TEST_F(LiveScreenTvTest, TheRemoteReachesEveryRegionOfTheScreen)
 
 // Sideways moves land on a row first: Right from the category column on the row, not on its star (an OK there
 // would remove a favourite), a held Right stays there, and Left from the star goes back to its row.
+TEST_F(LiveScreenTvTest, AProviderThatTricklesItsListEndsInTheErrorAtTheDeadlineAndOkOnTheRetryLoads)
+{
+    h.useAppTheme();
+    tropfenderAnbieterOeffnen();
+    fehlerDerFrist(u"live_tropfender_anbieter_tv"_s);
+    h.press(Qt::Key_Select);
+    nachDemNeuversuchGeladen();
+}
+
 TEST_F(LiveScreenTvTest, SidewaysMovesLandOnTheRowBeforeItsStar)
 {
     oeffnen();

@@ -266,6 +266,7 @@ QCoro::Task<HttpAntwort> HttpClient::uebertragen(HttpRequest request)
     enum class Grund { keiner, verbindung, empfang, frist, zuGross, ziel, abgelehnt, abbruch } grund = Grund::keiner;
     const int connectMs = request.connectTimeoutMs.value_or(m_optionen.connectTimeoutMs);
     const int receiveMs = request.receiveTimeoutMs.value_or(m_optionen.receiveTimeoutMs);
+    const std::optional<int> fristMs = request.deadlineMs ? request.deadlineMs : m_optionen.deadlineMs;
 
     // Context of every handler below: they refer to this frame and end with it.
     QObject scope;
@@ -379,8 +380,8 @@ QCoro::Task<HttpAntwort> HttpClient::uebertragen(HttpRequest request)
         connectTimer.start(connectMs);
     else if (receiveMs > 0)
         receiveTimer.start(receiveMs);
-    if (request.deadlineMs)
-        deadlineTimer.start(*request.deadlineMs);
+    if (fristMs)
+        deadlineTimer.start(*fristMs);
 
     if (!raw->isFinished())
         co_await qCoro(raw, &QNetworkReply::finished);
@@ -415,7 +416,7 @@ QCoro::Task<HttpAntwort> HttpClient::uebertragen(HttpRequest request)
                                       QStringLiteral("Empfangs-Timeout nach %1 ms").arg(receiveMs));
     case Grund::frist:
         co_return HttpAntwort::failed(HttpFehlerArt::empfangsTimeout,
-                                      QStringLiteral("Frist von %1 ms abgelaufen").arg(*request.deadlineMs));
+                                      QStringLiteral("Frist von %1 ms abgelaufen").arg(*fristMs));
     case Grund::zuGross:
         co_return HttpAntwort::failed(HttpFehlerArt::sonstiges, HttpFehler::kZuGross);
     case Grund::keiner:

@@ -35,8 +35,8 @@ public:
                                                               HttpAntwort failed);
 };
 
-/// The program's HTTP client over one QNetworkAccessManager: connect and receive time-outs, default
-/// headers, a body cap per request, and hooks. It never throws; failures come back in the reply.
+/// The program's HTTP client over one QNetworkAccessManager: connect and receive time-outs, a deadline,
+/// default headers, a body cap per request, and hooks. It never throws; failures come back in the reply.
 class HttpClient
 {
 public:
@@ -51,6 +51,8 @@ public:
         QNetworkAccessManager *netzwerk = nullptr;
         /// Last adjustment of every request before it is sent (TLS setup, redirect rule).
         std::function<void(QNetworkRequest &)> anpassen = {};
+        /// The deadline of every request that sets none of its own (`HttpRequest::deadlineMs`); none: no such limit.
+        std::optional<int> deadlineMs = {};
     };
 
     explicit HttpClient(Optionen optionen, std::shared_ptr<HttpHooks> hooks = {});

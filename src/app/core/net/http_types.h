@@ -44,7 +44,8 @@ struct HttpRequest
     QVariantMap extra;
     std::optional<int> connectTimeoutMs;
     std::optional<int> receiveTimeoutMs;
-    /// The longest the whole request may take, however steadily the server keeps sending; none: no such limit.
+    /// The longest the whole request may take, however steadily the server keeps sending; none: the client's
+    /// deadline, if it has one.
     std::optional<int> deadlineMs;
     /// Bodies up to this size are taken unless the caller sets its own cap.
     static constexpr qint64 kDefaultMaxBodyBytes = 16ll * 1024 * 1024;

@@ -3,6 +3,7 @@
 #include "core/net/http_client.h"
 #include "core/utils/clock.h"
 #include "core/utils/pending_results.h"
+#include "core/xtream/xtream_config.h"
 
 #include <QCoro/QCoroFuture>
 #include <QHash>
@@ -58,6 +59,7 @@ M3uSource::M3uSource(QString m3uUrl, const Clock *clock)
           .connectTimeoutMs = 20000,
           .receiveTimeoutMs = 180000,
           .headers = {{"User-Agent", "Tolvek/" TOLVEK_VERSION}},
+          .deadlineMs = kAnbieterFristMs,
       }))
 {}
 

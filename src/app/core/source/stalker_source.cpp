@@ -398,6 +398,7 @@ StalkerSource::StalkerSource(const XtreamConfig &config, Limits limits)
                                        "MAG200 stbapp ver: 2 rev: 250 Safari/533.3"},
                         {"Referer", (base + QStringLiteral("/c/")).toUtf8()},
                         {"X-User-Agent", "Model: MAG250; Link: WiFi"}},
+            .deadlineMs = kAnbieterFristMs,
         }),
     });
 }

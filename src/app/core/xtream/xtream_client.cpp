@@ -142,10 +142,11 @@ struct XtreamClient::State
     State(XtreamConfig cfg, Delay wait, XtreamTimeouts timeouts)
         : config(std::move(cfg)), delay(wait ? std::move(wait) : Delay(&sleepMs)),
           hooks(std::make_shared<ProviderHooks>(config, delay)),
-          http(HttpClient::Optionen{config.baseUrl,
-                                    timeouts.connectMs,
-                                    timeouts.receiveMs,
-                                    {{QByteArray("User-Agent"), QByteArray("Tolvek/" TOLVEK_VERSION)}}},
+          http(HttpClient::Optionen{.baseUrl = config.baseUrl,
+                                    .connectTimeoutMs = timeouts.connectMs,
+                                    .receiveTimeoutMs = timeouts.receiveMs,
+                                    .headers = {{QByteArray("User-Agent"), QByteArray("Tolvek/" TOLVEK_VERSION)}},
+                                    .deadlineMs = timeouts.deadlineMs},
                hooks),
           source(config.kind == SourceKind::xtream ? nullptr : CatalogSource::forConfig(config))
     {

@@ -27,6 +27,7 @@ struct XtreamTimeouts
 {
     int connectMs = 15'000;
     int receiveMs = 30'000;
+    int deadlineMs = kAnbieterFristMs;
 };
 
 /// The one way to the provider's catalogue, whatever kind of access is configured. Made per use from the

@@ -10,6 +10,11 @@
 
 namespace tolvek {
 
+/// The longest one request to the provider may take, however steadily its server keeps sending; the receive
+/// time-outs only count the silence between pieces, so a server that trickles its answer would hold a list open
+/// for ever. A list of 10^5 channels, some 40 MB, arrives within it at 1.1 Mbit/s.
+inline constexpr int kAnbieterFristMs = 300'000;
+
 /// The access data of the current source, as the settings store hands it out. A plain value: the facade
 /// copies it and never changes it.
 struct XtreamConfig

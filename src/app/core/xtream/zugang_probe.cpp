@@ -3,6 +3,7 @@
 #include "core/net/http_client.h"
 #include "core/net/query_values.h"
 #include "core/utils/server_url.h"
+#include "core/xtream/xtream_config.h"
 
 #include <nlohmann/json.hpp>
 
@@ -37,7 +38,11 @@ QCoro::Task<ZugangBefund> ZugangProbe::pruefe(QString server, QString password, 
     const std::optional<QString> base = normalizeServerUrl(server);
     if (!base)
         co_return ZugangBefund::adresseUnlesbar;
-    HttpClient client(HttpClient::Optionen{*base, 10'000, 10'000, {{"User-Agent", "Tolvek/" TOLVEK_VERSION}}});
+    HttpClient client(HttpClient::Optionen{.baseUrl = *base,
+                                           .connectTimeoutMs = 10'000,
+                                           .receiveTimeoutMs = 10'000,
+                                           .headers = {{"User-Agent", "Tolvek/" TOLVEK_VERSION}},
+                                           .deadlineMs = kAnbieterFristMs});
     HttpRequest request;
     request.path = QStringLiteral("/player_api.php");
     // Fully encoded: a "+" or "&" in a password must reach the server as typed.

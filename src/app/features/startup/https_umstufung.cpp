@@ -2,6 +2,7 @@
 
 #include "core/diagnostics/crash_log.h"
 #include "core/net/http_client.h"
+#include "core/xtream/xtream_config.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
@@ -47,6 +48,7 @@ QCoro::Task<QString> httpsWennMoeglich(QString address)
     optionen.baseUrl = kandidat;
     optionen.connectTimeoutMs = kVerbindenMs;
     optionen.receiveTimeoutMs = kEmpfangenMs;
+    optionen.deadlineMs = kAnbieterFristMs;
     optionen.headers = {{"User-Agent", "Tolvek/" TOLVEK_VERSION}};
     optionen.netzwerk = &netzwerk;
     if (!wurzeln.isEmpty())
