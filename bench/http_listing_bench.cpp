@@ -35,6 +35,30 @@ void BM_IndexLinksUnquotedHrefs(benchmark::State &state)
 }
 BENCHMARK(BM_IndexLinksUnquotedHrefs)->Unit(benchmark::kMillisecond);
 
+// Listings at the size cap whose one name is all "&" with no ";" behind them: each "&" may start a reference.
+QString ampersandsAtTheCap(const QString &vorher, const QString &nachher)
+{
+    return vorher + QString(tolvek::kHttpListingMaxBytes - vorher.size() - nachher.size(), u'&') + nachher;
+}
+
+void BM_WebdavNamesAmpersandsAtTheCap(benchmark::State &state)
+{
+    const QString seite = ampersandsAtTheCap(QStringLiteral("<d:href>/dav/"), QStringLiteral(".mkv</d:href>"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(tolvek::webdavNames(seite));
+    state.SetBytesProcessed(state.iterations() * seite.size());
+}
+BENCHMARK(BM_WebdavNamesAmpersandsAtTheCap)->Unit(benchmark::kMillisecond);
+
+void BM_IndexLinksAmpersandsAtTheCap(benchmark::State &state)
+{
+    const QString seite = ampersandsAtTheCap(QStringLiteral("<a href=\""), QStringLiteral(".mkv\">x</a>"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(tolvek::indexLinks(seite));
+    state.SetBytesProcessed(state.iterations() * seite.size());
+}
+BENCHMARK(BM_IndexLinksAmpersandsAtTheCap)->Unit(benchmark::kMillisecond);
+
 void BM_IndexLinksPlainIndex(benchmark::State &state)
 {
     const QString seite = wiederholt(QStringLiteral("<a href=\"Film &amp; Serie 01.mkv\">Film 01.mkv</a>\n"));

@@ -133,8 +133,7 @@ TEST(LibraryScanner, HttpListingsAndTheirVerdicts)
     EXPECT_EQ(links[0].url, base + u"/index/a%20b.mp4"_s);
     EXPECT_TRUE(links[0].headers.isEmpty());
 
-    const QList<MediaEntry> likeGet =
-        QCoro::waitFor(scanner.scanSource(http(base + u"/wiege/"_s), PrivateKind::video));
+    const QList<MediaEntry> likeGet = QCoro::waitFor(scanner.scanSource(http(base + u"/wiege/"_s), PrivateKind::video));
     ASSERT_EQ(names(likeGet), (QStringList{u"Urlaub.mkv"_s})) << "a PROPFIND answered like a GET: the WebDAV rule";
     EXPECT_EQ(likeGet[0].url, base + u"/wiege/Urlaub.mkv"_s);
 
@@ -253,11 +252,39 @@ TEST(LibraryScanner, CharacterReferencesInListedNamesAreDecoded)
     ASSERT_EQ(names(dateien),
               (QStringList{u"Tom & Jerry.mkv"_s, u"Akte X.mkv"_s, u"Frage?.mkv"_s, u"a&unbekannt;b.mkv"_s}));
     EXPECT_EQ(dateien[0].url, base + u"/dav/Tom%20&%20Jerry.mkv"_s);
-    EXPECT_EQ(QUrl(*dateien[2].url).path(QUrl::FullyDecoded), u"/dav/Frage?.mkv"_s) << "a decoded \"?\" starts no query";
+    EXPECT_EQ(QUrl(*dateien[2].url).path(QUrl::FullyDecoded), u"/dav/Frage?.mkv"_s)
+        << "a decoded \"?\" starts no query";
 
     const QList<MediaEntry> links = QCoro::waitFor(scanner.scanSource(http(base + u"/index/"_s), PrivateKind::video));
     ASSERT_EQ(names(links), QStringList{u"Dick&Doof.mkv"_s});
     EXPECT_EQ(links[0].url, base + u"/index/Dick&Doof.mkv"_s);
+}
+
+TEST(LibraryScanner, OnlyWholeShortCharacterReferencesAreDecoded)
+{
+    const struct
+    {
+        QString text;
+        QString decoded;
+    } cases[] = {
+        {u"Tom &amp; Jerry"_s, u"Tom & Jerry"_s},
+        {u"&lt;&gt;&quot;&apos;"_s, u"<>\"'"_s},
+        {u"&#65;&#x42;&#X43;"_s, u"ABC"_s},
+        {u"&#x10FFFF;|&#00000065;"_s, QString::fromUcs4(U"\U0010FFFF|A")},
+        // Unknown, empty, out of range, surrogate and zero references stand as they are.
+        {u"a&unbekannt;b &; &#x110000; &#xD800; &#0; &#x; &Amp;"_s,
+         u"a&unbekannt;b &; &#x110000; &#xD800; &#0; &#x; &Amp;"_s},
+        // A semicolon too far behind its "&" ends no reference.
+        {u"&#000000065; &amp          ;"_s, u"&#000000065; &amp          ;"_s},
+        // Cut off, or an "&" at the end.
+        {u"Dick&amp"_s, u"Dick&amp"_s},
+        {u"&#x4"_s, u"&#x4"_s},
+        {u"Dick&"_s, u"Dick&"_s},
+        {u"&&amp;&"_s, u"&&&"_s},
+        {u"&&&&&&&&&&&&;"_s, u"&&&&&&&&&&&&;"_s},
+    };
+    for (const auto &[text, decoded] : cases)
+        EXPECT_EQ(xmlEntitiesDecoded(text), decoded) << text.toStdString();
 }
 
 TEST(LibraryScanner, AHostileListingIsParsedInLinearTime)

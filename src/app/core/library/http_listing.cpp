@@ -73,6 +73,9 @@ QMap<QString, QString> httpSignIn(const LibrarySource &source)
     return {{QStringLiteral("Authorization"), QStringLiteral("Basic ") + QString::fromLatin1(pair.toBase64())}};
 }
 
+// Characters between "&" and ";" at most, the ";" counted: "#x10FFFF;" is the longest reference decoded.
+constexpr qsizetype kEntityHoechstens = 10;
+
 QString xmlEntitiesDecoded(const QString &text)
 {
     if (!text.contains(QLatin1Char('&')))
@@ -91,10 +94,11 @@ QString xmlEntitiesDecoded(const QString &text)
             break;
         }
         out.append(QStringView(text).mid(i, amp - i));
-        // An entity is short: a semicolon further away ends no entity of this one.
-        const qsizetype semi = text.indexOf(QLatin1Char(';'), amp + 1);
-        const QStringView name =
-            semi > amp && semi - amp <= 10 ? QStringView(text).mid(amp + 1, semi - amp - 1) : QStringView();
+        // An entity is short: only a semicolon close behind the "&" ends one, and the search goes no further, so
+        // that a text of many "&" without one costs no more than any other.
+        const qsizetype nah = QStringView(text).mid(amp + 1, kEntityHoechstens).indexOf(u';');
+        const qsizetype semi = amp + 1 + nah;
+        const QStringView name = nah >= 0 ? QStringView(text).mid(amp + 1, nah) : QStringView();
         std::optional<char32_t> zeichen;
         if (name.startsWith(u'#')) {
             bool ok = false;
