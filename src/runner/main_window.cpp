@@ -30,8 +30,17 @@ bool MainWindow::event(QEvent *event)
 {
     switch (event->type()) {
     case QEvent::Show:
-        if (!std::exchange(m_gezeigt, true))
+        if (!std::exchange(m_gezeigt, true)) {
             activateWindow();
+            m_rahmenOffen = !m_tv;
+        }
+        break;
+    // The window manager reports the frame it put around the window with the place it gave it; the check waits for
+    // the turn's other reports.
+    case QEvent::Move:
+    case QEvent::Resize:
+        if (m_rahmenOffen)
+            QTimer::singleShot(0, this, [this] { rahmenEinpassen(); });
         break;
     // Qt builds the native window anew when the first OpenGL view (a video) enters it, and the old one takes the
     // keyboard with it in the same turn of the event loop. A window system without a window manager never gives it
@@ -58,6 +67,21 @@ bool MainWindow::event(QEvent *event)
         break;
     }
     return QMainWindow::event(event);
+}
+
+void MainWindow::rahmenEinpassen()
+{
+    const QWindow *fenster = windowHandle();
+    // No frame yet: the manager has not framed the window, or there is no manager and the size alone counts.
+    if (!m_rahmenOffen || !fenster || fenster->frameMargins().isNull())
+        return;
+    m_rahmenOffen = false;
+    if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
+        return;
+    // A title bar on a screen as high as the window would push its bottom edge, and the navigation there, off the
+    // screen: a maximised window keeps it all in view and is what a desktop offers for a window that fills it.
+    if (!screen()->availableGeometry().contains(fenster->frameGeometry()))
+        setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 void MainWindow::nativesFensterNachziehen(bool tastaturZurueck)

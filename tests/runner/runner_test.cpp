@@ -24,6 +24,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -145,6 +146,41 @@ TEST(RunnerWindow, OpensAtItsSizeWithinTheScreenAndKeepsTheKeyboardThroughTheFir
     window.resize(400, 300);
     EXPECT_TRUE(QTest::qWaitFor([&] { return window.size() == QSize(960, 600).boundedTo(frei.size()); }))
         << window.width() << "x" << window.height();
+}
+
+// Under a window manager the window with its title bar lies within the screen's free area: 1280 x 800 where that
+// fits with the frame, maximised where the frame would push the bottom edge off a screen as high as the window; the
+// first video view keeps it so.
+TEST(RunnerWindow, UnderAWindowManagerTheWindowWithItsFrameStaysOnTheScreen)
+{
+    if (!imKind()) {
+        for (const QSize screen : {QSize(1920, 1080), QSize(1280, 800)}) {
+            const test::DisplayRun lauf = test::runOnDisplay(kRunnerFensterKind, {}, screen, true);
+            if (lauf.skipped)
+                GTEST_SKIP() << lauf.output.toStdString();
+            EXPECT_TRUE(lauf.passed) << screen.width() << "x" << screen.height() << "\n" << lauf.output.toStdString();
+        }
+        return;
+    }
+    MainWindow window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // Qt makes the window handle anew with the first video view.
+    const auto rahmen = [&] { return window.windowHandle()->frameGeometry(); };
+    const auto raender = [&] { return window.windowHandle()->frameMargins(); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !raender().isNull(); }, 10'000)) << "no frame came";
+    const QRect frei = window.screen()->availableGeometry();
+    const QSize mitRahmen = QSize(1280, 800).grownBy(raender());
+    const bool passtMitRahmen = mitRahmen.width() <= frei.width() && mitRahmen.height() <= frei.height();
+    const auto aufDemSchirm = [&] {
+        return frei.contains(rahmen()) &&
+               (passtMitRahmen ? window.size() == QSize(1280, 800) && !window.isMaximized() : window.isMaximized());
+    };
+    EXPECT_TRUE(QTest::qWaitFor(aufDemSchirm))
+        << "frame " << rahmen().height() << " high at y " << rahmen().y() << ", free " << frei.height();
+    ASSERT_NO_FATAL_FAILURE(ersteVideoAnsicht(window));
+    EXPECT_TRUE(QTest::qWaitFor(aufDemSchirm))
+        << "after the first video: frame " << rahmen().height() << " high at y " << rahmen().y();
 }
 
 // A TV box without a window manager: at the TV scale the window covers exactly its screen, 1920 x 1080 pixels that
