@@ -149,14 +149,14 @@ void ScreenHarness::hoverSweep()
     waitForFrames();
 }
 
-void ScreenHarness::click(QWidget *widget)
+void ScreenHarness::click(QWidget *widget, std::optional<QPoint> at)
 {
     QWindow *fenster = widget->window()->windowHandle();
     if (!fenster) {
         ADD_FAILURE() << "a click on a widget that is not shown";
         return;
     }
-    const QPoint wo = fenster->mapFromGlobal(widget->mapToGlobal(widget->rect().center()));
+    const QPoint wo = fenster->mapFromGlobal(widget->mapToGlobal(at.value_or(widget->rect().center())));
     if (!QRect(QPoint(0, 0), fenster->size()).contains(wo)) {
         ADD_FAILURE() << "a click outside the window, on " << widget->objectName().toStdString();
         return;

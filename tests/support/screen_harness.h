@@ -73,10 +73,11 @@ public:
     /// events and `QCursor::pos()` follow it.
     void hoverSweep();
 
-    /// A hand's click with the left button on the middle of `widget`, through the window system: the pointer comes to
-    /// rest there, then the press and the release each come in a turn of the event loop of their own, with the frames
-    /// between them run, as a user's do. The pointer stays where it clicked.
-    void click(QWidget *widget);
+    /// A hand's click with the left button on the middle of `widget` (on `at`, in its coordinates, where given),
+    /// through the window system: the pointer comes to rest there, then the press and the release each come in a turn
+    /// of the event loop of their own, with the frames between them run, as a user's do. The pointer stays where it
+    /// clicked.
+    void click(QWidget *widget, std::optional<QPoint> at = std::nullopt);
 
     /// Sends a key press (a key-repeat event with `repeat`) to the open popup, else to `QApplication::focusWidget()`
     /// (the window when nothing has the focus); it travels up to the parents while they ignore it. A press first goes
