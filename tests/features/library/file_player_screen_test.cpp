@@ -178,6 +178,19 @@ TEST_F(FilePlayerScreenTest, TheBarHoldsPlayPauseTimesSliderTracksAndVolumeOnly)
     h.savePicture(u"file_player"_s);
 }
 
+TEST_F(FilePlayerScreenTest, AClickOnThePositionSliderSeeksThere)
+{
+    oeffnen({}, u"http://127.0.0.1:9/Filme/Reise.mkv"_s, u"Die Reise"_s);
+    spielt(std::chrono::seconds(65), std::chrono::seconds(3725));
+    auto *zeitleiste = seite->findChild<QSlider *>(u"timebar"_s);
+    calls->clear();
+    h.click(zeitleiste, QPoint(qRound(0.8 * zeitleiste->width()), zeitleiste->height() / 2));
+    const QStringList seeks = calls->filter(u"seek "_s);
+    ASSERT_EQ(seeks.size(), 1);
+    EXPECT_NEAR(seeks.first().mid(5).toLongLong(), 0.8 * 3'725'000, 75'000);
+    h.savePicture(u"file_player_seek_click"_s);
+}
+
 TEST_F(FilePlayerScreenTest, ErrorsShowMaskedUntilPlaybackRunsAgainAndBlackPicturesNever)
 {
     oeffnen({}, u"ftp://anna:geheim@127.0.0.1:2121/Filme/Reise.mkv"_s);

@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSlider>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
@@ -391,6 +392,43 @@ TEST_F(SeriesDetailScreenTest, ALongSeasonIsBuiltOverSeveralFramesAndEveryRowArr
     ASSERT_NE(seite->folgenZeile(1300), nullptr);
     EXPECT_EQ(seite->folgenZeile(1300)->untertitel(), u"29.12.2019 • 45 min"_s);
     EXPECT_EQ(seite->findChild<QPushButton *>(u"staffel-wahl"_s)->text(), u"Season 1 (300)"_s);
+}
+
+// One click on the position slider seeks the episode to the point clicked, in full screen and in the page, and the
+// page stays where it is.
+TEST_F(SeriesDetailScreenTest, AClickOnThePositionSliderSeeksThereInFullScreenAndInThePage)
+{
+    mitMotorSpielen(12);
+    bildMalen(seite->findChild<QWidget *>(u"fake-video"_s));
+    motor->sendPlaying(true);
+    motor->sendDuration(45min);
+    motor->sendPosition(12min);
+    // The time display follows the reports at most twice a second.
+    h.advanceMs(600);
+    h.window()->setWindowState(Qt::WindowNoState);
+    h.window()->resize(ScreenHarness::k720p);
+    h.waitForFrames();
+    auto *zeitleiste = seite->findChild<PlayerFlaeche *>()->findChild<QSlider *>(u"timebar"_s);
+    auto *flaeche = seite->findChild<QScrollArea *>(u"serie-flaeche"_s);
+    const auto klickBei = [&](double anteil) {
+        motor->calls->clear();
+        h.click(zeitleiste, QPoint(qRound(anteil * zeitleiste->width()), zeitleiste->height() / 2));
+        const QStringList seeks = motor->calls->filter(u"seek "_s);
+        ASSERT_EQ(seeks.size(), 1);
+        EXPECT_NEAR(seeks.first().mid(5).toLongLong(), anteil * 2'700'000, 54'000);
+    };
+
+    ASSERT_TRUE(seite->spieler()->vollbild());
+    klickBei(0.75);
+    h.savePicture(u"series_player_seek_click_fullscreen"_s);
+
+    h.press(Qt::Key_Escape);
+    h.waitForFrames();
+    ASSERT_FALSE(seite->spieler()->vollbild());
+    const int stand = flaeche->verticalScrollBar()->value();
+    klickBei(0.3);
+    EXPECT_EQ(flaeche->verticalScrollBar()->value(), stand);
+    h.savePicture(u"series_player_seek_click_inline"_s);
 }
 
 class SeriesDetailScreenTvTest : public SeriesDetailScreenTest

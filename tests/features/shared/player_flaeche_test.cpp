@@ -8,7 +8,10 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QSlider>
+#include <QTest>
 #include <QToolButton>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 using namespace tolvek;
@@ -101,6 +104,77 @@ TEST(PlayerFlaecheTest, TheSeekTextShowsItsDirectionWithTheBundledSymbols)
         EXPECT_EQ(symbol->pixmap().toImage(), erwartet);
         flaeche->leiste().stopSeekMode();
     }
+}
+
+// A click on the position slider seeks to the point clicked, inline and in full screen; a press beside the handle
+// grips it there for a drag.
+TEST(PlayerFlaecheTest, AClickOnThePositionSliderSeeksToThePointClicked)
+{
+    using std::chrono::milliseconds;
+    ScreenHarness h;
+    h.useAppTheme();
+    setLocalizationScope(h.window(), u"en"_s);
+    FakePlayerController player(false);
+    PlayerFlaecheHaken haken;
+    haken.stoppen = [] {};
+    haken.vollbildUmschalten = [] {};
+    haken.vollbildVerlassen = [] {};
+    const milliseconds dauer = std::chrono::minutes(100);
+    QList<milliseconds> seeks;
+    auto *flaeche = new PlayerFlaeche(player,
+                                      {[] { return milliseconds(std::chrono::minutes(12)); }, [&] { return dauer; },
+                                       [&](milliseconds p) { seeks << p; }, [] { return true; }},
+                                      std::move(haken), h.scheduler(), h.window());
+    h.show(flaeche);
+    PlayerFlaecheStand stand;
+    stand.playing = true;
+    stand.position = std::chrono::minutes(12);
+    stand.dauer = dauer;
+    stand.titel = u"Tiefsee"_s;
+    auto *zeitleiste = flaeche->findChild<QSlider *>(u"timebar"_s);
+    ASSERT_TRUE(zeitleiste);
+    // The share of the film at `anteil` of the slider's width; the handle's half width at the ends is within the
+    // tolerance.
+    const auto stelle = [&](double anteil) {
+        return QPoint(qRound(anteil * zeitleiste->width()), zeitleiste->height() / 2);
+    };
+    const milliseconds toleranz = dauer / 50;
+    for (const bool vollbild : {false, true}) {
+        stand.vollbild = vollbild;
+        flaeche->zeigen(stand);
+        h.waitForFrames();
+        for (const double anteil : {0.75, 0.3, 0.1}) {
+            SCOPED_TRACE(testing::Message() << (vollbild ? "full screen " : "inline ") << anteil);
+            seeks.clear();
+            h.click(zeitleiste, stelle(anteil));
+            ASSERT_EQ(seeks.size(), 1);
+            EXPECT_NEAR(seeks.first().count(), anteil * dauer.count(), toleranz.count());
+            EXPECT_TRUE(flaeche->leiste().sichtbar());
+            flaeche->zeigen(stand);
+            h.waitForFrames();
+        }
+    }
+
+    // Pressed beside the handle, the slider is gripped there and dragged on; the film reports its position on the
+    // way, and it seeks once, where the button is let go.
+    seeks.clear();
+    QWindow *fenster = h.window()->windowHandle();
+    const auto imFenster = [&](double anteil) {
+        return fenster->mapFromGlobal(zeitleiste->mapToGlobal(stelle(anteil)));
+    };
+    QTest::mouseMove(fenster, imFenster(0.2));
+    QTest::mousePress(fenster, Qt::LeftButton, Qt::NoModifier, imFenster(0.2));
+    h.waitForFrames();
+    stand.position += std::chrono::seconds(1);
+    flaeche->zeigen(stand);
+    QTest::mouseMove(fenster, imFenster(0.6));
+    h.waitForFrames();
+    EXPECT_TRUE(seeks.isEmpty());
+    QTest::mouseRelease(fenster, Qt::LeftButton, Qt::NoModifier, imFenster(0.6));
+    h.waitForFrames();
+    ASSERT_EQ(seeks.size(), 1);
+    EXPECT_NEAR(seeks.first().count(), 0.6 * dauer.count(), toleranz.count());
+    h.savePicture(u"player_seek_click_fullscreen"_s);
 }
 
 } // namespace

@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSlider>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -601,6 +602,48 @@ TEST_F(VodDetailScreenTest, BackFromFullScreenThePictureKeepsToItsSlotThroughScr
     imPlatz("the second return");
     radSchritt(flaeche->viewport(), 120);
     imPlatz("after a wheel step up");
+}
+
+// One click on the position slider seeks the film to the point clicked, in full screen and in the page, and the
+// page stays where it is.
+TEST_F(VodDetailScreenTest, AClickOnThePositionSliderSeeksThereInFullScreenAndInThePage)
+{
+    oeffnen();
+    detailsGeben();
+    allesAbwarten();
+    auto *play = seite->findChild<QPushButton *>(u"poster-play"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return play->isEnabled(); }));
+    h.click(play);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return spieler && spieler->opened().size() == 1; }));
+    bildMalen(seite->findChild<QWidget *>(u"fake-video"_s));
+    spieler->sendDuration(std::chrono::minutes(100));
+    spieler->sendPlaying(true);
+    spieler->sendPosition(std::chrono::minutes(12));
+    // The offscreen platform's screen is not the harness's: the window keeps the harness's size.
+    h.window()->setWindowState(Qt::WindowNoState);
+    h.window()->resize(ScreenHarness::k720p);
+    h.waitForFrames();
+    auto *zeitleiste = seite->findChild<PlayerFlaeche *>()->findChild<QSlider *>(u"timebar"_s);
+    auto *flaeche = seite->findChild<QScrollArea *>(u"vod-flaeche"_s);
+    const auto klickBei = [&](double anteil) {
+        spieler->calls->clear();
+        h.click(zeitleiste, QPoint(qRound(anteil * zeitleiste->width()), zeitleiste->height() / 2));
+        const QStringList seeks = spieler->calls->filter(u"seek "_s);
+        ASSERT_EQ(seeks.size(), 1);
+        EXPECT_NEAR(seeks.first().mid(5).toLongLong(), anteil * 6'000'000, 120'000);
+    };
+
+    ASSERT_TRUE(seite->state().spieler().vollbild());
+    klickBei(0.75);
+    h.savePicture(u"film_player_seek_click_fullscreen"_s);
+
+    h.press(Qt::Key_Escape);
+    h.waitForFrames();
+    ASSERT_FALSE(seite->state().spieler().vollbild());
+    const int stand = flaeche->verticalScrollBar()->value();
+    klickBei(0.3);
+    EXPECT_EQ(flaeche->verticalScrollBar()->value(), stand);
+    h.savePicture(u"film_player_seek_click_inline"_s);
 }
 
 class VodDetailScreenTvTest : public VodDetailScreenTest

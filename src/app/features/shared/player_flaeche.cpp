@@ -32,7 +32,10 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -87,6 +90,32 @@ QString seekZeile(const L &l, const PlayerLeisteState::SeekText &text)
 
 /// The height of the seek text's symbol, about that of its 28-pixel letters.
 constexpr int kSeekSymbol = 32;
+
+/// The position slider. A click grips the handle where it lands: the film seeks to the point clicked when the button
+/// is let go (the platform's style would only move the handle a page towards it) and a drag goes on from there.
+class Zeitleiste : public QSlider
+{
+public:
+    using QSlider::QSlider;
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && minimum() < maximum()) {
+            QStyleOptionSlider option;
+            initStyleOption(&option);
+            const QRect griff = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+            const QPoint wo = event->position().toPoint();
+            if (!griff.contains(wo)) {
+                const QRect rinne = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
+                setSliderPosition(QStyle::sliderValueFromPosition(minimum(), maximum(),
+                                                                  wo.x() - griff.width() / 2 - rinne.x(),
+                                                                  rinne.width() - griff.width(), option.upsideDown));
+            }
+        }
+        QSlider::mousePressEvent(event);
+    }
+};
 
 QCoro::Task<> umschalten(QPointer<PlayerController> player)
 {
@@ -200,7 +229,7 @@ QWidget *PlayerFlaeche::leisteBauen()
     m_positionText = new QLabel(bar);
     m_positionText->setObjectName(QStringLiteral("player-position"));
     zeile->addWidget(m_positionText);
-    m_zeitleiste = new QSlider(Qt::Horizontal, bar);
+    m_zeitleiste = new Zeitleiste(Qt::Horizontal, bar);
     m_zeitleiste->setObjectName(QStringLiteral("timebar"));
     m_zeitleiste->setRange(0, kSliderSchritte);
     m_zeitleiste->setFocusPolicy(Qt::StrongFocus);
@@ -208,7 +237,7 @@ QWidget *PlayerFlaeche::leisteBauen()
     connect(m_zeitleiste, &QSlider::sliderReleased, this,
             [this] { m_leiste->sliderGesetzt(double(m_zeitleiste->value()) / kSliderSchritte); });
     connect(m_zeitleiste, &QSlider::actionTriggered, this, [this](int action) {
-        // Keys and clicks beside the handle move it at once; a drag seeks when it is released.
+        // Keys move it at once; the pointer grips the handle and seeks where it lets go.
         if (action == QAbstractSlider::SliderMove)
             return;
         afterFrame(this, [this] { m_leiste->sliderGesetzt(double(m_zeitleiste->value()) / kSliderSchritte); });
