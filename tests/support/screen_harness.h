@@ -79,6 +79,10 @@ public:
     /// clicked.
     void click(QWidget *widget, std::optional<QPoint> at = std::nullopt);
 
+    /// One notch of the mouse wheel (down for a negative `angle`) over the middle of `widget`, delivered to the widget
+    /// under that point as the window system delivers it, so that it travels up to the parents.
+    void wheel(QWidget *widget, int angle = -120);
+
     /// Sends a key press (a key-repeat event with `repeat`) to the open popup, else to `QApplication::focusWidget()`
     /// (the window when nothing has the focus); it travels up to the parents while they ignore it. A press first goes
     /// to the window's shortcuts, unless the focused widget claims the key, and printable keys carry their text, as

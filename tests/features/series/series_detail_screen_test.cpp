@@ -100,19 +100,6 @@ QRect imFenster(const QWidget *w)
     return QRect(w->mapTo(w->window(), QPoint()), w->size());
 }
 
-// One notch of the mouse wheel (down for a negative angle) over the middle of `w`, as the window system delivers it.
-void radSchritt(QWidget *w, int winkel = -120)
-{
-    QWidget *ziel = w->childAt(w->rect().center());
-    if (!ziel)
-        ziel = w;
-    const QPoint dort = ziel->mapFrom(w, w->rect().center());
-    QWheelEvent rad(QPointF(dort), QPointF(ziel->mapToGlobal(dort)), {}, {0, winkel}, Qt::NoButton, Qt::NoModifier,
-                    Qt::NoScrollPhase, false);
-    QSpontaneKeyEvent::setSpontaneous(&rad);
-    qApp->notify(ziel, &rad);
-}
-
 Episode seitenFolge(qint64 id, int staffel, int nummer, const QString &titel)
 {
     Episode::Fields f;
@@ -713,7 +700,7 @@ TEST_F(SeriesDetailScreenTest, BackFromFullScreenThePictureKeepsToItsSlotThrough
     detailsGeben();
     ASSERT_TRUE(QTest::qWaitFor([&] { return seite->state().spielerBereit(); }));
     auto *flaeche = seite->findChild<QScrollArea *>(u"serie-flaeche"_s);
-    radSchritt(flaeche->viewport());
+    h.wheel(flaeche->viewport());
     h.waitForFrames();
     ASSERT_GT(flaeche->verticalScrollBar()->value(), 0) << "down to the rows, as a hand does";
     QTest::mouseClick(seite->folgenZeile(12), Qt::LeftButton);
@@ -738,7 +725,7 @@ TEST_F(SeriesDetailScreenTest, BackFromFullScreenThePictureKeepsToItsSlotThrough
     EXPECT_FALSE(seite->spieler()->vollbild());
     imPlatz("back from full screen");
     h.savePicture(u"series_detail_inline_after_fullscreen"_s);
-    radSchritt(flaeche->viewport(), 120);
+    h.wheel(flaeche->viewport(), 120);
     imPlatz("after a wheel step up");
     h.window()->resize(1100, 640);
     imPlatz("after a resize");
@@ -752,7 +739,7 @@ TEST_F(SeriesDetailScreenTest, BackFromFullScreenThePictureKeepsToItsSlotThrough
     ASSERT_TRUE(seite->spieler()->vollbild());
     QTest::mouseClick(seite->findChild<VollbildZurueck *>()->backButton(), Qt::LeftButton);
     imPlatz("back by the back bar");
-    radSchritt(flaeche->viewport());
+    h.wheel(flaeche->viewport());
     imPlatz("after a wheel step down");
 }
 

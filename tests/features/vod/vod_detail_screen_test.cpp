@@ -84,19 +84,6 @@ QRect imFenster(const QWidget *w)
     return QRect(w->mapTo(w->window(), QPoint()), w->size());
 }
 
-// One notch of the mouse wheel (down for a negative angle) over the middle of `w`, as the window system delivers it.
-void radSchritt(QWidget *w, int winkel = -120)
-{
-    QWidget *ziel = w->childAt(w->rect().center());
-    if (!ziel)
-        ziel = w;
-    const QPoint dort = ziel->mapFrom(w, w->rect().center());
-    QWheelEvent rad(QPointF(dort), QPointF(ziel->mapToGlobal(dort)), {}, {0, winkel}, Qt::NoButton, Qt::NoModifier,
-                    Qt::NoScrollPhase, false);
-    QSpontaneKeyEvent::setSpontaneous(&rad);
-    qApp->notify(ziel, &rad);
-}
-
 VodItem seitenFilm(qint64 id, const QString &name, const QString &bild = {}, int jahr = 2021,
                    const QString &server = u"http://127.0.0.1:9"_s)
 {
@@ -586,7 +573,7 @@ TEST_F(VodDetailScreenTest, BackFromFullScreenThePictureKeepsToItsSlotThroughScr
     EXPECT_FALSE(seite->state().spieler().vollbild());
     imPlatz("back from full screen");
     h.savePicture(u"vod_detail_inline_after_fullscreen"_s);
-    radSchritt(flaeche->viewport());
+    h.wheel(flaeche->viewport());
     imPlatz("after a wheel step down");
     h.window()->resize(1100, 640);
     imPlatz("after a resize");
@@ -600,7 +587,7 @@ TEST_F(VodDetailScreenTest, BackFromFullScreenThePictureKeepsToItsSlotThroughScr
     ASSERT_TRUE(seite->state().spieler().vollbild());
     h.press(Qt::Key_Escape);
     imPlatz("the second return");
-    radSchritt(flaeche->viewport(), 120);
+    h.wheel(flaeche->viewport(), 120);
     imPlatz("after a wheel step up");
 }
 
