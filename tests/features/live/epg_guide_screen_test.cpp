@@ -108,7 +108,17 @@ struct Store
     {
         clock.setMicros(kNow.toMSecsSinceEpoch() * 1000);
     }
-    ~Store() { gated.answerOpen(Guide{}); }
+    ~Store()
+    {
+        // The store sends a few asks at a time: those queued go out as the open ones are answered, and every one is
+        // answered before the store goes.
+        for (qsizetype asked = -1; asked != gated.asked.size();) {
+            asked = gated.asked.size();
+            gated.answerOpen(Guide{});
+            for (int i = 0; i < 10; ++i)
+                QCoreApplication::processEvents();
+        }
+    }
 
     test::FakeClock &clock;
     std::map<qint64, QList<EpgEntry>> guides;
@@ -186,6 +196,26 @@ template <typename T> T *openDialog(const QString &name)
         }
     }
     return nullptr;
+}
+
+// The cursor stands on a programme of a row whose guide has arrived.
+::testing::AssertionResult onArrivedBlock(const EpgGuideGrid &grid)
+{
+    const std::optional<EpgGuideGrid::Cell> at = grid.cursor();
+    if (!at)
+        return ::testing::AssertionFailure() << "no cursor";
+    const std::optional<QList<EpgBlock>> &blocks = grid.blocks(at->row);
+    if (!blocks || at->index < 0 || at->index >= blocks->size())
+        return ::testing::AssertionFailure()
+               << "the cursor stands on row " << at->row << " at " << at->index << ", which is no programme";
+    return ::testing::AssertionSuccess();
+}
+
+// The cursor's row is shown whole.
+bool inView(const EpgGuideGrid &grid)
+{
+    const QRect at = grid.blockRect(*grid.cursor());
+    return at.top() >= grid.rowsArea().top() && at.bottom() <= grid.rowsArea().bottom();
 }
 
 QString labelText(QWidget *in, const QString &name)
@@ -378,12 +408,13 @@ TEST(EpgGuideScreen, OnATelevisionTheCursorWalksTheBlocksAndUpFromTheTopReachesT
     h.savePicture(u"epg_guide_tv"_s);
     h.press(Qt::Key_Down);
     h.press(Qt::Key_Down);
-    const EpgEntry above = cursorEntry().second;
+    const EpgGuideGrid::Cell above = *grid->cursor();
     h.press(Qt::Key_Down);
-    EXPECT_EQ(*grid->cursor(), (EpgGuideGrid::Cell{4, EpgGuideGrid::kNameCell})) << "the loading row takes the cursor";
+    EXPECT_EQ(*grid->cursor(), above) << "below lies a row still loading: the cursor waits on the block it had";
     h.press(Qt::Key_Down);
     EXPECT_EQ(cursorEntry().first, 5);
-    EXPECT_TRUE(cursorEntry().second.startMs < above.endMs && cursorEntry().second.endMs > above.startMs)
+    const EpgEntry &before = grid->blocks(above.row)->at(above.index).entry;
+    EXPECT_TRUE(cursorEntry().second.startMs < before.endMs && cursorEntry().second.endMs > before.startMs)
         << "the time is kept across the row without blocks";
 
     for (int i = 0; i < 6; ++i)
@@ -409,7 +440,7 @@ TEST(EpgGuideScreen, OnATelevisionTheCursorWalksTheBlocksAndUpFromTheTopReachesT
     EXPECT_EQ(Navigator::instance().depth(), 1) << "Back leaves the guide";
 }
 
-TEST(EpgGuideScreen, OnATelevisionDownCrossesChannelsWithoutGuideToTheLastAndOkOnTheirNamePlaysThem)
+TEST(EpgGuideScreen, OnATelevisionUpAndDownPassChannelsWithoutGuideAndReachTheLast)
 {
     test::ScreenHarness h(test::ScreenHarness::kTv);
     h.useAppTheme();
@@ -428,30 +459,26 @@ TEST(EpgGuideScreen, OnATelevisionDownCrossesChannelsWithoutGuideToTheLastAndOkO
     ASSERT_NE(guide, nullptr);
     EpgGuideGrid *grid = guide->grid();
     const auto row = [&] { return grid->cursor() ? grid->cursor()->row : -1; };
-    const auto inView = [&] {
-        const QRect at = grid->blockRect(*grid->cursor());
-        return at.top() >= grid->rowsArea().top() && at.bottom() <= grid->rowsArea().bottom();
-    };
     ASSERT_EQ(row(), 0);
 
-    for (int i = 0; i < 3; ++i)
+    // Down goes on through the channels without a guide, asking for each as it comes into view, to the next
+    // programme; the cursor never stands on a name.
+    for (int i = 0; i < 30 && !(row() == 20 && inView(*grid)); ++i) {
         h.press(Qt::Key_Down);
-    EXPECT_EQ(*grid->cursor(), (EpgGuideGrid::Cell{3, EpgGuideGrid::kNameCell})) << "no guide: on the name";
-    for (int i = 0; i < 14; ++i)
-        h.press(Qt::Key_Down);
-    EXPECT_EQ(*grid->cursor(), (EpgGuideGrid::Cell{17, EpgGuideGrid::kNameCell}));
-    EXPECT_FALSE(grid->blocks(17)) << "asked for once in view, still loading";
+        ASSERT_TRUE(onArrivedBlock(*grid)) << "press " << i;
+    }
+    EXPECT_EQ(row(), 20);
+    EXPECT_TRUE(inView(*grid));
+    EXPECT_TRUE(store.gated.asked.contains(17));
     EXPECT_TRUE(store.gated.asked.contains(18));
-    EXPECT_TRUE(inView());
     h.savePicture(u"epg_guide_row_cursor_tv"_s);
 
-    for (int i = 0; i < 46; ++i)
+    for (int i = 0; i < 39; ++i)
         h.press(Qt::Key_Down);
     h.waitForFrames();
     EXPECT_EQ(row(), 59);
-    EXPECT_FALSE(grid->cursor()->onName()) << "channel 60's guide was asked for and laid out";
     EXPECT_EQ(guide->channels().at(row()).name(), u"Channel 60"_s);
-    EXPECT_TRUE(inView());
+    EXPECT_TRUE(inView(*grid));
 
     // A page up moves the cursor a page of rows, and the view with it.
     const int page = grid->rowsArea().height() / EpgGuideWindow::kRowHeight;
@@ -459,23 +486,94 @@ TEST(EpgGuideScreen, OnATelevisionDownCrossesChannelsWithoutGuideToTheLastAndOkO
     h.press(Qt::Key_PageUp);
     EXPECT_EQ(row(), 59 - page);
     EXPECT_EQ(grid->verticalScrollBar()->value(), top - page * EpgGuideWindow::kRowHeight);
-    EXPECT_TRUE(inView());
-    while (row() > 19)
+    EXPECT_TRUE(inView(*grid));
+    while (row() > 20)
         h.press(Qt::Key_Up);
-    EXPECT_EQ(*grid->cursor(), (EpgGuideGrid::Cell{19, EpgGuideGrid::kNameCell}));
-    h.press(Qt::Key_PageDown);
-    EXPECT_EQ(row(), 19 + page);
-    EXPECT_TRUE(inView());
-    h.press(Qt::Key_PageUp);
-    EXPECT_EQ(row(), 19);
-
-    h.press(Qt::Key_Return);
-    h.waitForFrames();
-    auto *screen = qobject_cast<LivePlayerScreen *>(Navigator::instance().top());
-    ASSERT_NE(screen, nullptr) << "OK on a channel name plays it";
-    EXPECT_EQ(screen->state().index(), 19);
-    EXPECT_EQ(screen->state().channels().size(), 60);
+    // Above lie two channels without a guide, then channel 18, still loading: the cursor waits where it was and
+    // goes there when its programmes come.
+    h.press(Qt::Key_Up);
+    EXPECT_EQ(grid->verticalScrollBar()->value(), 17 * EpgGuideWindow::kRowHeight) << "channel 18 comes into view";
+    EXPECT_EQ(row(), 20);
+    EXPECT_TRUE(inView(*grid));
+    store.gated.answer(store.gated.asked.indexOf(18), Guide{day(18)});
+    for (int i = 0; i < 10 && row() != 17; ++i)
+        h.waitForFrames();
+    EXPECT_EQ(row(), 17);
+    EXPECT_TRUE(inView(*grid));
+    h.press(Qt::Key_Up);
+    EXPECT_EQ(row(), 17) << "channel 17 is still loading";
+    h.press(Qt::Key_Up);
+    EXPECT_EQ(row(), 2) << "past the channels without a guide";
+    for (int i = 0; i < 3; ++i)
+        h.press(Qt::Key_Up);
+    EXPECT_EQ(h.focusLabel(), u"epg-search-button"_s);
 }
+
+// Pages turned faster than the provider answers: every third channel's guide is at hand, the others come late. The
+// cursor never stands on a channel's name: it waits on the nearest programme that has arrived, one the view shows,
+// and goes to the row the keys went to once that row's programmes come. "epg_guide_waiting_tv.png" and
+// "epg_guide_waiting.png".
+class GuideWhileRowsLoad : public ::testing::TestWithParam<bool>
+{};
+
+TEST_P(GuideWhileRowsLoad, TheCursorWaitsOnTheNearestArrivedProgrammeNeverOnAChannelName)
+{
+    const bool tv = GetParam();
+    auto h =
+        tv ? std::make_unique<test::ScreenHarness>(test::ScreenHarness::kTv) : std::make_unique<test::ScreenHarness>();
+    h->useAppTheme();
+    QCoro::waitFor(AppSettings::instance().load());
+    AppSettings::instance().tvMode = tv;
+    Store store(*h);
+    // Rows 1, 4, 7, … are in the store when the guide opens.
+    for (int id = 2; id <= 120; id += 3) {
+        store.guides[id] = day(id);
+        QCoro::waitFor(store.epg.get(id));
+    }
+    Routes routes(*h);
+    EpgGuideScreen *guide = routes.showGuide(*h, channels(120), 1, umgebung(store));
+    ASSERT_NE(guide, nullptr);
+    EpgGuideGrid *grid = guide->grid();
+    const int page = grid->rowsArea().height() / EpgGuideWindow::kRowHeight;
+    const auto topRow = [&] { return grid->verticalScrollBar()->value() / EpgGuideWindow::kRowHeight; };
+    const auto row = [&] { return grid->cursor() ? grid->cursor()->row : -1; };
+    EXPECT_TRUE(onArrivedBlock(*grid));
+    EXPECT_EQ(row(), 1) << "the first channel is still loading";
+
+    for (int i = 1; i <= 6; ++i) {
+        h->press(Qt::Key_PageDown);
+        ASSERT_EQ(topRow(), i * page);
+        ASSERT_TRUE(onArrivedBlock(*grid)) << "page " << i;
+        EXPECT_TRUE(inView(*grid)) << "page " << i;
+        EXPECT_LE(row() - topRow(), 2) << "page " << i;
+    }
+    const int target = 6 * page;
+    ASSERT_FALSE(grid->blocks(target));
+    EXPECT_EQ(row(), target + 1);
+    h->savePicture(tv ? u"epg_guide_waiting_tv"_s : u"epg_guide_waiting"_s);
+
+    for (const int key : {Qt::Key_Up, Qt::Key_Up, Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Down, Qt::Key_Down}) {
+        h->press(key);
+        ASSERT_TRUE(onArrivedBlock(*grid)) << QKeySequence(key).toString().toStdString();
+        EXPECT_TRUE(inView(*grid)) << QKeySequence(key).toString().toStdString();
+    }
+    EXPECT_EQ(row(), target + 1);
+    h->press(Qt::Key_Down);
+    h->press(Qt::Key_Down);
+    EXPECT_EQ(row(), target + 1) << "the row below is loading: the cursor waits where it was";
+
+    // The provider answers, in the order it was asked.
+    qsizetype answered = 0;
+    for (int turn = 0; turn < 100 && !grid->blocks(target + 2); ++turn) {
+        for (; answered < store.gated.asked.size(); ++answered)
+            store.gated.answer(answered, Guide{day(int(store.gated.asked.at(answered)))});
+        h->waitForFrames();
+    }
+    EXPECT_EQ(row(), target + 2) << "it goes to the row the keys went to";
+    EXPECT_TRUE(inView(*grid));
+}
+
+INSTANTIATE_TEST_SUITE_P(TvAndPointer, GuideWhileRowsLoad, ::testing::Bool());
 
 // The guide in Arabic, on a television and on a desktop: "epg_guide_ar_tv.png" and "epg_guide_ar_720p.png".
 class ArabicGuide : public ::testing::TestWithParam<bool>
@@ -503,15 +601,13 @@ TEST_P(ArabicGuide, TheGridRunsFromTheRightArrowLeftMovesOnInTimeAndAClickFindsT
     ASSERT_TRUE(grid->cursor());
     const EpgGuideGrid::Cell start = *grid->cursor();
     const int namesLeft = grid->viewport()->width() - EpgGuideWindow::kNamesWidth;
-    EXPECT_EQ(grid->blockRect({start.row, EpgGuideGrid::kNameCell}).left(), namesLeft)
-        << "the names column stands on the right";
 
     h->press(Qt::Key_Left);
     ASSERT_TRUE(grid->cursor());
     EXPECT_EQ(*grid->cursor(), (EpgGuideGrid::Cell{start.row, start.index + 1})) << "arrow-left moves on in time";
     const QRect next = grid->blockRect(*grid->cursor());
     EXPECT_LT(next.center().x(), grid->blockRect(start).center().x()) << "the next programme lies to the left";
-    EXPECT_LT(next.right(), namesLeft);
+    EXPECT_LT(next.right(), namesLeft) << "the names column stands on the right";
     h->savePicture(tv ? u"epg_guide_ar_tv"_s : u"epg_guide_ar_720p"_s);
     h->press(Qt::Key_Right);
     EXPECT_EQ(*grid->cursor(), start) << "arrow-right goes back in time";
@@ -681,7 +777,8 @@ TEST(EpgGuideScreen, ASearchHitJumpsToItsRowGlidesToItsStartAndOpensItsDetails)
     ASSERT_NE(hits, nullptr);
     ASSERT_NE(hits->list(), nullptr);
     ASSERT_EQ(hits->list()->model()->rowCount(), 1);
-    EXPECT_EQ(hits->list()->model()->index(0, 0).data().toString(), u"Breaking News Special\nChannel 30 • 22:00–23:00"_s);
+    EXPECT_EQ(hits->list()->model()->index(0, 0).data().toString(),
+              u"Breaking News Special\nChannel 30 • 22:00–23:00"_s);
     EXPECT_EQ(hits->findChild<QPushButton *>(u"epg-search-more"_s), nullptr) << "every channel was searched";
     EXPECT_EQ(openDialog<EpgSearchProgress>(u"epg-search-progress"_s), nullptr) << "progress closed";
     EXPECT_EQ(h.focusLabel(), u"0"_s) << "the first hit is current";

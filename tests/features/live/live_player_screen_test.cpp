@@ -1043,7 +1043,8 @@ TEST_P(GuideOverThePlayer, OpensOnThePlayingChannelWithTheCursorOnItsRunningProg
     EXPECT_EQ(guide->channels().size(), 2500);
     EXPECT_EQ(h->focusLabel(), u"epg-grid"_s);
     ASSERT_TRUE(grid->blocks(1).has_value()) << "the row below has its guide";
-    EXPECT_EQ(grid->cursor(), (EpgGuideGrid::Cell{0, EpgGuideGrid::kNameCell})) << "the cursor waits on its row";
+    ASSERT_TRUE(grid->cursor());
+    EXPECT_EQ(grid->cursor()->row, 1) << "the cursor waits on the nearest programme that has arrived";
 
     spaet.answer(0, Guide{programm(169)});
     // The answer travels through the store's queue of requests, a turn of the event loop per step.
@@ -1051,7 +1052,6 @@ TEST_P(GuideOverThePlayer, OpensOnThePlayingChannelWithTheCursorOnItsRunningProg
         h->waitForFrames();
     ASSERT_TRUE(grid->cursor());
     EXPECT_EQ(grid->cursor()->row, 0);
-    ASSERT_FALSE(grid->cursor()->onName());
     const EpgEntry laeuft = grid->blocks(0)->at(grid->cursor()->index).entry;
     EXPECT_EQ(laeuft.title, u"Sendung 169.2"_s) << "14:10 to 15:10, the programme running now";
     EXPECT_FALSE(h->savePicture(tv ? u"epg_guide_from_player_tv"_s : u"epg_guide_from_player"_s).isNull());

@@ -24,7 +24,9 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
+#include <tuple>
 
 namespace tolvek {
 
@@ -206,14 +208,24 @@ QCoro::Task<> EpgGuideGrid::load(int row)
     const QList<EpgEntry> entries = co_await m_epg->get(m_channels.at(row).streamId());
     if (!self || !m_rows[size_t(row)].asked)
         co_return;
-    m_rows[size_t(row)].blocks = layoutGuideRow(entries, m_window);
+    const QList<EpgBlock> &blocks = *(m_rows[size_t(row)].blocks = layoutGuideRow(entries, m_window));
     m_rows[size_t(row)].texts.clear();
-    // The cursor that waited on the channel name goes to the programme at its time once there is one.
-    if (m_cursor && m_cursor->row == row && m_cursor->onName() && !m_rows[size_t(row)].blocks->isEmpty())
-        moveToRow(row);
-    if (hasFocus())
-        placeCursorIfNone();
     viewport()->update(rowStrip(row));
+    if (m_waiting && m_waiting->row == row) {
+        const int direction = m_waiting->direction;
+        if (!blocks.isEmpty()) {
+            // The cursor that waited goes to the programme at its time in the row the keys went to.
+            m_waiting.reset();
+            setCursor({row, nearestBlock(blocks, m_anchor)});
+        } else if (const int next = candidateRow(row + direction, direction); next >= 0 && m_rows[size_t(next)].asked) {
+            // The row has no guide after all: the move goes on past it, as far as the rows the view asked for.
+            moveToRow(next, direction);
+        }
+    } else if (m_waiting && !blocks.isEmpty()) {
+        waitNear(*m_waiting);
+    } else if (hasFocus()) {
+        placeCursorIfNone();
+    }
 }
 
 QRect EpgGuideGrid::rowStrip(int row) const
@@ -230,8 +242,6 @@ QRectF EpgGuideGrid::visual(const QRectF &logical) const
 QRect EpgGuideGrid::blockRect(Cell cell) const
 {
     const int y = W::kHeaderHeight + cell.row * W::kRowHeight - verticalScrollBar()->value();
-    if (cell.onName())
-        return visual(QRectF(0, y, W::kNamesWidth, W::kRowHeight)).toRect();
     const EpgBlock &block = m_rows.at(size_t(cell.row)).blocks->at(cell.index);
     return visual(QRectF(kAxisLeft + block.x - horizontalScrollBar()->value(), y, block.width, W::kRowHeight)).toRect();
 }
@@ -259,11 +269,9 @@ void EpgGuideGrid::setCursor(Cell cell)
 {
     if (cell.row < 0 || cell.row >= int(m_rows.size()))
         return;
-    if (!cell.onName()) {
-        const std::optional<QList<EpgBlock>> &blocks = m_rows[size_t(cell.row)].blocks;
-        if (!blocks || cell.index < 0 || cell.index >= blocks->size())
-            return;
-    }
+    const std::optional<QList<EpgBlock>> &blocks = m_rows[size_t(cell.row)].blocks;
+    if (!blocks || cell.index < 0 || cell.index >= blocks->size())
+        return;
     // Only the places the cursor leaves and takes are painted again, unless the view moves.
     const std::optional<QRect> before = m_cursor ? std::optional(blockRect(*m_cursor)) : std::nullopt;
     m_cursor = cell;
@@ -286,8 +294,11 @@ void EpgGuideGrid::ensureRowVisible(int row)
 void EpgGuideGrid::ensureVisible(Cell cell)
 {
     ensureRowVisible(cell.row);
-    if (cell.onName())
-        return;
+    followSideways(cell);
+}
+
+void EpgGuideGrid::followSideways(Cell cell)
+{
     const EpgBlock &block = m_rows.at(size_t(cell.row)).blocks->at(cell.index);
     const QRect area = rowsArea();
     // Sideways the view moves only for a block it shows too little of, and then so that its start shows where
@@ -305,11 +316,11 @@ void EpgGuideGrid::ensureVisible(Cell cell)
 
 void EpgGuideGrid::placeCursorIfNone()
 {
-    if (m_cursor || m_channels.isEmpty())
+    if (m_cursor || m_waiting || m_channels.isEmpty())
         return;
     if (m_startRow && *m_startRow >= 0 && *m_startRow < int(m_rows.size())) {
         m_anchor = m_nowOffset;
-        moveToRow(*m_startRow);
+        moveToRow(*m_startRow, 1);
         return;
     }
     const QRect area = rowsArea();
@@ -332,9 +343,9 @@ void EpgGuideGrid::placeCursorIfNone()
         setCursor({row, best < 0 ? int(blocks->size()) - 1 : best});
         return;
     }
-    // A view of rows without any guide still takes the cursor, on the first channel's name.
+    // A view of channels without any guide gives the cursor nothing to stand on: the keys go on from its first row.
     if (!waiting && first <= last)
-        setCursor({first, kNameCell});
+        m_waiting = Waiting{first, 1};
 }
 
 int EpgGuideGrid::nearestBlock(const QList<EpgBlock> &blocks, int x) const
@@ -352,59 +363,113 @@ int EpgGuideGrid::nearestBlock(const QList<EpgBlock> &blocks, int x) const
     return best;
 }
 
-void EpgGuideGrid::moveToRow(int row)
+bool EpgGuideGrid::moveToRow(int row, int direction)
 {
+    row = candidateRow(row, direction);
+    if (row < 0)
+        return false;
     // Brought into view first, so that the row is asked for and what the store holds is laid out.
     ensureRowVisible(row);
     const std::optional<QList<EpgBlock>> &blocks = m_rows[size_t(row)].blocks;
-    if (blocks && !blocks->isEmpty())
+    if (blocks && !blocks->isEmpty()) {
+        m_waiting.reset();
         setCursor({row, nearestBlock(*blocks, m_anchor)});
-    else
-        setCursor({row, kNameCell});
+    } else {
+        waitNear({row, direction});
+    }
+    return true;
+}
+
+int EpgGuideGrid::candidateRow(int row, int direction) const
+{
+    for (; row >= 0 && row < int(m_rows.size()); row += direction) {
+        const Row &r = m_rows[size_t(row)];
+        if (r.blocks) {
+            if (!r.blocks->isEmpty())
+                return row;
+            continue;
+        }
+        if (r.asked)
+            return row;
+        // A row out of view whose guide the store holds fresh need not be brought into view to be known.
+        const std::optional<QList<EpgEntry>> fresh = m_epg->bereitsDa(m_channels.at(row).streamId());
+        if (!fresh || !layoutGuideRow(*fresh, m_window).isEmpty())
+            return row;
+    }
+    return -1;
+}
+
+void EpgGuideGrid::waitNear(Waiting waiting)
+{
+    m_waiting = waiting;
+    const int row = waiting.row;
+    // Rows the view shows whole before the others, then the nearer, then the one the cursor already stands on.
+    const int top = verticalScrollBar()->value();
+    const int firstShown = (top + W::kRowHeight - 1) / W::kRowHeight;
+    const int lastShown = (top + rowsArea().height()) / W::kRowHeight - 1;
+    std::optional<std::tuple<bool, int, bool, int>> best;
+    for (const int r : m_held) {
+        const std::optional<QList<EpgBlock>> &blocks = m_rows[size_t(r)].blocks;
+        if (!blocks || blocks->isEmpty())
+            continue;
+        const auto rank =
+            std::tuple(r < firstShown || r > lastShown, std::abs(r - row), !(m_cursor && m_cursor->row == r), r);
+        if (!best || rank < *best)
+            best = rank;
+    }
+    if (!best || (m_cursor && m_cursor->row == std::get<3>(*best)))
+        return;
+    const int r = std::get<3>(*best);
+    m_cursor = Cell{r, nearestBlock(*m_rows[size_t(r)].blocks, m_anchor)};
+    if (!std::get<0>(*best))
+        followSideways(*m_cursor);
+    viewport()->update();
 }
 
 bool EpgGuideGrid::moveCursor(int key)
 {
-    if (!m_cursor)
+    if (!m_cursor && !m_waiting)
         return false;
-    const Cell at = *m_cursor;
-    if (!at.onName()) {
+    // The keys go on from the row they went to while the cursor waits for its blocks.
+    const int from = m_waiting ? m_waiting->row : m_cursor->row;
+    if (!m_waiting) {
         // Up and down keep the time the cursor stands at: the start of its block, or the left edge of the view
         // where the block began before it.
-        const EpgBlock &from = m_rows[size_t(at.row)].blocks->at(at.index);
-        m_anchor = std::clamp(horizontalScrollBar()->value(), from.x, from.x + from.width - 1);
+        const EpgBlock &at = m_rows[size_t(m_cursor->row)].blocks->at(m_cursor->index);
+        m_anchor = std::clamp(horizontalScrollBar()->value(), at.x, at.x + at.width - 1);
     }
     const int rows = int(m_rows.size());
     switch (key) {
     case Qt::Key_Left:
     case Qt::Key_Right: {
-        if (!at.onName()) {
+        if (m_cursor) {
             // Time runs toward the trailing edge: to the left under a right-to-left layout.
             const bool back = (key == Qt::Key_Left) != (layoutDirection() == Qt::RightToLeft);
-            const int next = at.index + (back ? -1 : 1);
-            if (next >= 0 && next < m_rows[size_t(at.row)].blocks->size())
-                setCursor({at.row, next});
+            const int next = m_cursor->index + (back ? -1 : 1);
+            if (next >= 0 && next < m_rows[size_t(m_cursor->row)].blocks->size()) {
+                m_waiting.reset();
+                setCursor({m_cursor->row, next});
+            }
         }
         return true; // the names column and the end of the axis take no focus
     }
     case Qt::Key_Up:
-        if (at.row == 0)
-            return false; // above the first row lies the search button
-        moveToRow(at.row - 1);
-        return true;
+        // Above the first row with a guide lies the search button.
+        return moveToRow(from - 1, -1);
     case Qt::Key_Down:
-        if (at.row + 1 < rows)
-            moveToRow(at.row + 1);
+        moveToRow(from + 1, 1);
         return true;
     case Qt::Key_PageUp:
     case Qt::Key_PageDown: {
         // The view turns a page and the cursor goes with it, keeping its place on the screen.
         const int page = std::max(1, rowsArea().height() / W::kRowHeight);
-        const int step = key == Qt::Key_PageUp ? -page : page;
-        const int target = std::clamp(at.row + step, 0, rows - 1);
+        const int direction = key == Qt::Key_PageUp ? -1 : 1;
+        const int target = std::clamp(from + direction * page, 0, rows - 1);
         QScrollBar *v = verticalScrollBar();
-        v->setValue(v->value() + (target - at.row) * W::kRowHeight);
-        moveToRow(target);
+        v->setValue(v->value() + (target - from) * W::kRowHeight);
+        // Channels without a guide up to the end of the list: the last one with a guide before it.
+        if (!moveToRow(target, direction))
+            moveToRow(target, -direction);
         return true;
     }
     default:
@@ -415,19 +480,18 @@ bool EpgGuideGrid::moveCursor(int key)
 void EpgGuideGrid::keyPressEvent(QKeyEvent *event)
 {
     const int key = event->key();
-    if (!m_cursorShown && (istOkTaste(key) || directionOfKey(key))) {
+    const bool moves = directionOfKey(key) || key == Qt::Key_PageUp || key == Qt::Key_PageDown;
+    if (!m_cursorShown && (istOkTaste(key) || moves)) {
         m_cursorShown = true;
         viewport()->update();
     }
     if (istOkTaste(key)) {
-        if (m_cursor && m_cursor->onName())
-            emit channelChosen(m_cursor->row);
-        else if (m_cursor)
+        if (m_cursor)
             emit opened(m_cursor->row, m_rows[size_t(m_cursor->row)].blocks->at(m_cursor->index).entry);
         event->accept();
         return;
     }
-    if (directionOfKey(key) || key == Qt::Key_PageUp || key == Qt::Key_PageDown) {
+    if (moves) {
         placeCursorIfNone();
         event->setAccepted(moveCursor(key));
         return;
@@ -443,6 +507,7 @@ void EpgGuideGrid::mousePressEvent(QMouseEvent *event)
     }
     if (const std::optional<Cell> cell = cellAt(event->position().toPoint())) {
         m_cursor = cell;
+        m_waiting.reset();
         viewport()->update();
         emit opened(cell->row, m_rows[size_t(cell->row)].blocks->at(cell->index).entry);
     }
@@ -598,9 +663,6 @@ void EpgGuideGrid::paintNames(QPainter &painter, int firstRow, int lastRow, cons
             y += metrics.height();
         }
         painter.fillRect(visual(QRectF(0, cell.bottom() + 0.5, W::kNamesWidth, 0.5)), c.divider);
-        if (hasFocus() && m_cursorShown && m_cursor == Cell{row, kNameCell})
-            paintFocusRing(painter, visual(QRectF(cell).adjusted(kBlockInset, kBlockInset, -kBlockInset, -kBlockInset)),
-                           kRadius + 2);
     }
     painter.restore();
 }

@@ -23,22 +23,19 @@ class PlakatAbruf;
 /// hours along the top, which follow the time axis, the rows of programme blocks and the red line of the time the guide
 /// was opened. Each row asks the store for its channel's guide once it comes into view. The grid is one focus stop: the
 /// arrow keys move a cursor among the blocks by their places on the screen, the view following it, and OK or a click
-/// opens the block. Up and down always move one row: a row without blocks (still loading, or without a guide) takes the
-/// cursor on its channel name, where OK plays the channel.
+/// opens the block; the channel names and the hours take no focus. Up and down pass over channels without a guide. A
+/// row the keys went to whose guide has not arrived yet is shown, and the cursor waits on the nearest block that has
+/// arrived until that row's blocks come.
 class EpgGuideGrid : public QAbstractScrollArea
 {
     Q_OBJECT
 public:
-    /// The cursor's place in the row that stands for its channel name.
-    static constexpr int kNameCell = -1;
-
-    /// A block of the guide: its row and its place in the row, or `kNameCell`.
+    /// A block of the guide: its row and its place in the row.
     struct Cell
     {
         int row = 0;
         int index = 0;
         bool operator==(const Cell &) const = default;
-        bool onName() const { return index == kNameCell; }
     };
 
     EpgGuideGrid(QList<LiveChannel> channels, EpgGuideWindow window, EpgRepository &epg, const Clock &clock,
@@ -52,13 +49,14 @@ public:
     /// The blocks of a row; none while its guide has not arrived (or was not asked for).
     const std::optional<QList<EpgBlock>> &blocks(int row) const { return m_rows.at(size_t(row)).blocks; }
     std::optional<Cell> cursor() const { return m_cursor; }
-    /// Puts the cursor on a block or a channel name and brings it into view.
+    /// Puts the cursor on a block and brings it into view.
     void setCursor(Cell cell);
-    /// Where the cursor first stands: on the programme that runs now in `row`, waiting on the channel's name until
-    /// its guide has arrived, however soon other rows answer. Without one it is the first programme in view.
+    /// Where the cursor first stands: on the programme that runs now in `row`, however soon other rows answer; until
+    /// its guide has arrived the cursor waits on the nearest block that has. Without one it is the first programme
+    /// in view.
     void setStartRow(int row) { m_startRow = row; }
 
-    /// Where a block (or a channel name) lies in the viewport's coordinates.
+    /// Where a block lies in the viewport's coordinates.
     QRect blockRect(Cell cell) const;
     /// The row in the middle of the view.
     int centreRow() const;
@@ -68,8 +66,6 @@ public:
 signals:
     /// A block was chosen with OK or a click.
     void opened(int row, const tolvek::EpgEntry &entry);
-    /// OK on the name of a channel whose row shows no blocks.
-    void channelChosen(int row);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -115,13 +111,29 @@ private:
     QCoro::Task<> load(int row);
     void placeCursorIfNone();
     bool moveCursor(int key);
-    /// Moves the cursor to `row`: the block nearest to the cursor's time, or the channel name without blocks.
-    void moveToRow(int row);
+    /// Moves the cursor to `row`, or on in `direction` past channels without a guide, onto the block nearest to the
+    /// cursor's time; where that row's guide has not arrived, the cursor waits. False when no row is left that way.
+    bool moveToRow(int row, int direction);
+    /// The first row from `row` on in `direction` that is not known to be without programmes: one with blocks, or
+    /// one whose guide has not arrived; -1 past the end.
+    int candidateRow(int row, int direction) const;
+    /// The row the keys went to while it shows no programme (still loading, or a view of channels without any guide),
+    /// and the way they went.
+    struct Waiting
+    {
+        int row = 0;
+        int direction = 1;
+    };
+    /// Keeps the keys' place while its blocks have not arrived, the cursor on the nearest block that has (one the
+    /// view shows whole first), without moving the view.
+    void waitNear(Waiting waiting);
     int nearestBlock(const QList<EpgBlock> &blocks, int x) const;
     void ensureRowVisible(int row);
     /// A row's strip across the viewport, names included.
     QRect rowStrip(int row) const;
     void ensureVisible(Cell cell);
+    /// Scrolls the time axis, not the rows, to a block the view shows too little of.
+    void followSideways(Cell cell);
     std::optional<Cell> cellAt(QPoint point) const;
     /// Where a rectangle laid out from the leading edge stands in the viewport: mirrored right to left.
     QRectF visual(const QRectF &logical) const;
@@ -141,6 +153,8 @@ private:
     /// The rows that were asked for, in the order they were.
     std::vector<int> m_held;
     std::optional<Cell> m_cursor;
+    /// The keys go on from here, and the cursor goes here once its programmes arrive.
+    std::optional<Waiting> m_waiting;
     std::optional<int> m_startRow;
     /// The place on the time axis that up and down keep while they pass rows without blocks.
     int m_anchor = 0;

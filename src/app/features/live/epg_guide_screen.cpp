@@ -107,7 +107,6 @@ EpgGuideScreen::EpgGuideScreen(QList<LiveChannel> channels, std::optional<qint64
         m_grid->setStartRow(0);
     connect(m_grid, &EpgGuideGrid::opened, this,
             [this](int row, const EpgEntry &entry) { startDetached(openProgramme(row, entry)); });
-    connect(m_grid, &EpgGuideGrid::channelChosen, this, &EpgGuideScreen::watch);
     column->addWidget(m_grid, 1);
     retranslate();
 
