@@ -695,6 +695,36 @@ TEST_F(AccessSettingsScreenTest, AddingALineStoresEveryTypedField)
     EXPECT_TRUE(api.queries().size() <= 1) << "an added line is not probed";
 }
 
+// The kind chips stay under the hand while the dialog changes its fields: a quick second click where "MAC" stood
+// before M3U shrank the dialog still lands on "MAC". The dialog keeps its top edge and grows and shrinks downwards.
+TEST_F(AccessSettingsScreenTest, TheNewPlaylistDialogKeepsItsChipsUnderThePointerWhenTheKindChanges)
+{
+    oeffnen();
+    h.click(teil<QPushButton>(u"playlist-neu"_s));
+    AntwortDialog *dialog = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            dialog = h.window()->findChild<AntwortDialog *>(u"playlist-neu-dialog"_s);
+            return dialog && dialog->isVisible();
+        },
+        10'000));
+    h.waitForFrames();
+    const auto chip = [&](const char *kind) { return dialog->findChild<AuswahlChip *>(u"playlist-neu-"_s + kind); };
+    const QRect xtream = dialog->tafel()->geometry();
+    const QPoint mac = chip("stalker")->mapTo(h.window(), chip("stalker")->rect().center());
+
+    h.click(chip("m3u"));
+    ASSERT_TRUE(chip("m3u")->gewaehlt());
+    EXPECT_EQ(dialog->tafel()->geometry().top(), xtream.top());
+    EXPECT_LT(dialog->tafel()->geometry().height(), xtream.height()) << "M3U asks for fewer fields";
+    h.savePicture(u"playlist_add_m3u"_s);
+    h.click(h.window(), mac);
+    EXPECT_TRUE(chip("stalker")->gewaehlt()) << "the second click lands on MAC";
+    EXPECT_EQ(dialog->tafel()->geometry().top(), xtream.top());
+    h.savePicture(u"playlist_add_mac"_s);
+    h.press(Qt::Key_Escape);
+}
+
 // With a keyboard the New-playlist dialog is a desktop form: Tab goes from field to field in reading order, each
 // edits with the desktop's keys, and Return in a field adds the line as the dialog's main button does.
 TEST_F(AccessSettingsScreenTest, TheNewPlaylistDialogEditsWithTheDesktopKeysAndReturnAdds)

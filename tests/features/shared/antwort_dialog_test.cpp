@@ -269,6 +269,46 @@ TEST_F(AntwortDialogTest, ThePanelFollowsTheBorder)
     h.press(Qt::Key_Escape);
 }
 
+// Content that changes while the dialog shows grows or shrinks its panel downwards from where its top edge stands;
+// only a panel that would run past the frame's inner area moves up, as far as it must.
+TEST_F(AntwortDialogTest, APanelWhoseContentChangesKeepsItsTopEdgeInsideTheFrame)
+{
+    h.useAppTheme();
+    auto *dialog = new AntwortDialog(seite, QStringLiteral("wachsend"));
+    dialog->setTitel(QStringLiteral("Kind of playlist"));
+    auto *zusatz = new QFrame;
+    dialog->inhalt()->addWidget(new QLabel(QStringLiteral("One line of text")));
+    dialog->inhalt()->addWidget(zusatz);
+    dialog->addTextButton(QStringLiteral("Close"), QStringLiteral("zu"));
+    dialog->open();
+    h.waitForFrames();
+    const QRect room = dialog->innerArea().marginsRemoved(AntwortDialog::kOuterMargins);
+    const QRect anfang = dialog->tafel()->geometry();
+    ASSERT_EQ(anfang.center().y(), room.center().y()) << "it opens in the middle";
+
+    const struct
+    {
+        const char *name;
+        int hoehe;
+    } schritte[] = {{"grown", 40}, {"shrunk", 0}, {"grown again", 80}};
+    for (const auto &schritt : schritte) {
+        zusatz->setFixedHeight(schritt.hoehe);
+        h.waitForFrames();
+        const QRect tafel = dialog->tafel()->geometry();
+        EXPECT_EQ(tafel.top(), anfang.top()) << schritt.name;
+        EXPECT_EQ(tafel.height(), anfang.height() + schritt.hoehe) << schritt.name;
+    }
+    h.savePicture(QStringLiteral("dialog_grown_tv"));
+
+    zusatz->setFixedHeight(room.bottom() - anfang.bottom() + 40);
+    h.waitForFrames();
+    const QRect tafel = dialog->tafel()->geometry();
+    EXPECT_EQ(tafel.bottom(), room.bottom());
+    EXPECT_EQ(tafel.top(), anfang.top() - 40) << "moved up as far as it must";
+    h.savePicture(QStringLiteral("dialog_grown_to_the_bottom_tv"));
+    dialog->closeNow();
+}
+
 // A dialog the user may not leave: only its own code ends it, unanswered.
 TEST_F(AntwortDialogTest, ADialogThatForbidsClosingIgnoresBackEscapeAndClicksBesideIt)
 {

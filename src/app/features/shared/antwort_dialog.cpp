@@ -286,8 +286,10 @@ void AntwortDialog::setVisible(bool visible)
         raise();
     }
     QDialog::setVisible(visible);
-    if (!visible)
+    if (!visible) {
+        m_platz.reset();
         return;
+    }
     // A window takes the focus on activation; a layer takes it itself, unless a control took it while showing:
     // the control the dialog chose before it showed, else the layer until its main button takes it after the
     // first frame, else its first control.
@@ -295,6 +297,13 @@ void AntwortDialog::setVisible(bool visible)
         QWidget *ziel = m_erster && m_erster->isVisible() && m_erster->isEnabled() ? m_erster.data() : this;
         ziel->setFocus(Qt::ActiveWindowFocusReason);
     }
+    // The panel keeps its top edge from where it first shows: what its layouts have still to take in (a label just
+    // shown in a field, the focus just given) counts before that, children before their parents.
+    const QList<QWidget *> teile = findChildren<QWidget *>();
+    for (auto teil = teile.crbegin(); teil != teile.crend(); ++teil)
+        QCoreApplication::sendPostedEvents(*teil, QEvent::LayoutRequest);
+    m_platz.reset();
+    placePanel();
     afterFrame(this, [this] {
         if (!isVisible() || QApplication::focusWidget() != this)
             return;
@@ -466,7 +475,14 @@ void AntwortDialog::placePanel()
     m_placing = false;
     const QRect room = area.marginsRemoved(m_outer);
     const QSize size = panelSize(room.size());
-    const int oben = m_sheet ? room.bottom() + 1 - size.height() : room.y() + (room.height() - size.height()) / 2;
+    int oben = m_sheet ? room.bottom() + 1 - size.height() : room.y() + (room.height() - size.height()) / 2;
+    if (!m_sheet && m_platz && m_platz->room == room) {
+        // Content that changes grows or shrinks the shown panel downwards, so that what lies under the pointer stays
+        // put; only a panel that would run past the bottom of the room moves up, as far as it must.
+        oben = std::max(room.top(), std::min(m_platz->oben, room.bottom() + 1 - size.height()));
+    }
+    if (isVisible())
+        m_platz = Platz{room, oben};
     m_tafel->setGeometry(QRect(room.x() + (room.width() - size.width()) / 2, oben, size.width(), size.height()));
 }
 

@@ -8,6 +8,7 @@
 #include <QMargins>
 #include <QPointer>
 #include <QPromise>
+#include <QRect>
 #include <QString>
 
 #include <functional>
@@ -31,7 +32,8 @@ class FokusKnopf;
 /// draw it solid black. The layer covers the whole window (over an earlier dialog too), dims it, holds the keys and
 /// the focus while it shows and gives the focus back to where it was when it closes. It lays its panel in the
 /// middle of the overscan frame's inner area, so that no title or button falls into the band a television cuts
-/// off. The panel holds a title, the content and a row of actions; one arrow-key group runs over content and
+/// off; content that changes while it shows grows or shrinks the panel downwards from where its top edge stands. The
+/// panel holds a title, the content and a row of actions; one arrow-key group runs over content and
 /// actions, and where the panel would be taller than the room the content scrolls, the focused control always in
 /// view. The dialog answers a text once, or none when it closes without one: Back and Escape close it, a click
 /// beside the panel too, unless its kind forbids that.
@@ -160,6 +162,14 @@ private:
     QPointer<QWidget> m_vorher;
     /// The control that asked for the focus before the layer showed.
     QPointer<QWidget> m_erster;
+    /// Where the shown panel's top edge stands, and in which room: a new room (the window or the border changed)
+    /// centres it again.
+    struct Platz
+    {
+        QRect room;
+        int oben = 0;
+    };
+    std::optional<Platz> m_platz;
     QMargins m_outer = kOuterMargins;
     std::optional<int> m_contentWidth;
     bool m_sheet = false;
