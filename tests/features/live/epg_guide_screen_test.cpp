@@ -198,6 +198,17 @@ template <typename T> T *openDialog(const QString &name)
     return nullptr;
 }
 
+// A television's harness or a pointer's, with the program's look and its settings loaded.
+std::unique_ptr<test::ScreenHarness> harness(bool tv)
+{
+    auto h =
+        tv ? std::make_unique<test::ScreenHarness>(test::ScreenHarness::kTv) : std::make_unique<test::ScreenHarness>();
+    h->useAppTheme();
+    QCoro::waitFor(AppSettings::instance().load());
+    AppSettings::instance().tvMode = tv; // the harness's, which loading replaced
+    return h;
+}
+
 // The cursor stands on a programme of a row whose guide has arrived.
 ::testing::AssertionResult onArrivedBlock(const EpgGuideGrid &grid)
 {
@@ -519,11 +530,7 @@ class GuideWhileRowsLoad : public ::testing::TestWithParam<bool>
 TEST_P(GuideWhileRowsLoad, TheCursorWaitsOnTheNearestArrivedProgrammeNeverOnAChannelName)
 {
     const bool tv = GetParam();
-    auto h =
-        tv ? std::make_unique<test::ScreenHarness>(test::ScreenHarness::kTv) : std::make_unique<test::ScreenHarness>();
-    h->useAppTheme();
-    QCoro::waitFor(AppSettings::instance().load());
-    AppSettings::instance().tvMode = tv;
+    const std::unique_ptr<test::ScreenHarness> h = harness(tv);
     Store store(*h);
     // Rows 1, 4, 7, … are in the store when the guide opens.
     for (int id = 2; id <= 120; id += 3) {
@@ -582,11 +589,7 @@ class ArabicGuide : public ::testing::TestWithParam<bool>
 TEST_P(ArabicGuide, TheGridRunsFromTheRightArrowLeftMovesOnInTimeAndAClickFindsTheBlockDrawnThere)
 {
     const bool tv = GetParam();
-    auto h =
-        tv ? std::make_unique<test::ScreenHarness>(test::ScreenHarness::kTv) : std::make_unique<test::ScreenHarness>();
-    h->useAppTheme();
-    QCoro::waitFor(AppSettings::instance().load());
-    AppSettings::instance().tvMode = tv;
+    const std::unique_ptr<test::ScreenHarness> h = harness(tv);
     Store store(*h);
     const QList<LiveChannel> list = channels(8);
     for (int i = 1; i <= 8; ++i)

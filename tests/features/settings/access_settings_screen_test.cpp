@@ -124,6 +124,21 @@ public:
         ASSERT_NE(seite(), nullptr);
     }
     AccessSettingsScreen *seite() { return qobject_cast<AccessSettingsScreen *>(Navigator::instance().top()); }
+    /// The New playlist dialog, opened by a click on its button; null when it does not show.
+    AntwortDialog *neuePlaylist()
+    {
+        h.click(teil<QPushButton>(u"playlist-neu"_s));
+        AntwortDialog *dialog = nullptr;
+        if (!QTest::qWaitFor(
+                [&] {
+                    dialog = h.window()->findChild<AntwortDialog *>(u"playlist-neu-dialog"_s);
+                    return dialog && dialog->isVisible();
+                },
+                10'000))
+            return nullptr;
+        h.waitForFrames();
+        return dialog;
+    }
     template <class T = QWidget> T *teil(const QString &name)
     {
         for (T *w : Navigator::instance().top()->findChildren<T *>(name)) {
@@ -700,15 +715,8 @@ TEST_F(AccessSettingsScreenTest, AddingALineStoresEveryTypedField)
 TEST_F(AccessSettingsScreenTest, TheNewPlaylistDialogKeepsItsChipsUnderThePointerWhenTheKindChanges)
 {
     oeffnen();
-    h.click(teil<QPushButton>(u"playlist-neu"_s));
-    AntwortDialog *dialog = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            dialog = h.window()->findChild<AntwortDialog *>(u"playlist-neu-dialog"_s);
-            return dialog && dialog->isVisible();
-        },
-        10'000));
-    h.waitForFrames();
+    AntwortDialog *dialog = neuePlaylist();
+    ASSERT_NE(dialog, nullptr);
     const auto chip = [&](const char *kind) { return dialog->findChild<AuswahlChip *>(u"playlist-neu-"_s + kind); };
     const QRect xtream = dialog->tafel()->geometry();
     const QPoint mac = chip("stalker")->mapTo(h.window(), chip("stalker")->rect().center());
@@ -730,15 +738,8 @@ TEST_F(AccessSettingsScreenTest, TheNewPlaylistDialogKeepsItsChipsUnderThePointe
 TEST_F(AccessSettingsScreenTest, TheNewPlaylistDialogEditsWithTheDesktopKeysAndReturnAdds)
 {
     oeffnen();
-    teil<QPushButton>(u"playlist-neu"_s)->click();
-    AntwortDialog *dialog = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            dialog = h.window()->findChild<AntwortDialog *>(u"playlist-neu-dialog"_s);
-            return dialog && dialog->isVisible();
-        },
-        10'000));
-    h.waitForFrames();
+    AntwortDialog *dialog = neuePlaylist();
+    ASSERT_NE(dialog, nullptr);
     const auto feld = [&](const QString &stop) -> TvTextField * {
         for (TvTextField *f : dialog->findChildren<TvTextField *>())
             if (f->focusStop()->objectName() == stop)
