@@ -152,8 +152,7 @@ static void BM_EpgGuideFirstScreenFromProvider(benchmark::State &state)
         tolvek::EpgGuideGrid grid(channels, tolvek::EpgGuideWindow::at(scheduler.clock.now()), epg, scheduler.clock);
         tolvek::setLocalizationScope(&grid, QStringLiteral("en"));
         grid.resize(1920, 1000);
-        const int rowHeight = grid.blockRect({1, tolvek::EpgGuideGrid::kNameCell}).top() -
-                              grid.blockRect({0, tolvek::EpgGuideGrid::kNameCell}).top();
+        const int rowHeight = tolvek::EpgGuideWindow::kRowHeight;
         rows = (grid.rowsArea().height() + rowHeight - 1) / rowHeight;
         QElapsedTimer timer;
         timer.start();
