@@ -38,7 +38,7 @@ BENCHMARK(BM_IndexLinksUnquotedHrefs)->Unit(benchmark::kMillisecond);
 // Listings at the size cap whose one name is all "&" with no ";" behind them: each "&" may start a reference.
 QString ampersandsAtTheCap(const QString &vorher, const QString &nachher)
 {
-    return vorher + QString(tolvek::kHttpListingMaxBytes - vorher.size() - nachher.size(), u'&') + nachher;
+    return vorher + QString(tolvek::kListingMaxBytes - vorher.size() - nachher.size(), u'&') + nachher;
 }
 
 void BM_WebdavNamesAmpersandsAtTheCap(benchmark::State &state)

@@ -42,11 +42,9 @@ public:
             entries << e;
         }
     }
-    QCoro::Task<std::optional<QList<MediaEntry>>> scanCategory(PrivateCategory) override
+    QCoro::Task<std::optional<tolvek::CategoryScan>> scanCategory(PrivateCategory) override
     {
-        // A copy: the task would take a member it is given directly.
-        QList<MediaEntry> kopie = entries;
-        co_return kopie;
+        co_return tolvek::CategoryScan{entries};
     }
     QList<MediaEntry> entries;
 };

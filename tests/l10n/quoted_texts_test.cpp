@@ -468,6 +468,8 @@ const Quoted kQuoted[] = {
     {u"libprobeNotFound"_s, u"The server answers, but that folder does not exist there. Check the path."_s, u"Der Server antwortet, aber diesen Ordner gibt es dort nicht. Pfad prüfen."_s},
     {u"libprobeFolderMissing"_s, u"Folder not found or no access."_s, u"Ordner nicht gefunden oder kein Zugriff."_s},
     {u"libprobeSmb"_s, u"SMB addresses (smb://) are not supported. Share the folder on the NAS via WebDAV, FTP or HTTP."_s, u"SMB-Adressen (smb://) werden nicht unterstützt. Gib den Ordner am NAS per WebDAV, FTP oder HTTP frei."_s},
+    {u"libprobeTooLarge"_s, u"The folder's file list is too large: 1 KB, the limit is 1 KB."_s, u"Die Dateiliste des Ordners ist zu groß: 1 KB, die Grenze liegt bei 1 KB."_s},
+    {u"libprobeTooLargeUnknown"_s, u"The folder's file list is larger than the limit of 1 KB."_s, u"Die Dateiliste des Ordners ist größer als die Grenze von 1 KB."_s},
     {u"libprobeRunning"_s, u"Checking …"_s, u"Wird geprüft …"_s},
     {u"libprobeEnterAddress"_s, u"Enter an address first."_s, u"Trag zuerst eine Adresse ein."_s},
     {u"libscanStart"_s, u"Search the network"_s, u"Im Netzwerk suchen"_s},

@@ -65,7 +65,7 @@ TEST(LibraryScanner, ALocalFolderIsWalkedFourLevelsDeepWithoutLinksAndGroupedByF
 
     LibraryScanner scanner;
     const QList<MediaEntry> videos =
-        *QCoro::waitFor(scanner.scanCategory(category(PrivateKind::video, {local(root + u"/"_s)})));
+        QCoro::waitFor(scanner.scanCategory(category(PrivateKind::video, {local(root + u"/"_s)})))->entries;
     EXPECT_EQ(names(videos),
               (QStringList{u"Andere/b.mp4"_s, u"Folge 0.MKV"_s, u"s1/Folge 1.MKV"_s, u"s1/s2/Folge 2.MKV"_s,
                            u"s1/s2/s3/Folge 3.MKV"_s, u"s1/s2/s3/s4/Folge 4.MKV"_s}))
@@ -74,8 +74,8 @@ TEST(LibraryScanner, ALocalFolderIsWalkedFourLevelsDeepWithoutLinksAndGroupedByF
     EXPECT_EQ(videos[0].file, root + u"/Andere/b.mp4"_s);
     EXPECT_FALSE(videos[0].url);
 
-    const QList<MediaFolder> groups =
-        QCoro::waitFor(scanner.scanCategoryGrouped(category(PrivateKind::series, {local(root)})));
+    const QList<MediaFolder> groups = LibraryScanner::grouped(
+        QCoro::waitFor(scanner.scanCategory(category(PrivateKind::series, {local(root)})))->entries);
     QStringList groupNames;
     for (const MediaFolder &g : groups)
         groupNames.append(g.name);
@@ -83,7 +83,7 @@ TEST(LibraryScanner, ALocalFolderIsWalkedFourLevelsDeepWithoutLinksAndGroupedByF
               (QStringList{u"Andere"_s, u"s1"_s, u"s1/s2"_s, u"s1/s2/s3"_s, u"s1/s2/s3/s4"_s, u"Einzeldateien"_s}));
 
     const QList<MediaEntry> pictures =
-        *QCoro::waitFor(scanner.scanCategory(category(PrivateKind::image, {local(root)})));
+        QCoro::waitFor(scanner.scanCategory(category(PrivateKind::image, {local(root)})))->entries;
     ASSERT_EQ(names(pictures), QStringList{u"Titel.jpg"_s});
     EXPECT_TRUE(pictures[0].isImage);
 
@@ -128,7 +128,7 @@ TEST(LibraryScanner, HttpListingsAndTheirVerdicts)
 
     LibraryScanner scanner;
     const QList<MediaEntry> links =
-        *QCoro::waitFor(scanner.scanCategory(category(PrivateKind::video, {http(base + u"/index"_s)})));
+        QCoro::waitFor(scanner.scanCategory(category(PrivateKind::video, {http(base + u"/index"_s)})))->entries;
     ASSERT_EQ(names(links), (QStringList{u"a b.mp4"_s, u"film.mkv"_s})) << "no folders, parents, absolute addresses";
     EXPECT_EQ(links[0].url, base + u"/index/a%20b.mp4"_s);
     EXPECT_TRUE(links[0].headers.isEmpty());
@@ -149,7 +149,7 @@ TEST(LibraryScanner, HttpListingsAndTheirVerdicts)
         {"/kaputt/", ProbeStatus::noListing, u"HTTP-Status 500"_s},
         {"/ohne/", ProbeStatus::noListing, u"HTTP 200"_s},
         {"/zu/", ProbeStatus::authFailed, u"HTTP 401"_s},
-        {"/gross/", ProbeStatus::noListing, u"HTTP 405"_s},
+        {"/gross/", ProbeStatus::tooLarge, std::nullopt},
     };
     for (const Case &c : cases) {
         const SourceProbe probe = QCoro::waitFor(scanner.probeSource(http(base + QString::fromLatin1(c.path))));
@@ -228,6 +228,54 @@ TEST(LibraryScanner, FtpFoldersAreListedAnonymouslyOrSignedIn)
     const LibrarySource injected(u"f"_s, SourceType::ftp, base + u"/filme"_s, SealedValue(u"anna\r\nDELE x"_s));
     EXPECT_EQ(QCoro::waitFor(scanner.probeSource(injected)).status, ProbeStatus::authFailed);
     EXPECT_FALSE(server.commands().contains("DELE x")) << "a line break in the user name never reaches the server";
+}
+
+TEST(LibraryScanner, AListingOverTheCapIsTooLargeWithItsSizeAndNeverAnEmptyFolder)
+{
+    const qint64 ueber = 4'200 * 1024;
+    const QByteArray dav = "<d:multistatus xmlns:d=\"DAV:\"><d:response><d:href>/x/Film.mkv</d:href></d:response>";
+    const QByteArray davUeber = dav + QByteArray(ueber - dav.size(), ' ');
+    test::HttpTestServer server;
+    ASSERT_TRUE(server.start());
+    server.on("/dav/", [&](const test::HttpTestServer::Request &r) {
+        return r.method == "PROPFIND" ? test::HttpTestServer::Reply{.status = 207, .body = davUeber}
+                                      : test::HttpTestServer::Reply{.status = 404};
+    });
+    server.on("/index/", [&](const test::HttpTestServer::Request &r) {
+        return r.method == "PROPFIND" ? test::HttpTestServer::Reply{.status = 405}
+                                      : test::HttpTestServer::Reply{.body = QByteArray(ueber, '<')};
+    });
+    // An FTP listing announces no size.
+    test::FtpTestServer ftp;
+    ASSERT_TRUE(ftp.start());
+    QList<QByteArray> zeilen;
+    for (int i = 0; i < 60'000; ++i)
+        zeilen.append("type=file;size=1; " + QByteArray(60, 'x') + QByteArray::number(i) + ".mkv");
+    ftp.folder("/viel", zeilen);
+
+    struct Case
+    {
+        LibrarySource source;
+        std::optional<qint64> bytes;
+    };
+    const Case cases[] = {
+        {http(server.baseUrl() + u"/dav/"_s), ueber},
+        {http(server.baseUrl() + u"/index/"_s), ueber},
+        {LibrarySource(u"f"_s, SourceType::ftp, ftp.baseUrl() + u"/viel"_s), std::nullopt},
+    };
+    LibraryScanner scanner;
+    for (const Case &c : cases) {
+        const std::string wo = c.source.path().toStdString();
+        const SourceProbe probe = QCoro::waitFor(scanner.probeSource(c.source));
+        EXPECT_EQ(probe.status, ProbeStatus::tooLarge) << wo;
+        EXPECT_EQ(probe.listingBytes, c.bytes) << wo;
+        const std::optional<CategoryScan> scan =
+            QCoro::waitFor(scanner.scanCategory(category(PrivateKind::video, {c.source})));
+        ASSERT_TRUE(scan) << wo;
+        EXPECT_TRUE(scan->entries.isEmpty()) << wo;
+        ASSERT_TRUE(scan->tooLarge) << wo << ": an empty list alone would read as an empty folder";
+        EXPECT_EQ(scan->tooLarge->listingBytes, c.bytes) << wo;
+    }
 }
 
 TEST(LibraryScanner, CharacterReferencesInListedNamesAreDecoded)

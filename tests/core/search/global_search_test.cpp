@@ -79,12 +79,12 @@ public:
         askedKids = kids;
         return categories;
     }
-    QCoro::Task<std::optional<QList<MediaEntry>>> scanCategory(PrivateCategory category) override
+    QCoro::Task<std::optional<CategoryScan>> scanCategory(PrivateCategory category) override
     {
         ++scans;
         if (!entries.contains(category.id))
             co_return std::nullopt;
-        co_return entries.value(category.id);
+        co_return CategoryScan{entries.value(category.id)};
     }
     QList<PrivateCategory> categories;
     QHash<QString, QList<MediaEntry>> entries;

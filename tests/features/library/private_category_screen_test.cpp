@@ -11,6 +11,7 @@
 #include "root/navigator.h"
 #include "support/app_root.h"
 #include "support/fake_profiles.h"
+#include "support/http_test_server.h"
 #include "support/screen_harness.h"
 
 #include <QBuffer>
@@ -51,7 +52,7 @@ TEST(VideoAngaben, SizeFolderAndNetworkJoined)
 class KaputterScanner final : public LibraryScanner
 {
 public:
-    QCoro::Task<std::optional<QList<MediaEntry>>> scanCategory(PrivateCategory) override { co_return std::nullopt; }
+    QCoro::Task<std::optional<CategoryScan>> scanCategory(PrivateCategory) override { co_return std::nullopt; }
 };
 
 QByteArray jpeg(QColor farbe)
@@ -65,6 +66,9 @@ QByteArray jpeg(QColor farbe)
     bild.save(&puffer, "JPEG");
     return bytes;
 }
+
+const QByteArray kNasFilm =
+    "<d:multistatus xmlns:d=\"DAV:\"><d:response><d:href>/nas/Film.mkv</d:href></d:response></d:multistatus>";
 
 class PrivateCategoryScreenTest : public ::testing::Test
 {
@@ -127,6 +131,25 @@ public:
                 out << l->text();
         return out;
     }
+    /// Opens, with the program's scanner, a video category on a WebDAV folder of `nas` that lists `nasListe` as it
+    /// stands at each request: at first a listing over the cap.
+    void nasUeberDemDeckelOeffnen()
+    {
+        LibraryScanner::install(&echterScanner);
+        ASSERT_TRUE(nas.start());
+        nasListe = kNasFilm + QByteArray(4'200 * 1024 - kNasFilm.size(), ' ');
+        nas.on("/nas/", [this](const HttpTestServer::Request &r) {
+            return r.method == "PROPFIND" ? HttpTestServer::Reply{.status = 207, .body = nasListe}
+                                          : HttpTestServer::Reply{.status = 404};
+        });
+        const QString id = kategorie(u"NAS"_s, PrivateKind::video, false);
+        QCoro::waitFor(library.addNetworkSource(id, nas.baseUrl() + u"/nas/"_s, {}, {}));
+        oeffnen(id);
+        EXPECT_EQ(
+            texte(seite, u"kategorie-leer-text"_s),
+            QStringList{u"Error while loading:\nThe folder's file list is too large: 4200 KB, the limit is 4096 KB."_s})
+            << "never \"No videos found\"";
+    }
     QStringList zeilen() const
     {
         QStringList out;
@@ -143,6 +166,9 @@ public:
     QPointer<PrivateCategoryScreen> seite;
     QStringList gespielt;
     QList<int> gezeigt;
+    LibraryScanner echterScanner;
+    HttpTestServer nas;
+    QByteArray nasListe;
 };
 
 TEST_F(PrivateCategoryScreenTest, SeriesFoldersAndTheLooseFilesWithAnEmptyTitle)
@@ -215,6 +241,20 @@ TEST_F(PrivateCategoryScreenTest, NoSourcesNoImagesAndAFailedScanEachSayTheirOwn
     EXPECT_TRUE(seite->findChild<QPushButton *>(u"kategorie-leer-neu"_s)->isVisibleTo(seite));
 }
 
+TEST_F(PrivateCategoryScreenTest, AListingOverTheCapSaysSoAndTryAgainReadsTheFolderAgain)
+{
+    nasUeberDemDeckelOeffnen();
+    auto *nochmal = seite->findChild<QPushButton *>(u"kategorie-leer-neu"_s);
+    EXPECT_EQ(nochmal->text(), u"Try again"_s);
+    h.hoverSweep();
+    h.savePicture(u"private_category_listing_too_large"_s);
+
+    nasListe = kNasFilm;
+    h.click(nochmal);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seite->fertig(); }));
+    EXPECT_EQ(zeilen(), QStringList{u"Film.mkv"_s});
+}
+
 TEST_F(PrivateCategoryScreenTest, PhotosFormAGridThatOpensTheViewerAndTheSlideshow)
 {
     LibraryScanner scanner;
@@ -246,6 +286,18 @@ class PrivateCategoryScreenTvTest : public PrivateCategoryScreenTest
 public:
     PrivateCategoryScreenTvTest() : PrivateCategoryScreenTest(ScreenHarness::kTv) {}
 };
+
+TEST_F(PrivateCategoryScreenTvTest, AListingOverTheCapSaysSoAndOkOnTryAgainReadsTheFolderAgain)
+{
+    nasUeberDemDeckelOeffnen();
+    EXPECT_EQ(h.focusLabel(), u"kategorie-leer-neu"_s) << "the remote lands on Try again";
+    h.savePicture(u"private_category_listing_too_large_tv"_s);
+
+    nasListe = kNasFilm;
+    h.press(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seite->fertig(); }));
+    EXPECT_EQ(zeilen(), QStringList{u"Film.mkv"_s});
+}
 
 TEST_F(PrivateCategoryScreenTvTest, FromTheCardsIntoTheGridToTheViewerAndBackToTheSameTile)
 {

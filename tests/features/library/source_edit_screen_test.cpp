@@ -34,6 +34,7 @@ TEST(ProbeMessage, EveryVerdictItsTextAndEveryFailureItsDetail)
         std::optional<QString> detail;
         SourceType type;
         QString text;
+        std::optional<qint64> listingBytes = std::nullopt;
     };
     const Fall faelle[] = {
         {ProbeStatus::ok, 1, u"HTTP 207"_s, SourceType::http,
@@ -50,9 +51,22 @@ TEST(ProbeMessage, EveryVerdictItsTextAndEveryFailureItsDetail)
          u"Folder not found or no access.\n(/media/filme)"_s},
         {ProbeStatus::notFound, 0, u"/filme/"_s, SourceType::ftp, l.libprobeNotFound() + u"\n(/filme/)"_s},
         {ProbeStatus::unsupported, 0, {}, SourceType::smb, l.libprobeSmb()},
+        // Sizes in KB, rounded up: a byte over the limit never reads as the limit.
+        {ProbeStatus::tooLarge,
+         0,
+         {},
+         SourceType::http,
+         u"The folder's file list is too large: 4097 KB, the limit is 4096 KB."_s,
+         4ll * 1024 * 1024 + 1},
+        {ProbeStatus::tooLarge,
+         0,
+         {},
+         SourceType::ftp,
+         u"The folder's file list is larger than the limit of 4096 KB."_s},
     };
     for (const Fall &f : faelle)
-        EXPECT_EQ(probeMessage(l, SourceProbe{f.status, f.count, f.detail}, f.type), f.text) << f.text.toStdString();
+        EXPECT_EQ(probeMessage(l, SourceProbe{f.status, f.count, f.detail, f.listingBytes}, f.type), f.text)
+            << f.text.toStdString();
 }
 
 namespace {
@@ -190,7 +204,8 @@ TEST_F(SourceEditTest, SourceCardsAndTheirTestsResults)
 {
     zweiQuellen();
     scanner.delayMs[kNas] = 500;
-    scanner.answers[kFtp] = SourceProbe{ProbeStatus::authFailed, 0, u"530 Login incorrect (ftp://anna:geheim@192.168.1.9)"_s};
+    scanner.answers[kFtp] =
+        SourceProbe{ProbeStatus::authFailed, 0, u"530 Login incorrect (ftp://anna:geheim@192.168.1.9)"_s};
     oeffnen(filme);
     const QString nas = erste();
     EXPECT_EQ(text("quelle-" + nas + "-titel"), "192.168.1.50/filme");
@@ -364,8 +379,10 @@ TEST_F(SourceEditTvTest, TheRemoteTestsASourceAndAddsAShareFoundOnTheNetwork)
         h.press(Qt::Key_Return);
         ASSERT_EQ(h.focusLabel(), "taste-q");
         for (const QChar c : text)
-            h.press(c == u'.' ? Qt::Key_Period : c == u'/' ? Qt::Key_Slash : c.isDigit() ? Qt::Key_0 + c.digitValue()
-                                                                                      : Qt::Key_A + (c.unicode() - 'a'));
+            h.press(c == u'.'     ? Qt::Key_Period
+                    : c == u'/'   ? Qt::Key_Slash
+                    : c.isDigit() ? Qt::Key_0 + c.digitValue()
+                                  : Qt::Key_A + (c.unicode() - 'a'));
         bis(u"taste-leer"_s, Qt::Key_Up);
         h.press(Qt::Key_Right);
         ASSERT_EQ(h.focusLabel(), "taste-ok");

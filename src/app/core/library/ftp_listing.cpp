@@ -31,7 +31,7 @@ size_t collect(char *data, size_t size, size_t count, void *target)
 {
     auto *out = static_cast<Collected *>(target);
     const qint64 n = qint64(size * count);
-    if (out->bytes.size() + n > kFtpListingMaxBytes) {
+    if (out->bytes.size() + n > kListingMaxBytes) {
         out->tooLarge = true;
         return 0; // ends the transfer
     }
@@ -97,6 +97,9 @@ SourceListing listBlocking(const FtpJob &job)
     const CURLcode code = lib->easyPerform(curl);
     lib->easyCleanup(curl);
 
+    // An FTP listing announces no size.
+    if (listing.tooLarge)
+        return {ProbeStatus::tooLarge, std::nullopt, {}};
     switch (code) {
     case CURLE_OK:
         return {ProbeStatus::ok, std::nullopt, mlsdFiles(listing.bytes)};

@@ -25,7 +25,4 @@ QList<ListedFile> mlsdFiles(const QByteArray &listing);
 /// The blocking transfer runs on a worker.
 QCoro::Task<SourceListing> listFtpFolder(LibrarySource source);
 
-/// Largest listing taken; a longer one gives no list at all rather than a cut one.
-constexpr qint64 kFtpListingMaxBytes = 4ll * 1024 * 1024;
-
 } // namespace tolvek

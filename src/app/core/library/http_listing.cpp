@@ -45,6 +45,14 @@ SourceListing listed(const QStringList &names, std::optional<QString> detail)
     return out;
 }
 
+// The size a reply longer than the cap announced; none when it announced none.
+std::optional<qint64> announcedBytes(const HttpAntwort &antwort)
+{
+    bool ok = false;
+    const qint64 bytes = antwort.header("content-length").trimmed().toLongLong(&ok);
+    return ok && bytes >= 0 ? std::optional(bytes) : std::nullopt;
+}
+
 HttpRequest folderRequest(const QString &base, const QMap<QString, QString> &signIn, const QByteArray &method,
                           qint64 restMs)
 {
@@ -52,7 +60,7 @@ HttpRequest folderRequest(const QString &base, const QMap<QString, QString> &sig
     request.deadlineMs = int(std::max<qint64>(restMs, 1));
     request.path = base;
     request.method = method;
-    request.maxBodyBytes = kHttpListingMaxBytes;
+    request.maxBodyBytes = kListingMaxBytes;
     for (auto it = signIn.cbegin(); it != signIn.cend(); ++it)
         request.headers.append(HttpHeader(it.key().toUtf8(), it.value().toUtf8()));
     return request;
@@ -258,6 +266,12 @@ QCoro::Task<SourceListing> listHttpFolder(HttpClient &http, LibrarySource source
     bool emptyWebdav = false;
     std::optional<QString> detail;
     std::optional<HttpFehler> firstError;
+    // A listing too large for the cap in either request: the folder is there, but no list of it can be taken.
+    std::optional<SourceListing> tooLarge;
+    const auto noteTooLarge = [&tooLarge](const HttpAntwort &antwort) {
+        if (!tooLarge && antwort.fehler && antwort.fehler->zuGross())
+            tooLarge = SourceListing{ProbeStatus::tooLarge, std::nullopt, {}, announcedBytes(antwort)};
+    };
 
     HttpRequest propfind = folderRequest(base, signIn, "PROPFIND", fristMs);
     propfind.headers.append(HttpHeader("Depth", "1"));
@@ -279,6 +293,7 @@ QCoro::Task<SourceListing> listHttpFolder(HttpClient &http, LibrarySource source
         }
     } else {
         firstError = dav.fehler;
+        noteTooLarge(dav);
     }
 
     const HttpAntwort index = co_await http.senden(folderRequest(base, signIn, "GET", fristMs - uhr.elapsed()));
@@ -287,9 +302,10 @@ QCoro::Task<SourceListing> listHttpFolder(HttpClient &http, LibrarySource source
         const int status = *indexStatus;
         anyAnswer = true;
         detail = QStringLiteral("HTTP %1").arg(status);
-        if (status == 401 || status == 403)
+        // After a WebDAV listing too large to read, the folder is known to be there, whatever the index says.
+        if ((status == 401 || status == 403) && !tooLarge)
             co_return SourceListing{ProbeStatus::authFailed, detail, {}};
-        if (status == 404 || status == 410)
+        if ((status == 404 || status == 410) && !tooLarge)
             co_return SourceListing{ProbeStatus::notFound, detail, {}};
         if (status < 400) {
             QFuture<QStringList> parsing = QtConcurrent::run(&indexLinks, QString::fromUtf8(index.body));
@@ -297,12 +313,16 @@ QCoro::Task<SourceListing> listHttpFolder(HttpClient &http, LibrarySource source
             if (!links.isEmpty())
                 co_return listed(links, detail);
         }
-    } else if (!firstError) {
-        firstError = index.fehler;
+    } else {
+        if (!firstError)
+            firstError = index.fehler;
+        noteTooLarge(index);
     }
 
     if (emptyWebdav)
         co_return SourceListing{ProbeStatus::ok, detail, {}};
+    if (tooLarge)
+        co_return *tooLarge;
     if (anyAnswer)
         co_return SourceListing{ProbeStatus::noListing, detail, {}};
     co_return SourceListing{

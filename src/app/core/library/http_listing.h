@@ -32,7 +32,4 @@ constexpr int kHttpListingFristMs = 60'000;
 /// verdict.
 QCoro::Task<SourceListing> listHttpFolder(HttpClient &http, LibrarySource source, int fristMs = kHttpListingFristMs);
 
-/// Largest listing taken; a longer answer gives no list at all rather than a cut one.
-constexpr qint64 kHttpListingMaxBytes = 4ll * 1024 * 1024;
-
 } // namespace tolvek

@@ -58,28 +58,36 @@ HttpClient::Optionen httpOptions()
 
 } // namespace
 
+struct LibraryScanner::SourceScan
+{
+    QList<MediaEntry> entries;
+    /// The listing's verdict when it was too large to be read.
+    std::optional<SourceProbe> tooLarge;
+};
+
 LibraryScanner::LibraryScanner() : m_http(std::make_unique<HttpClient>(httpOptions())) {}
 
 LibraryScanner::~LibraryScanner() = default;
 
-QCoro::Task<std::optional<QList<MediaEntry>>> LibraryScanner::scanCategory(PrivateCategory category)
+QCoro::Task<std::optional<CategoryScan>> LibraryScanner::scanCategory(PrivateCategory category)
 {
-    QList<MediaEntry> all;
+    CategoryScan scan;
     for (const LibrarySource &source : std::as_const(category.sources)) {
-        const QList<MediaEntry> found = co_await scanSource(source, category.kind);
-        all.append(found);
+        SourceScan found = co_await scanned(source, category.kind);
+        scan.entries.append(std::move(found.entries));
+        if (!scan.tooLarge)
+            scan.tooLarge = std::move(found.tooLarge);
     }
-    std::stable_sort(all.begin(), all.end(),
+    std::stable_sort(scan.entries.begin(), scan.entries.end(),
                      [](const MediaEntry &a, const MediaEntry &b) { return a.name.toLower() < b.name.toLower(); });
-    co_return all;
+    co_return scan;
 }
 
-QCoro::Task<QList<MediaFolder>> LibraryScanner::scanCategoryGrouped(PrivateCategory category)
+QList<MediaFolder> LibraryScanner::grouped(const QList<MediaEntry> &entries)
 {
-    const std::optional<QList<MediaEntry>> entries = co_await scanCategory(std::move(category));
     QList<MediaFolder> groups;
     MediaFolder loose{kEinzeldateien, {}};
-    for (const MediaEntry &entry : entries.value_or(QList<MediaEntry>{})) {
+    for (const MediaEntry &entry : entries) {
         if (entry.folder.isEmpty()) {
             loose.entries.append(entry);
             continue;
@@ -95,24 +103,31 @@ QCoro::Task<QList<MediaFolder>> LibraryScanner::scanCategoryGrouped(PrivateCateg
                      [](const MediaFolder &a, const MediaFolder &b) { return a.name.toLower() < b.name.toLower(); });
     if (!loose.entries.isEmpty())
         groups.append(std::move(loose));
-    co_return groups;
+    return groups;
 }
 
 QCoro::Task<QList<MediaEntry>> LibraryScanner::scanSource(LibrarySource source, PrivateKind kind)
 {
+    SourceScan scan = co_await scanned(std::move(source), kind);
+    co_return std::move(scan.entries);
+}
+
+QCoro::Task<LibraryScanner::SourceScan> LibraryScanner::scanned(LibrarySource source, PrivateKind kind)
+{
     const Fits fits = fitsKind(kind);
     QList<MediaEntry> entries;
+    SourceListing listing;
     switch (source.type()) {
     case SourceType::local:
         entries = co_await walked(source.path(), fits);
         break;
     case SourceType::http: {
-        const SourceListing listing = co_await listHttpFolder(*m_http, source);
+        listing = co_await listHttpFolder(*m_http, source);
         if (listing.status != ProbeStatus::ok)
             break;
         const QString base = httpBaseAddress(source);
         const QMap<QString, QString> signIn = httpSignIn(source);
-        for (const ListedFile &file : listing.files) {
+        for (const ListedFile &file : std::as_const(listing.files)) {
             const std::optional<QString> name = decoded(file.name);
             if (!name || !fits(*name))
                 continue;
@@ -126,10 +141,10 @@ QCoro::Task<QList<MediaEntry>> LibraryScanner::scanSource(LibrarySource source, 
         break;
     }
     case SourceType::ftp: {
-        const SourceListing listing = co_await listFtpFolder(source);
+        listing = co_await listFtpFolder(source);
         if (listing.status != ProbeStatus::ok)
             break;
-        for (const ListedFile &file : listing.files) {
+        for (const ListedFile &file : std::as_const(listing.files)) {
             if (!isSafeServerName(file.name) || file.name.contains(QLatin1Char('/')) || !fits(file.name))
                 continue;
             MediaEntry entry;
@@ -144,7 +159,10 @@ QCoro::Task<QList<MediaEntry>> LibraryScanner::scanSource(LibrarySource source, 
     case SourceType::smb:
         break;
     }
-    co_return entries;
+    std::optional<SourceProbe> tooLarge;
+    if (listing.status == ProbeStatus::tooLarge)
+        tooLarge = SourceProbe{ProbeStatus::tooLarge, 0, listing.detail, listing.listingBytes};
+    co_return SourceScan{std::move(entries), std::move(tooLarge)};
 }
 
 QCoro::Task<SourceProbe> LibraryScanner::probeSource(LibrarySource source)
@@ -171,7 +189,7 @@ QCoro::Task<SourceProbe> LibraryScanner::probeSource(LibrarySource source)
     else
         listing = co_await listFtpFolder(source);
     if (listing.status != ProbeStatus::ok)
-        co_return SourceProbe{listing.status, 0, listing.detail};
+        co_return SourceProbe{listing.status, 0, listing.detail, listing.listingBytes};
     const int count = int(std::count_if(listing.files.cbegin(), listing.files.cend(), [](const ListedFile &file) {
         const std::optional<QString> name = decoded(file.name);
         return name && isMedia(*name);

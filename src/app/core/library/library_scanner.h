@@ -41,8 +41,12 @@ struct MediaFolder
     QList<MediaEntry> entries;
 };
 
-/// The verdict of testing a source.
-enum class ProbeStatus { ok, noMedia, noListing, authFailed, unreachable, notFound, unsupported };
+/// The verdict of testing a source. `tooLarge`: the folder's listing is longer than a listing may be
+/// (`kListingMaxBytes`), and none of it was read.
+enum class ProbeStatus { ok, noMedia, noListing, authFailed, unreachable, notFound, unsupported, tooLarge };
+
+/// The most a folder's listing may take; a longer one gives no list at all rather than a cut one.
+constexpr qint64 kListingMaxBytes = 4ll * 1024 * 1024;
 
 struct SourceProbe
 {
@@ -51,6 +55,17 @@ struct SourceProbe
     int count = 0;
     /// "HTTP <code>", the folder, or a shortened error text.
     std::optional<QString> detail;
+    /// With `tooLarge`: the listing's size as the server announced it; none when it did not.
+    std::optional<qint64> listingBytes = std::nullopt;
+};
+
+/// What scanning a category found.
+struct CategoryScan
+{
+    /// Sorted by name ignoring case; a source that failed adds nothing.
+    QList<MediaEntry> entries;
+    /// The verdict of the first source whose listing was too large to be read.
+    std::optional<SourceProbe> tooLarge = std::nullopt;
 };
 
 /// Reads the sources of private-library categories: local folders, WebDAV and HTTP index pages, FTP folders.
@@ -62,10 +77,11 @@ public:
     virtual ~LibraryScanner();
 
     /// The entries of every source of `category` fitting its kind, sorted by name ignoring case (a failing source
-    /// is left out). Never none: the optional lets a stand-in report a failed scan.
-    virtual QCoro::Task<std::optional<QList<MediaEntry>>> scanCategory(PrivateCategory category);
-    /// The category's entries grouped by folder, groups sorted by name ignoring case, "Einzeldateien" last.
-    QCoro::Task<QList<MediaFolder>> scanCategoryGrouped(PrivateCategory category);
+    /// is left out, one whose listing is too large is named). Never none: the optional lets a stand-in report a
+    /// failed scan.
+    virtual QCoro::Task<std::optional<CategoryScan>> scanCategory(PrivateCategory category);
+    /// Entries grouped by folder, groups sorted by name ignoring case, "Einzeldateien" last.
+    static QList<MediaFolder> grouped(const QList<MediaEntry> &entries);
     /// The entries of one source that fit `kind`.
     QCoro::Task<QList<MediaEntry>> scanSource(LibrarySource source, PrivateKind kind);
     /// Tests one source: video and image files together, whatever the category's kind.
@@ -74,6 +90,9 @@ public:
     static inline const QString kEinzeldateien = QStringLiteral("Einzeldateien");
 
 private:
+    struct SourceScan;
+    QCoro::Task<SourceScan> scanned(LibrarySource source, PrivateKind kind);
+
     std::unique_ptr<HttpClient> m_http;
 };
 

@@ -22,6 +22,8 @@ struct SourceListing
     ProbeStatus status = ProbeStatus::unreachable;
     std::optional<QString> detail;
     QList<ListedFile> files;
+    /// With `tooLarge`: the listing's size as the server announced it; none when it did not.
+    std::optional<qint64> listingBytes = std::nullopt;
 };
 
 /// White space runs made one blank, trimmed, cut to 117 characters and "…" beyond 120; none when empty.

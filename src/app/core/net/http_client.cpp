@@ -397,6 +397,12 @@ QCoro::Task<HttpAntwort> HttpClient::uebertragen(HttpRequest request)
 
     if (request.ziel && grund == Grund::keiner && antwort.status > 0)
         inZiel();
+    // A reply over the cap keeps its headers: they tell how large it said it would be.
+    const auto zuGross = [&antwort] {
+        HttpAntwort zuGross = HttpAntwort::failed(HttpFehlerArt::sonstiges, HttpFehler::kZuGross);
+        zuGross.headers = antwort.headers;
+        return zuGross;
+    };
     switch (grund) {
     case Grund::abbruch:
         co_return HttpAntwort::failed(HttpFehlerArt::abgebrochen, request.abbruch->reason(), antwort.status);
@@ -418,7 +424,7 @@ QCoro::Task<HttpAntwort> HttpClient::uebertragen(HttpRequest request)
         co_return HttpAntwort::failed(HttpFehlerArt::empfangsTimeout,
                                       QStringLiteral("Frist von %1 ms abgelaufen").arg(*fristMs));
     case Grund::zuGross:
-        co_return HttpAntwort::failed(HttpFehlerArt::sonstiges, HttpFehler::kZuGross);
+        co_return zuGross();
     case Grund::keiner:
         break;
     }
@@ -429,7 +435,7 @@ QCoro::Task<HttpAntwort> HttpClient::uebertragen(HttpRequest request)
         if (!request.ziel)
             antwort.body = raw->readAll();
         if (antwort.body.size() > request.maxBodyBytes)
-            co_return HttpAntwort::failed(HttpFehlerArt::sonstiges, HttpFehler::kZuGross);
+            co_return zuGross();
         if (antwort.status < 200 || antwort.status > 299) {
             antwort.fehler =
                 HttpFehler{HttpFehlerArt::status, QStringLiteral("HTTP-Status %1").arg(antwort.status), antwort.status};

@@ -80,7 +80,7 @@ struct HttpFehler
     /// concerns without the address itself, whose path and query may hold credentials.
     QString host = {};
 
-    /// The message of a body longer than the request's cap; nothing of it was read.
+    /// The message of a body longer than the request's cap; nothing of it was read, its headers were kept.
     static inline const QString kZuGross = QStringLiteral("Antwort zu gross");
     bool zuGross() const { return art == HttpFehlerArt::sonstiges && message == kZuGross; }
 };

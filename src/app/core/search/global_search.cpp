@@ -80,9 +80,9 @@ template <typename Item> struct Indexed
 
     // The titles are taken on the pool's threads while they are folded.
     explicit Indexed(QList<Item> list)
-        : items(std::move(list)),
-          names(items.size(), [this](qsizetype i) { return nameOf(items.at(i)); },
-                [this](qsizetype i) { return items.at(i).categoryId(); })
+        : items(std::move(list)), names(
+                                      items.size(), [this](qsizetype i) { return nameOf(items.at(i)); },
+                                      [this](qsizetype i) { return items.at(i).categoryId(); })
     {}
 };
 
@@ -344,8 +344,9 @@ QCoro::Task<QList<SearchHit>> hitsOf(Index<Item> index, SearchArea area, QString
     const Rules rules = rulesFor(section);
     if (rules.kids)
         co_return indexedHits(*index, area, section, query, names, rules);
-    auto matching = QtConcurrent::run(
-        [index, area, section, query, names, rules]() { return indexedHits(*index, area, section, query, names, rules); });
+    auto matching = QtConcurrent::run([index, area, section, query, names, rules]() {
+        return indexedHits(*index, area, section, query, names, rules);
+    });
     co_await matching;
     // Taken out of the future: a copy left in it would be freed with the future's watcher, on this thread, and may be
     // the last one when the screen has handed its hits to a worker already.
@@ -397,20 +398,19 @@ QCoro::Task<ProviderResult<QList<SearchHit>>> searchPrivate(QString query)
     for (const PrivateCategory &category : categories) {
         if (category.sources.isEmpty())
             continue;
-        std::optional<QList<MediaEntry>> entries;
+        std::optional<CategoryScan> scan;
         try {
-            entries = co_await LibraryScanner::instance().scanCategory(category);
+            scan = co_await LibraryScanner::instance().scanCategory(category);
         } catch (const std::exception &) {
-            entries.reset();
+            scan.reset();
         }
-        if (!entries)
+        if (!scan)
             continue;
-        for (const MediaEntry &entry : std::as_const(*entries)) {
+        for (const MediaEntry &entry : std::as_const(scan->entries)) {
             if (!FoldedNames::fold(entry.name).contains(query))
                 continue;
-            const QString subtitle = entry.folder.isEmpty()
-                                         ? category.name
-                                         : category.name + QStringLiteral(" · ") + entry.folder;
+            const QString subtitle =
+                entry.folder.isEmpty() ? category.name : category.name + QStringLiteral(" · ") + entry.folder;
             hits.append(SearchHit{SearchArea::private_, entry.name, subtitle, SearchPayload(entry)});
         }
     }

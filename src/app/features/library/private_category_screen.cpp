@@ -8,6 +8,7 @@
 #include "features/library/image_viewer_screen.h"
 #include "features/library/library_entry_views.h"
 #include "features/library/library_symbole.h"
+#include "features/library/probe_message.h"
 #include "features/library/source_edit_screen.h"
 #include "features/shared/after_frame.h"
 #include "features/shared/focus_ring.h"
@@ -198,9 +199,7 @@ PrivateCategoryScreen::PrivateCategoryScreen(QString categoryId, std::optional<Q
         connect(view, &QListView::clicked, this, [this](const QModelIndex &index) { oeffnen(index.row()); });
     }
 
-    QLabel *leerText = nullptr;
-    m_leer = leereAnsicht(QStringLiteral("kategorie-leer"), leerText);
-    m_leerText = leerText;
+    leereAnsicht();
     m_stapel->addWidget(m_leer);
     spalte->addWidget(m_stapel, 1);
     neuScannen();
@@ -208,23 +207,22 @@ PrivateCategoryScreen::PrivateCategoryScreen(QString categoryId, std::optional<Q
 
 PrivateCategoryScreen::~PrivateCategoryScreen() = default;
 
-QWidget *PrivateCategoryScreen::leereAnsicht(const QString &name, QLabel *&text)
+void PrivateCategoryScreen::leereAnsicht()
 {
-    const L l = L::of(this);
-    auto *seite = new QWidget(m_stapel);
-    auto *lage = new QVBoxLayout(seite);
+    const QString name = QStringLiteral("kategorie-leer");
+    m_leer = new QWidget(m_stapel);
+    auto *lage = new QVBoxLayout(m_leer);
     lage->addStretch(1);
-    text = textLabel({}, name + QStringLiteral("-text"), TextStyle::body, seite, Qt::AlignCenter,
-                     QColor(255, 255, 255, 170));
-    text->setWordWrap(true);
-    lage->addWidget(text);
-    auto *neu = new QPushButton(l.librescan(), seite);
-    neu->setObjectName(name + QStringLiteral("-neu"));
-    neu->setProperty(ThemeRole::kProperty, QString::fromLatin1(ThemeRole::outlinedButton));
-    connect(neu, &QPushButton::clicked, this, &PrivateCategoryScreen::neuScannen);
-    lage->addWidget(neu, 0, Qt::AlignHCenter);
+    m_leerText = textLabel({}, name + QStringLiteral("-text"), TextStyle::body, m_leer, Qt::AlignCenter,
+                           QColor(255, 255, 255, 170));
+    m_leerText->setWordWrap(true);
+    lage->addWidget(m_leerText);
+    m_leerKnopf = new QPushButton(L::of(this).librescan(), m_leer);
+    m_leerKnopf->setObjectName(name + QStringLiteral("-neu"));
+    m_leerKnopf->setProperty(ThemeRole::kProperty, QString::fromLatin1(ThemeRole::outlinedButton));
+    connect(m_leerKnopf, &QPushButton::clicked, this, &PrivateCategoryScreen::neuScannen);
+    lage->addWidget(m_leerKnopf, 0, Qt::AlignHCenter);
     lage->addStretch(1);
-    return seite;
 }
 
 QListView *PrivateCategoryScreen::ansicht() const
@@ -254,24 +252,21 @@ QCoro::Task<> PrivateCategoryScreen::laden()
     m_ordner.clear();
     m_fehler.reset();
     QList<MediaEntry> dateien;
-    if (m_kategorie->kind == PrivateKind::series && !m_folder) {
-        QCoro::Task<QList<MediaFolder>> gruppen = LibraryScanner::instance().scanCategoryGrouped(*m_kategorie);
-        QList<MediaFolder> ordner = co_await std::move(gruppen);
-        if (!self || nr != m_ladung)
-            co_return;
-        m_ordner = std::move(ordner);
+    QCoro::Task<std::optional<CategoryScan>> scan = LibraryScanner::instance().scanCategory(*m_kategorie);
+    std::optional<CategoryScan> gefunden = co_await std::move(scan);
+    if (!self || nr != m_ladung)
+        co_return;
+    if (!gefunden) {
+        m_fehler = QStringLiteral("Die Quellen der Kategorie konnten nicht gelesen werden.");
+    } else if (gefunden->entries.isEmpty() && gefunden->tooLarge) {
+        // Nothing found because a listing could not be read is no empty folder.
+        m_fehler = listingTooLargeMessage(L::of(this), gefunden->tooLarge->listingBytes);
+    } else if (m_kategorie->kind == PrivateKind::series && !m_folder) {
+        m_ordner = LibraryScanner::grouped(gefunden->entries);
     } else {
-        QCoro::Task<std::optional<QList<MediaEntry>>> scan = LibraryScanner::instance().scanCategory(*m_kategorie);
-        std::optional<QList<MediaEntry>> gefunden = co_await std::move(scan);
-        if (!self || nr != m_ladung)
-            co_return;
-        if (!gefunden) {
-            m_fehler = QStringLiteral("Die Quellen der Kategorie konnten nicht gelesen werden.");
-        } else {
-            for (MediaEntry &e : *gefunden)
-                if (!m_folder || e.folder == *m_folder)
-                    dateien.append(std::move(e));
-        }
+        for (MediaEntry &e : gefunden->entries)
+            if (!m_folder || e.folder == *m_folder)
+                dateien.append(std::move(e));
     }
     m_modell->setEintraege(std::move(dateien));
     m_fertig = true;
@@ -288,6 +283,8 @@ void PrivateCategoryScreen::zeigen()
     }
     if (m_slideshow)
         m_slideshow->setEnabled(m_modell->rowCount() > 0);
+    // After a failure the same button tries again; on an empty result it scans again.
+    m_leerKnopf->setText(m_fehler ? l.actionRetry() : l.librescan());
     QWidget *ziel = nullptr;
     if (m_kategorie->sources.isEmpty()) {
         ziel = m_ohneQuellen;

@@ -57,7 +57,7 @@ private:
     void zeigen();
     void oeffnen(int row);
     void seriePruefen();
-    QWidget *leereAnsicht(const QString &name, QLabel *&text);
+    void leereAnsicht();
     QList<LibImage> alsBilder() const;
 
     QString m_id;
@@ -80,6 +80,7 @@ private:
     QListView *m_raster = nullptr;
     QWidget *m_leer = nullptr;
     QLabel *m_leerText = nullptr;
+    QPushButton *m_leerKnopf = nullptr;
     MediaEintragModell *m_modell = nullptr;
     BildKachelDelegate *m_kacheln = nullptr;
     /// The view to take the focus when the page shows again.

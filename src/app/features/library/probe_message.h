@@ -13,4 +13,7 @@ class L;
 /// server.
 QString probeMessage(const L &l, const SourceProbe &probe, SourceType type);
 
+/// A folder's listing longer than a listing may be: its size when the server announced it, and the limit, in KB.
+QString listingTooLargeMessage(const L &l, std::optional<qint64> bytes);
+
 } // namespace tolvek
