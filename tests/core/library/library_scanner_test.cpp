@@ -5,6 +5,8 @@
 #include "core/net/http_client.h"
 #include "support/ftp_test_server.h"
 #include "support/http_test_server.h"
+#include "support/log_notes.h"
+#include "support/temp_app_root.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -276,6 +278,38 @@ TEST(LibraryScanner, AListingOverTheCapIsTooLargeWithItsSizeAndNeverAnEmptyFolde
         ASSERT_TRUE(scan->tooLarge) << wo << ": an empty list alone would read as an empty folder";
         EXPECT_EQ(scan->tooLarge->listingBytes, c.bytes) << wo;
     }
+}
+
+TEST(LibraryScanner, NamesLongerThanAnyFileSystemAllowsAreSkippedAndLogged)
+{
+    test::TempAppRoot root;
+    test::LogNotes notes;
+    const QString grenze = QString(251, u'a') + u".mkv"_s;                               // 255 bytes
+    const QString ueber = QString(252, u'a') + u".mkv"_s;                                // 256 bytes
+    const QString kodiert = QString(251, u'b').toUtf8().toPercentEncoding() + u".mkv"_s; // 255 once decoded
+    const QString riesig = QString(3'000'000, u'c') + u".mkv"_s;
+    QByteArray dav = "<d:multistatus xmlns:d=\"DAV:\">";
+    for (const QString &name : {u"kurz.mkv"_s, grenze, ueber, kodiert, riesig})
+        dav += "<d:response><d:href>/dav/" + name.toUtf8() + "</d:href></d:response>";
+    test::HttpTestServer server;
+    ASSERT_TRUE(server.start());
+    server.on("/dav/", test::HttpTestServer::Reply{.status = 207, .body = dav});
+    test::FtpTestServer ftp;
+    ASSERT_TRUE(ftp.start());
+    // 128 two-byte letters: 128 characters, but 260 bytes.
+    ftp.folder("/f", {"type=file;size=1; " + QString(128, u'ä').toUtf8() + ".mkv", "type=file;size=1; kurz.mkv"});
+
+    LibraryScanner scanner;
+    const QList<MediaEntry> dateien =
+        QCoro::waitFor(scanner.scanSource(http(server.baseUrl() + u"/dav"_s), PrivateKind::video));
+    EXPECT_EQ(names(dateien), (QStringList{u"kurz.mkv"_s, grenze, QString(251, u'b') + u".mkv"_s}));
+    const QList<MediaEntry> ftpDateien = QCoro::waitFor(
+        scanner.scanSource(LibrarySource(u"f"_s, SourceType::ftp, ftp.baseUrl() + u"/f"_s), PrivateKind::video));
+    EXPECT_EQ(names(ftpDateien), QStringList{u"kurz.mkv"_s});
+    EXPECT_EQ(
+        notes.lines(),
+        (QStringList{u"Bibliothek: 2 Namen laenger als 255 Bytes uebergangen (der laengste mit 3000004 Zeichen)"_s,
+                     u"Bibliothek: 1 Namen laenger als 255 Bytes uebergangen (der laengste mit 132 Zeichen)"_s}));
 }
 
 TEST(LibraryScanner, CharacterReferencesInListedNamesAreDecoded)

@@ -102,7 +102,7 @@ SourceListing listBlocking(const FtpJob &job)
         return {ProbeStatus::tooLarge, std::nullopt, {}};
     switch (code) {
     case CURLE_OK:
-        return {ProbeStatus::ok, std::nullopt, mlsdFiles(listing.bytes)};
+        return {ProbeStatus::ok, std::nullopt, withinNameMax(mlsdFiles(listing.bytes), false)};
     case CURLE_COULDNT_CONNECT:
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_LOGIN_DENIED:

@@ -39,10 +39,10 @@ ProbeStatus classified(const std::optional<HttpFehler> &fehler)
 
 SourceListing listed(const QStringList &names, std::optional<QString> detail)
 {
-    SourceListing out{ProbeStatus::ok, std::move(detail), {}};
+    QList<ListedFile> files;
     for (const QString &name : names)
-        out.files.append(ListedFile{name, std::nullopt});
-    return out;
+        files.append(ListedFile{name, std::nullopt});
+    return SourceListing{ProbeStatus::ok, std::move(detail), withinNameMax(std::move(files), true)};
 }
 
 // The size a reply longer than the cap announced; none when it announced none.

@@ -26,6 +26,14 @@ struct SourceListing
     std::optional<qint64> listingBytes = std::nullopt;
 };
 
+/// The most bytes of UTF-8 a file name has on any file system (NAME_MAX).
+constexpr qsizetype kNameMaxBytes = 255;
+
+/// `files` without the names longer than `kNameMaxBytes` as the file system has them (percent-decoded when
+/// `percentEncoded`): such a text is no file's name, and a name of megabytes would hold the interface for seconds
+/// wherever it is drawn. The log says how many were left out and how long the longest was.
+QList<ListedFile> withinNameMax(QList<ListedFile> files, bool percentEncoded);
+
 /// White space runs made one blank, trimmed, cut to 117 characters and "…" beyond 120; none when empty.
 std::optional<QString> shortenedDetail(const QString &text);
 
