@@ -45,6 +45,16 @@ SourceListing listed(const QStringList &names, std::optional<QString> detail)
     return SourceListing{ProbeStatus::ok, std::move(detail), withinNameMax(std::move(files), true)};
 }
 
+// A listing read as text by `parser`; none when it holds no tag at all. Runs on a worker: turning a listing at the
+// cap into text alone would hold the interface thread for tens of milliseconds.
+std::optional<QStringList> parsed(const QByteArray &body, QStringList (*parser)(const QString &))
+{
+    const QString text = QString::fromUtf8(body);
+    if (!text.contains(QLatin1Char('<')))
+        return std::nullopt;
+    return parser(text);
+}
+
 // The size a reply longer than the cap announced; none when it announced none.
 std::optional<qint64> announcedBytes(const HttpAntwort &antwort)
 {
@@ -283,13 +293,12 @@ QCoro::Task<SourceListing> listHttpFolder(HttpClient &http, LibrarySource source
         detail = QStringLiteral("HTTP %1").arg(status);
         if (status == 401 || status == 403)
             co_return SourceListing{ProbeStatus::authFailed, detail, {}};
-        const QString body = QString::fromUtf8(dav.body);
-        if ((status == 207 || status == 200) && body.contains(QLatin1Char('<'))) {
-            QFuture<QStringList> parsing = QtConcurrent::run(&webdavNames, body);
-            const QStringList names = co_await parsing;
-            if (!names.isEmpty())
-                co_return listed(names, detail);
-            emptyWebdav = status == 207;
+        if (status == 207 || status == 200) {
+            QFuture<std::optional<QStringList>> parsing = QtConcurrent::run(&parsed, dav.body, &webdavNames);
+            const std::optional<QStringList> names = co_await parsing;
+            if (names && !names->isEmpty())
+                co_return listed(*names, detail);
+            emptyWebdav = names && status == 207;
         }
     } else {
         firstError = dav.fehler;
@@ -308,10 +317,10 @@ QCoro::Task<SourceListing> listHttpFolder(HttpClient &http, LibrarySource source
         if ((status == 404 || status == 410) && !tooLarge)
             co_return SourceListing{ProbeStatus::notFound, detail, {}};
         if (status < 400) {
-            QFuture<QStringList> parsing = QtConcurrent::run(&indexLinks, QString::fromUtf8(index.body));
-            const QStringList links = co_await parsing;
-            if (!links.isEmpty())
-                co_return listed(links, detail);
+            QFuture<std::optional<QStringList>> parsing = QtConcurrent::run(&parsed, index.body, &indexLinks);
+            const std::optional<QStringList> links = co_await parsing;
+            if (links && !links->isEmpty())
+                co_return listed(*links, detail);
         }
     } else {
         if (!firstError)
