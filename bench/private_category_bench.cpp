@@ -3,25 +3,32 @@
 #include "features/library/private_category_screen.h"
 #include "l10n/app_localizations.h"
 #include "offscreen_application.h"
+#include "support/http_test_server.h"
 #include "support/temp_app_root.h"
+#include "thread_zeit.h"
 
 #include <QCoro/QCoroTask>
+#include <QDir>
 #include <QImage>
 #include <QListView>
 #include <QScrollBar>
 #include <QTest>
 #include <benchmark/benchmark.h>
 
+#include <functional>
+
 // A private-library category page in a 1280 × 720 window over 5,000 entries of one source: from a rescan to the
 // first screenful painted (the scan answers at once; the model is rebuilt and the view painted), and scrolled by a
 // page and painted, for the video list and the photo grid. The entries' files do not exist: photo tiles paint their
-// broken-image mark once their decode failed off the interface thread.
+// broken-image mark once their decode failed off the interface thread. And the page on a loopback WebDAV folder
+// whose listing, at the size cap, holds one name of four million characters.
 
 namespace {
 
 using tolvek::MediaEntry;
 using tolvek::PrivateCategory;
 using tolvek::PrivateKind;
+using tolvek::bench::threadZeitNs;
 
 constexpr int kEntries = 5'000;
 
@@ -49,15 +56,18 @@ public:
     QList<MediaEntry> entries;
 };
 
+/// Gives the new category `id` its source.
+using AddSource = std::function<void(tolvek::PrivateLibrary &library, const QString &id)>;
+
 struct ShownCategory
 {
-    explicit ShownCategory(PrivateKind kind) : scanner(kind == PrivateKind::image)
+    ShownCategory(PrivateKind kind, tolvek::LibraryScanner &scanner, const AddSource &addSource)
     {
         tolvek::PrivateLibrary::install(&library);
         tolvek::LibraryScanner::install(&scanner);
         QCoro::waitFor(library.init());
         const QString id = QCoro::waitFor(library.addCategory(QStringLiteral("Bench"), kind, false)).id;
-        QCoro::waitFor(library.addLocalFolder(id, root.root()));
+        addSource(library, id);
         window.resize(1280, 720);
         tolvek::setLocalizationScope(&window, QStringLiteral("en"));
         screen = new tolvek::PrivateCategoryScreen(id, std::nullopt, &window);
@@ -83,16 +93,30 @@ struct ShownCategory
 
     tolvek::test::TempAppRoot root;
     tolvek::PrivateLibrary library;
-    StandScanner scanner;
     QWidget window;
     tolvek::PrivateCategoryScreen *screen = nullptr;
     QImage image;
 };
 
+/// The stand-in's 5,000 entries, as from one local folder.
+struct StandCategory
+{
+    explicit StandCategory(PrivateKind kind)
+        : scanner(kind == PrivateKind::image),
+          shown(kind, scanner, [](tolvek::PrivateLibrary &library, const QString &id) {
+              QCoro::waitFor(library.addLocalFolder(id, QDir::tempPath()));
+          })
+    {}
+
+    StandScanner scanner;
+    ShownCategory shown;
+};
+
 void firstScreenful(benchmark::State &state, PrivateKind kind)
 {
     tolvek::bench::ensureApplication();
-    ShownCategory shown(kind);
+    StandCategory stand(kind);
+    ShownCategory &shown = stand.shown;
     for (auto _ : state) {
         shown.screen->neuScannen();
         if (!QTest::qWaitFor([&] { return shown.screen->fertig(); }, 60'000))
@@ -105,7 +129,8 @@ void firstScreenful(benchmark::State &state, PrivateKind kind)
 void pageScroll(benchmark::State &state, PrivateKind kind)
 {
     tolvek::bench::ensureApplication();
-    ShownCategory shown(kind);
+    StandCategory stand(kind);
+    ShownCategory &shown = stand.shown;
     QScrollBar *bar = shown.screen->ansicht()->verticalScrollBar();
     for (auto _ : state) {
         const int next = bar->value() + bar->pageStep();
@@ -115,7 +140,66 @@ void pageScroll(benchmark::State &state, PrivateKind kind)
     state.counters["entries"] = double(shown.screen->ansicht()->model()->rowCount());
 }
 
+/// A WebDAV listing at the size cap: three films and one name of four million characters.
+QByteArray listingWithOneHugeName()
+{
+    QByteArray liste = "<d:multistatus xmlns:d=\"DAV:\"><d:response><d:href>/nas/</d:href></d:response>";
+    for (const char *film : {"Nordlicht.mkv", "Arena.mp4", "Reise nach Rom.mkv"})
+        liste += QByteArray("<d:response><d:href>/nas/") + film + "</d:href></d:response>";
+    const QByteArray vorher = "<d:response><d:href>/nas/";
+    const QByteArray nachher = ".mkv</d:href></d:response></d:multistatus>";
+    return liste + vorher + QByteArray(tolvek::kListingMaxBytes - liste.size() - vorher.size() - nachher.size(), 'x') +
+           nachher;
+}
+
+/// The interface thread's longest turn, in its own time, from a rescan until its result shows, its rows painted and
+/// the pointer resting on each row in turn.
+qint64 rescanAndHoverLongestTurn(tolvek::PrivateCategoryScreen &screen)
+{
+    qint64 laengster = 0;
+    const auto turn = [&laengster](const auto &work) {
+        const qint64 anfang = threadZeitNs();
+        work();
+        laengster = std::max(laengster, threadZeitNs() - anfang);
+    };
+    turn([&screen] { screen.neuScannen(); });
+    while (!screen.fertig())
+        turn([] { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); });
+    QListView *view = screen.ansicht();
+    turn([view] { view->viewport()->repaint(); });
+    for (int row = 0; row < view->model()->rowCount(); ++row)
+        turn([view, row] {
+            QTest::mouseMove(view->viewport(), view->visualRect(view->model()->index(row, 0)).center());
+            view->viewport()->repaint();
+        });
+    return laengster;
+}
+
 } // namespace
+
+// The page on a loopback WebDAV folder whose listing at the cap holds one huge name. Target: no turn over 100 ms.
+static void BM_WebdavListingWithAHugeNameAtTheCapLongestTurn(benchmark::State &state)
+{
+    tolvek::bench::ensureApplication();
+    tolvek::test::HttpTestServer nas;
+    if (!nas.start())
+        qFatal("No loopback server");
+    const QByteArray liste = listingWithOneHugeName();
+    nas.on("/nas/", [&liste](const tolvek::test::HttpTestServer::Request &r) {
+        return r.method == "PROPFIND" ? tolvek::test::HttpTestServer::Reply{.status = 207, .body = liste}
+                                      : tolvek::test::HttpTestServer::Reply{.status = 404};
+    });
+    tolvek::LibraryScanner scanner;
+    ShownCategory shown(PrivateKind::video, scanner, [&nas](tolvek::PrivateLibrary &library, const QString &id) {
+        QCoro::waitFor(library.addNetworkSource(id, nas.baseUrl() + QStringLiteral("/nas/"), {}, {}));
+    });
+    qint64 laengster = 0;
+    for (auto _ : state)
+        laengster = std::max(laengster, rescanAndHoverLongestTurn(*shown.screen));
+    state.counters["longest_turn_ms"] = double(laengster) / 1e6;
+    state.counters["rows"] = double(shown.screen->ansicht()->model()->rowCount());
+}
+BENCHMARK(BM_WebdavListingWithAHugeNameAtTheCapLongestTurn)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 static void BM_LibraryVideosFirstScreenful(benchmark::State &state)
 {
