@@ -119,7 +119,7 @@ static void BM_HinweisLangeNachricht(benchmark::State &state)
     tolvek::bench::ensureApplication();
     const QString text = satzFolge(state.range(0));
     for (auto _ : state) {
-        tolvek::ScrollText feld(tolvek::gekappt(text), 200);
+        tolvek::ScrollText feld(tolvek::gekappt(text, tolvek::kGezeigteZeichen), 200);
         benchmark::DoNotOptimize(feld.heightForWidth(480));
     }
 }

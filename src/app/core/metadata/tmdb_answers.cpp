@@ -1,6 +1,7 @@
 #include "core/metadata/tmdb_answers.h"
 
 #include "core/metadata/title_normalization.h"
+#include "core/utils/capped_text.h"
 #include "core/utils/json_values.h"
 
 #include <QHash>
@@ -48,11 +49,13 @@ std::optional<qint64> answerId(const Json &object)
     return found != object.end() ? jsonInteger(*found) : std::nullopt;
 }
 
-// A film's "title", or its "original_title" when the title is missing or null.
+// A film's "title", or its "original_title" when the title is missing or null, as the program keeps names.
 std::optional<QString> titleOrOriginal(const Json &film)
 {
     const auto title = film.find("title");
-    return title == film.end() || title->is_null() ? answerText(film, "original_title") : answerText(film, "title");
+    const std::optional<QString> text =
+        title == film.end() || title->is_null() ? answerText(film, "original_title") : answerText(film, "title");
+    return text ? std::optional(cappedName(*text)) : std::nullopt;
 }
 
 // The year of a date text: its first four characters as a number.
@@ -258,7 +261,7 @@ QList<Person> castOf(const Json &credits, const QString &imageServer)
         const std::optional<QString> name = answerText(member, "name");
         if (!id || !name)
             continue;
-        Person person{*id, *name, answerText(member, "character"), std::nullopt};
+        Person person{*id, cappedName(*name), answerText(member, "character"), std::nullopt};
         if (const std::optional<QString> path = answerText(member, "profile_path"); path && !path->isEmpty())
             person.profileUrl = imageServer + kTmdbPortraitSize + *path;
         cast.append(std::move(person));

@@ -1,5 +1,6 @@
 #include "core/models/catalog_arena.h"
 #include "core/models/catalog_arena_builder.h"
+#include "core/utils/capped_text.h"
 #include "core/utils/huge_pages.h"
 
 #include <algorithm>
@@ -147,6 +148,19 @@ ArenaText CatalogArenaBuilder::text(QStringView text)
         return ArenaText(kEmpty);
     const QByteArray utf8 = text.toUtf8();
     return this->text(std::string_view(utf8.constData(), size_t(utf8.size())));
+}
+
+ArenaText CatalogArenaBuilder::name(std::string_view utf8)
+{
+    // UTF-8 takes at least a byte for each UTF-16 unit: a name within the bound in bytes needs no decoding.
+    if (qsizetype(utf8.size()) <= kNamenHoechstens)
+        return text(utf8);
+    return text(QStringView(cappedName(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())))));
+}
+
+ArenaText CatalogArenaBuilder::name(QStringView name)
+{
+    return name.size() <= kNamenHoechstens ? text(name) : text(QStringView(cappedName(name.toString())));
 }
 
 ArenaText CatalogArenaBuilder::text(const std::optional<QString> &text)

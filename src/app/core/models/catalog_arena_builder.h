@@ -24,6 +24,9 @@ public:
 
     ArenaText text(std::string_view utf8);
     ArenaText text(QStringView text);
+    /// A name or title as the program keeps it: cut to `kNamenHoechstens` characters (`cappedName`).
+    ArenaText name(std::string_view utf8);
+    ArenaText name(QStringView name);
     /// The null text for none.
     ArenaText text(const std::optional<QString> &text);
     /// A text of another arena; null stays null.

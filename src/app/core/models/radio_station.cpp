@@ -1,5 +1,7 @@
 #include "core/models/radio_station.h"
 
+#include "core/utils/capped_text.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cmath>
@@ -54,7 +56,7 @@ std::optional<RadioStation> RadioStation::fromJson(const Json &value)
         return std::nullopt;
     RadioStation station;
     station.stationuuid = trimmedText(value, "stationuuid").value_or(QString());
-    station.name = trimmedText(value, "name").value_or(QString());
+    station.name = cappedName(trimmedText(value, "name").value_or(QString()));
     if (station.stationuuid.isEmpty() || station.name.isEmpty())
         return std::nullopt;
 

@@ -4,6 +4,7 @@
 #include "core/models/catalog_arena_builder.h"
 #include "core/models/stable_id.h"
 #include "core/source/wrapped_text.h"
+#include "core/utils/capped_text.h"
 #include "core/utils/clock.h"
 #include "core/xtream/xtream_values.h"
 
@@ -209,7 +210,7 @@ QCoro::Task<ProviderResult<QList<LiveChannel>>> liveOf(std::shared_ptr<ArdPageFe
         const QString name = QString(teaser.title).remove(liveSuffix);
         const QString address = wrap(teaser.target);
         channels.append(LiveChannel(builder, {.streamId = stableId(QStringLiteral("ard-live:") + teaser.target),
-                                              .name = builder.text(QStringView(name)),
+                                              .name = builder.name(QStringView(name)),
                                               .address = builder.text(QStringView(address)),
                                               .logo = builder.text(teaser.image),
                                               .categoryId = category,
@@ -234,7 +235,7 @@ QCoro::Task<ProviderResult<QList<VodItem>>> filmsOf(std::shared_ptr<ArdPageFetch
     eachFirstPlayable(sections, film, [&](const Teaser &teaser, const Section &section) {
         const QString address = wrap(teaser.target);
         films.append(VodItem(builder, {.streamId = stableId(QStringLiteral("ard-vod:") + teaser.target),
-                                       .title = builder.text(QStringView(teaser.title)),
+                                       .title = builder.name(QStringView(teaser.title)),
                                        .address = builder.text(QStringView(address)),
                                        .icon = builder.text(teaser.image),
                                        .synopsis = builder.text(teaser.synopsis),
@@ -258,7 +259,7 @@ QCoro::Task<ProviderResult<QList<SeriesItem>>> seriesOf(std::shared_ptr<ArdPageF
     eachFirstPlayable(sections, &isShow, [&](const Teaser &teaser, const Section &section) {
         const qint64 id = stableId(QStringLiteral("ard-show:") + teaser.target);
         series.append(SeriesItem(builder, {.seriesId = id,
-                                           .title = builder.text(QStringView(teaser.title)),
+                                           .title = builder.name(QStringView(teaser.title)),
                                            .cover = builder.text(teaser.image),
                                            .plot = builder.text(teaser.synopsis),
                                            .lastModified = builder.text(QStringView()),
@@ -288,7 +289,7 @@ QCoro::Task<ProviderResult<QList<Episode>>> episodesOfShow(std::shared_ptr<ArdPa
                 continue;
             const QString address = wrap(teaser.target);
             episodes.append(Episode(builder, {.id = stableId(QStringLiteral("ard-ep:") + teaser.target),
-                                              .title = builder.text(QStringView(teaser.title)),
+                                              .title = builder.name(QStringView(teaser.title)),
                                               .address = builder.text(QStringView(address)),
                                               .durationSecs = teaser.durationSecs,
                                               .season = 1,
@@ -371,8 +372,8 @@ QCoro::Task<ProviderResult<QList<VodCategory>>> ArdSource::categoriesFor(QString
             return series ? isShow(t) : t.type == QLatin1String("ondemand");
         });
         if (count > 0)
-            categories.append(
-                VodCategory{.id = section.title, .name = section.title, .count = int(count), .adult = false});
+            categories.append(VodCategory{
+                .id = section.title, .name = cappedName(section.title), .count = int(count), .adult = false});
     }
     co_return ardOkWith(std::move(categories));
 }

@@ -2,6 +2,7 @@
 
 #include "core/models/catalog_arena_builder.h"
 #include "core/models/stable_id.h"
+#include "core/utils/capped_text.h"
 
 #include <algorithm>
 #include <array>
@@ -642,6 +643,7 @@ public:
     }
 
     ArenaText text(std::string_view utf8) { return m_arena.text(utf8); }
+    ArenaText name(std::string_view utf8) { return m_arena.name(utf8); }
     ArenaText textOrNone(Text t) { return t.empty() ? ArenaText() : m_arena.text(view(t)); }
 
 private:
@@ -720,14 +722,14 @@ M3uContent parseM3u(QByteArrayView utf8)
         switch (p.kind) {
         case Kind::live:
             content.liveChannels.append(LiveChannel(arena, {.streamId = texts.idOf(u"m3u-live:", url),
-                                                            .name = texts.text(texts.cleaned(title)),
+                                                            .name = texts.name(texts.cleaned(title)),
                                                             .address = texts.text(url),
                                                             .logo = texts.textOrNone(logo),
                                                             .categoryId = texts.category(text(p.group, p.groupSize))}));
             break;
         case Kind::film:
             content.films.append(VodItem(arena, {.streamId = texts.idOf(u"m3u-vod:", url),
-                                                 .title = texts.text(texts.cleaned(title)),
+                                                 .title = texts.name(texts.cleaned(title)),
                                                  .address = texts.text(url),
                                                  .icon = texts.textOrNone(logo),
                                                  .synopsis = texts.textOrNone(description),
@@ -742,7 +744,7 @@ M3uContent parseM3u(QByteArrayView utf8)
             if (!seriesIndex.contains(seriesId)) {
                 seriesIndex.insert(seriesId, content.series.size());
                 content.series.append(SeriesItem(arena, {.seriesId = seriesId,
-                                                         .title = texts.text(name),
+                                                         .title = texts.name(name),
                                                          .cover = texts.textOrNone(logo),
                                                          .plot = texts.textOrNone(description),
                                                          .lastModified = texts.text({}),
@@ -754,7 +756,7 @@ M3uContent parseM3u(QByteArrayView utf8)
             if (episodeTitle.empty())
                 episodeTitle = seasonAndEpisode(match.season, match.episode, numbers);
             content.episodes[seriesId].append(Episode(arena, {.id = texts.idOf(u"m3u-ep:", url),
-                                                              .title = texts.text(episodeTitle),
+                                                              .title = texts.name(episodeTitle),
                                                               .address = texts.text(url),
                                                               .season = match.season,
                                                               .episodeNumber = match.episode}));
@@ -790,7 +792,7 @@ QList<VodCategory> categoriesFor(const M3uContent &content, QStringView kind)
             return;
         }
         index.insert(id, categories.size());
-        categories.append({.id = id, .name = id, .count = 1});
+        categories.append({.id = id, .name = cappedName(id), .count = 1});
     };
     if (kind == u"live") {
         for (const LiveChannel &c : content.liveChannels)

@@ -3,6 +3,7 @@
 #include "core/models/catalog_arena_builder.h"
 #include "core/models/stable_id.h"
 #include "core/source/wrapped_text.h"
+#include "core/utils/capped_text.h"
 #include "core/utils/scalar_text.h"
 #include "core/xtream/xtream_values.h"
 
@@ -193,7 +194,7 @@ std::optional<Bounded<LiveChannel>> readChannels(const QByteArray &body, const Q
         }
         const QString address = wrap(command);
         channels.items.append(LiveChannel(builder, {.streamId = idOf(item, command),
-                                                    .name = builder.text(QStringView(name)),
+                                                    .name = builder.name(QStringView(name)),
                                                     .address = builder.text(QStringView(address)),
                                                     .logo = builder.text(imageOf(textOf(item, "logo"), base)),
                                                     .categoryId = builder.shared(textOr(item, "tv_genre_id")),
@@ -225,7 +226,8 @@ std::optional<QList<VodCategory>> readCategories(const QByteArray &body)
         // "*" stands for all categories in the paging request, it is no category of its own.
         if (id.isEmpty() || trimmedName.isEmpty() || id == QLatin1String("*"))
             continue;
-        categories.append(VodCategory{.id = id, .name = trimmedName, .count = std::nullopt, .adult = false});
+        categories.append(
+            VodCategory{.id = id, .name = cappedName(trimmedName), .count = std::nullopt, .adult = false});
     }
     return categories;
 }
@@ -241,7 +243,7 @@ FilmPage readFilmPage(const QByteArray &body, const QString &base, qsizetype roo
             return false;
         const QString address = wrap(command);
         page.films.append(VodItem(builder, {.streamId = idOf(item, command),
-                                            .title = builder.text(QStringView(name)),
+                                            .title = builder.name(QStringView(name)),
                                             .address = builder.text(QStringView(address)),
                                             .icon = builder.text(coverOf(item, base)),
                                             .synopsis = builder.text(descriptionOf(item)),
@@ -263,7 +265,7 @@ SeriesPage readSeriesPage(const QByteArray &body, const QString &base, qsizetype
             return false;
         const qint64 id = idOf(item, name);
         page.series.append(SeriesItem(builder, {.seriesId = id,
-                                                .title = builder.text(QStringView(name)),
+                                                .title = builder.name(QStringView(name)),
                                                 .cover = builder.text(coverOf(item, base)),
                                                 .plot = builder.text(descriptionOf(item)),
                                                 .lastModified = builder.text(QStringView()),
@@ -284,7 +286,7 @@ SeriesPage readSeriesPage(const QByteArray &body, const QString &base, qsizetype
             const QString address = wrap(command, value);
             const QString title = QStringLiteral("Folge ") + value;
             episodes.append(Episode(builder, {.id = stableId(QString::number(id) + QLatin1Char('-') + value),
-                                              .title = builder.text(QStringView(title)),
+                                              .title = builder.name(QStringView(title)),
                                               .address = builder.text(QStringView(address)),
                                               .season = 1,
                                               .episodeNumber = toInt(intOf(value)).value_or(position)}));

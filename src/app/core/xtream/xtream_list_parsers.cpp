@@ -1,5 +1,6 @@
 #include "core/models/catalog_arena_builder.h"
 #include "core/models/title_year.h"
+#include "core/utils/capped_text.h"
 #include "core/utils/huge_pages.h"
 #include "core/xtream/list_kernel.h"
 #include "core/xtream/xtream_parsers.h"
@@ -57,13 +58,13 @@ QString decoded(std::string_view utf8)
     return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
 }
 
-/// The text trimmed as QString::trimmed does, put into the arena. Only texts that begin or end with a blank
+/// The name trimmed as QString::trimmed does, put into the arena. Only names that begin or end with a blank
 /// or a byte outside ASCII go through QString.
-ArenaText trimmedText(CatalogArenaBuilder &builder, std::string_view utf8)
+ArenaText trimmedName(CatalogArenaBuilder &builder, std::string_view utf8)
 {
     if (utf8.empty() || hasKeptEnds(utf8))
-        return builder.text(utf8);
-    return builder.text(QStringView(decoded(utf8).trimmed()));
+        return builder.name(utf8);
+    return builder.name(QStringView(decoded(utf8).trimmed()));
 }
 
 /// The name trimmed and split into title and year as `splitTitleYear` does, the title put into the arena.
@@ -76,7 +77,7 @@ bool titleAndYear(CatalogArenaBuilder &builder, std::string_view name, ArenaText
         while (!rest.empty() && isAsciiSpace(rest.back()))
             rest.remove_suffix(1);
         if (rest.empty() || isKeptByte(rest.back())) {
-            title = builder.text(rest);
+            title = builder.name(rest);
             return true;
         }
     }
@@ -84,7 +85,7 @@ bool titleAndYear(CatalogArenaBuilder &builder, std::string_view name, ArenaText
     if (trimmed.isEmpty())
         return false;
     const TitleYear split = splitTitleYear(trimmed);
-    title = builder.text(QStringView(split.title));
+    title = builder.name(QStringView(split.title));
     year = split.year;
     return true;
 }
@@ -159,11 +160,11 @@ private:
 bool buildLive(const LiveFields &fields, Context &context, LiveChannel &channel)
 {
     CatalogArenaBuilder &builder = context.builder;
-    const ArenaText trimmedName = trimmedText(builder, fields.name);
-    if (trimmedName.utf8().empty())
+    const ArenaText name = trimmedName(builder, fields.name);
+    if (name.utf8().empty())
         return false;
     channel = LiveChannel(builder, {.streamId = fields.id,
-                                    .name = trimmedName,
+                                    .name = name,
                                     .address = context.liveExtension,
                                     .logo = context.text(fields.logo),
                                     .categoryId = context.category(fields.category),
@@ -444,7 +445,7 @@ public:
     {
         if (!fields.id || !fields.name)
             return;
-        QString name = decoded(*fields.name).trimmed();
+        QString name = cappedName(decoded(*fields.name).trimmed());
         if (name.isEmpty())
             return;
         m_categories.append(VodCategory{decoded(*fields.id), std::move(name), toInt(fields.count), fields.adult == 1});

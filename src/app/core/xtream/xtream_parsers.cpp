@@ -1,6 +1,7 @@
 #include "core/xtream/xtream_parsers.h"
 
 #include "core/models/catalog_arena_builder.h"
+#include "core/utils/capped_text.h"
 #include "core/utils/scalar_text.h"
 #include "core/xtream/provider_seams.h"
 #include "core/xtream/xtream_urls.h"
@@ -152,7 +153,7 @@ std::optional<Episode> episodeFrom(const Json &object, int season, CatalogArenaB
         const std::optional<QString> text = scalarQText(number);
         title = text ? QStringLiteral("Episode ") + *text : QStringLiteral("Episode");
     }
-    parts.title = builder.text(QStringView(title));
+    parts.title = builder.name(QStringView(title));
     parts.episodeNumber = toInt(asInt(number)).value_or(0);
     return Episode(builder, parts);
 }
@@ -247,7 +248,7 @@ ProviderResult<QList<EpgEntry>> readShortEpg(const QByteArray &body)
         if (!startMs || !stopMs)
             continue;
         EpgEntry entry;
-        entry.title = guideText(asText(member(listing, "title"))).value_or(QStringLiteral("\u2014"));
+        entry.title = cappedName(guideText(asText(member(listing, "title"))).value_or(QStringLiteral("\u2014")));
         entry.startMs = *startMs;
         entry.endMs = *stopMs;
         entry.description = guideText(asText(member(listing, "description")));

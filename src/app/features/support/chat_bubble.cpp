@@ -118,8 +118,8 @@ const ChatBubble::Masse &ChatBubble::masse(int breite, const ChatMessage &nachri
         return gemessen->masse;
     if (m_gemessen.size() >= kGemerkteGroessen)
         m_gemessen.clear();
-    return m_gemessen.insert(nachricht.id, {breite, nachricht.body.size(), nachricht.anhang.has_value(),
-                                            messen(breite, nachricht)})
+    return m_gemessen
+        .insert(nachricht.id, {breite, nachricht.body.size(), nachricht.anhang.has_value(), messen(breite, nachricht)})
         ->masse;
 }
 
@@ -133,7 +133,7 @@ ChatBubble::Masse ChatBubble::messen(int breite, const ChatMessage &nachricht) c
                       text.horizontalAdvance(SprachAnhang::dauerText(nachricht.anhang->sekunden)),
                   kSprachHoehe};
     } else {
-        inhalt = umbrechen(gekappt(nachricht.body), innen);
+        inhalt = umbrechen(gekappt(nachricht.body, kGezeigteZeichen), innen);
     }
     const QFontMetrics zeit(zeitSchrift());
     int zeile = zeit.horizontalAdvance(zeitText(nachricht.at));
@@ -190,7 +190,7 @@ void ChatBubble::paint(QPainter *painter, const QStyleOptionViewItem &option, co
                           Qt::AlignLeft | Qt::AlignVCenter, SprachAnhang::dauerText(nachricht.anhang->sekunden));
     } else {
         painter->setPen(text);
-        umbrechen(gekappt(nachricht.body), m.text.width(), painter, inhalt);
+        umbrechen(gekappt(nachricht.body, kGezeigteZeichen), m.text.width(), painter, inhalt);
     }
     QColor gedaempft = text;
     gedaempft.setAlphaF(0.6f);

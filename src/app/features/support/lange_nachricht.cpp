@@ -66,16 +66,6 @@ void weiterLaden(QPlainTextEdit *ansicht, const QString &text, qsizetype anfang)
 
 } // namespace
 
-QString gekappt(const QString &text, qsizetype hoechstens)
-{
-    if (text.size() <= hoechstens)
-        return text;
-    qsizetype ende = hoechstens;
-    if (text.at(ende - 1).isHighSurrogate())
-        --ende;
-    return QStringView(text).left(ende).trimmed().toString() + QChar(0x2026);
-}
-
 QString einzeilig(QStringView text, qsizetype hoechstens)
 {
     QString aus;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/utils/capped_text.h"
+
 #include <QString>
 
 class QFontMetrics;
@@ -12,9 +14,6 @@ namespace tolvek {
 /// characters would otherwise be laid out whole on every size question and paint.
 inline constexpr qsizetype kGezeigteZeichen = 2000;
 
-/// The first `hoechstens` characters of `text`, cut where no character is split and ended by "…"; a text that is
-/// not longer comes back unchanged.
-QString gekappt(const QString &text, qsizetype hoechstens = kGezeigteZeichen);
 inline bool wirdGekappt(const QString &text)
 {
     return text.size() > kGezeigteZeichen;

@@ -125,7 +125,8 @@ QCoro::Task<> SupportHinweis::ankuendigen(QPointer<QWidget> context)
     dialog->setTitel(texte.setSupportUnread());
     // The start of a very long message; the whole of it is in the conversation.
     auto *text = new ScrollText(QString(), kTextHoehe, dialog->tafel());
-    text->setText(ueberbreiteGekuerzt(gekappt(neueste->body), QFontMetrics(text->font()), textBreite(*dialog)));
+    text->setText(
+        ueberbreiteGekuerzt(gekappt(neueste->body, kGezeigteZeichen), QFontMetrics(text->font()), textBreite(*dialog)));
     text->setObjectName(QStringLiteral("support-hinweis-text"));
     dialog->inhalt()->addWidget(text);
     dialog->addTextButton(texte.liveLater(), QStringLiteral("support-hinweis-spaeter"));
