@@ -39,10 +39,12 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <unistd.h>
 
 // The application library's entry points, compiled into this program as the runner finds them in the library.
 extern "C" int tolvek_app_tv_scale_v1();
@@ -84,10 +86,15 @@ public:
             if (pfad == u"/liste.m3u"_s)
                 return HttpTestServer::Reply{200, m3u(), {{"Content-Type", "audio/x-mpegurl"}}, 0, false};
             if (pfad.startsWith(u"/plakat/"_s))
-                return HttpTestServer::Reply{200, plakat(pfad.section(u'/', 2).section(u'.', 0, 0).toInt()),
-                                             {{"Content-Type", "image/png"}}, 0, false};
-            if (pfad.startsWith(u"/live/"_s) || pfad.startsWith(u"/strom/"_s) || pfad.startsWith(u"/movie/"_s) ||
-                pfad.startsWith(u"/series/"_s))
+                return HttpTestServer::Reply{200,
+                                             plakat(pfad.section(u'/', 2).section(u'.', 0, 0).toInt()),
+                                             {{"Content-Type", "image/png"}},
+                                             0,
+                                             false};
+            const bool film = pfad.startsWith(u"/movie/"_s) || pfad.startsWith(u"/series/"_s);
+            if (film && m_film)
+                return HttpTestServer::fileReply(r, *m_film, HttpTestServer::Ranges::honoured);
+            if (film || pfad.startsWith(u"/live/"_s) || pfad.startsWith(u"/strom/"_s))
                 return HttpTestServer::Reply{200, strom, {{"Content-Type", "video/mp2t"}}, 0, false, wiederholungen};
             return HttpTestServer::Reply{404, "nicht hier", {}, 0, false};
         });
@@ -112,6 +119,10 @@ public:
     }
     QString baseUrl() const { return m_api.baseUrl(); }
     FakePlayerApi &api() { return m_api; }
+
+    // Films and episodes are `film`, served as a file that honours ranges: a player can seek in it and so resume
+    // where the last viewing stopped.
+    void filmeAlsDatei(QByteArray film) { m_film = std::move(film); }
 
     // The first account request refuses the password, every later one takes it.
     void ersteAnmeldungAbweisen()
@@ -219,16 +230,15 @@ private:
     {
         QJsonArray liste;
         for (int id = kGanzerWegErsteSerie; id < kGanzerWegErsteSerie + kGanzerWegSerien; ++id)
-            liste.append(QJsonObject{
-                {u"num"_s, id - kGanzerWegErsteSerie + 1},
-                {u"name"_s, serienName(id)},
-                {u"series_id"_s, id},
-                {u"cover"_s, u"%1/plakat/%2.png"_s.arg(m_api.baseUrl()).arg(id)},
-                {u"rating"_s, QString::number(5 + id % 5)},
-                {u"year"_s, QString::number(2000 + id % 25)},
-                {u"last_modified"_s, QString::number(1'700'000'000 + id)},
-                {u"category_id"_s,
-                 QString::number(300 + (id - kGanzerWegErsteSerie) % kGanzerWegSerienKategorien.size())}});
+            liste.append(QJsonObject{{u"num"_s, id - kGanzerWegErsteSerie + 1},
+                                     {u"name"_s, serienName(id)},
+                                     {u"series_id"_s, id},
+                                     {u"cover"_s, u"%1/plakat/%2.png"_s.arg(m_api.baseUrl()).arg(id)},
+                                     {u"rating"_s, QString::number(5 + id % 5)},
+                                     {u"year"_s, QString::number(2000 + id % 25)},
+                                     {u"last_modified"_s, QString::number(1'700'000'000 + id)},
+                                     {u"category_id"_s, QString::number(300 + (id - kGanzerWegErsteSerie) %
+                                                                                  kGanzerWegSerienKategorien.size())}});
         return QJsonDocument(liste).toJson(QJsonDocument::Compact);
     }
     // One season of three episodes, the same for every series.
@@ -286,6 +296,7 @@ private:
     }
 
     int m_kanaele;
+    std::optional<QByteArray> m_film;
     FakePlayerApi m_api;
 };
 
@@ -323,11 +334,15 @@ public:
     bool beenden()
     {
         QTimer::singleShot(0, m_fenster.get(), &QWidget::close);
-        QTimer waechter;
-        waechter.setSingleShot(true);
-        QObject::connect(&waechter, &QTimer::timeout, qApp, [] { QCoreApplication::exit(7); });
-        waechter.start(10'000);
-        return QCoreApplication::exec() == 0;
+        return endeAbwarten();
+    }
+    // Sends `signal` to this process, as a logout, a shutdown or a service manager does: the program ends as when
+    // its window is closed.
+    bool durchSignalBeenden(int signal)
+    {
+        if (::kill(::getpid(), signal) != 0)
+            return false;
+        return endeAbwarten();
     }
 
     bool tv() const { return m_tv; }
@@ -476,6 +491,16 @@ public:
     }
 
 private:
+    // The event loop until the program's end has run; true when it ended with 0 within ten seconds.
+    static bool endeAbwarten()
+    {
+        QTimer waechter;
+        waechter.setSingleShot(true);
+        QObject::connect(&waechter, &QTimer::timeout, qApp, [] { QCoreApplication::exit(7); });
+        waechter.start(10'000);
+        return QCoreApplication::exec() == 0;
+    }
+
     bool m_tv = false;
     // As the runner: the signals that end the program end it as closing the window does.
     runner::QuitOnSignals m_signale;
