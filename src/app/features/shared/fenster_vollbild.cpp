@@ -1,6 +1,7 @@
 #include "features/shared/fenster_vollbild.h"
 
 #include "core/config/app_settings.h"
+#include "features/shared/window_going_away.h"
 
 namespace tolvek {
 
@@ -41,7 +42,9 @@ void FensterVollbild::aus(QWidget *seite)
     if (!h || (h->seite && h->seite != seite))
         return;
     const Halter war = *std::exchange(h, std::nullopt);
-    if (war.fenster)
+    // A window that is going away keeps the state it ends in: a new state would build its native window again, around
+    // an interface that is being taken down.
+    if (war.fenster && !windowGoingAway(war.fenster))
         war.fenster->setWindowState(war.vorher);
 }
 

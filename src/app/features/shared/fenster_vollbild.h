@@ -10,7 +10,8 @@ namespace tolvek {
 /// The desktop window in full screen for a player page. The window's state from before is kept for the whole
 /// program, not per page: a page that replaces one in full screen (the next part, a player restart) takes the
 /// window over and gives it back as it was before the first, and a page that goes while it holds the window gives it
-/// back. On a television the window is in full screen anyway and nothing changes. Interface thread only.
+/// back. A window that is going away (the program ends) is left as it is. On a television the window is in full screen
+/// anyway and nothing changes. Interface thread only.
 class FensterVollbild
 {
 public:
