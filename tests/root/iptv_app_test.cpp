@@ -28,6 +28,18 @@ public:
     explicit CatalogueScreen(QWidget *parent) : QLabel(parent) { setText(L::of(this).sportAuswahlSpiele(3)); }
 };
 
+// A page that changes a setting as it goes, as a settings page does once the user is done with it.
+class AendertBeimGehen : public QLabel
+{
+public:
+    explicit AendertBeimGehen(QWidget *parent) : QLabel(parent) {}
+    ~AendertBeimGehen() override
+    {
+        AppSettings &settings = AppSettings::instance();
+        settings.revision.set(settings.revision.value() + 1);
+    }
+};
+
 class CatalogueDialog : public QDialog
 {
 public:
@@ -128,6 +140,16 @@ TEST_F(IptvAppTest, TheBorderFollowsTheSettingsInPlaceAndTheNoticesStayInside)
     EXPECT_EQ(seite->contentsRect(), panel);
     EXPECT_EQ(Navigator::instance().top(), seite) << "the route stack is never rebuilt";
     settings.tvMode = false;
+}
+
+// The pages go after the root's own part, with the frame they lie in: a change they make on their way out does not
+// reach the root any more, which would lay out its half-gone frame again (and name the window anew).
+TEST_F(IptvAppTest, WhatAPageChangesAsTheRootGoesDoesNotReachTheRoot)
+{
+    Navigator::instance().push([](QWidget *parent) { return new AendertBeimGehen(parent); });
+    m_window.setWindowTitle(u"vorher"_s);
+    delete m_app;
+    EXPECT_EQ(m_window.windowTitle(), u"vorher"_s);
 }
 
 } // namespace

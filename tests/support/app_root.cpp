@@ -21,4 +21,10 @@ IptvApp *showAppRoot(ScreenHarness &h, const Navigator::Route &first, const QStr
     return app;
 }
 
+void endAppRoot(ScreenHarness &h)
+{
+    h.window()->close();
+    delete h.window()->findChild<IptvApp *>();
+}
+
 } // namespace tolvek::test

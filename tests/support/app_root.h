@@ -17,4 +17,7 @@ class ScreenHarness;
 /// It lives as long as the harness's window.
 IptvApp *showAppRoot(ScreenHarness &h, const Navigator::Route &first, const QString &language = QStringLiteral("en"));
 
+/// The program's end: the window closes, then the interface root in it is taken down with its pages.
+void endAppRoot(ScreenHarness &h);
+
 } // namespace tolvek::test

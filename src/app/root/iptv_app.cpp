@@ -37,6 +37,10 @@ IptvApp::IptvApp(QWidget *parent, Scheduler *scheduler, Clock *clock)
 
 IptvApp::~IptvApp()
 {
+    // The pages go after this body, with the frame they lie in: what they change on their way out must not reach it.
+    disconnect(&AppSettings::instance().revision, nullptr, this, nullptr);
+    disconnect(&AppSettings::instance().bildRand, nullptr, this, nullptr);
+    disconnect(&LocaleController::instance(), nullptr, this, nullptr);
     Navigator::instance().attach(nullptr);
     Messenger::instance().attach(nullptr);
 }

@@ -212,6 +212,16 @@ TEST_F(CategoryVisibilityTest, AHiddenCategoryStaysUntickedMutedAndMovableAndLea
     EXPECT_EQ(AppSettings::instance().revision.value(), revision + 1) << "no change, no revision";
 }
 
+TEST_F(CategoryVisibilityTest, AChangeJustBeforeTheProgramEndsIsStoredAndReloadsNothing)
+{
+    const int revision = AppSettings::instance().revision.value();
+    oeffnen(kategorien(4));
+    h.press(Qt::Key_Select);
+    EXPECT_EQ(CategoryOrderStore::instance().hiddenFor(kLive), QSet<QString>{"c1"});
+    endAppRoot(h);
+    EXPECT_EQ(AppSettings::instance().revision.value(), revision) << "nothing reloads in a window that is going away";
+}
+
 TEST_F(CategoryVisibilityTest, MovingARowToTheBottomOfALongListGlidesItIntoViewButADropDoesNot)
 {
     oeffnen(kategorien(40));

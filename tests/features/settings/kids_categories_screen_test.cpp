@@ -9,9 +9,9 @@
 #include "support/gated_calls.h"
 #include "support/screen_harness.h"
 
+#include <QAbstractItemView>
 #include <QFile>
 #include <QLabel>
-#include <QAbstractItemView>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -221,6 +221,18 @@ TEST_F(KidsCategoriesTest, UntickingEveryCategoryLeavesAnEmptyListAndLeavingUnch
     EXPECT_TRUE(gespeicherteDatei().contains(R"("live":["l1"])")) << "the other sections stay";
     verlassen();
     EXPECT_EQ(revision(), vorher + 1);
+}
+
+TEST_F(KidsCategoriesTest, AChangeJustBeforeTheProgramEndsIsStoredAndReloadsNothing)
+{
+    const int vorher = revision();
+    oeffnen();
+    antworten(katalog());
+    h.press(Qt::Key_Down);
+    h.press(Qt::Key_Select);
+    endAppRoot(h);
+    EXPECT_EQ(revision(), vorher) << "nothing reloads in a window that is going away";
+    EXPECT_TRUE(QTest::qWaitFor([this] { return gespeicherteDatei().contains(R"("vod":["c1"])"); }));
 }
 
 TEST_F(KidsCategoriesTest, AFailingLoadShowsTheErrorWithoutCredentialsAndWritesNothing)

@@ -8,6 +8,7 @@
 #include "features/shared/after_frame.h"
 #include "features/shared/focus_node.h"
 #include "features/shared/scroll_into_view.h"
+#include "features/shared/window_going_away.h"
 #include "l10n/app_localizations.h"
 
 #include <QEvent>
@@ -40,8 +41,8 @@ CategoryVisibilityScreen::CategoryVisibilityScreen(QString section, QString disp
 
 CategoryVisibilityScreen::~CategoryVisibilityScreen()
 {
-    // The lists elsewhere reload with the new order and visibility once the user is done here.
-    if (m_changed) {
+    // The lists elsewhere reload with the new order and visibility once the user is done here, unless the program ends.
+    if (m_changed && !windowGoingAway(this)) {
         AppSettings &settings = AppSettings::instance();
         settings.revision.set(settings.revision.value() + 1);
     }

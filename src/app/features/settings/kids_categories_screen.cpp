@@ -12,6 +12,7 @@
 #include "features/shared/focus_node.h"
 #include "features/shared/focus_ring.h"
 #include "features/shared/symbol_icon.h"
+#include "features/shared/window_going_away.h"
 #include "l10n/app_localizations.h"
 
 #include <QEvent>
@@ -66,8 +67,9 @@ KidsCategoriesScreen::KidsCategoriesScreen(std::shared_ptr<Profile> profile, QSt
 
 KidsCategoriesScreen::~KidsCategoriesScreen()
 {
-    // What the kids profile may see changed: the catalogue and every list apply the new filter.
-    if (m_geaendert) {
+    // What the kids profile may see changed: the catalogue and every list apply the new filter. At the program's end
+    // nothing reloads; the next start reads the stored profile.
+    if (m_geaendert && !windowGoingAway(this)) {
         AppSettings &settings = AppSettings::instance();
         settings.revision.set(settings.revision.value() + 1);
     }
