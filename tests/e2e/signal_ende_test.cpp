@@ -1,12 +1,26 @@
 // The whole program ended by a signal, as a logout, a shutdown or a service manager ends it: during live playback
-// and after it, it ends as when its window is closed.
+// and after it, it ends as when its window is closed. And the end while a film, an episode or a file plays over the
+// whole window, by closing the window and by a signal: the window is going away then, and the position watched is
+// kept.
 
 #include "core/playback/player_registry.h"
 #include "core/profiles/profile_manager.h"
 #include "features/home/home_shell.h"
+#include "features/home/rail_order.h"
+#include "features/library/file_player_screen.h"
 #include "features/live/live_player_screen.h"
 #include "features/live/live_screen.h"
 #include "features/live/live_screen_state.h"
+#include "features/series/serien_spieler.h"
+#include "features/series/series_detail_screen.h"
+#include "features/series/series_detail_state.h"
+#include "features/series/series_list_screen.h"
+#include "features/series/series_raster.h"
+#include "features/vod/film_player_state.h"
+#include "features/vod/vod_detail_screen.h"
+#include "features/vod/vod_detail_state.h"
+#include "features/vod/vod_film_grid.h"
+#include "features/vod/vod_list_screen.h"
 #include "player/keep_awake.h"
 #include "root/navigator.h"
 #include "support/display_run.h"
@@ -51,15 +65,20 @@ QString datenOrdner()
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 }
 
-// The live list of an M3U playlist on the provider, stored as an earlier setup left it.
-void playlistSpeichern(const GanzerWegAnbieter &anbieter)
+// The settings as an earlier setup left them.
+void einstellungenSpeichern(const QJsonObject &werte)
 {
     ASSERT_TRUE(QDir().mkpath(datenOrdner()));
     QFile settings(datenOrdner() + u"/settings.json"_s);
     ASSERT_TRUE(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    const QJsonObject werte{
-        {u"sourceKind"_s, u"m3u"_s}, {u"m3uUrl"_s, anbieter.baseUrl() + u"/liste.m3u"_s}, {u"tmdbHintShown"_s, true}};
     settings.write(QJsonDocument(werte).toJson());
+}
+
+// The live list of an M3U playlist on the provider.
+void playlistSpeichern(const GanzerWegAnbieter &anbieter)
+{
+    einstellungenSpeichern(
+        {{u"sourceKind"_s, u"m3u"_s}, {u"m3uUrl"_s, anbieter.baseUrl() + u"/liste.m3u"_s}, {u"tmdbHintShown"_s, true}});
 }
 
 // From the splash to a channel playing its pictures in the player; with `zurueck`, Back to the list after it.
@@ -96,6 +115,14 @@ void kanalSpielen(GanzerWegProgramm &p, bool zurueck)
     }
 }
 
+// The walk `walk` of the current test in a child of this program on a display.
+DisplayRun aufDemDisplay(const char *walk)
+{
+    QProcessEnvironment umgebung;
+    umgebung.insert(u"TOLVEK_SIGNAL_ENDE_WALK"_s, QString::fromLatin1(walk));
+    return runOnDisplay(kSignalEndeKind, umgebung, {1280, 720});
+}
+
 // In the child: the program plays a channel, a profile change comes, and then SIGTERM. The event loop ends with 0
 // through the program's own end, which takes the screens and their players down.
 void signalWeg(const SignalEnde &fall)
@@ -114,37 +141,287 @@ void signalWeg(const SignalEnde &fall)
 
     // Written with the next changes a moment later, or by the end.
     ProfileManager::instance().toggleGemerkt(u"vod"_s, fall.gemerkterFilm);
-    ASSERT_EQ(::kill(::getpid(), SIGTERM), 0);
     QElapsedTimer uhr;
     uhr.start();
-    QTimer waechter;
-    waechter.setSingleShot(true);
-    QObject::connect(&waechter, &QTimer::timeout, qApp, [] { QCoreApplication::exit(7); });
-    waechter.start(10'000);
-    EXPECT_EQ(QCoreApplication::exec(), 0) << "the signal did not end the event loop";
+    EXPECT_TRUE(p.durchSignalBeenden(SIGTERM)) << "the signal did not end the event loop";
     EXPECT_LT(uhr.elapsed(), 5'000);
     EXPECT_EQ(KeepAwake::halter(), 0) << "a player still holds the display";
     EXPECT_EQ(PlayerRegistry::offen(), 0) << PlayerRegistry::uebersicht().toStdString();
 }
 
-// In the parent, once the child has ended: the clean end is the log's last line, and the watch list on disk holds
-// `filme`.
-void endeAufDerPlatte(const QList<qint64> &filme)
+// In the parent, once the child has ended: the clean end is the log's last line.
+void sauberesEndeZuletzt()
 {
     QFile log(datenOrdner() + u"/crash.log"_s);
     ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << log.fileName().toStdString();
     const QByteArray text = log.readAll().trimmed();
     EXPECT_TRUE(text.mid(text.lastIndexOf('\n') + 1).endsWith("SITZUNG ENDE sauber")) << text.right(1500).toStdString();
+}
 
+// The active profile's data as the last run left them on disk.
+QJsonObject profilDaten()
+{
     QFile profile(datenOrdner() + u"/profiles.json"_s);
-    ASSERT_TRUE(profile.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(profile.open(QIODevice::ReadOnly));
     const QString aktiv = QJsonDocument::fromJson(profile.readAll()).object().value(u"active"_s).toString();
     QFile daten(datenOrdner() + u"/profile_%1.json"_s.arg(aktiv));
-    ASSERT_TRUE(daten.open(QIODevice::ReadOnly)) << daten.fileName().toStdString();
-    const QJsonArray gemerkt =
-        QJsonDocument::fromJson(daten.readAll()).object().value(u"gemerkt"_s).toObject().value(u"vod"_s).toArray();
+    EXPECT_TRUE(daten.open(QIODevice::ReadOnly)) << daten.fileName().toStdString();
+    return QJsonDocument::fromJson(daten.readAll()).object();
+}
+
+// And the watch list on disk holds `filme`.
+void endeAufDerPlatte(const QList<qint64> &filme)
+{
+    ASSERT_NO_FATAL_FAILURE(sauberesEndeZuletzt());
+    const QJsonArray gemerkt = profilDaten().value(u"gemerkt"_s).toObject().value(u"vod"_s).toArray();
     for (const qint64 film : filme)
         EXPECT_TRUE(gemerkt.contains(QJsonValue(film))) << film << " is not on the watch list on disk";
+}
+
+// What plays over the whole window as the program ends, and how it ends.
+enum class Vollbild { film, folge, datei };
+
+struct VollbildEnde
+{
+    const char *walk;
+    Vollbild was;
+    bool durchSignal;      ///< SIGTERM, else the window is closed
+    bool pausiert = false; ///< paused before the end
+};
+
+// Where a film or an episode resumes before the walk plays it: past the point from which a position is kept.
+constexpr std::chrono::milliseconds kGemerkt{40'000};
+// The recording that the file player plays, in the recordings folder of the settings; the provider's streams too.
+const QString kAufnahme = u"aufnahme.ts"_s;
+
+QString aufnahmeOrdner()
+{
+    return QDir::home().filePath(u"Aufnahmen"_s);
+}
+
+// The position shown as the program ended: written by the child, read by the parent. `liste` names the progress
+// records on disk ("movies", "episodes").
+struct Gezeigt
+{
+    QString liste;
+    qint64 id = 0;
+    qint64 ms = 0;
+};
+
+QString gezeigtDatei()
+{
+    return QDir::home().filePath(u"gezeigt.json"_s);
+}
+
+// The area `bereich` of the shell by the desktop keys, as the films' walk with a pointer goes there: Tab to the bar at
+// the bottom, along it, and Return.
+void zumBereich(GanzerWegProgramm &p, HomeShell *shell, int bereich)
+{
+    ASSERT_TRUE(p.hin(u"nav-search"_s, Qt::Key_Tab)) << GanzerWegProgramm::fokus().toStdString();
+    ASSERT_TRUE(p.hin(u"nav-"_s + bereichsSchluessel(bereich), Qt::Key_Right))
+        << GanzerWegProgramm::fokus().toStdString();
+    p.taste(Qt::Key_Return);
+    ASSERT_TRUE(p.warte([&] { return shell->current() == bereich; })) << bereichsSchluessel(bereich).toStdString();
+}
+
+// The control `name` of the shown page by `key`, and Return on it.
+void waehlen(GanzerWegProgramm &p, const QString &name, int key)
+{
+    ASSERT_TRUE(p.hin(name, key)) << name.toStdString() << ", not " << GanzerWegProgramm::fokus().toStdString();
+    p.taste(Qt::Key_Return);
+}
+
+// The first film of the films area, its page, and Play: the film resumes at `kGemerkt` over the whole window; with
+// `pausiert` the picture's OK key pauses it then.
+void filmImVollbild(GanzerWegProgramm &p, HomeShell *shell, bool pausiert, Gezeigt &gezeigt)
+{
+    ASSERT_NO_FATAL_FAILURE(zumBereich(p, shell, Bereich::vod));
+    auto *filme = qobject_cast<VodListScreen *>(shell->bildschirm(Bereich::vod));
+    ASSERT_TRUE(filme);
+    ASSERT_TRUE(p.warte([&] { return filme->state()->stand() == VodListState::Stand::geladen; }));
+    ASSERT_NO_FATAL_FAILURE(waehlen(p, u"film-0"_s, Qt::Key_Tab));
+    VodDetailScreen *seite = nullptr;
+    ASSERT_TRUE(p.warte([&] {
+        seite = qobject_cast<VodDetailScreen *>(Navigator::instance().top());
+        return seite && seite->state().detailsFertig() && seite->state().spieler().bereit();
+    }));
+    const VodItem film = seite->film();
+    QCoro::waitFor(ProfileManager::instance().saveMovieProgress(film.streamId(), kGemerkt, std::chrono::hours(1),
+                                                                film.title(), film.year()));
+    ASSERT_NO_FATAL_FAILURE(waehlen(p, u"poster-play"_s, Qt::Key_Tab));
+    const FilmPlayerState &spieler = seite->state().spieler();
+    ASSERT_TRUE(
+        p.warte([&] { return spieler.playing() && spieler.position() > kGemerkt + std::chrono::seconds(2); }, 20'000))
+        << "the film does not play on from where it was left: " << spieler.position().count() << " ms";
+    EXPECT_TRUE(spieler.vollbild());
+    if (pausiert) {
+        p.taste(Qt::Key_Space);
+        ASSERT_TRUE(p.warte([&] { return !spieler.playing(); })) << "the film does not pause";
+    }
+    gezeigt = {u"movies"_s, film.streamId(), spieler.position().count()};
+}
+
+// The first series of the series area, its page, and its first episode: it resumes at `kGemerkt` over the whole
+// window.
+void folgeImVollbild(GanzerWegProgramm &p, HomeShell *shell, Gezeigt &gezeigt)
+{
+    ASSERT_NO_FATAL_FAILURE(zumBereich(p, shell, Bereich::series));
+    auto *serien = qobject_cast<SeriesListScreen *>(shell->bildschirm(Bereich::series));
+    ASSERT_TRUE(serien);
+    ASSERT_TRUE(p.warte([&] {
+        return serien->state()->stand() == SeriesListState::Stand::geladen && !serien->state()->categoryLoading();
+    }));
+    ASSERT_NO_FATAL_FAILURE(waehlen(p, u"serie-0"_s, Qt::Key_Tab));
+    SeriesDetailScreen *seite = nullptr;
+    ASSERT_TRUE(p.warte([&] {
+        seite = qobject_cast<SeriesDetailScreen *>(Navigator::instance().top());
+        return seite && seite->state().detailsFertig() && seite->state().spielerBereit() &&
+               !seite->state().folgen().isEmpty();
+    }));
+    const Episode folge = seite->state().folgen().first();
+    const SeriesItem &serie = seite->series();
+    QCoro::waitFor(ProfileManager::instance().saveEpisodeProgress(serie.seriesId(), folge, kGemerkt,
+                                                                  std::chrono::hours(1), serie.title(), serie.year()));
+    ASSERT_NO_FATAL_FAILURE(waehlen(p, u"folge-%1"_s.arg(folge.id()), Qt::Key_Tab));
+    const SerienSpieler *spieler = seite->spieler();
+    ASSERT_TRUE(spieler);
+    ASSERT_TRUE(
+        p.warte([&] { return spieler->playing() && spieler->position() > kGemerkt + std::chrono::seconds(2); }, 20'000))
+        << "the episode does not play on from where it was left: " << spieler->position().count() << " ms";
+    EXPECT_TRUE(spieler->vollbild());
+    gezeigt = {u"episodes"_s, folge.id(), spieler->position().count()};
+}
+
+// A recording from the recordings area in the file player, which fills the window.
+void dateiImVollbild(GanzerWegProgramm &p, HomeShell *shell)
+{
+    ASSERT_NO_FATAL_FAILURE(zumBereich(p, shell, Bereich::weitere));
+    ASSERT_NO_FATAL_FAILURE(waehlen(p, u"weitere-%1"_s.arg(Bereich::recordings), Qt::Key_Tab));
+    ASSERT_TRUE(p.warte([&] { return shell->current() == Bereich::recordings; }));
+    ASSERT_NO_FATAL_FAILURE(waehlen(p, u"aufnahme:"_s + kAufnahme, Qt::Key_Tab));
+    FilePlayerScreen *player = nullptr;
+    ASSERT_TRUE(p.warte(
+        [&] {
+            player = qobject_cast<FilePlayerScreen *>(Navigator::instance().top());
+            return player && player->state().playing() && player->state().position() > std::chrono::seconds(1);
+        },
+        20'000))
+        << "the recording does not play";
+}
+
+// In the child: an Xtream account as set up before, a film, an episode or a recording playing over the whole window,
+// and then the window closed or SIGTERM. The event loop ends with 0 through the program's own end.
+void vollbildWeg(const VollbildEnde &fall)
+{
+    QFile aufnahme(QDir(aufnahmeOrdner()).filePath(kAufnahme));
+    ASSERT_TRUE(aufnahme.open(QIODevice::ReadOnly));
+    const QByteArray strom = aufnahme.readAll();
+    GanzerWegAnbieter anbieter(strom);
+    anbieter.filmeAlsDatei(strom);
+    ASSERT_TRUE(anbieter.start());
+    ASSERT_NO_FATAL_FAILURE(einstellungenSpeichern({{u"sourceKind"_s, u"xtream"_s},
+                                                    {u"xtreamHost"_s, anbieter.baseUrl()},
+                                                    {u"xtreamUsername"_s, kGanzerWegNutzer},
+                                                    {u"xtreamPassword"_s, kGanzerWegPasswort},
+                                                    {u"recordingsPath"_s, aufnahmeOrdner()},
+                                                    {u"tmdbHintShown"_s, true}}));
+    schluesselAusDerWurzel();
+    GanzerWegProgramm p;
+    ASSERT_FALSE(p.tv());
+    ASSERT_TRUE(p.starten());
+    ASSERT_TRUE(p.warte([] { return GanzerWegProgramm::fokus() == u"splash"_s; }));
+    p.taste(Qt::Key_Return);
+    ASSERT_TRUE(p.warte([] { return GanzerWegProgramm::oben() == u"HomeShell"_s && !Navigator::instance().blende(); }));
+    auto *shell = qobject_cast<HomeShell *>(Navigator::instance().top());
+    ASSERT_TRUE(shell);
+
+    Gezeigt gezeigt;
+    switch (fall.was) {
+    case Vollbild::film:
+        ASSERT_NO_FATAL_FAILURE(filmImVollbild(p, shell, fall.pausiert, gezeigt));
+        break;
+    case Vollbild::folge:
+        ASSERT_NO_FATAL_FAILURE(folgeImVollbild(p, shell, gezeigt));
+        break;
+    case Vollbild::datei:
+        ASSERT_NO_FATAL_FAILURE(dateiImVollbild(p, shell));
+        break;
+    }
+    if (fall.was != Vollbild::datei) {
+        EXPECT_TRUE(p.fenster()->isFullScreen()) << "the window goes to full screen with the picture";
+    }
+    p.bild(u"e2e_end_%1"_s.arg(QString::fromLatin1(fall.walk)));
+    QFile datei(gezeigtDatei());
+    ASSERT_TRUE(datei.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    datei.write(
+        QJsonDocument(QJsonObject{{u"liste"_s, gezeigt.liste}, {u"id"_s, gezeigt.id}, {u"ms"_s, gezeigt.ms}}).toJson());
+    datei.close();
+
+    const bool mitNull = fall.durchSignal ? p.durchSignalBeenden(SIGTERM) : p.beenden();
+    EXPECT_TRUE(mitNull) << "the event loop does not end with 0";
+    EXPECT_EQ(KeepAwake::halter(), 0) << "a player still holds the display";
+    EXPECT_EQ(PlayerRegistry::offen(), 0) << PlayerRegistry::uebersicht().toStdString();
+}
+
+// In the parent: each end of `faelle` on a root of its own; after each the clean end is the log's last line, and the
+// position stored for a film or an episode is the one shown at the end, give or take a position report.
+void vollbildEnden(std::initializer_list<VollbildEnde> faelle)
+{
+    // Long enough to play on past the resume point: the recording, and the provider's films and episodes.
+    const std::optional<QByteArray> strom = makeTestTransportStream(60);
+    if (!strom)
+        GTEST_SKIP() << "ffmpeg with libx264 is not installed";
+    for (const VollbildEnde &fall : faelle) {
+        SCOPED_TRACE(fall.walk);
+        TempAppRoot wurzel;
+        ASSERT_TRUE(QDir().mkpath(aufnahmeOrdner()));
+        QFile aufnahme(QDir(aufnahmeOrdner()).filePath(kAufnahme));
+        ASSERT_TRUE(aufnahme.open(QIODevice::WriteOnly));
+        aufnahme.write(*strom);
+        aufnahme.close();
+        // An index file of ours beside it: the recordings area lists only what the program recorded.
+        QFile index(aufnahme.fileName() + u".meta.json"_s);
+        ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+        index.write("{}");
+        index.close();
+        const DisplayRun lauf = aufDemDisplay(fall.walk);
+        if (lauf.skipped)
+            GTEST_SKIP() << lauf.output.toStdString();
+        EXPECT_TRUE(lauf.passed) << lauf.output.toStdString();
+        ASSERT_NO_FATAL_FAILURE(sauberesEndeZuletzt());
+        if (fall.was == Vollbild::datei)
+            continue;
+        QFile datei(gezeigtDatei());
+        ASSERT_TRUE(datei.open(QIODevice::ReadOnly));
+        const QJsonObject gezeigt = QJsonDocument::fromJson(datei.readAll()).object();
+        const QJsonObject stand = profilDaten()
+                                      .value(gezeigt.value(u"liste"_s).toString())
+                                      .toObject()
+                                      .value(QString::number(gezeigt.value(u"id"_s).toInteger()))
+                                      .toObject();
+        EXPECT_NEAR(stand.value(u"pos"_s).toDouble(), gezeigt.value(u"ms"_s).toDouble(), 2'000)
+            << "stored " << QJsonDocument(stand).toJson().toStdString();
+    }
+}
+
+const VollbildEnde kFilmFenster{"film_window_closed", Vollbild::film, false};
+const VollbildEnde kFilmSignal{"film_paused_sigterm", Vollbild::film, true, true};
+const VollbildEnde kFolgeFenster{"episode_window_closed", Vollbild::folge, false};
+const VollbildEnde kFolgeSignal{"episode_sigterm", Vollbild::folge, true};
+const VollbildEnde kDateiFenster{"file_window_closed", Vollbild::datei, false};
+const VollbildEnde kDateiSignal{"file_sigterm", Vollbild::datei, true};
+
+// In the child: the walk its parent asked for.
+bool alsVollbildWeg()
+{
+    if (!qEnvironmentVariableIsSet(kSignalEndeKind))
+        return false;
+    const QByteArray walk = qgetenv("TOLVEK_SIGNAL_ENDE_WALK");
+    for (const VollbildEnde &fall :
+         {kFilmFenster, kFilmSignal, kFolgeFenster, kFolgeSignal, kDateiFenster, kDateiSignal})
+        if (walk == fall.walk)
+            vollbildWeg(fall);
+    return true;
 }
 
 } // namespace
@@ -161,13 +438,36 @@ TEST(SignalEnde, SigtermDuringAndAfterLivePlaybackEndsAsClosingTheWindowDoes)
     QList<qint64> gemerkt;
     for (const SignalEnde &fall : {kWaehrend, kDanach}) {
         SCOPED_TRACE(fall.walk);
-        QProcessEnvironment umgebung;
-        umgebung.insert(u"TOLVEK_SIGNAL_ENDE_WALK"_s, QString::fromLatin1(fall.walk));
-        const DisplayRun lauf = runOnDisplay(kSignalEndeKind, umgebung, {1280, 720});
+        const DisplayRun lauf = aufDemDisplay(fall.walk);
         if (lauf.skipped)
             GTEST_SKIP() << lauf.output.toStdString();
         ASSERT_TRUE(lauf.passed) << lauf.output.toStdString();
         gemerkt << fall.gemerkterFilm;
         ASSERT_NO_FATAL_FAILURE(endeAufDerPlatte(gemerkt));
     }
+}
+
+// A film played from its page fills the window; closing the window, and SIGTERM while it is paused, end the program
+// with 0 and the clean end, and the film's position is kept where it was shown.
+TEST(SignalEnde, AFilmInFullScreenEndsCleanlyAndKeepsItsPosition)
+{
+    if (alsVollbildWeg())
+        return;
+    vollbildEnden({kFilmFenster, kFilmSignal});
+}
+
+// The same for an episode played from its series' page.
+TEST(SignalEnde, AnEpisodeInFullScreenEndsCleanlyAndKeepsItsPosition)
+{
+    if (alsVollbildWeg())
+        return;
+    vollbildEnden({kFolgeFenster, kFolgeSignal});
+}
+
+// And for a recording in the file player.
+TEST(SignalEnde, TheFilePlayerEndsCleanly)
+{
+    if (alsVollbildWeg())
+        return;
+    vollbildEnden({kDateiFenster, kDateiSignal});
 }
