@@ -56,8 +56,11 @@ QuitOnSignals::~QuitOnSignals()
 {
     if (!m_notifier)
         return;
-    for (std::size_t i = 0; i < kSignals.size(); ++i)
-        ::sigaction(kSignals[i], &m_former[i], nullptr);
+    // After a signal the process is ending: a repeated one (Ctrl+C pressed twice) would kill it in its last moments,
+    // after a clean end. The handler stays and writes nowhere.
+    if (!m_endedBySignal)
+        for (std::size_t i = 0; i < kSignals.size(); ++i)
+            ::sigaction(kSignals[i], &m_former[i], nullptr);
     g_writeEnd.store(-1);
     delete m_notifier;
     ::close(m_read);
@@ -69,6 +72,7 @@ void QuitOnSignals::received()
     char bytes[64];
     while (::read(m_read, bytes, sizeof bytes) > 0) {
     }
+    m_endedBySignal = true;
     // The path of a closed last window: every window is asked to close, then the event loop ends with 0.
     QCoreApplication::quit();
 }

@@ -13,7 +13,7 @@ namespace tolvek::runner {
 /// as closing its window does: the application is asked to quit, its windows close and the event loop ends, so that
 /// App's end runs. The handler only writes a byte into a pipe; the quit comes on the event loop, which reads it.
 /// A signal that was ignored when it came (nohup) stays ignored. One per process; the handlers from before come back
-/// when it goes.
+/// when it goes, unless a signal ended the program: a repeated one then finds nothing left to do.
 class QuitOnSignals final : public QObject
 {
 public:
@@ -34,6 +34,7 @@ private:
     int m_read = -1;
     int m_write = -1;
     QSocketNotifier *m_notifier = nullptr;
+    bool m_endedBySignal = false;
     std::array<struct sigaction, kSignals.size()> m_former{};
 };
 

@@ -13,13 +13,22 @@ using namespace tolvek::runner;
 namespace {
 
 // A logout or shutdown (SIGTERM), Ctrl+C in a terminal (SIGINT) and a closed terminal (SIGHUP) each close the window
-// and end the event loop with 0, as closing the window by hand does; afterwards each signal is handled as before.
-TEST(RunnerSignals, EachEndsTheEventLoopAsClosingTheWindowDoes)
+// and end the event loop with 0, as closing the window by hand does. The same signal again (Ctrl+C pressed twice)
+// finds the program ending and does not kill it, also once the handler's object is gone; without a signal the
+// handling from before comes back when it goes.
+TEST(RunnerSignals, EachEndsTheEventLoopAsClosingTheWindowDoesAndASecondOneDoesNotKill)
 {
     for (const int signal : QuitOnSignals::kSignals) {
         SCOPED_TRACE(strsignal(signal));
         struct sigaction vorher = {};
         ASSERT_EQ(::sigaction(signal, nullptr, &vorher), 0);
+        {
+            QuitOnSignals ohneSignal;
+        }
+        struct sigaction nachher = {};
+        ASSERT_EQ(::sigaction(signal, nullptr, &nachher), 0);
+        EXPECT_EQ(nachher.sa_handler, vorher.sa_handler);
+
         {
             QuitOnSignals quit;
             ASSERT_TRUE(quit.installed());
@@ -32,10 +41,10 @@ TEST(RunnerSignals, EachEndsTheEventLoopAsClosingTheWindowDoes)
             guard.start(10'000);
             EXPECT_EQ(QCoreApplication::exec(), 0) << "the loop ended by the signal, not by the guard";
             EXPECT_FALSE(window.isVisible()) << "the window was closed";
+            ASSERT_EQ(::raise(signal), 0);
         }
-        struct sigaction nachher = {};
-        ASSERT_EQ(::sigaction(signal, nullptr, &nachher), 0);
-        EXPECT_EQ(nachher.sa_handler, vorher.sa_handler);
+        ASSERT_EQ(::raise(signal), 0);
+        ::sigaction(signal, &vorher, nullptr);
     }
 }
 
