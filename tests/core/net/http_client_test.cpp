@@ -274,6 +274,36 @@ TEST_F(HttpClientTest, ACancelTokenEndsTheTransferWithItsReasonAndACapEndsAnEndl
     EXPECT_EQ(gedeckelt.fehler->message, QStringLiteral("Antwort zu gross"));
 }
 
+// A server that keeps sending a body without a length: the reply ends at the cap, having taken little more, and the
+// next request to that host is answered at once, not after the connect time-out.
+TEST_F(HttpClientTest, AReplyCutAtTheCapWithoutALengthLeavesTheHostFreeForTheNext)
+{
+    constexpr qint64 kDeckel = 1024 * 1024;
+    server.on("/endlos", [](const HttpTestServer::Request &) {
+        HttpTestServer::Reply reply;
+        reply.endless = [] { return QByteArray(kDeckel, 'x'); };
+        return reply;
+    });
+    server.on("/ok", HttpTestServer::Reply{.body = "hallo"});
+    HttpClient c({server.baseUrl(), 1000, 5000, {}});
+    for (int runde = 0; runde < 5; ++runde) {
+        SCOPED_TRACE(runde);
+        qint64 gemeldet = 0;
+        HttpRequest request;
+        request.path = QStringLiteral("/endlos");
+        request.maxBodyBytes = kDeckel;
+        request.fortschritt = [&gemeldet](qint64 empfangen, qint64) { gemeldet = std::max(gemeldet, empfangen); };
+        const HttpAntwort gedeckelt = QCoro::waitFor(c.senden(request));
+        ASSERT_FALSE(gedeckelt.ok());
+        EXPECT_TRUE(gedeckelt.fehler->zuGross());
+        EXPECT_LE(gemeldet, kDeckel + HttpRequest::kLesePuffer) << "the cap and one buffer at most";
+
+        const HttpAntwort naechste = QCoro::waitFor(c.get(QStringLiteral("/ok")));
+        ASSERT_TRUE(naechste.ok()) << naechste.fehler->message.toStdString();
+        EXPECT_EQ(naechste.body, "hallo");
+    }
+}
+
 // Refuses paths with "sperre", and answers a failed request by sending it once more to another path.
 class TestHooks final : public HttpHooks
 {

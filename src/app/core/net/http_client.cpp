@@ -369,10 +369,28 @@ QCoro::Task<HttpAntwort> HttpClient::uebertragen(HttpRequest request)
             request.fortschritt(imZiel, laenge.isValid() ? laenge.toLongLong() : -1);
         }
     };
-    if (request.ziel) {
-        raw->setReadBufferSize(HttpRequest::kZielPuffer);
+    // Without a bound Qt's connection thread reads a reply for as long as its socket has bytes and sees an abort only
+    // then: a body without a length that a fast server keeps sending, cut at the cap, would hold the connection and
+    // every later request to that host for seconds. With one it goes back to its events after every piece.
+    raw->setReadBufferSize(HttpRequest::kLesePuffer);
+    // The body in the pieces it came in, joined once at the end.
+    QByteArrayList stuecke;
+    qint64 gelesen = 0;
+    const auto lesen = [&] {
+        stuecke.append(raw->readAll());
+        gelesen += stuecke.last().size();
+    };
+    if (request.ziel)
         QObject::connect(raw, &QNetworkReply::readyRead, &scope, inZiel);
-    }
+    else
+        QObject::connect(raw, &QNetworkReply::readyRead, &scope, [&] {
+            lesen();
+            // Qt reports progress ten times a second at most; a fast server sends far more than the cap in between.
+            if (gelesen > request.maxBodyBytes) {
+                grund = Grund::zuGross;
+                raw->abort();
+            }
+        });
     // With a target, progress counts what the target took.
     if (request.fortschritt && !request.ziel)
         QObject::connect(raw, &QNetworkReply::downloadProgress, &scope, request.fortschritt);
@@ -432,8 +450,10 @@ QCoro::Task<HttpAntwort> HttpClient::uebertragen(HttpRequest request)
     if (antwort.status > 0) {
         noteProgress(server);
         // A body with a target went there as it arrived.
-        if (!request.ziel)
-            antwort.body = raw->readAll();
+        if (!request.ziel) {
+            lesen();
+            antwort.body = stuecke.join();
+        }
         if (antwort.body.size() > request.maxBodyBytes)
             co_return zuGross();
         if (antwort.status < 200 || antwort.status > 299) {

@@ -54,10 +54,11 @@ struct HttpRequest
     /// that expect more (playlists, installers) raise it deliberately, those that expect little lower it.
     qint64 maxBodyBytes = kDefaultMaxBodyBytes;
     /// Receives the body chunk by chunk instead of `body` (downloads that must not fill the memory). Only the body
-    /// of a reply with a status of 200–299 that `beiKopf` accepted reaches it; the reply is read through a bounded
-    /// buffer (`kZielPuffer`), so a slow target holds the connection back instead of filling the memory.
+    /// of a reply with a status of 200–299 that `beiKopf` accepted reaches it; as every reply, it is read through a
+    /// bounded buffer (`kLesePuffer`), so a slow target holds the connection back instead of filling the memory.
     QIODevice *ziel = nullptr;
-    static constexpr qint64 kZielPuffer = 2ll * 1024 * 1024;
+    /// What a reply may hold that has not been read yet.
+    static constexpr qint64 kLesePuffer = 2ll * 1024 * 1024;
     /// Sees the status and headers of a reply for `ziel` (a reply without body) before its first body byte is
     /// written, e.g. to open the target file only for a usable reply; false ends the transfer as `abgebrochen`.
     std::function<bool(const HttpAntwort &kopf)> beiKopf = {};
