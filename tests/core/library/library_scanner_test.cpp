@@ -247,6 +247,22 @@ TEST(LibraryScanner, AListingOverTheCapIsTooLargeWithItsSizeAndNeverAnEmptyFolde
         return r.method == "PROPFIND" ? test::HttpTestServer::Reply{.status = 405}
                                       : test::HttpTestServer::Reply{.body = QByteArray(ueber, '<')};
     });
+    // Without a length: a WebDAV listing that never ends, an index page that ends when the server closes.
+    server.on("/dav-endlos/", [&](const test::HttpTestServer::Request &r) {
+        if (r.method != "PROPFIND")
+            return test::HttpTestServer::Reply{.status = 404};
+        return test::HttpTestServer::Reply{.status = 207, .endless = [dav, erstes = true]() mutable {
+                                               const QByteArray stueck = erstes ? dav : QByteArray();
+                                               erstes = false;
+                                               return stueck + QByteArray(64 * 1024, ' ');
+                                           }};
+    });
+    server.on("/index-ohne-laenge/", [&](const test::HttpTestServer::Request &r) {
+        if (r.method == "PROPFIND")
+            return test::HttpTestServer::Reply{.status = 405};
+        return test::HttpTestServer::Reply{.closeAfterBytes = ueber,
+                                           .endless = [] { return QByteArray(64 * 1024, '<'); }};
+    });
     // An FTP listing announces no size.
     test::FtpTestServer ftp;
     ASSERT_TRUE(ftp.start());
@@ -263,6 +279,8 @@ TEST(LibraryScanner, AListingOverTheCapIsTooLargeWithItsSizeAndNeverAnEmptyFolde
     const Case cases[] = {
         {http(server.baseUrl() + u"/dav/"_s), ueber},
         {http(server.baseUrl() + u"/index/"_s), ueber},
+        {http(server.baseUrl() + u"/dav-endlos/"_s), std::nullopt},
+        {http(server.baseUrl() + u"/index-ohne-laenge/"_s), std::nullopt},
         {LibrarySource(u"f"_s, SourceType::ftp, ftp.baseUrl() + u"/viel"_s), std::nullopt},
     };
     LibraryScanner scanner;
