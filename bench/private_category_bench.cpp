@@ -15,13 +15,15 @@
 #include <QTest>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <functional>
+#include <random>
 
 // A private-library category page in a 1280 × 720 window over 5,000 entries of one source: from a rescan to the
 // first screenful painted (the scan answers at once; the model is rebuilt and the view painted), and scrolled by a
 // page and painted, for the video list and the photo grid. The entries' files do not exist: photo tiles paint their
 // broken-image mark once their decode failed off the interface thread. And the page on a loopback WebDAV folder
-// whose listing, at the size cap, holds one name of four million characters.
+// whose listing, at the size cap, holds one name of four million characters, or some 57,000 ordinary ones.
 
 namespace {
 
@@ -152,8 +154,29 @@ QByteArray listingWithOneHugeName()
            nachher;
 }
 
+/// A WebDAV listing at the size cap of ordinary names, about 57,000 films percent-encoded as servers send them, in no
+/// order and in mixed case.
+QByteArray listingOfManyNames()
+{
+    const QByteArray vorher = "<d:response><d:href>/nas/";
+    const QByteArray nachher = "</d:href></d:response>";
+    const QByteArray ende = "</d:multistatus>";
+    QByteArrayList namen;
+    for (int i = 0; i < 65'000; ++i)
+        namen.append((i % 3 == 0 ? "film%20" : "Film%20") + QByteArray::number(i) + "%20(20" +
+                     QByteArray::number(10 + i % 15) + ")-HD.mkv");
+    std::shuffle(namen.begin(), namen.end(), std::mt19937(57));
+    QByteArray liste = "<d:multistatus xmlns:d=\"DAV:\"><d:response><d:href>/nas/</d:href></d:response>";
+    for (const QByteArray &name : std::as_const(namen)) {
+        if (liste.size() + vorher.size() + name.size() + nachher.size() + ende.size() > tolvek::kListingMaxBytes)
+            break;
+        liste += vorher + name + nachher;
+    }
+    return liste + ende;
+}
+
 /// The interface thread's longest turn, in its own time, from a rescan until its result shows, its rows painted and
-/// the pointer resting on each row in turn.
+/// the pointer resting on each row shown in turn.
 qint64 rescanAndHoverLongestTurn(tolvek::PrivateCategoryScreen &screen)
 {
     qint64 laengster = 0;
@@ -167,7 +190,9 @@ qint64 rescanAndHoverLongestTurn(tolvek::PrivateCategoryScreen &screen)
         turn([] { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); });
     QListView *view = screen.ansicht();
     turn([view] { view->viewport()->repaint(); });
-    for (int row = 0; row < view->model()->rowCount(); ++row)
+    const QRect shown = view->viewport()->rect();
+    for (int row = 0;
+         row < view->model()->rowCount() && view->visualRect(view->model()->index(row, 0)).intersects(shown); ++row)
         turn([view, row] {
             QTest::mouseMove(view->viewport(), view->visualRect(view->model()->index(row, 0)).center());
             view->viewport()->repaint();
@@ -175,16 +200,13 @@ qint64 rescanAndHoverLongestTurn(tolvek::PrivateCategoryScreen &screen)
     return laengster;
 }
 
-} // namespace
-
-// The page on a loopback WebDAV folder whose listing at the cap holds one huge name. Target: no turn over 100 ms.
-static void BM_WebdavListingWithAHugeNameAtTheCapLongestTurn(benchmark::State &state)
+/// The page on a loopback WebDAV folder that lists `liste`, rescanned and hovered; counts its longest turn and rows.
+void webdavListingLongestTurn(benchmark::State &state, const QByteArray &liste)
 {
     tolvek::bench::ensureApplication();
     tolvek::test::HttpTestServer nas;
     if (!nas.start())
         qFatal("No loopback server");
-    const QByteArray liste = listingWithOneHugeName();
     nas.on("/nas/", [&liste](const tolvek::test::HttpTestServer::Request &r) {
         return r.method == "PROPFIND" ? tolvek::test::HttpTestServer::Reply{.status = 207, .body = liste}
                                       : tolvek::test::HttpTestServer::Reply{.status = 404};
@@ -199,7 +221,22 @@ static void BM_WebdavListingWithAHugeNameAtTheCapLongestTurn(benchmark::State &s
     state.counters["longest_turn_ms"] = double(laengster) / 1e6;
     state.counters["rows"] = double(shown.screen->ansicht()->model()->rowCount());
 }
+
+} // namespace
+
+// The page on a loopback WebDAV folder whose listing at the cap holds one huge name. Target: no turn over 100 ms.
+static void BM_WebdavListingWithAHugeNameAtTheCapLongestTurn(benchmark::State &state)
+{
+    webdavListingLongestTurn(state, listingWithOneHugeName());
+}
 BENCHMARK(BM_WebdavListingWithAHugeNameAtTheCapLongestTurn)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The same page on a listing at the cap of about 57,000 ordinary names. Target: no turn over 100 ms.
+static void BM_WebdavListingOfManyNamesAtTheCapLongestTurn(benchmark::State &state)
+{
+    webdavListingLongestTurn(state, listingOfManyNames());
+}
+BENCHMARK(BM_WebdavListingOfManyNamesAtTheCapLongestTurn)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 static void BM_LibraryVideosFirstScreenful(benchmark::State &state)
 {
