@@ -167,6 +167,29 @@ TEST(LibraryScanner, HttpListingsAndTheirVerdicts)
     EXPECT_TRUE(nobody.detail);
 }
 
+// A scan's order: by name ignoring case, names equal but for case in the order of their sources and listings.
+TEST(LibraryScanner, EntriesAreSortedByNameIgnoringCaseAndStablyAcrossSources)
+{
+    const auto dav = [](std::initializer_list<const char *> hrefs) {
+        QByteArray body = "<d:multistatus xmlns:d=\"DAV:\">";
+        for (const char *href : hrefs)
+            body += QByteArray("<d:response><d:href>/x/") + href + "</d:href></d:response>";
+        return test::HttpTestServer::Reply{.status = 207, .body = body};
+    };
+    test::HttpTestServer server;
+    ASSERT_TRUE(server.start());
+    server.on("/eins/", dav({"b.mkv", "Zebra.mkv", "B.mkv", "%C3%84rger.mkv", "a%20b.mkv"}));
+    server.on("/zwei/", dav({"b.MKV", "apfel.mp4", "A%20B.mkv"}));
+
+    LibraryScanner scanner;
+    const std::optional<CategoryScan> scan = QCoro::waitFor(scanner.scanCategory(
+        category(PrivateKind::video, {http(server.baseUrl() + u"/eins/"_s), http(server.baseUrl() + u"/zwei/"_s)})));
+    ASSERT_TRUE(scan);
+    EXPECT_EQ(names(scan->entries), (QStringList{u"a b.mkv"_s, u"A B.mkv"_s, u"apfel.mp4"_s, u"b.mkv"_s, u"B.mkv"_s,
+                                                 u"b.MKV"_s, u"Zebra.mkv"_s, u"Ärger.mkv"_s}));
+    EXPECT_EQ(scan->entries[1].url, server.baseUrl() + u"/zwei/A%20B.mkv"_s);
+}
+
 TEST(LibraryScanner, AnHttpSignInTravelsOnlyToItsOwnOrigin)
 {
     test::HttpTestServer other;

@@ -37,22 +37,26 @@ ProbeStatus classified(const std::optional<HttpFehler> &fehler)
     return fehler->zuGross() ? ProbeStatus::noListing : ProbeStatus::unreachable;
 }
 
-SourceListing listed(const QStringList &names, std::optional<QString> detail)
+// What a listing read: whether it named anything, and its files without the names too long for one.
+struct Parsed
 {
+    bool named = false;
     QList<ListedFile> files;
-    for (const QString &name : names)
-        files.append(ListedFile{name, std::nullopt});
-    return SourceListing{ProbeStatus::ok, std::move(detail), withinNameMax(std::move(files), true)};
-}
+};
 
 // A listing read as text by `parser`; none when it holds no tag at all. Runs on a worker: turning a listing at the
-// cap into text alone would hold the interface thread for tens of milliseconds.
-std::optional<QStringList> parsed(const QByteArray &body, QStringList (*parser)(const QString &))
+// cap into text alone would hold the interface thread for tens of milliseconds, and so would measuring its names.
+std::optional<Parsed> parsed(const QByteArray &body, QStringList (*parser)(const QString &))
 {
     const QString text = QString::fromUtf8(body);
     if (!text.contains(QLatin1Char('<')))
         return std::nullopt;
-    return parser(text);
+    const QStringList names = parser(text);
+    QList<ListedFile> files;
+    files.reserve(names.size());
+    for (const QString &name : names)
+        files.append(ListedFile{name, std::nullopt});
+    return Parsed{!names.isEmpty(), withinNameMax(std::move(files), true)};
 }
 
 // The size a reply longer than the cap announced; none when it announced none.
@@ -294,10 +298,10 @@ QCoro::Task<SourceListing> listHttpFolder(HttpClient &http, LibrarySource source
         if (status == 401 || status == 403)
             co_return SourceListing{ProbeStatus::authFailed, detail, {}};
         if (status == 207 || status == 200) {
-            QFuture<std::optional<QStringList>> parsing = QtConcurrent::run(&parsed, dav.body, &webdavNames);
-            const std::optional<QStringList> names = co_await parsing;
-            if (names && !names->isEmpty())
-                co_return listed(*names, detail);
+            QFuture<std::optional<Parsed>> parsing = QtConcurrent::run(&parsed, dav.body, &webdavNames);
+            std::optional<Parsed> names = co_await parsing;
+            if (names && names->named)
+                co_return SourceListing{ProbeStatus::ok, detail, std::move(names->files)};
             emptyWebdav = names && status == 207;
         }
     } else {
@@ -317,10 +321,10 @@ QCoro::Task<SourceListing> listHttpFolder(HttpClient &http, LibrarySource source
         if ((status == 404 || status == 410) && !tooLarge)
             co_return SourceListing{ProbeStatus::notFound, detail, {}};
         if (status < 400) {
-            QFuture<std::optional<QStringList>> parsing = QtConcurrent::run(&parsed, index.body, &indexLinks);
-            const std::optional<QStringList> links = co_await parsing;
-            if (links && !links->isEmpty())
-                co_return listed(*links, detail);
+            QFuture<std::optional<Parsed>> parsing = QtConcurrent::run(&parsed, index.body, &indexLinks);
+            std::optional<Parsed> links = co_await parsing;
+            if (links && links->named)
+                co_return SourceListing{ProbeStatus::ok, detail, std::move(links->files)};
         }
     } else {
         if (!firstError)

@@ -47,6 +47,73 @@ QCoro::Task<QList<MediaEntry>> walked(QString folder, Fits fits)
     co_return co_await walking;
 }
 
+QList<MediaEntry> httpEntries(const LibrarySource &source, const QList<ListedFile> &files, Fits fits)
+{
+    const QString base = httpBaseAddress(source);
+    const QMap<QString, QString> signIn = httpSignIn(source);
+    QList<MediaEntry> entries;
+    for (const ListedFile &file : files) {
+        const std::optional<QString> name = decoded(file.name);
+        if (!name || !fits(*name))
+            continue;
+        MediaEntry entry;
+        entry.name = *name;
+        entry.isImage = PrivateLibrary::isImage(*name);
+        entry.url = base + file.name;
+        entry.headers = signIn;
+        entries.append(std::move(entry));
+    }
+    return entries;
+}
+
+QList<MediaEntry> ftpEntries(const LibrarySource &source, const QList<ListedFile> &files, Fits fits)
+{
+    QList<MediaEntry> entries;
+    for (const ListedFile &file : files) {
+        if (!isSafeServerName(file.name) || file.name.contains(QLatin1Char('/')) || !fits(file.name))
+            continue;
+        MediaEntry entry;
+        entry.name = file.name;
+        entry.isImage = PrivateLibrary::isImage(file.name);
+        entry.url = ftpEntryAddress(source, file.name);
+        entry.size = file.size;
+        entries.append(std::move(entry));
+    }
+    return entries;
+}
+
+// The entries of a network folder's listing that fit. On a worker: checking and decoding the tens of thousands of names
+// a listing at the cap holds would hold the interface thread.
+QCoro::Task<QList<MediaEntry>> listedEntries(LibrarySource source, QList<ListedFile> files, Fits fits)
+{
+    const auto make = source.type() == SourceType::http ? &httpEntries : &ftpEntries;
+    QFuture<QList<MediaEntry>> making = QtConcurrent::run(make, std::move(source), std::move(files), fits);
+    co_return co_await making;
+}
+
+// The entries as a stable sort comparing their lower-case names orders them, each name lowered once.
+QList<MediaEntry> sortedByName(QList<MediaEntry> entries)
+{
+    QList<std::pair<QString, qsizetype>> keys;
+    keys.reserve(entries.size());
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        keys.append({entries[i].name.toLower(), i});
+    std::stable_sort(keys.begin(), keys.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    QList<MediaEntry> sorted;
+    sorted.reserve(entries.size());
+    for (const auto &[key, i] : std::as_const(keys))
+        sorted.append(std::move(entries[i]));
+    return sorted;
+}
+
+int mediaCount(const QList<ListedFile> &files)
+{
+    return int(std::count_if(files.cbegin(), files.cend(), [](const ListedFile &file) {
+        const std::optional<QString> name = decoded(file.name);
+        return name && isMedia(*name);
+    }));
+}
+
 HttpClient::Optionen httpOptions()
 {
     HttpClient::Optionen options;
@@ -78,8 +145,9 @@ QCoro::Task<std::optional<CategoryScan>> LibraryScanner::scanCategory(PrivateCat
         if (!scan.tooLarge)
             scan.tooLarge = std::move(found.tooLarge);
     }
-    std::stable_sort(scan.entries.begin(), scan.entries.end(),
-                     [](const MediaEntry &a, const MediaEntry &b) { return a.name.toLower() < b.name.toLower(); });
+    // A listing at the cap gives tens of thousands of entries: sorting them would hold the interface thread.
+    QFuture<QList<MediaEntry>> sorting = QtConcurrent::run(&sortedByName, std::move(scan.entries));
+    scan.entries = co_await sorting;
     co_return scan;
 }
 
@@ -121,41 +189,15 @@ QCoro::Task<LibraryScanner::SourceScan> LibraryScanner::scanned(LibrarySource so
     case SourceType::local:
         entries = co_await walked(source.path(), fits);
         break;
-    case SourceType::http: {
-        listing = co_await listHttpFolder(*m_http, source);
-        if (listing.status != ProbeStatus::ok)
-            break;
-        const QString base = httpBaseAddress(source);
-        const QMap<QString, QString> signIn = httpSignIn(source);
-        for (const ListedFile &file : std::as_const(listing.files)) {
-            const std::optional<QString> name = decoded(file.name);
-            if (!name || !fits(*name))
-                continue;
-            MediaEntry entry;
-            entry.name = *name;
-            entry.isImage = PrivateLibrary::isImage(*name);
-            entry.url = base + file.name;
-            entry.headers = signIn;
-            entries.append(std::move(entry));
-        }
+    case SourceType::http:
+    case SourceType::ftp:
+        if (source.type() == SourceType::http)
+            listing = co_await listHttpFolder(*m_http, source);
+        else
+            listing = co_await listFtpFolder(source);
+        if (listing.status == ProbeStatus::ok)
+            entries = co_await listedEntries(source, std::move(listing.files), fits);
         break;
-    }
-    case SourceType::ftp: {
-        listing = co_await listFtpFolder(source);
-        if (listing.status != ProbeStatus::ok)
-            break;
-        for (const ListedFile &file : std::as_const(listing.files)) {
-            if (!isSafeServerName(file.name) || file.name.contains(QLatin1Char('/')) || !fits(file.name))
-                continue;
-            MediaEntry entry;
-            entry.name = file.name;
-            entry.isImage = PrivateLibrary::isImage(file.name);
-            entry.url = ftpEntryAddress(source, file.name);
-            entry.size = file.size;
-            entries.append(std::move(entry));
-        }
-        break;
-    }
     case SourceType::smb:
         break;
     }
@@ -190,10 +232,9 @@ QCoro::Task<SourceProbe> LibraryScanner::probeSource(LibrarySource source)
         listing = co_await listFtpFolder(source);
     if (listing.status != ProbeStatus::ok)
         co_return SourceProbe{listing.status, 0, listing.detail, listing.listingBytes};
-    const int count = int(std::count_if(listing.files.cbegin(), listing.files.cend(), [](const ListedFile &file) {
-        const std::optional<QString> name = decoded(file.name);
-        return name && isMedia(*name);
-    }));
+    // On a worker, as the entries of a scan are made.
+    QFuture<int> counting = QtConcurrent::run(&mediaCount, std::move(listing.files));
+    const int count = co_await counting;
     co_return count > 0 ? SourceProbe{ProbeStatus::ok, count, std::nullopt}
                         : SourceProbe{ProbeStatus::noMedia, 0, listing.detail};
 }
