@@ -16,6 +16,7 @@
 #include "support/fake_player_api.h"
 #include "support/fake_secret_store.h"
 #include "support/hover_sweep.h"
+#include "support/live_stream_server.h"
 #include "support/loopback_only.h"
 #include "support/test_artifacts.h"
 
@@ -91,10 +92,13 @@ public:
                                              {{"Content-Type", "image/png"}},
                                              0,
                                              false};
+            const bool live = pfad.startsWith(u"/live/"_s) || pfad.startsWith(u"/strom/"_s);
+            if (live && m_live)
+                return HttpTestServer::Reply{.handOver = [this](QTcpSocket *s) { m_live->annehmen(s); }};
             const bool film = pfad.startsWith(u"/movie/"_s) || pfad.startsWith(u"/series/"_s);
             if (film && m_film)
                 return HttpTestServer::fileReply(r, *m_film, HttpTestServer::Ranges::honoured);
-            if (film || pfad.startsWith(u"/live/"_s) || pfad.startsWith(u"/strom/"_s))
+            if (film || live)
                 return HttpTestServer::Reply{200, strom, {{"Content-Type", "video/mp2t"}}, 0, false, wiederholungen};
             return HttpTestServer::Reply{404, "nicht hier", {}, 0, false};
         });
@@ -123,6 +127,12 @@ public:
     // Films and episodes are `film`, served as a file that honours ranges: a player can seek in it and so resume
     // where the last viewing stopped.
     void filmeAlsDatei(QByteArray film) { m_film = std::move(film); }
+    // The live channels' streams come from `server`, as it sends them, instead of at once.
+    void liveVon(LiveStreamServer &server) { m_live = &server; }
+    // Each channel in two qualities, "Kanal <n> HD" and "Kanal <n> FHD" (ids 2n - 1 and 2n), in one category: the
+    // live player's quality variants of one channel.
+    void inZweiQualitaeten() { m_api.answer(u"get_live_streams"_s, kanalListe(m_kanaele, true)); }
+    static QString variantenName(int id) { return kanalName((id + 1) / 2) + (id % 2 ? u" HD"_s : u" FHD"_s); }
 
     // The first account request refuses the password, every later one takes it.
     void ersteAnmeldungAbweisen()
@@ -170,17 +180,18 @@ private:
                                      {u"parent_id"_s, 0}});
         return QJsonDocument(liste).toJson(QJsonDocument::Compact);
     }
-    static QByteArray kanalListe(int anzahl)
+    static QByteArray kanalListe(int anzahl, bool zweiQualitaeten = false)
     {
         QJsonArray liste;
         for (int id = 1; id <= anzahl; ++id)
-            liste.append(QJsonObject{{u"num"_s, id},
-                                     {u"name"_s, kanalName(id)},
-                                     {u"stream_type"_s, u"live"_s},
-                                     {u"stream_id"_s, id},
-                                     {u"epg_channel_id"_s, u"kanal%1"_s.arg(id)},
-                                     {u"category_id"_s, QString::number(kategorieVon(id) + 1)},
-                                     {u"tv_archive"_s, 0}});
+            liste.append(
+                QJsonObject{{u"num"_s, id},
+                            {u"name"_s, zweiQualitaeten ? variantenName(id) : kanalName(id)},
+                            {u"stream_type"_s, u"live"_s},
+                            {u"stream_id"_s, id},
+                            {u"epg_channel_id"_s, u"kanal%1"_s.arg(id)},
+                            {u"category_id"_s, QString::number(kategorieVon(zweiQualitaeten ? (id + 1) / 2 : id) + 1)},
+                            {u"tv_archive"_s, 0}});
         return QJsonDocument(liste).toJson(QJsonDocument::Compact);
     }
     QByteArray m3u() const
@@ -297,6 +308,7 @@ private:
 
     int m_kanaele;
     std::optional<QByteArray> m_film;
+    LiveStreamServer *m_live = nullptr;
     FakePlayerApi m_api;
 };
 
@@ -448,6 +460,16 @@ public:
         QTest::mousePress(fenster, Qt::LeftButton, {}, lokal);
         frames();
         QTest::mouseRelease(fenster, Qt::LeftButton, {}, lokal);
+        frames();
+        return true;
+    }
+
+    // One notch of the mouse wheel (down for a negative `winkel`) with the pointer resting on the middle of `ziel`.
+    bool rad(QWidget *ziel, int winkel = -120)
+    {
+        if (!restPointerOn(ziel))
+            return false;
+        wheelNotch(ziel, winkel);
         frames();
         return true;
     }

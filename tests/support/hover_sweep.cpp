@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QTest>
 #include <QTimer>
 
 namespace tolvek::test {
@@ -68,6 +69,18 @@ bool restPointerOn(QWidget *widget)
         return false;
     const QRegion sichtbar = widget->visibleRegion();
     return !sichtbar.isEmpty() && restPointerAt(widget->mapToGlobal(sichtbar.begin()->center()));
+}
+
+void wheelNotch(QWidget *widget, int angle)
+{
+    QWidget *ziel = widget->childAt(widget->rect().center());
+    if (!ziel)
+        ziel = widget;
+    const QPoint dort = ziel->mapFrom(widget, widget->rect().center());
+    QWheelEvent rad(QPointF(dort), QPointF(ziel->mapToGlobal(dort)), {}, {0, angle}, Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&rad);
+    qApp->notify(ziel, &rad);
 }
 
 int hoverSweep(QWidget *window, const std::function<void()> &frames)

@@ -312,6 +312,11 @@ void HttpTestServer::serve(QTcpSocket *socket, const Request &request)
         request.target.left(request.target.indexOf('?') >= 0 ? request.target.indexOf('?') : request.target.size());
     const Handler &handler = m_handlers.contains(path) ? m_handlers[path] : m_fallback;
     const Reply reply = handler(request);
+    if (reply.handOver) {
+        socket->disconnect(this);
+        reply.handOver(socket);
+        return;
+    }
     const bool headOnly = request.method == "HEAD";
     Scheduler *scheduler = m_scheduler;
     auto answer = [socket, reply, headOnly, scheduler] {

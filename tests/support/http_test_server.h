@@ -61,6 +61,9 @@ public:
         /// An endless body instead of `body`: asked for its next bytes whenever the previous ones have left, with
         /// no length announced, until the client closes the connection.
         std::function<QByteArray()> endless = {};
+        /// Instead of a reply: the connection is handed to this after its request, and answered from there (by a
+        /// `LiveStreamServer`, for one). The server reads nothing more from it.
+        std::function<void(class QTcpSocket *)> handOver = {};
     };
 
     using Handler = std::function<Reply(const Request &)>;

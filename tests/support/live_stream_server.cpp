@@ -10,13 +10,14 @@ namespace tolvek::test {
 
 namespace {
 
-constexpr qint64 kVorlaufMs = 2'000;
 constexpr int kTaktMs = 40;
+constexpr qsizetype kTsPaket = 188;
 
 } // namespace
 
-LiveStreamServer::LiveStreamServer(QByteArray ts, int seconds, QObject *parent)
-    : QObject(parent), m_ts(std::move(ts)), m_bytesProMs(double(m_ts.size()) / (std::max(seconds, 1) * 1000.0))
+LiveStreamServer::LiveStreamServer(QByteArray ts, int seconds, LiveSendung sendung, QObject *parent)
+    : QObject(parent), m_ts(std::move(ts)), m_bytesProMs(double(m_ts.size()) / (std::max(seconds, 1) * 1000.0)),
+      m_sendung(sendung)
 {
     connect(&m_server, &QTcpServer::newConnection, this, &LiveStreamServer::verbunden);
     m_takt.setInterval(kTaktMs);
@@ -81,11 +82,7 @@ void LiveStreamServer::stocken(qint64 ms)
 void LiveStreamServer::verbunden()
 {
     while (QTcpSocket *socket = m_server.nextPendingConnection()) {
-        ++m_verbindungen;
-        Client c{socket, {}};
-        c.seit.start();
-        m_offen.append(c);
-        m_hoechstens = std::max(m_hoechstens, int(m_offen.size()));
+        aufnehmen(socket);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
             for (Client &k : m_offen) {
                 if (k.socket != socket || k.antwortet)
@@ -93,13 +90,39 @@ void LiveStreamServer::verbunden()
                 if (!socket->peek(8192).contains("\r\n\r\n"))
                     return;
                 socket->readAll();
-                k.antwortet = true;
-                k.seit.restart();
-                socket->write("HTTP/1.1 200 OK\r\nContent-Type: video/mp2t\r\nConnection: close\r\n\r\n");
+                antworten(k);
             }
         });
-        connect(socket, &QTcpSocket::disconnected, this, [this, socket] { loswerden(socket); });
     }
+}
+
+void LiveStreamServer::annehmen(QTcpSocket *socket)
+{
+    // The connection is this server's now, whichever server goes first.
+    socket->setParent(this);
+    if (!m_takt.isActive())
+        m_takt.start();
+    antworten(aufnehmen(socket));
+}
+
+LiveStreamServer::Client &LiveStreamServer::aufnehmen(QTcpSocket *socket)
+{
+    ++m_verbindungen;
+    Client c{socket, {}};
+    c.seit.start();
+    if (m_sendung.mittendrin && m_ts.size() >= kTsPaket)
+        c.einstieg = qsizetype(m_einstiege.bounded(quint64(m_ts.size() / kTsPaket))) * kTsPaket;
+    m_offen.append(c);
+    m_hoechstens = std::max(m_hoechstens, int(m_offen.size()));
+    connect(socket, &QTcpSocket::disconnected, this, [this, socket] { loswerden(socket); });
+    return m_offen.last();
+}
+
+void LiveStreamServer::antworten(Client &c)
+{
+    c.antwortet = true;
+    c.seit.restart();
+    c.socket->write("HTTP/1.1 200 OK\r\nContent-Type: video/mp2t\r\nConnection: close\r\n\r\n");
 }
 
 void LiveStreamServer::senden()
@@ -107,11 +130,15 @@ void LiveStreamServer::senden()
     for (Client &c : m_offen) {
         if (!c.antwortet)
             continue;
-        const qsizetype bis = std::min<qsizetype>(
-            m_ts.size(), qsizetype((c.seit.elapsed() - c.rueckstandMs + kVorlaufMs) * m_bytesProMs));
-        if (bis > c.gesendet) {
-            c.socket->write(m_ts.constData() + c.gesendet, bis - c.gesendet);
-            c.gesendet = bis;
+        qsizetype bis = qsizetype((c.seit.elapsed() - c.rueckstandMs + m_sendung.vorlaufMs) * m_bytesProMs);
+        if (!m_sendung.endlos)
+            bis = std::min(bis, m_ts.size() - c.einstieg);
+        // From where the connection stands in the stream, across its end to its start again when it loops.
+        while (bis > c.gesendet) {
+            const qsizetype stelle = (c.einstieg + c.gesendet) % m_ts.size();
+            const qsizetype stueck = std::min(bis - c.gesendet, m_ts.size() - stelle);
+            c.socket->write(m_ts.constData() + stelle, stueck);
+            c.gesendet += stueck;
         }
     }
 }

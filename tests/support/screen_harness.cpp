@@ -171,14 +171,7 @@ void ScreenHarness::click(QWidget *widget, std::optional<QPoint> at)
 
 void ScreenHarness::wheel(QWidget *widget, int angle)
 {
-    QWidget *ziel = widget->childAt(widget->rect().center());
-    if (!ziel)
-        ziel = widget;
-    const QPoint dort = ziel->mapFrom(widget, widget->rect().center());
-    QWheelEvent rad(QPointF(dort), QPointF(ziel->mapToGlobal(dort)), {}, {0, angle}, Qt::NoButton, Qt::NoModifier,
-                    Qt::NoScrollPhase, false);
-    QSpontaneKeyEvent::setSpontaneous(&rad);
-    qApp->notify(ziel, &rad);
+    wheelNotch(widget, angle);
 }
 
 bool ScreenHarness::press(int key, bool repeat, Qt::KeyboardModifiers modifiers)
