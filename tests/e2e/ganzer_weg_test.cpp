@@ -2,8 +2,8 @@
 // where a mouse user clicks: the first road of a new user from the splash to a playing channel and back, and the
 // next start on the same application root.
 
-#include "core/config/geheimfach.h"
 #include "core/config/app_settings.h"
+#include "core/config/geheimfach.h"
 #include "core/diagnostics/crash_log.h"
 #include "core/playback/player_registry.h"
 #include "core/profiles/profile_manager.h"
@@ -21,8 +21,9 @@
 #include "features/settings/settings_row.h"
 #include "features/shared/after_frame.h"
 #include "features/shared/category_sidebar.h"
-#include "features/shared/side_drawer.h"
 #include "features/shared/focus_node.h"
+#include "features/shared/lade_ring.h"
+#include "features/shared/side_drawer.h"
 #include "features/startup/bild_rand_frage.h"
 #include "features/vod/film_player_state.h"
 #include "features/vod/vod_detail_screen.h"
@@ -32,11 +33,15 @@
 #include "l10n/app_localizations.h"
 #include "player/keep_awake.h"
 #include "player/player_controller.h"
+#include "player/video_view.h"
 #include "root/messenger.h"
 #include "root/navigator.h"
 #include "support/display_run.h"
 #include "support/ffmpeg_stream.h"
 #include "support/ganzer_weg_programm.h"
+#include "support/live_bild_zaehler.h"
+#include "support/live_stream_server.h"
+#include "support/log_notes.h"
 #include "support/temp_app_root.h"
 #include "support/test_artifacts.h"
 
@@ -1263,6 +1268,193 @@ void zeigerWeg()
     beendenUndPruefen(p);
 }
 
+// A picture that shows no new frame for this long stands.
+constexpr qint64 kStehtMs = 500;
+
+// When the picture began to move without standing since, as it moved at `t`: the first of the frames up to `t` that
+// follow each other closer than `kStehtMs`, the last of them less than that before `t`; none while it stands.
+std::optional<qint64> bewegtSeit(const QList<qint64> &bilder, qint64 t)
+{
+    std::optional<qint64> seit, vorige;
+    for (const qint64 b : bilder) {
+        if (b > t)
+            break;
+        if (!vorige || b - *vorige >= kStehtMs)
+            seit = b;
+        vorige = b;
+    }
+    return vorige && t - *vorige < kStehtMs ? seit : std::nullopt;
+}
+
+// Counts the paints of a widget.
+class Malzaehler : public QObject
+{
+public:
+    explicit Malzaehler(QWidget *widget) { widget->installEventFilter(this); }
+    int gemalt = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        gemalt += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+// What the walk saw after one zap: the ring each few ms, the channel's new frames, and the lines of stalls counted.
+struct NachDemZap
+{
+    QList<std::pair<qint64, bool>> ring;
+    QList<qint64> bilder;
+    QList<std::pair<qint64, QString>> stallZeilen;
+};
+
+// Zaps `zaps` times (with the remote, or by the mouse wheel over the picture) and looks at each zap for `ms`, at the
+// last for `letzteMs`: the picture must come, the ring must be gone within a second of frames moving, and no stall
+// may be counted while frames flow. Each paint of the ring over the video composes the whole window with the picture
+// again: the ring must not repaint at every tick of its animation.
+void zappenUndSehen(GanzerWegProgramm &p, LivePlayerScreen *player, int zaps, qint64 ms, qint64 letzteMs)
+{
+    auto *view = player->findChild<VideoView *>();
+    QWidget *ring = player->findChild<QWidget *>(u"live-ring"_s);
+    ASSERT_TRUE(view && ring);
+    LiveBildZaehler zaehler(view);
+    Malzaehler ringGemalt(ring);
+    const LogNotes notizen;
+    qsizetype gelesen = 0;
+    qint64 ringMs = 0;
+    int ringPaints = 0;
+    for (int z = 0; z < zaps; ++z) {
+        SCOPED_TRACE(u"zap %1"_s.arg(z + 1).toStdString());
+        const qint64 beobachten = z + 1 == zaps ? letzteMs : ms;
+        if (p.tv())
+            p.taste(Qt::Key_Up);
+        else
+            ASSERT_TRUE(p.rad(player));
+        const qint64 zap = LiveBildZaehler::jetztMs();
+        NachDemZap nach;
+        // The frames of the channel left may still come until the new one is tuned, the last of them with the tune.
+        std::optional<qint64> getunt, ringSeit;
+        qint64 zeilenGeprueft = zap;
+        while (LiveBildZaehler::jetztMs() < zap + beobachten) {
+            const int gemalt = ringGemalt.gemalt;
+            // A ring that has turned for a while: its first paints are those of its showing.
+            const bool ringDa = ringSeit && LiveBildZaehler::jetztMs() - *ringSeit >= 200;
+            QTest::qWait(10);
+            const qint64 jetzt = LiveBildZaehler::jetztMs();
+            nach.ring.append({jetzt, ring->isVisible()});
+            if (!ring->isVisible())
+                ringSeit.reset();
+            else if (!ringSeit)
+                ringSeit = jetzt;
+            if (ringDa && ring->isVisible()) {
+                ringMs += 10;
+                ringPaints += ringGemalt.gemalt - gemalt;
+            }
+            if (!getunt && player->state().oeffnet())
+                getunt = jetzt;
+            if (jetzt - zeilenGeprueft >= 100) {
+                zeilenGeprueft = jetzt;
+                const QStringList zeilen = notizen.lines();
+                for (; gelesen < zeilen.size(); ++gelesen)
+                    if (zeilen[gelesen].contains(u"Aussetzer"_s) || zeilen[gelesen].contains(u"AUTOMATIK [runter"_s))
+                        nach.stallZeilen.append({jetzt, zeilen[gelesen]});
+            }
+        }
+        ASSERT_TRUE(getunt) << "the zap tunes the next channel";
+        for (const qint64 b : zaehler.bilder())
+            if (b > *getunt + 100)
+                nach.bilder.append(b);
+        const auto nachZap = [zap](qint64 t) { return QString::number(t - zap).toStdString(); };
+        EXPECT_FALSE(nach.bilder.isEmpty()) << "the channel's picture does not come";
+        // The ring may come with the last frame before the picture stands, but not stay while frames go on coming.
+        for (const auto &[t, sichtbar] : std::as_const(nach.ring)) {
+            const std::optional<qint64> seit = bewegtSeit(nach.bilder, t + kStehtMs);
+            if (sichtbar && t + kStehtMs < zap + beobachten && seit && t - *seit > 1'000) {
+                ADD_FAILURE() << "the ring over a picture that has moved since " << nachZap(*seit) << " ms, at "
+                              << nachZap(t) << " ms after the zap";
+                break;
+            }
+        }
+        // A stall that is counted while the frames go on flowing is one nobody sees.
+        for (const auto &[t, zeile] : std::as_const(nach.stallZeilen)) {
+            const std::optional<qint64> seit = bewegtSeit(nach.bilder, t + 700);
+            if (t + 700 < zap + beobachten && seit && *seit < t)
+                ADD_FAILURE() << zeile.toStdString() << " at " << nachZap(t)
+                              << " ms after the zap, frames moving since " << nachZap(*seit) << " ms";
+        }
+        schritt("zap");
+    }
+    // The ring turns once a second in its steps.
+    if (ringMs >= 1'000) {
+        EXPECT_LE(ringPaints * 1000.0 / double(ringMs), 1.5 * LadeRing::kSchritte)
+            << ringPaints << " paints of the ring in " << ringMs << " ms";
+    }
+}
+
+// A live channel as a broadcast sends it, on the real engine and the real video view: a user with a pointer (the
+// source without a burst) or a remote (with a burst of 10 s at each connection) plays a channel of a provider whose
+// channels come in two qualities and zaps ten times.
+void liveEchtzeitWeg(bool tv)
+{
+    const std::optional<QByteArray> clip = liveClip();
+    if (!clip)
+        GTEST_SKIP() << "ffmpeg with libx264 is not installed";
+    LiveStreamServer sender(*clip, kLiveClipSekunden, LiveSendung::echtzeit(tv ? 10'000 : 0));
+    GanzerWegAnbieter anbieter(*clip, 1, 40);
+    anbieter.liveVon(sender);
+    anbieter.inZweiQualitaeten();
+    ASSERT_TRUE(anbieter.start());
+    // The account of an earlier run.
+    schluesselAusDerWurzel();
+    ASSERT_NO_FATAL_FAILURE(
+        einstellungenSpeichern({{u"tvMode"_s, tv}, {u"tmdbHintShown"_s, true}, {u"bildRandGefragt"_s, true}}));
+    AppSettings &s = AppSettings::instance();
+    QCoro::waitFor(s.load());
+    ASSERT_TRUE(QCoro::waitFor(s.saveAccess(anbieter.baseUrl(), kGanzerWegPasswort, kGanzerWegNutzer)));
+    GanzerWegProgramm p;
+    ASSERT_EQ(p.tv(), tv);
+    ASSERT_TRUE(p.starten());
+    ASSERT_TRUE(p.warte([] { return GanzerWegProgramm::fokus() == u"splash"_s; }));
+    p.taste(Qt::Key_Return);
+    LiveScreen *live = nullptr;
+    ASSERT_NO_FATAL_FAILURE(aufLive(p, live));
+    const QString kanal = zeilenSchluessel(live, 0);
+    if (tv) {
+        // From the rail over the category column into the list; OK previews the channel, OK again opens the player.
+        for (int i = 0; i < 3 && !GanzerWegProgramm::fokus().startsWith(u"cat-"_s); ++i)
+            p.taste(Qt::Key_Right);
+        p.taste(Qt::Key_Right);
+        ASSERT_TRUE(p.hin(kanal, Qt::Key_Down)) << GanzerWegProgramm::fokus().toStdString();
+        p.taste(Qt::Key_Return);
+        ASSERT_TRUE(p.warte([&] { return live->state()->vorschauAktiv(); }));
+        p.taste(Qt::Key_Return);
+    } else {
+        // A click on the row previews the channel, a click on the preview's picture opens the player.
+        const QModelIndex index = live->list()->model()->index(0, 0);
+        const QPoint links =
+            live->list()->visualRect(index).center() - QPoint(live->list()->viewport()->width() / 4, 0);
+        ASSERT_TRUE(p.klicken(live->list()->viewport(), links));
+        QWidget *schirm = nullptr;
+        ASSERT_TRUE(
+            p.warte([&] { return live->state()->vorschauAktiv() && (schirm = sichtbar(u"live-vorschau-schirm"_s)); }));
+        ASSERT_TRUE(p.klicken(schirm));
+    }
+    LivePlayerScreen *player = nullptr;
+    ASSERT_TRUE(p.warte(
+        [&] {
+            player = qobject_cast<LivePlayerScreen *>(Navigator::instance().top());
+            return player && player->state().pictureSeen() && player->findChild<VideoView *>();
+        },
+        20'000));
+    schritt("player");
+    // With its burst a channel shows its picture at once; without, it may wait up to 2 s for its next keyframe. The
+    // last zap without a burst is watched long enough for the stall rules (after 8 s and 12 s of a tune).
+    ASSERT_NO_FATAL_FAILURE(zappenUndSehen(p, player, 10, tv ? 2'500 : 4'000, tv ? 2'500 : 15'000));
+    p.bild(bildName(p, "e2e_live_echtzeit"));
+    beendenUndPruefen(p);
+}
+
 // Runs `walk` in a child of this program on an X display whose screen has `screen` pixels, without a window manager
 // unless `fenstermanager`.
 void aufDemDisplay(const char *walk, QSize screen, const QProcessEnvironment &extra = {}, bool fenstermanager = false)
@@ -1359,4 +1551,20 @@ TEST(GanzerWeg, M3uOnATelevisionUnderAWindowManager)
         return m3uImTvModus(true);
     TempAppRoot wurzel;
     aufDemDisplay("tv-wm", {1920, 1080}, {}, true);
+}
+
+// A live channel as a broadcast sends it (paced at its bit rate, joined mid-GOP, looped for ever), on the real engine
+// and the real video view: ten zaps by a pointer user, and ten by the remote on a source with a burst at each start.
+TEST(GanzerWeg, LiveTvAgainstARealTimeSource)
+{
+    if (alsWalk("echtzeit"))
+        return liveEchtzeitWeg(false);
+    if (alsWalk("echtzeit-tv"))
+        return liveEchtzeitWeg(true);
+    TempAppRoot wurzel;
+    ASSERT_NO_FATAL_FAILURE(aufDemDisplay("echtzeit", kPointerSchirm));
+    if (IsSkipped())
+        return;
+    TempAppRoot fernbedienung;
+    ASSERT_NO_FATAL_FAILURE(aufDemDisplay("echtzeit-tv", {1920, 1080}));
 }

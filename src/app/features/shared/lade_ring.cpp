@@ -14,10 +14,18 @@ LadeRing::LadeRing(QWidget *parent, qreal strich)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     m_drehung->setStartValue(0);
-    m_drehung->setEndValue(360);
+    m_drehung->setEndValue(kSchritte);
     m_drehung->setDuration(kUmlaufMs);
     m_drehung->setLoopCount(-1);
-    connect(m_drehung, &QVariantAnimation::valueChanged, this, [this] { update(); });
+    // Once a window holds a video view, every repaint in it composes the whole window with the picture again: the
+    // ring turns in steps and repaints only when the step changes, not with every tick of the animation.
+    connect(m_drehung, &QVariantAnimation::valueChanged, this, [this](const QVariant &wert) {
+        const int schritt = wert.toInt() % kSchritte;
+        if (schritt != m_schritt) {
+            m_schritt = schritt;
+            update();
+        }
+    });
 }
 
 void LadeRing::paintEvent(QPaintEvent *)
@@ -27,7 +35,7 @@ void LadeRing::paintEvent(QPaintEvent *)
     painter.setPen(QPen(Qt::white, m_strich, Qt::SolidLine, Qt::RoundCap));
     const QRectF ring = QRectF(rect()).adjusted(m_strich, m_strich, -m_strich, -m_strich);
     // A quarter-circle gap that runs round.
-    painter.drawArc(ring, -m_drehung->currentValue().toInt() * 16, 270 * 16);
+    painter.drawArc(ring, -m_schritt * (360 / kSchritte) * 16, 270 * 16);
 }
 
 void LadeRing::showEvent(QShowEvent *event)

@@ -7,13 +7,14 @@ class QVariantAnimation;
 namespace tolvek {
 
 /// A turning progress ring for a wait of unknown length, in white, `strich` pixels thick; it turns only while it
-/// is visible.
+/// is visible, once a second in `kSchritte` steps.
 class LadeRing : public QWidget
 {
     Q_OBJECT
 public:
     static constexpr int kGroesse = 48;
     static constexpr qreal kStrich = 4;
+    static constexpr int kSchritte = 12;
 
     explicit LadeRing(QWidget *parent = nullptr, qreal strich = kStrich);
 
@@ -27,6 +28,7 @@ protected:
 private:
     QVariantAnimation *m_drehung;
     qreal m_strich;
+    int m_schritt = 0;
 };
 
 } // namespace tolvek
