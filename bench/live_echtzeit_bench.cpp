@@ -37,9 +37,9 @@
 using namespace tolvek;
 using namespace tolvek::test;
 using tolvek::bench::PlainMpvView;
+using tolvek::bench::programChildOutput;
 using tolvek::bench::ProgramStage;
 using tolvek::bench::runAsProgramChild;
-using tolvek::bench::runProgramChild;
 using tolvek::bench::setUpAccount;
 using namespace Qt::StringLiterals;
 
@@ -181,19 +181,13 @@ int messen()
     return p.beenden() ? 0 : 7;
 }
 
+// Runs this program as a child on the display in role `rolle`; its output, or nothing when it failed.
 std::optional<QString> kindLaufen(const QString &display, const QString &adresse, const char *rolle)
 {
     QProcessEnvironment umgebung;
     umgebung.insert(QString::fromLatin1(kRolle), QString::fromLatin1(rolle));
     umgebung.insert(QString::fromLatin1(kAdresse), adresse);
-    QProcess kind;
-    const bool ok = runProgramChild(kind, display, umgebung, 120'000, rolle);
-    const QString ausgabe = QString::fromUtf8(kind.readAllStandardOutput());
-    if (!ok) {
-        std::fprintf(stderr, "%s%s", qPrintable(ausgabe), kind.readAllStandardError().constData());
-        return std::nullopt;
-    }
-    return ausgabe;
+    return programChildOutput(display, umgebung, 120'000, rolle);
 }
 
 int alsKind()

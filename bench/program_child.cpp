@@ -74,6 +74,19 @@ bool runProgramChild(QProcess &child, const QString &display, const QProcessEnvi
     return true;
 }
 
+std::optional<QString> programChildOutput(const QString &display, const QProcessEnvironment &environment,
+                                          qint64 timeoutMs, const char *role)
+{
+    QProcess child;
+    const bool ok = runProgramChild(child, display, environment, timeoutMs, role);
+    const QString output = QString::fromUtf8(child.readAllStandardOutput());
+    if (!ok) {
+        std::fprintf(stderr, "%s%s", qPrintable(output), child.readAllStandardError().constData());
+        return std::nullopt;
+    }
+    return output;
+}
+
 int runAsProgramChild(int argc, char **argv, const std::function<int()> &role)
 {
     // As the program itself starts: its heap is part of what the benchmarks measure.

@@ -41,6 +41,11 @@ private:
 bool runProgramChild(QProcess &child, const QString &display, const QProcessEnvironment &environment, qint64 timeoutMs,
                      const char *role, const std::function<void(QProcess &)> &started = {});
 
+/// `runProgramChild` for a child that prints its result: its standard output when it ended by itself with 0, else
+/// none, its output and errors then written to standard error.
+std::optional<QString> programChildOutput(const QString &display, const QProcessEnvironment &environment,
+                                          qint64 timeoutMs, const char *role);
+
 /// The child's side: the program's application as the end-to-end walks host it (no session bus, scale 1, the engine
 /// module beside the program), running `role`.
 int runAsProgramChild(int argc, char **argv, const std::function<int()> &role);

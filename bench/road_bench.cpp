@@ -39,9 +39,9 @@ using namespace tolvek;
 using namespace tolvek::test;
 using tolvek::bench::beimErstenBild;
 using tolvek::bench::plainErstesBild;
+using tolvek::bench::programChildOutput;
 using tolvek::bench::ProgramStage;
 using tolvek::bench::runAsProgramChild;
-using tolvek::bench::runProgramChild;
 using tolvek::bench::setUpAccount;
 using namespace Qt::StringLiterals;
 
@@ -184,14 +184,7 @@ std::optional<QString> kindLaufen(const QString &display, const QString &adresse
     umgebung.insert(QString::fromLatin1(kStrassenRolle), QString::fromLatin1(rolle));
     umgebung.insert(QString::fromLatin1(kStrassenAdresse), adresse);
     umgebung.insert(QString::fromLatin1(kStrassenStart), QString::number(strassenJetzt()));
-    QProcess kind;
-    const bool ok = runProgramChild(kind, display, umgebung, 120'000, rolle);
-    const QString ausgabe = QString::fromUtf8(kind.readAllStandardOutput());
-    if (!ok) {
-        std::fprintf(stderr, "%s%s", qPrintable(ausgabe), kind.readAllStandardError().constData());
-        return std::nullopt;
-    }
-    return ausgabe;
+    return programChildOutput(display, umgebung, 120'000, rolle);
 }
 
 // The child's role: the account's setup once, or a measured start.
