@@ -1392,6 +1392,22 @@ void zappenUndSehen(GanzerWegProgramm &p, LivePlayerScreen *player, int zaps, qi
     }
 }
 
+// The provider stops sending for 5 s well after the tune: the picture stands, the ring shows over it, the stall is
+// counted (the buffer grows), and the ring goes when the picture comes back.
+void stocktWirklich(GanzerWegProgramm &p, LivePlayerScreen *player, LiveStreamServer &sender)
+{
+    QWidget *ring = player->findChild<QWidget *>(u"live-ring"_s);
+    ASSERT_TRUE(ring);
+    ASSERT_FALSE(ring->isVisible()) << "the picture flows before the provider falters";
+    const LogNotes notizen;
+    sender.stocken(5'000);
+    EXPECT_TRUE(p.warte([&] { return ring->isVisible(); }, 10'000)) << "no ring over the standing picture";
+    EXPECT_TRUE(p.warte([&] { return notizen.lines().join(u'\n').contains(u"(Aussetzer #1)"_s); }, 10'000))
+        << "the stall is not counted:\n"
+        << notizen.lines().join(u'\n').toStdString();
+    EXPECT_TRUE(p.warte([&] { return !ring->isVisible(); }, 20'000)) << "the ring stays after the picture is back";
+}
+
 // A live channel as a broadcast sends it, on the real engine and the real video view: a user with a pointer (the
 // source without a burst) or a remote (with a burst of 10 s at each connection) plays a channel of a provider whose
 // channels come in two qualities and zaps ten times.
@@ -1452,6 +1468,10 @@ void liveEchtzeitWeg(bool tv)
     // last zap without a burst is watched long enough for the stall rules (after 8 s and 12 s of a tune).
     ASSERT_NO_FATAL_FAILURE(zappenUndSehen(p, player, 10, tv ? 2'500 : 4'000, tv ? 2'500 : 15'000));
     p.bild(bildName(p, "e2e_live_echtzeit"));
+    // A real stall still counts: only after the start's 8 s, which the pointer's last zap has had.
+    if (!tv) {
+        ASSERT_NO_FATAL_FAILURE(stocktWirklich(p, player, sender));
+    }
     beendenUndPruefen(p);
 }
 
