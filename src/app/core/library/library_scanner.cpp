@@ -191,10 +191,7 @@ QCoro::Task<LibraryScanner::SourceScan> LibraryScanner::scanned(LibrarySource so
         break;
     case SourceType::http:
     case SourceType::ftp:
-        if (source.type() == SourceType::http)
-            listing = co_await listHttpFolder(*m_http, source);
-        else
-            listing = co_await listFtpFolder(source);
+        listing = co_await networkListing(source);
         if (listing.status == ProbeStatus::ok)
             entries = co_await listedEntries(source, std::move(listing.files), fits);
         break;
@@ -205,6 +202,13 @@ QCoro::Task<LibraryScanner::SourceScan> LibraryScanner::scanned(LibrarySource so
     if (listing.status == ProbeStatus::tooLarge)
         tooLarge = SourceProbe{ProbeStatus::tooLarge, 0, listing.detail, listing.listingBytes};
     co_return SourceScan{std::move(entries), std::move(tooLarge)};
+}
+
+QCoro::Task<SourceListing> LibraryScanner::networkListing(LibrarySource source)
+{
+    if (source.type() == SourceType::http)
+        co_return co_await listHttpFolder(*m_http, std::move(source));
+    co_return co_await listFtpFolder(std::move(source));
 }
 
 QCoro::Task<SourceProbe> LibraryScanner::probeSource(LibrarySource source)
@@ -225,11 +229,7 @@ QCoro::Task<SourceProbe> LibraryScanner::probeSource(LibrarySource source)
     case SourceType::ftp:
         break;
     }
-    SourceListing listing;
-    if (source.type() == SourceType::http)
-        listing = co_await listHttpFolder(*m_http, source);
-    else
-        listing = co_await listFtpFolder(source);
+    SourceListing listing = co_await networkListing(std::move(source));
     if (listing.status != ProbeStatus::ok)
         co_return SourceProbe{listing.status, 0, listing.detail, listing.listingBytes};
     // On a worker, as the entries of a scan are made.

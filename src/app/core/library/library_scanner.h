@@ -14,6 +14,7 @@
 namespace tolvek {
 
 class HttpClient;
+struct SourceListing;
 
 /// One media file found in a private-library source.
 struct MediaEntry
@@ -92,6 +93,8 @@ public:
 private:
     struct SourceScan;
     QCoro::Task<SourceScan> scanned(LibrarySource source, PrivateKind kind);
+    /// The listing of a WebDAV, index-page or FTP folder.
+    QCoro::Task<SourceListing> networkListing(LibrarySource source);
 
     std::unique_ptr<HttpClient> m_http;
 };
