@@ -83,22 +83,6 @@ constexpr char kGanzerWegKind[] = "TOLVEK_GANZER_WEG_KIND";
 // A desktop screen smaller than the window's first size: the window fits it, and the pictures are 1280 x 720.
 constexpr QSize kPointerSchirm{1280, 720};
 
-// Adds `werte` to the stored settings, as a choice made in an earlier run.
-void einstellungenSpeichern(const QJsonObject &werte)
-{
-    const QString ordner = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    ASSERT_TRUE(QDir().mkpath(ordner));
-    QFile settings(ordner + u"/settings.json"_s);
-    QJsonObject alle;
-    if (settings.open(QIODevice::ReadOnly))
-        alle = QJsonDocument::fromJson(settings.readAll()).object();
-    settings.close();
-    for (auto it = werte.begin(); it != werte.end(); ++it)
-        alle.insert(it.key(), it.value());
-    ASSERT_TRUE(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    settings.write(QJsonDocument(alle).toJson());
-}
-
 } // namespace
 
 namespace {

@@ -65,15 +65,6 @@ QString datenOrdner()
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 }
 
-// The settings as an earlier setup left them.
-void einstellungenSpeichern(const QJsonObject &werte)
-{
-    ASSERT_TRUE(QDir().mkpath(datenOrdner()));
-    QFile settings(datenOrdner() + u"/settings.json"_s);
-    ASSERT_TRUE(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    settings.write(QJsonDocument(werte).toJson());
-}
-
 // The live list of an M3U playlist on the provider.
 void playlistSpeichern(const GanzerWegAnbieter &anbieter)
 {

@@ -34,6 +34,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -531,6 +532,22 @@ private:
     std::unique_ptr<runner::HostPluginRegistry> m_plugins;
     TolvekErrorHandler m_fehler = nullptr;
 };
+
+// Adds `werte` to the stored settings of the current root, as a choice made in an earlier run.
+inline void einstellungenSpeichern(const QJsonObject &werte)
+{
+    const QString ordner = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    ASSERT_TRUE(QDir().mkpath(ordner));
+    QFile settings(ordner + QStringLiteral("/settings.json"));
+    QJsonObject alle;
+    if (settings.open(QIODevice::ReadOnly))
+        alle = QJsonDocument::fromJson(settings.readAll()).object();
+    settings.close();
+    for (auto it = werte.begin(); it != werte.end(); ++it)
+        alle.insert(it.key(), it.value());
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    settings.write(QJsonDocument(alle).toJson());
+}
 
 // The fake key store of this run, filled from the root and written back there at the end.
 inline std::shared_ptr<FakeSecretStore> schluesselAusDerWurzel()
