@@ -8,7 +8,7 @@ PACKAGES=(
     build-essential cmake ninja-build ccache mold pkg-config git python3
     # libraries
     qt6-base-dev qt6-base-private-dev libqt6opengl6-dev qt6-base-dev-tools libgl-dev qcoro-qt6-dev libmpv-dev libavutil-dev libavcodec-dev libssl-dev qtkeychain-qt6-dev
-    libfontconfig-dev libicu-dev nlohmann-json3-dev libsimdjson-dev libqrencode-dev libcurl4-openssl-dev
+    libfontconfig-dev libxcb1-dev libicu-dev nlohmann-json3-dev libsimdjson-dev libqrencode-dev libcurl4-openssl-dev
     # the embedded trailer player (optional for the build: without it trailers open on the watch page)
     qt6-webengine-dev qt6-webchannel-dev
     # voice messages of the support chat (optional for the build: without it the chat offers none)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "destroyed_window_closer.h"
+
 #include <QMainWindow>
 
 #include <optional>
@@ -11,7 +13,8 @@ namespace tolvek::runner {
 /// library in its content slot. In TV mode the window is the screen: it covers the screen's whole geometry in the
 /// full-screen state (a box without a window manager honours only the geometry), and its minimum is a television's
 /// 960 × 540, all a screen at the TV scale has. Once shown it asks for the keyboard: a box without a window manager
-/// gives it to no window by itself.
+/// gives it to no window by itself. A window of the program that another X client destroys is closed as the window
+/// manager's close would: for this window that ends the program.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -37,6 +40,7 @@ private:
     void rahmenEinpassen();
 
     bool m_tv;
+    DestroyedWindowCloser m_destroyedCloser;
     QWidget *m_slot;
     bool m_gezeigt = false;
     /// The window manager has yet to report the frame of the window first shown.

@@ -10,11 +10,13 @@
 #include "host/method_codec.h"
 #include "support/build_paths.h"
 #include "support/display_run.h"
+#include "support/other_x_client.h"
 #include "support/private_display.h"
 #include "support/temp_app_root.h"
 
 #include <QApplication>
 #include <QCoro/QCoroTask>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QOpenGLWidget>
@@ -205,6 +207,43 @@ TEST(RunnerWindow, OnATelevisionTheWindowCoversItsScreenAndHoldsTheKeyboard)
     ASSERT_NO_FATAL_FAILURE(ersteVideoAnsicht(window));
     EXPECT_TRUE(QTest::qWaitFor(bedecktDenSchirm)) << "the new native window is the screen as well";
     EXPECT_TRUE(QTest::qWaitForWindowActive(&window, 10'000));
+}
+
+// A window of the program that another client of the display destroys (as "xdotool windowclose" does) is closed as the
+// window manager's close would: a dialog in a window of its own over the main window (as the folder picker is) gives
+// the main window back to the user, and the main window's close ends the event loop. The native window that Qt makes
+// anew for the first video view is not taken for one destroyed.
+TEST(RunnerWindow, AWindowDestroyedByAnotherClientIsClosedAsByTheWindowManager)
+{
+    if (!imKind())
+        return aufDemDisplay({1280, 800});
+    MainWindow window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_NO_FATAL_FAILURE(ersteVideoAnsicht(window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    test::OtherXClient anderer;
+    ASSERT_TRUE(anderer.connected());
+    auto *dialog = new QDialog(&window);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    std::optional<int> ergebnis;
+    QObject::connect(dialog, &QDialog::finished, [&](int wie) { ergebnis = wie; });
+    dialog->open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    ASSERT_EQ(QGuiApplication::modalWindow(), dialog->windowHandle());
+    ASSERT_TRUE(anderer.destroyWindow(std::uint32_t(dialog->winId())));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ergebnis.has_value(); }, 10'000)) << "the dialog stays without its window";
+    EXPECT_EQ(ergebnis, QDialog::Rejected);
+    EXPECT_EQ(QGuiApplication::modalWindow(), nullptr) << "the main window stays blocked";
+    EXPECT_TRUE(window.isVisible()) << "the native window Qt made anew was taken for one destroyed";
+
+    ASSERT_TRUE(anderer.destroyWindow(std::uint32_t(window.winId())));
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, qApp, [] { QCoreApplication::exit(7); });
+    guard.start(10000);
+    EXPECT_EQ(QCoreApplication::exec(), 0) << "the loop ended by the guard: the program runs on without its window";
 }
 
 TEST(RunnerPlugins, RegistersInTheFixedOrderAndSkipsMediaLibraries)

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QImage>
+#include <QStringList>
+
+#include <cstdint>
+
+struct xcb_connection_t;
+
+namespace tolvek::test {
+
+/// Another client of the X display in DISPLAY, as a tool such as xdotool is one: it destroys a window of the program
+/// under test, and it sees which windows a process shows.
+class OtherXClient
+{
+public:
+    OtherXClient();
+    ~OtherXClient();
+    OtherXClient(const OtherXClient &) = delete;
+    OtherXClient &operator=(const OtherXClient &) = delete;
+
+    bool connected() const { return m_x != nullptr; }
+
+    /// Destroys the window `window` (XDestroyWindow, what "xdotool windowclose" does); true once the server has done
+    /// it.
+    bool destroyWindow(std::uint32_t window);
+
+    /// The titles of the windows that the process `pid` has on the screen (mapped and viewable), found by the
+    /// _NET_WM_PID that Qt gives its windows, also inside a window manager's frames.
+    QStringList shownWindows(qint64 pid);
+
+    /// What the screen shows, all windows of every client; null when it cannot be read.
+    QImage screenPicture();
+
+private:
+    xcb_connection_t *m_x = nullptr;
+};
+
+} // namespace tolvek::test
