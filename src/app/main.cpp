@@ -6,8 +6,10 @@
 #include "core/utils/instance_lock.h"
 #include "core/utils/method_channel.h"
 #include "core/utils/safe_file.h"
+#include "core/utils/scheduler.h"
 #include "features/shared/ok_key_rule.h"
 #include "features/shared/tv_scale.h"
+#include "features/shared/window_to_front.h"
 #include "host/host_api.h"
 #include "l10n/app_localizations.h"
 #include "l10n/language.h"
@@ -58,6 +60,9 @@ TOLVEK_EXPORT const char *tolvek_app_start_text_v1(int antwort)
         sprache = QLocale::system().name();
     const tolvek::L l = tolvek::lookupL(tolvek::normalizedLanguageCode(sprache));
     switch (antwort) {
+    case TOLVEK_APP_ALREADY_RUNNING:
+        text = l.startLaeuftBereits().toUtf8();
+        break;
     case TOLVEK_APP_ALREADY_RUNNING_UNREACHABLE:
         text = l.startLaeuftOhneAntwort().toUtf8();
         break;
@@ -85,12 +90,8 @@ TOLVEK_EXPORT int tolvek_app_main_v1(const TolvekHost *host)
     case tolvek::InstanceLock::Anspruch::gehalten:
         break;
     }
-    QObject::connect(instanz, &tolvek::InstanceLock::showRequested, host->contentSlot, [slot = host->contentSlot] {
-        QWidget *fenster = slot->window();
-        fenster->setWindowState((fenster->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
-        fenster->show();
-        fenster->raise();
-        fenster->activateWindow();
+    instanz->setShowWindow([fenster = QPointer<QWidget>(host->contentSlot->window())] {
+        return tolvek::bringWindowToFront(fenster, tolvek::Scheduler::system());
     });
     tolvek::removeLeftoverTemporaries(tolvek::AppPaths::supportDir());
     if (host->errorHandler)

@@ -56,8 +56,9 @@ int main(int argc, char *argv[])
     startStamp("fonts");
     const int started = loaded ? loader.start(host) : -1;
     startStamp("started");
+    // The other start's window is on the screen: this one has nothing to show.
     if (started == TOLVEK_APP_ALREADY_RUNNING) {
-        fprintf(stderr, "Tolvek läuft bereits; sein Fenster ist jetzt vorn.\n");
+        fprintf(stderr, "%s\n", qPrintable(loader.startText(started)));
         return 0;
     }
     const QString failure = !loaded ? loader.errorString() : started != 0 ? loader.startText(started) : QString();

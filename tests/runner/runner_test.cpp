@@ -453,8 +453,9 @@ TEST(RunnerStart, TheFirstFrameIsTheThemesBackground)
         << "first frame " << qPrintable(erstes.name()) << ", theme " << qPrintable(grund.name());
 }
 
-// What the runner tells the user when the application does not start comes from the application, in the language
-// the settings hold: a folder that cannot be written is named as such, not taken for another start.
+// What the runner tells the user when the application does not start, or when another start already runs, comes from
+// the application, in the language the settings hold: a folder that cannot be written is named as such, not taken
+// for another start.
 TEST(RunnerLoader, StartFailuresAreToldInTheUsersLanguage)
 {
     test::TempAppRoot root;
@@ -471,11 +472,15 @@ TEST(RunnerLoader, StartFailuresAreToldInTheUsersLanguage)
     EXPECT_TRUE(ordner.contains(dir)) << qPrintable(ordner);
     EXPECT_EQ(real.startText(TOLVEK_APP_ALREADY_RUNNING_UNREACHABLE),
               QStringLiteral("Tolvek läuft bereits, antwortet aber nicht. Beende es, bevor du es neu startest."));
+    EXPECT_EQ(real.startText(TOLVEK_APP_ALREADY_RUNNING).toStdString(),
+              "Tolvek läuft bereits; sein Fenster ist jetzt vorn.");
 
     settings.open(QIODevice::WriteOnly | QIODevice::Truncate);
     settings.write(R"({"appLanguage":"en"})");
     settings.close();
     EXPECT_EQ(real.startText(1), QStringLiteral("Tolvek could not be started."));
+    EXPECT_EQ(real.startText(TOLVEK_APP_ALREADY_RUNNING).toStdString(),
+              "Tolvek is already running; its window is now in front.");
 }
 
 // The stored TV mode decides the scale before the first window: the screen becomes 540 logical pixels high.

@@ -10,7 +10,7 @@ class ChannelRegistry;
 }
 
 /// Raised whenever the layout of TolvekHost or the meaning of the entry point changes.
-#define TOLVEK_HOST_API_VERSION 5
+#define TOLVEK_HOST_API_VERSION 6
 
 /// Receives an exception that escaped an event handler, with its text.
 extern "C" {
@@ -33,14 +33,15 @@ struct TolvekHost
 /// Exported by App: starts the application inside the host; 0 on success. App shows the host's window itself, once
 /// its first screen is in the content slot, so that the window never appears empty.
 #define TOLVEK_APP_ENTRY_SYMBOL "tolvek_app_main_v1"
-/// Answers of the entry point when another start of the program holds the application folder: its window was
-/// brought to the front, or that start could not be reached. Nothing was written either way.
+/// Answers of the entry point when another start of the program holds the application folder: that start answered
+/// that its window is on the screen now, or it gave no such answer (it hangs, or its window is gone). Nothing was
+/// written either way.
 #define TOLVEK_APP_ALREADY_RUNNING 3
 #define TOLVEK_APP_ALREADY_RUNNING_UNREACHABLE 4
 /// Answer of the entry point when the application folder cannot be written (the lock file cannot be made there).
 #define TOLVEK_APP_FOLDER_UNUSABLE 5
-/// Exported by App: what to tell the user about an answer of the entry point other than 0 and
-/// TOLVEK_APP_ALREADY_RUNNING, in the user's language, as UTF-8; valid until the next call.
+/// Exported by App: what to tell the user about an answer of the entry point other than 0, in the user's language, as
+/// UTF-8; valid until the next call.
 #define TOLVEK_APP_START_TEXT_SYMBOL "tolvek_app_start_text_v1"
 /// Exported by App, called once before the runner makes its first window: in TV mode App sets the interface scale
 /// at which the screen is 540 logical pixels high and answers 1; otherwise 0, and the desktop's scale stays.

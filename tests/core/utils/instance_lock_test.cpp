@@ -1,10 +1,10 @@
 #include "core/utils/instance_lock.h"
 
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTimer>
+#include <QTest>
+#include <QtConcurrent>
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
@@ -15,18 +15,14 @@ using namespace tolvek;
 
 namespace {
 
-// Runs the event loop until the holder hears a request for its window; the guard only ends a failing test.
-bool showRequestArrives(InstanceLock &holder)
+// Asks the holder from another thread, as a later start does from its own process, while this thread runs the
+// holder's event loop; the wait's limit only ends a failing test.
+std::optional<bool> askFromAnotherStart(const InstanceLock &later)
 {
-    bool heard = false;
-    QEventLoop loop;
-    QObject::connect(&holder, &InstanceLock::showRequested, &loop, [&] {
-        heard = true;
-        loop.quit();
-    });
-    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
-    loop.exec();
-    return heard;
+    const QFuture<bool> answer = QtConcurrent::run([&later] { return later.askHolderToShow(); });
+    if (!QTest::qWaitFor([&] { return answer.isFinished(); }, 20000))
+        return std::nullopt;
+    return answer.result();
 }
 
 // What a holder killed with -9 leaves behind: a socket file nobody listens on.
@@ -70,16 +66,26 @@ TEST(InstanceLock, AnUnusableFolderIsToldApartFromAHeldLock)
               InstanceLock::Anspruch::ordnerUnbrauchbar);
 }
 
-TEST(InstanceLock, ALaterStartBringsTheHoldersWindowToTheFront)
+// A later start asks the holder to bring its window to the front and hears yes only when the holder's window is on
+// the screen; a no comes at once, without the later start waiting out its time.
+TEST(InstanceLock, ALaterStartHearsWhetherTheHoldersWindowIsOnTheScreen)
 {
-    QTemporaryDir dir;
-    leaveStaleSocket(QDir(dir.path()).filePath(QStringLiteral("tolvek.socket")));
-    InstanceLock holder(dir.path());
-    ASSERT_EQ(holder.claim(), InstanceLock::Anspruch::gehalten);
-    InstanceLock later(dir.path());
-    ASSERT_EQ(later.claim(), InstanceLock::Anspruch::belegt);
-    ASSERT_TRUE(later.askHolderToShow());
-    EXPECT_TRUE(showRequestArrives(holder));
+    for (const bool onScreen : {true, false}) {
+        SCOPED_TRACE(onScreen ? "on the screen" : "not on the screen");
+        QTemporaryDir dir;
+        leaveStaleSocket(QDir(dir.path()).filePath(QStringLiteral("tolvek.socket")));
+        InstanceLock holder(dir.path());
+        ASSERT_EQ(holder.claim(), InstanceLock::Anspruch::gehalten);
+        int asked = 0;
+        holder.setShowWindow([&asked, onScreen]() -> QCoro::Task<bool> {
+            ++asked;
+            co_return onScreen;
+        });
+        InstanceLock later(dir.path());
+        ASSERT_EQ(later.claim(), InstanceLock::Anspruch::belegt);
+        EXPECT_EQ(askFromAnotherStart(later), onScreen);
+        EXPECT_EQ(asked, 1);
+    }
 }
 
 TEST(InstanceLock, AskingWithoutAHolderReportsThatNobodyAnswered)

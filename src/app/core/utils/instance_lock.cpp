@@ -1,9 +1,13 @@
 #include "core/utils/instance_lock.h"
 
+#include "core/utils/detached_task.h"
+
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPointer>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -15,7 +19,21 @@ namespace tolvek {
 namespace {
 
 constexpr int kAskTimeoutMs = 2000;
+// Longer than the holder gives its window to come up.
+constexpr int kAnswerTimeoutMs = 5000;
 const QByteArray kShowRequest = "show\n";
+const QByteArray kShown = "shown\n";
+
+// The holder's answer to one request: "shown" once its window is on the screen, else the connection closes unanswered.
+QCoro::Task<> answerShow(InstanceLock::ShowWindow show, QPointer<QLocalSocket> client)
+{
+    const bool shown = show && co_await show();
+    if (!client)
+        co_return;
+    if (shown)
+        client->write(kShown);
+    client->disconnectFromServer();
+}
 
 } // namespace
 
@@ -57,7 +75,7 @@ InstanceLock::Anspruch InstanceLock::claim()
             connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
             const auto read = [this, client] {
                 if (client->readAll().contains(kShowRequest))
-                    emit showRequested();
+                    startDetached(answerShow(m_show, client));
             };
             connect(client, &QLocalSocket::readyRead, this, read);
             if (client->bytesAvailable() > 0)
@@ -76,9 +94,14 @@ bool InstanceLock::askHolderToShow() const
     if (!socket.waitForConnected(kAskTimeoutMs))
         return false;
     socket.write(kShowRequest);
-    const bool sent = socket.waitForBytesWritten(kAskTimeoutMs);
-    socket.disconnectFromServer();
-    return sent;
+    if (!socket.waitForBytesWritten(kAskTimeoutMs))
+        return false;
+    // That the request arrived says nothing yet: the system takes it for a holder whose interface hangs, too.
+    const QDeadlineTimer deadline(kAnswerTimeoutMs);
+    QByteArray answer = socket.readAll();
+    while (!answer.contains(kShown) && socket.waitForReadyRead(int(deadline.remainingTime())))
+        answer += socket.readAll();
+    return (answer + socket.readAll()).contains(kShown);
 }
 
 } // namespace tolvek
