@@ -1,7 +1,8 @@
 // The whole program ended by a signal, as a logout, a shutdown or a service manager ends it: during live playback
 // and after it, it ends as when its window is closed. And the end while a film, an episode or a file plays over the
-// whole window, by closing the window and by a signal: the window is going away then, and the position watched is
-// kept.
+// whole window, by closing the window, by a signal and by another client of the display that destroys the window: the
+// window is going away then, and the position watched is kept. A later start meanwhile finds the window on the screen,
+// or says in a window of its own that the program does not answer.
 
 #include "core/playback/player_registry.h"
 #include "core/profiles/profile_manager.h"
@@ -23,9 +24,11 @@
 #include "features/vod/vod_list_screen.h"
 #include "player/keep_awake.h"
 #include "root/navigator.h"
+#include "support/build_paths.h"
 #include "support/display_run.h"
 #include "support/ffmpeg_stream.h"
 #include "support/ganzer_weg_programm.h"
+#include "support/other_x_client.h"
 #include "support/temp_app_root.h"
 
 #include <QElapsedTimer>
@@ -33,6 +36,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -106,12 +110,13 @@ void kanalSpielen(GanzerWegProgramm &p, bool zurueck)
     }
 }
 
-// The walk `walk` of the current test in a child of this program on a display.
-DisplayRun aufDemDisplay(const char *walk)
+// The walk `walk` of the current test in a child of this program on a display of `screen` pixels, managed by a window
+// manager with `fensterManager`.
+DisplayRun aufDemDisplay(const char *walk, QSize screen = {1280, 720}, bool fensterManager = false)
 {
     QProcessEnvironment umgebung;
     umgebung.insert(u"TOLVEK_SIGNAL_ENDE_WALK"_s, QString::fromLatin1(walk));
-    return runOnDisplay(kSignalEndeKind, umgebung, {1280, 720});
+    return runOnDisplay(kSignalEndeKind, umgebung, screen, fensterManager);
 }
 
 // In the child: the program plays a channel, a profile change comes, and then SIGTERM. The event loop ends with 0
@@ -169,15 +174,18 @@ void endeAufDerPlatte(const QList<qint64> &filme)
         EXPECT_TRUE(gemerkt.contains(QJsonValue(film))) << film << " is not on the watch list on disk";
 }
 
-// What plays over the whole window as the program ends, and how it ends.
+// What plays over the whole window as the program ends, and how it ends: its window closed, SIGTERM, or its window
+// destroyed by another client of the display.
 enum class Vollbild { film, folge, datei };
+enum class Ende { fenster, signal, vonAussen };
 
 struct VollbildEnde
 {
     const char *walk;
     Vollbild was;
-    bool durchSignal;      ///< SIGTERM, else the window is closed
+    Ende wie;
     bool pausiert = false; ///< paused before the end
+    bool tv = false;       ///< on a television without a window manager; with a pointer, one under openbox
 };
 
 // Where a film or an episode resumes before the walk plays it: past the point from which a position is kept.
@@ -205,12 +213,18 @@ QString gezeigtDatei()
 }
 
 // The area `bereich` of the shell by the desktop keys, as the films' walk with a pointer goes there: Tab to the bar at
-// the bottom, along it, and Return.
+// the bottom, along it, and Return; on a television by the remote over the rail.
 void zumBereich(GanzerWegProgramm &p, HomeShell *shell, int bereich)
 {
-    ASSERT_TRUE(p.hin(u"nav-search"_s, Qt::Key_Tab)) << GanzerWegProgramm::fokus().toStdString();
-    ASSERT_TRUE(p.hin(u"nav-"_s + bereichsSchluessel(bereich), Qt::Key_Right))
-        << GanzerWegProgramm::fokus().toStdString();
+    if (p.tv()) {
+        ASSERT_TRUE(p.hin(u"rail-live"_s, Qt::Key_Left)) << GanzerWegProgramm::fokus().toStdString();
+        ASSERT_TRUE(p.hin(u"rail-"_s + bereichsSchluessel(bereich), Qt::Key_Down))
+            << GanzerWegProgramm::fokus().toStdString();
+    } else {
+        ASSERT_TRUE(p.hin(u"nav-search"_s, Qt::Key_Tab)) << GanzerWegProgramm::fokus().toStdString();
+        ASSERT_TRUE(p.hin(u"nav-"_s + bereichsSchluessel(bereich), Qt::Key_Right))
+            << GanzerWegProgramm::fokus().toStdString();
+    }
     p.taste(Qt::Key_Return);
     ASSERT_TRUE(p.warte([&] { return shell->current() == bereich; })) << bereichsSchluessel(bereich).toStdString();
 }
@@ -223,14 +237,15 @@ void waehlen(GanzerWegProgramm &p, const QString &name, int key)
 }
 
 // The first film of the films area, its page, and Play: the film resumes at `kGemerkt` over the whole window; with
-// `pausiert` the picture's OK key pauses it then.
-void filmImVollbild(GanzerWegProgramm &p, HomeShell *shell, bool pausiert, Gezeigt &gezeigt)
+// `pausiert` the picture's OK key pauses it then. `dabei` runs while it plays, before the position shown is taken.
+void filmImVollbild(GanzerWegProgramm &p, HomeShell *shell, bool pausiert, Gezeigt &gezeigt,
+                    const std::function<void()> &dabei)
 {
     ASSERT_NO_FATAL_FAILURE(zumBereich(p, shell, Bereich::vod));
     auto *filme = qobject_cast<VodListScreen *>(shell->bildschirm(Bereich::vod));
     ASSERT_TRUE(filme);
     ASSERT_TRUE(p.warte([&] { return filme->state()->stand() == VodListState::Stand::geladen; }));
-    ASSERT_NO_FATAL_FAILURE(waehlen(p, u"film-0"_s, Qt::Key_Tab));
+    ASSERT_NO_FATAL_FAILURE(waehlen(p, u"film-0"_s, p.tv() ? Qt::Key_Right : Qt::Key_Tab));
     VodDetailScreen *seite = nullptr;
     ASSERT_TRUE(p.warte([&] {
         seite = qobject_cast<VodDetailScreen *>(Navigator::instance().top());
@@ -239,7 +254,7 @@ void filmImVollbild(GanzerWegProgramm &p, HomeShell *shell, bool pausiert, Gezei
     const VodItem film = seite->film();
     QCoro::waitFor(ProfileManager::instance().saveMovieProgress(film.streamId(), kGemerkt, std::chrono::hours(1),
                                                                 film.title(), film.year()));
-    ASSERT_NO_FATAL_FAILURE(waehlen(p, u"poster-play"_s, Qt::Key_Tab));
+    ASSERT_NO_FATAL_FAILURE(waehlen(p, u"poster-play"_s, p.tv() ? Qt::Key_Up : Qt::Key_Tab));
     const FilmPlayerState &spieler = seite->state().spieler();
     ASSERT_TRUE(
         p.warte([&] { return spieler.playing() && spieler.position() > kGemerkt + std::chrono::seconds(2); }, 20'000))
@@ -248,6 +263,16 @@ void filmImVollbild(GanzerWegProgramm &p, HomeShell *shell, bool pausiert, Gezei
     if (pausiert) {
         p.taste(Qt::Key_Space);
         ASSERT_TRUE(p.warte([&] { return !spieler.playing(); })) << "the film does not pause";
+    }
+    if (dabei) {
+        QElapsedTimer uhr;
+        uhr.start();
+        const std::chrono::milliseconds vorher = spieler.position();
+        ASSERT_NO_FATAL_FAILURE(dabei());
+        // The film played on meanwhile; position reports held up on the way are taken in first.
+        ASSERT_TRUE(p.warte([&] {
+            return spieler.position() > vorher + std::chrono::milliseconds(uhr.elapsed() - 1'000);
+        })) << "the film does not play on";
     }
     gezeigt = {u"movies"_s, film.streamId(), spieler.position().count()};
 }
@@ -300,8 +325,53 @@ void dateiImVollbild(GanzerWegProgramm &p, HomeShell *shell)
         << "the recording does not play";
 }
 
+// What the user reads of a later start, in the interface's language.
+const QString kLaeuftBereits = u"Tolvek is already running; its window is now in front."_s;
+const QString kOhneAntwort = u"Tolvek is already running but does not respond. Close it before you start it again."_s;
+
+// The program started again, as the user starts it, while this one runs: it finds the window on the screen, says so
+// and ends. Then once more while this one hangs (its events not handled): that start hears nothing back and shows a
+// window of its own that says so.
+void spaeterGestartet(GanzerWegProgramm &p, const char *walk)
+{
+    QProcess spaeter;
+    spaeter.setProcessChannelMode(QProcess::MergedChannels);
+    spaeter.start(programPath(), {});
+    ASSERT_TRUE(p.warte([&] { return spaeter.state() == QProcess::NotRunning; }, 20'000))
+        << "the later start does not end";
+    const QString ausgabe = QString::fromUtf8(spaeter.readAll());
+    EXPECT_EQ(spaeter.exitCode(), 0) << ausgabe.toStdString();
+    EXPECT_TRUE(ausgabe.contains(kLaeuftBereits)) << ausgabe.toStdString();
+    EXPECT_TRUE(p.fenster()->windowHandle()->isExposed()) << "the window is not on the screen";
+
+    OtherXClient anderer;
+    ASSERT_TRUE(anderer.connected());
+    QProcess ohneAntwort;
+    ohneAntwort.setProcessChannelMode(QProcess::MergedChannels);
+    ohneAntwort.start(programPath(), {});
+    ASSERT_TRUE(ohneAntwort.waitForStarted());
+    const qint64 pid = ohneAntwort.processId();
+    QStringList fenster;
+    QElapsedTimer uhr;
+    uhr.start();
+    // Waits on the process and the display only: to the later start this program hangs.
+    while (fenster.isEmpty() && !ohneAntwort.waitForFinished(100) && uhr.elapsed() < 20'000)
+        fenster = anderer.shownWindows(pid);
+    if (!fenster.isEmpty() &&
+        !saveArtifact(anderer.screenPicture(), u"e2e_later_start_%1.png"_s.arg(QLatin1String(walk))))
+        ADD_FAILURE() << "the picture of the later start could not be written";
+    ohneAntwort.kill();
+    ohneAntwort.waitForFinished();
+    const QString meldung = QString::fromUtf8(ohneAntwort.readAll());
+    EXPECT_EQ(fenster.join(u", "_s).toStdString(), "Tolvek")
+        << "the later start shows no window of its own while this one hangs; it ended with " << ohneAntwort.exitCode()
+        << ": " << meldung.toStdString();
+    EXPECT_TRUE(meldung.contains(kOhneAntwort)) << meldung.toStdString();
+}
+
 // In the child: an Xtream account as set up before, a film, an episode or a recording playing over the whole window,
-// and then the window closed or SIGTERM. The event loop ends with 0 through the program's own end.
+// and then the window closed, SIGTERM, or the window destroyed from outside. The event loop ends with 0 through the
+// program's own end.
 void vollbildWeg(const VollbildEnde &fall)
 {
     QFile aufnahme(QDir(aufnahmeOrdner()).filePath(kAufnahme));
@@ -316,9 +386,14 @@ void vollbildWeg(const VollbildEnde &fall)
                                                     {u"xtreamPassword"_s, kGanzerWegPasswort},
                                                     {u"recordingsPath"_s, aufnahmeOrdner()},
                                                     {u"tmdbHintShown"_s, true}}));
+    // The later starts' lines are read in English; the television's border was settled before.
+    if (fall.wie == Ende::vonAussen) {
+        ASSERT_NO_FATAL_FAILURE(einstellungenSpeichern(
+            {{u"appLanguage"_s, u"en"_s}, {u"tvMode"_s, fall.tv}, {u"bildRandGefragt"_s, true}}));
+    }
     schluesselAusDerWurzel();
     GanzerWegProgramm p;
-    ASSERT_FALSE(p.tv());
+    ASSERT_EQ(p.tv(), fall.tv);
     ASSERT_TRUE(p.starten());
     ASSERT_TRUE(p.warte([] { return GanzerWegProgramm::fokus() == u"splash"_s; }));
     p.taste(Qt::Key_Return);
@@ -329,7 +404,10 @@ void vollbildWeg(const VollbildEnde &fall)
     Gezeigt gezeigt;
     switch (fall.was) {
     case Vollbild::film:
-        ASSERT_NO_FATAL_FAILURE(filmImVollbild(p, shell, fall.pausiert, gezeigt));
+        ASSERT_NO_FATAL_FAILURE(filmImVollbild(p, shell, fall.pausiert, gezeigt, [&] {
+            if (fall.wie == Ende::vonAussen)
+                spaeterGestartet(p, fall.walk);
+        }));
         break;
     case Vollbild::folge:
         ASSERT_NO_FATAL_FAILURE(folgeImVollbild(p, shell, gezeigt));
@@ -348,7 +426,18 @@ void vollbildWeg(const VollbildEnde &fall)
         QJsonDocument(QJsonObject{{u"liste"_s, gezeigt.liste}, {u"id"_s, gezeigt.id}, {u"ms"_s, gezeigt.ms}}).toJson());
     datei.close();
 
-    const bool mitNull = fall.durchSignal ? p.durchSignalBeenden(SIGTERM) : p.beenden();
+    bool mitNull = false;
+    switch (fall.wie) {
+    case Ende::fenster:
+        mitNull = p.beenden();
+        break;
+    case Ende::signal:
+        mitNull = p.durchSignalBeenden(SIGTERM);
+        break;
+    case Ende::vonAussen:
+        mitNull = p.vonAussenZerstoeren();
+        break;
+    }
     EXPECT_TRUE(mitNull) << "the event loop does not end with 0";
     EXPECT_EQ(KeepAwake::halter(), 0) << "a player still holds the display";
     EXPECT_EQ(PlayerRegistry::offen(), 0) << PlayerRegistry::uebersicht().toStdString();
@@ -375,7 +464,8 @@ void vollbildEnden(std::initializer_list<VollbildEnde> faelle)
         ASSERT_TRUE(index.open(QIODevice::WriteOnly));
         index.write("{}");
         index.close();
-        const DisplayRun lauf = aufDemDisplay(fall.walk);
+        const DisplayRun lauf = fall.tv ? aufDemDisplay(fall.walk, {1920, 1080})
+                                        : aufDemDisplay(fall.walk, {1280, 720}, fall.wie == Ende::vonAussen);
         if (lauf.skipped)
             GTEST_SKIP() << lauf.output.toStdString();
         EXPECT_TRUE(lauf.passed) << lauf.output.toStdString();
@@ -395,12 +485,14 @@ void vollbildEnden(std::initializer_list<VollbildEnde> faelle)
     }
 }
 
-const VollbildEnde kFilmFenster{"film_window_closed", Vollbild::film, false};
-const VollbildEnde kFilmSignal{"film_paused_sigterm", Vollbild::film, true, true};
-const VollbildEnde kFolgeFenster{"episode_window_closed", Vollbild::folge, false};
-const VollbildEnde kFolgeSignal{"episode_sigterm", Vollbild::folge, true};
-const VollbildEnde kDateiFenster{"file_window_closed", Vollbild::datei, false};
-const VollbildEnde kDateiSignal{"file_sigterm", Vollbild::datei, true};
+const VollbildEnde kFilmFenster{"film_window_closed", Vollbild::film, Ende::fenster};
+const VollbildEnde kFilmSignal{"film_paused_sigterm", Vollbild::film, Ende::signal, true};
+const VollbildEnde kFolgeFenster{"episode_window_closed", Vollbild::folge, Ende::fenster};
+const VollbildEnde kFolgeSignal{"episode_sigterm", Vollbild::folge, Ende::signal};
+const VollbildEnde kDateiFenster{"file_window_closed", Vollbild::datei, Ende::fenster};
+const VollbildEnde kDateiSignal{"file_sigterm", Vollbild::datei, Ende::signal};
+const VollbildEnde kFilmZerstoert{"film_window_destroyed", Vollbild::film, Ende::vonAussen};
+const VollbildEnde kFilmZerstoertTv{"film_window_destroyed_tv", Vollbild::film, Ende::vonAussen, false, true};
 
 // In the child: the walk its parent asked for.
 bool alsVollbildWeg()
@@ -408,8 +500,8 @@ bool alsVollbildWeg()
     if (!qEnvironmentVariableIsSet(kSignalEndeKind))
         return false;
     const QByteArray walk = qgetenv("TOLVEK_SIGNAL_ENDE_WALK");
-    for (const VollbildEnde &fall :
-         {kFilmFenster, kFilmSignal, kFolgeFenster, kFolgeSignal, kDateiFenster, kDateiSignal})
+    for (const VollbildEnde &fall : {kFilmFenster, kFilmSignal, kFolgeFenster, kFolgeSignal, kDateiFenster,
+                                     kDateiSignal, kFilmZerstoert, kFilmZerstoertTv})
         if (walk == fall.walk)
             vollbildWeg(fall);
     return true;
@@ -461,4 +553,15 @@ TEST(SignalEnde, TheFilePlayerEndsCleanly)
     if (alsVollbildWeg())
         return;
     vollbildEnden({kDateiFenster, kDateiSignal});
+}
+
+// Another client of the display destroys the window while a film plays over it (as "xdotool windowclose" does), with
+// a pointer under a window manager and on a television without one: the program ends as when its window is closed,
+// with 0, the clean end and the film's position kept. Before that, a later start finds the window on the screen and
+// says so; one while the program hangs shows a window of its own that says it does not answer.
+TEST(FensterVonAussen, AWindowDestroyedDuringAFilmEndsTheProgramAsAClose)
+{
+    if (alsVollbildWeg())
+        return;
+    vollbildEnden({kFilmZerstoert, kFilmZerstoertTv});
 }

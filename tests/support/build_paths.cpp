@@ -17,4 +17,9 @@ QString realAppPath()
     return QStringLiteral(TOLVEK_REAL_APP);
 }
 
+QString programPath()
+{
+    return QStringLiteral(TOLVEK_PROGRAM_PATH);
+}
+
 } // namespace tolvek::test

@@ -13,5 +13,7 @@ QString sourceDir();
 QString fakeAppPath();
 /// The App library of this build.
 QString realAppPath();
+/// The program of this build, as the user starts it.
+QString programPath();
 
 } // namespace tolvek::test

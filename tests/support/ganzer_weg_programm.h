@@ -18,6 +18,7 @@
 #include "support/hover_sweep.h"
 #include "support/live_stream_server.h"
 #include "support/loopback_only.h"
+#include "support/other_x_client.h"
 #include "support/test_artifacts.h"
 
 #include <QApplication>
@@ -347,6 +348,15 @@ public:
     bool beenden()
     {
         QTimer::singleShot(0, m_fenster.get(), &QWidget::close);
+        return endeAbwarten();
+    }
+    // Another client of the display destroys the window, as "xdotool windowclose" does: the program ends as when its
+    // window is closed.
+    bool vonAussenZerstoeren()
+    {
+        OtherXClient anderer;
+        if (!anderer.destroyWindow(std::uint32_t(m_fenster->winId())))
+            return false;
         return endeAbwarten();
     }
     // Sends `signal` to this process, as a logout, a shutdown or a service manager does: the program ends as when
