@@ -400,6 +400,8 @@ void vollbildWeg(const VollbildEnde &fall)
     ASSERT_TRUE(p.warte([] { return GanzerWegProgramm::oben() == u"HomeShell"_s && !Navigator::instance().blende(); }));
     auto *shell = qobject_cast<HomeShell *>(Navigator::instance().top());
     ASSERT_TRUE(shell);
+    // The start page, which has nothing to show, hands over to live; the keys go on from there.
+    ASSERT_TRUE(p.warte([&] { return shell->current() == Bereich::live; })) << "the shell goes on to live";
 
     Gezeigt gezeigt;
     switch (fall.was) {
