@@ -7,6 +7,7 @@
 #include "features/vod/vod_detail_state.h"
 #include "l10n/app_localizations.h"
 #include "root/navigator.h"
+#include "support/desktop_tasten.h"
 #include "support/fake_player_controller.h"
 #include "support/screen_harness.h"
 
@@ -229,6 +230,30 @@ TEST_F(GlobalSearchScreenTvTest, TheRemoteTypesOnTheKeyboardOpensAFilmAndComesBa
     EXPECT_EQ(h.focusLabel(), u"tv-field"_s);
     h.press(Qt::Key_Up);
     EXPECT_EQ(h.focusLabel(), u"search-appbar"_s);
+}
+
+// A keyboard on the television box: the words typed at the field, a blank among them, open the on-screen keyboard with
+// every character, and its OK key by the remote searches them.
+TEST_F(GlobalSearchScreenTvTest, AKeyboardTypesTheWholeSearchAtTheField)
+{
+    ASSERT_TRUE(TvFocusRegistry::enterContentArea(u"search"_s));
+    h.waitForFrames();
+    ASSERT_EQ(h.focusLabel(), u"tv-field"_s);
+    desktopTippen(h, u"Tiefsee 2"_s);
+    ASSERT_EQ(h.focusLabel(), u"taste-q"_s) << "the on-screen keyboard is open";
+    EXPECT_EQ(h.window()->findChild<QLabel *>(u"tastatur-anzeige"_s)->text(), u"Tiefsee 2"_s);
+    EXPECT_EQ(h.savePicture(u"search_keyboard_typed_tv"_s).size(), ScreenHarness::kTvScreen);
+    for (int key : {Qt::Key_Up, Qt::Key_Up, Qt::Key_Right})
+        h.press(key);
+    ASSERT_EQ(h.focusLabel(), u"taste-ok"_s);
+    h.press(Qt::Key_Select);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return seite->state().query() == u"Tiefsee 2"_s && seite->state().offen().isEmpty(); }));
+    h.waitForFrames();
+    EXPECT_EQ(seite->findChild<QLineEdit *>()->text(), u"Tiefsee 2"_s);
+    EXPECT_EQ(zeilen().mid(0, 2),
+              (QStringList{u"Movies (1)"_s, u"Tiefsee 2 — Die Rückkehr der Wale in den Nordatlantik"_s}));
+    EXPECT_EQ(h.savePicture(u"search_typed_tv"_s).size(), ScreenHarness::kTvScreen);
 }
 
 } // namespace

@@ -255,21 +255,21 @@ TEST_F(TastaturOffen, KeysAppendAndDeleteShortensAtTheEnd)
     EXPECT_EQ(antwort, "1 @\"&k");
 }
 
-// The remote's number keys and a real keyboard type where the focus is, which stays on its key; Backspace deletes.
-// Space stays the key that presses the focused key.
+// The remote's number keys and a real keyboard type where the focus is, which stays on its key; Backspace deletes,
+// the space bar types a blank.
 TEST_F(TastaturOffen, TheRemotesNumberKeysAndARealKeyboardType)
 {
     oeffne(QStringLiteral("x"));
-    for (const int k : {int(Qt::Key_4), int(Qt::Key_2), int(Qt::Key_B), int(Qt::Key_At)})
+    for (const int k : {int(Qt::Key_4), int(Qt::Key_2), int(Qt::Key_B), int(Qt::Key_Space), int(Qt::Key_At)})
         h.press(k);
-    EXPECT_EQ(anzeige(), "x42b@");
+    EXPECT_EQ(anzeige(), "x42b @");
     h.press(Qt::Key_Backspace);
-    EXPECT_EQ(anzeige(), "x42b");
+    EXPECT_EQ(anzeige(), "x42b ");
     EXPECT_EQ(h.focusLabel(), "taste-q") << "the focus stays on its key";
     h.press(Qt::Key_Right);
     EXPECT_EQ(h.focusLabel(), "taste-w") << "the arrows still move";
     bestaetige();
-    EXPECT_EQ(antwort, "x42b");
+    EXPECT_EQ(antwort, "x42b ");
 }
 
 TEST_F(TastaturOffen, HoldingOkForHalfASecondTypesTheCapital)
@@ -423,6 +423,7 @@ TEST_F(TastaturOffen, CasedSingleCharactersAreLetterKeysEverythingElseAButton)
     EXPECT_EQ(taste(QStringLiteral("loeschen"))->accessibleName(), "Delete");
 }
 
+// The OK keys press a plain key; the space bar is a keyboard's blank wherever the focus is, never a press of a key.
 TEST_F(TastaturOffen, OkOnAPlainKeyAndSpaceOnALetterKey)
 {
     oeffne();
@@ -434,7 +435,7 @@ TEST_F(TastaturOffen, OkOnAPlainKeyAndSpaceOnALetterKey)
     taste(QStringLiteral("b"))->setFocus();
     h.press(Qt::Key_Space);
     h.release(Qt::Key_Space);
-    EXPECT_EQ(anzeige(), "5555") << "a letter key types with the OK keys only";
+    EXPECT_EQ(anzeige(), "555  ") << "a letter key types with the OK keys only";
 }
 
 class KleinesFenster : public TastaturOffen

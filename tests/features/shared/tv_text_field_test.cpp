@@ -3,6 +3,7 @@
 #include "features/shared/focus_test_widgets.h"
 #include "features/shared/tv_text_field.h"
 #include "l10n/app_localizations.h"
+#include "support/desktop_tasten.h"
 #include "support/screen_harness.h"
 
 #include <QApplication>
@@ -113,11 +114,11 @@ TEST_F(TextFeld, TvOkKeysOpenTheKeyboardWithTheTextOthersPassOn)
         f->focusStop()->setFocus();
     }
     screen->keys.clear();
-    for (int key : {Qt::Key_Enter, Qt::Key_Down, Qt::Key_A}) {
+    for (int key : {Qt::Key_Enter, Qt::Key_Down}) {
         h.press(key);
         EXPECT_EQ(tastatur(), nullptr) << key;
     }
-    EXPECT_EQ(screen->keys, (QList<int>{Qt::Key_Enter, Qt::Key_Down, Qt::Key_A})) << "left to the screen";
+    EXPECT_EQ(screen->keys, (QList<int>{Qt::Key_Enter, Qt::Key_Down})) << "left to the screen";
     EXPECT_EQ(f->text(), "abc");
     EXPECT_TRUE(calls.isEmpty());
 }
@@ -144,6 +145,28 @@ TEST_F(TextFeld, TvConfirmedTextReplacesTheTextThenChangedThenSubmitted)
     h.waitForFrames();
     EXPECT_EQ(f->text(), "abcd") << "a dismissed keyboard changes nothing";
     EXPECT_TRUE(calls.isEmpty());
+}
+
+// A television box takes a USB or Bluetooth keyboard: what it types at the field's stop opens the on-screen keyboard
+// with the first character, the rest follows there, and the remote's arrows and OK still confirm it.
+TEST_F(TextFeld, TvAKeyboardTypingAtTheStopLosesNoCharacter)
+{
+    AppSettings::instance().tvMode = true;
+    TvTextField *f = feld();
+    desktopTippen(h, QStringLiteral("Film 42"));
+    ASSERT_NE(tastatur(), nullptr);
+    EXPECT_EQ(tastatur()->findChild<QLabel *>(QStringLiteral("tastatur-anzeige"))->text(), "Film 42");
+    EXPECT_EQ(h.focusLabel(), "taste-q") << "the keyboard opens as OK opens it";
+    EXPECT_EQ(f->text(), QString()) << "nothing reaches the field before the keyboard is confirmed";
+
+    for (int key : {Qt::Key_Up, Qt::Key_Up, Qt::Key_Right})
+        h.press(key);
+    ASSERT_EQ(h.focusLabel(), "taste-ok");
+    h.press(Qt::Key_Select);
+    h.waitForFrames();
+    EXPECT_EQ(tastatur(), nullptr);
+    EXPECT_EQ(f->text(), "Film 42");
+    EXPECT_EQ(calls, (QStringList{"changed Film 42", "submitted Film 42"}));
 }
 
 TEST_F(TextFeld, KeyboardTextBypassesFilterAndLimitTypingDoesNot)

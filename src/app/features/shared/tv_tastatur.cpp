@@ -575,12 +575,14 @@ bool TvTastatur::eventFilter(QObject *watched, QEvent *event)
         loesche();
         return true;
     }
-    // The remote's number keys and a real keyboard's characters type themselves; OK, Space, the arrows and Back
-    // keep their meaning on the keys.
+    // The remote's number keys and a real keyboard's characters, its space bar among them, type themselves; OK, the
+    // arrows and Back keep their meaning on the keys.
     const QString text = taste->text();
-    if (text.isEmpty() || !text.at(0).isPrint() || text.at(0).isSpace())
+    if (text.isEmpty() || !text.at(0).isPrint())
         return false;
-    // The digit pad types digits only.
+    // The digit pad types digits only; a blank stays the key that presses its focused key.
+    if (m_art == Art::ziffern && text.at(0).isSpace())
+        return false;
     if (m_art == Art::ziffern && !text.at(0).isDigit())
         return true;
     tippe(text);

@@ -230,6 +230,15 @@ bool TvTextField::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
+    // On a television, a character typed on a keyboard at a text field's stop opens the on-screen keyboard with it, so
+    // that the rest of the word is typed there and nothing typed before it opened is lost.
+    if (!zeiger && watched == m_outer && QApplication::focusWidget() == m_outer && !ziffernFeld() &&
+        tipptZeichen(*key)) {
+        if (druck)
+            startDetached(oeffneEigeneTastatur(key->text()));
+        event->accept();
+        return true;
+    }
     // Shift+Tab in the editor leaves the field backwards: from the stop, which would hand the focus straight back.
     if (zeiger && druck && watched == m_inner &&
         (k == Qt::Key_Backtab || (k == Qt::Key_Tab && (key->modifiers() & Qt::ShiftModifier)))) {
@@ -285,10 +294,10 @@ void TvTextField::activate()
     startDetached(oeffneEigeneTastatur());
 }
 
-QCoro::Task<> TvTextField::oeffneEigeneTastatur()
+QCoro::Task<> TvTextField::oeffneEigeneTastatur(QString getippt)
 {
     const QPointer<TvTextField> self = this;
-    const QString text = m_inner->text();
+    const QString text = m_inner->text() + getippt;
     const bool obscure = m_optionen.obscureText;
     const std::optional<QString> label =
         m_optionen.label.isEmpty() ? std::nullopt : std::optional<QString>(m_optionen.label);

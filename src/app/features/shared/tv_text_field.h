@@ -20,7 +20,8 @@ namespace tolvek {
 
 /// The one text field of every screen. The arrow keys of the remote control stop on the field without
 /// entering it; OK (Select, Enter, Space) opens the on-screen keyboard in TV mode and puts the caret into the
-/// editor in pointer mode. A field of digits (a PIN) takes the remote's number keys as they are; OK there opens
+/// editor in pointer mode. In TV mode a character typed on a keyboard at the stop opens the on-screen keyboard
+/// with that character typed. A field of digits (a PIN) takes the remote's number keys as they are; OK there opens
 /// the digit pad only while the field is empty and otherwise submits what it holds, the menu key opens the pad
 /// at any time. While the caret is in the editor, up and down leave it and move on, Escape returns to the stop.
 /// A 3-px outline in the accent colour marks the field while either part has the focus.
@@ -81,7 +82,8 @@ protected:
 
 private:
     void activate();
-    QCoro::Task<> oeffneEigeneTastatur();
+    /// Opens the on-screen keyboard on the field's text with `getippt` appended.
+    QCoro::Task<> oeffneEigeneTastatur(QString getippt = {});
     void submitFromEditor();
     /// A field of digits (a PIN): the remote's number keys type into it, and its on-screen keyboard is the pad.
     bool ziffernFeld() const;
