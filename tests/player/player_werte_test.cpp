@@ -4,6 +4,8 @@
 #include "player/player_texte.h"
 #include "player/player_tracks.h"
 
+#include "support/case_names.h"
+
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -51,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
         LabelFall{"unknown codec in upper case", {"5", {}, {}, "wmapro", {}, {}}, QStringLiteral("WMAPRO")},
         LabelFall{"truehd before ac3", {"6", {}, "eng", "truehd", "7.1", {}}, "English" + kPunkt + "TrueHD 7.1"},
         LabelFall{"blank title ignored", {"7", "  ", {}, {}, {}, {}}, QStringLiteral("Spur 7")}),
-    [](const auto &info) { return std::to_string(info.index); });
+    [](const auto &info) { return test::caseName(QString::fromUtf8(info.param.name)); });
 
 TEST(BildFormat, ReadsMimeDepthAndDynamicRange)
 {

@@ -1,5 +1,7 @@
 #include "core/sport/sport_guide.h"
 
+#include "support/case_names.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -63,7 +65,11 @@ INSTANTIATE_TEST_SUITE_P(
         GlattFall{"Türkiye  vs  TURKEY", "tuerkei vs tuerkei", {"tuerkei", "tuerkei"}},
         GlattFall{"Manchester City vs. Real Sociedad", "manchester city vs real sociedad", {"manchester", "sociedad"}},
         GlattFall{"SV 07", "sv 07", {}}, GlattFall{"Werder Bremen II", "werder bremen ii", {"bremen"}},
-        GlattFall{"東京 FC", "fc", {}}, GlattFall{" -- !? ", "", {}}, GlattFall{"", "", {}}));
+        GlattFall{"東京 FC", "fc", {}}, GlattFall{" -- !? ", "", {}}, GlattFall{"", "", {}}),
+    // Some inputs differ only in signs or in how an umlaut is written: the number keeps their names apart.
+    [](const auto &info) {
+        return "Fall" + std::to_string(info.index) + test::caseName(QString::fromUtf8(info.param.eingabe));
+    });
 
 TEST(SportGuide, MissingNameAndWordSet)
 {

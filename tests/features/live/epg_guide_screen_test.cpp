@@ -15,6 +15,7 @@
 #include "root/messenger.h"
 #include "root/navigator.h"
 #include "support/arabic_interface.h"
+#include "support/case_names.h"
 #include "support/fake_player_controller.h"
 #include "support/fake_recordings.h"
 #include "support/gated_calls.h"
@@ -580,7 +581,7 @@ TEST_P(GuideWhileRowsLoad, TheCursorWaitsOnTheNearestArrivedProgrammeNeverOnACha
     EXPECT_TRUE(inView(*grid));
 }
 
-INSTANTIATE_TEST_SUITE_P(TvAndPointer, GuideWhileRowsLoad, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(TvAndPointer, GuideWhileRowsLoad, ::testing::Bool(), test::tvOrPointer);
 
 // The guide in Arabic, on a television and on a desktop: "epg_guide_ar_tv.png" and "epg_guide_ar_720p.png".
 class ArabicGuide : public ::testing::TestWithParam<bool>
@@ -623,7 +624,7 @@ TEST_P(ArabicGuide, TheGridRunsFromTheRightArrowLeftMovesOnInTimeAndAClickFindsT
     h->press(Qt::Key_Escape);
 }
 
-INSTANTIATE_TEST_SUITE_P(TvAndDesktop, ArabicGuide, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(TvAndDesktop, ArabicGuide, ::testing::Bool(), test::tvOrPointer);
 
 TEST(EpgGuideScreen, WatchingAProgrammeOfRowFourStartsThePlayerAtIndexOneOfTheRotatedList)
 {

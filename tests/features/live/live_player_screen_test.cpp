@@ -21,6 +21,7 @@
 #include "player/media_kit_player_controller.h"
 #include "root/messenger.h"
 #include "root/navigator.h"
+#include "support/case_names.h"
 #include "support/fake_player_controller.h"
 #include "support/fake_recordings.h"
 #include "support/ffmpeg_stream.h"
@@ -1067,7 +1068,7 @@ TEST_P(GuideOverThePlayer, OpensOnThePlayingChannelWithTheCursorOnItsRunningProg
     EXPECT_EQ(Navigator::instance().top(), player) << "Back returns to the player";
 }
 
-INSTANTIATE_TEST_SUITE_P(TvAndPointer, GuideOverThePlayer, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(TvAndPointer, GuideOverThePlayer, ::testing::Bool(), test::tvOrPointer);
 
 // The player of one channel at 20:45 while "Tatort" runs from 20:15 to 21:45, with notices on the window.
 struct Abend

@@ -27,6 +27,7 @@
 #include "l10n/app_localizations.h"
 #include "root/navigator.h"
 #include "support/arabic_interface.h"
+#include "support/case_names.h"
 #include "support/fake_player_api.h"
 #include "support/fake_player_controller.h"
 #include "support/fake_profiles.h"
@@ -1399,7 +1400,8 @@ TEST_P(LiveScreenOkWaehrendVorschauTest, OkOnTheChannelWhosePreviewIsStillStarti
     EXPECT_EQ(spielende(), 1) << "only the player's stream";
 }
 
-INSTANTIATE_TEST_SUITE_P(Gehalten, LiveScreenOkWaehrendVorschauTest, ::testing::Values("init", "open"));
+INSTANTIATE_TEST_SUITE_P(Gehalten, LiveScreenOkWaehrendVorschauTest, ::testing::Values("init", "open"),
+                         [](const auto &info) { return test::caseName(QString::fromLatin1(info.param)); });
 
 TEST_F(LiveScreenPlayerTest, ThePaneOpensThePlayerAndAReturnOutsideTheListFocusesTheContent)
 {

@@ -1,6 +1,7 @@
 #include "features/settings/settings_row.h"
 #include "l10n/app_localizations.h"
 #include "support/arabic_interface.h"
+#include "support/case_names.h"
 #include "support/screen_harness.h"
 
 #include <QVBoxLayout>
@@ -78,6 +79,6 @@ TEST_P(ArabicSettingsRows, EveryKindMirrorsAsAWhole)
     h->savePicture(GetParam() ? u"settings_rows_ar_tv"_s : u"settings_rows_ar_720p"_s);
 }
 
-INSTANTIATE_TEST_SUITE_P(TvAndDesktop, ArabicSettingsRows, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(TvAndDesktop, ArabicSettingsRows, ::testing::Bool(), tvOrPointer);
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "features/shared/tv_focus_scope.h"
 #include "focus_test_widgets.h"
+#include "support/case_names.h"
 #include "support/screen_harness.h"
 
 #include <QComboBox>
@@ -120,7 +121,10 @@ INSTANTIATE_TEST_SUITE_P(
         GuardCase{"a line edit moves its cursor", [](QWidget *p) { return editAt(p, 1); }, Qt::Key_Left, false},
         GuardCase{"a line edit with its cursor at the end", [](QWidget *p) { return editAt(p, 3); }, Qt::Key_Right,
                   true},
-        GuardCase{"a combo box would change its item", combo, Qt::Key_Down, true}));
+        GuardCase{"a combo box would change its item", combo, Qt::Key_Down, true}),
+    [](const auto &info) {
+        return caseName(QString::fromUtf8(info.param.why) + u' ' + QKeySequence(info.param.key).toString());
+    });
 
 TEST(ArrowKeyGuardScope, WidgetsOutsideAScopeKeepTheirOwnHandling)
 {

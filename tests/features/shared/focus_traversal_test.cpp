@@ -1,6 +1,7 @@
 #include "features/shared/focus_traversal.h"
 #include "features/shared/tv_focus_scope.h"
 #include "focus_test_widgets.h"
+#include "support/case_names.h"
 #include "support/screen_harness.h"
 
 #include <QScrollArea>
@@ -62,7 +63,8 @@ INSTANTIATE_TEST_SUITE_P(
                  0},
         PickCase{
             "left: the nearest right edge", FocusDirection::left, {QRectF(0, 100, 60, 50), QRectF(40, 100, 62, 50)}, 1},
-        PickCase{"left: nothing in the row", FocusDirection::left, {QRectF(0, 160, 60, 50)}, std::nullopt}));
+        PickCase{"left: nothing in the row", FocusDirection::left, {QRectF(0, 160, 60, 50)}, std::nullopt}),
+    [](const auto &info) { return caseName(QString::fromUtf8(info.param.why)); });
 
 // Two scopes side by side, each a column of buttons; the left one holds a skipped button between two others.
 class DirectionalMove : public ::testing::Test

@@ -9,6 +9,7 @@
 #include "features/shared/vollbild_zurueck.h"
 #include "features/shared/volume_control.h"
 #include "l10n/app_localizations.h"
+#include "support/case_names.h"
 #include "support/fake_player_controller.h"
 #include "support/screen_harness.h"
 
@@ -193,7 +194,6 @@ TEST_P(KitPictures, CategoryColumn)
     bild("category_sidebar");
 }
 
-INSTANTIATE_TEST_SUITE_P(TvAndPointer, KitPictures, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool> &info) { return info.param ? "Tv" : "Pointer"; });
+INSTANTIATE_TEST_SUITE_P(TvAndPointer, KitPictures, ::testing::Bool(), tvOrPointer);
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "features/shared/tv_text_field.h"
 #include "l10n/app_localizations.h"
 #include "support/arabic_interface.h"
+#include "support/case_names.h"
 #include "support/screen_harness.h"
 #include "support/test_artifacts.h"
 
@@ -266,6 +267,6 @@ TEST_P(ArabicCategoryColumn, RowsMirrorAsAWholeSymbolAtTheRightCountAtTheLeft)
     h->savePicture(GetParam() ? u"category_sidebar_ar_tv"_s : u"category_sidebar_ar_720p"_s);
 }
 
-INSTANTIATE_TEST_SUITE_P(TvAndDesktop, ArabicCategoryColumn, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(TvAndDesktop, ArabicCategoryColumn, ::testing::Bool(), tvOrPointer);
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "features/shared/scroll_text.h"
 #include "features/shared/update_prompt.h"
 #include "l10n/app_localizations.h"
+#include "support/case_names.h"
 #include "support/screen_harness.h"
 
 #include <QCoreApplication>
@@ -410,8 +411,7 @@ TEST_P(UpdatePictures, OfferAndMandatoryUpdate)
     h->waitForFrames();
 }
 
-INSTANTIATE_TEST_SUITE_P(TvAndPointer, UpdatePictures, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool> &info) { return info.param ? "Tv" : "Pointer"; });
+INSTANTIATE_TEST_SUITE_P(TvAndPointer, UpdatePictures, ::testing::Bool(), tvOrPointer);
 
 // On a television with a border, everything the mandatory dialog says fits its panel, down to its last line.
 TEST(UpdatePromptTv, TheMandatoryDialogsLastLineLiesInsideItsPanel)

@@ -6,6 +6,7 @@
 #include "features/settings/fernwartung_screen.h"
 #include "features/shared/antwort_dialog.h"
 #include "features/support/seiten_stapel.h"
+#include "support/case_names.h"
 #include "support/fake_maker_server.h"
 #include "support/fake_secret_store.h"
 #include "support/screen_harness.h"
@@ -131,6 +132,6 @@ TEST_P(FernFreigabeTest, TheQuestionGoesWithTheSession)
     EXPECT_EQ(maker.remoteAcks, (QList<std::pair<qint64, bool>>{{1, false}}));
 }
 
-INSTANTIATE_TEST_SUITE_P(ZeigerUndFernseher, FernFreigabeTest, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(ZeigerUndFernseher, FernFreigabeTest, ::testing::Bool(), tvOrPointer);
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "player/sprach_wiedergabe.h"
 #include "root/messenger.h"
 #include "root/navigator.h"
+#include "support/case_names.h"
 #include "support/fake_audio_rekorder.h"
 #include "support/fake_player_controller.h"
 #include "support/screen_harness.h"
@@ -548,8 +549,7 @@ TEST_P(SupportChatScreenTest, AnInstallationWithoutTheRecordersLibrariesOffersNo
     EXPECT_FALSE(sichtbar(screen, "support-chat-ohne-sprache"));
 }
 
-INSTANTIATE_TEST_SUITE_P(PointerAndTv, SupportChatScreenTest, ::testing::Bool(),
-                         [](const auto &info) { return info.param ? "Tv" : "Pointer"; });
+INSTANTIATE_TEST_SUITE_P(PointerAndTv, SupportChatScreenTest, ::testing::Bool(), tvOrPointer);
 
 TEST(ChatBubbleZeit, DayMonthHoursAndMinutesWithTwoDigits)
 {

@@ -12,6 +12,7 @@
 #include "features/support/support_fakes.h"
 #include "l10n/app_localizations.h"
 #include "root/navigator.h"
+#include "support/case_names.h"
 #include "support/screen_harness.h"
 
 #include <QLabel>
@@ -324,7 +325,6 @@ TEST(SupportHinweisTextDeathTest, TheBandReadsOnlyTheStartOfAMessageAtTheCap)
             << f.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Modi, SupportHinweisTest, ::testing::Values(false, true),
-                         [](const auto &info) { return info.param ? "Tv" : "Pointer"; });
+INSTANTIATE_TEST_SUITE_P(Modi, SupportHinweisTest, ::testing::Values(false, true), tvOrPointer);
 
 } // namespace

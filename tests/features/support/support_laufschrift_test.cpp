@@ -5,6 +5,7 @@
 #include "features/support/support_abzeichen.h"
 #include "features/support/support_fakes.h"
 #include "l10n/app_localizations.h"
+#include "support/case_names.h"
 #include "support/screen_harness.h"
 
 #include <QVBoxLayout>
@@ -156,7 +157,6 @@ TEST_P(LaufschriftTest, ServerTextsShowTheirBracketsAndTheBadgeCountsFromOne)
     SupportService::install(nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modi, LaufschriftTest, ::testing::Values(false, true),
-                         [](const auto &info) { return info.param ? "Tv" : "Pointer"; });
+INSTANTIATE_TEST_SUITE_P(Modi, LaufschriftTest, ::testing::Values(false, true), tvOrPointer);
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "features/support/tastatur_tippen.h"
 #include "l10n/app_localizations.h"
 #include "root/navigator.h"
+#include "support/case_names.h"
 #include "support/screen_harness.h"
 
 #include <QLabel>
@@ -227,7 +228,6 @@ TEST_P(SupporterScreensTest, AnEmptyInboxSaysSo)
     EXPECT_EQ(leer->text(), QStringLiteral("No customer requests."));
 }
 
-INSTANTIATE_TEST_SUITE_P(PointerAndTv, SupporterScreensTest, ::testing::Bool(),
-                         [](const auto &info) { return info.param ? "Tv" : "Pointer"; });
+INSTANTIATE_TEST_SUITE_P(PointerAndTv, SupporterScreensTest, ::testing::Bool(), tvOrPointer);
 
 } // namespace
