@@ -6,15 +6,20 @@
 #include "features/shared/text_label.h"
 
 #include <QEasingCurve>
+#include <QFontMetricsF>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
+#include <QTextLayout>
 #include <QVariantAnimation>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace tolvek {
 
@@ -32,8 +37,125 @@ QEasingCurve easeOut()
 
 } // namespace
 
+/// The text of a block, which keeps what it measured for each width until the text or the font changes: the layouts
+/// around a block ask for its height many times on each pass, and laying out all of a long text (a licence) takes
+/// milliseconds each time.
+class GemessenerText final : public TextLabel
+{
+public:
+    /// `grenze`: the block's greatest height, beyond which the text's exact height only matters to its scroll area.
+    explicit GemessenerText(int grenze) : m_grenze(grenze) {}
+
+    int heightForWidth(int width) const override
+    {
+        if (const auto it = m_hoehen.constFind(width); it != m_hoehen.constEnd())
+            return *it;
+        // A few widths are asked for in turn (with and without a scroll bar, during a resize).
+        if (m_hoehen.size() >= kBreiten)
+            m_hoehen.clear();
+        return *m_hoehen.insert(width, TextLabel::heightForWidth(width));
+    }
+
+    // A text that overflows at the label's own preferred width (80 average characters) is as wide as that and
+    // taller than the block, and needs no more room than the scroll area gives it: the label's own hints would lay
+    // out all of it three times over, once with a line for every word.
+    QSize sizeHint() const override
+    {
+        if (!m_groesse) {
+            const int breite = std::min(fontMetrics().averageCharWidth() * 80, maximumWidth());
+            const QMargins rand = contentsMargins();
+            m_groesse = ueberragt(breite + rand.left() + rand.right())
+                            ? QSize(breite + rand.left() + rand.right(), m_grenze + 1)
+                            : TextLabel::sizeHint();
+        }
+        return *m_groesse;
+    }
+
+    QSize minimumSizeHint() const override
+    {
+        if (!m_mindestens)
+            m_mindestens = sizeHint().height() > m_grenze ? QSize(0, 0) : TextLabel::minimumSizeHint();
+        return *m_mindestens;
+    }
+
+    /// The height at `width`, exact up to the block's greatest height; beyond it only some height beyond it, unless the
+    /// whole text was measured at that width already.
+    int hoeheBisGrenze(int width) const
+    {
+        if (const auto it = m_hoehen.constFind(width); it != m_hoehen.constEnd())
+            return *it;
+        if (!m_ueberragt.contains(width)) {
+            if (!ueberragt(width))
+                return heightForWidth(width);
+            if (m_ueberragt.size() >= kBreiten)
+                m_ueberragt.clear();
+            m_ueberragt.insert(width);
+        }
+        return m_grenze + 1;
+    }
+
+    void neuerText(const QString &text)
+    {
+        vergessen();
+        setText(text);
+    }
+
+protected:
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::ContentsRectChange)
+            vergessen();
+        return TextLabel::event(event);
+    }
+
+private:
+    // Breaks the lines as the label does, one after the other, until they pass the greatest height by a line: a long
+    // text is known to overflow after its first lines, without laying out the rest.
+    bool ueberragt(int width) const
+    {
+        const int innen = width - contentsMargins().left() - contentsMargins().right() - 2 * margin();
+        if (innen <= 0)
+            return false;
+        const qreal schwelle = m_grenze + QFontMetricsF(font()).lineSpacing();
+        QTextOption umbruch;
+        umbruch.setWrapMode(QTextOption::WordWrap);
+        const QString ganz = text();
+        qreal hoehe = 0;
+        for (const QStringView absatz : QStringView(ganz).split(u'\n')) {
+            QTextLayout zeilen(absatz.toString(), font());
+            zeilen.setTextOption(umbruch);
+            zeilen.beginLayout();
+            for (QTextLine zeile = zeilen.createLine(); zeile.isValid() && hoehe <= schwelle;
+                 zeile = zeilen.createLine()) {
+                zeile.setLineWidth(innen);
+                hoehe += zeile.height();
+            }
+            zeilen.endLayout();
+            if (hoehe > schwelle)
+                return true;
+        }
+        return false;
+    }
+
+    void vergessen()
+    {
+        m_hoehen.clear();
+        m_ueberragt.clear();
+        m_groesse.reset();
+        m_mindestens.reset();
+    }
+
+    static constexpr qsizetype kBreiten = 8;
+    const int m_grenze;
+    mutable QHash<int, int> m_hoehen;
+    /// Widths at which the text passes the greatest height, measured only that far.
+    mutable QSet<int> m_ueberragt;
+    mutable std::optional<QSize> m_groesse;
+    mutable std::optional<QSize> m_mindestens;
+};
+
 ScrollText::ScrollText(const QString &text, qreal maxHoehe, QWidget *parent)
-    : QWidget(parent), m_bereich(new QScrollArea(this)), m_label(new TextLabel(text)),
+    : QWidget(parent), m_bereich(new QScrollArea(this)), m_label(new GemessenerText(int(std::floor(maxHoehe)))),
       m_animation(new QVariantAnimation(this)), m_maxHoehe(maxHoehe)
 {
     setFocusPolicy(Qt::NoFocus);
@@ -42,11 +164,13 @@ ScrollText::ScrollText(const QString &text, qreal maxHoehe, QWidget *parent)
     m_label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_label->setContentsMargins(0, 0, kDaumenRaum, 0);
     m_label->setTextFormat(Qt::PlainText);
+    // Resizable before the text goes in: otherwise the area sizes the text once to its own liking, which lays out all
+    // of a long text for nothing.
+    m_bereich->setWidgetResizable(true);
     m_bereich->setWidget(m_label);
     // A scroll area fills its view and content with the window's colour; the text lies on whatever card holds it.
     m_bereich->viewport()->setAutoFillBackground(false);
     m_label->setAutoFillBackground(false);
-    m_bereich->setWidgetResizable(true);
     m_bereich->setFrameShape(QFrame::NoFrame);
     m_bereich->setFocusPolicy(Qt::NoFocus);
     m_bereich->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -55,6 +179,8 @@ ScrollText::ScrollText(const QString &text, qreal maxHoehe, QWidget *parent)
     m_animation->setEasingCurve(easeOut());
     connect(m_animation, &QVariantAnimation::valueChanged, this,
             [this](const QVariant &wert) { m_bereich->verticalScrollBar()->setValue(qRound(wert.toDouble())); });
+    // Last: the text is measured when the layouts ask, in the font the caller is about to give it.
+    m_label->setText(text);
 }
 
 QString ScrollText::text() const
@@ -66,7 +192,7 @@ void ScrollText::setText(const QString &text)
 {
     if (text == m_label->text())
         return;
-    m_label->setText(text);
+    m_label->neuerText(text);
     updateGeometry();
     afterFrame(this, [this] { pruefen(); });
 }
@@ -79,7 +205,7 @@ int ScrollText::rahmenBreite() const
 int ScrollText::heightForWidth(int width) const
 {
     const int innen = std::max(0, width - 2 * rahmenBreite());
-    const int textHoehe = m_label->heightForWidth(innen);
+    const int textHoehe = m_label->hoeheBisGrenze(innen);
     const int hoehe = textHoehe < 0 ? m_label->sizeHint().height() : textHoehe;
     return std::min(hoehe, int(std::floor(m_maxHoehe))) + 2 * rahmenBreite();
 }

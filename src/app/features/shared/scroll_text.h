@@ -8,6 +8,8 @@ class QVariantAnimation;
 
 namespace tolvek {
 
+class GemessenerText;
+
 /// A block of text of limited height that the remote control scrolls with up and down. Only while the text is
 /// taller than the limit is it a focus stop (with a frame in the theme's primary colour while focused); at either
 /// end, and for every other key, the key goes on to the surrounding traversal.
@@ -52,7 +54,7 @@ private:
     int rahmenBreite() const;
 
     QScrollArea *m_bereich;
-    QLabel *m_label;
+    GemessenerText *m_label;
     QVariantAnimation *m_animation;
     qreal m_maxHoehe;
     bool m_ueberlauf = false;
