@@ -504,6 +504,13 @@ TEST_F(SettingsScreenTvTest, TheRemoteWalksFromTheRailThroughTheRowsAndTheLicenc
     h.press(Qt::Key_Escape);
     h.waitForFrames();
     EXPECT_EQ(h.focusLabel(), "settings-lizenzen");
+    // The remote's own Back key leaves the page the same way.
+    h.press(Qt::Key_Select);
+    h.waitForFrames();
+    ASSERT_NE(qobject_cast<LizenzenScreen *>(Navigator::instance().top()), nullptr);
+    h.press(Qt::Key_Back);
+    h.waitForFrames();
+    EXPECT_EQ(h.focusLabel(), "settings-lizenzen");
 
     h.press(Qt::Key_Left);
     h.waitForFrames();
