@@ -13,6 +13,7 @@
 #include <QCoro/QCoroTimer>
 #include <QUrl>
 #include <QUrlQuery>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <nlohmann/json.hpp>
 
@@ -299,9 +300,13 @@ QCoro::Task<ProviderResult<SeriesDetails>> seriesDetails(std::shared_ptr<State> 
     const ProviderResult<QByteArray> body = co_await fetch(state, std::move(params));
     if (!body.ok())
         co_return failedWith<SeriesDetails>(*body.error);
-    co_return readSeriesDetails(body.value, state->config);
+    QFuture<ProviderResult<SeriesDetails>> reading =
+        QtConcurrent::run([body = body.value, config = state->config] { return readSeriesDetails(body, config); });
+    co_return co_await reading;
 }
 
+// The details' replies are read on a worker, as the lists are: a plot of megabytes took the interface thread tens of
+// milliseconds to parse.
 QCoro::Task<ProviderResult<nlohmann::json>> vodInfo(std::shared_ptr<State> state, qint64 vodId)
 {
     if (!state->isXtream())
@@ -310,7 +315,9 @@ QCoro::Task<ProviderResult<nlohmann::json>> vodInfo(std::shared_ptr<State> state
     const ProviderResult<QByteArray> body = co_await fetch(state, std::move(params));
     if (!body.ok())
         co_return failedWith<nlohmann::json>(*body.error);
-    co_return readVodInfo(body.value);
+    QFuture<ProviderResult<nlohmann::json>> reading =
+        QtConcurrent::run([body = body.value] { return readVodInfo(body); });
+    co_return co_await reading;
 }
 
 QCoro::Task<ProviderResult<VodItem>> vodDetails(std::shared_ptr<State> state, VodItem item)
@@ -332,7 +339,9 @@ QCoro::Task<ProviderResult<QList<EpgEntry>>> shortEpg(std::shared_ptr<State> sta
     const ProviderResult<QByteArray> body = co_await fetch(state, std::move(params));
     if (!body.ok())
         co_return failedWith<QList<EpgEntry>>(*body.error);
-    co_return readShortEpg(body.value);
+    QFuture<ProviderResult<QList<EpgEntry>>> reading =
+        QtConcurrent::run([body = body.value] { return readShortEpg(body); });
+    co_return co_await reading;
 }
 
 QCoro::Task<ProviderResult<XtreamAccount>> accountInfo(std::shared_ptr<State> state)
