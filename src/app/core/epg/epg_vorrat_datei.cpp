@@ -1,5 +1,6 @@
 #include "core/epg/epg_vorrat_datei.h"
 
+#include "core/utils/capped_text.h"
 #include "core/utils/json_nesting.h"
 #include "core/utils/scalar_text.h"
 
@@ -65,7 +66,8 @@ QList<EpgEntry> eintraegeAus(const Json &array)
             const std::optional<QString> text = textForm(*title);
             if (!text && !title->is_null())
                 throw std::runtime_error("Titel ist kein Skalar");
-            entry.title = text.value_or(QString());
+            // A file of an earlier version may hold what the guide's reader now cuts.
+            entry.title = cappedName(text.value_or(QString()));
         }
         entry.startMs = ganzeZahl(item, "s");
         entry.endMs = ganzeZahl(item, "e");
@@ -73,7 +75,7 @@ QList<EpgEntry> eintraegeAus(const Json &array)
         if (description != item.end()) {
             if (!description->is_string())
                 throw std::runtime_error("kein Text");
-            entry.description = QString::fromStdString(description->get<std::string>());
+            entry.description = cappedDescription(QString::fromStdString(description->get<std::string>()));
         }
         entries << entry;
     }

@@ -163,6 +163,18 @@ ArenaText CatalogArenaBuilder::name(QStringView name)
     return name.size() <= kNamenHoechstens ? text(name) : text(QStringView(cappedName(name.toString())));
 }
 
+ArenaText CatalogArenaBuilder::description(std::string_view utf8)
+{
+    if (isKeptDescription(utf8))
+        return text(utf8);
+    return text(QStringView(cappedDescription(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())))));
+}
+
+ArenaText CatalogArenaBuilder::description(const std::optional<QString> &text)
+{
+    return text ? this->text(QStringView(cappedDescription(*text))) : ArenaText();
+}
+
 ArenaText CatalogArenaBuilder::text(const std::optional<QString> &text)
 {
     return text ? this->text(QStringView(*text)) : ArenaText();

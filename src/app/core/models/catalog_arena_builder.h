@@ -27,6 +27,9 @@ public:
     /// A name or title as the program keeps it: cut to `kNamenHoechstens` characters (`cappedName`).
     ArenaText name(std::string_view utf8);
     ArenaText name(QStringView name);
+    /// A description or plot as the program keeps it (`cappedDescription`); the null text for none.
+    ArenaText description(std::string_view utf8);
+    ArenaText description(const std::optional<QString> &text);
     /// The null text for none.
     ArenaText text(const std::optional<QString> &text);
     /// A text of another arena; null stays null.

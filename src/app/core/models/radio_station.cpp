@@ -74,9 +74,10 @@ std::optional<RadioStation> RadioStation::fromJson(const Json &value)
         if (!tag.isEmpty())
             station.tags.append(tag.toString());
     }
-    station.country = trimmedText(value, "country").value_or(QString());
+    // The list row's subtitle shows these two beside the name.
+    station.country = cappedName(trimmedText(value, "country").value_or(QString()));
     station.language = trimmedText(value, "language").value_or(QString());
-    station.codec = trimmedText(value, "codec").value_or(QString());
+    station.codec = cappedName(trimmedText(value, "codec").value_or(QString()));
     station.bitrate = wholeNumber(value, "bitrate");
     station.clickcount = wholeNumber(value, "clickcount");
     station.group = trimmedText(value, "qvn_gruppe").value_or(QString());

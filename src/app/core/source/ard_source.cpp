@@ -238,7 +238,7 @@ QCoro::Task<ProviderResult<QList<VodItem>>> filmsOf(std::shared_ptr<ArdPageFetch
                                        .title = builder.name(QStringView(teaser.title)),
                                        .address = builder.text(QStringView(address)),
                                        .icon = builder.text(teaser.image),
-                                       .synopsis = builder.text(teaser.synopsis),
+                                       .synopsis = builder.description(teaser.synopsis),
                                        .categoryId = builder.shared(categoryOf(section)),
                                        .adult = false,
                                        .extra = durationIn(builder, teaser.durationSecs)}));
@@ -261,7 +261,7 @@ QCoro::Task<ProviderResult<QList<SeriesItem>>> seriesOf(std::shared_ptr<ArdPageF
         series.append(SeriesItem(builder, {.seriesId = id,
                                            .title = builder.name(QStringView(teaser.title)),
                                            .cover = builder.text(teaser.image),
-                                           .plot = builder.text(teaser.synopsis),
+                                           .plot = builder.description(teaser.synopsis),
                                            .lastModified = builder.text(QStringView()),
                                            .categoryId = builder.shared(categoryOf(section))}));
         state().showTargets.insert(id, teaser.target);

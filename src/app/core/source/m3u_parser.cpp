@@ -645,6 +645,7 @@ public:
     ArenaText text(std::string_view utf8) { return m_arena.text(utf8); }
     ArenaText name(std::string_view utf8) { return m_arena.name(utf8); }
     ArenaText textOrNone(Text t) { return t.empty() ? ArenaText() : m_arena.text(view(t)); }
+    ArenaText descriptionOrNone(Text t) { return t.empty() ? ArenaText() : m_arena.description(view(t)); }
 
 private:
     CatalogArenaBuilder &m_arena;
@@ -732,7 +733,7 @@ M3uContent parseM3u(QByteArrayView utf8)
                                                  .title = texts.name(texts.cleaned(title)),
                                                  .address = texts.text(url),
                                                  .icon = texts.textOrNone(logo),
-                                                 .synopsis = texts.textOrNone(description),
+                                                 .synopsis = texts.descriptionOrNone(description),
                                                  .year = m3uYearOf(title),
                                                  .categoryId = texts.category(text(p.group, p.groupSize))}));
             break;
@@ -746,7 +747,7 @@ M3uContent parseM3u(QByteArrayView utf8)
                 content.series.append(SeriesItem(arena, {.seriesId = seriesId,
                                                          .title = texts.name(name),
                                                          .cover = texts.textOrNone(logo),
-                                                         .plot = texts.textOrNone(description),
+                                                         .plot = texts.descriptionOrNone(description),
                                                          .lastModified = texts.text({}),
                                                          .year = m3uYearOf(title),
                                                          .categoryId = texts.category(text(p.group, p.groupSize))}));

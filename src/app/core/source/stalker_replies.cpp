@@ -246,7 +246,7 @@ FilmPage readFilmPage(const QByteArray &body, const QString &base, qsizetype roo
                                             .title = builder.name(QStringView(name)),
                                             .address = builder.text(QStringView(address)),
                                             .icon = builder.text(coverOf(item, base)),
-                                            .synopsis = builder.text(descriptionOf(item)),
+                                            .synopsis = builder.description(descriptionOf(item)),
                                             .year = yearOf(item),
                                             .categoryId = builder.shared(textOr(item, "category_id")),
                                             .adult = false}));
@@ -267,7 +267,7 @@ SeriesPage readSeriesPage(const QByteArray &body, const QString &base, qsizetype
         page.series.append(SeriesItem(builder, {.seriesId = id,
                                                 .title = builder.name(QStringView(name)),
                                                 .cover = builder.text(coverOf(item, base)),
-                                                .plot = builder.text(descriptionOf(item)),
+                                                .plot = builder.description(descriptionOf(item)),
                                                 .lastModified = builder.text(QStringView()),
                                                 .year = yearOf(item),
                                                 .categoryId = builder.shared(textOr(item, "category_id"))}));

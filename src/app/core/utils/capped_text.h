@@ -2,6 +2,9 @@
 
 #include <QString>
 
+#include <optional>
+#include <string_view>
+
 namespace tolvek {
 
 /// The first `hoechstens` characters of `text`, cut where no character is split and ended by "…"; a text that is
@@ -19,5 +22,19 @@ inline QString cappedName(const QString &name)
 {
     return gekappt(name, kNamenHoechstens);
 }
+
+/// The most characters the program keeps of a description, a plot or another long text from outside (a film's
+/// or a series' plot, a guide entry's description). A label lays such a text out whole on the interface thread
+/// each time its size is asked: one of megabytes held it for tens of seconds. A page shows less than this.
+inline constexpr qsizetype kBeschreibungHoechstens = 4'000;
+
+/// `text` as the program keeps a description: each run of combining marks kept to its first 30, as Unicode's
+/// stream-safe text has them, and cut to `kBeschreibungHoechstens` characters. Marks stacked on one letter are
+/// laid out in a time that grows with the square of their number: 4,000 of them took 0.3 s in one label.
+QString cappedDescription(const QString &text);
+std::optional<QString> cappedDescription(const std::optional<QString> &text);
+
+/// Whether `cappedDescription` keeps the UTF-8 text `utf8` as it is, so that it needs no decoding.
+bool isKeptDescription(std::string_view utf8);
 
 } // namespace tolvek

@@ -203,7 +203,7 @@ bool buildSeries(const SeriesFields &fields, Context &context, SeriesItem &serie
     if (!titleAndYear(builder, fields.name, parts.title, nameYear))
         return false;
     parts.cover = context.text(fields.cover);
-    parts.plot = context.text(fields.plot);
+    parts.plot = fields.plot ? builder.description(*fields.plot) : ArenaText();
     parts.lastModified = builder.text(fields.lastModified);
     if (fields.rating)
         parts.rating = *fields.rating;

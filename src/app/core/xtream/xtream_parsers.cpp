@@ -186,8 +186,9 @@ VodItem vodDetailsFrom(const VodItem &item, const Json &reply)
 
     VodItem::Details details;
     details.releaseDate = releaseDate;
-    details.synopsis = nonEmpty(firstText(*info, "plot", "description"));
-    details.genre = nonEmpty(asText(member(*info, "genre")));
+    details.synopsis = cappedDescription(nonEmpty(firstText(*info, "plot", "description")));
+    const std::optional<QString> genre = nonEmpty(asText(member(*info, "genre")));
+    details.genre = genre ? std::optional<QString>(cappedName(*genre)) : std::nullopt;
     details.tmdbId = item.tmdbId() ? item.tmdbId() : toInt(asInt(member(*info, "tmdb_id")));
     details.year = item.year() ? item.year() : releaseDate ? std::optional<int>(releaseDate->year()) : std::nullopt;
     details.durationSecs = durationOf(*info);
@@ -222,7 +223,7 @@ ProviderResult<SeriesDetails> readSeriesDetails(const QByteArray &body, const Xt
         }
     }
     if (const Json *info = member(*json, "info"); info && info->is_object()) {
-        details.plot = nonEmpty(firstText(*info, "plot", "description"));
+        details.plot = cappedDescription(nonEmpty(firstText(*info, "plot", "description")));
         details.cast = asText(member(*info, "cast"));
         details.rating = asDouble(member(*info, "rating"));
         details.releaseDate = dateOf(asText(member(*info, "releaseDate")));
@@ -251,7 +252,7 @@ ProviderResult<QList<EpgEntry>> readShortEpg(const QByteArray &body)
         entry.title = cappedName(guideText(asText(member(listing, "title"))).value_or(QStringLiteral("\u2014")));
         entry.startMs = *startMs;
         entry.endMs = *stopMs;
-        entry.description = guideText(asText(member(listing, "description")));
+        entry.description = cappedDescription(guideText(asText(member(listing, "description"))));
         result.value.append(std::move(entry));
     }
     return result;
