@@ -233,6 +233,62 @@ TEST(CappedNames, EveryReaderOfNamesAndTitlesCutsAHugeOne)
         EXPECT_EQ(r.read(kRiesig), kGekappt) << r.reader;
 }
 
+// A name that forces its text the other way round reads in its order wherever it shows.
+TEST(CappedNames, EveryReaderOfNamesAndTitlesDropsDirectionOverrides)
+{
+    for (const Reader<QString> &r : nameReaders())
+        EXPECT_EQ(r.read(u"\u202EKANAL1001\u202D"_s), u"KANAL1001"_s) << r.reader;
+}
+
+TEST(CappedNames, NamesKeepTheirScriptAndOrderOnOneLine)
+{
+    CatalogArenaBuilder builder;
+    const struct
+    {
+        const char *label;
+        QString name;
+        QString kept;
+    } cases[] = {
+        {"override and pop", u"\u202EKANAL1001\u202C"_s, u"KANAL1001"_s},
+        {"embeddings", u"\u202ANews\u202C \u202BHD\u202C"_s, u"News HD"_s},
+        {"isolates", u"\u2066Sport\u2069 \u2067\u05E2\u05E8\u05D5\u05E5\u2069"_s, u"Sport \u05E2\u05E8\u05D5\u05E5"_s},
+        {"Arabic", u"\u0642\u0646\u0627\u0629 \u0661"_s, u"\u0642\u0646\u0627\u0629 \u0661"_s},
+        {"Hebrew with its marks", u"\u05E2\u05B8\u05E8\u05D5\u05BC\u05E5 1\u200F"_s,
+         u"\u05E2\u05B8\u05E8\u05D5\u05BC\u05E5 1\u200F"_s},
+        {"line break", u"Tiefsee\r\nDirector's Cut"_s, u"Tiefsee Director's Cut"_s},
+        {"separators", u"Eins\u2028Zwei\u2029Drei"_s, u"Eins Zwei Drei"_s},
+        {"controls", u"Sport\u0001\u001FHD\tPlus"_s, u"Sport HD Plus"_s},
+        {"controls at the ends", u"\u0007Kino\u202C\n"_s, u"Kino"_s},
+        {"nothing but marks", u"\u202E\u2066\u0003"_s, QString()},
+        {"short with a tab", u"A\tB"_s, u"A B"_s},
+        {"short with an override", u"\u202EAB"_s, u"AB"_s},
+        {"cut after cleaning", u"\u202E"_s + QString(kNamenHoechstens, u'n'), QString(kNamenHoechstens, u'n')},
+    };
+    for (const auto &c : cases) {
+        const QByteArray utf8 = c.name.toUtf8();
+        EXPECT_EQ(cappedName(c.name), c.kept) << c.label;
+        EXPECT_EQ(builder.name(QStringView(c.name)).toString(), c.kept) << c.label;
+        EXPECT_EQ(builder.name(std::string_view(utf8.constData(), size_t(utf8.size()))).toString(), c.kept) << c.label;
+    }
+}
+
+// The list readers keep only items with a name: one that was only direction marks and controls has none.
+TEST(CappedNames, AListItemWhoseNameIsOnlyMarksAndControlsIsDropped)
+{
+    const QByteArray name = R"(\u202e\u0007\u2069)";
+    const auto job = [](QByteArray text) { return ParseJob{std::move(text), u"http://127.0.0.1"_s, u"u"_s, u"p"_s}; };
+    const QByteArray list = R"([{"stream_id":1,"series_id":1,"name":")" + name + R"("}])";
+    const QByteArray page = R"({"js":{"data":[{"id":"1","cmd":"/f/1","name":")" + name + R"("}]}})";
+    EXPECT_TRUE(parseLiveList(job(list))->isEmpty());
+    EXPECT_TRUE(parseVodList(job(list))->isEmpty());
+    EXPECT_TRUE(parseSeriesList(job(list))->isEmpty());
+    EXPECT_TRUE(readCategories(R"([{"category_id":"1","category_name":")" + name + R"("}])").value.isEmpty());
+    EXPECT_TRUE(stalker::readChannels(page, u"http://127.0.0.1/c/"_s, 10)->items.isEmpty());
+    EXPECT_TRUE(stalker::readFilmPage(page, u"http://127.0.0.1/c/"_s, 10).films.isEmpty());
+    EXPECT_TRUE(stalker::readSeriesPage(page, u"http://127.0.0.1/c/"_s, 10).series.isEmpty());
+    EXPECT_TRUE(stalker::readCategories(R"({"js":[{"id":"1","title":")" + name + R"("}]})")->isEmpty());
+}
+
 // Every reader of a description keeps it cut: a label lays it out whole each time its size is asked.
 TEST(CappedDescriptions, EveryReaderCutsAHugeOneAndAHugeStackOfMarks)
 {

@@ -1,4 +1,5 @@
 #include "core/models/title_year.h"
+#include "core/utils/capped_text.h"
 #include "core/xtream/adress_wahl.h"
 #include "core/xtream/provider_seams.h"
 #include "core/xtream/xtream_client.h"
@@ -312,10 +313,10 @@ TEST(XtreamListTest, NamesAreTrimmedAndSplitLikeTheirDecodedText)
             continue;
         const TitleYear split = splitTitleYear(trimmed);
         ASSERT_LT(kept, channels.size()) << name;
-        EXPECT_EQ(channels[kept].name(), trimmed) << name;
-        EXPECT_EQ(films[kept].title(), split.title) << name;
+        EXPECT_EQ(channels[kept].name(), cappedName(trimmed)) << name;
+        EXPECT_EQ(films[kept].title(), cappedName(split.title)) << name;
         EXPECT_EQ(films[kept].year(), split.year) << name;
-        EXPECT_EQ(series[kept].title(), split.title) << name;
+        EXPECT_EQ(series[kept].title(), cappedName(split.title)) << name;
         EXPECT_EQ(series[kept].year(), split.year) << name;
         ++kept;
     }

@@ -152,15 +152,14 @@ ArenaText CatalogArenaBuilder::text(QStringView text)
 
 ArenaText CatalogArenaBuilder::name(std::string_view utf8)
 {
-    // UTF-8 takes at least a byte for each UTF-16 unit: a name within the bound in bytes needs no decoding.
-    if (qsizetype(utf8.size()) <= kNamenHoechstens)
+    if (isKeptName(utf8))
         return text(utf8);
     return text(QStringView(cappedName(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())))));
 }
 
 ArenaText CatalogArenaBuilder::name(QStringView name)
 {
-    return name.size() <= kNamenHoechstens ? text(name) : text(QStringView(cappedName(name.toString())));
+    return isKeptName(name) ? text(name) : text(QStringView(cappedName(name.toString())));
 }
 
 ArenaText CatalogArenaBuilder::description(std::string_view utf8)

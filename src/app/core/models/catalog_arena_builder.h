@@ -24,7 +24,7 @@ public:
 
     ArenaText text(std::string_view utf8);
     ArenaText text(QStringView text);
-    /// A name or title as the program keeps it: cut to `kNamenHoechstens` characters (`cappedName`).
+    /// A name or title as the program keeps it (`cappedName`).
     ArenaText name(std::string_view utf8);
     ArenaText name(QStringView name);
     /// A description or plot as the program keeps it (`cappedDescription`); the null text for none.

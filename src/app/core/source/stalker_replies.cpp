@@ -184,7 +184,7 @@ std::optional<Bounded<LiveChannel>> readChannels(const QByteArray &body, const Q
         dom::object item;
         if (element.get_object().get(item))
             continue;
-        const QString name = textOr(item, "name").trimmed();
+        const QString name = cappedName(textOr(item, "name").trimmed());
         const QString command = textOr(item, "cmd").trimmed();
         if (name.isEmpty() || command.isEmpty())
             continue;
@@ -222,12 +222,11 @@ std::optional<QList<VodCategory>> readCategories(const QByteArray &body)
             continue;
         const QString id = textOr(entry, "id");
         std::optional<QString> name = textOf(entry, "title");
-        const QString trimmedName = (name ? name : textOf(entry, "name")).value_or(QString()).trimmed();
+        const QString kept = cappedName((name ? name : textOf(entry, "name")).value_or(QString()).trimmed());
         // "*" stands for all categories in the paging request, it is no category of its own.
-        if (id.isEmpty() || trimmedName.isEmpty() || id == QLatin1String("*"))
+        if (id.isEmpty() || kept.isEmpty() || id == QLatin1String("*"))
             continue;
-        categories.append(
-            VodCategory{.id = id, .name = cappedName(trimmedName), .count = std::nullopt, .adult = false});
+        categories.append(VodCategory{.id = id, .name = kept, .count = std::nullopt, .adult = false});
     }
     return categories;
 }
@@ -237,7 +236,7 @@ FilmPage readFilmPage(const QByteArray &body, const QString &base, qsizetype roo
     FilmPage page;
     CatalogArenaBuilder builder;
     page.head = readPage(body, room, [&](dom::object item) {
-        const QString name = textOr(item, "name").trimmed();
+        const QString name = cappedName(textOr(item, "name").trimmed());
         const QString command = textOr(item, "cmd").trimmed();
         if (name.isEmpty() || command.isEmpty())
             return false;
@@ -261,11 +260,12 @@ SeriesPage readSeriesPage(const QByteArray &body, const QString &base, qsizetype
     CatalogArenaBuilder builder;
     page.head = readPage(body, room, [&](dom::object item) {
         const QString name = textOr(item, "name").trimmed();
-        if (name.isEmpty())
+        const QString title = cappedName(name);
+        if (title.isEmpty())
             return false;
         const qint64 id = idOf(item, name);
         page.series.append(SeriesItem(builder, {.seriesId = id,
-                                                .title = builder.name(QStringView(name)),
+                                                .title = builder.name(QStringView(title)),
                                                 .cover = builder.text(coverOf(item, base)),
                                                 .plot = builder.description(descriptionOf(item)),
                                                 .lastModified = builder.text(QStringView()),

@@ -1,11 +1,30 @@
 #include "core/utils/capped_text.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace tolvek {
 
 namespace {
 
 // Unicode's stream-safe text has no longer run of combining marks; no script needs more on one letter.
 constexpr int kMarksInARow = 30;
+
+// The embeddings, overrides and isolates, which turn the text they enclose.
+bool turnsDirection(char16_t c)
+{
+    return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+bool breaksLine(char16_t c)
+{
+    return c < 0x20 || c == 0x2028 || c == 0x2029;
+}
+
+bool changesName(char16_t c)
+{
+    return breaksLine(c) || turnsDirection(c);
+}
 
 struct CodePoint
 {
@@ -46,6 +65,81 @@ QString gekappt(const QString &text, qsizetype hoechstens)
     if (text.at(ende - 1).isHighSurrogate())
         --ende;
     return QStringView(text).left(ende).trimmed().toString() + QChar(0x2026);
+}
+
+bool isKeptName(std::string_view utf8)
+{
+    if (qsizetype(utf8.size()) > kNamenHoechstens)
+        return false;
+    // Eight bytes at a time (the last eight overlapping, a short name padded with blanks): most names hold neither
+    // a control (a byte below 0x20) nor the lead byte E2 of the separators and direction marks.
+    constexpr quint64 kOnes = 0x0101010101010101;
+    constexpr quint64 kHighs = 0x8080808080808080;
+    const auto clean = [](quint64 word) {
+        const quint64 e2 = word ^ (kOnes * 0xE2);
+        return ((word - kOnes * 0x20) & ~word & kHighs) == 0 && ((e2 - kOnes) & ~e2 & kHighs) == 0;
+    };
+    const size_t size = utf8.size();
+    quint64 word = kOnes * ' ';
+    if (size < sizeof word) {
+        if (size > 0)
+            std::memcpy(&word, utf8.data(), size);
+        if (clean(word))
+            return true;
+    } else {
+        bool allClean = true;
+        for (size_t i = 0; allClean && i < size; i += sizeof word) {
+            std::memcpy(&word, utf8.data() + std::min(i, size - sizeof word), sizeof word);
+            allClean = clean(word);
+        }
+        if (allClean)
+            return true;
+    }
+    for (size_t i = 0; i < size; ++i) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        if (c < 0x20)
+            return false;
+        // U+2028–U+202E are E2 80 A8–AE, U+2066–U+2069 are E2 81 A6–A9.
+        if (c == 0xE2 && i + 2 < size) {
+            const auto second = static_cast<unsigned char>(utf8[i + 1]);
+            const auto third = static_cast<unsigned char>(utf8[i + 2]);
+            if ((second == 0x80 && third >= 0xA8 && third <= 0xAE) ||
+                (second == 0x81 && third >= 0xA6 && third <= 0xA9))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool isKeptName(QStringView name)
+{
+    return name.size() <= kNamenHoechstens &&
+           std::none_of(name.begin(), name.end(), [](QChar c) { return changesName(c.unicode()); });
+}
+
+QString cappedName(const QString &name)
+{
+    const auto first = std::find_if(name.begin(), name.end(), [](QChar c) { return changesName(c.unicode()); });
+    if (first == name.end())
+        return gekappt(name, kNamenHoechstens);
+    QString kept;
+    kept.reserve(name.size());
+    kept.append(QStringView(name.begin(), first));
+    bool inRun = false;
+    for (auto it = first; it != name.end(); ++it) {
+        const char16_t c = it->unicode();
+        if (turnsDirection(c))
+            continue;
+        if (breaksLine(c)) {
+            if (!inRun)
+                kept.append(QLatin1Char(' '));
+            inRun = true;
+            continue;
+        }
+        kept.append(*it);
+        inRun = false;
+    }
+    return gekappt(kept.trimmed(), kNamenHoechstens);
 }
 
 QString cappedDescription(const QString &text)

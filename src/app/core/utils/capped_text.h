@@ -17,11 +17,16 @@ QString gekappt(const QString &text, qsizetype hoechstens);
 /// megabytes held the interface for seconds. No real name comes near the bound, and a row shows a fraction of it.
 inline constexpr qsizetype kNamenHoechstens = 500;
 
-/// `name` as the program keeps it: cut to `kNamenHoechstens` characters.
-inline QString cappedName(const QString &name)
-{
-    return gekappt(name, kNamenHoechstens);
-}
+/// `name` as the program keeps it, on one line and in the order it is read: the marks that force a direction or
+/// isolate a stretch (U+202A–U+202E, U+2066–U+2069) dropped, so that a name cannot show reversed; each run of
+/// control characters and line or paragraph separators one space, so that a row or a title bar stays one line high
+/// (a name changed so is trimmed); cut to `kNamenHoechstens` characters. Right-to-left text keeps its own order.
+QString cappedName(const QString &name);
+
+/// Whether `cappedName` keeps the UTF-8 text `utf8` as it is, so that it needs no decoding: nothing to drop or
+/// replace and within the bound in bytes (UTF-8 takes at least a byte for each UTF-16 unit).
+bool isKeptName(std::string_view utf8);
+bool isKeptName(QStringView name);
 
 /// The most characters the program keeps of a description, a plot or another long text from outside (a film's
 /// or a series' plot, a guide entry's description). A label lays such a text out whole on the interface thread

@@ -68,7 +68,7 @@ ArenaText trimmedName(CatalogArenaBuilder &builder, std::string_view utf8)
 }
 
 /// The name trimmed and split into title and year as `splitTitleYear` does, the title put into the arena.
-/// False when nothing is left of the name.
+/// False when nothing is left of the name, or of a title that was only controls and direction marks.
 bool titleAndYear(CatalogArenaBuilder &builder, std::string_view name, ArenaText &title, std::optional<int> &year)
 {
     if (hasKeptEnds(name)) {
@@ -78,7 +78,7 @@ bool titleAndYear(CatalogArenaBuilder &builder, std::string_view name, ArenaText
             rest.remove_suffix(1);
         if (rest.empty() || isKeptByte(rest.back())) {
             title = builder.name(rest);
-            return true;
+            return rest.empty() || !title.utf8().empty();
         }
     }
     const QString trimmed = decoded(name).trimmed();
@@ -87,7 +87,7 @@ bool titleAndYear(CatalogArenaBuilder &builder, std::string_view name, ArenaText
     const TitleYear split = splitTitleYear(trimmed);
     title = builder.name(QStringView(split.title));
     year = split.year;
-    return true;
+    return split.title.isEmpty() || !title.utf8().empty();
 }
 
 struct Context

@@ -137,7 +137,8 @@ std::optional<Episode> episodeFrom(const Json &object, int season, CatalogArenaB
     if (!id)
         return std::nullopt;
     Episode::Parts parts{.id = *id, .season = season};
-    QString title = asText(member(object, "title")).value_or(QString()).trimmed();
+    // Cleaned first, so that a title that is nothing but controls gets the fallback below.
+    QString title = cappedName(asText(member(object, "title")).value_or(QString()).trimmed());
     static const QRegularExpression numbered(QStringLiteral("S\\d+\\s*E\\d+\\s*-\\s*(.+)$"));
     const QRegularExpressionMatch match = numbered.match(title);
     if (match.hasMatch())
