@@ -2,7 +2,9 @@
 #include "core/config/app_texte.h"
 #include "core/epg/epg_repository.h"
 #include "core/epg/epg_vorrat.h"
+#include "core/utils/capped_text.h"
 #include "core/utils/detached_task.h"
+#include "core/xtream/xtream_parsers.h"
 #include "features/live/epg_guide_grid.h"
 #include "features/live/epg_guide_layout.h"
 #include "features/live/epg_guide_screen.h"
@@ -582,6 +584,68 @@ TEST_P(GuideWhileRowsLoad, TheCursorWaitsOnTheNearestArrivedProgrammeNeverOnACha
 }
 
 INSTANTIATE_TEST_SUITE_P(TvAndPointer, GuideWhileRowsLoad, ::testing::Bool(), test::tvOrPointer);
+
+// A provider's texts in the guide, on a television and on a desktop: a channel name and a programme title between
+// direction overrides draw as the same name and title without them (their rows below each other draw alike), and a
+// programme's description of 4 MiB shows its start in the sheet, which opens at once. "epg_guide_marked_names(_tv)"
+// and "epg_programme_sheet_long(_tv)".
+class GuideOfProviderTexts : public ::testing::TestWithParam<bool>
+{};
+
+TEST_P(GuideOfProviderTexts, MarkedNamesDrawAsPlainOnesAndAHugeDescriptionShowsItsStart)
+{
+    const bool tv = GetParam();
+    const std::unique_ptr<test::ScreenHarness> h = harness(tv);
+    Store store(*h);
+    const QList<LiveChannel> list = *parseLiveList(ParseJob{R"([{"stream_id":1,"name":"arte"},
+        {"stream_id":2,"name":"\u202eKANAL1001\u202d"},{"stream_id":3,"name":"KANAL1001"}])",
+                                                            u"http://127.0.0.1:9"_s, u"u"_s, u"p"_s});
+    ASSERT_EQ(list.size(), 3);
+    QString beschreibung;
+    while (beschreibung.size() < 4 * 1024 * 1024)
+        beschreibung += u"Eine Stunde Nachrichten aus aller Welt. "_s;
+    const QByteArray antwort = R"({"epg_listings":[{"title":")" + u"\u202eNachrichten\u202d"_s.toUtf8().toBase64() +
+                               R"(","description":")" + beschreibung.toUtf8().toBase64() + R"(","start_timestamp":)" +
+                               QByteArray::number(at(14, 0).toSecsSinceEpoch()) + R"(,"stop_timestamp":)" +
+                               QByteArray::number(at(15, 0).toSecsSinceEpoch()) + "}]}";
+    store.guides[1] = day(1);
+    store.guides[2] = readShortEpg(antwort).value;
+    store.guides[3] = {programme(u"Nachrichten"_s, at(14, 0), at(15, 0))};
+    Routes routes(*h);
+    EpgGuideScreen *guide = routes.showGuide(*h, list, std::nullopt, umgebung(store));
+    ASSERT_NE(guide, nullptr);
+    EpgGuideGrid *grid = guide->grid();
+    ASSERT_TRUE(grid->blocks(1) && grid->blocks(2));
+    const auto zeile = [grid](int row) {
+        const int y =
+            EpgGuideWindow::kHeaderHeight + row * EpgGuideWindow::kRowHeight - grid->verticalScrollBar()->value();
+        return grid->viewport()->grab(QRect(0, y, grid->viewport()->width(), EpgGuideWindow::kRowHeight)).toImage();
+    };
+    EXPECT_EQ(zeile(1), zeile(2)) << "the marked name and title draw as the plain ones";
+    h->savePicture(tv ? u"epg_guide_marked_names_tv"_s : u"epg_guide_marked_names"_s);
+
+    if (tv) {
+        h->press(Qt::Key_Down);
+        ASSERT_EQ(grid->cursor()->row, 1);
+        h->press(Qt::Key_Return);
+    } else {
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          (grid->blockRect({1, 0}) & grid->viewport()->rect()).center());
+    }
+    h->waitForFrames();
+    auto *sheet = openDialog<EpgProgrammeSheet>(u"epg-programme"_s);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(labelText(sheet, u"epg-programme-title"_s), u"Nachrichten"_s);
+    const QString text = labelText(sheet, u"epg-programme-text"_s);
+    EXPECT_TRUE(text.startsWith(u"Eine Stunde Nachrichten aus aller Welt."_s)) << text.left(80).toStdString();
+    EXPECT_LE(text.size(), kBeschreibungHoechstens + 1);
+    h->savePicture(tv ? u"epg_programme_sheet_long_tv"_s : u"epg_programme_sheet_long"_s);
+    h->press(Qt::Key_Escape);
+    EXPECT_EQ(openDialog<EpgProgrammeSheet>(u"epg-programme"_s), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(TvAndPointer, GuideOfProviderTexts, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool> &info) { return info.param ? "Tv" : "Pointer"; });
 
 // The guide in Arabic, on a television and on a desktop: "epg_guide_ar_tv.png" and "epg_guide_ar_720p.png".
 class ArabicGuide : public ::testing::TestWithParam<bool>

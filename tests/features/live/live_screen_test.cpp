@@ -38,6 +38,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPropertyAnimation>
@@ -228,32 +229,69 @@ protected:
         m_profiles.aktiv = u"kim"_s;
     }
 
-    // A provider on loopback whose channel list first comes a byte every 50 ms, a minute in all, so that the receive
-    // time-out never strikes between its bytes, and then at once. The screen asks it through the facade, whose
-    // deadline is short here. Returns when the first load has ended.
-    void tropfenderAnbieterOeffnen()
+    // The screen over a provider on loopback whose channel list comes as `liste`, asked through the program's facade
+    // with the time limits `fristen`. Returns when the first load has ended.
+    void
+    ueberDieFassadeOeffnen(QList<test::HttpTestServer::Reply> liste, XtreamTimeouts fristen = {},
+                           const QByteArray &kategorien = R"([{"category_id": "c1", "category_name": "Nachrichten"}])")
     {
         ASSERT_TRUE(m_api.start());
         AdressWahl::instance().uebernehmen({m_api.baseUrl()}, {});
         AppSettings::instance().xtreamHost = m_api.baseUrl();
-        m_api.answer(u"get_live_categories"_s, R"([{"category_id": "c1", "category_name": "Nachrichten"}])");
-        QByteArray liste = R"([{"stream_id": 1, "name": "Das Erste HD", "category_id": "c1"},
-                                {"stream_id": 3, "name": "ZDF", "category_id": "c1"}])";
-        liste.append(1200 - liste.size(), ' ');
-        m_api.answer(u"get_live_streams"_s, {test::HttpTestServer::Reply{.body = liste, .trickleMs = 50},
-                                             test::HttpTestServer::Reply{.body = liste}});
+        m_api.answer(u"get_live_categories"_s, kategorien);
+        m_api.answer(u"get_live_streams"_s, std::move(liste));
         XtreamConfig zugang;
         zugang.baseUrl = m_api.baseUrl();
         zugang.username = u"nutzer"_s;
         zugang.password = u"geheim"_s;
         zugang.alleAdressen = {m_api.baseUrl()};
         const auto facade = std::make_shared<XtreamClient>(
-            zugang, [](int) -> QCoro::Task<void> { co_return; }, XtreamTimeouts{5000, 5000, 300});
+            zugang, [](int) -> QCoro::Task<void> { co_return; }, fristen);
         oeffnen(LiveQuelle{[facade] { return facade->getLiveStreams(); },
                            [facade] { return facade->getLiveCategories(); }});
         ASSERT_TRUE(QTest::qWaitFor([this] { return state().stand() != LiveScreenState::Stand::laedt; }, 20'000))
-            << "the trickled list still loads";
+            << "the list still loads";
         h.waitForFrames();
+    }
+    // A provider on loopback whose channel list first comes a byte every 50 ms, a minute in all, so that the receive
+    // time-out never strikes between its bytes, and then at once. The screen asks it through the facade, whose
+    // deadline is short here.
+    void tropfenderAnbieterOeffnen()
+    {
+        QByteArray liste = R"([{"stream_id": 1, "name": "Das Erste HD", "category_id": "c1"},
+                                {"stream_id": 3, "name": "ZDF", "category_id": "c1"}])";
+        liste.append(1200 - liste.size(), ' ');
+        ueberDieFassadeOeffnen(
+            {test::HttpTestServer::Reply{.body = liste, .trickleMs = 50}, test::HttpTestServer::Reply{.body = liste}},
+            XtreamTimeouts{5000, 5000, 300});
+    }
+    // A provider whose channel and category names force their text the other way round, within the overrides
+    // U+202E … U+202D and U+202E … U+202C.
+    void markierteNamenOeffnen()
+    {
+        ueberDieFassadeOeffnen({test::HttpTestServer::Reply{.body = R"([
+            {"stream_id": 1, "name": "\u202eKANAL1001\u202d", "category_id": "c1"},
+            {"stream_id": 2, "name": "Das Erste HD", "category_id": "c1"}])"}},
+                               {}, R"([{"category_id": "c1", "category_name": "\u202eNachrichten\u202c"}])");
+    }
+    // The marked names read in their order in the list's row and in the category column, "<bild>.png".
+    void markierteNamenLesbar(const QString &bild)
+    {
+        ASSERT_EQ(state().stand(), LiveScreenState::Stand::geladen);
+        EXPECT_EQ(zeilenText(1), u"KANAL1001"_s);
+        const int kategorie = int(m_screen->sidebar()->rowKeys().indexOf(u"cat:c1"_s));
+        ASSERT_GE(kategorie, 0);
+        EXPECT_EQ(m_screen->sidebar()->list()->model()->index(kategorie, 0).data().toString(), u"Nachrichten"_s);
+        h.savePicture(bild);
+    }
+    // What the list draws in its row of `streamId`.
+    QString zeilenText(qint64 streamId)
+    {
+        const LiveChannelModel *model = m_screen->list()->channels();
+        for (int row = 0; row < model->rowCount(); ++row)
+            if (model->row(row).channel.streamId() == streamId)
+                return model->index(row, 0).data().toString();
+        return QString();
     }
     // The error of the trickled list: at the deadline, with the retry in the focus, the list asked for once.
     void fehlerDerFrist(const QString &bild)
@@ -648,6 +686,14 @@ TEST_F(LiveScreenTest, AProviderThatTricklesItsListEndsInTheErrorAtTheDeadlineAn
     nachDemNeuversuchGeladen();
 }
 
+// A channel named between U+202E and U+202D read "1001LANAK": its name and its category's read as written.
+TEST_F(LiveScreenTest, NamesBetweenDirectionOverridesReadInTheirOrder)
+{
+    h.useAppTheme();
+    markierteNamenOeffnen();
+    markierteNamenLesbar(u"live_marked_names"_s);
+}
+
 TEST_F(LiveScreenTest, AReloadKeepsCategoryViewAndQueryAndTypingStopsThePreview)
 {
     oeffnen();
@@ -975,6 +1021,13 @@ TEST_F(LiveScreenTvTest, AProviderThatTricklesItsListEndsInTheErrorAtTheDeadline
     fehlerDerFrist(u"live_tropfender_anbieter_tv"_s);
     h.press(Qt::Key_Select);
     nachDemNeuversuchGeladen();
+}
+
+TEST_F(LiveScreenTvTest, NamesBetweenDirectionOverridesReadInTheirOrder)
+{
+    h.useAppTheme();
+    markierteNamenOeffnen();
+    markierteNamenLesbar(u"live_marked_names_tv"_s);
 }
 
 TEST_F(LiveScreenTvTest, SidewaysMovesLandOnTheRowBeforeItsStar)

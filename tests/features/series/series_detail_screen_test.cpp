@@ -1,7 +1,9 @@
 #include "core/config/app_settings.h"
 #include "core/metadata/fsk_cache.h"
 #include "core/profiles/profile_manager.h"
+#include "core/utils/capped_text.h"
 #include "core/xtream/adress_wahl.h"
+#include "core/xtream/xtream_parsers.h"
 #include "features/series/fake_episoden_spieler.h"
 #include "features/series/folgen_zeile.h"
 #include "features/series/serien_spieler.h"
@@ -363,6 +365,29 @@ TEST_F(SeriesDetailScreenTest, FailedDetailsShowNoEpisodesUnderTheSeriesOwnPlot)
     EXPECT_FALSE(sichtbar("serie-staffeln"));
     EXPECT_FALSE(sichtbar("fortsetzen-reihe"));
     EXPECT_EQ(seite->findChild<QLabel *>(u"serie-name"_s)->textFormat(), Qt::PlainText);
+}
+
+// A plot of 4 MiB, in the series list and in the details, held the page for tens of seconds.
+TEST_F(SeriesDetailScreenTest, AHugePlotShowsItsStart)
+{
+    QString plot;
+    while (plot.size() < 4 * 1024 * 1024)
+        plot += u"An einer Küste im hohen Norden verschwindet ein Kutter. "_s;
+    const QByteArray text = plot.toUtf8();
+    serie = parseSeriesList(ParseJob{R"([{"series_id":5,"name":"Nordlicht","plot":")" + text + R"("}])",
+                                     u"http://127.0.0.1:9"_s, u"u"_s, u"p"_s})
+                ->first();
+    oeffnen();
+    details.answer(0, readSeriesDetails(R"({"info":{"plot":")" + text + R"("},
+        "episodes":{"1":[{"id":"11","episode_num":1,"title":"Der Kutter"}]}})",
+                                        XtreamConfig{.baseUrl = u"http://127.0.0.1:9"_s}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seite->state().detailsFertig(); }));
+    h.waitForFrames();
+    const QString beschreibung = this->text("serie-beschreibung");
+    EXPECT_TRUE(beschreibung.startsWith(u"An einer Küste"_s)) << beschreibung.left(80).toStdString();
+    EXPECT_LE(beschreibung.size(), kBeschreibungHoechstens + 1);
+    EXPECT_TRUE(sichtbar("serie-staffeln"));
+    h.savePicture(u"series_detail_long_plot"_s);
 }
 
 TEST_F(SeriesDetailScreenTest, ALongSeasonIsBuiltOverSeveralFramesAndEveryRowArrives)

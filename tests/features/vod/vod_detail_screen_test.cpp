@@ -5,9 +5,11 @@
 #include "core/profiles/profile_manager.h"
 #include "core/recording/download_kontingent.h"
 #include "core/recording/recording_service.h"
+#include "core/utils/capped_text.h"
 #include "core/utils/detached_task.h"
 #include "core/xtream/adress_wahl.h"
 #include "core/xtream/vod_library.h"
+#include "core/xtream/xtream_parsers.h"
 #include "features/shared/cast_strip.h"
 #include "features/shared/player_flaeche.h"
 #include "features/vod/person_movies_screen.h"
@@ -37,6 +39,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 using namespace tolvek;
 using namespace tolvek::test;
@@ -204,6 +207,37 @@ protected:
         h.waitForFrames();
     }
 
+    // A provider's film as the program reads it: its list names it on two lines, and its details hold a plot of
+    // 4 MiB. The page opens on it and gets its details.
+    void langerFilmOeffnen()
+    {
+        hauptfilm = parseVodList(ParseJob{R"([{"stream_id":7,"name":"Tiefsee\r\nDirector's Cut","year":"2021"}])",
+                                          u"http://127.0.0.1:9"_s, u"u"_s, u"p"_s})
+                        ->first();
+        oeffnen();
+        QString plot;
+        while (plot.size() < 4 * 1024 * 1024)
+            plot += u"Eine Forscherin folgt einem Signal aus der Tiefe. "_s;
+        const QByteArray antwort = R"({"info":{"plot":")" + plot.toUtf8() + R"(","releasedate":"2021-03-05"}})";
+        details.answer(0, {vodDetailsFrom(hauptfilm, readVodInfo(antwort).value)});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return seite->state().detailsFertig(); }));
+        h.waitForFrames();
+    }
+    // The page shows the plot's start within the bound, and the title bar and the name each on one line.
+    void langerFilmGezeigt(const QString &bild)
+    {
+        const QString beschreibung = text("vod-beschreibung");
+        EXPECT_TRUE(beschreibung.startsWith(u"Eine Forscherin folgt"_s)) << beschreibung.left(80).toStdString();
+        EXPECT_LE(beschreibung.size(), kBeschreibungHoechstens + 1);
+        for (const char *name : {"vod-titel", "vod-name"}) {
+            auto *titel = seite->findChild<QLabel *>(QString::fromLatin1(name));
+            ASSERT_TRUE(titel) << name;
+            EXPECT_EQ(titel->text(), u"Tiefsee Director's Cut"_s) << name;
+            EXPECT_LT(titel->heightForWidth(titel->width()), 2 * titel->fontMetrics().lineSpacing()) << name;
+        }
+        h.savePicture(bild);
+    }
+
     QString text(const char *name) const
     {
         auto *label = seite->findChild<QLabel *>(QString::fromLatin1(name));
@@ -304,6 +338,13 @@ TEST_F(VodDetailScreenTest, ShowsTheFilmWithItsDetailsVariantsTrailerAndCast)
     h.waitForFrames();
     h.hoverSweep();
     EXPECT_EQ(h.savePicture(u"vod_detail"_s).size(), ScreenHarness::k720p);
+}
+
+// A plot of 4 MiB held the page for tens of seconds; a title with CR/LF made the title bar three lines high.
+TEST_F(VodDetailScreenTest, AHugePlotShowsItsStartAndATitleWithALineBreakStaysOnOneLine)
+{
+    langerFilmOeffnen();
+    langerFilmGezeigt(u"vod_detail_long_plot"_s);
 }
 
 TEST_F(VodDetailScreenTest, FailedDetailsShowTheErrorLineUnderTheFilmsOwnData)
@@ -676,6 +717,12 @@ TEST_F(VodDetailScreenTvTest, TheRemoteReachesTrailerChipAndCastAndBackLeavesThe
     h.press(Qt::Key_Escape);
     EXPECT_EQ(Navigator::instance().depth(), 1);
     EXPECT_TRUE(QTest::qWaitFor([&] { return seite.isNull(); }));
+}
+
+TEST_F(VodDetailScreenTvTest, AHugePlotShowsItsStartAndATitleWithALineBreakStaysOnOneLine)
+{
+    langerFilmOeffnen();
+    langerFilmGezeigt(u"vod_detail_long_plot_tv"_s);
 }
 
 TEST_F(VodDetailScreenTvTest, OkPlaysTheFilmAndBackStopsItKeepsThePositionAndReturnsToPlay)
