@@ -395,13 +395,8 @@ void vollbildWeg(const VollbildEnde &fall)
     GanzerWegProgramm p;
     ASSERT_EQ(p.tv(), fall.tv);
     ASSERT_TRUE(p.starten());
-    ASSERT_TRUE(p.warte([] { return GanzerWegProgramm::fokus() == u"splash"_s; }));
-    p.taste(Qt::Key_Return);
-    ASSERT_TRUE(p.warte([] { return GanzerWegProgramm::oben() == u"HomeShell"_s && !Navigator::instance().blende(); }));
-    auto *shell = qobject_cast<HomeShell *>(Navigator::instance().top());
+    HomeShell *shell = vomSplashAufLive(p);
     ASSERT_TRUE(shell);
-    // The start page, which has nothing to show, hands over to live; the keys go on from there.
-    ASSERT_TRUE(p.warte([&] { return shell->current() == Bereich::live; })) << "the shell goes on to live";
 
     Gezeigt gezeigt;
     switch (fall.was) {

@@ -10,6 +10,8 @@
 #include "quit_on_signals.h"
 
 #include "core/config/geheimfach.h"
+#include "features/home/home_shell.h"
+#include "features/home/rail_order.h"
 #include "features/shared/after_frame.h"
 #include "features/shared/focus_node.h"
 #include "root/navigator.h"
@@ -542,6 +544,27 @@ private:
     std::unique_ptr<runner::HostPluginRegistry> m_plugins;
     TolvekErrorHandler m_fehler = nullptr;
 };
+
+// From the splash, by OK, to the home shell with its fades over, once the start page, which has nothing to show, has
+// handed over to the live area; null, with a failure, when it does not come.
+inline HomeShell *vomSplashAufLive(GanzerWegProgramm &p)
+{
+    if (!p.warte([] { return GanzerWegProgramm::fokus() == u"splash"_s; })) {
+        ADD_FAILURE() << "no splash";
+        return nullptr;
+    }
+    p.taste(Qt::Key_Return);
+    if (!p.warte([] { return GanzerWegProgramm::oben() == u"HomeShell"_s && !Navigator::instance().blende(); })) {
+        ADD_FAILURE() << "no home shell";
+        return nullptr;
+    }
+    auto *shell = qobject_cast<HomeShell *>(Navigator::instance().top());
+    if (!shell || !p.warte([shell] { return shell->current() == Bereich::live; })) {
+        ADD_FAILURE() << "the shell does not go on to live";
+        return nullptr;
+    }
+    return shell;
+}
 
 // Adds `werte` to the stored settings of the current root, as a choice made in an earlier run.
 inline void einstellungenSpeichern(const QJsonObject &werte)
