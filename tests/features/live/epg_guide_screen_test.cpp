@@ -225,6 +225,44 @@ std::unique_ptr<test::ScreenHarness> harness(bool tv)
     return ::testing::AssertionSuccess();
 }
 
+// Where the ring shows in the grid's viewport, read from what the screen shows: the box of its white border, empty
+// where none shows.
+QRect ringOnScreen(test::ScreenHarness &h, const EpgGuideGrid &grid)
+{
+    const QImage picture = h.picture();
+    const int scale = picture.width() / h.window()->width();
+    const QRect viewport(grid.viewport()->mapTo(h.window(), QPoint()), grid.viewport()->size());
+    QRect ring;
+    for (int y = viewport.top() * scale; y <= viewport.bottom() * scale; ++y) {
+        for (int x = viewport.left() * scale; x <= viewport.right() * scale; ++x) {
+            if (picture.pixel(x, y) == qRgb(255, 255, 255))
+                ring |= QRect(x / scale, y / scale, 1, 1);
+        }
+    }
+    return ring.translated(-viewport.topLeft());
+}
+
+// The ring shows, whole, among the programme rows: on a programme, or on a row whose programmes are awaited; never
+// on a channel's name or nowhere.
+::testing::AssertionResult ringAmongTheRows(test::ScreenHarness &h, const EpgGuideGrid &grid)
+{
+    const QRect ring = ringOnScreen(h, grid);
+    if (ring.isEmpty())
+        return ::testing::AssertionFailure() << "no ring shows";
+    if (!grid.rowsArea().contains(ring))
+        return ::testing::AssertionFailure() << "the ring shows at " << ring.x() << "," << ring.y() << " "
+                                             << ring.width() << "x" << ring.height() << ", beyond the rows";
+    if (grid.cursor() && !onArrivedBlock(grid))
+        return onArrivedBlock(grid);
+    return ::testing::AssertionSuccess();
+}
+
+// The row of the grid at `y` of its viewport.
+int rowAt(const EpgGuideGrid &grid, int y)
+{
+    return (y - EpgGuideWindow::kHeaderHeight + grid.verticalScrollBar()->value()) / EpgGuideWindow::kRowHeight;
+}
+
 // The cursor's row is shown whole.
 bool inView(const EpgGuideGrid &grid)
 {
@@ -479,7 +517,7 @@ TEST(EpgGuideScreen, OnATelevisionUpAndDownPassChannelsWithoutGuideAndReachTheLa
     // programme; the cursor never stands on a name.
     for (int i = 0; i < 30 && !(row() == 20 && inView(*grid)); ++i) {
         h.press(Qt::Key_Down);
-        ASSERT_TRUE(onArrivedBlock(*grid)) << "press " << i;
+        ASSERT_TRUE(ringAmongTheRows(h, *grid)) << "press " << i;
     }
     EXPECT_EQ(row(), 20);
     EXPECT_TRUE(inView(*grid));
@@ -581,6 +619,58 @@ TEST_P(GuideWhileRowsLoad, TheCursorWaitsOnTheNearestArrivedProgrammeNeverOnACha
     }
     EXPECT_EQ(row(), target + 2) << "it goes to the row the keys went to";
     EXPECT_TRUE(inView(*grid));
+}
+
+// Pages turned where nothing has arrived: less than a page is at hand when the guide opens, and the provider answers
+// nothing for a while. The ring stays on the screen all the time: on the row the keys went to while no programme in
+// view has arrived, then on the nearest one that has, and on the programme at its time in that row once it comes.
+// "epg_guide_loading_tv.png" and "epg_guide_loading.png".
+TEST_P(GuideWhileRowsLoad, WhereNoProgrammeHasArrivedTheRingStandsOnTheRowTheKeysWentTo)
+{
+    const bool tv = GetParam();
+    const std::unique_ptr<test::ScreenHarness> h = harness(tv);
+    Store store(*h);
+    for (int id = 1; id <= 6; ++id)
+        store.guides[id] = day(id);
+    Routes routes(*h);
+    const QList<LiveChannel> list = channels(120);
+    EpgGuideScreen *guide = routes.showGuide(*h, list, std::nullopt, umgebung(store));
+    ASSERT_NE(guide, nullptr);
+    EpgGuideGrid *grid = guide->grid();
+    const int page = grid->rowsArea().height() / EpgGuideWindow::kRowHeight;
+    ASSERT_GT(page, 6) << "every page after the first is still loading";
+    const auto ringRow = [&] { return rowAt(*grid, ringOnScreen(*h, *grid).center().y()); };
+
+    for (int i = 1; i <= 6; ++i) {
+        h->press(Qt::Key_PageDown);
+        ASSERT_TRUE(ringAmongTheRows(*h, *grid)) << "page " << i;
+        EXPECT_EQ(ringRow(), i * page) << "page " << i << ": the ring stands on the row the keys went to";
+    }
+    const int target = 6 * page;
+    ASSERT_FALSE(grid->blocks(target));
+    h->savePicture(tv ? u"epg_guide_loading_tv"_s : u"epg_guide_loading"_s);
+
+    // The provider answers in the order it was asked, the row the keys went to last.
+    const qint64 targetId = list.at(target).streamId();
+    qsizetype answered = 0;
+    for (int turn = 0; turn < 100 && !grid->blocks(target + 1); ++turn) {
+        for (; answered < store.gated.asked.size(); ++answered) {
+            if (const qint64 id = store.gated.asked.at(answered); id != targetId)
+                store.gated.answer(answered, Guide{day(int(id))});
+        }
+        h->waitForFrames();
+        ASSERT_TRUE(ringAmongTheRows(*h, *grid)) << "turn " << turn;
+    }
+    ASSERT_TRUE(grid->cursor());
+    EXPECT_EQ(grid->cursor()->row, target + 1) << "the nearest programme that has arrived";
+    EXPECT_EQ(ringRow(), target + 1);
+
+    store.gated.answer(store.gated.asked.indexOf(targetId), Guide{day(int(targetId))});
+    for (int i = 0; i < 10 && grid->cursor()->row != target; ++i)
+        h->waitForFrames();
+    EXPECT_EQ(grid->cursor()->row, target) << "it goes to the row the keys went to";
+    EXPECT_TRUE(ringAmongTheRows(*h, *grid));
+    EXPECT_EQ(ringRow(), target);
 }
 
 INSTANTIATE_TEST_SUITE_P(TvAndPointer, GuideWhileRowsLoad, ::testing::Bool(), test::tvOrPointer);

@@ -401,29 +401,54 @@ int EpgGuideGrid::candidateRow(int row, int direction) const
 
 void EpgGuideGrid::waitNear(Waiting waiting)
 {
+    const std::optional<QRect> before = ringPlace();
     m_waiting = waiting;
     const int row = waiting.row;
-    // Rows the view shows whole before the others, then the nearer, then the one the cursor already stands on.
+    // Only a programme the view shows whole can hold the ring: the nearer first, then the one the cursor already
+    // stands on. Without one the ring stands on the row the keys went to until its programmes come.
     const int top = verticalScrollBar()->value();
     const int firstShown = (top + W::kRowHeight - 1) / W::kRowHeight;
     const int lastShown = (top + rowsArea().height()) / W::kRowHeight - 1;
-    std::optional<std::tuple<bool, int, bool, int>> best;
+    std::optional<std::tuple<int, bool, int>> best;
     for (const int r : m_held) {
         const std::optional<QList<EpgBlock>> &blocks = m_rows[size_t(r)].blocks;
-        if (!blocks || blocks->isEmpty())
+        if (!blocks || blocks->isEmpty() || r < firstShown || r > lastShown)
             continue;
-        const auto rank =
-            std::tuple(r < firstShown || r > lastShown, std::abs(r - row), !(m_cursor && m_cursor->row == r), r);
+        const auto rank = std::tuple(std::abs(r - row), !(m_cursor && m_cursor->row == r), r);
         if (!best || rank < *best)
             best = rank;
     }
-    if (!best || (m_cursor && m_cursor->row == std::get<3>(*best)))
-        return;
-    const int r = std::get<3>(*best);
-    m_cursor = Cell{r, nearestBlock(*m_rows[size_t(r)].blocks, m_anchor)};
-    if (!std::get<0>(*best))
+    if (!best)
+        m_cursor.reset();
+    else if (!m_cursor || m_cursor->row != std::get<2>(*best)) {
+        const int r = std::get<2>(*best);
+        m_cursor = Cell{r, nearestBlock(*m_rows[size_t(r)].blocks, m_anchor)};
         followSideways(*m_cursor);
-    viewport()->update();
+    }
+    const std::optional<QRect> after = ringPlace();
+    if (before == after)
+        return;
+    if (before)
+        viewport()->update(before->adjusted(-2, -2, 2, 2));
+    if (after)
+        viewport()->update(after->adjusted(-2, -2, 2, 2));
+}
+
+std::optional<QRect> EpgGuideGrid::ringPlace() const
+{
+    if (m_cursor)
+        return blockRect(*m_cursor);
+    if (m_waiting)
+        return visual(waitingBox(m_waiting->row)).toAlignedRect();
+    return std::nullopt;
+}
+
+QRectF EpgGuideGrid::waitingBox(int row) const
+{
+    const QRect area = rowsArea();
+    return QRectF(area.left(), W::kHeaderHeight + row * W::kRowHeight - verticalScrollBar()->value(), area.width(),
+                  W::kRowHeight)
+        .adjusted(6, 6, -6, -6);
 }
 
 bool EpgGuideGrid::moveCursor(int key)
@@ -676,26 +701,28 @@ void EpgGuideGrid::paintRow(QPainter &painter, int row, const Colours &c, const 
     painter.fillRect(visual(QRectF(line.left(), y + W::kRowHeight - 0.5, line.width(), 0.5)), c.divider);
     Row &r = m_rows[size_t(row)];
     const std::optional<QList<EpgBlock>> &blocks = r.blocks;
+    const bool focused = hasFocus() && m_cursorShown;
     painter.setFont(cache.time);
-    if (!blocks) {
-        const QRectF box = QRectF(line).adjusted(6, 6, -6, -6);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(c.surfaceHigh);
-        painter.drawRoundedRect(visual(box), kRadius, kRadius);
-        painter.setPen(c.outline);
-        painter.drawText(visual(box.adjusted(12, 0, 0, 0)), Qt::AlignLeft | Qt::AlignVCenter, cache.loading);
-        return;
-    }
-    if (blocks->isEmpty()) {
-        painter.setPen(c.outline);
-        painter.drawText(visual(line), Qt::AlignCenter, cache.noGuide);
+    if (!blocks || blocks->isEmpty()) {
+        const QRectF box = waitingBox(row);
+        if (!blocks) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(c.surfaceHigh);
+            painter.drawRoundedRect(visual(box), kRadius, kRadius);
+            painter.setPen(c.outline);
+            painter.drawText(visual(box.adjusted(12, 0, 0, 0)), Qt::AlignLeft | Qt::AlignVCenter, cache.loading);
+        } else {
+            painter.setPen(c.outline);
+            painter.drawText(visual(line), Qt::AlignCenter, cache.noGuide);
+        }
+        if (focused && !m_cursor && m_waiting && m_waiting->row == row)
+            paintFocusRing(painter, visual(box), kRadius + 2);
         return;
     }
     const QFontMetricsF titleMetrics(cache.title);
     const QFontMetricsF timeMetrics(cache.time);
     if (r.texts.size() != size_t(blocks->size()))
         r.texts.assign(size_t(blocks->size()), std::nullopt);
-    const bool focused = hasFocus() && m_cursorShown;
     const qint64 nowMs = m_clock->nowMs();
     const qreal textHeight = titleMetrics.height() + timeMetrics.height();
     for (int i = 0; i < blocks->size(); ++i) {

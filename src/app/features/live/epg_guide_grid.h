@@ -24,8 +24,8 @@ class PlakatAbruf;
 /// was opened. Each row asks the store for its channel's guide once it comes into view. The grid is one focus stop: the
 /// arrow keys move a cursor among the blocks by their places on the screen, the view following it, and OK or a click
 /// opens the block; the channel names and the hours take no focus. Up and down pass over channels without a guide. A
-/// row the keys went to whose guide has not arrived yet is shown, and the cursor waits on the nearest block that has
-/// arrived until that row's blocks come.
+/// row the keys went to whose guide has not arrived yet is shown, and until its blocks come the cursor waits on the
+/// nearest block the view shows that has arrived, or, where the view shows none, its ring stands on that row.
 class EpgGuideGrid : public QAbstractScrollArea
 {
     Q_OBJECT
@@ -124,9 +124,13 @@ private:
         int row = 0;
         int direction = 1;
     };
-    /// Keeps the keys' place while its blocks have not arrived, the cursor on the nearest block that has (one the
-    /// view shows whole first), without moving the view.
+    /// Keeps the keys' place while its blocks have not arrived, the cursor on the nearest block that has among the
+    /// rows the view shows whole, without moving the view; with none there the ring stands on the waiting row.
     void waitNear(Waiting waiting);
+    /// Where the ring stands in the viewport: on the cursor's block, else on the row the keys wait on.
+    std::optional<QRect> ringPlace() const;
+    /// The box a row shows while it has no programme, laid out from the leading edge.
+    QRectF waitingBox(int row) const;
     int nearestBlock(const QList<EpgBlock> &blocks, int x) const;
     void ensureRowVisible(int row);
     /// A row's strip across the viewport, names included.
