@@ -497,6 +497,53 @@ TEST_F(SeriesDetailScreenTvTest, TheRemoteGoesFromResumeToSeasonAndEpisodesPlays
     EXPECT_EQ(Navigator::instance().depth(), 1);
 }
 
+// On a television the page opens with the remote on its first control, the resume button or the season choice; the
+// view shows the series' title whole at its top and that control whole below it, however far the season runs on
+// below. "series_detail_open_tv.png" and "series_detail_open_resume_tv.png".
+class SeriesDetailOpensTvTest : public SeriesDetailScreenTvTest, public ::testing::WithParamInterface<bool>
+{};
+
+TEST_P(SeriesDetailOpensTvTest, TheTitleShowsWholeAboveTheFirstControl)
+{
+    const bool fortsetzen = GetParam();
+    QList<Episode> staffel;
+    for (int nummer = 1; nummer <= 12; ++nummer)
+        staffel << seitenFolge(100 + nummer, 1, nummer, u"Folge %1"_s.arg(nummer));
+    if (fortsetzen)
+        QCoro::waitFor(profile.saveEpisodeProgress(5, staffel.at(4), 723s, 45min, u"Nordlicht"_s, 2019));
+    spieler.einrichtungBeenden(true);
+    oeffnen();
+    SeriesDetails d;
+    d.plot = u"An einer Küste im hohen Norden verschwindet ein Fischkutter."_s;
+    d.releaseDate = QDate(2019, 3, 5);
+    d.episodeRunTime = 45;
+    d.episodes[1] = staffel;
+    details.answer(0, {d});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seite->state().detailsFertig(); }));
+    h.waitForFrames();
+    h.advanceMs(300);
+
+    const QString fokus = fortsetzen ? u"fortsetzen"_s : u"staffel-wahl"_s;
+    ASSERT_EQ(h.focusLabel(), fokus);
+    auto *flaeche = seite->findChild<QScrollArea *>();
+    ASSERT_GT(flaeche->verticalScrollBar()->maximum(), 0) << "the page is longer than the view";
+    const auto ganzZuSehen = [&](QWidget *w) {
+        return flaeche->viewport()->rect().contains(QRect(w->mapTo(flaeche->viewport(), QPoint()), w->size()));
+    };
+    EXPECT_TRUE(ganzZuSehen(seite->findChild<QLabel *>(u"serie-name"_s))) << "the title shows whole";
+    EXPECT_TRUE(ganzZuSehen(seite->findChild<QWidget *>(fokus)->parentWidget())) << "and the ring below it";
+    h.savePicture(fortsetzen ? u"series_detail_open_resume_tv"_s : u"series_detail_open_tv"_s);
+
+    h.press(Qt::Key_Down);
+    h.press(Qt::Key_Down);
+    EXPECT_TRUE(ganzZuSehen(QApplication::focusWidget()->parentWidget())) << "the keys go on as before";
+}
+
+INSTANTIATE_TEST_SUITE_P(Start, SeriesDetailOpensTvTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             return info.param ? "OnTheResumeButton" : "OnTheSeasonChoice";
+                         });
+
 TEST_F(SeriesDetailScreenTest, AnEpisodePlaysFullScreenOffersTheNextAndTheExitKeyFirstDismissesTheOffer)
 {
     ASSERT_NO_FATAL_FAILURE(mitMotorSpielen(12));

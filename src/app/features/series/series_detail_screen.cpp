@@ -21,6 +21,7 @@
 #include "features/shared/material_symbol.h"
 #include "features/shared/plakat_bild.h"
 #include "features/shared/player_flaeche.h"
+#include "features/shared/scroll_into_view.h"
 #include "features/shared/symbol_icon.h"
 #include "features/shared/text_label.h"
 #include "features/shared/tv_detail_navigation.h"
@@ -38,6 +39,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -198,6 +200,7 @@ QWidget *SeriesDetailScreen::detailBlock(QWidget *parent)
     name->setWordWrap(true);
     name->setText(m_state->series().title());
     spalte->addWidget(name);
+    m_titel = name;
 
     spalte->addWidget(faktenBauen(QStringLiteral("start"), block));
     spalte->addWidget(ladeBalkenBauen(block));
@@ -415,6 +418,24 @@ void SeriesDetailScreen::erstenFokusSetzen()
     if (fokus && fokus != this && isAncestorOf(fokus))
         return;
     startZiel()->setFocus(Qt::OtherFocusReason);
+    // The ring scrolls its control near the top of the view as every move of the keys does, in a callback queued as
+    // the focus came; this one comes after it.
+    afterFrame(this, [this] { titelZeigen(); });
+}
+
+void SeriesDetailScreen::titelZeigen()
+{
+    QWidget *inhalt = m_flaeche->widget();
+    QWidget *fokus = QApplication::focusWidget();
+    if (!fokus || !inhalt->isAncestorOf(fokus))
+        return;
+    // The control with its ring, where it wears one.
+    QWidget *ziel = qobject_cast<FocusRing *>(fokus->parentWidget()) ? fokus->parentWidget() : fokus;
+    const int titel = m_titel->mapTo(inhalt, QPoint()).y() - kRand;
+    const int unten = ziel->mapTo(inhalt, QPoint(0, ziel->height())).y();
+    QScrollBar *leiste = m_flaeche->verticalScrollBar();
+    if (leiste->value() > titel && unten - titel <= m_flaeche->viewport()->height())
+        moveScrollBar(leiste, titel);
 }
 
 QWidget *SeriesDetailScreen::startZiel() const

@@ -70,6 +70,9 @@ private:
     void folgenAuffrischen();
     void zeileAuffrischen(FolgenZeile *zeile);
     void erstenFokusSetzen();
+    /// Scrolls the opened page back so far that its title stands whole at the top, where the focused control still
+    /// shows whole below it.
+    void titelZeigen();
     /// Where the remote starts on the page: the resume button, else the season choice, else the watch-list button.
     QWidget *startZiel() const;
     /// The row of `folgenId` in the shown season, built now when its portion is still to come; null for another.
@@ -98,6 +101,7 @@ private:
     bool m_ersterFokus = false;
 
     QWidget *m_cover = nullptr;
+    QWidget *m_titel = nullptr;
     QWidget *m_videoPlatz = nullptr;
     QScrollArea *m_flaeche = nullptr;
     TvDetailNavigation *m_navigation = nullptr;
