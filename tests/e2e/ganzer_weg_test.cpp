@@ -1249,6 +1249,11 @@ void zeigerWeg()
     ASSERT_TRUE(p.warte([] { return GanzerWegProgramm::oben() == u"HomeShell"_s; }));
     EXPECT_EQ(live->list()->currentIndex().row(), zeile) << "back on the row of the channel that played";
     zeigerDrueber(p, "zurueck in der liste");
+    // The preview plays the channel again, and a machine without sound says so once more: the notice stands clear
+    // of the tab bar, and Movies opens at the first click.
+    (void)p.warte([] { return !Messenger::instance().sichtbarerText().isEmpty(); }, 3'000);
+    p.bild(u"e2e_hover_back_with_notice"_s);
+    ASSERT_NO_FATAL_FAILURE(bereichAnklicken(p, shell, Bereich::vod));
     beendenUndPruefen(p);
 }
 

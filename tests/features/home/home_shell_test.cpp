@@ -1,4 +1,5 @@
 #include "core/config/app_settings.h"
+#include "core/config/app_texte.h"
 #include "core/diagnostics/memory_janitor.h"
 #include "core/diagnostics/perf_probe.h"
 #include "core/epg/epg_repository.h"
@@ -17,14 +18,14 @@
 #include "features/home/shell_fakes.h"
 #include "features/home/untere_leiste.h"
 #include "features/live/live_screen.h"
-#include "features/series/series_list_screen.h"
 #include "features/live/live_screen_state.h"
+#include "features/series/series_list_screen.h"
 #include "features/shared/after_frame.h"
 #include "features/shared/antwort_dialog.h"
 #include "features/shared/bremse_zeit.h"
-#include "features/support/support_fakes.h"
 #include "features/shared/start_ansicht.h"
 #include "features/shared/tv_focus_registry.h"
+#include "features/support/support_fakes.h"
 #include "l10n/app_localizations.h"
 #include "root/lifecycle_observer.h"
 #include "root/messenger.h"
@@ -607,6 +608,59 @@ TEST_F(HomeShellTvBild, LiveOnATelevision)
 
 namespace {
 
+QRect imFenster(QWidget *w)
+{
+    return QRect(w->mapTo(w->window(), QPoint()), w->size());
+}
+
+} // namespace
+
+// A notice that comes while a page lies over the shell (a player without a sound device says so as it starts) stands
+// at the bottom of the window; back on the shell it moves above the tab bar, a click on it reaches what lies below,
+// and a click on a tab right away acts. "shell_notice.png".
+TEST_F(HomeShellBild, ANoticeStandsAboveTheTabBarAndAClickOnATabActsWhileItShows)
+{
+    zeigen();
+    auto *seite = new QWidget(h.window());
+    seite->setGeometry(h.window()->rect());
+    shell->hide();
+    seite->show();
+    Messenger::instance().zeigen(AppTexte::texte().playerNoSound());
+    auto *notiz = h.window()->findChild<QLabel *>(u"Messenger"_s);
+    ASSERT_NE(notiz, nullptr);
+    EXPECT_EQ(imFenster(notiz).bottom(), h.window()->height() - 1 - Messenger::kAbstand)
+        << "at the bottom of the page over the shell";
+
+    delete seite;
+    shell->show();
+    h.waitForFrames();
+    ASSERT_TRUE(notiz->isVisible());
+    const QRect leiste = imFenster(shell->untereLeiste());
+    EXPECT_EQ(imFenster(notiz).bottom(), leiste.top() - 1 - Messenger::kAbstand) << "above the tab bar";
+    EXPECT_NE(QApplication::widgetAt(notiz->mapToGlobal(notiz->rect().center())), notiz)
+        << "a click on the notice reaches what lies below";
+    h.savePicture(u"shell_notice"_s);
+
+    h.click(ziel(u"nav-vod"_s));
+    EXPECT_EQ(shell->current(), Bereich::vod) << "the click on Movies acts while the notice shows";
+    EXPECT_TRUE(notiz->isVisible());
+}
+
+// On a television the notice stands beside the rail, never over it. "shell_notice_tv.png".
+TEST_F(HomeShellTvBild, ANoticeStandsBesideTheRail)
+{
+    zeigen();
+    ASSERT_TRUE(shell->rail()->isVisible());
+    Messenger::instance().zeigen(AppTexte::texte().playerNoSound());
+    auto *notiz = h.window()->findChild<QLabel *>(u"Messenger"_s);
+    ASSERT_TRUE(notiz && notiz->isVisible());
+    EXPECT_GT(imFenster(notiz).left(), imFenster(shell->rail()).right());
+    EXPECT_EQ(imFenster(notiz).bottom(), h.window()->height() - 1 - Messenger::kAbstand);
+    h.savePicture(u"shell_notice_tv"_s);
+}
+
+namespace {
+
 // The program's own radio area and More page; every other area a plain page.
 class MitRadio final : public HomeScreens
 {
@@ -708,8 +762,8 @@ TEST_F(HomeShellTest, TheSupportNoticeOpensAfterTheFirstFrameAndOnEveryCount)
 // An update that waits for this device's turn is announced once per version code.
 TEST_F(HomeShellTest, AWaitingUpdateIsAnnouncedOncePerVersion)
 {
-    update = std::make_unique<UpdateService>(
-        UpdateUmgebung{u"https://127.0.0.1:9"_s, &h.scheduler().clock, &h.scheduler()});
+    update =
+        std::make_unique<UpdateService>(UpdateUmgebung{u"https://127.0.0.1:9"_s, &h.scheduler().clock, &h.scheduler()});
     zeigen();
     const auto wartet = [this](qint64 code, const QString &version, int stunden) {
         UpdatePending p;
@@ -732,8 +786,8 @@ TEST_F(HomeShellTest, AWaitingUpdateIsAnnouncedOncePerVersion)
 // An optional update is offered at once for a higher version code and else at most once in 24 hours.
 TEST_F(HomeShellTest, AnOptionalUpdateIsOfferedOncePerDayAndAHigherOneAtOnce)
 {
-    update = std::make_unique<UpdateService>(
-        UpdateUmgebung{u"https://127.0.0.1:9"_s, &h.scheduler().clock, &h.scheduler()});
+    update =
+        std::make_unique<UpdateService>(UpdateUmgebung{u"https://127.0.0.1:9"_s, &h.scheduler().clock, &h.scheduler()});
     const auto angebot = [this] {
         for (AntwortDialog *dialog : h.window()->findChildren<AntwortDialog *>(u"update-angebot"_s))
             if (dialog->isVisible())

@@ -38,6 +38,7 @@
 #include <QPointingDevice>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
@@ -1106,6 +1107,34 @@ struct Abend
     test::FakeScheduledRecordings aufnahmen;
     LivePlayerScreen *screen = nullptr;
 };
+
+// A notice on the player (a machine without sound says so as the channel starts) stands above the bottom bar, never
+// over its controls, and a click on a control under its place acts. "live_player_notice.png" and
+// "live_player_notice_tv.png".
+TEST(LivePlayerScreen, ANoticeStandsAboveTheBottomBar)
+{
+    for (const bool tv : {false, true}) {
+        SCOPED_TRACE(tv ? "television" : "pointer");
+        const auto h = tv ? std::make_unique<test::ScreenHarness>(test::ScreenHarness::kTv)
+                          : std::make_unique<test::ScreenHarness>();
+        h->useAppTheme();
+        QCoro::waitFor(AppSettings::instance().load());
+        Abend a(*h);
+        Messenger::instance().zeigen(AppTexte::texte().playerNoSound());
+        auto *notiz = h->window()->findChild<QLabel *>(u"Messenger"_s);
+        ASSERT_TRUE(notiz && notiz->isVisible());
+        const QRect leiste(a.screen->bottomBar()->mapTo(h->window(), QPoint()), a.screen->bottomBar()->size());
+        EXPECT_EQ(QRect(notiz->mapTo(h->window(), QPoint()), notiz->size()).bottom(),
+                  leiste.top() - 1 - Messenger::kAbstand);
+        h->savePicture(tv ? u"live_player_notice_tv"_s : u"live_player_notice"_s);
+        if (!tv) {
+            auto *pause = a.screen->bottomBar()->findChild<QToolButton *>(u"live-pause"_s);
+            QSignalSpy gedrueckt(pause, &QToolButton::clicked);
+            h->click(pause);
+            EXPECT_EQ(gedrueckt.count(), 1) << "the click on pause reaches it";
+        }
+    }
+}
 
 TEST(LivePlayerScreen, RestartPlaysTheRunningProgrammeFromItsStartOrSaysWhyNotForTwoSeconds)
 {

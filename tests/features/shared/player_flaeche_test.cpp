@@ -1,8 +1,10 @@
+#include "core/config/app_texte.h"
 #include "features/shared/material_symbol.h"
 #include "features/shared/player_flaeche.h"
 #include "features/shared/player_leiste_state.h"
 #include "features/shared/player_symbole.h"
 #include "l10n/app_localizations.h"
+#include "root/messenger.h"
 #include "support/fake_player_controller.h"
 #include "support/screen_harness.h"
 
@@ -13,6 +15,8 @@
 #include <QToolButton>
 #include <QWindow>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using namespace tolvek;
 using namespace tolvek::test;
@@ -39,10 +43,11 @@ TEST(PlayerFlaecheTest, TheControlAboveTheBarFollowsTheBarWhenItsButtonsWrapAnew
         eigene << k;
     }
     haken.zusatz = eigene;
-    auto *flaeche = new PlayerFlaeche(player, {[] { return std::chrono::milliseconds(0); },
-                                               [] { return std::chrono::milliseconds(0); },
-                                               [](std::chrono::milliseconds) {}, [] { return false; }},
-                                      std::move(haken), h.scheduler(), h.window());
+    auto *flaeche =
+        new PlayerFlaeche(player,
+                          {[] { return std::chrono::milliseconds(0); }, [] { return std::chrono::milliseconds(0); },
+                           [](std::chrono::milliseconds) {}, [] { return false; }},
+                          std::move(haken), h.scheduler(), h.window());
     auto *knopf = new QPushButton(u"Weiter"_s);
     flaeche->setUeberLeiste(knopf);
     h.window()->resize(600, 400);
@@ -175,6 +180,44 @@ TEST(PlayerFlaecheTest, AClickOnThePositionSliderSeeksToThePointClicked)
     ASSERT_EQ(seeks.size(), 1);
     EXPECT_NEAR(seeks.first().count(), 0.6 * dauer.count(), toleranz.count());
     h.savePicture(u"player_seek_click_fullscreen"_s);
+}
+
+// A notice over the picture (a machine without sound says so as the film starts) stands above the control bar, never
+// over its controls. "player_notice.png" and "player_notice_tv.png".
+TEST(PlayerFlaecheTest, ANoticeStandsAboveTheControlBar)
+{
+    for (const bool tv : {false, true}) {
+        SCOPED_TRACE(tv ? "television" : "pointer");
+        const auto h = tv ? std::make_unique<ScreenHarness>(ScreenHarness::kTv) : std::make_unique<ScreenHarness>();
+        h->useAppTheme();
+        setLocalizationScope(h->window(), u"en"_s);
+        Messenger::instance().attach(h->window(), &h->scheduler());
+        FakePlayerController player(false);
+        PlayerFlaecheHaken haken;
+        haken.stoppen = [] {};
+        haken.vollbildUmschalten = [] {};
+        haken.vollbildVerlassen = [] {};
+        auto *flaeche = new PlayerFlaeche(player,
+                                          {[] { return std::chrono::milliseconds(60'000); },
+                                           [] { return std::chrono::milliseconds(600'000); },
+                                           [](std::chrono::milliseconds) {}, [] { return true; }},
+                                          std::move(haken), h->scheduler(), h->window());
+        h->show(flaeche);
+        PlayerFlaecheStand stand;
+        stand.playing = true;
+        stand.vollbild = true;
+        stand.titel = u"Tiefsee"_s;
+        flaeche->zeigen(stand);
+        h->waitForFrames();
+        Messenger::instance().zeigen(AppTexte::texte().playerNoSound());
+        auto *notiz = h->window()->findChild<QLabel *>(u"Messenger"_s);
+        ASSERT_TRUE(notiz && notiz->isVisible());
+        QWidget *leiste = flaeche->steuerung();
+        EXPECT_EQ(notiz->mapTo(h->window(), QPoint(0, notiz->height())).y(),
+                  leiste->mapTo(h->window(), QPoint()).y() - Messenger::kAbstand);
+        h->savePicture(tv ? u"player_notice_tv"_s : u"player_notice"_s);
+        Messenger::instance().attach(nullptr);
+    }
 }
 
 } // namespace

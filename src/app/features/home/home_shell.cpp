@@ -124,6 +124,8 @@ HomeShell::HomeShell(Umgebung umgebung, QWidget *parent)
     spalte->setSpacing(0);
     spalte->addLayout(zeile, 1);
     spalte->addWidget(m_untereLeiste);
+    Messenger::instance().keepClearOf(m_untereLeiste);
+    Messenger::instance().keepClearOf(m_railHuelle);
 
     for (int i = 0; i < Bereich::kAnzahl; ++i)
         m_stack->addWidget(leererPlatz(m_stack));

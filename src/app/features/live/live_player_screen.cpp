@@ -363,6 +363,7 @@ LivePlayerScreen::LivePlayerScreen(QList<LiveChannel> channels, int startIndex, 
     untenReihe->addWidget(new FocusRing(m_badge, m_unten, 8));
     untenReihe->addWidget(new TrackMenus(player, m_unten));
     m_untenBlende = new LeistenBlende(m_unten);
+    Messenger::instance().keepClearOf(m_unten);
 
     connect(m_state, &LivePlayerScreenState::geaendert, this, &LivePlayerScreen::zeigen);
     connect(m_state, &LivePlayerScreenState::playerBereit, this, &LivePlayerScreen::videoEinsetzen);

@@ -26,6 +26,7 @@
 #include "l10n/app_localizations.h"
 #include "l10n/message_values.h"
 #include "player/player_controller.h"
+#include "root/messenger.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -193,6 +194,7 @@ PlayerFlaeche::PlayerFlaeche(PlayerController &player, PlayerLeisteQuelle quelle
     m_zurueck->hide();
     m_steuerung = leisteBauen();
     m_steuerung->installEventFilter(this);
+    Messenger::instance().keepClearOf(m_steuerung);
     m_band = SupportLaufschrift::instance().band(m_koerper);
 
     connect(m_leiste, &PlayerLeisteState::geaendert, this, &PlayerFlaeche::leisteAnzeigen);
