@@ -1,4 +1,5 @@
 #include "core/config/app_settings.h"
+#include "core/config/app_theme.h"
 #include "core/support/fern_config_service.h"
 #include "core/support/support_service.h"
 #include "core/utils/mask.h"
@@ -12,6 +13,7 @@
 #include "features/settings/settings_ziele.h"
 #include "features/settings/tmdb_settings_screen.h"
 #include "features/shared/antwort_dialog.h"
+#include "features/shared/zeilen_kuerzen.h"
 #include "features/support/support_chat_screen.h"
 #include "root/navigator.h"
 #include "support/app_root.h"
@@ -20,6 +22,7 @@
 
 #include <QDesktopServices>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -163,6 +166,56 @@ private:
         SourceKind sourceKind;
     } m_vorher;
 };
+
+// The height in device pixels of the lowest run of pixel rows of `bild` that hold ink between the columns `von` and
+// `bis`: the last line of text there.
+int untersteZeile(const QImage &bild, const QColor &grund, int von, int bis)
+{
+    const auto tinte = [&](int y) {
+        for (int x = von; x < bis; ++x) {
+            if (std::abs(bild.pixelColor(x, y).lightness() - grund.lightness()) > 30)
+                return true;
+        }
+        return false;
+    };
+    int unten = bild.height() - 1;
+    while (unten >= 0 && !tinte(unten))
+        --unten;
+    int oben = unten;
+    while (oben > 0 && tinte(oben - 1))
+        --oben;
+    return unten < 0 ? 0 : unten - oben + 1;
+}
+
+// The last line below a card's title shows whole: its ink reaches as deep as the same line drawn alone without
+// bounds, descenders included. A card has a symbol before its texts and an arrow after them.
+::testing::AssertionResult letzteZeileGanz(SettingsRow *karte)
+{
+    const QImage bild = karte->grab().toImage();
+    const qreal skala = bild.devicePixelRatio();
+    const QColor grund = bild.pixelColor(bild.width() / 2, 1);
+    const int links = 16 + 24 + 16;
+    const int breite = karte->width() - links - (20 + 16 + 16);
+    const QFont schrift = textFont(TextStyle::body, karte->font());
+    const QString letzte = hoechstensZeilen(karte->zeile(), schrift, breite, 2).section(u'\n', -1);
+    QImage allein(QSize(breite, 60) * skala, QImage::Format_ARGB32);
+    allein.setDevicePixelRatio(skala);
+    allein.fill(grund);
+    QPainter maler(&allein);
+    maler.setFont(schrift);
+    QColor farbe = AppAccent::textColor();
+    farbe.setAlphaF(0.65f);
+    maler.setPen(farbe);
+    maler.drawText(QRectF(0, 20, breite, 40), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, letzte);
+    maler.end();
+    const int erwartet = untersteZeile(allein, grund, 0, allein.width());
+    const int gezeigt = untersteZeile(bild, grund, int(links * skala), int((links + breite) * skala));
+    if (gezeigt == erwartet)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the last line \"" << letzte.toStdString() << "\" of "
+                                         << karte->objectName().toStdString() << " shows " << gezeigt
+                                         << " pixel rows of ink, drawn alone " << erwartet;
+}
 
 class GruppeZugaengeScreenTest : public GruppeZugaengeTest
 {};
@@ -366,11 +419,50 @@ TEST_F(GruppeZugaengeScreenTest, TheLegalPlaylistsDialogOpensTheAddressAndStays)
     EXPECT_EQ(h.focusLabel(), "zugaenge-legal");
 }
 
+// The legal-playlists card's line below its title takes two lines; the wheel brings the card into view, and every
+// card shows its lines whole, the last down to its descenders. "access_group_legal.png".
+TEST_F(GruppeZugaengeScreenTest, TheLinesBelowTheTitlesShowWhole)
+{
+    zweiLinien();
+    oeffnen();
+    auto *flaeche = Navigator::instance().top()->findChild<QScrollArea *>();
+    SettingsRow *legal = row(u"zugaenge-legal"_s);
+    for (int i = 0;
+         i < 10 && legal->mapTo(flaeche->viewport(), QPoint(0, legal->height())).y() > flaeche->viewport()->height();
+         ++i)
+        h.wheel(flaeche->viewport());
+    ASSERT_EQ(hoechstensZeilen(legal->zeile(), textFont(TextStyle::body, legal->font()), legal->width() - 108, 2)
+                  .count(u'\n'),
+              1)
+        << "two lines";
+    for (SettingsRow *karte : Navigator::instance().top()->findChildren<SettingsRow *>()) {
+        if (karte->isVisible() && !karte->zeile().isEmpty()) {
+            EXPECT_TRUE(letzteZeileGanz(karte));
+        }
+    }
+    h.savePicture(u"access_group_legal"_s);
+}
+
 class GruppeZugaengeTvTest : public GruppeZugaengeTest
 {
 public:
     GruppeZugaengeTvTest() : GruppeZugaengeTest(ScreenHarness::kTv) {}
 };
+
+// On a television the remote goes down to the legal-playlists card, whose line below its title takes two lines, and
+// every card shows its lines whole. "access_group_legal_tv.png".
+TEST_F(GruppeZugaengeTvTest, TheLinesBelowTheTitlesShowWhole)
+{
+    zweiLinien();
+    oeffnen();
+    runterBis(u"zugaenge-legal"_s);
+    for (SettingsRow *karte : Navigator::instance().top()->findChildren<SettingsRow *>()) {
+        if (karte->isVisible() && !karte->zeile().isEmpty()) {
+            EXPECT_TRUE(letzteZeileGanz(karte));
+        }
+    }
+    h.savePicture(u"access_group_legal_tv"_s);
+}
 
 // The remote reaches every card and row in order, from the box number at the top to the legal-playlists tile; its
 // dialog has no browser button on the television.

@@ -104,9 +104,11 @@ int SettingsRow::heightForWidth(int width) const
 {
     if (m_zeile.isEmpty())
         return kHoehe;
-    const QFontMetricsF zeilenMass(textFont(TextStyle::body, font()));
-    const qsizetype weitere = zeilenText(textBreite(width)).count(QLatin1Char('\n'));
-    return kHoeheMitZeile + int(std::ceil(weitere * zeilenMass.height()));
+    const QFont zeilenSchrift = textFont(TextStyle::body, font());
+    // The row with a line below its title is made for one line; each further one adds what it takes.
+    const qreal weitere =
+        zeilenHoehe(zeilenText(textBreite(width)), zeilenSchrift) - QFontMetricsF(zeilenSchrift).height();
+    return kHoeheMitZeile + int(std::ceil(weitere));
 }
 
 qreal SettingsRow::textBreite(int width) const
@@ -196,17 +198,17 @@ void SettingsRow::paintEvent(QPaintEvent *)
         return;
     }
     const QFont zeilenSchrift = textFont(TextStyle::body, font());
-    const QFontMetricsF zeilenMass(zeilenSchrift);
     const QString zeilen = zeilenText(textFeld.width());
-    const qreal zeilenHoehe = zeilenMass.height() * (zeilen.count(QLatin1Char('\n')) + 1);
-    const qreal hoehe = titelMass.height() + 2 + zeilenHoehe;
+    // As high as the lines are laid out, so that the last one keeps its descenders.
+    const qreal zeilenBlock = zeilenHoehe(zeilen, zeilenSchrift);
+    const qreal hoehe = titelMass.height() + 2 + zeilenBlock;
     const qreal oben = mitte - hoehe / 2;
     painter.drawText(visual(QRectF(links, oben, textFeld.width(), titelMass.height())),
                      Qt::AlignLeft | Qt::AlignVCenter,
                      titelMass.elidedText(this->text(), Qt::ElideRight, textFeld.width()));
     painter.setFont(zeilenSchrift);
     painter.setPen(mitDeckkraft(text, 0.65));
-    painter.drawText(visual(QRectF(links, oben + titelMass.height() + 2, textFeld.width(), zeilenHoehe)),
+    painter.drawText(visual(QRectF(links, oben + titelMass.height() + 2, textFeld.width(), zeilenBlock)),
                      Qt::AlignLeft | Qt::AlignTop, zeilen);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -38,6 +39,14 @@ QString hoechstensZeilen(const QString &text, const QFont &schrift, int breite, 
     }
     satz.endLayout();
     return zeilen.join(QLatin1Char('\n'));
+}
+
+qreal zeilenHoehe(const QString &text, const QFont &schrift)
+{
+    constexpr qreal kOffen = 1 << 20;
+    return QFontMetricsF(schrift)
+        .boundingRect(QRectF(0, 0, kOffen, kOffen), Qt::AlignLeft | Qt::AlignTop, text)
+        .height();
 }
 
 ZeilenLabel::ZeilenLabel(QString text, int anzahl, QWidget *parent)
