@@ -1,4 +1,5 @@
 #include "core/config/app_settings.h"
+#include "core/config/app_theme.h"
 #include "core/utils/mask.h"
 #include "core/vpn/vpn_service.h"
 #include "core/vpn/vpn_sperre.h"
@@ -15,12 +16,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPainter>
 #include <QPushButton>
 #include <QTimeZone>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using namespace tolvek;
 using namespace tolvek::test;
@@ -387,6 +391,34 @@ TEST(ZeilenKuerzen, LongTextsEndTheirLastLineWithAnEllipsis)
     EXPECT_EQ(zwei.count(QLatin1Char('\n')), 1);
     EXPECT_TRUE(zwei.endsWith(QChar(0x2026))) << zwei.toStdString();
     EXPECT_LE(QFontMetrics(schrift).horizontalAdvance(zwei.section(QLatin1Char('\n'), 1)), breite);
+}
+
+// Lines drawn into a box as high as `zeilenHoehe` says show every pixel they show drawn without bounds: the last one
+// keeps its descenders, at every size of the type scale, at the desktop's scale and the television's.
+TEST(ZeilenKuerzen, LinesDrawnAsHighAsTheyAreLaidOutLoseNothing)
+{
+    const auto bild = [](const QString &text, const QFont &schrift, qreal skala, std::optional<qreal> hoehe) {
+        QImage b(QSize(300, 120) * skala, QImage::Format_ARGB32);
+        b.setDevicePixelRatio(skala);
+        b.fill(Qt::black);
+        QPainter maler(&b);
+        maler.setFont(schrift);
+        maler.setPen(Qt::white);
+        maler.drawText(QRectF(0, 0.4, 300, hoehe.value_or(120)),
+                       Qt::AlignLeft | Qt::AlignTop | (hoehe ? 0 : Qt::TextDontClip), text);
+        return b;
+    };
+    for (const TextStyle stil : {TextStyle::caption, TextStyle::body, TextStyle::heading, TextStyle::title}) {
+        const QFont schrift = textFont(stil, QFont(u"DejaVu Sans"_s));
+        for (const int zeilen : {1, 2, 3}) {
+            const QString text = QStringList(zeilen, u"gypsy jq"_s).join(u'\n');
+            for (const qreal skala : {1.0, 2.0}) {
+                SCOPED_TRACE(testing::Message()
+                             << schrift.pixelSize() << " px, " << zeilen << " lines, scale " << skala);
+                EXPECT_EQ(bild(text, schrift, skala, zeilenHoehe(text, schrift)), bild(text, schrift, skala, {}));
+            }
+        }
+    }
 }
 
 TEST(BremseZeit, TodayTheTimeAnotherDayTheMediumDateBeforeIt)

@@ -236,7 +236,9 @@ void SportPartieDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
         const QString titelText = hoechstensZeilen(z->partie.titel, titel, m.titelBreite, 2);
         p.setFont(titel);
         p.setPen(AppAccent::textColor());
-        p.drawText(v(QRectF(x, y, m.titelBreite, m.titelZeilen * lhTitel)), Qt::AlignLeft | Qt::AlignTop, titelText);
+        // As high as the lines are laid out, a little more than their room, so that the last keeps its descenders.
+        p.drawText(v(QRectF(x, y, m.titelBreite, zeilenHoehe(titelText, titel))), Qt::AlignLeft | Qt::AlignTop,
+                   titelText);
         p.setFont(klein);
         p.setPen(grau());
         p.drawText(v(QRectF(x, y + m.titelZeilen * lhTitel + 2, m.textBreite, lhKlein)), Qt::AlignLeft | Qt::AlignTop,
@@ -264,8 +266,9 @@ void SportPartieDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
         if (m.senderZeilen) {
             paintMaterialSymbol(p, v(QRectF(x, y, 16, 16)), MaterialSymbol::liveTv, a.primary());
             p.setPen(a.primary());
-            p.drawText(v(QRectF(x + 22, y, m.textBreite - 22, m.senderZeilen * lhKlein)), Qt::AlignLeft | Qt::AlignTop,
-                       hoechstensZeilen(z->sender.join(kSenderTrenner), klein, m.textBreite - 22, 2));
+            const QString sender = hoechstensZeilen(z->sender.join(kSenderTrenner), klein, m.textBreite - 22, 2);
+            p.drawText(v(QRectF(x + 22, y, m.textBreite - 22, zeilenHoehe(sender, klein))),
+                       Qt::AlignLeft | Qt::AlignTop, sender);
         }
     } else {
         const qreal links = flaeche.left() + kRandH;
@@ -297,7 +300,8 @@ void SportPartieDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
         }
     }
     if (option.state & QStyle::State_HasFocus)
-        paintFocusRing(p, m_schmal ? flaeche : flaeche.adjusted(kRingAbstand, kRingAbstand, -kRingAbstand, -kRingAbstand),
+        paintFocusRing(p,
+                       m_schmal ? flaeche : flaeche.adjusted(kRingAbstand, kRingAbstand, -kRingAbstand, -kRingAbstand),
                        m_schmal ? 12 : 8);
     p.restore();
 }

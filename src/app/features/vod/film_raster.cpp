@@ -30,7 +30,10 @@ public:
         : QStyledItemDelegate(const_cast<FilmRaster *>(&raster)), m_raster(raster), m_poster(poster)
     {}
 
-    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override { return m_raster.kachelGroesse(); }
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override
+    {
+        return m_raster.kachelGroesse();
+    }
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
@@ -53,25 +56,29 @@ public:
         painter->save();
         painter->setClipPath(rund);
         const QString cover = index.data(FilmKachelModell::CoverRolle).toString();
-        const bool gezeigt = !cover.isEmpty() && m_poster.malen(*painter, bild, cover, FilmRaster::kPosterDecode,
-                                                                Qt::KeepAspectRatioByExpanding) ==
-                                                     PlakatBild::Stand::gezeigt;
+        const bool gezeigt =
+            !cover.isEmpty() && m_poster.malen(*painter, bild, cover, FilmRaster::kPosterDecode,
+                                               Qt::KeepAspectRatioByExpanding) == PlakatBild::Stand::gezeigt;
         painter->restore();
         if (!gezeigt) {
             const qreal seite = std::min(bild.width(), bild.height()) * 0.35;
-            paintMaterialSymbol(*painter, QRectF(bild.center().x() - seite / 2, bild.center().y() - seite / 2, seite, seite),
+            paintMaterialSymbol(*painter,
+                                QRectF(bild.center().x() - seite / 2, bild.center().y() - seite / 2, seite, seite),
                                 MaterialSymbol::movie, blass);
         }
 
-        // Provider names are plain text, cut to two lines.
-        const QRectF name(r.left() + 2, bild.bottom() + kTextRand, r.width() - 4, 2 * namenMasse.height());
+        // Provider names are plain text, cut to two lines. They are drawn as high as they are laid out, a little more
+        // than the two lines' room, so that the second keeps its descenders.
+        const qreal namenBreite = r.width() - 4;
+        const QString namen =
+            hoechstensZeilen(index.data(Qt::DisplayRole).toString(), namenSchrift, int(namenBreite), 2);
+        const QRectF name(r.left() + 2, bild.bottom() + kTextRand, namenBreite, zeilenHoehe(namen, namenSchrift));
         painter->setFont(namenSchrift);
         painter->setPen(text);
-        painter->drawText(name, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
-                          hoechstensZeilen(index.data(Qt::DisplayRole).toString(), namenSchrift, int(name.width()), 2));
+        painter->drawText(name, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, namen);
         painter->setFont(jahrSchrift);
         painter->setPen(blass);
-        painter->drawText(QRectF(name.left(), name.bottom(), name.width(), jahrMasse.height()),
+        painter->drawText(QRectF(name.left(), name.top() + 2 * namenMasse.height(), name.width(), jahrMasse.height()),
                           Qt::AlignLeft | Qt::AlignVCenter, index.data(FilmKachelModell::JahrRolle).toString());
         painter->restore();
 
@@ -105,7 +112,8 @@ FilmRaster::FilmRaster(QWidget *parent)
     setItemDelegate(new FilmKachelDelegate(*this, *m_poster));
     setModel(m_modell);
     connect(m_poster, &PlakatAbruf::geaendert, viewport(), qOverload<>(&QWidget::update));
-    connect(this, &QAbstractItemView::activated, this, [this](const QModelIndex &index) { emit gewaehlt(index.row()); });
+    connect(this, &QAbstractItemView::activated, this,
+            [this](const QModelIndex &index) { emit gewaehlt(index.row()); });
 }
 
 void FilmRaster::resizeEvent(QResizeEvent *event)
