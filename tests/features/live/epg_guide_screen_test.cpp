@@ -5,6 +5,7 @@
 #include "core/utils/capped_text.h"
 #include "core/utils/detached_task.h"
 #include "core/xtream/xtream_parsers.h"
+#include "features/live/app_harness.h"
 #include "features/live/epg_guide_grid.h"
 #include "features/live/epg_guide_layout.h"
 #include "features/live/epg_guide_screen.h"
@@ -199,17 +200,6 @@ template <typename T> T *openDialog(const QString &name)
         }
     }
     return nullptr;
-}
-
-// A television's harness or a pointer's, with the program's look and its settings loaded.
-std::unique_ptr<test::ScreenHarness> harness(bool tv)
-{
-    auto h =
-        tv ? std::make_unique<test::ScreenHarness>(test::ScreenHarness::kTv) : std::make_unique<test::ScreenHarness>();
-    h->useAppTheme();
-    QCoro::waitFor(AppSettings::instance().load());
-    AppSettings::instance().tvMode = tv; // the harness's, which loading replaced
-    return h;
 }
 
 // The cursor stands on a programme of a row whose guide has arrived.
@@ -571,7 +561,7 @@ class GuideWhileRowsLoad : public ::testing::TestWithParam<bool>
 TEST_P(GuideWhileRowsLoad, TheCursorWaitsOnTheNearestArrivedProgrammeNeverOnAChannelName)
 {
     const bool tv = GetParam();
-    const std::unique_ptr<test::ScreenHarness> h = harness(tv);
+    const std::unique_ptr<test::ScreenHarness> h = test::appHarness(tv);
     Store store(*h);
     // Rows 1, 4, 7, … are in the store when the guide opens.
     for (int id = 2; id <= 120; id += 3) {
@@ -628,7 +618,7 @@ TEST_P(GuideWhileRowsLoad, TheCursorWaitsOnTheNearestArrivedProgrammeNeverOnACha
 TEST_P(GuideWhileRowsLoad, WhereNoProgrammeHasArrivedTheRingStandsOnTheRowTheKeysWentTo)
 {
     const bool tv = GetParam();
-    const std::unique_ptr<test::ScreenHarness> h = harness(tv);
+    const std::unique_ptr<test::ScreenHarness> h = test::appHarness(tv);
     Store store(*h);
     for (int id = 1; id <= 6; ++id)
         store.guides[id] = day(id);
@@ -685,7 +675,7 @@ class GuideOfProviderTexts : public ::testing::TestWithParam<bool>
 TEST_P(GuideOfProviderTexts, MarkedNamesDrawAsPlainOnesAndAHugeDescriptionShowsItsStart)
 {
     const bool tv = GetParam();
-    const std::unique_ptr<test::ScreenHarness> h = harness(tv);
+    const std::unique_ptr<test::ScreenHarness> h = test::appHarness(tv);
     Store store(*h);
     const QList<LiveChannel> list = *parseLiveList(ParseJob{R"([{"stream_id":1,"name":"arte"},
         {"stream_id":2,"name":"\u202eKANAL1001\u202d"},{"stream_id":3,"name":"KANAL1001"}])",
@@ -744,7 +734,7 @@ class ArabicGuide : public ::testing::TestWithParam<bool>
 TEST_P(ArabicGuide, TheGridRunsFromTheRightArrowLeftMovesOnInTimeAndAClickFindsTheBlockDrawnThere)
 {
     const bool tv = GetParam();
-    const std::unique_ptr<test::ScreenHarness> h = harness(tv);
+    const std::unique_ptr<test::ScreenHarness> h = test::appHarness(tv);
     Store store(*h);
     const QList<LiveChannel> list = channels(8);
     for (int i = 1; i <= 8; ++i)

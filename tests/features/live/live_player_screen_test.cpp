@@ -8,6 +8,7 @@
 #include "core/player/engine_factory.h"
 #include "core/utils/detached_task.h"
 #include "core/xtream/adress_wahl.h"
+#include "features/live/app_harness.h"
 #include "features/live/aufnahme_blatt.h"
 #include "features/live/epg_guide_grid.h"
 #include "features/live/epg_guide_screen.h"
@@ -885,10 +886,7 @@ TEST(LivePlayerScreen, TheRingGoesOnceFramesFlowWhileTheEngineStillWaitsForItsBu
 {
     for (const bool tv : {false, true}) {
         SCOPED_TRACE(tv ? "television" : "pointer");
-        const auto h = tv ? std::make_unique<test::ScreenHarness>(test::ScreenHarness::kTv)
-                          : std::make_unique<test::ScreenHarness>();
-        h->useAppTheme();
-        QCoro::waitFor(AppSettings::instance().load());
+        const auto h = test::appHarness(tv);
         setLocalizationScope(h->window(), u"en"_s);
         QCoro::waitFor(VariantMemory::instance().init());
         QCoro::waitFor(VariantAuswahl::instance().init());
@@ -986,11 +984,7 @@ class GuideOverThePlayer : public ::testing::TestWithParam<bool>
 TEST_P(GuideOverThePlayer, OpensOnThePlayingChannelWithTheCursorOnItsRunningProgramme)
 {
     const bool tv = GetParam();
-    auto h =
-        tv ? std::make_unique<test::ScreenHarness>(test::ScreenHarness::kTv) : std::make_unique<test::ScreenHarness>();
-    h->useAppTheme();
-    QCoro::waitFor(AppSettings::instance().load());
-    AppSettings::instance().tvMode = tv;
+    auto h = test::appHarness(tv);
     const QDateTime jetzt(QDate(2026, 3, 10), QTime(14, 37));
     test::FakeClock &uhr = h->scheduler().clock;
     uhr.setMicros(jetzt.toMSecsSinceEpoch() * 1000);
@@ -1115,10 +1109,7 @@ TEST(LivePlayerScreen, ANoticeStandsAboveTheBottomBar)
 {
     for (const bool tv : {false, true}) {
         SCOPED_TRACE(tv ? "television" : "pointer");
-        const auto h = tv ? std::make_unique<test::ScreenHarness>(test::ScreenHarness::kTv)
-                          : std::make_unique<test::ScreenHarness>();
-        h->useAppTheme();
-        QCoro::waitFor(AppSettings::instance().load());
+        const auto h = test::appHarness(tv);
         Abend a(*h);
         Messenger::instance().zeigen(AppTexte::texte().playerNoSound());
         auto *notiz = h->window()->findChild<QLabel *>(u"Messenger"_s);

@@ -24,6 +24,20 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The area of a film at one minute of ten, playing, in the harness's window; its hooks do nothing.
+PlayerFlaeche *filmFlaeche(FakePlayerController &player, ScreenHarness &h)
+{
+    PlayerFlaecheHaken haken;
+    haken.stoppen = [] {};
+    haken.vollbildUmschalten = [] {};
+    haken.vollbildVerlassen = [] {};
+    return new PlayerFlaeche(player,
+                             {[] { return std::chrono::milliseconds(60'000); },
+                              [] { return std::chrono::milliseconds(600'000); }, [](std::chrono::milliseconds) {},
+                              [] { return true; }},
+                             std::move(haken), h.scheduler(), h.window());
+}
+
 TEST(PlayerFlaecheTest, TheControlAboveTheBarFollowsTheBarWhenItsButtonsWrapAnew)
 {
     ScreenHarness h;
@@ -80,15 +94,7 @@ TEST(PlayerFlaecheTest, TheSeekTextShowsItsDirectionWithTheBundledSymbols)
     ScreenHarness h;
     setLocalizationScope(h.window(), u"en"_s);
     FakePlayerController player(false);
-    PlayerFlaecheHaken haken;
-    haken.stoppen = [] {};
-    haken.vollbildUmschalten = [] {};
-    haken.vollbildVerlassen = [] {};
-    auto *flaeche = new PlayerFlaeche(player,
-                                      {[] { return std::chrono::milliseconds(60'000); },
-                                       [] { return std::chrono::milliseconds(600'000); },
-                                       [](std::chrono::milliseconds) {}, [] { return true; }},
-                                      std::move(haken), h.scheduler(), h.window());
+    PlayerFlaeche *flaeche = filmFlaeche(player, h);
     h.window()->resize(800, 450);
     h.show(flaeche);
     const struct
@@ -193,15 +199,7 @@ TEST(PlayerFlaecheTest, ANoticeStandsAboveTheControlBar)
         setLocalizationScope(h->window(), u"en"_s);
         Messenger::instance().attach(h->window(), &h->scheduler());
         FakePlayerController player(false);
-        PlayerFlaecheHaken haken;
-        haken.stoppen = [] {};
-        haken.vollbildUmschalten = [] {};
-        haken.vollbildVerlassen = [] {};
-        auto *flaeche = new PlayerFlaeche(player,
-                                          {[] { return std::chrono::milliseconds(60'000); },
-                                           [] { return std::chrono::milliseconds(600'000); },
-                                           [](std::chrono::milliseconds) {}, [] { return true; }},
-                                          std::move(haken), h->scheduler(), h->window());
+        PlayerFlaeche *flaeche = filmFlaeche(player, *h);
         h->show(flaeche);
         PlayerFlaecheStand stand;
         stand.playing = true;
