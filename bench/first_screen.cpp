@@ -13,7 +13,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <optional>
 
 // From a provider's reply to the first screenful, once in a fresh process: the reply (a file that
 // `tolvek_first_use generate vod|live` wrote) arrives, is parsed, handed to the film list screen or the live screen
@@ -53,7 +52,7 @@ ParseJob jobOf(QByteArray text)
 /// `show` makes the screen over the parsed list and paints its first screenful; it returns the screen, kept
 /// until the figures are taken.
 template <class Item, class Show>
-int measure(const char *kind, const char *path, std::optional<QList<Item>> (*parse)(ParseJob), Show show)
+int measure(const char *kind, const char *path, ProviderResult<QList<Item>> (*parse)(ParseJob), Show show)
 {
     ensureApplication();
     const qint64 startKb = statusKb("VmRSS:");
@@ -69,13 +68,14 @@ int measure(const char *kind, const char *path, std::optional<QList<Item>> (*par
         return 1;
 
     const Clock::time_point arrived = Clock::now();
-    std::optional<QList<Item>> list = parse(jobOf(std::move(input)));
-    if (!list)
+    const ProviderResult<QList<Item>> result = parse(jobOf(std::move(input)));
+    if (!result.ok())
         return 1;
+    const QList<Item> &list = result.value;
     const double parseMs = msSince(arrived);
     const Clock::time_point parsed = Clock::now();
     const double cpuBefore = threadCpuMs();
-    auto screen = show(*list);
+    auto screen = show(list);
     const double screenMs = msSince(parsed);
     const double screenCpuMs = threadCpuMs() - cpuBefore;
     const double firstMs = msSince(arrived);
@@ -83,7 +83,7 @@ int measure(const char *kind, const char *path, std::optional<QList<Item>> (*par
     if constexpr (requires { screen->waitForLoad(); })
         screen->waitForLoad();
 
-    const qint64 items = list->size();
+    const qint64 items = list.size();
     const qint64 peakKb = statusKb("VmHWM:");
     std::printf("%s-screen items=%lld input_MB=%.1f parse_ms=%.1f screen_ms=%.1f screen_ui_cpu_ms=%.1f first_ms=%.1f "
                 "models_B_per_item=%.0f peak_MB=%.1f\n",

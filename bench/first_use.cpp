@@ -99,19 +99,21 @@ int parseFile(const char *kind, const char *path)
         return measure(kind, inputBytes, startKb, [&] { return (list = liveWithPlainQt(input, prefix)).size(); });
     }
     if (!std::strcmp(kind, "live") || !std::strcmp(kind, "live-pretty")) {
-        std::optional<QList<LiveChannel>> list;
+        ProviderResult<QList<LiveChannel>> list;
         return measure(
-            kind, inputBytes, startKb, [&] { return (list = parseLiveList(jobOf(std::move(input))))->size(); }, true);
+            kind, inputBytes, startKb, [&] { return (list = parseLiveList(jobOf(std::move(input)))).value.size(); },
+            true);
     }
     if (!std::strcmp(kind, "vod")) {
-        std::optional<QList<VodItem>> list;
+        ProviderResult<QList<VodItem>> list;
         return measure(
-            kind, inputBytes, startKb, [&] { return (list = parseVodList(jobOf(std::move(input))))->size(); }, true);
+            kind, inputBytes, startKb, [&] { return (list = parseVodList(jobOf(std::move(input)))).value.size(); },
+            true);
     }
     if (!std::strcmp(kind, "series")) {
-        std::optional<QList<SeriesItem>> list;
+        ProviderResult<QList<SeriesItem>> list;
         return measure(
-            kind, inputBytes, startKb, [&] { return (list = parseSeriesList(jobOf(std::move(input))))->size(); },
+            kind, inputBytes, startKb, [&] { return (list = parseSeriesList(jobOf(std::move(input)))).value.size(); },
             true);
     }
     if (!std::strcmp(kind, "m3u")) {

@@ -50,7 +50,7 @@ QList<VodItem> films()
     }
     tolvek::ParseJob job{QByteArray::fromStdString(reply.dump()), QStringLiteral("http://provider.example"),
                          QStringLiteral("nutzer"), QStringLiteral("geheim")};
-    return tolvek::parseVodList(std::move(job)).value_or(QList<VodItem>());
+    return tolvek::parseVodList(std::move(job)).value;
 }
 
 const QList<VodItem> &catalogue()

@@ -157,9 +157,7 @@ void runParse(benchmark::State &state, const QByteArray &input, const std::funct
 static void BM_XtreamLiveList(benchmark::State &state)
 {
     const QByteArray input = bench::liveReply(int(state.range(0)));
-    runParse<LiveChannel>(state, input, [](QByteArray text) {
-        return parseLiveList(jobFor(std::move(text))).value_or(QList<LiveChannel>());
-    });
+    runParse<LiveChannel>(state, input, [](QByteArray text) { return parseLiveList(jobFor(std::move(text))).value; });
 }
 BENCHMARK(BM_XtreamLiveList)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond);
 
@@ -167,9 +165,7 @@ BENCHMARK(BM_XtreamLiveList)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(be
 static void BM_XtreamLiveListPretty(benchmark::State &state)
 {
     const QByteArray input = bench::prettyPrinted(bench::liveReply(int(state.range(0))));
-    runParse<LiveChannel>(state, input, [](QByteArray text) {
-        return parseLiveList(jobFor(std::move(text))).value_or(QList<LiveChannel>());
-    });
+    runParse<LiveChannel>(state, input, [](QByteArray text) { return parseLiveList(jobFor(std::move(text))).value; });
 }
 BENCHMARK(BM_XtreamLiveListPretty)->Arg(100000)->Unit(benchmark::kMillisecond);
 
@@ -219,9 +215,7 @@ static void BM_XtreamLiveListPerKernel(benchmark::State &state)
     if (!kernel.runs())
         return;
     const QByteArray input = bench::liveReply(100000);
-    runParse<LiveChannel>(state, input, [](QByteArray text) {
-        return parseLiveList(jobFor(std::move(text))).value_or(QList<LiveChannel>());
-    });
+    runParse<LiveChannel>(state, input, [](QByteArray text) { return parseLiveList(jobFor(std::move(text))).value; });
 }
 BENCHMARK(BM_XtreamLiveListPerKernel)
     ->DenseRange(0, 3)
@@ -274,8 +268,7 @@ BENCHMARK(BM_XtreamLiveListQtJson)->RangeMultiplier(10)->Range(1000, 100000)->Un
 static void BM_XtreamVodList(benchmark::State &state)
 {
     const QByteArray input = bench::vodReply(int(state.range(0)));
-    runParse<VodItem>(state, input,
-                      [](QByteArray text) { return parseVodList(jobFor(std::move(text))).value_or(QList<VodItem>()); });
+    runParse<VodItem>(state, input, [](QByteArray text) { return parseVodList(jobFor(std::move(text))).value; });
 }
 BENCHMARK(BM_XtreamVodList)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond);
 

@@ -10,10 +10,12 @@ namespace {
 
 using namespace tolvek;
 
-template <typename Item> void checkList(const std::optional<QList<Item>> &items, QString (Item::*name)() const)
+template <typename Item> void checkList(const ProviderResult<QList<Item>> &items, QString (Item::*name)() const)
 {
-    if (items)
-        fuzz::trapUnlessNamed(*items, name);
+    // A failure holds no items.
+    if (!items.ok() && !items.value.isEmpty())
+        __builtin_trap();
+    fuzz::trapUnlessNamed(items.value, name);
 }
 
 } // namespace

@@ -46,15 +46,15 @@ QList<Reader<QString>> nameReaders()
     return {
         {"Xtream channels",
          [=](const QString &n) {
-             return parseLiveList(job(json(R"([{"stream_id":1,"name":")", n, R"("}])")))->first().name();
+             return parseLiveList(job(json(R"([{"stream_id":1,"name":")", n, R"("}])"))).value.first().name();
          }},
         {"Xtream films",
          [=](const QString &n) {
-             return parseVodList(job(json(R"([{"stream_id":1,"name":")", n, R"("}])")))->first().title();
+             return parseVodList(job(json(R"([{"stream_id":1,"name":")", n, R"("}])"))).value.first().title();
          }},
         {"Xtream series",
          [=](const QString &n) {
-             return parseSeriesList(job(json(R"([{"series_id":1,"name":")", n, R"("}])")))->first().title();
+             return parseSeriesList(job(json(R"([{"series_id":1,"name":")", n, R"("}])"))).value.first().title();
          }},
         {"Xtream categories",
          [=](const QString &n) {
@@ -154,7 +154,7 @@ QList<Reader<std::optional<QString>>> descriptionReaders()
          [](const QString &t) {
              const ParseJob job{json(R"([{"series_id":1,"name":"Serie","plot":")", t, R"("}])"), u"http://127.0.0.1"_s,
                                 u"u"_s, u"p"_s};
-             return parseSeriesList(job)->first().plot();
+             return parseSeriesList(job).value.first().plot();
          }},
         {"Xtream guide",
          [](const QString &t) {
@@ -279,9 +279,9 @@ TEST(CappedNames, AListItemWhoseNameIsOnlyMarksAndControlsIsDropped)
     const auto job = [](QByteArray text) { return ParseJob{std::move(text), u"http://127.0.0.1"_s, u"u"_s, u"p"_s}; };
     const QByteArray list = R"([{"stream_id":1,"series_id":1,"name":")" + name + R"("}])";
     const QByteArray page = R"({"js":{"data":[{"id":"1","cmd":"/f/1","name":")" + name + R"("}]}})";
-    EXPECT_TRUE(parseLiveList(job(list))->isEmpty());
-    EXPECT_TRUE(parseVodList(job(list))->isEmpty());
-    EXPECT_TRUE(parseSeriesList(job(list))->isEmpty());
+    EXPECT_TRUE(parseLiveList(job(list)).value.isEmpty());
+    EXPECT_TRUE(parseVodList(job(list)).value.isEmpty());
+    EXPECT_TRUE(parseSeriesList(job(list)).value.isEmpty());
     EXPECT_TRUE(readCategories(R"([{"category_id":"1","category_name":")" + name + R"("}])").value.isEmpty());
     EXPECT_TRUE(stalker::readChannels(page, u"http://127.0.0.1/c/"_s, 10)->items.isEmpty());
     EXPECT_TRUE(stalker::readFilmPage(page, u"http://127.0.0.1/c/"_s, 10).films.isEmpty());

@@ -133,6 +133,11 @@ template <typename Item> QStringList describe(const QList<Item> &list)
     return describe(std::optional<QList<Item>>(list));
 }
 
+template <typename Item> QStringList describe(const ProviderResult<QList<Item>> &result)
+{
+    return result.ok() ? describe(result.value) : QStringList{result.error->message};
+}
+
 using Reader = std::function<QStringList(const QByteArray &)>;
 
 ParseJob kernelJob(QByteArray text)
@@ -147,11 +152,7 @@ const std::vector<std::pair<const char *, Reader>> &readers()
         {"live", [](const QByteArray &text) { return describe(parseLiveList(kernelJob(text))); }},
         {"films", [](const QByteArray &text) { return describe(parseVodList(kernelJob(text))); }},
         {"series", [](const QByteArray &text) { return describe(parseSeriesList(kernelJob(text))); }},
-        {"categories",
-         [](const QByteArray &text) {
-             const ProviderResult<QList<VodCategory>> categories = readCategories(text);
-             return categories.ok() ? describe(categories.value) : QStringList{"not JSON"};
-         }},
+        {"categories", [](const QByteArray &text) { return describe(readCategories(text)); }},
         {"stalker channels",
          [](const QByteArray &text) {
              const std::optional<stalker::Bounded<LiveChannel>> page =
@@ -340,7 +341,72 @@ TEST(ListKernelTest, EveryKernelTreatsCutOffRepliesAsThePortableOne)
         const QByteArray piece = bytes(text.substr(0, cut));
         expectSameUnderEveryKernel(piece, "cut at " + std::to_string(cut));
         ActiveImplementation scalar(portable());
-        EXPECT_FALSE(parseLiveList(kernelJob(piece))) << "cut at " << cut;
+        EXPECT_FALSE(parseLiveList(kernelJob(piece)).ok()) << "cut at " << cut;
+    }
+}
+
+/// Elements whose names are not UTF-8 or hold an escaped lone surrogate, between good ones; every reader finds its
+/// name under "name" (and "category_name", "title").
+QByteArray listWithBrokenNames(int copies)
+{
+    const QByteArray names[] = {"Caf\xE9 M\xFC"
+                                "nchen",
+                                R"(Sender \udc00 Eins)",
+                                "M\xC3\xBC"
+                                "ller \xE9",
+                                R"(\ud83d\ude00 Zwei\ud800)", "Gut"};
+    QByteArray list = "[";
+    int id = 0;
+    for (int copy = 0; copy < copies; ++copy) {
+        for (const QByteArray &name : names) {
+            const QByteArray n = QByteArray::number(++id);
+            list += (id > 1 ? "," : "") + QByteArray(R"({"stream_id":)") + n + R"(,"series_id":)" + n + R"(,"id":")" +
+                    n + R"(","name":")" + name + R"(","category_id":"1","category_name":")" + name + R"(","title":")" +
+                    name + R"(","cmd":"ffrt http:\/\/s.example\/)" + n + R"(","stream_icon":"http:\/\/logo.example\/)" +
+                    n + R"(.png"})";
+        }
+    }
+    return list + "]";
+}
+
+const QStringList kMendedNames{QString::fromUtf8("Caf\u00e9 M\u00fcnchen"), QString::fromUtf8("Sender \uFFFD Eins"),
+                               QString::fromUtf8("M\u00fcller \uFFFD"), QString::fromUtf8("\U0001F600 Zwei\uFFFD"),
+                               QStringLiteral("Gut")};
+
+// A name that is not UTF-8, or holds an escaped lone surrogate, keeps its item and the list around it: under every
+// kernel, in every reader, and in a big list read in pieces.
+TEST(ListKernelTest, NamesThatAreNotUtf8KeepTheirItemsUnderEveryKernel)
+{
+    const QByteArray list = listWithBrokenNames(1);
+    expectSameUnderEveryKernel(list, "broken names");
+    expectSameUnderEveryKernel("{\"js\":{\"data\":" + list + "}}", "broken names on a portal page");
+    for (const simdjson::implementation *implementation : supportedImplementations()) {
+        SCOPED_TRACE(implementation->name());
+        ActiveImplementation active(implementation);
+        const auto names = [](const auto &items, auto name) {
+            QStringList all;
+            for (const auto &item : items)
+                all << name(item);
+            return all;
+        };
+        const auto channelName = [](const LiveChannel &channel) { return channel.name(); };
+        const QList<LiveChannel> channels = parseLiveList(kernelJob(list)).value;
+        EXPECT_EQ(names(channels, channelName), kMendedNames);
+        const QList<VodCategory> categories = readCategories(list).value;
+        EXPECT_EQ(names(categories, [](const VodCategory &category) { return category.name; }), kMendedNames);
+        const std::optional<stalker::Bounded<LiveChannel>> portal =
+            stalker::readChannels("{\"js\":{\"data\":" + list + "}}", QStringLiteral("http://portal.example"), 100);
+        ASSERT_TRUE(portal);
+        EXPECT_EQ(names(portal->items, channelName), kMendedNames);
+
+        constexpr int kCopies = 12000;
+        const QByteArray big = listWithBrokenNames(kCopies);
+        ASSERT_GT(big.size(), 2 << 20) << "read in pieces";
+        const QList<VodItem> films = parseVodList(kernelJob(big)).value;
+        ASSERT_EQ(films.size(), kCopies * kMendedNames.size());
+        EXPECT_EQ(films[0].title(), kMendedNames[0]);
+        EXPECT_EQ(films.last().title(), kMendedNames.last());
+        EXPECT_EQ(films[films.size() - 2].title(), kMendedNames[3]);
     }
 }
 

@@ -14,10 +14,10 @@ struct SeenReply
 };
 SeenReply g_seen;
 
-std::optional<QList<LiveChannel>> recordingParser(ParseJob job)
+ProviderResult<QList<LiveChannel>> recordingParser(ParseJob job)
 {
     g_seen = {job.text.isDetached(), job.text.constData()};
-    return QList<LiveChannel>();
+    return {};
 }
 
 } // namespace
@@ -28,11 +28,11 @@ TEST(ListWorker, ParserHoldsTheReplyAlone)
 {
     QByteArray reply(3 << 20, ' ');
     const char *data = reply.constData();
-    QFuture<std::optional<QList<LiveChannel>>> parsing =
+    QFuture<ProviderResult<QList<LiveChannel>>> parsing =
         parseInWorker<LiveChannel>(&recordingParser, ParseJob{std::move(reply), QStringLiteral("http://127.0.0.1:1"),
                                                               QStringLiteral("u"), QStringLiteral("p")});
     parsing.waitForFinished();
-    ASSERT_TRUE(parsing.result().has_value());
+    ASSERT_TRUE(parsing.result().ok());
     EXPECT_TRUE(g_seen.onlyReference);
     EXPECT_EQ(g_seen.data, data);
 }

@@ -56,7 +56,7 @@ TEST(XtreamListTest, LiveListKeepsGoodElementsAndSkipsBadOnes)
       7, null, "text",
       {"name":"Letzter","stream_id":19,"category_id":null}
     ])";
-    const QList<LiveChannel> channels = parseLiveList(job(reply)).value();
+    const QList<LiveChannel> channels = parseLiveList(job(reply)).value;
 
     ASSERT_EQ(channels.size(), 4);
     EXPECT_EQ(channels[0].streamId(), 12);
@@ -77,23 +77,51 @@ TEST(XtreamListTest, LiveListKeepsGoodElementsAndSkipsBadOnes)
     EXPECT_FALSE(channels[3].categoryId().has_value());
 }
 
-// A reply that is not JSON must not pass for an empty catalogue; JSON of another shape is an empty one.
-TEST(XtreamListTest, BrokenRepliesFailAndOtherShapesGiveEmptyLists)
+// Neither a reply that is not JSON nor JSON that is no list passes for an empty catalogue: each fails with what it
+// is, the object panels send for a disabled or expired account with its own failure. Only a list, empty or not, is one.
+TEST(XtreamListTest, BrokenRepliesAndRepliesThatAreNoListFailWithWhatTheyAre)
 {
-    for (const char *reply :
-         {"", " ", "[", "[{\"stream_id\":1,\"name\":\"a\"}", "<html>502 Bad Gateway</html>",
-          "[{\"stream_id\":1,\"name\":\"a\"}] x", "[{\"stream_id\":1,\"name\":\"a\",}]", "{\"a\":", "\xFF"}) {
-        EXPECT_FALSE(parseLiveList(job(reply)).has_value()) << reply;
-        EXPECT_FALSE(parseVodList(job(reply)).has_value()) << reply;
-        EXPECT_FALSE(parseSeriesList(job(reply)).has_value()) << reply;
+    const QString notJson = notJsonError().message;
+    const struct
+    {
+        const char *reply;
+        QString failure;
+    } cases[] = {
+        {"", notJson},
+        {" ", notJson},
+        {"[", notJson},
+        {"[{\"stream_id\":1,\"name\":\"a\"}", notJson},
+        {"<html>502 Bad Gateway</html>", notJson},
+        {"[{\"stream_id\":1,\"name\":\"a\"}] x", notJson},
+        {"[{\"stream_id\":1,\"name\":\"a\",}]", notJson},
+        {"{\"a\":", notJson},
+        {"\xFF", notJson},
+        {"{\"user_info\":{\"auth\":0}}", ProviderError::kZugangInaktiv},
+        {"{\"user_info\":{\"auth\":\"0\",\"status\":\"Disabled\",\"message\":\"Gesperrt f\xFCr Sie\"}}",
+         ProviderError::kZugangInaktiv},
+        {"{\"user_info\":{\"auth\":1,\"status\":\"Active\"}}", ProviderError::kKeineListe},
+        {"{\"user_info\":{}}", ProviderError::kKeineListe},
+        {"{}", ProviderError::kKeineListe},
+        {"null", ProviderError::kKeineListe},
+        {"\"text\"", ProviderError::kKeineListe},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.reply);
+        const ProviderResult<QList<LiveChannel>> live = parseLiveList(job(c.reply));
+        ASSERT_FALSE(live.ok());
+        EXPECT_EQ(live.error->message, c.failure);
+        EXPECT_EQ(parseVodList(job(c.reply)).error.value_or(ProviderError{}).message, c.failure);
+        EXPECT_EQ(parseSeriesList(job(c.reply)).error.value_or(ProviderError{}).message, c.failure);
+        // A category list fails as the big lists do, an empty body apart (it reads as an empty list).
+        if (*c.reply) {
+            EXPECT_EQ(readCategories(c.reply).error.value_or(ProviderError{}).message, c.failure);
+        }
     }
-    for (const char *reply : {"[]", " [ ] ", "{\"user_info\":{\"auth\":0}}", "null", "\"text\"", "[7, null]"}) {
-        const auto live = parseLiveList(job(reply));
-        const auto films = parseVodList(job(reply));
-        const auto series = parseSeriesList(job(reply));
-        EXPECT_TRUE(live && live->isEmpty()) << reply;
-        EXPECT_TRUE(films && films->isEmpty()) << reply;
-        EXPECT_TRUE(series && series->isEmpty()) << reply;
+    for (const char *reply : {"[]", " [ ] ", "[7, null]"}) {
+        for (const bool ok : {parseLiveList(job(reply)).ok(), parseVodList(job(reply)).ok(),
+                              parseSeriesList(job(reply)).ok(), readCategories(reply).ok()})
+            EXPECT_TRUE(ok) << reply;
+        EXPECT_TRUE(parseLiveList(job(reply)).value.isEmpty()) << reply;
     }
 }
 
@@ -104,7 +132,7 @@ TEST(XtreamListTest, PrettyPrintedRepliesReadLikeCompactOnes)
                             "    \"category_id\" : \"5\"\t,\n    \"tv_archive\" : 1\r\n  },\n"
                             "  {\n    \"name\": \"Zwei\",\n    \"stream_id\": \"2\",\n    \"tv_archive\": \"1\",\n"
                             "    \"category_id\": 5\n  }\n]\n";
-    const QList<LiveChannel> channels = parseLiveList(job(live)).value();
+    const QList<LiveChannel> channels = parseLiveList(job(live)).value;
     ASSERT_EQ(channels.size(), 2);
     for (const LiveChannel &channel : channels) {
         EXPECT_TRUE(channel.archive()) << channel.name().toStdString();
@@ -112,12 +140,12 @@ TEST(XtreamListTest, PrettyPrintedRepliesReadLikeCompactOnes)
     }
 
     const QByteArray films = "[ {\n  \"name\": \"Heat (1995)\",\n  \"stream_id\": 3,\n  \"category_id\": 50\n} ]";
-    EXPECT_EQ(parseVodList(job(films)).value().value(0).categoryId(), QStringLiteral("50"));
+    EXPECT_EQ(parseVodList(job(films)).value.value(0).categoryId(), QStringLiteral("50"));
 
     const QByteArray series = "[\n {\n  \"series_id\": 4,\n  \"name\": \"Manifest\",\n  \"category_id\": \"338\"  ,\n"
                               "  \"last_modified\": 1553135428\n },\n {\n  \"series_id\": 5,\n  \"name\": \"B\",\n"
                               "  \"last_modified\": \"1553135429\"\n }\n]";
-    const QList<SeriesItem> items = parseSeriesList(job(series)).value();
+    const QList<SeriesItem> items = parseSeriesList(job(series)).value;
     ASSERT_EQ(items.size(), 2);
     EXPECT_EQ(items[0].categoryId(), QStringLiteral("338"));
     EXPECT_EQ(items[0].lastModified(), QStringLiteral("1553135428"));
@@ -141,7 +169,7 @@ TEST(XtreamListTest, BigListsReadTheSameWhateverTheyNest)
         reply += "]";
         ASSERT_GT(reply.size(), 3 << 20);
 
-        const QList<LiveChannel> channels = parseLiveList(job(reply)).value_or(QList<LiveChannel>());
+        const QList<LiveChannel> channels = parseLiveList(job(reply)).value;
         ASSERT_EQ(channels.size(), kCount) << nested.toStdString();
         for (int i : {0, kCount / 2 - 1, kCount / 2, kCount - 1}) {
             EXPECT_EQ(channels[i].streamId(), i + 1);
@@ -150,7 +178,7 @@ TEST(XtreamListTest, BigListsReadTheSameWhateverTheyNest)
             EXPECT_EQ(channels[i].categoryId(), QString::number((i + 1) % 7));
         }
         reply.chop(1);
-        EXPECT_FALSE(parseLiveList(job(reply)).has_value());
+        EXPECT_FALSE(parseLiveList(job(reply)).ok());
     }
 }
 
@@ -163,7 +191,7 @@ TEST(XtreamListTest, FilmListReadsTitleYearExtensionAndIds)
       {"name":"Alt (1850)","stream_id":23,"year":"1850","container_extension":" "},
       {"name":"Fehler","stream_id":24,"container_extension":5}
     ])~";
-    const QList<VodItem> films = parseVodList(job(reply)).value();
+    const QList<VodItem> films = parseVodList(job(reply)).value;
 
     ASSERT_EQ(films.size(), 3);
     EXPECT_EQ(films[0].title(), QStringLiteral("Der Film"));
@@ -191,7 +219,7 @@ TEST(XtreamListTest, SeriesListReadsARealReply)
 {
     const QByteArray reply = fixture(QStringLiteral("get_series.json"));
     ASSERT_FALSE(reply.isEmpty());
-    const QList<SeriesItem> series = parseSeriesList(job(reply)).value();
+    const QList<SeriesItem> series = parseSeriesList(job(reply)).value;
 
     ASSERT_EQ(series.size(), 3);
     EXPECT_EQ(series[0].seriesId(), 10);
@@ -221,7 +249,7 @@ TEST(XtreamUrlTest, CredentialsAreEncodedAsPathSegments)
         EXPECT_EQ(QUrl::fromPercentEncoding(segments[2].toLatin1()), QStringLiteral("us er"));
         EXPECT_EQ(QUrl::fromPercentEncoding(segments[3].toLatin1()), password);
     }
-    EXPECT_EQ(parseLiveList(job(R"([{"name":"a","stream_id":1}])", password)).value().value(0).url(),
+    EXPECT_EQ(parseLiveList(job(R"([{"name":"a","stream_id":1}])", password)).value.value(0).url(),
               xtreamLiveUrl(kBase, QStringLiteral("user"), password, 1));
 }
 
@@ -248,13 +276,13 @@ TEST(XtreamUrlTest, AddressesBuiltOnDemandEqualWholeAddresses)
         const ParseJob base{{}, kBase, a.user, a.password};
         ParseJob liveJob = base;
         liveJob.text = live;
-        const QList<LiveChannel> channels = parseLiveList(liveJob).value();
+        const QList<LiveChannel> channels = parseLiveList(liveJob).value;
         ASSERT_EQ(channels.size(), 2);
         for (const LiveChannel &channel : channels)
             EXPECT_EQ(channel.url(), xtreamLiveUrl(kBase, a.user, a.password, channel.streamId())) << what;
         ParseJob filmJob = base;
         filmJob.text = films;
-        const QList<VodItem> list = parseVodList(filmJob).value();
+        const QList<VodItem> list = parseVodList(filmJob).value;
         ASSERT_EQ(list.size(), 4);
         const QString extensions[] = {QStringLiteral("mkv"), QStringLiteral("mp4"), QStringLiteral("m p4"),
                                       QStringLiteral("\u00e4vi")};
@@ -271,7 +299,7 @@ TEST(XtreamUrlTest, AddressesBuiltOnDemandEqualWholeAddresses)
         EXPECT_EQ(details.episodes[1][0].url(), xtreamEpisodeUrl(kBase, a.user, a.password, 13, u"mkv")) << what;
         EXPECT_EQ(details.episodes[1][1].url(), xtreamEpisodeUrl(kBase, a.user, a.password, 14, u"mp4")) << what;
     }
-    EXPECT_EQ(parseVodList(job(films, QStringLiteral("p#w?d/x y%"))).value().value(2).url(),
+    EXPECT_EQ(parseVodList(job(films, QStringLiteral("p#w?d/x y%"))).value.value(2).url(),
               kBase + QStringLiteral("/movie/user/p%23w%3Fd%2Fx%20y%25/11.m%20p4"));
 }
 
@@ -279,8 +307,8 @@ TEST(XtreamUrlTest, AddressesBuiltOnDemandEqualWholeAddresses)
 TEST(XtreamUrlTest, ListsKeepTheAddressesOfTheirFetch)
 {
     const QByteArray reply = R"([{"name":"Eins","stream_id":7}])";
-    const QList<LiveChannel> before = parseLiveList(job(reply, QStringLiteral("alt"))).value();
-    const QList<LiveChannel> after = parseLiveList(job(reply, QStringLiteral("neu"))).value();
+    const QList<LiveChannel> before = parseLiveList(job(reply, QStringLiteral("alt"))).value;
+    const QList<LiveChannel> after = parseLiveList(job(reply, QStringLiteral("neu"))).value;
     EXPECT_EQ(before.value(0).url(), kBase + QStringLiteral("/live/user/alt/7.ts"));
     EXPECT_EQ(after.value(0).url(), kBase + QStringLiteral("/live/user/neu/7.ts"));
 }
@@ -302,10 +330,10 @@ TEST(XtreamListTest, NamesAreTrimmedAndSplitLikeTheirDecodedText)
         liveReply.push_back({{"name", name}, {"stream_id", id}});
         filmReply.push_back({{"name", name}, {"stream_id", id}});
     }
-    const QList<LiveChannel> channels = parseLiveList(job(QByteArray::fromStdString(liveReply.dump()))).value();
-    const QList<VodItem> films = parseVodList(job(QByteArray::fromStdString(filmReply.dump()))).value();
+    const QList<LiveChannel> channels = parseLiveList(job(QByteArray::fromStdString(liveReply.dump()))).value;
+    const QList<VodItem> films = parseVodList(job(QByteArray::fromStdString(filmReply.dump()))).value;
     const QList<SeriesItem> series =
-        parseSeriesList(job(QByteArray::fromStdString(filmReply.dump()).replace("stream_id", "series_id"))).value();
+        parseSeriesList(job(QByteArray::fromStdString(filmReply.dump()).replace("stream_id", "series_id"))).value;
     qsizetype kept = 0;
     for (const char *name : names) {
         const QString trimmed = QString::fromUtf8(name).trimmed();
@@ -343,7 +371,7 @@ TEST(XtreamReplyTest, CategoriesFromARealReplyAndOddElements)
     EXPECT_TRUE(odd.value[0].adult);
     EXPECT_FALSE(odd.value[1].adult);
 
-    EXPECT_TRUE(readCategories("{}").value.isEmpty());
+    EXPECT_FALSE(readCategories("{}").ok()) << "no list";
     EXPECT_TRUE(readCategories("").ok());
     EXPECT_FALSE(readCategories("[{\"category_id\":").ok());
 }
@@ -371,9 +399,9 @@ TEST(XtreamReplyTest, DeeplyNestedValuesReadAsMissing)
 
     const auto live = parseLiveList(
         job(R"([{"stream_id":1,"name":"Tief","category_id":)" + deep + R"(},{"stream_id":2,"name":"Flach"}])"));
-    ASSERT_TRUE(live.has_value());
-    ASSERT_EQ(live->size(), 1);
-    EXPECT_EQ(live->first().streamId(), 2);
+    ASSERT_TRUE(live.ok());
+    ASSERT_EQ(live.value.size(), 1);
+    EXPECT_EQ(live.value.first().streamId(), 2);
 }
 
 // Records what the film details hand to the release-date cache.
@@ -480,6 +508,72 @@ TEST(XtreamReplyTest, ShortGuideDecodesBase64Titles)
     EXPECT_FALSE(readShortEpg("<html>").ok());
 }
 
+// A guide text in Base64 is shown decoded, also where the panel encoded Latin-1 (never as its Base64); a plain title
+// that only looks like Base64 (one word of a multiple of four letters) stays as sent.
+TEST(XtreamReplyTest, ShortGuideReadsBase64OfLatin1AsTextAndKeepsPlainWordsAsSent)
+{
+    const struct
+    {
+        const char *sent;
+        QString shown;
+    } cases[] = {
+        {"TmFjaHJpY2h0ZW4gQ2Fm6SBN/G5jaGVu", QString::fromUtf8("Nachrichten Café München")},
+        {"RWluIEZpbG0g/GJlciBDYWbpLUJlc2l0emVyIGluIE38bmNoZW4sIDE5ODIu",
+         QString::fromUtf8("Ein Film über Café-Besitzer in München, 1982.")},
+        {"R3L232U=", QString::fromUtf8("Größe")},
+        {"TcO8bGxlciBDYWbp", QString::fromUtf8("Müller Caf\uFFFD")},
+        {"VGFnZXNzY2hhdQ==", QStringLiteral("Tagesschau")},
+        {"Teleshopping", QStringLiteral("Teleshopping")},
+        {"Programmende", QStringLiteral("Programmende")},
+        {"Testbild", QStringLiteral("Testbild")},
+        {"Kein Base64!", QStringLiteral("Kein Base64!")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sent);
+        const auto guide = readShortEpg(QByteArray(R"({"epg_listings":[{"title":")") + c.sent + R"(","description":")" +
+                                        c.sent + R"(","start_timestamp":1,"stop_timestamp":2}]})");
+        ASSERT_EQ(guide.value.size(), 1);
+        EXPECT_EQ(guide.value[0].title, c.shown);
+        EXPECT_EQ(guide.value[0].description, c.shown);
+    }
+}
+
+// The small replies read texts that are not UTF-8 leniently and keep every value around them.
+TEST(XtreamReplyTest, SmallRepliesWithTextsThatAreNotUtf8KeepTheirValues)
+{
+    const auto details = readSeriesDetails("{\"episodes\":{\"1\":[{\"id\":5,\"title\":\"Caf\xE9\",\"episode_num\":1},"
+                                           "{\"id\":6,\"title\":\"Zwei \\udc00\",\"episode_num\":2}]},"
+                                           "\"info\":{\"plot\":\"\xDC"
+                                           "ber M\xFC"
+                                           "nchen\",\"rating\":\"7.5\"}}",
+                                           configFor(kBase));
+    ASSERT_TRUE(details.ok());
+    ASSERT_EQ(details.value.episodes.value(1).size(), 2);
+    EXPECT_EQ(details.value.episodes[1][0].title(), QString::fromUtf8("Café"));
+    EXPECT_EQ(details.value.episodes[1][1].title(), QString::fromUtf8("Zwei \uFFFD"));
+    EXPECT_EQ(details.value.plot, QString::fromUtf8("Über München"));
+    EXPECT_EQ(details.value.rating, 7.5);
+
+    const auto info = readVodInfo("{\"info\":{\"genre\":\"Com\xE9"
+                                  "die\",\"duration_secs\":5400}}");
+    ASSERT_TRUE(info.ok());
+    const VodItem film = vodDetailsFrom(VodItem({.streamId = 1, .title = QStringLiteral("Film")}), info.value);
+    EXPECT_EQ(film.genre(), QString::fromUtf8("Comédie"));
+    EXPECT_EQ(film.durationSecs(), 5400);
+
+    const auto guide = readShortEpg("{\"epg_listings\":[{\"title\":\"Sp\xE4t \\ud800\",\"start_timestamp\":1,"
+                                    "\"stop_timestamp\":2},{\"title\":\"VGFnZXNzY2hhdQ==\",\"start_timestamp\":2,"
+                                    "\"stop_timestamp\":3}]}");
+    ASSERT_EQ(guide.value.size(), 2);
+    EXPECT_EQ(guide.value[0].title, QString::fromUtf8("Sp\u00e4t \uFFFD"));
+    EXPECT_EQ(guide.value[1].title, QStringLiteral("Tagesschau"));
+
+    const auto account = readAccount("{\"user_info\":{\"status\":\"Aktiv f\xFCr Sie\",\"max_connections\":\"2\"}}");
+    ASSERT_TRUE(account.ok());
+    EXPECT_EQ(account.value.status, QString::fromUtf8("Aktiv für Sie"));
+    EXPECT_EQ(account.value.maxConnections, 2);
+}
+
 TEST(XtreamReplyTest, AccountReadsExpiryAndConnections)
 {
     const auto account = readAccount(R"({"user_info":{"status":"Active","exp_date":"1700000000","is_trial":"1",
@@ -537,8 +631,8 @@ TEST(XtreamApiTest, FacadeReadsEveryReplyOfThePlayerApi)
     EXPECT_EQ(api.queries()[6].queryItemValue(QStringLiteral("stream_id")), QStringLiteral("1"));
     EXPECT_EQ(api.queries()[6].queryItemValue(QStringLiteral("limit")), QStringLiteral("3"));
 
-    // A maintenance page with status 200, or a reply that breaks off mid-list, fails: no cache may keep it as
-    // an empty catalogue.
+    // A maintenance page with status 200, a reply that breaks off mid-list, or the object of a disabled account,
+    // fails: no cache may keep it as an empty catalogue.
     for (const QByteArray &broken : {QByteArray("<html><body>Wartungsarbeiten</body></html>"),
                                      QByteArray(R"([{"name":"Eins","stream_id":"1"},{"na)")}) {
         api.answer(QStringLiteral("get_live_streams"), broken);
@@ -548,7 +642,8 @@ TEST(XtreamApiTest, FacadeReadsEveryReplyOfThePlayerApi)
     }
     api.answer(QStringLiteral("get_series"), R"({"user_info":{"auth":0}})");
     const auto otherShape = QCoro::waitFor(client.getSeries());
-    EXPECT_TRUE(otherShape.ok() && otherShape.value.isEmpty());
+    ASSERT_FALSE(otherShape.ok());
+    EXPECT_EQ(otherShape.error->message, ProviderError::kZugangInaktiv);
     AdressWahl::instance().uebernehmen({}, {});
 }
 

@@ -677,9 +677,10 @@ TEST_P(GuideOfProviderTexts, MarkedNamesDrawAsPlainOnesAndAHugeDescriptionShowsI
     const bool tv = GetParam();
     const std::unique_ptr<test::ScreenHarness> h = test::appHarness(tv);
     Store store(*h);
-    const QList<LiveChannel> list = *parseLiveList(ParseJob{R"([{"stream_id":1,"name":"arte"},
+    const QList<LiveChannel> list = parseLiveList(ParseJob{R"([{"stream_id":1,"name":"arte"},
         {"stream_id":2,"name":"\u202eKANAL1001\u202d"},{"stream_id":3,"name":"KANAL1001"}])",
-                                                            u"http://127.0.0.1:9"_s, u"u"_s, u"p"_s});
+                                                           u"http://127.0.0.1:9"_s, u"u"_s, u"p"_s})
+                                        .value;
     ASSERT_EQ(list.size(), 3);
     QString beschreibung;
     while (beschreibung.size() < 4 * 1024 * 1024)

@@ -376,7 +376,7 @@ TEST_F(SeriesDetailScreenTest, AHugePlotShowsItsStart)
     const QByteArray text = plot.toUtf8();
     serie = parseSeriesList(ParseJob{R"([{"series_id":5,"name":"Nordlicht","plot":")" + text + R"("}])",
                                      u"http://127.0.0.1:9"_s, u"u"_s, u"p"_s})
-                ->first();
+                .value.first();
     oeffnen();
     details.answer(0, readSeriesDetails(R"({"info":{"plot":")" + text + R"("},
         "episodes":{"1":[{"id":"11","episode_num":1,"title":"Der Kutter"}]}})",

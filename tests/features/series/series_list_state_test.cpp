@@ -178,19 +178,41 @@ TEST_F(SeriesFilterTest, OtherViewsIgnoreSearchAndSortAndTheNewCountFollowsTheNe
     EXPECT_EQ(countNewSeries(SeriesSource::from(series), rules), 2);
 }
 
+/// The settings' access on a provider on loopback while it lives.
+class ZugangAufAnbieter
+{
+public:
+    explicit ZugangAufAnbieter(const FakePlayerApi &api) : m_host(AppSettings::instance().xtreamHost)
+    {
+        AppSettings &s = AppSettings::instance();
+        s.xtreamHost = api.baseUrl();
+        s.xtreamUsername = u"user"_s;
+        s.xtreamPassword = u"pw"_s;
+        s.revision.set(s.revision.value() + 1);
+        AdressWahl::instance().uebernehmen({api.baseUrl()}, {});
+    }
+    ~ZugangAufAnbieter()
+    {
+        AppSettings &s = AppSettings::instance();
+        s.xtreamHost = m_host;
+        s.revision.set(s.revision.value() + 1);
+        AdressWahl::instance().uebernehmen({}, {});
+    }
+    ZugangAufAnbieter(const ZugangAufAnbieter &) = delete;
+    ZugangAufAnbieter &operator=(const ZugangAufAnbieter &) = delete;
+
+private:
+    QString m_host;
+};
+
 // The start pages and the series list hold the one series list of the access.
 TEST(SeriesLibraryTest, TheStartPagesAndTheSeriesListAskingAtOnceMakeOneRequestAndAFailureIsNotKept)
 {
     TempAppRoot root;
     FakePlayerApi api;
     ASSERT_TRUE(api.start());
-    AppSettings &s = AppSettings::instance();
-    const QString host = s.xtreamHost;
-    s.xtreamHost = api.baseUrl();
-    s.xtreamUsername = u"user"_s;
-    s.xtreamPassword = u"pw"_s;
-    s.revision.set(s.revision.value() + 1);
-    AdressWahl::instance().uebernehmen({api.baseUrl()}, {});
+    const ZugangAufAnbieter zugang(api);
+    const AppSettings &s = AppSettings::instance();
     api.answer(QString(), R"({"user_info":{"auth":1,"status":"Active"}})");
     api.answer(u"get_series"_s, {HttpTestServer::Reply{500, "kaputt", {}, 0, false},
                                  HttpTestServer::Reply{200, R"([{"series_id":"7","name":"Serie 7"}])", {}, 0, false}});
@@ -203,8 +225,31 @@ TEST(SeriesLibraryTest, TheStartPagesAndTheSeriesListAskingAtOnceMakeOneRequestA
     EXPECT_EQ(QCoro::waitFor(std::move(liste)).value.size(), 1);
     EXPECT_EQ(QCoro::waitFor(SeriesQuelle::vomAnbieter(client).all()).value.size(), 1);
     EXPECT_EQ(api.actions().count(u"get_series"_s), 2);
-    s.xtreamHost = host;
-    s.revision.set(s.revision.value() + 1);
+}
+
+// A category's series list answered with valid JSON that is no list fails the load with what it is: no empty
+// catalogue.
+TEST(SeriesLibraryTest, ASeriesListThatIsNoListFailsTheLoad)
+{
+    TempAppRoot root;
+    FakePlayerApi api;
+    ASSERT_TRUE(api.start());
+    const ZugangAufAnbieter zugang(api);
+    api.answer(u"get_series_categories"_s, R"([{"category_id":"1","category_name":"Eins"}])");
+    api.answer(u"get_series"_s, R"({"error":"Server busy"})");
+    FakeProfiles profiles;
+    profiles.liste = {testProfil(u"Anna"_s)};
+    profiles.aktiv = u"anna"_s;
+    ProfileManager::install(&profiles);
+    FakeScheduler scheduler;
+    SeriesListState state(SeriesQuelle::vomAnbieter(XtreamClient(AppSettings::instance().xtreamConfig())),
+                          &scheduler.clock, &scheduler);
+    QSignalSpy fertig(&state, &SeriesListState::ladungFertig);
+    state.start();
+    EXPECT_TRUE(QTest::qWaitFor([&fertig] { return fertig.count() == 1; }, 10'000));
+    EXPECT_EQ(state.stand(), SeriesListState::Stand::fehler);
+    EXPECT_EQ(state.fehler().text, ProviderError::kKeineListe);
+    ProfileManager::install(nullptr);
 }
 
 // --- the state ---

@@ -213,7 +213,7 @@ protected:
     {
         hauptfilm = parseVodList(ParseJob{R"([{"stream_id":7,"name":"Tiefsee\r\nDirector's Cut","year":"2021"}])",
                                           u"http://127.0.0.1:9"_s, u"u"_s, u"p"_s})
-                        ->first();
+                        .value.first();
         oeffnen();
         QString plot;
         while (plot.size() < 4 * 1024 * 1024)

@@ -4,6 +4,7 @@
 #include "core/models/stable_id.h"
 #include "core/source/wrapped_text.h"
 #include "core/utils/capped_text.h"
+#include "core/utils/lenient_text.h"
 #include "core/utils/scalar_text.h"
 #include "core/xtream/xtream_values.h"
 
@@ -19,13 +20,18 @@ namespace dom = simdjson::dom;
 using xtream_values::decimalInt;
 using xtream_values::toInt;
 
-/// The "js" member of a reply object.
+/// The "js" member of a reply object. A reply with texts that are not UTF-8 is read leniently (`mendedJson`).
 bool resultOf(dom::parser &parser, const QByteArray &body, dom::element &result)
 {
     dom::element reply;
+    if (parser.parse(body.constData(), size_t(body.size())).get(reply)) {
+        // The parser keeps what it read in its own room: the mended text may go after the parse.
+        const std::optional<QByteArray> mended = mendedJson(body);
+        if (!mended || parser.parse(mended->constData(), size_t(mended->size())).get(reply))
+            return false;
+    }
     dom::object object;
-    return !parser.parse(body.constData(), size_t(body.size())).get(reply) && !reply.get_object().get(object) &&
-           !object.at_key("js").get(result);
+    return !reply.get_object().get(object) && !object.at_key("js").get(result);
 }
 
 /// A member that is present and not null.

@@ -85,10 +85,12 @@ protected:
     ~Sink() = default;
 };
 
-enum class ArrayRead { ok, notAnArray, broken };
+enum class ArrayRead { ok, textLeftOut, notAnArray, broken };
 
 /// One kernel's readers. `notAnArray` when the first piece does not begin like an array (it may still be valid
-/// JSON of another shape); `broken` when a piece is not valid JSON to its end.
+/// JSON of another shape); `broken` when a piece is not valid JSON to its end (bytes that are not UTF-8 included);
+/// `textLeftOut` when the list was read to its end, but an element was left out for a text that does not unescape
+/// (an escaped lone surrogate, an unknown escape), which mending the reply may save.
 struct Kernel
 {
     /// The JSON reader's name of the kernel ("haswell", "fallback", ...).

@@ -49,8 +49,9 @@ std::string_view tokenOf(od::value &value)
     return token;
 }
 
-/// Room for the texts of one element that the kernel unescapes itself; emptied for each element. Taken from the
-/// system only when first used, so that kernels that never use it pay nothing.
+/// Room for the texts of one element that the kernel unescapes itself, emptied for each element, and a note of the
+/// texts that did not unescape, kept for the whole read. The room is taken from the system only when first used, so
+/// that kernels that never use it pay nothing.
 class Scratch
 {
 public:
@@ -70,10 +71,14 @@ public:
 
     void clear() { m_used = 0; }
 
+    void noteTextLeftOut() { m_textLeftOut = true; }
+    bool textLeftOut() const { return m_textLeftOut; }
+
 private:
     std::unique_ptr<char[]> m_room;
     size_t m_capacity;
     size_t m_used = 0;
+    bool m_textLeftOut = false;
 };
 
 #if defined(__AVX512VBMI2__) && defined(__AVX512BW__)
@@ -158,9 +163,13 @@ bool unescapeSlashes(std::string_view, Scratch &, std::string_view &)
 }
 #endif
 
+/// Which texts the kernel unescapes itself: addresses, whose escapes are nearly all slashes.
+enum class Slashes { byReader, byKernel };
+
 /// The text of a string value: straight from the reply when it holds no escapes, else unescaped by the kernel
-/// (into `scratch`, when given) or by the reader. Either way the view lasts while the element is read.
-bool viewString(od::value &value, std::string_view &out, Scratch *scratch = nullptr)
+/// (into `scratch`, for `Slashes::byKernel`) or by the reader. Either way the view lasts while the element is read.
+/// A text that does not unescape is noted in `scratch`.
+bool viewString(od::value &value, std::string_view &out, Scratch &scratch, Slashes slashes = Slashes::byReader)
 {
     const std::string_view token = tokenOf(value);
     if (token.size() >= 2 && token.front() == '"' && token.back() == '"') {
@@ -169,10 +178,13 @@ bool viewString(od::value &value, std::string_view &out, Scratch *scratch = null
             out = inner;
             return true;
         }
-        if (scratch && unescapeSlashes(inner, *scratch, out))
+        if (slashes == Slashes::byKernel && unescapeSlashes(inner, scratch, out))
             return true;
     }
-    return !value.get_string().get(out);
+    const simdjson::error_code error = value.get_string().get(out);
+    if (error == simdjson::STRING_ERROR)
+        scratch.noteTextLeftOut();
+    return !error;
 }
 
 od::json_type typeOf(od::value &value, bool &ok)
@@ -183,12 +195,12 @@ od::json_type typeOf(od::value &value, bool &ok)
 }
 
 /// A text field: text, or missing (absent or null), or another kind. `out` changes only for a text.
-TextKind viewTextWith(od::value &value, std::string_view &out, Scratch *scratch)
+TextKind viewTextAs(od::value &value, std::string_view &out, Scratch &scratch, Slashes slashes)
 {
     bool ok = false;
     switch (typeOf(value, ok)) {
     case od::json_type::string:
-        return ok && viewString(value, out, scratch) ? TextKind::text : TextKind::other;
+        return ok && viewString(value, out, scratch, slashes) ? TextKind::text : TextKind::other;
     case od::json_type::null:
         return ok ? TextKind::missing : TextKind::other;
     default:
@@ -196,9 +208,14 @@ TextKind viewTextWith(od::value &value, std::string_view &out, Scratch *scratch)
     }
 }
 
-TextKind viewText(od::value &value, std::string_view &out)
+TextKind viewText(od::value &value, std::string_view &out, Scratch &scratch)
 {
-    return viewTextWith(value, out, nullptr);
+    return viewTextAs(value, out, scratch, Slashes::byReader);
+}
+
+TextKind viewAddress(od::value &value, std::string_view &out, Scratch &scratch)
+{
+    return viewTextAs(value, out, scratch, Slashes::byKernel);
 }
 
 JsonKind onDemandKindOf(od::json_type type)
@@ -220,7 +237,7 @@ JsonKind onDemandKindOf(od::json_type type)
 }
 
 /// The value in its text form (`hasTextForm`): strings as they are, numbers and literals as written.
-TextKind viewTextForm(od::value &value, std::string_view &out)
+TextKind viewTextForm(od::value &value, std::string_view &out, Scratch &scratch)
 {
     bool ok = false;
     const od::json_type type = typeOf(value, ok);
@@ -232,7 +249,7 @@ TextKind viewTextForm(od::value &value, std::string_view &out)
     if (!hasTextForm(kind))
         return TextKind::other;
     if (kind == JsonKind::string)
-        return viewString(value, out) ? TextKind::text : TextKind::other;
+        return viewString(value, out, scratch) ? TextKind::text : TextKind::other;
     out = tokenOf(value);
     return TextKind::text;
 }
@@ -282,18 +299,20 @@ std::optional<double> readReal(od::value &value)
 }
 
 /// True when the value's text form is "1".
-bool readFlag(od::value &value)
+bool readFlag(od::value &value, Scratch &scratch)
 {
     std::string_view text;
-    return viewTextForm(value, text) == TextKind::text && text == "1";
+    return viewTextForm(value, text, scratch) == TextKind::text && text == "1";
 }
+
+using View = TextKind (*)(od::value &, std::string_view &, Scratch &);
 
 /// An optional field read with `view`: set when it holds a text, kept as it is when missing (so that a later
 /// null does not undo an earlier text); false for another kind, which makes the element skipped.
-template <typename View> bool readOptional(od::value &value, std::optional<std::string_view> &out, View view)
+bool readOptional(od::value &value, std::optional<std::string_view> &out, View view, Scratch &scratch)
 {
     std::string_view text;
-    switch (view(value, text)) {
+    switch (view(value, text, scratch)) {
     case TextKind::text:
         out = text;
         return true;
@@ -331,36 +350,33 @@ template <typename Read> Outcome readFields(od::object &object, qint64 &id, Read
 
 Outcome readLive(od::object &object, LiveFields &fields, Scratch &scratch)
 {
-    const auto address = [&scratch](od::value &value, std::string_view &text) {
-        return viewTextWith(value, text, &scratch);
-    };
     const auto read = [&](const od::raw_json_string &key, od::value &value, std::optional<qint64> &id) {
         switch (*key.raw()) {
         case 's':
             if (is(key, "stream_id")) {
                 id = readInt(value);
-            } else if (is(key, "stream_icon") && !readOptional(value, fields.logo, address)) {
+            } else if (is(key, "stream_icon") && !readOptional(value, fields.logo, viewAddress, scratch)) {
                 return false;
             }
             break;
         case 'n':
-            if (is(key, "name") && viewText(value, fields.name) == TextKind::other)
+            if (is(key, "name") && viewText(value, fields.name, scratch) == TextKind::other)
                 return false;
             break;
         case 'c':
-            if (is(key, "category_id") && !readOptional(value, fields.category, viewTextForm))
+            if (is(key, "category_id") && !readOptional(value, fields.category, viewTextForm, scratch))
                 return false;
             break;
         case 'e':
             if (is(key, "epg_channel_id")) {
                 std::string_view ignored;
-                if (viewText(value, ignored) == TextKind::other)
+                if (viewText(value, ignored, scratch) == TextKind::other)
                     return false;
             }
             break;
         case 't':
             if (is(key, "tv_archive"))
-                fields.archive = readFlag(value);
+                fields.archive = readFlag(value, scratch);
             break;
         default:
             break;
@@ -372,27 +388,24 @@ Outcome readLive(od::object &object, LiveFields &fields, Scratch &scratch)
 
 Outcome readVod(od::object &object, VodFields &fields, Scratch &scratch)
 {
-    const auto address = [&scratch](od::value &value, std::string_view &text) {
-        return viewTextWith(value, text, &scratch);
-    };
     const auto read = [&](const od::raw_json_string &key, od::value &value, std::optional<qint64> &id) {
         switch (*key.raw()) {
         case 's':
             if (is(key, "stream_id")) {
                 id = readInt(value);
-            } else if (is(key, "stream_icon") && !readOptional(value, fields.icon, address)) {
+            } else if (is(key, "stream_icon") && !readOptional(value, fields.icon, viewAddress, scratch)) {
                 return false;
             }
             break;
         case 'n':
-            if (is(key, "name") && viewText(value, fields.name) == TextKind::other)
+            if (is(key, "name") && viewText(value, fields.name, scratch) == TextKind::other)
                 return false;
             break;
         case 'c':
             if (is(key, "category_id")) {
-                if (!readOptional(value, fields.category, viewTextForm))
+                if (!readOptional(value, fields.category, viewTextForm, scratch))
                     return false;
-            } else if (is(key, "container_extension") && !readOptional(value, fields.extension, viewText)) {
+            } else if (is(key, "container_extension") && !readOptional(value, fields.extension, viewText, scratch)) {
                 return false;
             }
             break;
@@ -428,9 +441,6 @@ Outcome readVod(od::object &object, VodFields &fields, Scratch &scratch)
 
 Outcome readSeries(od::object &object, SeriesFields &fields, Scratch &scratch)
 {
-    const auto address = [&scratch](od::value &value, std::string_view &text) {
-        return viewTextWith(value, text, &scratch);
-    };
     const auto read = [&](const od::raw_json_string &key, od::value &value, std::optional<qint64> &id) {
         switch (*key.raw()) {
         case 's':
@@ -438,14 +448,14 @@ Outcome readSeries(od::object &object, SeriesFields &fields, Scratch &scratch)
                 id = readInt(value);
             break;
         case 'n':
-            if (is(key, "name") && viewText(value, fields.name) == TextKind::other)
+            if (is(key, "name") && viewText(value, fields.name, scratch) == TextKind::other)
                 return false;
             break;
         case 'c':
             if (is(key, "cover")) {
-                if (!readOptional(value, fields.cover, address))
+                if (!readOptional(value, fields.cover, viewAddress, scratch))
                     return false;
-            } else if (is(key, "category_id") && !readOptional(value, fields.category, viewTextForm)) {
+            } else if (is(key, "category_id") && !readOptional(value, fields.category, viewTextForm, scratch)) {
                 return false;
             }
             break;
@@ -458,12 +468,12 @@ Outcome readSeries(od::object &object, SeriesFields &fields, Scratch &scratch)
                 fields.year = readInt(value);
             break;
         case 'p':
-            if (is(key, "plot") && !readOptional(value, fields.plot, viewText))
+            if (is(key, "plot") && !readOptional(value, fields.plot, viewText, scratch))
                 return false;
             break;
         case 'l':
             if (is(key, "last_modified"))
-                viewTextForm(value, fields.lastModified);
+                viewTextForm(value, fields.lastModified, scratch);
             break;
         default:
             break;
@@ -474,14 +484,14 @@ Outcome readSeries(od::object &object, SeriesFields &fields, Scratch &scratch)
 }
 
 /// A field's text read with `view`, none when it holds none; a later field of the same name replaces it.
-std::optional<std::string_view> viewedOrNone(od::value &value, TextKind (*view)(od::value &, std::string_view &))
+std::optional<std::string_view> viewedOrNone(od::value &value, View view, Scratch &scratch)
 {
     std::string_view text;
-    return view(value, text) == TextKind::text ? std::optional<std::string_view>(text) : std::nullopt;
+    return view(value, text, scratch) == TextKind::text ? std::optional<std::string_view>(text) : std::nullopt;
 }
 
 /// A category is kept whatever its fields hold; the caller judges them.
-Outcome readCategory(od::object &object, CategoryFields &fields, Scratch &)
+Outcome readCategory(od::object &object, CategoryFields &fields, Scratch &scratch)
 {
     for (auto member : object) {
         od::field field;
@@ -490,9 +500,9 @@ Outcome readCategory(od::object &object, CategoryFields &fields, Scratch &)
         const od::raw_json_string key = field.key();
         od::value &value = field.value();
         if (is(key, "category_id"))
-            fields.id = viewedOrNone(value, viewTextForm);
+            fields.id = viewedOrNone(value, viewTextForm, scratch);
         else if (is(key, "category_name"))
-            fields.name = viewedOrNone(value, viewText);
+            fields.name = viewedOrNone(value, viewText, scratch);
         else if (is(key, "stream_count"))
             fields.count = readInt(value);
         else if (is(key, "is_adult"))
@@ -562,7 +572,7 @@ ArrayRead readPieces(Pieces &pieces, Outcome (*read)(od::object &, Fields &, Scr
             return outcome;
         first = false;
     }
-    return ArrayRead::ok;
+    return scratch.textLeftOut() ? ArrayRead::textLeftOut : ArrayRead::ok;
 }
 
 ArrayRead readLiveList(Pieces &pieces, Sink<LiveFields> &sink)

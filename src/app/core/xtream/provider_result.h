@@ -14,6 +14,11 @@ struct ProviderError
     QString message;
     /// The transport failure, when the failure came from the HTTP layer (the gate's refusal included).
     std::optional<HttpFehler> http{};
+
+    /// A list request answered with valid JSON that is no list.
+    static inline const QString kKeineListe = QStringLiteral("Antwort des Anbieters ist keine Liste");
+    /// The same with the object panels send for a disabled or expired account ("user_info"."auth" 0).
+    static inline const QString kZugangInaktiv = QStringLiteral("Zugang beim Anbieter nicht aktiv (auth 0)");
 };
 
 /// The outcome of a provider operation: a value, or an error. Operations never throw.

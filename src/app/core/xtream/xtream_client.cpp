@@ -221,19 +221,16 @@ QCoro::Task<ProviderResult<QList<VodCategory>>> categories(std::shared_ptr<State
         QString::fromLatin1("Kategorien konnten nicht geladen werden (") + action + QString::fromLatin1(").")});
 }
 
-/// Fetches a big list and parses it in a worker thread, which gets the reply to itself. A reply that is not JSON
-/// fails, so that no cache keeps it as an empty catalogue.
+/// Fetches a big list and parses it in a worker thread, which gets the reply to itself. A reply that is not JSON,
+/// or not a list, fails, so that no cache keeps it as an empty catalogue.
 template <typename Item>
 QCoro::Task<ProviderResult<QList<Item>>> fetchList(std::shared_ptr<State> state, Params params, ListParser<Item> parse)
 {
     ProviderResult<QByteArray> body = co_await fetch(state, std::move(params), kMaxListBytes);
     if (!body.ok())
         co_return failedWith<QList<Item>>(*body.error);
-    QFuture<std::optional<QList<Item>>> parsing = parseInWorker(parse, state->job(std::move(body.value)));
-    std::optional<QList<Item>> items = co_await parsing;
-    if (!items)
-        co_return failedWith<QList<Item>>(notJsonError());
-    co_return okWith(std::move(*items));
+    QFuture<ProviderResult<QList<Item>>> parsing = parseInWorker(parse, state->job(std::move(body.value)));
+    co_return co_await parsing;
 }
 
 Params withNumber(QString action, QString key, qint64 number)

@@ -2,12 +2,12 @@
 #include "core/models/title_year.h"
 #include "core/utils/capped_text.h"
 #include "core/utils/huge_pages.h"
+#include "core/utils/lenient_text.h"
 #include "core/xtream/list_kernel.h"
 #include "core/xtream/xtream_parsers.h"
 #include "core/xtream/xtream_urls.h"
 #include "core/xtream/xtream_values.h"
 
-#include <nlohmann/json.hpp>
 #include <simdjson.h>
 
 #include <algorithm>
@@ -389,50 +389,76 @@ bool ensurePadding(QByteArray &text)
 template <typename Fields>
 using KernelRead = ArrayRead (*list_kernel::Kernel::*)(list_kernel::Pieces &, list_kernel::Sink<Fields> &);
 
-enum class ReplyRead { list, otherJson, notJson };
-
-/// Reads the whole reply with `read`. Valid JSON of another shape than a list is `otherJson`.
+/// Reads the whole reply with `read`.
 template <typename Fields>
-ReplyRead readWhole(QByteArray &text, KernelRead<Fields> read, list_kernel::Sink<Fields> &sink)
+ArrayRead readWhole(QByteArray &text, KernelRead<Fields> read, list_kernel::Sink<Fields> &sink)
 {
     if (!ensurePadding(text))
-        return ReplyRead::notJson;
+        return ArrayRead::broken;
     WholeText whole(text);
-    switch ((list_kernel::activeKernel().*read)(whole, sink)) {
+    return (list_kernel::activeKernel().*read)(whole, sink);
+}
+
+bool readToItsEnd(ArrayRead outcome)
+{
+    return outcome == ArrayRead::ok || outcome == ArrayRead::textLeftOut;
+}
+
+/// Reads `text` with `attempt` (which answers how the read went), and once more mended (`mendedJson`) when that
+/// read failed or left an element out for its text: such a reply stays whole and keeps its item. The mended text
+/// replaces the reply.
+template <typename Attempt> ArrayRead readMendedIfNeeded(QByteArray &text, Attempt attempt)
+{
+    const ArrayRead outcome = attempt(text);
+    if (outcome != ArrayRead::broken && outcome != ArrayRead::textLeftOut)
+        return outcome;
+    std::optional<QByteArray> mended = mendedJson(text);
+    if (!mended)
+        return outcome;
+    text = std::move(*mended);
+    return attempt(text);
+}
+
+/// The list in the reply; a failure when the reply is not valid JSON, or valid JSON of another shape (`notAListError`).
+template <typename Item, typename Fields>
+ProviderResult<QList<Item>> parseArray(ParseJob &job, QStringView kind, KernelRead<Fields> read,
+                                       typename ItemSink<Item, Fields>::Build build)
+{
+    const QString prefix = StreamUrlBuilder(job.baseUrl, kind, job.username, job.password).prefix();
+    ProviderResult<QList<Item>> result;
+    const auto attempt = [&](QByteArray &text) {
+        // The items of an earlier attempt go before the next one builds its own.
+        result.value = {};
+        if (std::optional<SplitText> pieces = SplitText::of(text)) {
+            Context context(prefix);
+            ItemSink<Item, Fields> sink(context, build, pieces->firstShare());
+            const ArrayRead outcome = (list_kernel::activeKernel().*read)(*pieces, sink);
+            if (readToItsEnd(outcome)) {
+                result.value = sink.take();
+                return outcome;
+            }
+            pieces.reset();
+            // Read whole, a reply that is not UTF-8 fails as its piece did.
+            if (outcome == ArrayRead::broken && !isUtf8(text))
+                return outcome;
+        }
+        Context context(prefix);
+        ItemSink<Item, Fields> sink(context, build, 1.0);
+        const ArrayRead outcome = readWhole(text, read, sink);
+        if (readToItsEnd(outcome))
+            result.value = sink.take();
+        return outcome;
+    };
+    switch (readMendedIfNeeded(job.text, attempt)) {
     case ArrayRead::ok:
-        return ReplyRead::list;
+    case ArrayRead::textLeftOut:
+        return result;
     case ArrayRead::notAnArray:
-        // Rare (an error object instead of the list): worth a full check of the text.
-        return nlohmann::json::accept(text.cbegin(), text.cend()) ? ReplyRead::otherJson : ReplyRead::notJson;
+        return ProviderResult<QList<Item>>::failed(notAListError(job.text));
     case ArrayRead::broken:
         break;
     }
-    return ReplyRead::notJson;
-}
-
-/// The list in the reply; none when the reply is not valid JSON. Valid JSON of another shape gives an empty list.
-template <typename Item, typename Fields>
-std::optional<QList<Item>> parseArray(ParseJob &job, QStringView kind, KernelRead<Fields> read,
-                                      typename ItemSink<Item, Fields>::Build build)
-{
-    const QString prefix = StreamUrlBuilder(job.baseUrl, kind, job.username, job.password).prefix();
-    if (std::optional<SplitText> pieces = SplitText::of(job.text)) {
-        Context context(prefix);
-        ItemSink<Item, Fields> sink(context, build, pieces->firstShare());
-        if ((list_kernel::activeKernel().*read)(*pieces, sink) == ArrayRead::ok)
-            return sink.take();
-    }
-    Context context(prefix);
-    ItemSink<Item, Fields> sink(context, build, 1.0);
-    switch (readWhole(job.text, read, sink)) {
-    case ReplyRead::list:
-        return sink.take();
-    case ReplyRead::otherJson:
-        return QList<Item>();
-    case ReplyRead::notJson:
-        break;
-    }
-    return std::nullopt;
+    return ProviderResult<QList<Item>>::failed(notJsonError());
 }
 
 /// The categories with an id and a name.
@@ -459,17 +485,17 @@ private:
 
 } // namespace
 
-std::optional<QList<LiveChannel>> parseLiveList(ParseJob job)
+ProviderResult<QList<LiveChannel>> parseLiveList(ParseJob job)
 {
     return parseArray<LiveChannel, LiveFields>(job, u"live", &list_kernel::Kernel::readLive, buildLive);
 }
 
-std::optional<QList<VodItem>> parseVodList(ParseJob job)
+ProviderResult<QList<VodItem>> parseVodList(ParseJob job)
 {
     return parseArray<VodItem, VodFields>(job, u"movie", &list_kernel::Kernel::readVod, buildVod);
 }
 
-std::optional<QList<SeriesItem>> parseSeriesList(ParseJob job)
+ProviderResult<QList<SeriesItem>> parseSeriesList(ParseJob job)
 {
     return parseArray<SeriesItem, SeriesFields>(job, u"series", &list_kernel::Kernel::readSeries, buildSeries);
 }
@@ -477,13 +503,20 @@ std::optional<QList<SeriesItem>> parseSeriesList(ParseJob job)
 ProviderResult<QList<VodCategory>> readCategories(const QByteArray &body)
 {
     QByteArray text = body.isEmpty() ? QByteArrayLiteral("[]") : body;
-    CategorySink sink;
-    switch (readWhole(text, &list_kernel::Kernel::readCategories, sink)) {
-    case ReplyRead::list:
-        return ProviderResult<QList<VodCategory>>{sink.take()};
-    case ReplyRead::otherJson:
-        return {};
-    case ReplyRead::notJson:
+    QList<VodCategory> categories;
+    const auto attempt = [&categories](QByteArray &reply) {
+        CategorySink sink;
+        const ArrayRead outcome = readWhole(reply, &list_kernel::Kernel::readCategories, sink);
+        categories = sink.take();
+        return outcome;
+    };
+    switch (readMendedIfNeeded(text, attempt)) {
+    case ArrayRead::ok:
+    case ArrayRead::textLeftOut:
+        return ProviderResult<QList<VodCategory>>{std::move(categories)};
+    case ArrayRead::notAnArray:
+        return ProviderResult<QList<VodCategory>>::failed(notAListError(text));
+    case ArrayRead::broken:
         break;
     }
     return ProviderResult<QList<VodCategory>>::failed(notJsonError());

@@ -2,6 +2,7 @@
 
 #include "core/models/catalog_arena_builder.h"
 #include "core/utils/capped_text.h"
+#include "core/utils/lenient_text.h"
 #include "core/utils/scalar_text.h"
 #include "core/xtream/provider_seams.h"
 #include "core/xtream/xtream_urls.h"
@@ -25,7 +26,7 @@ using namespace xtream_values;
 std::optional<Json> decode(const QByteArray &body, const char *whenEmpty)
 {
     const QByteArray text = body.isEmpty() ? QByteArray(whenEmpty) : body;
-    Json json = Json::parse(text.cbegin(), text.cend(), nullptr, false);
+    Json json = parsedLeniently<Json>(text);
     if (json.is_discarded())
         return std::nullopt;
     return json;
@@ -164,6 +165,16 @@ std::optional<Episode> episodeFrom(const Json &object, int season, CatalogArenaB
 ProviderError notJsonError()
 {
     return {QStringLiteral("Antwort des Anbieters ist kein gueltiges JSON"), std::nullopt};
+}
+
+ProviderError notAListError(const QByteArray &reply)
+{
+    const std::optional<Json> json = decode(reply, "");
+    if (!json)
+        return notJsonError();
+    const Json *user = member(*json, "user_info");
+    const Json *auth = user ? member(*user, "auth") : nullptr;
+    return {auth && scalarText(auth) == "0" ? ProviderError::kZugangInaktiv : ProviderError::kKeineListe};
 }
 
 ProviderResult<Json> readVodInfo(const QByteArray &body)

@@ -30,18 +30,23 @@ struct ParseJob
     QString password;
 };
 
-// The three big lists. None when the reply is not valid JSON (an HTML page, a list cut off or followed by
-// more), so that a broken reply is not taken for an empty catalogue; valid JSON that is not a list gives an
-// empty list. An element without a usable id or name, or with a field of the wrong kind, is left out.
-std::optional<QList<LiveChannel>> parseLiveList(ParseJob job);
-std::optional<QList<VodItem>> parseVodList(ParseJob job);
-std::optional<QList<SeriesItem>> parseSeriesList(ParseJob job);
+// The three big lists. A reply that is not valid JSON (an HTML page, a list cut off or followed by more) fails,
+// and so does valid JSON that is not a list (`notAListError`), so that neither is taken for an empty catalogue.
+// Texts that are not UTF-8 are read leniently (`mendedJson`). An element without a usable id or name, or with a
+// field of the wrong kind, is left out.
+ProviderResult<QList<LiveChannel>> parseLiveList(ParseJob job);
+ProviderResult<QList<VodItem>> parseVodList(ParseJob job);
+ProviderResult<QList<SeriesItem>> parseSeriesList(ParseJob job);
 
 /// The failure of a reply that is not valid JSON.
 ProviderError notJsonError();
+/// The failure of a list request answered by `reply`, valid JSON that is not a list: `ProviderError::kZugangInaktiv`
+/// for the object panels send for a disabled or expired account ("user_info"."auth" 0), else
+/// `ProviderError::kKeineListe`; `notJsonError` when it is no JSON after all.
+ProviderError notAListError(const QByteArray &reply);
 
-// The small replies, decoded where they arrive. A body that is not JSON fails with a format error; a reply
-// of the wrong shape gives the neutral value.
+// The small replies, decoded where they arrive, leniently as the lists. A body that is not JSON fails with a format
+// error; a reply of the wrong shape gives the neutral value, except a category list, which fails as the big lists.
 ProviderResult<QList<VodCategory>> readCategories(const QByteArray &body);
 /// The reply as an object; an empty object when it is not one.
 ProviderResult<nlohmann::json> readVodInfo(const QByteArray &body);

@@ -1,7 +1,8 @@
 #include "core/xtream/xtream_values.h"
 
+#include "core/utils/lenient_text.h"
+
 #include <QDateTime>
-#include <QStringDecoder>
 
 #include <charconv>
 #include <cmath>
@@ -78,6 +79,27 @@ std::optional<int> hmsSeconds(const QString &text)
     return int(total);
 }
 
+namespace {
+
+/// Whether decoded bytes that are not UTF-8, read leniently as `text`, are a title or description: no control
+/// character but tabs and line breaks, at least four in five characters letters, digits or blanks, and at most half
+/// of them beyond ASCII. A plain title that only looks like Base64 (one word of a multiple of four letters, as
+/// "Teleshopping") decodes to bytes of which half lie beyond ASCII and a third are controls or symbols.
+bool readsAsText(const QString &text)
+{
+    qsizetype words = 0;
+    qsizetype beyondAscii = 0;
+    for (const QChar c : text) {
+        if (c.category() == QChar::Other_Control && c != u'\t' && c != u'\n' && c != u'\r')
+            return false;
+        words += c.isLetterOrNumber() || c == u' ' ? 1 : 0;
+        beyondAscii += c.unicode() >= 0x80 ? 1 : 0;
+    }
+    return words * 5 >= text.size() * 4 && beyondAscii * 2 <= text.size();
+}
+
+} // namespace
+
 std::optional<QString> guideText(const std::optional<QString> &text)
 {
     if (!text || text->isEmpty())
@@ -87,11 +109,10 @@ std::optional<QString> guideText(const std::optional<QString> &text)
     const auto decoded = QByteArray::fromBase64Encoding(text->toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (decoded.decodingStatus != QByteArray::Base64DecodingStatus::Ok)
         return *text;
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString result = utf8(decoded.decoded);
-    if (utf8.hasError())
-        return *text;
-    return result;
+    if (isUtf8(decoded.decoded))
+        return QString::fromUtf8(decoded.decoded);
+    QString lenient = lenientText(decoded.decoded);
+    return readsAsText(lenient) ? lenient : *text;
 }
 
 std::optional<qint64> msFromSecs(qint64 secs)

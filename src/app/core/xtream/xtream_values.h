@@ -21,7 +21,9 @@ std::optional<int> toInt(std::optional<qint64> value);
 std::optional<QDate> isoDate(const QString &text);
 /// "H:MM:SS" in seconds.
 std::optional<int> hmsSeconds(const QString &text);
-/// Guide texts come Base64-encoded; a text that is not valid Base64 of UTF-8 is kept as sent.
+/// Guide texts come Base64-encoded. Decoded bytes that are not UTF-8 are read leniently (`lenientText`: Latin-1
+/// when plainly Latin-1) when they read as text; a text that is not Base64, or whose bytes are no text (a plain
+/// title that only looks like Base64), is kept as sent.
 std::optional<QString> guideText(const std::optional<QString> &text);
 /// Seconds since the epoch in milliseconds; none for a value beyond any real date.
 std::optional<qint64> msFromSecs(qint64 secs);
