@@ -383,6 +383,30 @@ TEST(LibraryScanner, CharacterReferencesInListedNamesAreDecoded)
     EXPECT_EQ(links[0].url, base + u"/index/Dick&Doof.mkv"_s);
 }
 
+// A server on a Latin-1 system lists its names in Latin-1, percent-encoded or raw: they show as they were meant, and
+// the address keeps what was listed. A name that is UTF-8 with a fault shows as listed.
+TEST(LibraryScanner, NamesInLatin1ShowAsTheyWereMeant)
+{
+    const QByteArray dav = "<d:multistatus xmlns:d=\"DAV:\"><d:response><d:href>/dav/Caf%E9%20M%FCnchen.mkv</d:href>"
+                           "</d:response><d:response><d:href>/dav/%C3%BC%E9.mkv</d:href></d:response></d:multistatus>";
+    test::HttpTestServer server;
+    ASSERT_TRUE(server.start());
+    server.on("/dav/", test::HttpTestServer::Reply{.status = 207, .body = dav});
+    server.on("/index/", [](const test::HttpTestServer::Request &r) {
+        return r.method == "PROPFIND" ? test::HttpTestServer::Reply{.status = 405}
+                                      : test::HttpTestServer::Reply{.body = "<a href=\"Gr\xF6\xDF"
+                                                                            "e.mkv\">x</a>"};
+    });
+    const QString base = server.baseUrl();
+
+    LibraryScanner scanner;
+    const QList<MediaEntry> dateien = QCoro::waitFor(scanner.scanSource(http(base + u"/dav/"_s), PrivateKind::video));
+    ASSERT_EQ(names(dateien), (QStringList{u"Café München.mkv"_s, u"%C3%BC%E9.mkv"_s}));
+    EXPECT_EQ(dateien[0].url, base + u"/dav/Caf%E9%20M%FCnchen.mkv"_s);
+    const QList<MediaEntry> links = QCoro::waitFor(scanner.scanSource(http(base + u"/index/"_s), PrivateKind::video));
+    EXPECT_EQ(names(links), QStringList{u"Größe.mkv"_s});
+}
+
 TEST(LibraryScanner, OnlyWholeShortCharacterReferencesAreDecoded)
 {
     const struct

@@ -233,6 +233,20 @@ TEST_F(TmdbClientTest, AnAnswerWithoutHitsIsNoFailureAndOneThatIsNoObjectReadsAs
     }
 }
 
+// An answer with a text that is not UTF-8 is read leniently and keeps every entry around it.
+TEST_F(TmdbClientTest, TextsThatAreNotUtf8KeepTheirEntries)
+{
+    const TmdbClient c = client(tmdb.key());
+    tmdb.answer("/movie/5/credits", "{\"cast\":[{\"id\":1,\"name\":\"Ana M\xFCller\",\"character\":\"\xC9va\"},"
+                                    "{\"id\":2,\"name\":\"Bo \\udc00\"},{\"id\":3,\"name\":\"Cy\"}]}");
+    const QList<Person> cast = QCoro::waitFor(c.getMovieCast(5));
+    ASSERT_EQ(cast.size(), 3);
+    EXPECT_EQ(cast[0].name, QString::fromUtf8("Ana M\u00fcller"));
+    EXPECT_EQ(cast[0].character, QString::fromUtf8("\u00c9va"));
+    EXPECT_EQ(cast[1].name, QString::fromUtf8("Bo \uFFFD"));
+    EXPECT_EQ(cast[2].name, QStringLiteral("Cy"));
+}
+
 TEST_F(TmdbClientTest, CreditsMayBeLongerThanAnyOtherAnswer)
 {
     QByteArray credits = R"({"cast":[)";

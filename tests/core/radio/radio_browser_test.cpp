@@ -73,6 +73,23 @@ TEST(RadioBrowser, ReadsRecordedDirectoryAnswersInTheirOrder)
         EXPECT_EQ(request.headers.value("user-agent"), QByteArray("Tolvek/1.0"));
 }
 
+// A station whose name is not UTF-8 keeps its place among the others; its name is read leniently.
+TEST(RadioBrowser, NamesThatAreNotUtf8KeepTheirStations)
+{
+    Mirrors mirrors;
+    mirrors.answer(0, {200, "[" +
+                                stationJson("a", "Radio M\xFC"
+                                                 "nchen") +
+                                "," + stationJson("b", "Zwei \\ud800") + "," + stationJson("c", "Drei") + "]"});
+    RadioBrowser browser(mirrors.bases());
+    const RadioSuchErgebnis found = QCoro::waitFor(browser.suche(QStringLiteral("radio")));
+    ASSERT_TRUE(found.ok());
+    ASSERT_EQ(found.stations.size(), 3);
+    EXPECT_EQ(found.stations[0].name, QString::fromUtf8("Radio M\u00fcnchen"));
+    EXPECT_EQ(found.stations[1].name, QString::fromUtf8("Zwei \uFFFD"));
+    EXPECT_EQ(found.stations[2].name, QStringLiteral("Drei"));
+}
+
 TEST(RadioBrowser, SearchesSendTheirValueQueryEncodedWithTheTailInOrder)
 {
     struct Case

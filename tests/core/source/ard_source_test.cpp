@@ -136,6 +136,20 @@ TEST_F(ArdSourceTest, ReadsTheSectionsOfTheHomePage)
     EXPECT_EQ(pages->asked, QStringList({QString()}));
 }
 
+// A page whose titles are not UTF-8 is read leniently: every teaser stays.
+TEST_F(ArdSourceTest, TitlesThatAreNotUtf8KeepTheirTeasers)
+{
+    pages->pages.insert(
+        QString(), "{\"widgets\":[{\"title\":\"Neu\",\"teasers\":["
+                   "{\"type\":\"ondemand\",\"title\":\"Caf\xE9\",\"links\":{\"target\":{\"href\":\"https://a/1\"}}},"
+                   "{\"type\":\"ondemand\",\"title\":\"Zwei\",\"links\":{\"target\":{\"href\":\"https://a/2\"}}}]}]}");
+    ArdSource s = source();
+    const QList<VodItem> films = QCoro::waitFor(s.getVodStreams()).value;
+    ASSERT_EQ(films.size(), 2);
+    EXPECT_EQ(films[0].title(), QString::fromUtf8("Caf\u00e9"));
+    EXPECT_EQ(films[1].title(), QStringLiteral("Zwei"));
+}
+
 TEST_F(ArdSourceTest, KeepsTheHomePageForHalfAnHourButNeverAnEmptyOne)
 {
     ArdSource s = source();

@@ -126,6 +126,12 @@ TEST(M3uEntries, SurvivesVeryLongLinesAndArbitraryBytes)
     const QList<M3uEntry> odd = parseM3uEntries(QByteArrayView(oddBytes, sizeof oddBytes - 1));
     ASSERT_EQ(odd.size(), 1);
     EXPECT_EQ(odd.first().title, QStringLiteral(u"A\uFFFD") + QChar(0) + u'Z');
+    // A name in Latin-1 keeps its channel and the channels after it.
+    const M3uContent latin1 = parseM3u("#EXTINF:-1,Caf\xE9 M\xFC"
+                                       "nchen\nhttp://h/1\n#EXTINF:-1,Zwei\nhttp://h/2\n");
+    ASSERT_EQ(latin1.liveChannels.size(), 2);
+    EXPECT_EQ(latin1.liveChannels[0].name(), QStringLiteral(u"Caf\uFFFD M\uFFFDnchen"));
+    EXPECT_EQ(latin1.liveChannels[1].name(), QStringLiteral("Zwei"));
 }
 
 TEST(M3uContent, SortsEntriesIntoLiveChannelsFilmsAndSeries)

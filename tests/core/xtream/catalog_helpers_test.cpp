@@ -62,6 +62,8 @@ TEST(ZugangProbe, MapsEveryAnswerToOneOutcome)
     const Case cases[] = {
         {200, R"({"user_info":{"auth":1},"server_info":{}})", ZugangBefund::gut},
         {200, R"({"user_info":{"auth":"1"}})", ZugangBefund::gut},
+        // A welcome text that is not UTF-8 is read leniently: the access is good all the same.
+        {200, "{\"user_info\":{\"auth\":1,\"message\":\"Willkommen, M\xFCller \\udc00\"}}", ZugangBefund::gut},
         {401, R"({"user_info":{"auth":0}})", ZugangBefund::abgelehnt},
         {200, R"({"user_info":{"auth":"0"}})", ZugangBefund::abgelehnt},
         {200, R"({"user_info":[]})", ZugangBefund::abgelehnt},

@@ -1,6 +1,7 @@
 #include "core/library/http_listing.h"
 
 #include "core/net/http_client.h"
+#include "core/utils/lenient_text.h"
 
 #include <QCoro/QCoroFuture>
 #include <QElapsedTimer>
@@ -44,11 +45,12 @@ struct Parsed
     QList<ListedFile> files;
 };
 
-// A listing read as text by `parser`; none when it holds no tag at all. Runs on a worker: turning a listing at the
-// cap into text alone would hold the interface thread for tens of milliseconds, and so would measuring its names.
+// A listing read as text by `parser` (leniently: a server on a Latin-1 system writes its names so); none when it
+// holds no tag at all. Runs on a worker: turning a listing at the cap into text alone would hold the interface thread
+// for tens of milliseconds, and so would measuring its names.
 std::optional<Parsed> parsed(const QByteArray &body, QStringList (*parser)(const QString &))
 {
-    const QString text = QString::fromUtf8(body);
+    const QString text = lenientText(body);
     if (!text.contains(QLatin1Char('<')))
         return std::nullopt;
     const QStringList names = parser(text);

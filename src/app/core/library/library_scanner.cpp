@@ -6,10 +6,10 @@
 #include "core/library/private_library.h"
 #include "core/net/anmeldung_umleitung.h"
 #include "core/net/http_client.h"
+#include "core/utils/lenient_text.h"
 
 #include <QCoro/QCoroFuture>
 #include <QFileInfo>
-#include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -30,11 +30,12 @@ bool isMedia(const QString &name)
     return PrivateLibrary::isVideo(name) || PrivateLibrary::isImage(name);
 }
 
-// A listed name as shown: percent-decoded, or as listed when it does not decode to UTF-8. None when it is no safe
-// name as listed or once decoded: the server decodes it again when it is asked for it.
+// A listed name as shown: percent-decoded (leniently: Latin-1 when its bytes are plainly Latin-1), or as listed when
+// it does not decode to text. None when it is no safe name as listed or once decoded: the server decodes it again when
+// it is asked for it.
 std::optional<QString> decoded(const QString &listed)
 {
-    const QString text = QUrl::fromPercentEncoding(listed.toUtf8());
+    const QString text = lenientText(QByteArray::fromPercentEncoding(listed.toUtf8()));
     if (!isSafeServerName(listed) || !isSafeServerName(text))
         return std::nullopt;
     return text.contains(QChar::ReplacementCharacter) && !listed.contains(QChar::ReplacementCharacter) ? listed : text;

@@ -7,6 +7,7 @@
 #include "core/net/http_client.h"
 #include "core/net/query_values.h"
 #include "core/utils/json_values.h"
+#include "core/utils/lenient_text.h"
 #include "core/utils/scheduler.h"
 
 #include <QCoro/QCoroFuture>
@@ -46,7 +47,7 @@ std::optional<Json> parseTmdbAnswer(const QByteArray &body)
 {
     if (body.isEmpty())
         return Json::object();
-    Json answer = Json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
+    Json answer = parsedLeniently<Json>(body);
     if (answer.is_discarded())
         return std::nullopt;
     return answer.is_object() ? std::move(answer) : Json::object();

@@ -3,6 +3,7 @@
 #include "core/metadata/cache_entries.h"
 #include "core/net/http_client.h"
 #include "core/utils/json_nesting.h"
+#include "core/utils/lenient_text.h"
 
 #include <QCoro/QCoroFuture>
 #include <QUrl>
@@ -43,7 +44,7 @@ std::optional<QList<RadioStation>> stationsAus(const QByteArray &body)
             return QList<RadioStation>{};
         if (!jsonNestingWithin(std::string_view(body.constData(), size_t(body.size())), kAntwortTiefe))
             return std::nullopt;
-        const Json answer = Json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
+        const Json answer = parsedLeniently<Json>(body);
         if (answer.is_discarded() || !answer.is_array())
             return std::nullopt;
         QList<RadioStation> stations;

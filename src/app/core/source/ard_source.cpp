@@ -6,6 +6,7 @@
 #include "core/source/wrapped_text.h"
 #include "core/utils/capped_text.h"
 #include "core/utils/clock.h"
+#include "core/utils/lenient_text.h"
 #include "core/xtream/xtream_values.h"
 
 #include <QHash>
@@ -90,7 +91,7 @@ const Json &listOf(const Json *value)
 
 Json pageFrom(const QByteArray &body)
 {
-    Json page = Json::parse(body.cbegin(), body.cend(), nullptr, false);
+    Json page = parsedLeniently<Json>(body);
     return page.is_object() ? page : Json::object();
 }
 

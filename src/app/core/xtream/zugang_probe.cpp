@@ -2,6 +2,7 @@
 
 #include "core/net/http_client.h"
 #include "core/net/query_values.h"
+#include "core/utils/lenient_text.h"
 #include "core/utils/server_url.h"
 #include "core/xtream/xtream_config.h"
 
@@ -17,7 +18,7 @@ ZugangBefund befundAus(const QByteArray &body)
 {
     if (body.trimmed().isEmpty())
         return ZugangBefund::nichtErreichbar;
-    const nlohmann::json reply = nlohmann::json::parse(body.constBegin(), body.constEnd(), nullptr, false);
+    const nlohmann::json reply = parsedLeniently<nlohmann::json>(body);
     if (reply.is_discarded() || !reply.is_object())
         return ZugangBefund::nichtErreichbar;
     const auto info = reply.find("user_info");
