@@ -293,6 +293,27 @@ protected:
                 return model->index(row, 0).data().toString();
         return QString();
     }
+    // The page of a failed load: its explanation, the retry in the focus, and its picture.
+    void fehlerSeite(const QString &erklaerung, const QString &bild)
+    {
+        ASSERT_EQ(state().stand(), LiveScreenState::Stand::fehler);
+        const LoadError *fehler = m_screen->findChild<LoadError *>();
+        ASSERT_TRUE(fehler && fehler->isVisible());
+        EXPECT_EQ(fehler->findChild<QLabel *>(u"load-error-erklaerung"_s)->text(), erklaerung);
+        EXPECT_EQ(fehler->findChild<QPushButton *>(u"load-error-retry"_s)->text(), u"Try again"_s);
+        EXPECT_EQ(h.focusLabel(), u"load-error-retry"_s);
+        h.savePicture(bild);
+    }
+    // A channel list answered by the object panels send for a disabled or expired account, then by the list.
+    void inaktiverZugangOeffnen()
+    {
+        const QByteArray liste = R"([{"stream_id": 1, "name": "Das Erste HD", "category_id": "c1"},
+                                     {"stream_id": 3, "name": "ZDF", "category_id": "c1"}])";
+        ueberDieFassadeOeffnen({test::HttpTestServer::Reply{.body = R"({"user_info":{"auth":0,"status":"Disabled"}})"},
+                                test::HttpTestServer::Reply{.body = liste}});
+        fehlerSeite(L::of(m_screen).ladeFehlerZugangInaktiv(),
+                    h.isTv() ? u"live_zugang_inaktiv_tv"_s : u"live_zugang_inaktiv"_s);
+    }
     // The error of the trickled list: at the deadline, with the retry in the focus, the list asked for once.
     void fehlerDerFrist(const QString &bild)
     {
@@ -694,6 +715,34 @@ TEST_F(LiveScreenTest, NamesBetweenDirectionOverridesReadInTheirOrder)
     markierteNamenLesbar(u"live_marked_names"_s);
 }
 
+// One name among 200 that a panel writes in Latin-1 costs neither its channel nor the others, and reads as meant.
+TEST_F(LiveScreenTest, AChannelNameInLatin1KeepsEveryChannelAndReadsAsMeant)
+{
+    QByteArray liste = "[";
+    for (int id = 1; id <= 200; ++id) {
+        const QByteArray name = id == 100 ? QByteArray("Caf\xE9 M\xFC"
+                                                       "nchen")
+                                          : "Sender " + QByteArray::number(id);
+        liste += QByteArray(id > 1 ? "," : "") + R"({"stream_id":)" + QByteArray::number(id) + R"(,"name":")" + name +
+                 R"(","category_id":"c1"})";
+    }
+    ueberDieFassadeOeffnen({test::HttpTestServer::Reply{.body = liste + "]"}});
+    ASSERT_EQ(state().stand(), LiveScreenState::Stand::geladen);
+    const QList<qint64> ids = zeilen();
+    ASSERT_EQ(ids.size(), 200);
+    EXPECT_EQ(state().rows().at(ids.indexOf(100)).channel.name(), u"Café München"_s);
+}
+
+// The object a panel sends for a disabled or expired account is no empty catalogue: the page says the account is
+// not active, and its retry loads the list once the provider sends it.
+TEST_F(LiveScreenTest, AnObjectForTheChannelListSaysTheAccountIsNotActiveAndTheClickedRetryLoads)
+{
+    h.useAppTheme();
+    ASSERT_NO_FATAL_FAILURE(inaktiverZugangOeffnen());
+    QTest::mouseClick(m_screen->findChild<QPushButton *>(u"load-error-retry"_s), Qt::LeftButton);
+    nachDemNeuversuchGeladen();
+}
+
 TEST_F(LiveScreenTest, AReloadKeepsCategoryViewAndQueryAndTypingStopsThePreview)
 {
     oeffnen();
@@ -1028,6 +1077,14 @@ TEST_F(LiveScreenTvTest, NamesBetweenDirectionOverridesReadInTheirOrder)
     h.useAppTheme();
     markierteNamenOeffnen();
     markierteNamenLesbar(u"live_marked_names_tv"_s);
+}
+
+TEST_F(LiveScreenTvTest, AnObjectForTheChannelListSaysTheAccountIsNotActiveAndOkOnTheRetryLoads)
+{
+    h.useAppTheme();
+    ASSERT_NO_FATAL_FAILURE(inaktiverZugangOeffnen());
+    h.press(Qt::Key_Select);
+    nachDemNeuversuchGeladen();
 }
 
 TEST_F(LiveScreenTvTest, SidewaysMovesLandOnTheRowBeforeItsStar)

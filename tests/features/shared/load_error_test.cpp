@@ -3,6 +3,7 @@
 #include "core/utils/mask.h"
 #include "core/vpn/vpn_service.h"
 #include "core/vpn/vpn_sperre.h"
+#include "core/xtream/provider_result.h"
 #include "features/shared/after_frame.h"
 #include "features/shared/bremse_zeit.h"
 #include "features/shared/fehler_ansicht.h"
@@ -232,6 +233,39 @@ TEST_F(LoadErrorTest, TransportFailuresReadAsTheirKindAndTheLineGoesToTheLog)
         EXPECT_TRUE(h.logLines().contains(QStringLiteral("LADEFEHLER: ") + QString::fromUtf8(f.fehler)));
         delete view;
     }
+}
+
+// A provider's list request answered by something that is no list reads as what it is: the object of a disabled or
+// expired account, or any other answer.
+TEST_F(LoadErrorTest, AnInactiveAccountAndAnAnswerThatIsNoListReadAsWhatTheyAre)
+{
+    zugang(QStringLiteral("tv.example"));
+    const struct
+    {
+        const char *name;
+        QString fehler;
+        QString erklaerung;
+    } faelle[] = {
+        {"inactive", ProviderError::kZugangInaktiv,
+         QStringLiteral("Your provider reports that your account is not active. It may have expired or been disabled. "
+                        "Contact your provider.")},
+        {"no list", ProviderError::kKeineListe,
+         QStringLiteral("Your provider's answer is not a list. Try again later or contact your provider.")},
+    };
+    for (const auto &f : faelle) {
+        SCOPED_TRACE(f.name);
+        LoadError *view = zeige({f.fehler});
+        EXPECT_EQ(view->art(), LadeFehlerArt::sonstiges);
+        EXPECT_EQ(text(view, "load-error-titel"), "Error while loading");
+        EXPECT_EQ(text(view, "load-error-erklaerung"), f.erklaerung);
+        EXPECT_EQ(text(view, "load-error-details-text"), f.fehler);
+        EXPECT_EQ(h.focusLabel(), "load-error-retry");
+        delete view;
+    }
+    // Another service's answer that is no list is not the provider's account.
+    LoadError *view = zeige({ProviderError::kZugangInaktiv, std::nullopt, QStringLiteral("all.api.example"), true});
+    EXPECT_EQ(text(view, "load-error-erklaerung"), ProviderError::kZugangInaktiv);
+    delete view;
 }
 
 // A playlist's failure names the playlist's address, without its access data, and the page leads to the account

@@ -6,7 +6,9 @@
 #include "core/metadata/new_items_tracker.h"
 #include "core/metadata/release_date_worker.h"
 #include "core/profiles/profile_manager.h"
+#include "core/xtream/adress_wahl.h"
 #include "core/xtream/release_date_cache.h"
+#include "core/xtream/xtream_client.h"
 #include "features/home/rail_order.h"
 #include "features/shared/antwort_dialog.h"
 #include "features/shared/category_sidebar.h"
@@ -21,6 +23,7 @@
 #include "features/vod/vod_untertitel.h"
 #include "l10n/app_localizations.h"
 #include "root/navigator.h"
+#include "support/fake_player_api.h"
 #include "support/fake_player_controller.h"
 #include "support/fake_profiles.h"
 #include "support/http_test_server.h"
@@ -33,6 +36,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -180,12 +184,14 @@ protected:
         return VodItem(f);
     }
 
-    /// The screen on a page of the navigator, loaded.
-    VodListScreen *oeffnen()
+    /// The screen on a page of the navigator, loaded, its lists from the fixture's provider unless a test hands in
+    /// others.
+    VodListScreen *oeffnen(std::optional<VodQuelle> quelle = std::nullopt)
     {
         auto *stapel = new QStackedWidget(h.window());
         Navigator::instance().attach(stapel, &h.scheduler(), &h.scheduler().clock);
-        m_screen = new VodListScreen(anbieter.quelle(), h.scheduler(), h.scheduler().clock, stapel);
+        m_screen = new VodListScreen(quelle ? std::move(*quelle) : anbieter.quelle(), h.scheduler(),
+                                     h.scheduler().clock, stapel);
         m_screen->setDetailUmgebung([this] {
             VodDetailUmgebung umgebung;
             umgebung.scheduler = &h.scheduler();
@@ -378,6 +384,25 @@ TEST_F(VodListScreenTest, AFailedLoadShowsTheErrorViewAndAFailedCategoryItsLine)
     state().reload();
     ASSERT_TRUE(QTest::qWaitFor([this] { return state().stand() == VodListState::Stand::geladen; }, 10'000));
     EXPECT_EQ(model().rowCount(), 8);
+}
+
+// The object a panel sends for a disabled or expired account, in place of the film categories, is no empty catalogue:
+// the page says the account is not active.
+TEST_F(VodListScreenTest, AnObjectForTheFilmCategoriesSaysTheAccountIsNotActive)
+{
+    FakePlayerApi api;
+    ASSERT_TRUE(api.start());
+    AdressWahl::instance().uebernehmen({api.baseUrl()}, {});
+    const auto aufraeumen = qScopeGuard([] { AdressWahl::instance().uebernehmen({}, {}); });
+    api.answer(u"get_vod_categories"_s, R"({"user_info":{"auth":"0","status":"Expired"}})");
+    oeffnen(VodQuelle::vomAnbieter(XtreamClient(
+        {.baseUrl = api.baseUrl(), .username = u"u"_s, .password = u"p"_s, .alleAdressen = {api.baseUrl()}})));
+    ASSERT_EQ(state().stand(), VodListState::Stand::fehler);
+    const LoadError *ansicht = m_screen->findChild<LoadError *>();
+    ASSERT_TRUE(ansicht && ansicht->isVisible());
+    EXPECT_EQ(ansicht->findChild<QLabel *>(u"load-error-erklaerung"_s)->text(),
+              L::of(m_screen).ladeFehlerZugangInaktiv());
+    EXPECT_EQ(h.focusLabel(), u"load-error-retry"_s);
 }
 
 class VodListScreenTvTest : public VodListScreenTest

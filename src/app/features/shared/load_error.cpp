@@ -7,6 +7,7 @@
 #include "core/utils/mask.h"
 #include "core/vpn/vpn_service.h"
 #include "core/vpn/vpn_sperre.h"
+#include "core/xtream/provider_result.h"
 #include "features/shared/after_frame.h"
 #include "features/shared/fehler_ansicht.h"
 #include "features/shared/focus_wrap.h"
@@ -65,6 +66,17 @@ std::optional<QString> transportMeldung(const L &l, const QString &text, bool an
         break;
     }
     return std::nullopt;
+}
+
+// The user's message for a failure that says more than its transport's kind: a provider's list request answered by
+// something that is no list (of a disabled or expired account, or else).
+std::optional<QString> meldungFuer(const L &l, const LadeFehler &fehler, const QString &text, bool anbieter)
+{
+    if (anbieter && fehler.text == ProviderError::kZugangInaktiv)
+        return l.ladeFehlerZugangInaktiv();
+    if (anbieter && fehler.text == ProviderError::kKeineListe)
+        return l.ladeFehlerKeineListe();
+    return transportMeldung(l, text, anbieter);
 }
 
 } // namespace
@@ -155,7 +167,7 @@ LoadError::LoadError(const LadeFehler &fehler, std::function<void()> retry, QWid
     const bool anbieter = !fehler.server && !fehler.andererDienst;
     const std::optional<QString> meldung = fehler.andererDienst || m_art != LadeFehlerArt::sonstiges
                                                ? std::nullopt
-                                               : transportMeldung(l, text, anbieter);
+                                               : meldungFuer(l, fehler, text, anbieter);
     if (meldung)
         erklaerung = *meldung;
 
