@@ -743,6 +743,16 @@ TEST_F(LiveScreenTest, AnObjectForTheChannelListSaysTheAccountIsNotActiveAndTheC
     nachDemNeuversuchGeladen();
 }
 
+// A reply that breaks off in its body had an answer: the page says the connection broke off while loading.
+TEST_F(LiveScreenTest, AChannelListThatBreaksOffInItsBodySaysTheConnectionBrokeOff)
+{
+    h.useAppTheme();
+    const QByteArray liste = R"([{"stream_id": 1, "name": "Das Erste HD", "category_id": "c1"},
+                                 {"stream_id": 3, "name": "ZDF", "category_id": "c1"}])";
+    ueberDieFassadeOeffnen({test::HttpTestServer::Reply{.body = liste, .closeAfterBytes = 40}});
+    fehlerSeite(L::of(m_screen).ladeFehlerAbgerissen(), u"live_abgerissen"_s);
+}
+
 TEST_F(LiveScreenTest, AReloadKeepsCategoryViewAndQueryAndTypingStopsThePreview)
 {
     oeffnen();

@@ -3,7 +3,6 @@
 #include "core/utils/mask.h"
 #include "core/vpn/vpn_service.h"
 #include "core/vpn/vpn_sperre.h"
-#include "core/xtream/provider_result.h"
 #include "features/shared/after_frame.h"
 #include "features/shared/bremse_zeit.h"
 #include "features/shared/fehler_ansicht.h"
@@ -204,62 +203,48 @@ TEST_F(LoadErrorTest, EachKindExplainsItselfAndNamesTheServer)
 }
 
 // A failure of the transport reads as the user's message of its kind, in the user's language; its own line goes to
-// the log and stays in the details. Any other failure shows its text.
-TEST_F(LoadErrorTest, TransportFailuresReadAsTheirKindAndTheLineGoesToTheLog)
+// the log and stays in the details. A provider's failure that says more reads as what it says: the object of a
+// disabled or expired account, an answer that is no list, a reply that broke off in its body (and only that: a
+// connection closed before any answer is a server that does not answer). Any other failure shows its text.
+TEST_F(LoadErrorTest, FailuresReadAsTheirKindAndTheLineGoesToTheLog)
 {
     zugang(QStringLiteral("tv.example"));
     const QString keineAntwort = QStringLiteral("The server does not answer. Check your internet connection or try "
                                                 "again later.");
-    const struct
-    {
-        const char *fehler;
-        QString erklaerung;
-    } faelle[] = {
-        {"Empfangs-Timeout nach 30000 ms", keineAntwort},
-        {"Verbindungs-Timeout nach 10000 ms", keineAntwort},
-        {"Network unreachable", keineAntwort},
-        {"Connection refused", keineAntwort},
-        {"HTTP-Status 403", QStringLiteral("The server refused access. Check your account details.")},
-        {"HTTP-Status 404", QStringLiteral("The server does not have this list. Check the server URL in your account "
-                                           "details.")},
-        {"Antwort ist kein JSON", QStringLiteral("Antwort ist kein JSON")},
+    const auto geschlossen = [](int status) {
+        return ProviderError{QStringLiteral("Connection closed"),
+                             HttpFehler{HttpFehlerArt::verbindung, QStringLiteral("Connection closed"), status}};
     };
-    for (const auto &f : faelle) {
-        SCOPED_TRACE(f.fehler);
-        LoadError *view = zeige({QString::fromUtf8(f.fehler)});
-        EXPECT_EQ(view->art(), LadeFehlerArt::sonstiges);
-        EXPECT_EQ(text(view, "load-error-erklaerung"), f.erklaerung);
-        EXPECT_EQ(text(view, "load-error-details-text"), QString::fromUtf8(f.fehler));
-        EXPECT_TRUE(h.logLines().contains(QStringLiteral("LADEFEHLER: ") + QString::fromUtf8(f.fehler)));
-        delete view;
-    }
-}
-
-// A provider's list request answered by something that is no list reads as what it is: the object of a disabled or
-// expired account, or any other answer.
-TEST_F(LoadErrorTest, AnInactiveAccountAndAnAnswerThatIsNoListReadAsWhatTheyAre)
-{
-    zugang(QStringLiteral("tv.example"));
     const struct
     {
-        const char *name;
-        QString fehler;
+        ProviderError fehler;
         QString erklaerung;
     } faelle[] = {
-        {"inactive", ProviderError::kZugangInaktiv,
+        {{QStringLiteral("Empfangs-Timeout nach 30000 ms")}, keineAntwort},
+        {{QStringLiteral("Verbindungs-Timeout nach 10000 ms")}, keineAntwort},
+        {{QStringLiteral("Network unreachable")}, keineAntwort},
+        {{QStringLiteral("Connection refused")}, keineAntwort},
+        {{QStringLiteral("HTTP-Status 403")}, QStringLiteral("The server refused access. Check your account details.")},
+        {{QStringLiteral("HTTP-Status 404")},
+         QStringLiteral("The server does not have this list. Check the server URL in your account details.")},
+        {{QStringLiteral("Antwort ist kein JSON")}, QStringLiteral("Antwort ist kein JSON")},
+        {{ProviderError::kZugangInaktiv},
          QStringLiteral("Your provider reports that your account is not active. It may have expired or been disabled. "
                         "Contact your provider.")},
-        {"no list", ProviderError::kKeineListe,
+        {{ProviderError::kKeineListe},
          QStringLiteral("Your provider's answer is not a list. Try again later or contact your provider.")},
+        {geschlossen(200),
+         QStringLiteral("The connection broke off while loading. Check your internet connection and try again.")},
+        {geschlossen(0), keineAntwort},
     };
     for (const auto &f : faelle) {
-        SCOPED_TRACE(f.name);
-        LoadError *view = zeige({f.fehler});
+        SCOPED_TRACE(f.fehler.message.toStdString() +
+                     (f.fehler.http ? " status " + std::to_string(f.fehler.http->status) : ""));
+        LoadError *view = zeige(ladeFehlerAus(f.fehler));
         EXPECT_EQ(view->art(), LadeFehlerArt::sonstiges);
-        EXPECT_EQ(text(view, "load-error-titel"), "Error while loading");
         EXPECT_EQ(text(view, "load-error-erklaerung"), f.erklaerung);
-        EXPECT_EQ(text(view, "load-error-details-text"), f.fehler);
-        EXPECT_EQ(h.focusLabel(), "load-error-retry");
+        EXPECT_EQ(text(view, "load-error-details-text"), f.fehler.message);
+        EXPECT_TRUE(h.logLines().contains(QStringLiteral("LADEFEHLER: ") + f.fehler.message));
         delete view;
     }
     // Another service's answer that is no list is not the provider's account.

@@ -84,6 +84,8 @@ struct HttpFehler
     /// The message of a body longer than the request's cap; nothing of it was read, its headers were kept.
     static inline const QString kZuGross = QStringLiteral("Antwort zu gross");
     bool zuGross() const { return art == HttpFehlerArt::sonstiges && message == kZuGross; }
+    /// The server answered (a status of 200–299) and the connection broke off in the body.
+    bool abgerissen() const { return art == HttpFehlerArt::verbindung && status >= 200 && status <= 299; }
 };
 
 /// The outcome of a request: a reply with status and body, or a failure.

@@ -178,7 +178,7 @@ QCoro::Task<> LiveScreenState::load(QString neueSenderName)
     if (fehler) {
         // Nothing else changes: the last view stays for a later reload.
         m_stand = Stand::fehler;
-        m_fehler = LadeFehler{fehler->message};
+        m_fehler = ladeFehlerAus(*fehler);
         emit geaendert();
         emit ladungFertig();
         co_return;

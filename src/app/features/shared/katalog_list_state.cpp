@@ -90,7 +90,7 @@ QCoro::Task<> KatalogListState::load()
 void KatalogListState::fehlgeschlagen(const ProviderError &error)
 {
     m_stand = Stand::fehler;
-    m_fehler = LadeFehler{error.message};
+    m_fehler = ladeFehlerAus(error);
     emit geaendert();
     emit ladungFertig();
 }

@@ -7,7 +7,6 @@
 #include "core/utils/mask.h"
 #include "core/vpn/vpn_service.h"
 #include "core/vpn/vpn_sperre.h"
-#include "core/xtream/provider_result.h"
 #include "features/shared/after_frame.h"
 #include "features/shared/fehler_ansicht.h"
 #include "features/shared/focus_wrap.h"
@@ -68,10 +67,12 @@ std::optional<QString> transportMeldung(const L &l, const QString &text, bool an
     return std::nullopt;
 }
 
-// The user's message for a failure that says more than its transport's kind: a provider's list request answered by
-// something that is no list (of a disabled or expired account, or else).
+// The user's message for a failure that says more than its transport's kind: a reply that broke off in its body, and
+// a provider's list request answered by something that is no list (of a disabled or expired account, or else).
 std::optional<QString> meldungFuer(const L &l, const LadeFehler &fehler, const QString &text, bool anbieter)
 {
+    if (fehler.transport && fehler.transport->abgerissen())
+        return l.ladeFehlerAbgerissen();
     if (anbieter && fehler.text == ProviderError::kZugangInaktiv)
         return l.ladeFehlerZugangInaktiv();
     if (anbieter && fehler.text == ProviderError::kKeineListe)
@@ -80,6 +81,11 @@ std::optional<QString> meldungFuer(const L &l, const LadeFehler &fehler, const Q
 }
 
 } // namespace
+
+LadeFehler ladeFehlerAus(const ProviderError &error)
+{
+    return LadeFehler{.text = error.message, .transport = error.http};
+}
 
 LadeFehlerArt ladeFehlerArt(const LadeFehler &fehler, const QString &text)
 {

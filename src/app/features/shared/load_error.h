@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/net/http_types.h"
+#include "core/xtream/provider_result.h"
 
 #include <QWidget>
 
@@ -22,7 +23,13 @@ struct LadeFehler
     /// The failure concerns another service (the radio directory): the page explains it with `text` alone, without
     /// the advice about the provider's access and without the way to the account details.
     bool andererDienst = false;
+    /// The transport failure behind it, when it came from the HTTP client: a reply that broke off in its body reads
+    /// as such, not as a server that does not answer.
+    std::optional<HttpFehler> transport{};
 };
+
+/// A provider operation's failure as a list screen hands it to `LoadError`.
+LadeFehler ladeFehlerAus(const ProviderError &error);
 
 /// What kind of failure `LoadError` explains.
 enum class LadeFehlerArt {
