@@ -161,6 +161,19 @@ static void BM_XtreamLiveList(benchmark::State &state)
 }
 BENCHMARK(BM_XtreamLiveList)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond);
 
+// The same list with one name in Latin-1 and one with an escaped lone surrogate, in its middle: the reply is read,
+// fails, is mended and read again. What a panel that writes one name wrongly costs against a clean reply.
+static void BM_XtreamLiveListOneNameNotUtf8(benchmark::State &state)
+{
+    QByteArray input = bench::liveReply(int(state.range(0)));
+    const QByteArray middle = "\"DE: Sender " + QByteArray::number(state.range(0) / 2) + " HD\"";
+    input.replace(input.indexOf(middle), middle.size(), "\"DE: Caf\xE9 M\xFCnchen HD\"");
+    const QByteArray later = "\"DE: Sender " + QByteArray::number(state.range(0) / 2 + 1) + " HD\"";
+    input.replace(input.indexOf(later), later.size(), "\"DE: Sender \\udc00 HD\"");
+    runParse<LiveChannel>(state, input, [](QByteArray text) { return parseLiveList(jobFor(std::move(text))).value; });
+}
+BENCHMARK(BM_XtreamLiveListOneNameNotUtf8)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
 // Pretty-printed replies split into pieces as compact ones do; they only have more white space to skip.
 static void BM_XtreamLiveListPretty(benchmark::State &state)
 {
