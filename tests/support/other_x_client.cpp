@@ -64,6 +64,45 @@ bool OtherXClient::destroyWindow(std::uint32_t window)
     return error == nullptr;
 }
 
+bool OtherXClient::pressKey(std::uint32_t window, std::uint32_t keysym)
+{
+    if (!m_x)
+        return false;
+    const xcb_setup_t *setup = xcb_get_setup(m_x);
+    const int codes = setup->max_keycode - setup->min_keycode + 1;
+    const Reply<xcb_get_keyboard_mapping_reply_t> mapping(xcb_get_keyboard_mapping_reply(
+        m_x, xcb_get_keyboard_mapping(m_x, setup->min_keycode, uint8_t(codes)), nullptr));
+    if (!mapping || mapping->keysyms_per_keycode == 0)
+        return false;
+    // The key whose first level gives the keysym, as the display's keyboard is laid out.
+    const xcb_keysym_t *keysyms = xcb_get_keyboard_mapping_keysyms(mapping.get());
+    xcb_keycode_t key = 0;
+    for (int i = 0; i < codes && !key; ++i)
+        if (keysyms[i * mapping->keysyms_per_keycode] == keysym)
+            key = xcb_keycode_t(setup->min_keycode + i);
+    if (!key)
+        return false;
+    for (const uint8_t type : {uint8_t(XCB_KEY_PRESS), uint8_t(XCB_KEY_RELEASE)}) {
+        xcb_key_press_event_t event{};
+        event.response_type = type;
+        event.detail = key;
+        event.time = XCB_CURRENT_TIME;
+        event.root = xcb_setup_roots_iterator(setup).data->root;
+        event.event = window;
+        event.same_screen = 1;
+        char raw[32] = {};
+        static_assert(sizeof(event) == sizeof(raw));
+        std::memcpy(raw, &event, sizeof(raw));
+        // Without an event mask the event goes to the client that made the window.
+        xcb_generic_error_t *error =
+            xcb_request_check(m_x, xcb_send_event_checked(m_x, 0, window, XCB_EVENT_MASK_NO_EVENT, raw));
+        std::free(error);
+        if (error)
+            return false;
+    }
+    return true;
+}
+
 QStringList OtherXClient::shownWindows(qint64 pid)
 {
     QStringList titles;

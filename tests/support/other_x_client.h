@@ -25,6 +25,11 @@ public:
     /// it.
     bool destroyWindow(std::uint32_t window);
 
+    /// Sends a press and a release of the key that gives `keysym` (an X keysym, such as 0xff1b for Escape) to the
+    /// window `window`, as "xdotool key --window" does: the program reads them from the display with its other input.
+    /// True once the server has taken both.
+    bool pressKey(std::uint32_t window, std::uint32_t keysym);
+
     /// The titles of the windows that the process `pid` has on the screen (mapped and viewable), found by the
     /// _NET_WM_PID that Qt gives its windows, also inside a window manager's frames.
     QStringList shownWindows(qint64 pid);
