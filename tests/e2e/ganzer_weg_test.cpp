@@ -42,6 +42,7 @@
 #include "support/live_bild_zaehler.h"
 #include "support/live_stream_server.h"
 #include "support/log_notes.h"
+#include "support/other_x_client.h"
 #include "support/temp_app_root.h"
 #include "support/test_artifacts.h"
 
@@ -1397,6 +1398,17 @@ void stocktWirklich(GanzerWegProgramm &p, LivePlayerScreen *player, LiveStreamSe
     EXPECT_TRUE(p.warte([&] { return !ring->isVisible(); }, 20'000)) << "the ring stays after the picture is back";
 }
 
+// The account on `anbieter` of an earlier run, on a television with `tv`, whose first start answered its questions.
+void kontoEinesFrueherenLaufs(const GanzerWegAnbieter &anbieter, bool tv)
+{
+    schluesselAusDerWurzel();
+    ASSERT_NO_FATAL_FAILURE(
+        einstellungenSpeichern({{u"tvMode"_s, tv}, {u"tmdbHintShown"_s, true}, {u"bildRandGefragt"_s, true}}));
+    AppSettings &s = AppSettings::instance();
+    QCoro::waitFor(s.load());
+    ASSERT_TRUE(QCoro::waitFor(s.saveAccess(anbieter.baseUrl(), kGanzerWegPasswort, kGanzerWegNutzer)));
+}
+
 // A live channel as a broadcast sends it, on the real engine and the real video view: a user with a pointer (the
 // source without a burst) or a remote (with a burst of 10 s at each connection) plays a channel of a provider whose
 // channels come in two qualities and zaps ten times.
@@ -1410,13 +1422,7 @@ void liveEchtzeitWeg(bool tv)
     anbieter.liveVon(sender);
     anbieter.inZweiQualitaeten();
     ASSERT_TRUE(anbieter.start());
-    // The account of an earlier run.
-    schluesselAusDerWurzel();
-    ASSERT_NO_FATAL_FAILURE(
-        einstellungenSpeichern({{u"tvMode"_s, tv}, {u"tmdbHintShown"_s, true}, {u"bildRandGefragt"_s, true}}));
-    AppSettings &s = AppSettings::instance();
-    QCoro::waitFor(s.load());
-    ASSERT_TRUE(QCoro::waitFor(s.saveAccess(anbieter.baseUrl(), kGanzerWegPasswort, kGanzerWegNutzer)));
+    ASSERT_NO_FATAL_FAILURE(kontoEinesFrueherenLaufs(anbieter, tv));
     GanzerWegProgramm p;
     ASSERT_EQ(p.tv(), tv);
     ASSERT_TRUE(p.starten());
@@ -1461,6 +1467,113 @@ void liveEchtzeitWeg(bool tv)
     if (!tv) {
         ASSERT_NO_FATAL_FAILURE(stocktWirklich(p, player, sender));
     }
+    beendenUndPruefen(p);
+}
+
+// The X keysyms of Escape, which the remote's Back sends, and of the remote's own Back key.
+constexpr std::uint32_t kXEscape = 0xff1b;
+constexpr std::uint32_t kXZurueck = 0x1008ff26;
+
+// Runs `dann` once, as the widget named `name` paints for the first time: what a user answers is on the screen.
+class BeimErstenBild final : public QObject
+{
+public:
+    BeimErstenBild(QString name, std::function<void()> dann) : m_name(std::move(name)), m_dann(std::move(dann))
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *objekt, QEvent *event) override
+    {
+        if (m_dann && event->type() == QEvent::Paint && objekt->objectName() == m_name)
+            std::exchange(m_dann, {})();
+        return false;
+    }
+
+private:
+    QString m_name;
+    std::function<void()> m_dann;
+};
+
+// The lines of the crash log that hold `was`.
+QStringList logZeilen(const QString &was)
+{
+    QFile log(CrashLog::path());
+    if (!log.open(QIODevice::ReadOnly))
+        return {u"the crash log cannot be read: "_s + CrashLog::path()};
+    return QString::fromUtf8(log.readAll()).split(u'\n').filter(was);
+}
+
+// The licence page has gone with the ring on its row in the settings.
+bool aufDerLizenzZeile()
+{
+    return GanzerWegProgramm::oben() == u"HomeShell"_s && GanzerWegProgramm::fokus() == u"settings-lizenzen"_s;
+}
+
+// OK on the licences' row opens their page, and the key `zurueck` (an X keysym), pressed as the page shows, comes
+// through the display as the remote's keys do: it waits for whatever the interface thread is doing, which sets the
+// page's notices then. It leaves the page with the ring on the row.
+void lizenzenGleichVerlassen(GanzerWegProgramm &p, OtherXClient &fernbedienung, std::uint32_t zurueck)
+{
+    std::optional<bool> gedrueckt;
+    {
+        BeimErstenBild seite(u"lizenzen"_s,
+                             [&] { gedrueckt = fernbedienung.pressKey(std::uint32_t(p.fenster()->winId()), zurueck); });
+        p.taste(Qt::Key_Return);
+        ASSERT_TRUE(p.warte([&] { return gedrueckt.has_value(); })) << "the page does not show";
+    }
+    ASSERT_TRUE(*gedrueckt) << "the display did not take the key";
+    EXPECT_TRUE(p.warte(aufDerLizenzZeile, 30'000))
+        << "Back leaves the page onto its row: " << GanzerWegProgramm::oben().toStdString() << ", "
+        << GanzerWegProgramm::fokus().toStdString();
+}
+
+// On a television with the account of an earlier run: over the rail into the settings and onto the licences' row,
+// whose page is left the moment it shows, by Escape (what the remote's Back sends) and by the remote's own Back key;
+// then it is read with all its notices set (the web engine's alone some 45 KB of text) and left. The interface
+// thread never stood still long enough for the watchdog to note it.
+void lizenzenWeg()
+{
+    // Nothing plays on this walk.
+    GanzerWegAnbieter anbieter(QByteArray(), 1, 40);
+    ASSERT_TRUE(anbieter.start());
+    ASSERT_NO_FATAL_FAILURE(kontoEinesFrueherenLaufs(anbieter, true));
+    GanzerWegProgramm p;
+    ASSERT_TRUE(p.tv());
+    ASSERT_TRUE(p.starten());
+    ASSERT_TRUE(p.warte([] { return GanzerWegProgramm::fokus() == u"splash"_s; }));
+    p.taste(Qt::Key_Return);
+    LiveScreen *live = nullptr;
+    ASSERT_NO_FATAL_FAILURE(aufLive(p, live));
+    ASSERT_TRUE(p.hin(u"rail-live"_s, Qt::Key_Left)) << GanzerWegProgramm::fokus().toStdString();
+    ASSERT_TRUE(p.hin(u"rail-settings"_s, Qt::Key_Down)) << GanzerWegProgramm::fokus().toStdString();
+    p.taste(Qt::Key_Return);
+    ASSERT_TRUE(p.warte([] { return GanzerWegProgramm::fokus() == u"settings-first"_s; }))
+        << GanzerWegProgramm::fokus().toStdString();
+    ASSERT_TRUE(p.hin(u"settings-lizenzen"_s, Qt::Key_Down)) << GanzerWegProgramm::fokus().toStdString();
+    schritt("zeile der lizenzen");
+
+    OtherXClient fernbedienung;
+    ASSERT_NO_FATAL_FAILURE(lizenzenGleichVerlassen(p, fernbedienung, kXEscape));
+    schritt("escape");
+    p.bild(u"e2e_tv_licences_back"_s);
+    ASSERT_NO_FATAL_FAILURE(lizenzenGleichVerlassen(p, fernbedienung, kXZurueck));
+    schritt("zurueck");
+
+    p.taste(Qt::Key_Return);
+    ASSERT_TRUE(p.warte([] {
+        return GanzerWegProgramm::oben() == u"lizenzen"_s && pendingAfterFrameCalls() == 0 &&
+               !Navigator::instance().blende();
+    }));
+    EXPECT_EQ(GanzerWegProgramm::fokus(), u"lizenz-text-0"_s) << "the first long notice takes the ring";
+    p.bild(u"e2e_tv_licences"_s);
+    p.taste(Qt::Key_Escape);
+    EXPECT_TRUE(p.warte(aufDerLizenzZeile)) << GanzerWegProgramm::fokus().toStdString();
+    schritt("gelesen");
+
+    const QStringList still = logZeilen(u"WACHHUND STILL"_s);
+    EXPECT_TRUE(still.isEmpty()) << "the interface thread stood still:\n" << still.join(u'\n').toStdString();
     beendenUndPruefen(p);
 }
 
@@ -1576,4 +1689,13 @@ TEST(GanzerWeg, LiveTvAgainstARealTimeSource)
         return;
     TempAppRoot fernbedienung;
     ASSERT_NO_FATAL_FAILURE(aufDemDisplay("echtzeit-tv", {1920, 1080}));
+}
+
+// The licence page on a television, left by the remote's Back the moment it shows, and read to its end.
+TEST(GanzerWeg, TheLicencesOnATelevisionLeftByBackAsTheyShow)
+{
+    if (alsWalk("lizenzen-tv"))
+        return lizenzenWeg();
+    TempAppRoot wurzel;
+    ASSERT_NO_FATAL_FAILURE(aufDemDisplay("lizenzen-tv", {1920, 1080}));
 }
