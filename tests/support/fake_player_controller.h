@@ -52,6 +52,7 @@ public:
     void sendError(const QString &text) { emit error(text); }
     void sendDuration(Dauer duration) { emit durationChanged(duration); }
     void sendPosition(Dauer position) { emit positionChanged(position); }
+    void sendFramePosition(Dauer position) { emit framePosition(position); }
     void sendLiefert() { emit liefert(); }
     void sendTracks(const PlayerTracks &tracks);
 

@@ -98,6 +98,9 @@ signals:
     // `playingChanged` is declared by `RegistrierterPlayer`.
     void completed(bool completed);
     void positionChanged(std::chrono::milliseconds position);
+    /// The position of each frame the engine shows, as it comes (`positionChanged` sends at most four a second), for
+    /// telling whether the picture moves.
+    void framePosition(std::chrono::milliseconds position);
     void durationChanged(std::chrono::milliseconds duration);
     void bufferingChanged(bool buffering);
     /// A fatal error text with credentials masked, or the code "HEVC_OHNE_GPU".

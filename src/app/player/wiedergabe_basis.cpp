@@ -43,6 +43,7 @@ PlayerController &WiedergabeBasis::abonnieren()
     connect(c, &PlayerController::error, this, [this](const QString &text) { onError(text); });
     connect(c, &PlayerController::durationChanged, this, [this](Dauer dauer) { onDuration(dauer); });
     connect(c, &PlayerController::positionChanged, this, [this](Dauer position) { onPosition(position); });
+    connect(c, &PlayerController::framePosition, this, [this](Dauer position) { onFramePosition(position); });
     connect(c, &PlayerController::completed, this, [this](bool fertig) { onCompleted(fertig); });
     connect(c, &PlayerController::liefert, this, [this] { onLiefert(); });
     return *c;
@@ -91,6 +92,8 @@ void WiedergabeBasis::onError(const QString &) {}
 void WiedergabeBasis::onDuration(Dauer) {}
 
 void WiedergabeBasis::onPosition(Dauer) {}
+
+void WiedergabeBasis::onFramePosition(Dauer) {}
 
 void WiedergabeBasis::onCompleted(bool) {}
 

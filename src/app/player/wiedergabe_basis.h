@@ -96,6 +96,8 @@ protected:
     virtual void onError(const QString &text);
     virtual void onDuration(Dauer dauer);
     virtual void onPosition(Dauer position);
+    /// The position of each frame the engine shows.
+    virtual void onFramePosition(Dauer position);
     /// The engine stopped; `fertig` when it played to the end.
     virtual void onCompleted(bool fertig);
     /// The engine delivers pictures.

@@ -10,6 +10,7 @@
 #include "core/xtream/adress_wahl.h"
 #include "core/xtream/xtream_urls.h"
 #include "features/live/live_player_screen_state.h"
+#include "features/live/picture_motion.h"
 #include "features/live/programm_zeilen.h"
 #include "features/live/standstill_watch.h"
 #include "features/live/variant_auswahl_fake.h"
@@ -53,6 +54,19 @@ QCoro::Task<std::optional<bool>> langsameProbe(Scheduler *scheduler, qint64 ms, 
         co_await pause;
     }
     co_return *antwort;
+}
+
+// A playing stream for `ms`: a frame every 50 ms, and its position every 250 ms, as the engine reports them.
+void spielt(test::ScreenHarness &h, test::FakePlayerController *player, qint64 ms)
+{
+    static qint64 position = 0;
+    for (qint64 t = 50; t <= ms; t += 50) {
+        h.advanceMs(50);
+        position += 50;
+        player->sendFramePosition(std::chrono::milliseconds(position));
+        if (t % 250 == 0)
+            player->sendPosition(std::chrono::milliseconds(position));
+    }
 }
 
 struct GemerkteVarianten final : VariantMemory
@@ -958,6 +972,7 @@ TEST_F(LivePlayerStateTest, AStreamWhoseServerDiesIsRetriedUntilTheAddressChoice
         EXPECT_FALSE(s.errorText());
         EXPECT_TRUE(s.ring());
         m_player->sendLiefert();
+        spielt(h, m_player, 250);
         EXPECT_FALSE(s.ring());
         EXPECT_FALSE(s.abgerissen());
         EXPECT_THAT(zeilen().filter(u"KEIN BILD"_s),
@@ -987,11 +1002,12 @@ TEST_F(LivePlayerStateTest, AServerThatComesBackDuringTheRetriesIsPickedUp)
 
     h.advanceMs(9'000);
     m_player->sendLiefert();
+    spielt(h, m_player, 250);
     EXPECT_FALSE(s.errorText());
     EXPECT_FALSE(s.ring());
     EXPECT_FALSE(s.abgerissen());
     EXPECT_EQ(s.retries(), 0);
-    h.advanceMs(60'000);
+    spielt(h, m_player, 60'000);
     EXPECT_EQ(m_player->opened().size(), 3) << "the stream plays on";
     EXPECT_FALSE(s.errorText());
 }
@@ -1129,17 +1145,6 @@ TEST_F(LivePlayerStateTest, WithALongChannelListTheVariantsAreFoundOffTheInterfa
     EXPECT_EQ(s.variants().size(), 3);
 }
 
-// The position of a playing stream moves for `ms`, every 250 ms as the engine reports it.
-void spielt(test::ScreenHarness &h, test::FakePlayerController *player, qint64 ms)
-{
-    static qint64 position = 0;
-    for (qint64 t = 0; t < ms; t += 250) {
-        h.advanceMs(250);
-        position += 250;
-        emit player->positionChanged(std::chrono::milliseconds(position));
-    }
-}
-
 // A stream that dropped, by its end or by a picture that stopped moving: the player says so, retries under the
 // no-picture rules without giving up, keeps the engine's error lines to itself and plays when the provider is back.
 TEST_F(LivePlayerStateTest, ADroppedStreamSaysSoRetriesWithoutGivingUpAndPlaysWhenTheProviderReturns)
@@ -1180,6 +1185,7 @@ TEST_F(LivePlayerStateTest, ADroppedStreamSaysSoRetriesWithoutGivingUpAndPlaysWh
         EXPECT_EQ(zeilen().filter(u"Neuversuch"_s).last().section(u',', 1), u" wartet 15s: Arte"_s);
 
         m_player->sendLiefert();
+        spielt(h, m_player, 250);
         EXPECT_FALSE(s.abgerissen());
         EXPECT_FALSE(s.ring());
         const qsizetype geoeffnet = m_player->opened().size();
@@ -1212,20 +1218,54 @@ TEST_F(LivePlayerStateTest, APausedOrZappedChannelIsNotJudgedToStandStill)
     EXPECT_FALSE(s.abgerissen()) << "a channel tuned afresh is not a dropped one";
 }
 
-TEST_F(LivePlayerStateTest, TheRingShowsFromEveryOpeningUntilItsPictureOrAVerdict)
+// The ring while no picture moves: from every opening until its frames follow one another (its first frame alone
+// stands), whenever they stop coming while it plays, whatever the engine says, and not while it is paused.
+TEST_F(LivePlayerStateTest, TheRingShowsFromEveryOpeningUntilItsPictureMovesAndWheneverItStands)
 {
     const QList<LiveChannel> alle = arteStufen({u"FHD"_s, u"HD"_s, u"SD"_s});
     auto &s = starte({alle[0], kanal(9, u"Kika"_s)}, 0, alle);
     EXPECT_TRUE(s.ring()) << "the first opening";
-    EXPECT_FALSE(s.buffering()) << "the engine has not buffered";
     m_player->sendLiefert();
+    m_player->sendFramePosition(std::chrono::milliseconds(0));
+    h.advanceMs(2'000);
+    EXPECT_TRUE(s.ring()) << "the first picture stands";
+    EXPECT_FALSE(s.buffering()) << "though the engine does not wait";
+    spielt(h, m_player, 150);
+    EXPECT_FALSE(s.ring()) << "frames have followed one another for 100 ms";
+
+    spielt(h, m_player, 20'000);
+    h.advanceMs(PictureMotion::kStandMs - 1);
     EXPECT_FALSE(s.ring());
-    h.advanceMs(20'000);
+    h.advanceMs(1);
+    EXPECT_TRUE(s.ring()) << "no frame came for 400 ms";
+    spielt(h, m_player, 150);
+    EXPECT_FALSE(s.ring());
+
+    m_player->sendBuffering(true);
+    EXPECT_TRUE(s.ring()) << "the engine waits for data";
+    m_player->sendBuffering(false);
+    EXPECT_TRUE(s.ring()) << "its word alone moves no picture";
+    spielt(h, m_player, 150);
+    EXPECT_FALSE(s.ring());
+
+    QCoro::waitFor(s.togglePause());
+    h.advanceMs(60'000);
+    EXPECT_FALSE(s.ring()) << "a paused picture stands as it should";
+    QCoro::waitFor(s.togglePause());
+    EXPECT_TRUE(s.ring()) << "resumed, it stands until its frames follow";
+    spielt(h, m_player, 150);
+    EXPECT_FALSE(s.ring());
+
     QCoro::waitFor(s.waehleVonHand(s.baseKey(), alle[0]));
     EXPECT_TRUE(s.ring()) << "a variant switch";
     m_player->sendLiefert();
+    spielt(h, m_player, 50);
+    EXPECT_TRUE(s.ring()) << "its first frame";
+    spielt(h, m_player, 100);
     EXPECT_FALSE(s.ring());
+
     s.zap(1);
+    EXPECT_FALSE(s.ring()) << "the channel left plays until the tune";
     h.advanceMs(LiveZapper::kZapMs);
     EXPECT_TRUE(s.ring()) << "a zap";
     h.advanceMs(30'000);

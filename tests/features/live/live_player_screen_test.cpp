@@ -14,6 +14,7 @@
 #include "features/live/epg_guide_screen.h"
 #include "features/live/live_player_screen.h"
 #include "features/live/live_preview_pane.h"
+#include "features/live/picture_motion.h"
 #include "features/live/standstill_watch.h"
 #include "features/live/variant_auswahl_fake.h"
 #include "features/live/variant_sheet.h"
@@ -638,6 +639,16 @@ TEST(LivePlayerScreen, TheQualitySheetClosesOnAZapAndItsChannelKeepsItsChoice)
     VariantAuswahl::install(nullptr);
 }
 
+// `n` frames of the fake player from `ab` ms of its stream on, 40 ms apart.
+void bilder(test::ScreenHarness &h, test::FakePlayerController &player, qint64 ab, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        h.advanceMs(40);
+        player.sendFramePosition(std::chrono::milliseconds(ab + 40 * i));
+    }
+    h.waitForFrames();
+}
+
 QList<LiveChannel> playerDreiKanaele()
 {
     QList<LiveChannel> kanaele;
@@ -863,6 +874,7 @@ TEST(LivePlayerScreen, TheRingShowsWhileAChannelOpensAndADroppedStreamSaysItIsTr
     EXPECT_FALSE(zeile->isVisible());
     h.savePicture(u"live_player_opening_tv"_s);
     player->sendLiefert();
+    bilder(h, *player, 0, 4);
     EXPECT_FALSE(ring->isVisible());
 
     h.advanceMs(LivePlayerScreenState::kOverlayMs);
@@ -875,14 +887,16 @@ TEST(LivePlayerScreen, TheRingShowsWhileAChannelOpensAndADroppedStreamSaysItIsTr
     EXPECT_EQ(zeile->text(), u"Connection lost — trying again …"_s) << "not the engine's line";
     h.savePicture(u"live_player_reconnect_tv"_s);
     player->sendLiefert();
-    EXPECT_FALSE(ring->isVisible());
     EXPECT_FALSE(zeile->isVisible());
+    bilder(h, *player, 10'000, 4);
+    EXPECT_FALSE(ring->isVisible());
     delete screen;
 }
 
-// The real controller over a scripted engine: the ring shows while the picture stands, at the opening and in a stall,
-// and goes as soon as frames flow, although the engine still waits for its buffer to fill.
-TEST(LivePlayerScreen, TheRingGoesOnceFramesFlowWhileTheEngineStillWaitsForItsBuffer)
+// The real controller over a scripted engine: the ring shows while the picture stands, from the opening over its first
+// frame until frames follow, and in a stall, whether the engine waits for its buffer or not; it goes once frames
+// follow one another, although the engine may still wait for its buffer to fill.
+TEST(LivePlayerScreen, TheRingStaysOverAStandingPictureAndGoesOnceFramesFollow)
 {
     for (const bool tv : {false, true}) {
         SCOPED_TRACE(tv ? "television" : "pointer");
@@ -909,26 +923,46 @@ TEST(LivePlayerScreen, TheRingGoesOnceFramesFlowWhileTheEngineStillWaitsForItsBu
             engine.change(name, wert);
             h->waitForFrames();
         };
+        // `n` frames from `ab` seconds on, 40 ms apart.
+        const auto fliessen = [&](double ab, int n) {
+            for (int i = 0; i < n; ++i) {
+                h->advanceMs(40);
+                melden(u"time-pos"_s, ab + 0.04 * i);
+            }
+        };
         EXPECT_TRUE(ring->isVisible()) << "the channel opens";
         melden(u"video-params/w"_s, qint64(320));
         melden(u"time-pos"_s, 0.0);
-        EXPECT_FALSE(ring->isVisible()) << "the first picture";
+        fliessen(0.04, 2);
+        h->advanceMs(2'000);
+        EXPECT_TRUE(ring->isVisible()) << "the first frames stand";
+        h->savePicture(tv ? u"live_player_first_frame_stands_tv"_s : u"live_player_first_frame_stands"_s);
+        fliessen(0.12, 4);
+        EXPECT_FALSE(ring->isVisible()) << "frames follow one another";
+
+        fliessen(0.28, 50);
+        h->advanceMs(PictureMotion::kStandMs);
+        EXPECT_TRUE(ring->isVisible()) << "no frame comes, though the engine does not say it waits";
+        fliessen(2.28, 4);
+        EXPECT_FALSE(ring->isVisible());
 
         melden(u"time-pos"_s, 4.0);
         melden(u"paused-for-cache"_s, true);
-        EXPECT_TRUE(ring->isVisible()) << "the picture stands";
+        EXPECT_TRUE(ring->isVisible()) << "the engine waits";
         h->savePicture(tv ? u"live_player_stall_tv"_s : u"live_player_stall"_s);
         melden(u"time-pos"_s, 4.04);
+        EXPECT_TRUE(ring->isVisible()) << "one frame";
+        fliessen(4.08, 3);
         EXPECT_FALSE(ring->isVisible()) << "frames flow while the engine still waits for its buffer";
         h->savePicture(tv ? u"live_player_frames_flow_tv"_s : u"live_player_frames_flow"_s);
         melden(u"paused-for-cache"_s, false);
         EXPECT_FALSE(ring->isVisible());
 
-        // A jump while the engine waits (a new start of the stream's time) is no flow; the frames after it are.
+        // A jump while the engine waits (a new start of the stream's time) is one frame; the frames after it flow.
         melden(u"paused-for-cache"_s, true);
         melden(u"time-pos"_s, 30.0);
         EXPECT_TRUE(ring->isVisible()) << "a jump is no moving picture";
-        melden(u"time-pos"_s, 30.04);
+        fliessen(30.04, 3);
         EXPECT_FALSE(ring->isVisible());
         delete screen;
     }

@@ -12,6 +12,7 @@
 #include "core/utils/scheduler.h"
 #include "core/xtream/adress_wahl.h"
 #include "features/live/live_stufen.h"
+#include "features/live/picture_motion.h"
 #include "features/live/standstill_watch.h"
 #include "features/shared/load_error.h"
 #include "l10n/app_localizations.h"
@@ -234,6 +235,8 @@ void LivePlayerScreenState::onLiefert()
     if (m_bildUhr->hatStart())
         CrashLog::note(QStringLiteral("ERSTES BILD nach %1s — %2").arg(m_bildUhr->seit(), channel().name()));
     m_bildUhr->bildDa();
+    // A first frame (or the sound) is no moving picture: the ring stays until frames follow one another.
+    m_bewegung->restart();
     m_wache->setOn(!m_zeit.pausiert() && !m_zeit.archivStart());
     m_varianten.bildDa();
     m_stufen->ruheStellen();
@@ -249,6 +252,11 @@ void LivePlayerScreenState::onError(const QString &text)
 void LivePlayerScreenState::onPosition(Dauer)
 {
     m_wache->moved();
+}
+
+void LivePlayerScreenState::onFramePosition(Dauer position)
+{
+    m_bewegung->frame(position.count());
 }
 
 void LivePlayerScreenState::onCompleted(bool fertig)

@@ -18,6 +18,7 @@
 #include "features/live/live_aufnahme.h"
 #include "features/live/live_messung.h"
 #include "features/live/live_stufen.h"
+#include "features/live/picture_motion.h"
 #include "features/live/standstill_watch.h"
 #include "features/live/varianten_index.h"
 #include "l10n/app_localizations.h"
@@ -124,6 +125,8 @@ LivePlayerScreenState::LivePlayerScreenState(QList<LiveChannel> channels, int st
     m_wache = new StandstillWatch(scheduler(), this);
     connect(m_wache, &StandstillWatch::stalled, this,
             [this] { abriss(QStringLiteral("Bild steht seit %1 s").arg(StandstillWatch::kStillMs / 1000)); });
+    m_bewegung = new PictureMotion(clock(), scheduler(), this);
+    connect(m_bewegung, &PictureMotion::changed, this, &LivePlayerScreenState::geaendert);
     m_messung = new LiveMessung([this]() -> PlayerController & { return controller(); },
                                 [this] { return aktuelleAdresse().value_or(QString()); }, oeffnung(), adressWahl(),
                                 scheduler(), clock(), this);
@@ -142,6 +145,12 @@ LivePlayerScreenState::LivePlayerScreenState(QList<LiveChannel> channels, int st
     WorkloadGate::instance().playbackStarted();
     // The upgrade timer is armed by every tune, the first one included, once the variants are known.
     startDetached(start());
+}
+
+bool LivePlayerScreenState::bildSteht() const
+{
+    // Between a zap and its tune the picture is the channel's left; paused it stands as it should.
+    return oeffnung().aktiv() && m_bildUhr->bildGesehen() && !m_zeit.pausiert() && !m_errorText && !m_bewegung->moves();
 }
 
 QString LivePlayerScreenState::titel() const
@@ -328,8 +337,9 @@ void LivePlayerScreenState::weiterspielen(const QString &adresse)
     halter().tuner().started();
     // The preview's short buffer gives way to the player's.
     halter().pufferAnheben(startBufferSecs());
-    // The stream delivers already: no clock waits for its picture, and it counts as playing.
+    // The stream delivers already: no clock waits for its picture, and it counts as playing and moving.
     onLiefert();
+    m_bewegung->assumeMoving();
     onPlaying(true);
 }
 

@@ -32,6 +32,7 @@ class L;
 class LiveAufnahme;
 class LiveMessung;
 class LiveStufen;
+class PictureMotion;
 class PlayerController;
 class Scheduler;
 class StandstillWatch;
@@ -69,8 +70,8 @@ struct LivePlayerUmgebung
 /// first picture, retries, falls back to another quality variant, reconnects when a stream ends, measures the
 /// stream and returns to live after the application was in the background. Pause and archive are
 /// `LiveZeitversatz`'s, the no-picture clock and its retry ladder `LiveBildUhr`'s, the steps between variants on
-/// stalls and calm `LiveStufen`'s; the engine, the opening, the engine's reports and the address check are the
-/// general layer's (`WiedergabeBasis`). Deleting it closes the player.
+/// stalls and calm `LiveStufen`'s, whether the picture moves `PictureMotion`'s; the engine, the opening, the engine's
+/// reports and the address check are the general layer's (`WiedergabeBasis`). Deleting it closes the player.
 class LivePlayerScreenState : public WiedergabeBasis
 {
     Q_OBJECT
@@ -95,8 +96,11 @@ public:
     /// The stream that played dropped (it ended, its connection closed, its picture stands still) and is being
     /// opened again until it plays or the user leaves it.
     bool abgerissen() const { return m_abgerissen; }
+    /// The stream delivers and plays on, but its picture stands: from its first picture until its frames follow one
+    /// another, and whenever they stop following.
+    bool bildSteht() const;
     /// Whether the screen shows its ring.
-    bool ring() const { return buffering() || oeffnet() || m_abgerissen; }
+    bool ring() const { return buffering() || oeffnet() || m_abgerissen || bildSteht(); }
     bool playing() const { return m_playing; }
     bool pictureSeen() const { return m_bildUhr->bildGesehen(); }
     int retries() const { return m_bildUhr->retries(); }
@@ -232,6 +236,7 @@ private:
     void onBuffering(bool buffering) override;
     void onError(const QString &text) override;
     void onPosition(Dauer position) override;
+    void onFramePosition(Dauer position) override;
     void onCompleted(bool fertig) override;
     /// The first picture or sound of the opening.
     void onLiefert() override;
@@ -261,6 +266,7 @@ private:
     /// Shows the ring while the stream is opened again after it ended or moved, until it delivers or fails.
     bool m_wiederOeffnen = false;
     StandstillWatch *m_wache;
+    PictureMotion *m_bewegung;
     LiveMessung *m_messung;
     /// Set by a dropped stream until a picture comes again or the user tunes; its reopenings never give up.
     bool m_abgerissen = false;

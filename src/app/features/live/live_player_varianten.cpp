@@ -8,6 +8,7 @@
 #include "core/utils/detached_task.h"
 #include "features/live/live_messung.h"
 #include "features/live/live_stufen.h"
+#include "features/live/picture_motion.h"
 
 namespace tolvek {
 
@@ -76,8 +77,10 @@ void LivePlayerScreenState::onPlaying(bool playing)
 
 void LivePlayerScreenState::onBuffering(bool buffering)
 {
-    if (buffering)
+    if (buffering) {
         m_stufen->pufferLeer();
+        m_bewegung->stalled();
+    }
     m_buffering = buffering;
     if (!buffering)
         m_wiederOeffnen = false;

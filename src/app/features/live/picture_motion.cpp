@@ -1,0 +1,71 @@
+#include "features/live/picture_motion.h"
+
+#include "core/utils/clock.h"
+
+namespace tolvek {
+
+PictureMotion::PictureMotion(Clock &clock, Scheduler &scheduler, QObject *parent)
+    : QObject(parent), m_clock(clock), m_timer(scheduler, this)
+{}
+
+void PictureMotion::restart()
+{
+    m_position.reset();
+    stalled();
+}
+
+void PictureMotion::assumeMoving()
+{
+    m_lastFrameMs = m_clock.monotonicMs();
+    m_flowSinceMs = m_lastFrameMs;
+    watch();
+    setMoves(true);
+}
+
+void PictureMotion::stalled()
+{
+    m_flowSinceMs.reset();
+    m_timer.cancel();
+    setMoves(false);
+}
+
+void PictureMotion::frame(qint64 positionMs)
+{
+    if (std::exchange(m_position, positionMs) == positionMs)
+        return;
+    m_lastFrameMs = m_clock.monotonicMs();
+    if (!m_flowSinceMs)
+        m_flowSinceMs = m_lastFrameMs;
+    watch();
+    if (m_lastFrameMs - *m_flowSinceMs >= kFlowMs)
+        setMoves(true);
+}
+
+void PictureMotion::watch()
+{
+    // One timer for the last frame: restarting it at each of 25 to 60 frames a second would cost more than looking
+    // again when it fires.
+    if (!m_timer.isActive())
+        m_timer.start(kStandMs, [this] { check(); });
+}
+
+void PictureMotion::check()
+{
+    const qint64 rest = m_lastFrameMs + kStandMs - m_clock.monotonicMs();
+    if (rest > 0) {
+        m_timer.start(rest, [this] { check(); });
+        return;
+    }
+    m_flowSinceMs.reset();
+    setMoves(false);
+}
+
+void PictureMotion::setMoves(bool moves)
+{
+    if (moves == m_moves)
+        return;
+    m_moves = moves;
+    emit changed();
+}
+
+} // namespace tolvek
