@@ -1260,6 +1260,9 @@ void zeigerWeg()
 
 // A picture that shows no new frame for this long stands.
 constexpr qint64 kStehtMs = 500;
+// A picture may stand this long without the ring before the user sees a freeze: the ring's own wait and the moment
+// of showing it.
+constexpr qint64 kOhneRingMs = 600;
 
 // When the picture began to move without standing since, as it moved at `t`: the first of the frames up to `t` that
 // follow each other closer than `kStehtMs`, the last of them less than that before `t`; none while it stands.
@@ -1300,9 +1303,11 @@ struct NachDemZap
 };
 
 // Zaps `zaps` times (with the remote, or by the mouse wheel over the picture) and looks at each zap for `ms`, at the
-// last for `letzteMs`: the picture must come, the ring must be gone within a second of frames moving, and no stall
-// may be counted while frames flow. Each paint of the ring over the video composes the whole window with the picture
-// again: the ring must not repaint at every tick of its animation.
+// last for `letzteMs`: the picture must come; from the tune the ring must stand over the picture until a second new
+// frame follows the first, and over any picture that shows no new frame for longer than `kOhneRingMs`; the ring
+// must be gone within a second of frames moving, and no stall may be counted while frames flow. Each paint of the ring
+// over the video composes the whole window with the picture again: the ring must not repaint at every tick of its
+// animation.
 void zappenUndSehen(GanzerWegProgramm &p, LivePlayerScreen *player, int zaps, qint64 ms, qint64 letzteMs)
 {
     auto *view = player->findChild<VideoView *>();
@@ -1314,6 +1319,7 @@ void zappenUndSehen(GanzerWegProgramm &p, LivePlayerScreen *player, int zaps, qi
     qsizetype gelesen = 0;
     qint64 ringMs = 0;
     int ringPaints = 0;
+    bool ringBild = false;
     for (int z = 0; z < zaps; ++z) {
         SCOPED_TRACE(u"zap %1"_s.arg(z + 1).toStdString());
         const qint64 beobachten = z + 1 == zaps ? letzteMs : ms;
@@ -1343,6 +1349,12 @@ void zappenUndSehen(GanzerWegProgramm &p, LivePlayerScreen *player, int zaps, qi
             }
             if (!getunt && player->state().oeffnet())
                 getunt = jetzt;
+            // Once a walk: the ring over the new channel's first frame.
+            if (!ringBild && getunt && ring->isVisible() && !zaehler.bilder().isEmpty() &&
+                zaehler.bilder().last() > *getunt + 100) {
+                ringBild = true;
+                p.bild(bildName(p, "e2e_live_ring_erstes_bild"));
+            }
             if (jetzt - zeilenGeprueft >= 100) {
                 zeilenGeprueft = jetzt;
                 const QStringList zeilen = notizen.lines();
@@ -1357,6 +1369,25 @@ void zappenUndSehen(GanzerWegProgramm &p, LivePlayerScreen *player, int zaps, qi
                 nach.bilder.append(b);
         const auto nachZap = [zap](qint64 t) { return QString::number(t - zap).toStdString(); };
         EXPECT_FALSE(nach.bilder.isEmpty()) << "the channel's picture does not come";
+        // No standing picture without the ring: neither the tune's until frames follow, nor a frozen one later.
+        for (const auto &[t, sichtbar] : std::as_const(nach.ring)) {
+            if (sichtbar || t < *getunt)
+                continue;
+            const auto bis = std::upper_bound(nach.bilder.cbegin(), nach.bilder.cend(), t);
+            const qsizetype gezeigt = bis - nach.bilder.cbegin();
+            if (gezeigt <= 1) {
+                ADD_FAILURE() << "no ring at " << nachZap(t) << " ms after the zap, tuned at " << nachZap(*getunt)
+                              << " ms, over "
+                              << (gezeigt == 0 ? std::string("no new frame yet")
+                                               : "one new frame at " + nachZap(nach.bilder.first()) + " ms");
+                break;
+            }
+            if (t - *(bis - 1) > kOhneRingMs) {
+                ADD_FAILURE() << "no ring at " << nachZap(t) << " ms after the zap over a picture standing since "
+                              << nachZap(*(bis - 1)) << " ms";
+                break;
+            }
+        }
         // The ring may come with the last frame before the picture stands, but not stay while frames go on coming.
         for (const auto &[t, sichtbar] : std::as_const(nach.ring)) {
             const std::optional<qint64> seit = bewegtSeit(nach.bilder, t + kStehtMs);
