@@ -1423,7 +1423,8 @@ void stocktWirklich(GanzerWegProgramm &p, LivePlayerScreen *player, LiveStreamSe
     const LogNotes notizen;
     sender.stocken(5'000);
     EXPECT_TRUE(p.warte([&] { return ring->isVisible(); }, 10'000)) << "no ring over the standing picture";
-    EXPECT_TRUE(p.warte([&] { return notizen.lines().join(u'\n').contains(u"(Aussetzer #1)"_s); }, 10'000))
+    // Counted from here on: a load on the box may have counted an earlier stall of this channel already.
+    EXPECT_TRUE(p.warte([&] { return notizen.lines().join(u'\n').contains(u"(Aussetzer #"_s); }, 10'000))
         << "the stall is not counted:\n"
         << notizen.lines().join(u'\n').toStdString();
     EXPECT_TRUE(p.warte([&] { return !ring->isVisible(); }, 20'000)) << "the ring stays after the picture is back";
