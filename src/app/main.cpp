@@ -1,4 +1,5 @@
 #include "core/config/app_settings.h"
+#include "core/config/locale_controller.h"
 #include "core/diagnostics/crash_log.h"
 #include "core/player/engine_factory.h"
 #include "core/utils/app_paths.h"
@@ -23,7 +24,6 @@
 
 #include <QDir>
 #include <QGuiApplication>
-#include <QLocale>
 #include <QWidget>
 
 #define TOLVEK_EXPORT extern "C" __attribute__((visibility("default")))
@@ -51,14 +51,14 @@ TOLVEK_EXPORT int tolvek_app_tv_scale_v1()
     return 1;
 }
 
-// Before the settings are loaded: the language the file holds, else the system's.
+// Before the settings are loaded: the language the file holds, else the one the interface takes from the system
+// (English for a system in none of the catalogue's languages, "C" among them).
 TOLVEK_EXPORT const char *tolvek_app_start_text_v1(int antwort)
 {
     static QByteArray text;
-    QString sprache = tolvek::AppSettings::storedLanguage();
-    if (sprache.isEmpty())
-        sprache = QLocale::system().name();
-    const tolvek::L l = tolvek::lookupL(tolvek::normalizedLanguageCode(sprache));
+    const QString gespeichert = tolvek::normalizedLanguageCode(tolvek::AppSettings::storedLanguage());
+    const tolvek::L l = tolvek::lookupL(
+        tolvek::isSupportedLocale(gespeichert) ? gespeichert : tolvek::LocaleController::instance().effective());
     switch (antwort) {
     case TOLVEK_APP_ALREADY_RUNNING:
         text = l.startLaeuftBereits().toUtf8();

@@ -481,6 +481,18 @@ TEST(RunnerLoader, StartFailuresAreToldInTheUsersLanguage)
     EXPECT_EQ(real.startText(1), QStringLiteral("Tolvek could not be started."));
     EXPECT_EQ(real.startText(TOLVEK_APP_ALREADY_RUNNING).toStdString(),
               "Tolvek is already running; its window is now in front.");
+
+    // Without a choice the system's language counts, and a code outside the catalogue (a system in "C", a stale
+    // setting) is told as the interface would show it: it once ended the later start with an exception.
+    settings.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    settings.write("{}");
+    settings.close();
+    const QString systemsSprache = real.startText(TOLVEK_APP_ALREADY_RUNNING);
+    EXPECT_FALSE(systemsSprache.isEmpty());
+    settings.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    settings.write(R"({"appLanguage":"no"})");
+    settings.close();
+    EXPECT_EQ(real.startText(TOLVEK_APP_ALREADY_RUNNING), systemsSprache);
 }
 
 // The stored TV mode decides the scale before the first window: the screen becomes 540 logical pixels high.
