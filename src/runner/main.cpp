@@ -64,7 +64,12 @@ int main(int argc, char *argv[])
     const QString failure = !loaded ? loader.errorString() : started != 0 ? loader.startText(started) : QString();
     if (!failure.isEmpty()) {
         fprintf(stderr, "%s\n", qPrintable(failure));
-        QMessageBox::critical(nullptr, QStringLiteral("Tolvek"), failure);
+        // In the event loop, so that a shutdown's signal closes the message as it closes the window: a quit asked
+        // while only the message's own loop runs is lost.
+        QMessageBox meldung(QMessageBox::Critical, QStringLiteral("Tolvek"), failure);
+        QObject::connect(&meldung, &QDialog::finished, &app, [] { QCoreApplication::exit(2); });
+        meldung.open();
+        app.exec();
         return 2;
     }
     // App has shown the window in the theme's background and puts its first screen in once the steps before it ran.

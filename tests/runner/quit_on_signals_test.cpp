@@ -1,13 +1,20 @@
 #include "main_window.h"
 #include "quit_on_signals.h"
+#include "support/build_paths.h"
+#include "support/temp_app_root.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstring>
 
+using namespace tolvek;
 using namespace tolvek::runner;
 
 namespace {
@@ -62,6 +69,41 @@ TEST(RunnerSignals, ASignalIgnoredAtTheStartStaysIgnored)
         EXPECT_EQ(jetzt.sa_handler, SIG_IGN);
     }
     ::sigaction(SIGHUP, &vorher, nullptr);
+}
+
+// A message the start shows before the event loop runs (the program cannot write its folder, another start does not
+// answer) goes with a shutdown's signal, and the start ends as failed: a quit asked before the loop ran was lost, and
+// the box waited for a click that a service manager never gives.
+TEST(RunnerSignals, AMessageOfAFailedStartGoesWithTheSignal)
+{
+    test::TempAppRoot root;
+    // A folder where the program keeps its lock: it cannot claim its folder and says so.
+    ASSERT_TRUE(QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                              QStringLiteral("/Tolvek/tolvek.lock")));
+    QProcess programm;
+    QProcessEnvironment umgebung = QProcessEnvironment::systemEnvironment();
+    umgebung.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    programm.setProcessEnvironment(umgebung);
+    programm.start(test::programPath(), {});
+    ASSERT_TRUE(programm.waitForStarted());
+    // The message goes to the error output just before its box shows.
+    QString ausgabe;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            ausgabe += QString::fromUtf8(programm.readAllStandardError());
+            return ausgabe.contains(QDir::toNativeSeparators(root.root()));
+        },
+        60'000))
+        << ausgabe.toStdString();
+    ASSERT_EQ(::kill(pid_t(programm.processId()), SIGTERM), 0);
+    const bool beendet = programm.waitForFinished(20'000);
+    if (!beendet) {
+        programm.kill();
+        programm.waitForFinished();
+    }
+    EXPECT_TRUE(beendet) << "the message box outlives the signal";
+    EXPECT_EQ(programm.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(programm.exitCode(), 2);
 }
 
 } // namespace
