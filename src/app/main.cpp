@@ -67,7 +67,7 @@ TOLVEK_EXPORT const char *tolvek_app_start_text_v1(int antwort)
         text = l.startLaeuftOhneAntwort().toUtf8();
         break;
     case TOLVEK_APP_FOLDER_UNUSABLE:
-        text = l.startOrdnerUnbrauchbar(QDir::toNativeSeparators(tolvek::AppPaths::supportDir())).toUtf8();
+        text = l.startOrdnerUnbrauchbar(QDir::toNativeSeparators(tolvek::AppPaths::supportDirLocation())).toUtf8();
         break;
     default:
         text = l.startFehlgeschlagen().toUtf8();

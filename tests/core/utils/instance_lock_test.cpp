@@ -64,6 +64,8 @@ TEST(InstanceLock, AnUnusableFolderIsToldApartFromAHeldLock)
     EXPECT_EQ(InstanceLock(keinOrdner).claim(), InstanceLock::Anspruch::ordnerUnbrauchbar);
     EXPECT_EQ(InstanceLock(QDir(dir.path()).filePath(QStringLiteral("fehlt"))).claim(),
               InstanceLock::Anspruch::ordnerUnbrauchbar);
+    // The support folder's place when it could not be made at all.
+    EXPECT_EQ(InstanceLock(QString()).claim(), InstanceLock::Anspruch::ordnerUnbrauchbar);
 }
 
 // A later start asks the holder to bring its window to the front and hears yes only when the holder's window is on

@@ -38,9 +38,14 @@ QString ownerOnly(const QString &path)
 
 QString AppPaths::supportDir()
 {
+    return ownerOnly(ensured(supportDirLocation()));
+}
+
+QString AppPaths::supportDirLocation()
+{
     if (!rootOverride().isEmpty())
-        return ownerOnly(ensured(rootOverride() + QStringLiteral("/support")));
-    return ownerOnly(ensured(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)));
+        return rootOverride() + QStringLiteral("/support");
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 }
 
 QString AppPaths::tempDir()

@@ -52,8 +52,11 @@ QString InstanceLock::path(const char *name) const
 
 InstanceLock::Anspruch InstanceLock::claim()
 {
-    if (m_fd >= 0 || m_folder.isEmpty())
+    if (m_fd >= 0)
         return Anspruch::gehalten;
+    // No folder at all (it could not be made): the program would run on without its files, saving nothing.
+    if (m_folder.isEmpty())
+        return Anspruch::ordnerUnbrauchbar;
     const int fd = ::open(QFile::encodeName(path("tolvek.lock")).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0)
         return Anspruch::ordnerUnbrauchbar;

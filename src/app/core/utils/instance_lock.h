@@ -27,9 +27,10 @@ public:
     ~InstanceLock() override;
 
     enum class Anspruch {
-        gehalten,          ///< this process holds the lock (also when there is no folder to guard)
+        gehalten,          ///< this process holds the lock
         belegt,            ///< another process holds it
-        ordnerUnbrauchbar, ///< the lock file cannot be opened or locked in the folder: nothing could be kept there
+        ordnerUnbrauchbar, ///< there is no folder, or the lock file cannot be opened or locked in it: nothing could
+                           ///< be kept there
     };
 
     /// Takes the lock.
