@@ -1425,6 +1425,47 @@ TEST_F(LiveScreenPlayerTest, TheGuideAReloadAndItsErrorStopThePreviewAndThePlaye
     EXPECT_EQ(spielende(), 1);
 }
 
+// Back from the guide leaves the focus on the header's guide button, where it was. Down from there, and from the
+// header's reload, goes down to the search field and on into the list; Left and Right move along the header.
+TEST_F(LiveScreenPlayerTest, BackFromTheGuideAndDownFromTheHeaderGoesDownToTheSearchField)
+{
+    h.useAppTheme();
+    alsSeite();
+    ASSERT_TRUE(TvFocusRegistry::enterContentArea(u"live"_s));
+    ASSERT_EQ(h.focusLabel(), u"1"_s);
+    h.press(Qt::Key_Up);
+    ASSERT_EQ(h.focusLabel(), u"live-suche"_s);
+    h.press(Qt::Key_Up);
+    ASSERT_EQ(h.focusLabel(), u"live-appbar"_s);
+    h.press(Qt::Key_Select);
+    h.waitForFrames();
+    ASSERT_TRUE(qobject_cast<EpgGuideScreen *>(Navigator::instance().top()));
+    h.press(Qt::Key_Escape);
+    h.waitForFrames();
+    ASSERT_EQ(tiefe(), 1);
+    EXPECT_EQ(h.focusLabel(), u"live-appbar"_s) << "back on the button that opened the guide";
+    h.savePicture(u"live_after_guide_tv"_s);
+
+    h.press(Qt::Key_Down);
+    EXPECT_EQ(h.focusLabel(), u"live-suche"_s) << "Down goes down, not along the header";
+    h.savePicture(u"live_after_guide_down_tv"_s);
+    h.press(Qt::Key_Down);
+    EXPECT_EQ(h.focusLabel(), u"1"_s);
+
+    h.press(Qt::Key_Up);
+    h.press(Qt::Key_Up);
+    h.press(Qt::Key_Right);
+    EXPECT_EQ(h.focusLabel(), u"live-reload"_s);
+    h.press(Qt::Key_Right);
+    EXPECT_EQ(h.focusLabel(), u"live-reload"_s) << "the header ends there";
+    h.press(Qt::Key_Down);
+    EXPECT_EQ(h.focusLabel(), u"live-suche"_s);
+    h.press(Qt::Key_Up);
+    h.press(Qt::Key_Right);
+    h.press(Qt::Key_Left);
+    EXPECT_EQ(h.focusLabel(), u"live-appbar"_s);
+}
+
 // OK on a preview whose stream plays: the player goes on with that stream and its picture, without a second player,
 // a new connection or a wait; leaving the player ends it, and the list's preview starts its own again.
 TEST_F(LiveScreenPlayerTest, OkOnAPreviewThatPlaysHandsItsStreamToThePlayer)

@@ -476,6 +476,13 @@ TEST_F(VodListScreenTvTest, ToolbarKeysAndTheStatusLines)
     EXPECT_EQ(h.focusLabel(), u"vod-suche"_s);
     h.press(Qt::Key_Down);
     EXPECT_EQ(h.focusLabel(), u"film-0"_s);
+    // Along the toolbar to its reload, and down from there too, not on along the Tab order.
+    h.press(Qt::Key_Up);
+    h.press(Qt::Key_Up);
+    h.press(Qt::Key_Right);
+    EXPECT_EQ(h.focusLabel(), u"vod-reload"_s);
+    h.press(Qt::Key_Down);
+    EXPECT_EQ(h.focusLabel(), u"vod-suche"_s);
 
     auto &fortschritt = ReleaseDateWorker::instance().progress();
     fortschritt.set(ReleaseWorkerProgress{3, 10, true});

@@ -2,11 +2,14 @@
 
 #include "core/config/app_settings.h"
 #include "core/config/app_theme.h"
+#include "features/shared/focus_node.h"
 #include "features/shared/focus_ring.h"
+#include "features/shared/focus_traversal.h"
 #include "features/shared/side_drawer.h"
 #include "features/shared/text_label.h"
 #include "features/shared/trenn_linie.h"
 #include "features/shared/tv_focus_registry.h"
+#include "features/shared/tv_focus_scope.h"
 #include "features/shared/tv_reach_top_bar.h"
 #include "features/shared/tv_text_field.h"
 #include "l10n/app_localizations.h"
@@ -54,6 +57,35 @@ Layout *tightLayout(QWidget *widget)
     return layout;
 }
 
+// The toolbar is a scope, so that its buttons pass the arrows on instead of moving the Tab focus themselves: Left and
+// Right move along the toolbar, Down goes down with `down`; Up, and a move that finds nothing, travel on to the page.
+class ToolbarScope final : public TvFocusScope
+{
+public:
+    ToolbarScope(QWidget *parent, std::function<bool()> down) : TvFocusScope(parent), m_down(std::move(down)) {}
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        switch (event->key()) {
+        case Qt::Key_Left:
+            event->setAccepted(moveFocusDirectional(this, FocusDirection::left));
+            return;
+        case Qt::Key_Right:
+            event->setAccepted(moveFocusDirectional(this, FocusDirection::right));
+            return;
+        case Qt::Key_Down:
+            event->setAccepted(m_down());
+            return;
+        default:
+            event->ignore();
+        }
+    }
+
+private:
+    std::function<bool()> m_down;
+};
+
 } // namespace
 
 ListScreenFrame::ListScreenFrame(QWidget *screen, Parts parts, Scheduler &scheduler, Clock &clock)
@@ -65,7 +97,7 @@ ListScreenFrame::ListScreenFrame(QWidget *screen, Parts parts, Scheduler &schedu
     auto *screenColumn = tightLayout<QVBoxLayout>(screen);
 
     // The toolbar: the title, the screen's own buttons and the reload.
-    m_toolbar = new QWidget(screen);
+    m_toolbar = new ToolbarScope(screen, [this] { return downFromToolbar(); });
     m_toolbarRow = new QHBoxLayout(m_toolbar);
     m_toolbarRow->setContentsMargins(16, 8, 8, 8);
     QPushButton *menu = tv ? nullptr : addToolbarButton(prefix + QStringLiteral("menue"), MaterialSymbol::list);
@@ -208,6 +240,12 @@ bool ListScreenFrame::downFromSearch(QKeyEvent *event)
         return true;
     }
     return false;
+}
+
+bool ListScreenFrame::downFromToolbar()
+{
+    // The search field lies under the toolbar, as Up from the field reaches the toolbar.
+    return FocusNode(m_search->focusStop()).requestFocus();
 }
 
 bool ListScreenFrame::needsRebuild(const QEvent *event)

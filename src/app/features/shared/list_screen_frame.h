@@ -123,6 +123,9 @@ public:
     }
 
 private:
+    /// Down from the toolbar to the search field; true when the focus moved.
+    bool downFromToolbar();
+
     const QString m_area;
     QWidget *m_toolbar;
     QHBoxLayout *m_toolbarRow;
