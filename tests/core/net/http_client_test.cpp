@@ -1,9 +1,11 @@
 #include "core/net/cancel_token.h"
 #include "core/net/http_client.h"
+#include "support/fake_scheduler.h"
 #include "support/http_test_server.h"
 #include "support/stalled_listener.h"
 
 #include <QBuffer>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace tolvek;
@@ -302,6 +304,35 @@ TEST_F(HttpClientTest, AReplyCutAtTheCapWithoutALengthLeavesTheHostFreeForTheNex
         ASSERT_TRUE(naechste.ok()) << naechste.fehler->message.toStdString();
         EXPECT_EQ(naechste.body, "hallo");
     }
+}
+
+// A reply that announces more than the cap is refused when its headers come, with the headers kept: whether a part of
+// its body came before the server stalled, or nothing after the headers. The stall never ends (its next piece waits on
+// a fake scheduler) and the silence limit lies far beyond the hang guard, so only the headers can end the request.
+TEST_F(HttpClientTest, ALengthAnnouncedOverTheCapIsRefusedWithItsHeadersWhateverFollows)
+{
+    test::FakeScheduler stillstand;
+    server.setScheduler(stillstand);
+    const QList<HttpHeader> dreiGiB = {{"Content-Length", "3221225472"}};
+    server.on("/teil", HttpTestServer::Reply{.body = QByteArray(64 * 1024, 'x'),
+                                             .headers = dreiGiB,
+                                             .pieces = {{.afterMs = 60'000, .bytes = "mehr"}}});
+    server.on("/kopf", HttpTestServer::Reply{.headers = dreiGiB, .silentAfterHeaders = true});
+    HttpClient c = client({}, 600'000);
+    for (const char *path : {"/teil", "/kopf"}) {
+        SCOPED_TRACE(path);
+        auto waechter = std::make_shared<CancelToken>();
+        QTimer::singleShot(20'000, waechter.get(), [waechter] { waechter->cancel(QStringLiteral("Haengewaechter")); });
+        HttpRequest request;
+        request.path = QString::fromLatin1(path);
+        request.abbruch = waechter;
+        const HttpAntwort antwort = QCoro::waitFor(c.senden(request));
+        EXPECT_FALSE(waechter->isCancelled()) << "ended by the hang guard, not by the announced length";
+        ASSERT_FALSE(antwort.ok());
+        EXPECT_TRUE(antwort.fehler->zuGross()) << antwort.fehler->message.toStdString();
+        EXPECT_EQ(antwort.header("content-length"), "3221225472");
+    }
+    EXPECT_EQ(stillstand.pendingCount(), 1) << "the stall after the 64 KiB never ended";
 }
 
 // Refuses paths with "sperre", and answers a failed request by sending it once more to another path.

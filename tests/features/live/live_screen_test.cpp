@@ -753,6 +753,21 @@ TEST_F(LiveScreenTest, AChannelListThatBreaksOffInItsBodySaysTheConnectionBrokeO
     fehlerSeite(L::of(m_screen).ladeFehlerAbgerissen(), u"live_abgerissen"_s);
 }
 
+// A channel list announced at 3 GiB, of which 64 KiB come before the provider stalls: the page says it is too large
+// once the headers are there, while the stall still stands and long before the silence limit, instead of turning the
+// spinner until then.
+TEST_F(LiveScreenTest, AChannelListAnnouncedOverTheCapIsTooLargeWhileTheProviderStalls)
+{
+    h.useAppTheme();
+    test::FakeScheduler stillstand;
+    m_api.server().setScheduler(stillstand);
+    ueberDieFassadeOeffnen({test::HttpTestServer::Reply{.body = QByteArray(64 * 1024, ' '),
+                                                        .headers = {{"Content-Length", "3221225472"}},
+                                                        .pieces = {{.afterMs = 60'000, .bytes = "]"}}}});
+    fehlerSeite(HttpFehler::kZuGross, u"live_zu_gross"_s);
+    EXPECT_EQ(stillstand.pendingCount(), 1) << "the stall never ended";
+}
+
 TEST_F(LiveScreenTest, AReloadKeepsCategoryViewAndQueryAndTypingStopsThePreview)
 {
     oeffnen();

@@ -314,15 +314,28 @@ QCoro::Task<HttpAntwort> HttpClient::uebertragen(HttpRequest request)
             receiveTimer.start(receiveMs);
     };
     QObject::connect(raw, &QNetworkReply::socketStartedConnecting, &scope, startedConnecting);
+    // A body announced beyond the cap is refused with its headers: what follows of it, or the silence after them,
+    // is not waited for.
+    const auto angekuendigtZuGross = [&] {
+        const QVariant laenge = raw->header(QNetworkRequest::ContentLengthHeader);
+        return laenge.isValid() && laenge.toLongLong() > request.maxBodyBytes;
+    };
     QObject::connect(raw, &QNetworkReply::requestSent, &scope, sent);
-    QObject::connect(raw, &QNetworkReply::metaDataChanged, &scope, sent);
+    QObject::connect(raw, &QNetworkReply::metaDataChanged, &scope, [&] {
+        sent();
+        if (grund == Grund::keiner && angekuendigtZuGross()) {
+            grund = Grund::zuGross;
+            raw->abort();
+        }
+    });
     QObject::connect(raw, &QNetworkReply::uploadProgress, &scope, [&](qint64 bytes, qint64) {
         if (bytes > 0)
             sent();
     });
+    // The first reason to end a transfer stands: an abort reports the progress once more, with the announced total.
     QObject::connect(raw, &QNetworkReply::downloadProgress, &scope, [&](qint64 received, qint64 total) {
         sent();
-        if (received > request.maxBodyBytes || total > request.maxBodyBytes) {
+        if (grund == Grund::keiner && (received > request.maxBodyBytes || total > request.maxBodyBytes)) {
             grund = Grund::zuGross;
             raw->abort();
         }
