@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 using namespace tolvek;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -121,17 +122,62 @@ TEST(M3uEntries, SurvivesVeryLongLinesAndArbitraryBytes)
     const M3uContent fromBinary = parseM3u(binary);
     EXPECT_TRUE(fromBinary.liveChannels.isEmpty() && fromBinary.films.isEmpty() && fromBinary.series.isEmpty());
 
-    // Invalid UTF-8 and NUL bytes end up as replacement characters, not as a cut.
-    static const char oddBytes[] = "#EXTINF:-1,A\xFF\x00Z\nhttp://h/1\n";
+    // Invalid UTF-8 (a byte that is no Latin-1 text either) and NUL bytes end up as replacement characters, not as
+    // a cut.
+    static const char oddBytes[] = "#EXTINF:-1,A\x9F\x00Z\nhttp://h/1\n";
     const QList<M3uEntry> odd = parseM3uEntries(QByteArrayView(oddBytes, sizeof oddBytes - 1));
     ASSERT_EQ(odd.size(), 1);
     EXPECT_EQ(odd.first().title, QStringLiteral(u"A\uFFFD") + QChar(0) + u'Z');
-    // A name in Latin-1 keeps its channel and the channels after it.
+    // A name in Latin-1 keeps its channel and the channels after it, and reads as meant.
     const M3uContent latin1 = parseM3u("#EXTINF:-1,Caf\xE9 M\xFC"
                                        "nchen\nhttp://h/1\n#EXTINF:-1,Zwei\nhttp://h/2\n");
     ASSERT_EQ(latin1.liveChannels.size(), 2);
-    EXPECT_EQ(latin1.liveChannels[0].name(), QStringLiteral(u"Caf\uFFFD M\uFFFDnchen"));
+    EXPECT_EQ(latin1.liveChannels[0].name(), QStringLiteral(u"Café München"));
     EXPECT_EQ(latin1.liveChannels[1].name(), QStringLiteral("Zwei"));
+}
+
+// Texts that are not UTF-8 are read by the lenient rule of every reader, each text on its own: plainly Latin-1 reads
+// as Latin-1, valid UTF-8 stays, and anything else keeps its UTF-8 with U+FFFD for each ill-formed part. Addresses
+// and logos keep their bytes.
+TEST(M3uEntries, ReadsTextsThatAreNotUtf8ByTheLenientRule)
+{
+    const EntryCase cases[] = {
+        {"a Latin-1 title, group, description and guide id",
+         "#EXTM3U\n#EXTINF:-1 tvg-id=\"m\xFC.de\" group-title=\"M\xFCnchen\" tvg-plot=\"Caf\xE9\",Caf\xE9 M\xFCnchen\n"
+         "http://h/1\n",
+         {u"Café München|http://h/1|-|München|Café|mü.de"_s}},
+        {"a Latin-1 tvg-name standing in for the title",
+         "#EXTINF:-1 tvg-name=\"Caf\xE9\",\nhttp://h/1\n",
+         {u"Café|http://h/1|-|-|-|-"_s}},
+        {"valid UTF-8 stays beside a Latin-1 text, in the same line and in the next entry",
+         "#EXTINF:-1 group-title=\"M\xC3\xBCnchen\",Caf\xE9\nhttp://h/1\n#EXTINF:-1,Caf\xC3\xA9\nhttp://h/2\n",
+         {u"Café|http://h/1|-|München|-|-"_s, u"Café|http://h/2|-|-|-|-"_s}},
+        {"a text with valid UTF-8 and a stray byte keeps its UTF-8",
+         "#EXTINF:-1,Caf\xC3\xA9 M\xFCnchen\nhttp://h/1\n",
+         {u"Café M\uFFFDnchen|http://h/1|-|-|-|-"_s}},
+        {"a sequence cut short and a control byte of Latin-1 are no Latin-1 text",
+         "#EXTINF:-1,Caf\xC3 \x85\nhttp://h/1\n",
+         {u"Caf\uFFFD \uFFFD|http://h/1|-|-|-|-"_s}},
+        {"a Latin-1 no-break space is a blank to trim",
+         "#EXTINF:-1,Caf\xE9\xA0\nhttp://h/1\n",
+         {u"Café|http://h/1|-|-|-|-"_s}},
+        {"an address and a logo are not read as Latin-1",
+         "#EXTINF:-1 tvg-logo=\"http://h/\xE9.png\",Caf\xE9\nhttp://h/\xE9\n",
+         {u"Café|http://h/\uFFFD|http://h/\uFFFD.png|-|-|-"_s}},
+    };
+    for (const EntryCase &c : cases)
+        EXPECT_EQ(describeAll(c.playlist), c.entries) << c.what;
+
+    // The sorted catalogue reads them the same: names, categories and series.
+    const M3uContent content = parseM3u("#EXTINF:-1 group-title=\"M\xFCnchen\",Caf\xE9\nhttp://h/1.ts\n"
+                                        "#EXTINF:-1 group-title=\"S\xE9ries\",Caf\xE9 S01E02\nhttp://h/2.mkv\n");
+    ASSERT_EQ(content.liveChannels.size(), 1);
+    EXPECT_EQ(content.liveChannels[0].name(), u"Café"_s);
+    EXPECT_EQ(content.liveChannels[0].categoryId(), u"München"_s);
+    EXPECT_EQ(categoriesFor(content, u"live").value(0).name, u"München"_s);
+    ASSERT_EQ(content.series.size(), 1);
+    EXPECT_EQ(content.series[0].title(), u"Café"_s);
+    EXPECT_EQ(content.series[0].categoryId(), u"Séries"_s);
 }
 
 TEST(M3uContent, SortsEntriesIntoLiveChannelsFilmsAndSeries)

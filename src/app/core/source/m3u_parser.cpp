@@ -3,10 +3,12 @@
 #include "core/models/catalog_arena_builder.h"
 #include "core/models/stable_id.h"
 #include "core/utils/capped_text.h"
+#include "core/utils/lenient_text.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -16,7 +18,8 @@
 // that all lists of the playlist share: every character that gives the format its structure is ASCII, and
 // UTF-8 never uses ASCII bytes inside a longer character, so positions found in the bytes are the positions
 // of the decoded text. That keeps a playlist of 100,000 entries well below a tenth of a second and its
-// lists smaller than the playlist.
+// lists smaller than the playlist. Texts that are not valid UTF-8 are mended in a copy that is read instead
+// (`mendedTexts`).
 
 namespace tolvek {
 namespace {
@@ -269,6 +272,36 @@ template <typename Sink> void forEachEntry(QByteArrayView utf8, Sink &&sink)
     }
 }
 
+// A copy of the playlist whose texts that are not valid UTF-8 (from a panel that writes Latin-1) are mended by the
+// lenient rule, each text on its own as every reader does with a JSON string: the titles (tvg-name's where it stands
+// in for one), the groups, the descriptions and tvg-id. Addresses and logos keep their bytes as sent. The copy is read
+// as any playlist: mending keeps every ASCII byte in its order and adds none, so the copy has the structure of the
+// original. None when no text needs mending.
+std::optional<QByteArray> mendedTexts(QByteArrayView playlist)
+{
+    QByteArray out;
+    const char *copied = playlist.data();
+    forEachEntry(playlist, [&](const EntryText &e) {
+        std::array<Text, 4> texts = {e.title, e.group, e.description, e.guideId};
+        std::sort(texts.begin(), texts.end(),
+                  [](const Text &a, const Text &b) { return std::less<const char *>()(a.begin, b.begin); });
+        for (const Text &t : texts) {
+            const QByteArrayView bytes(t.begin, t.size());
+            if (t.empty() || t.begin < copied || isUtf8(bytes))
+                continue;
+            if (out.isEmpty())
+                out.reserve(playlist.size() + playlist.size() / 8);
+            out.append(copied, t.begin - copied);
+            out.append(lenientUtf8(bytes));
+            copied = t.end;
+        }
+    });
+    if (out.isEmpty())
+        return std::nullopt;
+    out.append(copied, playlist.data() + playlist.size() - copied);
+    return out;
+}
+
 bool isAscii(Text t)
 {
     const char *p = t.begin;
@@ -281,6 +314,15 @@ bool isAscii(Text t)
     for (; p < t.end; ++p)
         any |= uchar(*p);
     return (any & 0x8080808080808080ull) == 0;
+}
+
+// Whether the texts that the catalogue keeps are UTF-8; nearly all are ASCII, which is cheap to tell.
+bool textsAreUtf8(const EntryText &e)
+{
+    for (const Text &t : {e.title, e.group, e.description})
+        if (!isAscii(t) && !isUtf8(QByteArrayView(t.begin, t.size())))
+            return false;
+    return true;
 }
 
 // Most fields are ASCII, and widening them is much cheaper than decoding UTF-8 in general.
@@ -665,8 +707,10 @@ struct Pending
 
 } // namespace
 
-QList<M3uEntry> parseM3uEntries(QByteArrayView utf8)
+QList<M3uEntry> parseM3uEntries(QByteArrayView bytes)
 {
+    const std::optional<QByteArray> mended = mendedTexts(bytes);
+    const QByteArrayView utf8 = mended ? QByteArrayView(*mended) : bytes;
     QList<M3uEntry> entries;
     forEachEntry(utf8, [&](const EntryText &e) {
         entries.append({decoded(e.title), decoded(e.address), decodedOrNone(e.logo), decodedOrNone(e.group),
@@ -675,7 +719,9 @@ QList<M3uEntry> parseM3uEntries(QByteArrayView utf8)
     return entries;
 }
 
-M3uContent parseM3u(QByteArrayView utf8)
+namespace {
+
+M3uContent parsed(QByteArrayView utf8, bool mayMend)
 {
     M3uContent content;
     // Offsets are 32 bits wide; no download comes near 4 GiB.
@@ -691,7 +737,10 @@ M3uContent parseM3u(QByteArrayView utf8)
     constexpr size_t kBlock = 1024;
     std::vector<std::vector<Pending>> pending;
     qsizetype counts[3] = {0, 0, 0};
+    // Checked on the way, so that a clean playlist is not read once more for it.
+    bool textsUtf8 = true;
     forEachEntry(utf8, [&](const EntryText &e) {
+        textsUtf8 = textsUtf8 && textsAreUtf8(e);
         Kind kind = Kind::live;
         if (isFilmLike(e.address)) {
             kind = Kind::film;
@@ -709,6 +758,13 @@ M3uContent parseM3u(QByteArrayView utf8)
                                   size(e.logo), offset(e.group), size(e.group), offset(e.description),
                                   size(e.description), kind});
     });
+
+    // Texts that are not UTF-8 are mended in a copy, which is read instead.
+    if (!textsUtf8 && mayMend) {
+        std::vector<std::vector<Pending>>().swap(pending);
+        const std::optional<QByteArray> mended = mendedTexts(utf8);
+        return parsed(mended ? QByteArrayView(*mended) : utf8, false);
+    }
 
     content.liveChannels.reserve(counts[int(Kind::live)]);
     content.films.reserve(counts[int(Kind::film)]);
@@ -775,6 +831,13 @@ M3uContent parseM3u(QByteArrayView utf8)
             return a.season() != b.season() ? a.season() < b.season() : a.episodeNumber() < b.episodeNumber();
         });
     return content;
+}
+
+} // namespace
+
+M3uContent parseM3u(QByteArrayView bytes)
+{
+    return parsed(bytes, true);
 }
 
 QList<VodCategory> categoriesFor(const M3uContent &content, QStringView kind)

@@ -39,13 +39,14 @@ struct M3uContent
     QHash<qint64, QList<Episode>> episodes{};
 };
 
-/// Reads the entries of an extended M3U playlist given as UTF-8 (a byte order mark, CRLF line ends and a
-/// missing header are fine). Lines that do not fit the format are skipped; it never fails.
-QList<M3uEntry> parseM3uEntries(QByteArrayView utf8);
+/// Reads the entries of an extended M3U playlist (a byte order mark, CRLF line ends and a missing header are
+/// fine). Its texts are read as UTF-8, or where one is not, by the lenient rule of every reader (lenient_text.h);
+/// addresses and logos keep their bytes. Lines that do not fit the format are skipped; it never fails.
+QList<M3uEntry> parseM3uEntries(QByteArrayView bytes);
 
-/// Reads a playlist and sorts its entries into live channels, films and series with their episodes.
-/// Meant for a worker thread: it touches nothing but its input.
-M3uContent parseM3u(QByteArrayView utf8);
+/// Reads a playlist as `parseM3uEntries` does and sorts its entries into live channels, films and series with
+/// their episodes. Meant for a worker thread: it touches nothing but its input.
+M3uContent parseM3u(QByteArrayView bytes);
 
 /// The categories of one kind ("live", "vod", anything else meaning series) with their item counts, sorted
 /// by name without regard to case.
