@@ -258,24 +258,32 @@ TEST_F(StalkerSourceTest, APortalThatHandsOutNoTokenFailsEveryList)
     }
 }
 
-TEST_F(StalkerSourceTest, AMacThatIsNotTwelveHexDigitsReachesNoPortal)
+// Every form the setup accepts reaches the portal as a set-top box sends it: upper case, its pairs joined by colons.
+// Anything else, and above all anything that would add to the Cookie header, reaches no portal.
+TEST_F(StalkerSourceTest, AMacReachesThePortalInTheFormOfASetTopBoxOrNotAtAll)
 {
     struct Case
     {
         const char *mac;
-        bool valid;
+        const char *sent; ///< none: no request
     };
     const Case cases[] = {
-        {"00:1A:79:AB:CD:EF", true},
-        {" 00:1a:79:ab:cd:ef ", true},
-        {"001A79ABCDEF", true},
-        {"00:1A:79:AB:CD:E", false},
-        {"00:1A:79:AB:CD:EF:00", false},
-        {"00-1A-79-AB-CD-EF", false},
-        {"00:1A:79ABCDEF", false},
-        {"00:1G:79:AB:CD:EF", false},
-        {"00:1A:79:AB:CD:EF\r\nX-Evil: 1", false},
-        {"", false},
+        {"00:1A:79:AB:CD:02", "00:1A:79:AB:CD:02"},
+        {" 00:1a:79:ab:cd:02 ", "00:1A:79:AB:CD:02"},
+        {"00-1A-79-AB-CD-02", "00:1A:79:AB:CD:02"},
+        {"00-1a-79-ab-cd-02", "00:1A:79:AB:CD:02"},
+        {"00:1A-79:AB-CD:02", "00:1A:79:AB:CD:02"},
+        {"001A79ABCD02", "00:1A:79:AB:CD:02"},
+        {"00:1A:79:AB:CD:0", nullptr},
+        {"00:1A:79:AB:CD:02:00", nullptr},
+        {"00:1A:79ABCD02", nullptr},
+        {"00--1A-79-AB-CD-02", nullptr},
+        {"00.1A.79.AB.CD.02", nullptr},
+        {"00 1A 79 AB CD 02", nullptr},
+        {"00:1G:79:AB:CD:02", nullptr},
+        {"00:1A:79:AB:CD:02; token=x", nullptr},
+        {"00:1A:79:AB:CD:02\r\nX-Evil: 1", nullptr},
+        {"", nullptr},
     };
     portal.answerJs("get_all_channels", R"({"data":[{"id":"1","name":"Eins","cmd":"ffrt 1"}]})");
     for (const Case &c : cases) {
@@ -283,11 +291,27 @@ TEST_F(StalkerSourceTest, AMacThatIsNotTwelveHexDigitsReachesNoPortal)
         SCOPED_TRACE(c.mac);
         StalkerSource::forget();
         portal.clearRequests();
-        EXPECT_EQ(StalkerSource::isValidMac(mac), c.valid);
+        EXPECT_EQ(StalkerSource::isValidMac(mac), c.sent != nullptr);
         const auto channels = QCoro::waitFor(source(mac).getLiveStreams());
-        EXPECT_EQ(channels.ok(), c.valid);
-        EXPECT_EQ(portal.requests().isEmpty(), !c.valid);
+        EXPECT_EQ(channels.ok(), c.sent != nullptr);
+        if (!c.sent) {
+            EXPECT_TRUE(portal.requests().isEmpty());
+            continue;
+        }
+        EXPECT_EQ(channels.value.size(), 1);
+        EXPECT_EQ(portal.requests().size(), 3);
+        for (const auto &request : portal.requests())
+            EXPECT_EQ(request.headers.value("cookie"),
+                      QByteArray("mac=") + c.sent + "; stb_lang=de; timezone=Europe/Berlin");
     }
+
+    // One device, whatever form it was written in: its token and lists are kept once.
+    StalkerSource::forget();
+    portal.clearRequests();
+    QCoro::waitFor(source(QStringLiteral("00-1A-79-AB-CD-02")).getLiveStreams());
+    QCoro::waitFor(source(QStringLiteral("00:1a:79:ab:cd:02")).getLiveStreams());
+    EXPECT_EQ(portal.count("handshake"), 1);
+    EXPECT_EQ(portal.count("get_all_channels"), 1);
 }
 
 TEST_F(StalkerSourceTest, CallersWhileAListIsReadShareOneReading)

@@ -383,12 +383,14 @@ StalkerSource::StalkerSource(const XtreamConfig &config) : StalkerSource(config,
 StalkerSource::StalkerSource(const XtreamConfig &config, Limits limits)
 {
     const QString base = portalBase(config.baseUrl);
-    const QString mac = config.username.trimmed().toUpper();
+    // Stored as the user wrote it (dashes too); the portal knows the device by the form a set-top box sends.
+    const std::optional<QString> sent = portalMac(config.username);
+    const QString mac = sent.value_or(config.username.trimmed().toUpper());
     m_portal = std::make_shared<Portal>(Portal{
         .base = base,
         .cookie = (QStringLiteral("mac=") + mac + QStringLiteral("; stb_lang=de; timezone=Europe/Berlin")).toUtf8(),
         .key = base + QLatin1Char('|') + mac,
-        .macValid = isValidMac(mac),
+        .macValid = sent.has_value(),
         .limits = limits,
         .http = HttpClient(HttpClient::Optionen{
             .baseUrl = {},
@@ -455,9 +457,21 @@ void StalkerSource::forget()
 
 bool StalkerSource::isValidMac(const QString &mac)
 {
+    return portalMac(mac).has_value();
+}
+
+std::optional<QString> StalkerSource::portalMac(const QString &mac)
+{
     // It travels in the Cookie header: nothing but the digits and their separators may reach it.
-    static const QRegularExpression form(QStringLiteral("^(?:[0-9A-F]{2}(?::[0-9A-F]{2}){5}|[0-9A-F]{12})$"));
-    return form.match(mac.trimmed().toUpper()).hasMatch();
+    static const QRegularExpression form(QStringLiteral("^(?:[0-9A-F]{2}(?:[:-][0-9A-F]{2}){5}|[0-9A-F]{12})$"));
+    QString digits = mac.trimmed().toUpper();
+    if (!form.match(digits).hasMatch())
+        return std::nullopt;
+    digits.remove(QLatin1Char(':')).remove(QLatin1Char('-'));
+    QString sent;
+    for (qsizetype i = 0; i < digits.size(); i += 2)
+        sent += (i > 0 ? QStringLiteral(":") : QString()) + digits.mid(i, 2);
+    return sent;
 }
 
 void StalkerSource::anmelden()

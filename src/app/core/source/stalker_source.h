@@ -39,7 +39,8 @@ public:
     };
 
     /// The portal address is the configuration's `baseUrl`, the MAC address its `username`: twelve hexadecimal
-    /// digits, in pairs separated by colons or not at all. With any other MAC every list fails without a request.
+    /// digits, in pairs separated by colons or dashes, or not at all. With any other MAC every list fails without a
+    /// request.
     explicit StalkerSource(const XtreamConfig &config);
     StalkerSource(const XtreamConfig &config, Limits limits);
     ~StalkerSource() override;
@@ -62,6 +63,9 @@ public:
     static void forget();
     /// Whether `mac` (trimmed, any case) is a MAC address the source sends to a portal.
     static bool isValidMac(const QString &mac);
+    /// `mac` as the portal receives it: upper case, its pairs joined by colons as a set-top box sends them; none
+    /// for a MAC that is not valid.
+    static std::optional<QString> portalMac(const QString &mac);
 
     /// Makes the facade use this source for portal accesses and lets a playlist switch drop what it keeps.
     static void anmelden();
