@@ -16,6 +16,7 @@
 #include "support/screen_harness.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -590,4 +591,128 @@ TEST_F(SetupTest, ASealedLineGoesOnWithoutStoring)
     weiter();
     EXPECT_EQ(s.xtreamHost, "http://geheim.example");
     EXPECT_EQ(oben(), "ProfilePickerScreen");
+}
+
+// A message stands under its field only as long as the text it was found for: typing in the field takes it away at
+// once, the messages of the other fields stay until Next judges again. Every field of every kind.
+TEST_F(SetupTest, AFieldsMessageGoesWhenTheFieldChanges)
+{
+    const struct
+    {
+        const char *art;
+        QList<std::pair<const char *, const char *>> felder; ///< field, its message line
+    } arten[] = {
+        {"setup-art-xtream",
+         {{"setup-server", "setup-server-fehler"},
+          {"setup-user", "setup-user-fehler"},
+          {"setup-passwort", "setup-passwort-fehler"}}},
+        {"setup-art-m3u", {{"setup-m3u", "setup-m3u-fehler"}}},
+        {"setup-art-mac", {{"setup-server", "setup-server-fehler"}, {"setup-mac", "setup-mac-fehler"}}},
+    };
+    for (const auto &art : arten) {
+        SCOPED_TRACE(art.art);
+        zeigen();
+        teil<QPushButton>(art.art)->click();
+        h.waitForFrames();
+        weiter();
+        for (const auto &[feld, fehler] : art.felder)
+            ASSERT_TRUE(sichtbar(fehler)) << fehler << ": every empty field is refused";
+        for (qsizetype i = 0; i < art.felder.size(); ++i) {
+            const auto [feld, fehler] = art.felder[i];
+            ASSERT_TRUE(tabBis(h, teil(feld))) << feld;
+            desktopTippen(h, QStringLiteral("x"));
+            EXPECT_FALSE(sichtbar(fehler)) << feld << ": its message goes with the first key";
+            for (qsizetype j = i + 1; j < art.felder.size(); ++j)
+                EXPECT_TRUE(sichtbar(art.felder[j].second)) << art.felder[j].second << ": not yet touched";
+        }
+    }
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
+// An M3U address refused for its scheme, then replaced with the desktop keys by one over http: the red line goes as
+// the field changes, not only at the next Next. "setup_m3u_error.png" and "setup_m3u_error_cleared.png".
+TEST_F(SetupTest, AnM3uAddressCorrectedAfterItsRefusalLosesItsMessage)
+{
+    zeigen();
+    zurArt("setup-art-m3u");
+    h.press(Qt::Key_Return);
+    tippen("setup-m3u", QStringLiteral("file:///tmp/liste.m3u"));
+    weiter();
+    ASSERT_EQ(teil<QLabel>("setup-m3u-fehler")->text(), "Must start with http:// or https://");
+    ASSERT_TRUE(sichtbar("setup-m3u-fehler"));
+    h.savePicture(QStringLiteral("setup_m3u_error"));
+
+    ASSERT_TRUE(tabBis(h, teil("setup-m3u"), true));
+    h.press(Qt::Key_A, false, Qt::ControlModifier);
+    h.press(Qt::Key_Backspace);
+    EXPECT_FALSE(sichtbar("setup-m3u-fehler")) << "the field changed";
+    desktopTippen(h, QStringLiteral("http://tv.example/liste.m3u"));
+    h.waitForFrames();
+    EXPECT_EQ(feldText("setup-m3u"), "http://tv.example/liste.m3u");
+    EXPECT_FALSE(sichtbar("setup-m3u-fehler"));
+    h.savePicture(QStringLiteral("setup_m3u_error_cleared"));
+    EXPECT_TRUE(server.requests().isEmpty());
+    EXPECT_EQ(oben(), "SetupScreen");
+}
+
+// The same on a television, by the remote on the on-screen keyboard: the old address is deleted key by key, the new
+// one typed, and the message is gone once the keyboard hands the field its text. "setup_m3u_error_tv.png" and
+// "setup_m3u_error_cleared_tv.png".
+TEST_F(SetupTvTest, AnM3uAddressCorrectedOnTheRemotesKeyboardLosesItsMessage)
+{
+    const auto tastatur = [] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            for (QDialog *d : w->findChildren<QDialog *>(QStringLiteral("tastatur-dialog")))
+                if (d->isVisible())
+                    return d;
+        return static_cast<QDialog *>(nullptr);
+    };
+    // Walks the keyboard's focus by the arrows to the key of that name and presses OK on it `mal` times.
+    const auto taste = [&](const QString &name, int mal = 1) {
+        QDialog *dialog = tastatur();
+        ASSERT_NE(dialog, nullptr);
+        QWidget *ziel = dialog->findChild<QWidget *>(QStringLiteral("taste-") + name);
+        ASSERT_NE(ziel, nullptr) << name.toStdString();
+        for (int i = 0; i < 40 && QApplication::focusWidget() != ziel; ++i) {
+            const QPoint hier = QApplication::focusWidget()->mapToGlobal(QApplication::focusWidget()->rect().center());
+            const QPoint dort = ziel->mapToGlobal(ziel->rect().center());
+            if (qAbs(dort.y() - hier.y()) > ziel->height() / 2)
+                h.press(dort.y() < hier.y() ? Qt::Key_Up : Qt::Key_Down);
+            else
+                h.press(dort.x() < hier.x() ? Qt::Key_Left : Qt::Key_Right);
+        }
+        ASSERT_EQ(QApplication::focusWidget(), ziel) << name.toStdString();
+        for (int i = 0; i < mal; ++i) {
+            h.press(Qt::Key_Select);
+            h.release(Qt::Key_Select);
+        }
+    };
+    const auto fernTippen = [&](const char *feld, const QString &text, int loeschen = 0) {
+        hin(feld);
+        h.press(Qt::Key_Select);
+        h.waitForFrames();
+        if (loeschen > 0)
+            taste(QStringLiteral("loeschen"), loeschen);
+        for (const QChar c : text)
+            taste(QString(c));
+        taste(QStringLiteral("ok"));
+        h.waitForFrames();
+        ASSERT_EQ(tastatur(), nullptr);
+    };
+
+    zeigen();
+    zurArt("setup-art-m3u");
+    h.press(Qt::Key_Select);
+    const QString falsch = QStringLiteral("ftp://tv");
+    fernTippen("setup-m3u", falsch);
+    weiter();
+    ASSERT_TRUE(sichtbar("setup-m3u-fehler"));
+    EXPECT_EQ(teil<QLabel>("setup-m3u-fehler")->text(), "Must start with http:// or https://");
+    h.savePicture(QStringLiteral("setup_m3u_error_tv"));
+
+    fernTippen("setup-m3u", QStringLiteral("http://tv"), int(falsch.size()));
+    EXPECT_EQ(feldText("setup-m3u"), "http://tv");
+    EXPECT_FALSE(sichtbar("setup-m3u-fehler"));
+    h.savePicture(QStringLiteral("setup_m3u_error_cleared_tv"));
+    EXPECT_EQ(oben(), "SetupScreen");
 }

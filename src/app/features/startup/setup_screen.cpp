@@ -35,6 +35,7 @@
 
 #include <array>
 #include <functional>
+#include <utility>
 
 namespace tolvek {
 
@@ -104,6 +105,12 @@ void fehlerSetzen(QLabel *label, const QString &text)
 {
     label->setText(text);
     label->setVisible(!text.isEmpty());
+}
+
+// A field's message is about the text it was found for: it goes as soon as that text changes, however it changed.
+void fehlerGehtMitFeld(TvTextField *feld, QLabel *fehler)
+{
+    QObject::connect(feld->editor(), &QLineEdit::textChanged, fehler, [fehler] { fehlerSetzen(fehler, {}); });
 }
 
 } // namespace
@@ -243,6 +250,10 @@ SetupScreen::SetupScreen(QWidget *parent) : QWidget(parent), m_scroll(new QScrol
     feldSpalte->addWidget(m_passwortZeile);
     feldSpalte->addWidget(m_passwortFehler);
     spalte->addWidget(felder);
+    for (const auto &[feld, fehler] :
+         {std::pair{m_m3u, m_m3uFehler}, std::pair{m_server, m_serverFehler}, std::pair{m_mac, m_macFehler},
+          std::pair{m_user, m_userFehler}, std::pair{m_password, m_passwortFehler}})
+        fehlerGehtMitFeld(feld, fehler);
 
     m_weiter = new QPushButton(spalteWidget);
     m_weiter->setObjectName(QStringLiteral("setup-weiter"));
