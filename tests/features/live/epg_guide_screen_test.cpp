@@ -728,6 +728,76 @@ TEST_P(GuideOfProviderTexts, MarkedNamesDrawAsPlainOnesAndAHugeDescriptionShowsI
 INSTANTIATE_TEST_SUITE_P(TvAndPointer, GuideOfProviderTexts, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool> &info) { return info.param ? "Tv" : "Pointer"; });
 
+// The hours along the top stand whole, whatever minute the guide opens at: the hour whose tick has scrolled under the
+// channel names keeps its label just after the names while it fits before the next one, and every other label stands
+// just after its tick. "epg_guide_hour_axis_tv.png" and "epg_guide_hour_axis.png" (opened at 14:29, as the view
+// starts at 14:05).
+class GuideHourAxis : public ::testing::TestWithParam<bool>
+{};
+
+TEST_P(GuideHourAxis, TheFirstHourStandsWholeAfterTheNamesAndTheOthersAtTheirTicks)
+{
+    const bool tv = GetParam();
+    const std::unique_ptr<test::ScreenHarness> h = test::appHarness(tv);
+    Store store(*h);
+    const QList<LiveChannel> list = channels(6);
+    for (int i = 1; i <= 6; ++i)
+        store.guides[i] = day(i);
+    Routes routes(*h);
+    const int axisLeft = EpgGuideWindow::kNamesWidth + 1;
+    const struct
+    {
+        QTime opened;
+        const char *first; ///< the first label shown
+        bool moved;        ///< it stands after the names, its tick under them
+    } cases[] = {
+        {QTime(14, 29), "14:00", true},  // its tick 25 px under the names: the label was cut to "0"
+        {QTime(14, 37), "14:00", true},  // 65 px: the label was not shown at all
+        {QTime(14, 24), "14:00", false}, // at the edge
+        {QTime(15, 23), "15:00", false}, // the tick of 15:00 just after the names: no room for 14:00 before it
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.opened.toString().toStdString());
+        store.clock.setMicros(QDateTime(kNow.date(), c.opened).toMSecsSinceEpoch() * 1000);
+        EpgGuideScreen *guide = routes.showGuide(*h, list, std::nullopt, umgebung(store));
+        ASSERT_NE(guide, nullptr);
+        EpgGuideGrid *grid = guide->grid();
+        const QList<EpgGuideGrid::HourLabel> labels = grid->hourLabels();
+        ASSERT_GE(labels.size(), 2);
+        EXPECT_EQ(labels.first().text.toStdString(), c.first);
+        for (qsizetype i = 0; i < labels.size(); ++i) {
+            const EpgGuideGrid::HourLabel &label = labels[i];
+            SCOPED_TRACE(label.text.toStdString());
+            const bool moved = i == 0 && c.moved;
+            EXPECT_EQ(label.tick < axisLeft, moved);
+            EXPECT_EQ(label.rect.left(), (moved ? axisLeft : label.tick) + 4) << "just after the names, or its tick";
+            EXPECT_GE(label.rect.top(), 0);
+            EXPECT_LE(label.rect.bottom(), EpgGuideWindow::kHeaderHeight);
+            if (i > 0) {
+                EXPECT_GE(label.rect.left() - labels[i - 1].rect.right(), 8) << "apart from the one before";
+            }
+        }
+        // What the screen shows: no part of a label at the axis's edge, where a cut one began.
+        h->waitForFrames();
+        const QImage picture = h->picture();
+        const int scale = picture.width() / h->window()->width();
+        const QPoint origin = grid->viewport()->mapTo(h->window(), QPoint());
+        const QRgb ground = picture.pixel((origin.x() + axisLeft + 2) * scale, (origin.y() + 2) * scale);
+        int marks = 0;
+        for (int y = 6 * scale; y < (EpgGuideWindow::kHeaderHeight - 6) * scale; ++y) {
+            for (int x = 0; x < 3 * scale; ++x)
+                marks += picture.pixel((origin.x() + axisLeft) * scale + x, origin.y() * scale + y) != ground;
+        }
+        EXPECT_EQ(marks, 0) << "the first label reaches the axis's edge";
+        if (c.opened == QTime(14, 29))
+            h->savePicture(tv ? u"epg_guide_hour_axis_tv"_s : u"epg_guide_hour_axis"_s);
+        Navigator::instance().pop();
+        h->waitForFrames();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(TvAndPointer, GuideHourAxis, ::testing::Bool(), test::tvOrPointer);
+
 // The guide in Arabic, on a television and on a desktop: "epg_guide_ar_tv.png" and "epg_guide_ar_720p.png".
 class ArabicGuide : public ::testing::TestWithParam<bool>
 {};

@@ -24,6 +24,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <tuple>
@@ -45,6 +46,9 @@ constexpr int kNoLogoSize = 20;
 constexpr int kKeptPages = 3;
 // How much of a block the view must show before the cursor on it scrolls nothing sideways.
 constexpr int kEnoughSeen = 120;
+// An hour's label stands this far after its tick; two labels keep at least twice this between them.
+constexpr int kLabelGap = 4;
+constexpr int kLabelTop = 6;
 
 QColor mix(const QColor &top, const QColor &below, qreal share)
 {
@@ -632,6 +636,31 @@ void EpgGuideGrid::paintEvent(QPaintEvent *event)
     painter.fillRect(visual(QRect(W::kNamesWidth, 0, 1, viewport()->height())), c.divider);
 }
 
+QList<EpgGuideGrid::HourLabel> EpgGuideGrid::hourLabels()
+{
+    const PaintCache &cache = paintCache();
+    const QFontMetricsF metrics(cache.header);
+    const int bandLeft = kAxisLeft;
+    const int bandRight = kAxisLeft + rowsArea().width();
+    const int left = horizontalScrollBar()->value();
+    QList<HourLabel> shown;
+    for (const EpgGuideWindow::Label &label : cache.labels) {
+        const int tick = kAxisLeft + label.x - left;
+        const int next = tick + W::kHourWidth;
+        if (next <= bandLeft || tick >= bandRight)
+            continue;
+        const int width = int(std::ceil(metrics.horizontalAdvance(label.text)));
+        // A tick scrolled under the names takes its label along only as far as the edge: the label is moved clear of
+        // them, and left out once it no longer fits before the next one.
+        const int x = std::max(tick, bandLeft) + kLabelGap;
+        if (x + width + 2 * kLabelGap > next + kLabelGap)
+            continue;
+        const QRect logical(x, kLabelTop, width, W::kHeaderHeight - kLabelTop);
+        shown.append({label.text, visual(logical).toRect(), int(visual(QRectF(tick, 0, 1, 1)).left())});
+    }
+    return shown;
+}
+
 void EpgGuideGrid::paintHeader(QPainter &painter, const Colours &c, const PaintCache &cache)
 {
     const QRect band(kAxisLeft, 0, rowsArea().width(), W::kHeaderHeight);
@@ -643,12 +672,11 @@ void EpgGuideGrid::paintHeader(QPainter &painter, const Colours &c, const PaintC
     const int left = horizontalScrollBar()->value();
     for (const EpgGuideWindow::Label &label : cache.labels) {
         const int x = kAxisLeft + label.x - left;
-        if (x + W::kHourWidth < kAxisLeft || x > band.right())
-            continue;
-        painter.fillRect(visual(QRect(x, W::kHeaderHeight - 6, 1, 6)), c.divider);
-        painter.drawText(visual(QRect(x + 4, 6, W::kHourWidth - 8, W::kHeaderHeight - 6)), Qt::AlignLeft | Qt::AlignTop,
-                         label.text);
+        if (x >= kAxisLeft && x <= band.right())
+            painter.fillRect(visual(QRect(x, W::kHeaderHeight - 6, 1, 6)), c.divider);
     }
+    for (const HourLabel &label : hourLabels())
+        painter.drawText(label.rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, label.text);
     painter.fillRect(visual(QRect(band.left(), W::kHeaderHeight - 1, band.width(), 1)), c.divider);
     painter.restore();
 }

@@ -63,6 +63,19 @@ public:
     /// The room of the programme rows inside the viewport (right of the names, below the hours).
     QRect rowsArea() const;
 
+    /// An hour's label as the header shows it, in the viewport's coordinates.
+    struct HourLabel
+    {
+        QString text;
+        /// The box of its text.
+        QRect rect;
+        /// Where the hour's tick stands.
+        int tick = 0;
+    };
+    /// The labels of the hours the header shows, each whole: just after its tick; the first one, whose tick has
+    /// scrolled under the names, just after the names, and left out where it would no longer fit before the next.
+    QList<HourLabel> hourLabels();
+
 signals:
     /// A block was chosen with OK or a click.
     void opened(int row, const tolvek::EpgEntry &entry);
