@@ -238,13 +238,18 @@ public:
     bool foregroundActive() const override { return vordergrund; }
 };
 
-/// Resolves every wrapped address to a loopback address that names it.
+/// Resolves every wrapped address to a loopback address that names it, or fails with `fehler` when it is set.
 class FakeResolver : public WrappedAddressResolver
 {
 public:
-    QCoro::Task<QString> resolve(QString address) override
+    std::optional<ProviderError> fehler;
+
+    QCoro::Task<ProviderResult<QString>> resolve(QString address) override
     {
-        co_return QStringLiteral("http://127.0.0.1:1/aufgeloest/") + address.section(QStringLiteral("://"), 1);
+        if (fehler)
+            co_return ProviderResult<QString>::failed(*fehler);
+        co_return ProviderResult<QString>{
+            QStringLiteral("http://127.0.0.1:1/aufgeloest/") + address.section(QStringLiteral("://"), 1), std::nullopt};
     }
 };
 

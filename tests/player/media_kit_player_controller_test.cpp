@@ -1,6 +1,7 @@
 #include "player/media_kit_player_controller.h"
 
 #include "core/player/engine_module.h"
+#include "core/utils/mask.h"
 #include "player/fake_player_engine.h"
 #include "support/log_notes.h"
 #include "support/temp_app_root.h"
@@ -320,6 +321,66 @@ TEST_F(EnginePlayerTest, WrappedStalkerAddressIsResolvedBeforeOpening)
     open(QStringLiteral("stalker://kanal?cmd=1"));
     EXPECT_EQ(engine().commandsNamed(QStringLiteral("loadfile")).last().value(1),
               QStringLiteral("http://127.0.0.1:1/aufgeloest/kanal?cmd=1"));
+}
+
+// A wrapped address its source makes none of never reaches the engine: the open fails with the code of why (a
+// source that does not answer is one whose transport got no reply at all), the stream before stops, and the
+// source's reason goes to the log without the access's secrets.
+TEST_F(EnginePlayerTest, AWrappedAddressItsSourceMakesNoneOfFailsTheOpenAndStopsTheStreamBefore)
+{
+    setMaskSecrets({.user = u"00:1A:79:AB:CD:02"_s, .password = {}, .host = {}, .adressen = {}});
+    const auto transport = [](HttpFehlerArt art, int status = 0) {
+        HttpFehler f;
+        f.art = art;
+        f.status = status;
+        return f;
+    };
+    const struct
+    {
+        const char *fall;
+        ProviderError grund;
+        const char *code;
+    } faelle[] = {
+        {"refused",
+         {u"Stalker-Portal: Connection refused 00:1A:79:AB:CD:02"_s, transport(HttpFehlerArt::verbindung)},
+         kQuelleAntwortetNicht},
+        {"no connection in time",
+         {u"Stalker-Portal: connect"_s, transport(HttpFehlerArt::verbindungsTimeout)},
+         kQuelleAntwortetNicht},
+        {"silent", {u"Stalker-Portal: receive"_s, transport(HttpFehlerArt::empfangsTimeout)}, kQuelleAntwortetNicht},
+        {"broke off in its reply",
+         {u"Stalker-Portal: cut"_s, transport(HttpFehlerArt::verbindung, 200)},
+         kQuelleOhneAdresse},
+        {"error status", {u"Stalker-Portal: 500"_s, transport(HttpFehlerArt::status, 500)}, kQuelleOhneAdresse},
+        {"no link", {u"Stalker-Portal: Portal gibt keinen Link heraus"_s, std::nullopt}, kQuelleOhneAdresse},
+    };
+    for (const auto &f : faelle) {
+        SCOPED_TRACE(f.fall);
+        auto &p = player();
+        QSignalSpy fehler(&p, &PlayerController::error);
+        m_fakes.resolver->fehler.reset();
+        open(u"stalker://eins"_s);
+        ASSERT_TRUE(p.spielt());
+
+        m_fakes.resolver->fehler = f.grund;
+        try {
+            open(u"stalker://zwei"_s);
+            ADD_FAILURE() << "the open went through";
+        } catch (const PlayerQuellenFehler &e) {
+            EXPECT_STREQ(e.what(), f.code);
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(engine().commandsNamed(u"loadfile"_s).size(), 1) << "nothing more reached the engine";
+        EXPECT_EQ(engine().commandsNamed(u"stop"_s).size(), 1) << "the stream before does not play on";
+        EXPECT_FALSE(p.spielt());
+        m_fakes.scheduler.advanceMs(MediaKitPlayerController::kOeffnenFristMs);
+        EXPECT_EQ(fehler.count(), 0) << "the open itself says it";
+        EXPECT_TRUE(log().contains(u"PLAYER OEFFNEN GESCHEITERT \u2014 keine Adresse von der Quelle: "_s +
+                                   f.grund.message.left(15)))
+            << log().toStdString();
+        EXPECT_FALSE(log().contains(u"00:1A:79:AB:CD:02"_s));
+    }
+    setMaskSecrets({});
 }
 
 TEST_F(EnginePlayerTest, ARefusedAddressStopsThePreviousStreamWithoutTouchingItsFacts)

@@ -106,6 +106,9 @@ TEST(PlayerHelfer, EngineErrorLinesAreSortedByWhatTheUserIsTold)
         {"Connection closed", PlayerFehlerArt::keineVerbindung},
         {"ffmpeg: Invalid data found when processing input", PlayerFehlerArt::nichtAbspielbar},
         {"Failed to recognize file format.", PlayerFehlerArt::nichtAbspielbar},
+        // A portal that made no link: told as the lists tell a server that does not answer, or as not playable.
+        {kQuelleAntwortetNicht, PlayerFehlerArt::quelleAntwortetNicht},
+        {kQuelleOhneAdresse, PlayerFehlerArt::nichtAbspielbar},
     };
     for (const auto &[zeile, art] : faelle)
         EXPECT_EQ(playerFehlerArt(QString::fromUtf8(zeile)), art) << zeile;

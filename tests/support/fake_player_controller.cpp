@@ -77,6 +77,8 @@ QCoro::Task<void> FakePlayerController::open(QString address, QMap<QString, QStr
     werfen(QStringLiteral("open"));
     if (ablehnen)
         throw PlayerAdressFehler(ablehnen->toStdString());
+    if (ohneAdresse)
+        throw PlayerQuellenFehler(ohneAdresse->toStdString());
 }
 
 QCoro::Task<void> FakePlayerController::play()

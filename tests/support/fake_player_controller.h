@@ -31,6 +31,8 @@ public:
     QMap<QString, QString> fehler;
     /// `open` refuses every address with this reason (`PlayerAdressFehler`).
     std::optional<QString> ablehnen;
+    /// `open` finds no address for any, with this code (`PlayerQuellenFehler`), as when a portal makes none.
+    std::optional<QString> ohneAdresse;
     /// `init` finds no engine: the reason comes on `error` on the next turn of the event loop, and every
     /// operation that needs the engine raises `PlayerZustandsFehler`.
     std::optional<QString> ohneEngine;

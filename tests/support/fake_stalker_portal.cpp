@@ -60,6 +60,8 @@ int FakeStalkerPortal::count(const QByteArray &action) const
 
 HttpTestServer::Reply FakeStalkerPortal::serve(const HttpTestServer::Request &request)
 {
+    if (down)
+        return HttpTestServer::Reply{.hangUp = true};
     const QUrlQuery query(request.url());
     const QByteArray action = valueOf(query, "action");
     if (action == "handshake") {

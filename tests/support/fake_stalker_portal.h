@@ -38,6 +38,8 @@ public:
 
     /// The token the next handshake hands out; empty for a handshake without one.
     QByteArray token = "tok-1";
+    /// The portal has stopped: every request's connection closes without a reply, until it is cleared.
+    bool down = false;
     QHash<QByteArray, Listing> listings; ///< by "type"
 
     /// Answers `action` with {"js": <js>}.

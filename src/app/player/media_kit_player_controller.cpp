@@ -301,9 +301,10 @@ QCoro::Task<void> MediaKitPlayerController::open(QString address, QMap<QString, 
     QString ziel = address;
     if (verpackt) {
         std::exception_ptr fehler;
+        ProviderResult<QString> aufgeloest;
         const std::shared_ptr<WrappedAddressResolver> resolver = m_services.resolver;
         try {
-            ziel = co_await resolver->resolve(address);
+            aufgeloest = co_await resolver->resolve(address);
         } catch (...) {
             fehler = std::current_exception();
         }
@@ -316,6 +317,9 @@ QCoro::Task<void> MediaKitPlayerController::open(QString address, QMap<QString, 
             anhaltenIntern(); // the previous stream does not play on under the failed one
             std::rethrow_exception(fehler);
         }
+        if (!aufgeloest.ok())
+            quelleOhneAdresse(*aufgeloest.error);
+        ziel = aufgeloest.value;
         if (!adresseErlaubt(ziel))
             ablehnen(ziel);
     }
@@ -411,6 +415,19 @@ void MediaKitPlayerController::ablehnen(const QString &address)
     // The screen asked for another stream: the one before must not play on as if it were that one.
     anhaltenIntern();
     throw PlayerAdressFehler(QStringLiteral("Adresse nicht erlaubt (%1)").arg(grund).toStdString());
+}
+
+void MediaKitPlayerController::quelleOhneAdresse(const ProviderError &grund)
+{
+    // Only a transport that got no reply at all is a source that does not answer; a reply without a link is not.
+    const bool ohneAntwort =
+        grund.http && grund.http->status == 0 &&
+        (grund.http->art == HttpFehlerArt::verbindung || grund.http->art == HttpFehlerArt::verbindungsTimeout ||
+         grund.http->art == HttpFehlerArt::empfangsTimeout);
+    CrashLog::note(QStringLiteral("PLAYER OEFFNEN GESCHEITERT \u2014 keine Adresse von der Quelle: %1")
+                       .arg(maskiereZugangsdaten(grund.message)));
+    anhaltenIntern(); // nothing of the stream before plays on as if it were this one
+    throw PlayerQuellenFehler(ohneAntwort ? kQuelleAntwortetNicht : kQuelleOhneAdresse);
 }
 
 void MediaKitPlayerController::anhaltenIntern()

@@ -17,6 +17,7 @@ namespace tolvek {
 
 class EngineRenderer;
 struct EngineEvent;
+struct ProviderError;
 class LieferBeleg;
 class PlaybackMonitor;
 class PlayerEngine;
@@ -128,6 +129,9 @@ private:
     void festeAngabenVergessen();
     bool adresseErlaubt(const QString &address) const;
     [[noreturn]] void ablehnen(const QString &address);
+    /// The source of a wrapped address made none: the stream before stops and `open` fails with the kind of
+    /// `grund`.
+    [[noreturn]] void quelleOhneAdresse(const ProviderError &grund);
     void anhaltenIntern();
 
     // Following the engine: its properties, events and log lines (media_kit_player_beobachtung.cpp).

@@ -19,6 +19,10 @@ PlayerFehlerArt playerFehlerArt(const QString &fehler)
 {
     if (fehler == QLatin1String("HEVC_OHNE_GPU"))
         return PlayerFehlerArt::hevcOhneGpu;
+    if (fehler == QLatin1String(kQuelleAntwortetNicht))
+        return PlayerFehlerArt::quelleAntwortetNicht;
+    if (fehler == QLatin1String(kQuelleOhneAdresse))
+        return PlayerFehlerArt::nichtAbspielbar;
     const QString text = fehler.toLower();
     const auto enthaelt = [&](std::initializer_list<const char *> woerter) {
         return std::any_of(woerter.begin(), woerter.end(),
@@ -40,6 +44,11 @@ PlayerFehlerArt playerFehlerArt(const QString &fehler)
 bool istSchwarzbild(const QString &fehler)
 {
     return fehler.contains(QLatin1String("VIDEO_DECODING_STALLED"));
+}
+
+bool istQuellenAusfall(const QString &fehler)
+{
+    return fehler == QLatin1String(kQuelleAntwortetNicht) || fehler == QLatin1String(kQuelleOhneAdresse);
 }
 
 milliseconds rettungsStelle(milliseconds position, std::optional<milliseconds> fallback)

@@ -35,6 +35,20 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+/// Raised by `open` when the source of a wrapped address (a portal) makes no playable address of it: nothing was
+/// opened, and the stream before it no longer plays. Its text is `kQuelleAntwortetNicht` or `kQuelleOhneAdresse`;
+/// the source's own reason is in the log.
+class PlayerQuellenFehler : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+/// The source could not be reached or did not answer in time.
+inline constexpr char kQuelleAntwortetNicht[] = "QUELLE_ANTWORTET_NICHT";
+/// The source answered, but with no address for the stream.
+inline constexpr char kQuelleOhneAdresse[] = "QUELLE_OHNE_ADRESSE";
+
 /// The one interface every screen plays through. Operations are tasks; the event streams are signals.
 /// A screen creates its player, calls `init` once, opens streams, stops them and finally calls `dispose`.
 /// Operations that need the engine raise `PlayerZustandsFehler` before `init` and after `dispose`;
@@ -117,11 +131,12 @@ QString fehlerAnzeige(const PlayerTexte &texte, const QString &fehler);
 
 /// What kind of failure an engine error line reports, as the user is told it.
 enum class PlayerFehlerArt {
-    hevcOhneGpu,     ///< "HEVC_OHNE_GPU": the picture needs a decoder this device lacks
-    keineVerbindung, ///< the server could not be reached (name, route, time-out, connection lost)
-    abgelehnt,       ///< the server refused the connection or the stream (refused, 401, 403)
-    nichtGefunden,   ///< the server has no such stream (404)
-    nichtAbspielbar, ///< anything else: the stream came but cannot be played
+    hevcOhneGpu,          ///< "HEVC_OHNE_GPU": the picture needs a decoder this device lacks
+    quelleAntwortetNicht, ///< `kQuelleAntwortetNicht`: the source of the stream's address (a portal) did not answer
+    keineVerbindung,      ///< the server could not be reached (name, route, time-out, connection lost)
+    abgelehnt,            ///< the server refused the connection or the stream (refused, 401, 403)
+    nichtGefunden,        ///< the server has no such stream (404)
+    nichtAbspielbar,      ///< anything else: the stream came but cannot be played
 };
 
 /// The kind of an engine error line such as "ffmpeg: tcp: Connection to tcp://... failed: Connection refused".
@@ -129,6 +144,9 @@ PlayerFehlerArt playerFehlerArt(const QString &fehler);
 
 /// True when the error reports a black picture ("VIDEO_DECODING_STALLED").
 bool istSchwarzbild(const QString &fehler);
+
+/// True for the text of a `PlayerQuellenFehler`: the stream's source made no address of it.
+bool istQuellenAusfall(const QString &fehler);
 
 /// Where to resume: a position under 10 seconds gives the fallback when there is one.
 std::chrono::milliseconds rettungsStelle(std::chrono::milliseconds position,

@@ -74,6 +74,8 @@ QCoro::Task<WiedergabeBasis::Oeffnungsausgang> WiedergabeBasis::adresseOeffnen(Q
         co_await m_halter.player().open(*m_adresse, {}, abspielen, startAt);
     } catch (const PlayerAdressFehler &e) {
         co_return Oeffnungsausgang{Ausgang::abgelehnt, maskiert(e)};
+    } catch (const PlayerQuellenFehler &e) {
+        co_return Oeffnungsausgang{Ausgang::quelleFehlt, QString::fromUtf8(e.what())};
     } catch (const PlayerZustandsFehler &) {
         // Closing the page ends a running open so; a player without an engine has said why already.
         co_return Oeffnungsausgang{Ausgang::ohneEngine, std::nullopt};

@@ -61,13 +61,15 @@ protected:
         ohneEngine,
         /// The player refuses the address: it stays refused.
         abgelehnt,
+        /// The source of the wrapped address made none (`PlayerQuellenFehler`): nothing was opened.
+        quelleFehlt,
         /// The open failed otherwise.
         gescheitert,
     };
     struct Oeffnungsausgang
     {
         Ausgang ausgang = Ausgang::geoeffnet;
-        /// The masked reason when it was refused or failed.
+        /// The masked reason when it was refused or failed; the code of `PlayerQuellenFehler` without a source.
         std::optional<QString> fehler;
     };
 

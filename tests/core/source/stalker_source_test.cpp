@@ -575,28 +575,50 @@ TEST_F(StalkerSourceTest, ResolvesAChannelToTheLinkThePortalCreates)
     EXPECT_TRUE(wrapped.startsWith(QStringLiteral("stalker://")));
     EXPECT_TRUE(StalkerSource::isWrapped(wrapped));
 
+    // `createLink` says why there is no link: the transport's failure when the portal was not reached or answered
+    // with an error status, none when it answered without a link.
+    enum class Failure { none, noLink, status, noAnswer };
     struct Case
     {
         HttpTestServer::Reply reply;
         QString expected;
+        Failure failure;
     };
+    HttpTestServer::Reply down = plain(200, {});
+    down.hangUp = true;
     const QList<Case> cases{
-        {plain(200, R"({"js":{"cmd":"ffmpeg http://cdn/live/1.ts"}})"), QStringLiteral("http://cdn/live/1.ts")},
-        {plain(200, R"({"js":{"cmd":" http://cdn/live/2.ts "}})"), QStringLiteral("http://cdn/live/2.ts")},
-        {plain(200, R"({"js":{"cmd":""}})"), wrapped},
-        {plain(200, R"({"js":"ffmpeg http://cdn/live/3.ts"})"), wrapped},
-        {plain(200, "Link creation failed"), wrapped},
-        {plain(500, "boom"), wrapped},
+        {plain(200, R"({"js":{"cmd":"ffmpeg http://cdn/live/1.ts"}})"), QStringLiteral("http://cdn/live/1.ts"),
+         Failure::none},
+        {plain(200, R"({"js":{"cmd":" http://cdn/live/2.ts "}})"), QStringLiteral("http://cdn/live/2.ts"),
+         Failure::none},
+        {plain(200, R"({"js":{"cmd":""}})"), wrapped, Failure::noLink},
+        {plain(200, R"({"js":"ffmpeg http://cdn/live/3.ts"})"), wrapped, Failure::noLink},
+        {plain(200, "Link creation failed"), wrapped, Failure::noLink},
+        {plain(500, "boom"), wrapped, Failure::status},
+        {down, wrapped, Failure::noAnswer},
     };
     StalkerSource s = source();
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.reply.body.toStdString());
+        SCOPED_TRACE(c.reply.hangUp ? std::string("hang-up") : c.reply.body.toStdString());
         portal.answer("create_link", c.reply);
         EXPECT_EQ(QCoro::waitFor(s.resolve(wrapped)), c.expected);
         const QUrlQuery query = portal.queries().last();
         EXPECT_EQ(decoded(query, "type"), "itv");
         EXPECT_EQ(decoded(query, "cmd"), command.toUtf8());
         EXPECT_FALSE(query.hasQueryItem(QStringLiteral("series")));
+
+        const ProviderResult<QString> link = QCoro::waitFor(s.createLink(wrapped));
+        EXPECT_EQ(link.ok(), c.failure == Failure::none);
+        if (link.ok()) {
+            EXPECT_EQ(link.value, c.expected);
+            continue;
+        }
+        EXPECT_EQ(link.error->http.has_value(), c.failure == Failure::status || c.failure == Failure::noAnswer);
+        if (link.error->http) {
+            EXPECT_EQ(link.error->http->art,
+                      c.failure == Failure::status ? HttpFehlerArt::status : HttpFehlerArt::verbindung);
+            EXPECT_EQ(link.error->http->status, c.failure == Failure::status ? 500 : 0);
+        }
     }
 
     // Addresses that are not the portal's go back untouched, without a request.
@@ -606,6 +628,10 @@ TEST_F(StalkerSourceTest, ResolvesAChannelToTheLinkThePortalCreates)
           QStringLiteral("stalker://") +
               QString::fromLatin1(QByteArray("\xff\xfe").toBase64(QByteArray::Base64UrlEncoding))})
         EXPECT_EQ(QCoro::waitFor(s.resolve(other)), other);
+    EXPECT_TRUE(portal.requests().isEmpty());
+    EXPECT_EQ(QCoro::waitFor(s.createLink(QStringLiteral("http://cdn/film.mp4"))).value,
+              QStringLiteral("http://cdn/film.mp4"));
+    EXPECT_FALSE(QCoro::waitFor(s.createLink(QStringLiteral("stalker://%%%"))).ok());
     EXPECT_TRUE(portal.requests().isEmpty());
 }
 

@@ -5,6 +5,8 @@
 #include "core/metadata/new_items_tracker.h"
 #include "core/metadata/variant_auswahl.h"
 #include "core/metadata/variant_memory.h"
+#include "core/player/wrapped_address_resolver.h"
+#include "core/source/stalker_source.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/quality_variants.h"
 #include "core/xtream/adress_wahl.h"
@@ -25,12 +27,15 @@
 #include "features/shared/tv_focus_registry.h"
 #include "features/shared/tv_text_field.h"
 #include "l10n/app_localizations.h"
+#include "player/fake_player_engine.h"
+#include "player/media_kit_player_controller.h"
 #include "root/navigator.h"
 #include "support/arabic_interface.h"
 #include "support/case_names.h"
 #include "support/fake_player_api.h"
 #include "support/fake_player_controller.h"
 #include "support/fake_profiles.h"
+#include "support/fake_stalker_portal.h"
 #include "support/gated_calls.h"
 #include "support/held_worker_pool.h"
 #include "support/screen_harness.h"
@@ -49,6 +54,7 @@
 #include <QSemaphore>
 #include <QStackedWidget>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace tolvek;
@@ -1381,6 +1387,261 @@ TEST_F(LiveScreenPointerPlayerTest, WithAMouseTooTheReturnFromThePlayerPutsTheKe
     h.waitForFrames();
     EXPECT_EQ(m_screen->sprungIndex(), 1);
     EXPECT_EQ(h.focusLabel(), u"3"_s) << "Enter acts on the highlighted row, not on whatever took the focus";
+}
+
+// The live screen as a page over a Stalker portal on loopback, stored with its MAC written with dashes: the lists
+// come from the portal, and preview and full-screen player play on the real controller over a scripted engine, which
+// asks the portal for each stream's link.
+class LiveScreenPortalTest : public LiveScreenPlayerTest
+{
+protected:
+    LiveScreenPortalTest() = default;
+    explicit LiveScreenPortalTest(QSize fenster) : LiveScreenPlayerTest(fenster) {}
+
+    void TearDown() override
+    {
+        LiveScreenPlayerTest::TearDown();
+        StalkerSource::forget();
+        AppSettings &s = AppSettings::instance();
+        s.sourceKind = m_art;
+        s.xtreamUsername = m_nutzer;
+    }
+
+    void portalSeite()
+    {
+        h.useAppTheme();
+        StalkerSource::forget();
+        ASSERT_TRUE(m_portal.start());
+        m_portal.answerJs("get_all_channels", R"({"data":[
+            {"id":"1","name":"Das Erste","cmd":"ffrt http://l/ch/1","tv_genre_id":"g1"},
+            {"id":"2","name":"ZDF","cmd":"ffrt http://l/ch/2","tv_genre_id":"g1"},
+            {"id":"3","name":"arte","cmd":"ffrt http://l/ch/3","tv_genre_id":"g1"}]})");
+        m_portal.answerJs("get_genres", R"([{"id":"g1","title":"Nachrichten"}])");
+        m_portal.answerJs("create_link", R"({"cmd":"ffmpeg http://127.0.0.1:9/live/ch.ts"})");
+        AppSettings &s = AppSettings::instance();
+        s.sourceKind = SourceKind::stalker;
+        s.xtreamHost = m_portal.address();
+        s.xtreamUsername = u"00-1A-79-AB-CD-02"_s;
+        auto quelle = std::make_shared<StalkerSource>(s.xtreamConfig());
+        LivePreviewUmgebung vorschau;
+        vorschau.controller = [this] { return std::make_shared<MediaKitPlayerController>(optionen(m_vorschau)); };
+        vorschau.imHintergrund = [] { return false; };
+        LivePlayerUmgebung spieler;
+        spieler.controller = [this] { return std::make_unique<MediaKitPlayerController>(optionen(m_spieler)); };
+        spieler.clock = &h.scheduler().clock;
+        spieler.scheduler = &h.scheduler();
+        spieler.imHintergrund = [] { return false; };
+        spieler.frageAdresse = []() -> QCoro::Task<std::optional<bool>> { co_return std::nullopt; };
+        spieler.kurzEpg = [](qint64, int) -> QCoro::Task<QList<EpgEntry>> { co_return QList<EpgEntry>{}; };
+        spieler.archivAdresse = [](qint64, const QDateTime &, int) { return QString(); };
+        auto *stapel = new QStackedWidget(h.window());
+        Navigator::instance().attach(stapel, &h.scheduler(), &h.scheduler().clock);
+        m_screen =
+            new LiveScreen(LiveQuelle{[quelle] { return quelle->getLiveStreams(); },
+                                      [quelle] { return quelle->categoriesFor(u"live"_s); }},
+                           m_epg, h.scheduler(), h.scheduler().clock, stapel, std::move(vorschau), std::move(spieler));
+        stapel->addWidget(m_screen);
+        h.show(stapel);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return state().stand() != LiveScreenState::Stand::laedt; }, 20'000));
+        ASSERT_EQ(zeilen(), (QList<qint64>{1, 2, 3})) << "the lists of a MAC stored with dashes";
+        h.waitForFrames();
+    }
+    MediaKitPlayerOptionen optionen(test::FakePlayerServices &dienste)
+    {
+        MediaKitPlayerOptionen o;
+        o.live = true;
+        o.services = dienste.services();
+        o.services.resolver = std::make_shared<WrappedAddressResolver>();
+        return o;
+    }
+    // The addresses the engine of the preview's or the player's controller was given; only while that engine lives
+    // (a preview that hands over or stops releases its own).
+    static QStringList geladen(test::FakePlayerServices &dienste)
+    {
+        QStringList adressen;
+        if (dienste.engines->engine)
+            for (const QStringList &c : dienste.engines->engine->commandsNamed(u"loadfile"_s))
+                adressen << c.value(1);
+        return adressen;
+    }
+    // Waits until the engine has been given `n` addresses, each the link the portal created.
+    ::testing::AssertionResult spielt(test::FakePlayerServices &dienste, qsizetype n)
+    {
+        static_cast<void>(QTest::qWaitFor([&] { return geladen(dienste).size() >= n; }, 20'000));
+        const QStringList adressen = geladen(dienste);
+        if (adressen != QStringList(n, u"http://127.0.0.1:9/live/ch.ts"_s))
+            return ::testing::AssertionFailure() << adressen.join(u", "_s).toStdString();
+        return ::testing::AssertionSuccess();
+    }
+    QString text(const char *name)
+    {
+        auto *label = m_screen->window()->findChild<QLabel *>(QString::fromLatin1(name));
+        return label && label->isVisible() ? label->text() : QString();
+    }
+    QPushButton *knopf(const char *name)
+    {
+        return m_screen->window()->findChild<QPushButton *>(QString::fromLatin1(name));
+    }
+    LivePlayerScreen *vollbild() { return qobject_cast<LivePlayerScreen *>(Navigator::instance().top()); }
+
+    test::FakeStalkerPortal m_portal;
+    test::FakePlayerServices m_vorschau;
+    test::FakePlayerServices m_spieler;
+    const SourceKind m_art = AppSettings::instance().sourceKind;
+    const SealedValue m_nutzer = AppSettings::instance().xtreamUsername;
+};
+
+class LiveScreenPointerPortalTest : public LiveScreenPortalTest
+{
+protected:
+    LiveScreenPointerPortalTest() : LiveScreenPortalTest(test::ScreenHarness::k720p) {}
+};
+
+// The portal stops while a channel plays in the preview: another channel's preview and then its full-screen player stop
+// waiting and say, as the lists do, that the server does not answer, each with a retry that OK presses; once the portal
+// is back the retry plays, and no wrapped address ever reaches the engine. "live_preview_portal_down_tv.png" and
+// "live_player_portal_down_tv.png".
+TEST_F(LiveScreenPortalTest, OnATelevisionAPortalThatStopsIsToldWithARetryThatPlaysOnceItIsBack)
+{
+    portalSeite();
+    const QString keineAntwort = L::of(m_screen).ladeFehlerKeineAntwort();
+    ASSERT_TRUE(TvFocusRegistry::enterContentArea(u"live"_s));
+    ASSERT_EQ(h.focusLabel(), u"1"_s);
+    h.press(Qt::Key_Select);
+    h.advanceMs(LivePreviewPane::kRuheMs);
+    ASSERT_TRUE(spielt(m_vorschau, 1));
+
+    m_portal.down = true;
+    h.press(Qt::Key_Down);
+    h.press(Qt::Key_Select);
+    h.advanceMs(LivePreviewPane::kRuheMs);
+    LivePreviewPane &pane = m_screen->vorschau()->pane();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pane.starting(); }, 20'000));
+    h.waitForFrames();
+    EXPECT_TRUE(pane.quelleFehlt());
+    EXPECT_EQ(pane.bild(), LivePreviewPane::Bild::NichtMoeglich) << "not a black picture that waits";
+    EXPECT_EQ(text("vorschau-nicht-moeglich"), keineAntwort);
+    EXPECT_FALSE(m_screen->findChild<QWidget *>(u"vorschau-oeffnet"_s)->isVisible()) << "no ring";
+    ASSERT_TRUE(knopf("vorschau-nochmal")->isVisible());
+    EXPECT_EQ(knopf("vorschau-nochmal")->text(), u"Try again"_s);
+    EXPECT_TRUE(spielt(m_vorschau, 1)) << "the stream before stopped, nothing else was opened";
+    EXPECT_EQ(m_vorschau.engines->engine->commandsNamed(u"stop"_s).size(), 1);
+    EXPECT_EQ(h.logLines().filter(u"PLAYER OEFFNEN GESCHEITERT"_s).size(), 1);
+
+    // The remote reaches the retry from the pane.
+    h.press(Qt::Key_Right);
+    h.press(Qt::Key_Right);
+    ASSERT_EQ(h.focusLabel(), u"live-vorschau"_s);
+    h.press(Qt::Key_Down);
+    EXPECT_EQ(h.focusLabel(), u"vorschau-nochmal"_s);
+    h.savePicture(u"live_preview_portal_down_tv"_s);
+    const int gefragt = m_portal.count("create_link");
+    h.press(Qt::Key_Select);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pane.starting(); }, 20'000));
+    EXPECT_GT(m_portal.count("create_link"), gefragt) << "the retry asks the portal again";
+    EXPECT_TRUE(pane.quelleFehlt()) << "still down: the same words";
+
+    m_portal.down = false;
+    h.press(Qt::Key_Down);
+    ASSERT_EQ(h.focusLabel(), u"vorschau-nochmal"_s);
+    h.press(Qt::Key_Select);
+    EXPECT_TRUE(spielt(m_vorschau, 2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pane.starting(); }, 20'000));
+    h.waitForFrames();
+    EXPECT_FALSE(pane.errorText());
+    EXPECT_EQ(pane.bild(), LivePreviewPane::Bild::Video);
+    EXPECT_FALSE(knopf("vorschau-nochmal")->isVisible());
+    EXPECT_EQ(h.focusLabel(), u"live-vorschau"_s) << "the retry went, the focus stays on the pane";
+
+    // The full-screen player of a channel whose link the stopped portal does not make.
+    m_portal.down = true;
+    h.press(Qt::Key_Left);
+    ASSERT_EQ(h.focusLabel(), u"2"_s);
+    h.press(Qt::Key_Down);
+    h.press(Qt::Key_Select);
+    h.press(Qt::Key_Select);
+    h.advanceMs(LiveScreen::kVorDemPlayerMs);
+    ASSERT_EQ(tiefe(), 2);
+    LivePlayerScreen *player = vollbild();
+    ASSERT_TRUE(player);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player->state().quelleFehlt(); }, 20'000));
+    h.waitForFrames();
+    h.waitForFrames();
+    EXPECT_EQ(text("live-fehler"), keineAntwort) << "the lists' words, not a player error";
+    EXPECT_EQ(h.focusLabel(), u"live-nochmal"_s);
+    EXPECT_FALSE(player->state().playing());
+    EXPECT_FALSE(player->state().ring());
+    EXPECT_FALSE(player->pauseNode()->isVisibleTo(player)) << "nothing plays, nothing to pause";
+    EXPECT_TRUE(geladen(m_spieler).isEmpty());
+    h.savePicture(u"live_player_portal_down_tv"_s);
+    h.advanceMs(60'000);
+    EXPECT_TRUE(geladen(m_spieler).isEmpty()) << "no retries of its own";
+    EXPECT_TRUE(player->state().quelleFehlt());
+
+    m_portal.down = false;
+    h.press(Qt::Key_Select);
+    EXPECT_TRUE(spielt(m_spieler, 1));
+    h.waitForFrames();
+    EXPECT_FALSE(player->state().errorText());
+    EXPECT_FALSE(knopf("live-nochmal")->isVisible());
+    EXPECT_EQ(h.focusLabel(), u"live-video"_s);
+    for (const QStringList &c : m_spieler.engines->engine->commands)
+        EXPECT_FALSE(c.join(u' ').contains(u"stalker://"_s)) << c.join(u' ').toStdString();
+}
+
+// The same with a mouse: the retries are clicked. "live_preview_portal_down.png" and "live_player_portal_down.png".
+TEST_F(LiveScreenPointerPortalTest, WithAMouseThePortalThatStopsIsToldAndTheClickedRetryPlaysOnceItIsBack)
+{
+    portalSeite();
+    const QString keineAntwort = L::of(m_screen).ladeFehlerKeineAntwort();
+    ASSERT_TRUE(TvFocusRegistry::enterContentArea(u"live"_s));
+    h.press(Qt::Key_Return);
+    h.advanceMs(LivePreviewPane::kRuheMs);
+    ASSERT_TRUE(spielt(m_vorschau, 1));
+
+    m_portal.down = true;
+    h.press(Qt::Key_Down);
+    h.press(Qt::Key_Return);
+    h.advanceMs(LivePreviewPane::kRuheMs);
+    LivePreviewPane &pane = m_screen->vorschau()->pane();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pane.quelleFehlt(); }, 20'000));
+    h.waitForFrames();
+    EXPECT_EQ(text("vorschau-nicht-moeglich"), keineAntwort);
+    QPushButton *nochmal = knopf("vorschau-nochmal");
+    ASSERT_TRUE(nochmal->isVisible());
+    h.hoverSweep();
+    h.savePicture(u"live_preview_portal_down"_s);
+
+    m_portal.down = false;
+    h.click(nochmal);
+    EXPECT_TRUE(spielt(m_vorschau, 2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pane.starting(); }, 20'000));
+    h.waitForFrames();
+    EXPECT_EQ(pane.bild(), LivePreviewPane::Bild::Video);
+    EXPECT_FALSE(nochmal->isVisible());
+
+    // A click on the picture opens the full-screen player, which asks the stopped portal for its own link.
+    m_portal.down = true;
+    h.click(m_screen->vorschau()->schirm());
+    h.advanceMs(LiveScreen::kVorDemPlayerMs);
+    ASSERT_EQ(tiefe(), 2);
+    LivePlayerScreen *player = vollbild();
+    ASSERT_TRUE(player);
+    EXPECT_EQ(player->state().channel().name(), u"ZDF"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player->state().quelleFehlt(); }, 20'000));
+    h.waitForFrames();
+    EXPECT_EQ(text("live-fehler"), keineAntwort);
+    QPushButton *spielerNochmal = knopf("live-nochmal");
+    ASSERT_TRUE(spielerNochmal->isVisible());
+    h.hoverSweep();
+    h.savePicture(u"live_player_portal_down"_s);
+
+    m_portal.down = false;
+    h.click(spielerNochmal);
+    EXPECT_TRUE(spielt(m_spieler, 1));
+    h.waitForFrames();
+    EXPECT_FALSE(player->state().errorText());
+    EXPECT_FALSE(spielerNochmal->isVisible());
 }
 
 // One stream at a time: the guide over the list, a reload and its error view stop the preview, which plays again

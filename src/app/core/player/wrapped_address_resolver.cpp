@@ -12,17 +12,20 @@ bool WrappedAddressResolver::isWrapped(const QString &address)
     return StalkerSource::isWrapped(address) || ArdSource::isWrapped(address);
 }
 
-QCoro::Task<QString> WrappedAddressResolver::resolve(QString address)
+QCoro::Task<ProviderResult<QString>> WrappedAddressResolver::resolve(QString address)
 {
     if (StalkerSource::isWrapped(address)) {
         StalkerSource portal(AppSettings::instance().xtreamConfig());
-        co_return co_await portal.resolve(address);
+        co_return co_await portal.createLink(address);
     }
     if (ArdSource::isWrapped(address)) {
         ArdSource library;
-        co_return co_await library.resolve(address);
+        QString resolved = co_await library.resolve(address);
+        if (ArdSource::isWrapped(resolved))
+            co_return ProviderResult<QString>::failed(ProviderError{QStringLiteral("Mediathek: keine Adresse")});
+        co_return ProviderResult<QString>{std::move(resolved), std::nullopt};
     }
-    co_return address;
+    co_return ProviderResult<QString>{std::move(address), std::nullopt};
 }
 
 } // namespace tolvek

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/xtream/provider_result.h"
+
 #include <QCoro/QCoroTask>
 #include <QString>
 
@@ -14,8 +16,9 @@ public:
     virtual ~WrappedAddressResolver() = default;
 
     static bool isWrapped(const QString &address);
-    /// The real address; failures reach the caller of `open`.
-    virtual QCoro::Task<QString> resolve(QString address);
+    /// The real address, or, when its source makes none, a failure that says why: a wrapped address never comes
+    /// back as the address to open. Other failures reach the caller of `open`.
+    virtual QCoro::Task<ProviderResult<QString>> resolve(QString address);
 };
 
 } // namespace tolvek

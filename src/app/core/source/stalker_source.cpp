@@ -27,6 +27,8 @@ constexpr qsizetype kReadAsideBytes = 256 * 1024;
 const QString kNoToken = QStringLiteral("Portal gibt kein Token heraus");
 const QString kUnreadable = QStringLiteral("Antwort des Portals unlesbar");
 const QString kBadMac = QStringLiteral("MAC-Adresse ungueltig");
+const QString kNoLink = QStringLiteral("Portal gibt keinen Link heraus");
+const QString kUnreadableCommand = QStringLiteral("Befehl der Adresse unlesbar");
 
 using Params = QList<QPair<QString, QString>>;
 using ChannelsResult = ProviderResult<QList<LiveChannel>>;
@@ -353,11 +355,13 @@ QCoro::Task<ProviderResult<QList<Episode>>> episodes(std::shared_ptr<Portal> por
     co_return okWith(all.value.episodes.value(seriesId));
 }
 
-QCoro::Task<QString> resolved(std::shared_ptr<Portal> portal, QString address)
+QCoro::Task<ProviderResult<QString>> linked(std::shared_ptr<Portal> portal, QString address)
 {
+    if (!address.startsWith(kScheme))
+        co_return okWith(address);
     const std::optional<QString> wrapped = unwrapText(kScheme, address);
     if (!wrapped)
-        co_return address;
+        co_return failedWith<QString>(portalError(kUnreadableCommand));
     const QStringList parts = wrapped->split(QLatin1Char('|'));
     const QString command = parts.first();
     Params params{{QStringLiteral("type"),
@@ -369,11 +373,19 @@ QCoro::Task<QString> resolved(std::shared_ptr<Portal> portal, QString address)
     params.append({QStringLiteral("forced_storage"), QStringLiteral("undefined")});
     params.append({QStringLiteral("disable_ad"), QStringLiteral("0")});
     const ProviderResult<QByteArray> body = co_await call(portal, params);
-    const QString link = body.ok() ? stalker::readLink(body.value) : QString();
+    if (!body.ok())
+        co_return failedWith<QString>(*body.error);
+    const QString link = stalker::readLink(body.value);
     if (link.isEmpty())
-        co_return address;
+        co_return failedWith<QString>(portalError(kNoLink));
     // Portals answer "<player> <address>"; the address is the last part.
-    co_return link.contains(QLatin1Char(' ')) ? link.split(QLatin1Char(' ')).last() : link;
+    co_return okWith(link.contains(QLatin1Char(' ')) ? link.split(QLatin1Char(' ')).last() : link);
+}
+
+QCoro::Task<QString> resolved(std::shared_ptr<Portal> portal, QString address)
+{
+    const ProviderResult<QString> link = co_await linked(std::move(portal), address);
+    co_return link.ok() ? link.value : address;
 }
 
 } // namespace
@@ -437,6 +449,11 @@ QCoro::Task<ProviderResult<QList<Episode>>> StalkerSource::episodesOf(qint64 ser
 QCoro::Task<QString> StalkerSource::resolve(QString address)
 {
     return resolved(m_portal, std::move(address));
+}
+
+QCoro::Task<ProviderResult<QString>> StalkerSource::createLink(QString address)
+{
+    return linked(m_portal, std::move(address));
 }
 
 bool StalkerSource::isWrapped(const QString &address)

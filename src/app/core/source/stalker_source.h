@@ -54,6 +54,9 @@ public:
     /// The playable address of a wrapped one; any other address, or one the portal makes no link for,
     /// comes back unchanged.
     QCoro::Task<QString> resolve(QString address);
+    /// The same, but a wrapped address the portal makes no link for fails with the reason: the portal could not be
+    /// reached (the transport's failure), or it answered without a link.
+    QCoro::Task<ProviderResult<QString>> createLink(QString address);
 
     static bool isWrapped(const QString &address);
     /// "stalker://" and the URL-safe Base64 of the command, or of command, "|" and episode.

@@ -21,6 +21,11 @@
 
 namespace tolvek {
 
+bool LivePlayerScreenState::quelleFehlt() const
+{
+    return m_errorText && istQuellenAusfall(*m_errorText);
+}
+
 bool LivePlayerScreenState::adresseKannNochWechseln() const
 {
     return m_neuversuch.adresseKannNochWechseln(jetztMs(), adressWahl().hatErsatz());

@@ -3,6 +3,7 @@
 #include "core/config/app_settings.h"
 #include "core/config/app_theme.h"
 #include "core/playback/player_registry.h"
+#include "core/profiles/profile_manager.h"
 #include "core/support/support_laufschrift.h"
 #include "core/utils/clock.h"
 #include "core/utils/detached_task.h"
@@ -17,9 +18,11 @@
 #include "features/shared/bildschirm_wach.h"
 #include "features/shared/focus_ring.h"
 #include "features/shared/focus_traversal.h"
+#include "features/shared/fokus_knopf.h"
 #include "features/shared/hdr_zeichen.h"
 #include "features/shared/lade_ring.h"
 #include "features/shared/leisten_blende.h"
+#include "features/shared/load_error.h"
 #include "features/shared/plakat_bild.h"
 #include "features/shared/rand_frei.h"
 #include "features/shared/symbol_icon.h"
@@ -101,6 +104,31 @@ private:
     std::function<bool(QKeyEvent *)> m_taste;
     std::function<bool(QMouseEvent *)> m_druck;
     std::function<void(QWheelEvent *)> m_rad;
+};
+
+// The retry under the message of a source that made no address. The arrows pass it by: they zap, leave and open the
+// guide as on the picture.
+class NochmalKnopf : public QPushButton
+{
+public:
+    explicit NochmalKnopf(QWidget *parent) : QPushButton(parent)
+    {
+        setObjectName(QStringLiteral("live-nochmal"));
+        setFocusPolicy(Qt::StrongFocus);
+        fuelle(this);
+        setSymbol(this, MaterialSymbol::refresh,
+                  AppAccent::byName(ProfileManager::instance().effectiveAccent()).onPrimary());
+        hide();
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (directionOfKey(event->key()))
+            event->ignore();
+        else
+            QPushButton::keyPressEvent(event);
+    }
 };
 
 // The scope of both bars: the arrow keys move among their controls.
@@ -279,6 +307,8 @@ LivePlayerScreen::LivePlayerScreen(QList<LiveChannel> channels, int startIndex, 
     m_fehler->setWordWrap(true);
     m_fehler->setTextFormat(Qt::PlainText);
     schrift(m_fehler, 16, false, AppAccent::errorColor());
+    m_nochmal = new NochmalKnopf(m_video);
+    connect(m_nochmal, &QPushButton::clicked, this, [this] { startDetached(m_state->tune()); });
     m_recZeichen = new QFrame(m_video);
     m_recZeichen->setObjectName(QStringLiteral("live-rec"));
     m_recZeichen->setStyleSheet(QStringLiteral("#live-rec { background: rgba(0, 0, 0, 153); border-radius: 6px; }"));
@@ -433,6 +463,9 @@ void LivePlayerScreen::anordnen()
     // Under a ring the line stands below it; alone it takes the middle.
     const int fehlerOben = m_puffer->isHidden() ? (r.height() - fehlerHoehe) / 2 : m_puffer->geometry().bottom() + 16;
     m_fehler->setGeometry((r.width() - fehlerBreite) / 2, fehlerOben, fehlerBreite, fehlerHoehe);
+    const QSize nochmal = m_nochmal->sizeHint();
+    m_nochmal->setGeometry((r.width() - nochmal.width()) / 2, m_fehler->geometry().bottom() + 16, nochmal.width(),
+                           nochmal.height());
     const QSize rec = m_recZeichen->sizeHint();
     m_recZeichen->setGeometry(r.width() - kRecRechts - rec.width(), kRecOben, rec.width(), rec.height());
     m_bars->setGeometry(r);
@@ -539,10 +572,26 @@ void LivePlayerScreen::zeigen()
                 .arg(farbe.name())
                 .arg(kZeilePolster));
     }
-    m_fehler->setText(fehler           ? t.livePlayerError(fehlerAnzeige(PlayerTexte::aktuell(), *fehler))
+    // A source that made no address is no error of the player: it is told as the lists tell it, with a retry.
+    const bool quelle = s.quelleFehlt();
+    m_fehler->setText(quelle           ? spielerFehlerText(t, *fehler)
+                      : fehler         ? t.livePlayerError(fehlerAnzeige(PlayerTexte::aktuell(), *fehler))
                       : s.abgerissen() ? t.liveReconnecting()
                                        : QString());
+    m_nochmal->setText(t.actionRetry());
+    const bool nochmalNeu = quelle && m_nochmal->isHidden();
+    if (!quelle && m_nochmal->hasFocus())
+        m_video->setFocus(Qt::OtherFocusReason);
+    m_nochmal->setVisible(quelle);
+    // Nothing plays: there is nothing to pause.
+    m_pause->parentWidget()->setVisible(!quelle);
     anordnen();
+    if (nochmalNeu) {
+        afterFrame(m_nochmal, [this] {
+            if (m_nochmal->isVisible() && !barsHaveFocus())
+                m_nochmal->setFocus(Qt::OtherFocusReason);
+        });
+    }
 }
 
 bool LivePlayerScreen::barsHaveFocus() const

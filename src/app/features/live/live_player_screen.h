@@ -20,9 +20,9 @@ class LeistenBlende;
 class PlakatBild;
 
 /// The full-screen live player: the picture of `LivePlayerScreenState` with its layers (HDR sign, support
-/// marquee, touch area, buffering ring, error line) and the top and bottom bars, which show on any activity and
-/// hide 5 seconds after the last. Keys, mouse buttons, the wheel and swipes zap, leave or show the bars. Closing
-/// the widget closes the player.
+/// marquee, touch area, buffering ring, error line with a retry where the channel's source made no address) and the
+/// top and bottom bars, which show on any activity and hide 5 seconds after the last. Keys, mouse buttons, the
+/// wheel and swipes zap, leave or show the bars. Closing the widget closes the player.
 class LivePlayerScreen : public QWidget
 {
     Q_OBJECT
@@ -87,6 +87,8 @@ private:
     QWidget *m_beruehrung;
     QWidget *m_puffer;
     QLabel *m_fehler;
+    /// Under the message of a source that made no address: tunes the channel again.
+    QPushButton *m_nochmal;
     QWidget *m_bars;
     QWidget *m_oben;
     QWidget *m_unten;

@@ -259,11 +259,12 @@ QCoro::Task<> LivePlayerScreenState::oeffne(QString address)
     if (!self || !ausgang.fehler || !oeffnung().istAktuell(nr))
         co_return;
     const QString text = *ausgang.fehler;
-    if (ausgang.ausgang != Ausgang::abgelehnt) {
+    if (ausgang.ausgang != Ausgang::abgelehnt && ausgang.ausgang != Ausgang::quelleFehlt) {
         co_await spielerFehler(text); // a failed open is the stream's failure like an engine error
         co_return;
     }
-    // An address the player refuses stays refused: no retry, and the reason at once.
+    // An address the player refuses stays refused, and a source that made no address is asked again when the user
+    // retries: no retries of its own, and the reason at once.
     m_bildUhr->anhalten();
     oeffnung().aufgeben();
     m_wiederOeffnen = false;

@@ -88,6 +88,8 @@ public:
     const LiveChannel &channel() const { return m_varianten.spielt(); }
     int index() const { return m_zapper->index(); }
     const std::optional<QString> &errorText() const { return m_errorText; }
+    /// The channel's source (a portal) made no address of its stream: the error says so, and `tune` asks again.
+    bool quelleFehlt() const;
     /// The engine buffers, or the stream is being opened again after it ended or moved.
     bool buffering() const { return m_buffering || m_wiederOeffnen; }
     /// A stream is being opened: from the start, a tune or a switch of variant or address until its first picture

@@ -165,6 +165,7 @@ QCoro::Task<> LivePreviewPane::start(Start wunsch)
 
     std::shared_ptr<PlayerController> player = m_player;
     std::optional<QString> fehler;
+    bool ohneAdresse = false;
     bool aufgegeben = false;
     try {
         if (!player) {
@@ -209,6 +210,9 @@ QCoro::Task<> LivePreviewPane::start(Start wunsch)
             }
             neuBauen();
         }
+    } catch (const PlayerQuellenFehler &e) {
+        fehler = QString::fromUtf8(e.what());
+        ohneAdresse = true;
     } catch (const std::exception &e) {
         fehler = QString::fromUtf8(e.what());
     } catch (...) {
@@ -222,6 +226,9 @@ QCoro::Task<> LivePreviewPane::start(Start wunsch)
             CrashLog::note(
                 QStringLiteral("VORSCHAU FEHLER (%1): %2").arg(typName(player.get()), maskiereZugangsdaten(*fehler)));
             m_errorText = fehler;
+            // The source made no address: nothing opens, so the box says why instead of a black picture.
+            if (ohneAdresse)
+                m_shownId.reset();
             neuBauen();
         }
         // A player that did not become the pane's, or that a stop or the end of the pane took away, is closed.
@@ -230,6 +237,21 @@ QCoro::Task<> LivePreviewPane::start(Start wunsch)
     }
     if (self)
         startBeendet();
+}
+
+bool LivePreviewPane::quelleFehlt() const
+{
+    return m_errorText && istQuellenAusfall(*m_errorText);
+}
+
+void LivePreviewPane::nochmalVersuchen()
+{
+    if (!quelleFehlt() || !m_active || !m_channel || imHintergrund())
+        return;
+    m_errorText.reset();
+    m_ruhe.cancel();
+    neuBauen();
+    startDetached(start(Start{*m_channel, m_playChannel}));
 }
 
 std::optional<LiveUebergabe> LivePreviewPane::uebergeben()

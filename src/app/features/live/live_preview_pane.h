@@ -70,6 +70,10 @@ public:
     /// The channel the video view is shown for.
     std::optional<qint64> shownId() const { return m_shownId; }
     const std::optional<QString> &errorText() const { return m_errorText; }
+    /// The last start failed because the channel's source (a portal) made no address of its stream.
+    bool quelleFehlt() const;
+    /// After `quelleFehlt`: starts the chosen channel again at once. Does nothing otherwise.
+    void nochmalVersuchen();
     bool starting() const { return m_starting; }
     /// Finished when the start on its way has ended (at once when none is); also when the pane goes.
     QFuture<void> startEnde();

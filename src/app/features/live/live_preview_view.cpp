@@ -6,10 +6,13 @@
 #include "core/utils/ok_tasten.h"
 #include "features/live/programm_zeilen.h"
 #include "features/shared/focus_traversal.h"
+#include "features/shared/fokus_knopf.h"
 #include "features/shared/lade_ring.h"
+#include "features/shared/load_error.h"
 #include "features/shared/material_symbol.h"
 #include "features/shared/plakat_bild.h"
 #include "features/shared/scroll_into_view.h"
+#include "features/shared/symbol_icon.h"
 #include "features/shared/text_label.h"
 #include "features/shared/zeilen_kuerzen.h"
 #include "l10n/app_localizations.h"
@@ -25,6 +28,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -79,6 +83,22 @@ void vorschauGedaempft(QLabel *label)
 AppAccent vorschauAkzent()
 {
     return AppAccent::byName(ProfileManager::instance().effectiveAccent());
+}
+
+// The keys of a button on the picture: arrow-up leaves it for the pane, the other arrows belong to the screen's
+// focus handling. False for any other key, which is the button's.
+bool vorschauKnopfPfeil(QKeyEvent *event, const std::function<void()> &nachOben)
+{
+    if (event->key() == Qt::Key_Up) {
+        nachOben();
+        event->accept();
+        return true;
+    }
+    if (directionOfKey(event->key())) {
+        event->ignore();
+        return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -144,17 +164,8 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *event) override
     {
-        if (event->key() == Qt::Key_Up) {
-            m_nachOben();
-            event->accept();
-            return;
-        }
-        // The other arrows belong to the screen's focus handling.
-        if (directionOfKey(event->key())) {
-            event->ignore();
-            return;
-        }
-        QAbstractButton::keyPressEvent(event);
+        if (!vorschauKnopfPfeil(event, m_nachOben))
+            QAbstractButton::keyPressEvent(event);
     }
 
     void paintEvent(QPaintEvent *) override
@@ -181,6 +192,30 @@ protected:
         painter.setPen(Qt::NoPen);
         painter.setBrush(symbolFarbe);
         painter.drawRect(QRectF(kreis.center().x() - seite / 2, kreis.center().y() - seite / 2, seite, seite));
+    }
+
+private:
+    std::function<void()> m_nachOben;
+};
+
+/// The retry under the message of a source that made no address; it keys as the stop button does.
+class LivePreviewNochmalKnopf final : public QPushButton
+{
+public:
+    LivePreviewNochmalKnopf(std::function<void()> nachOben, QWidget *parent)
+        : QPushButton(parent), m_nachOben(std::move(nachOben))
+    {
+        setObjectName(QStringLiteral("vorschau-nochmal"));
+        setFocusPolicy(Qt::StrongFocus);
+        fuelle(this);
+        setSymbol(this, MaterialSymbol::refresh, vorschauAkzent().onPrimary());
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (!vorschauKnopfPfeil(event, m_nachOben))
+            QPushButton::keyPressEvent(event);
     }
 
 private:
@@ -291,6 +326,14 @@ LivePreviewView::LivePreviewView(QWidget *knoten, QWidget *parent, LivePreviewUm
         },
         m_schirm);
     connect(m_stop, &QAbstractButton::clicked, this, &LivePreviewView::stopGedrueckt);
+    m_nochmal = new LivePreviewNochmalKnopf(
+        [this] {
+            if (m_knoten)
+                m_knoten->setFocus(Qt::OtherFocusReason);
+        },
+        m_schirm);
+    m_nochmal->hide();
+    connect(m_nochmal, &QAbstractButton::clicked, this, [this] { m_pane->nochmalVersuchen(); });
 
     m_spalte = new QScrollArea(this);
     m_spalte->setObjectName(QStringLiteral("vorschau-spalte"));
@@ -427,6 +470,15 @@ void LivePreviewView::anordnen()
     m_live->move(kVorschauRand, kVorschauRand);
     m_vollbild->move(breite - kVorschauRand - m_vollbild->width(), hoehe - kVorschauRand - m_vollbild->height());
     m_stop->move(kVorschauRand, hoehe - kVorschauRand - m_stop->height());
+    const QSize nochmal = m_nochmal->sizeHint();
+    m_nochmal->setGeometry((breite - nochmal.width()) / 2, hoehe - kVorschauRand - nochmal.height(), nochmal.width(),
+                           nochmal.height());
+    // The message stands in the room above the retry.
+    if (m_nochmal->isVisibleTo(m_schirm))
+        m_nichtMoeglich->setContentsMargins(kVorschauRand, kVorschauRand, kVorschauRand,
+                                            nochmal.height() + 2 * kVorschauRand);
+    else
+        m_nichtMoeglich->setContentsMargins(0, 0, 0, 0);
 }
 
 void LivePreviewView::zeigen()
@@ -456,11 +508,17 @@ void LivePreviewView::zeigen()
         m_knoten->setFocus(Qt::OtherFocusReason);
     m_vollbild->setVisible(spielt);
     m_stop->setVisible(spielt);
+    const bool nochmal = m_pane->bild() == LivePreviewPane::Bild::NichtMoeglich && m_pane->quelleFehlt();
+    m_nochmal->setText(l ? l->actionRetry() : QString());
+    if (!nochmal && m_nochmal->hasFocus() && m_knoten)
+        m_knoten->setFocus(Qt::OtherFocusReason);
+    m_nochmal->setVisible(nochmal);
     anordnen();
     m_oeffnet->raise();
     m_live->raise();
     m_vollbild->raise();
     m_stop->raise();
+    m_nochmal->raise();
     m_markierung->raise();
     if (spielt && m_stopGewuenscht && m_knoten && m_knoten->hasFocus()) {
         m_stopGewuenscht = false;
@@ -514,7 +572,10 @@ void LivePreviewView::bildZeigen()
         m_bild->setCurrentWidget(m_videoSeite);
         break;
     case LivePreviewPane::Bild::NichtMoeglich:
-        m_nichtMoeglich->setText(l ? l->livePreviewNotPossible() : QString());
+        // A source that made no address is told as the lists tell it; any other failure only as not possible.
+        m_nichtMoeglich->setText(!l                      ? QString()
+                                 : m_pane->quelleFehlt() ? spielerFehlerText(*l, *m_pane->errorText())
+                                                         : l->livePreviewNotPossible());
         m_bild->setCurrentWidget(m_nichtMoeglich);
         break;
     case LivePreviewPane::Bild::Warten:
@@ -621,6 +682,10 @@ bool LivePreviewView::taste(QKeyEvent *event)
     QScrollBar *bar = m_spalte->verticalScrollBar();
     const bool angehaengt = m_spalte->isVisible();
     if (key == Qt::Key_Down && (!angehaengt || bar->value() >= bar->maximum() - 1)) {
+        if (m_nochmal->isVisible()) {
+            m_nochmal->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
         // A button not shown yet takes the focus once it appears.
         if (m_stop->isVisible())
             m_stop->setFocus(Qt::OtherFocusReason);

@@ -15,6 +15,7 @@ class QStackedWidget;
 
 namespace tolvek {
 
+class LivePreviewNochmalKnopf;
 class LivePreviewPille;
 class LivePreviewSchirm;
 class LivePreviewStopKnopf;
@@ -37,7 +38,8 @@ struct LivePreviewInputs
 };
 
 /// The preview pane beside (or above) the live channel list: a 16:9 picture of the chosen channel with its "Live"
-/// mark, the full-screen hint and a stop button while it plays, and under it the channel's programme column.
+/// mark, the full-screen hint and a stop button while it plays (a retry where its source made no address), and under
+/// it the channel's programme column.
 /// Without a channel it shows only a hint. With one, the whole pane is one focus stop: the caller's `knoten`,
 /// which the pane lays over itself and never deletes. Playback and programme come from its `LivePreviewPane`.
 class LivePreviewView : public QWidget
@@ -107,6 +109,8 @@ private:
     LivePreviewPille *m_live;
     LivePreviewPille *m_vollbild;
     LivePreviewStopKnopf *m_stop;
+    /// Under the message of a source that made no address: starts the channel again.
+    LivePreviewNochmalKnopf *m_nochmal;
 
     QScrollArea *m_spalte;
     QLabel *m_name;

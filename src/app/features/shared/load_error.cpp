@@ -51,6 +51,7 @@ std::optional<QString> transportMeldung(const L &l, const QString &text, bool an
 {
     switch (playerFehlerArt(text)) {
     case PlayerFehlerArt::keineVerbindung:
+    case PlayerFehlerArt::quelleAntwortetNicht:
         return l.ladeFehlerKeineAntwort();
     case PlayerFehlerArt::abgelehnt:
         if (anbieter)
@@ -109,6 +110,9 @@ QString spielerFehlerText(const MessageTexts &t, const QString &fehler)
     switch (playerFehlerArt(fehler)) {
     case PlayerFehlerArt::hevcOhneGpu:
         return t.playerHevcOhneGpu();
+    case PlayerFehlerArt::quelleAntwortetNicht:
+        // A portal that does not answer is told as the lists tell a server that does not answer.
+        return t.ladeFehlerKeineAntwort();
     case PlayerFehlerArt::keineVerbindung:
         return t.liveErrorNoConnection();
     case PlayerFehlerArt::abgelehnt:

@@ -44,7 +44,8 @@ LadeFehlerArt ladeFehlerArt(const LadeFehler &fehler, const QString &text);
 class MessageTexts;
 
 /// What the user reads for a player's error: the message of its kind (no connection, refused, not found, not
-/// playable, or the missing HEVC decoder), never the engine's own line, which goes to the log.
+/// playable, the missing HEVC decoder, or a source that does not answer, told as the lists tell it), never the
+/// engine's own line, which goes to the log.
 QString spielerFehlerText(const MessageTexts &t, const QString &fehler);
 
 /// The view that a list screen shows in place of its content when loading failed: what went wrong, the server
