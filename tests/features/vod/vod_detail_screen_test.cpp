@@ -585,6 +585,37 @@ TEST_F(VodDetailScreenTest, PlayGoesFullScreenWithTheBarAndBackKeepsTheFilmPlayi
     EXPECT_EQ(h.savePicture(u"vod_detail_playing"_s).size(), ScreenHarness::k720p);
 }
 
+// A film of a portal that does not answer when Play asks it for the film's link is told as the lists tell it, over the
+// full-screen picture and, back in the page, under it; Play tries again. "film_portal_down.png".
+TEST_F(VodDetailScreenTest, AFilmWhosePortalDoesNotAnswerSaysSoInFullScreenAndPlayTriesAgain)
+{
+    oeffnen();
+    detailsGeben();
+    allesAbwarten();
+    auto *play = seite->findChild<QPushButton *>(u"poster-play"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return play->isEnabled(); }));
+    spieler->ohneAdresse = QString::fromLatin1(kQuelleAntwortetNicht);
+    play->click();
+    const QString erwartet = u"Player error: "_s + L::of(seite).ladeFehlerKeineAntwort();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !text("video-fehler").isEmpty(); })) << "nothing said over the picture";
+    EXPECT_EQ(text("video-fehler"), erwartet);
+    EXPECT_TRUE(seite->state().spieler().vollbild());
+    h.window()->setWindowState(Qt::WindowNoState);
+    h.window()->resize(ScreenHarness::k720p);
+    h.waitForFrames();
+    h.savePicture(u"film_portal_down"_s);
+
+    h.press(Qt::Key_Escape);
+    h.waitForFrames();
+    EXPECT_EQ(text("vod-fehler"), erwartet) << "under the video in the page";
+    spieler->ohneAdresse.reset();
+    play->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return spieler->opened().size() == 2; }));
+    h.waitForFrames();
+    EXPECT_TRUE(text("video-fehler").isEmpty());
+    EXPECT_TRUE(text("vod-fehler").isEmpty());
+}
+
 // The film plays on in the page's slot after full screen: the picture lies exactly on the slot however the page
 // scrolls and the window changes, and however full screen was left.
 TEST_F(VodDetailScreenTest, BackFromFullScreenThePictureKeepsToItsSlotThroughScrollAndResize)

@@ -370,20 +370,19 @@ void VodDetailScreen::auffrischen()
     const FilmPlayerState &spieler = m_state->spieler();
     m_play->setEnabled(spieler.bereit());
     QString fehler = m_state->detailFehler() ? l.shLoadFailedTitle() : QString();
+    // The player's error also stands over the picture: in full screen the page's line is not seen.
+    const QString spielerFehler =
+        spieler.fehler() ? l.livePlayerError(spielerFehlerText(l, *spieler.fehler())) : QString();
     if (const std::optional<FilmPlayerState::Stillstand> grund = spieler.stillstand())
         fehler =
             *grund == FilmPlayerState::Stillstand::bildNichtAbspielbar ? l.pdBildNichtAbspielbar() : l.pdStartStall();
     else if (spieler.fehler())
-        fehler = l.livePlayerError(spielerFehlerText(l, *spieler.fehler()));
+        fehler = spielerFehler;
     fehlerZeigen(fehler);
     if (m_player) {
-        m_player->zeigen({spieler.playing(),
-                          spieler.buffering(),
-                          spieler.position(),
-                          spieler.dauer(),
-                          spieler.gestartet() && spieler.vollbild(),
-                          m_state->film().title(),
-                          {}});
+        m_player->zeigen({spieler.playing(), spieler.buffering(), spieler.position(), spieler.dauer(),
+                          spieler.gestartet() && spieler.vollbild(), m_state->film().title(),
+                          spieler.stillstand() ? QString() : spielerFehler});
         m_qualitaet->setVisible(m_state->varianten().size() >= 2);
         setSymbol(m_leistenDownload, laedtHerunter ? MaterialSymbol::stop : MaterialSymbol::download,
                   laedtHerunter ? AppAccent::errorColor() : QColor(Qt::white));
