@@ -25,6 +25,7 @@
 #include "core/support/support_service.h"
 #include "core/sync/sync_service.h"
 #include "core/update/update_service.h"
+#include "core/utils/detached_task.h"
 #include "core/utils/method_channel.h"
 #include "core/utils/safe_file.h"
 #include "core/vpn/vpn_service.h"
@@ -43,6 +44,7 @@
 #include "root/start_ablauf.h"
 #include "support/fake_scheduler.h"
 #include "support/fake_secret_store.h"
+#include "support/held_file_worker.h"
 #include "support/http_test_server.h"
 #include "support/temp_app_root.h"
 
@@ -515,6 +517,33 @@ TEST(LifecycleTest, TheEndWritesTheProfilesPendingChanges)
                                           .hasMatch());
     }
     EXPECT_TRUE(geschrieben);
+    SyncService::install(nullptr);
+}
+
+// The same while an earlier write of the profile's data still waits for its turn on the file workers: the end's write
+// goes behind it at once, as no event loop runs after the end to let that one finish first.
+TEST(LifecycleTest, TheEndWritesThemAlsoWhileAnEarlierWriteWaitsForItsTurn)
+{
+    test::TempAppRoot root;
+    ThrowingSync sync;
+    SyncService::install(&sync);
+    ProfileManager &profile = ProfileManager::instance();
+    QCoro::waitFor(profile.init());
+    QCoro::waitFor(queuedFileWorkDone());
+    QCoro::waitFor(profile.saveLastLiveChannel(4711));
+    test::HeldFileWorker gehalten;
+    startDetached(profile.writePendingData());
+    QCoro::waitFor(profile.saveLastLiveChannel(4712));
+    test::FakeClock clock;
+    SyncLifecycleObserver observer(&clock);
+    observer.phase(LebensPhase::detached);
+    gehalten.release();
+    ASSERT_TRUE(queuedFileWorkDoneWithin(std::chrono::seconds(30)));
+    QFile daten(profile.datenDatei(profile.activeId()));
+    ASSERT_TRUE(daten.open(QIODevice::ReadOnly)) << daten.fileName().toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("\"lastLiveChannel\"\\s*:\\s*4712"))
+                    .match(QString::fromUtf8(daten.readAll()))
+                    .hasMatch());
     SyncService::install(nullptr);
 }
 

@@ -100,8 +100,9 @@ void SyncLifecycleObserver::phase(LebensPhase neu)
         if (const std::function<void()> abbau = std::exchange(m_abbau, {}))
             abbau();
         // The profile's last changes (the channel just watched, the category) wait a moment to be written together;
-        // the end writes them now, the file worker finishes the write before the process goes.
-        startDetached(ProfileManager::instance().writePendingData());
+        // the end writes them now, the file worker finishes the write before the process goes. Not behind the lock
+        // of a write still under way: no event loop runs after this to let that one finish first.
+        ProfileManager::instance().datenVorDemEndeSchreiben();
         startDetached(SyncService::instance().flush());
         startDetached(EpgVorrat::instance().schreiben());
         break;

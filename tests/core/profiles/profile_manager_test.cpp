@@ -4,6 +4,7 @@
 #include "profile_store_fixture.h"
 
 #include "core/utils/safe_file.h"
+#include "support/held_file_worker.h"
 
 using namespace tolvek;
 using namespace Qt::StringLiterals;
@@ -284,6 +285,23 @@ TEST_F(ProfileStoreTest, AReloadWritesPendingDataFirst)
     QCoro::waitFor(m_store.reload());
     EXPECT_TRUE(m_store.isFavorite(42));
     EXPECT_EQ(json(u"profile_a.json"_s)["favorites"]["live"].dump(), "[42]");
+}
+
+// The display goes while a write of the profile's data waits for its turn on the file workers, and the event loop
+// that would let it finish never runs again: the changes made since go to the file workers at once, behind it, and
+// the file ends with them.
+TEST_F(ProfileStoreTest, TheLastSavesGoBehindAWriteUnderWayWithoutTheEventLoop)
+{
+    put(u"profiles.json"_s, store({profil("a", "Anna")}, "a"));
+    init();
+    m_store.toggleFavorite(41);
+    HeldFileWorker gehalten;
+    m_scheduler.advanceMs(3'000);
+    m_store.toggleFavorite(42);
+    m_store.datenVorDemEndeSchreiben();
+    gehalten.release();
+    ASSERT_TRUE(queuedFileWorkDoneWithin(std::chrono::seconds(30)));
+    EXPECT_EQ(json(u"profile_a.json"_s)["favorites"]["live"].dump(), "[41,42]");
 }
 
 // A box whose clock stands in the past (1970 until network time arrives) stamps each edit one after the stamp it

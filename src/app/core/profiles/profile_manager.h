@@ -187,6 +187,9 @@ public:
     /// Writes pending data at once, then asks the sync for an upload. Before a pull and when the application
     /// goes to the background.
     QCoro::Task<> jetztSichern();
+    /// The process ends and no event loop runs any more: hands the pending data to the file workers now, without
+    /// waiting for a write under way, which they finish first. Nothing while data are loading.
+    void datenVorDemEndeSchreiben();
     /// Moves the film and series favourites of a raw data-file object into its watch list; true when it did.
     static bool favoritenInsGemerkte(nlohmann::ordered_json &data);
 

@@ -11,6 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
+
 // The active profile's data: its members, the operations that change them and the delayed write of its file.
 
 namespace tolvek {
@@ -22,6 +24,17 @@ using Json = nlohmann::ordered_json;
 constexpr qint64 kSchreibVerzugMs = 3'000;
 
 const QString kLive = QStringLiteral("live");
+
+// The data file's text; none, with a note, when it cannot be made.
+std::optional<QString> alsText(const ProfileData &daten)
+{
+    try {
+        return daten.text();
+    } catch (const std::exception &e) {
+        CrashLog::note(QStringLiteral("PROFIL Daten nicht geschrieben: %1").arg(QString::fromUtf8(e.what())));
+        return std::nullopt;
+    }
+}
 
 } // namespace
 
@@ -247,14 +260,10 @@ void ProfileManager::armWriteTimer()
 QCoro::Task<bool> ProfileManager::writeDataNow()
 {
     const AsyncMutex::Guard guard = co_await m_datenSperre.lock();
-    QString text;
-    try {
-        text = m_daten->text();
-    } catch (const std::exception &e) {
-        CrashLog::note(QStringLiteral("PROFIL Daten nicht geschrieben: %1").arg(QString::fromUtf8(e.what())));
+    std::optional<QString> text = alsText(*m_daten);
+    if (!text)
         co_return false;
-    }
-    const bool geschrieben = co_await m_files.writeData(m_datenProfil, text);
+    const bool geschrieben = co_await m_files.writeData(m_datenProfil, std::move(*text));
     if (!geschrieben)
         co_return false;
     SyncService::instance().scheduleUpload();
@@ -267,6 +276,19 @@ QCoro::Task<> ProfileManager::writePendingData()
         co_return;
     m_schreibTimer.reset();
     (void)co_await writeDataNow();
+}
+
+void ProfileManager::datenVorDemEndeSchreiben()
+{
+    if (!m_schreibTimer || m_datenLaden || m_initLaeuft)
+        return;
+    m_schreibTimer.reset();
+    std::optional<QString> text = alsText(*m_daten);
+    if (!text)
+        return;
+    // Queued as the call is made; the lock of the other writes is left alone, its holder never resumes.
+    QCoro::Task<bool> schreiben = m_files.writeData(m_datenProfil, std::move(*text));
+    startDetached([](QCoro::Task<bool> t) -> QCoro::Task<> { (void)co_await std::move(t); }(std::move(schreiben)));
 }
 
 QCoro::Task<> ProfileManager::jetztSichern()

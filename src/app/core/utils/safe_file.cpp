@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <future>
 #include <memory>
 #include <sys/stat.h>
 #include <type_traits>
@@ -220,6 +221,15 @@ QCoro::Task<> queuedFileWorkDone()
     promise->start();
     FileJobQueue::process().addAfterAll([promise] { promise->finish(); });
     co_await done;
+}
+
+bool queuedFileWorkDoneWithin(std::chrono::milliseconds limit)
+{
+    // Shared with the job: it may run after this call has given up.
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> ran = done->get_future();
+    FileJobQueue::process().addAfterAll([done] { done->set_value(); });
+    return ran.wait_for(limit) == std::future_status::ready;
 }
 
 bool writeSafeBlocking(const QString &path, const QByteArray &bytes, const std::optional<QString> &backupPath)

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -31,6 +32,10 @@ struct SafeRead
 /// Resolves once every file job queued before this call has run, so that a reader of the files sees every write
 /// queued so far.
 QCoro::Task<> queuedFileWorkDone();
+
+/// The same, blocking for at most `limit`: true once every file job queued before this call has run, false when
+/// `limit` passed first. For the end of the process, when no event loop runs any more.
+[[nodiscard]] bool queuedFileWorkDoneWithin(std::chrono::milliseconds limit);
 
 /// The same write as `writeSafe`, blocking and not queued behind it: for work that already runs on a worker thread.
 /// Writers that meet on one file (threads, or processes) never tear, empty or remove it: each has its own
