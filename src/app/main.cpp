@@ -14,6 +14,7 @@
 #include "host/host_api.h"
 #include "l10n/app_localizations.h"
 #include "l10n/language.h"
+#include "root/letzte_sicherung.h"
 #include "root/start_ablauf.h"
 #ifdef TOLVEK_TRAILER_WEB
 #include "features/shared/trailer_web_modul.h"
@@ -96,6 +97,8 @@ TOLVEK_EXPORT int tolvek_app_main_v1(const TolvekHost *host)
     tolvek::removeLeftoverTemporaries(tolvek::AppPaths::supportDir());
     if (host->errorHandler)
         *host->errorHandler = &ausnahmeImEreignis;
+    if (host->displayLostHandler)
+        *host->displayLostHandler = &tolvek::LetzteSicherung::anzeigeVerloren;
     // Before the start-up starts any worker thread.
     tolvek::EngineFactory::prepareProcess();
     tolvek::MethodChannel::setRegistry(host->channels);

@@ -1,5 +1,6 @@
 #include "app_loader.h"
 #include "channel_hub.h"
+#include "end_on_lost_display.h"
 #include "font_config_warmup.h"
 #include "guarded_application.h"
 #include "heap_arenas.h"
@@ -31,6 +32,8 @@ int main(int argc, char *argv[])
     GuardedApplication app(argc, argv);
     // A shutdown, a logout or Ctrl+C ends the program as closing its window does, with App's end and saves.
     QuitOnSignals quitOnSignals;
+    // A display that goes away ends the program with App's last saves; Qt would end it without them.
+    EndOnLostDisplay endOnLostDisplay;
     startStamp("application");
     if (!fonts)
         fonts.emplace();
@@ -50,7 +53,8 @@ int main(int argc, char *argv[])
     registerGeneratedPlugins(registry);
     startStamp("window");
 
-    const TolvekHost host{TOLVEK_HOST_API_VERSION, window.contentSlot(), &channels, &app.errorHandler};
+    const TolvekHost host{TOLVEK_HOST_API_VERSION, window.contentSlot(), &channels, &app.errorHandler,
+                          &endOnLostDisplay.handler};
     // The application lays out its first text as it starts.
     fonts->wait();
     startStamp("fonts");

@@ -1,8 +1,8 @@
 // The whole program ended by a signal, as a logout, a shutdown or a service manager ends it: during live playback
 // and after it, it ends as when its window is closed. And the end while a film, an episode or a file plays over the
-// whole window, by closing the window, by a signal and by another client of the display that destroys the window: the
-// window is going away then, and the position watched is kept. A later start meanwhile finds the window on the screen,
-// or says in a window of its own that the program does not answer.
+// whole window, by closing the window, by a signal, by another client of the display that destroys the window, and by
+// the loss of the display itself: the window is going away then, and the position watched is kept. A later start
+// meanwhile finds the window on the screen, or says in a window of its own that the program does not answer.
 
 #include "core/playback/player_registry.h"
 #include "core/profiles/profile_manager.h"
@@ -46,6 +46,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -146,13 +147,17 @@ void signalWeg(const SignalEnde &fall)
     EXPECT_EQ(PlayerRegistry::offen(), 0) << PlayerRegistry::uebersicht().toStdString();
 }
 
-// In the parent, once the child has ended: the clean end is the log's last line.
-void sauberesEndeZuletzt()
+// The log's lines on how a session ended: closed as the user closes it, and ended because its display went away.
+constexpr char kSauber[] = "SITZUNG ENDE sauber";
+constexpr char kAnzeigeVerloren[] = "SITZUNG ENDE Anzeige verloren";
+
+// In the parent, once the child has ended: the log's last line says how the session ended, `ende`.
+void endeZuletzt(const char *ende = kSauber)
 {
     QFile log(datenOrdner() + u"/crash.log"_s);
     ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << log.fileName().toStdString();
     const QByteArray text = log.readAll().trimmed();
-    EXPECT_TRUE(text.mid(text.lastIndexOf('\n') + 1).endsWith("SITZUNG ENDE sauber")) << text.right(1500).toStdString();
+    EXPECT_TRUE(text.mid(text.lastIndexOf('\n') + 1).endsWith(ende)) << text.right(1500).toStdString();
 }
 
 // The active profile's data as the last run left them on disk.
@@ -169,16 +174,17 @@ QJsonObject profilDaten()
 // And the watch list on disk holds `filme`.
 void endeAufDerPlatte(const QList<qint64> &filme)
 {
-    ASSERT_NO_FATAL_FAILURE(sauberesEndeZuletzt());
+    ASSERT_NO_FATAL_FAILURE(endeZuletzt());
     const QJsonArray gemerkt = profilDaten().value(u"gemerkt"_s).toObject().value(u"vod"_s).toArray();
     for (const qint64 film : filme)
         EXPECT_TRUE(gemerkt.contains(QJsonValue(film))) << film << " is not on the watch list on disk";
 }
 
-// What plays over the whole window as the program ends, and how it ends: its window closed, SIGTERM, or its window
-// destroyed by another client of the display.
+// What plays over the whole window as the program ends, and how it ends: its window closed, SIGTERM, its window
+// destroyed by another client of the display, or its connection to the display cut by another client (as when the
+// X server ends).
 enum class Vollbild { film, folge, datei };
-enum class Ende { fenster, signal, vonAussen };
+enum class Ende { fenster, signal, vonAussen, anzeigeWeg };
 
 struct VollbildEnde
 {
@@ -187,6 +193,8 @@ struct VollbildEnde
     Ende wie;
     bool pausiert = false; ///< paused before the end
     bool tv = false;       ///< on a television without a window manager; with a pointer, one under openbox
+    /// From another client of the display, under a window manager; else on a bare display.
+    bool vonAussen() const { return wie == Ende::vonAussen || wie == Ende::anzeigeWeg; }
 };
 
 // Where a film or an episode resumes before the walk plays it: past the point from which a position is kept.
@@ -209,7 +217,8 @@ struct Gespielt
 };
 
 // The positions of what played as the program ended: the one shown just before the end, and the furthest one the
-// player reported until it went. Kept by the child and written as its process ends; read by the parent.
+// player reported until it went. Kept by the child and written as its process ends, however it ends (a lost display
+// ends it from inside the event loop); read by the parent.
 struct Gezeigt
 {
     QString liste;
@@ -252,6 +261,10 @@ void stellenBisZumEnde(const Gespielt &gespielt)
     });
     std::atexit(&stellenSchreiben);
 }
+
+// What the child says just before another client cuts its connection to the display; after it the process ends
+// without a word from the test.
+constexpr char kGekappt[] = "[weg] the connection to the display is cut now";
 
 // The area `bereich` of the shell by the desktop keys, as the films' walk with a pointer goes there: Tab to the bar at
 // the bottom, along it, and Return; on a television by the remote over the rail.
@@ -408,8 +421,9 @@ void spaeterGestartet(GanzerWegProgramm &p, const char *walk)
 }
 
 // In the child: an Xtream account as set up before, a film, an episode or a recording playing over the whole window,
-// and then the window closed, SIGTERM, or the window destroyed from outside. The event loop ends with 0 through the
-// program's own end.
+// and then the window closed, SIGTERM, or the window destroyed from outside: the event loop ends with 0 through the
+// program's own end. Or the connection to the display cut from outside: the program ends the process from inside the
+// event loop.
 void vollbildWeg(const VollbildEnde &fall)
 {
     QFile aufnahme(QDir(aufnahmeOrdner()).filePath(kAufnahme));
@@ -471,15 +485,23 @@ void vollbildWeg(const VollbildEnde &fall)
     case Ende::vonAussen:
         mitNull = p.vonAussenZerstoeren();
         break;
+    case Ende::anzeigeWeg:
+        // Only a walk without a failure gets this far: the parent takes the line as the sign of it.
+        ASSERT_FALSE(::testing::Test::HasFailure());
+        std::fprintf(stderr, "%s\n", kGekappt);
+        std::fflush(stderr);
+        ASSERT_TRUE(p.anzeigeKappen()) << "the display does not cut the connection";
+        ADD_FAILURE() << "the program runs on without its display";
+        return;
     }
     EXPECT_TRUE(mitNull) << "the event loop does not end with 0";
     EXPECT_EQ(KeepAwake::halter(), 0) << "a player still holds the display";
     EXPECT_EQ(PlayerRegistry::offen(), 0) << PlayerRegistry::uebersicht().toStdString();
 }
 
-// In the parent: each end of `faelle` on a root of its own; after each the clean end is the log's last line, and the
-// position stored for a film or an episode is neither before the one shown just before the end nor past the furthest
-// one the player reported.
+// In the parent: each end of `faelle` on a root of its own; after each the log's last line says how the session ended
+// (cleanly, or because the display went away), and the position stored for a film or an episode is neither before
+// the one shown just before the end nor past the furthest one the player reported.
 void vollbildEnden(std::initializer_list<VollbildEnde> faelle)
 {
     // Long enough to play on past the resume point: the recording, and the provider's films and episodes.
@@ -499,12 +521,21 @@ void vollbildEnden(std::initializer_list<VollbildEnde> faelle)
         ASSERT_TRUE(index.open(QIODevice::WriteOnly));
         index.write("{}");
         index.close();
-        const DisplayRun lauf = fall.tv ? aufDemDisplay(fall.walk, {1920, 1080})
-                                        : aufDemDisplay(fall.walk, {1280, 720}, fall.wie == Ende::vonAussen);
+        const DisplayRun lauf =
+            fall.tv ? aufDemDisplay(fall.walk, {1920, 1080}) : aufDemDisplay(fall.walk, {1280, 720}, fall.vonAussen());
         if (lauf.skipped)
             GTEST_SKIP() << lauf.output.toStdString();
-        EXPECT_TRUE(lauf.passed) << lauf.output.toStdString();
-        ASSERT_NO_FATAL_FAILURE(sauberesEndeZuletzt());
+        if (fall.wie == Ende::anzeigeWeg) {
+            // The walk got to the cut without a failure, and the process ended by itself with a code that says
+            // something went wrong: it has no display any more.
+            EXPECT_TRUE(lauf.output.contains(QLatin1String(kGekappt)) && !lauf.output.contains(u": Failure"_s))
+                << lauf.output.toStdString();
+            EXPECT_TRUE(lauf.exitCode && *lauf.exitCode != 0) << lauf.output.toStdString();
+            ASSERT_NO_FATAL_FAILURE(endeZuletzt(kAnzeigeVerloren));
+        } else {
+            EXPECT_TRUE(lauf.passed) << lauf.output.toStdString();
+            ASSERT_NO_FATAL_FAILURE(endeZuletzt());
+        }
         if (fall.was == Vollbild::datei)
             continue;
         QFile datei(gezeigtDatei());
@@ -534,6 +565,8 @@ const VollbildEnde kDateiFenster{"file_window_closed", Vollbild::datei, Ende::fe
 const VollbildEnde kDateiSignal{"file_sigterm", Vollbild::datei, Ende::signal};
 const VollbildEnde kFilmZerstoert{"film_window_destroyed", Vollbild::film, Ende::vonAussen};
 const VollbildEnde kFilmZerstoertTv{"film_window_destroyed_tv", Vollbild::film, Ende::vonAussen, false, true};
+const VollbildEnde kFilmAnzeigeWeg{"film_display_lost", Vollbild::film, Ende::anzeigeWeg};
+const VollbildEnde kFolgeAnzeigeWeg{"episode_display_lost", Vollbild::folge, Ende::anzeigeWeg};
 
 // In the child: the walk its parent asked for.
 bool alsVollbildWeg()
@@ -542,7 +575,7 @@ bool alsVollbildWeg()
         return false;
     const QByteArray walk = qgetenv("TOLVEK_SIGNAL_ENDE_WALK");
     for (const VollbildEnde &fall : {kFilmFenster, kFilmSignal, kFolgeFenster, kFolgeSignal, kDateiFenster,
-                                     kDateiSignal, kFilmZerstoert, kFilmZerstoertTv})
+                                     kDateiSignal, kFilmZerstoert, kFilmZerstoertTv, kFilmAnzeigeWeg, kFolgeAnzeigeWeg})
         if (walk == fall.walk)
             vollbildWeg(fall);
     return true;
@@ -605,4 +638,14 @@ TEST(FensterVonAussen, AWindowDestroyedDuringAFilmEndsTheProgramAsAClose)
     if (alsVollbildWeg())
         return;
     vollbildEnden({kFilmZerstoert, kFilmZerstoertTv});
+}
+
+// Another client of the display cuts the program's connection to it while a film, and then an episode, plays over
+// the whole window (as "xdotool windowkill" does, and as the end of the X server does): the program cannot go on, but
+// it keeps the position it played to and ends with a code other than 0, its log's last line saying why.
+TEST(FensterVonAussen, ACutDisplayConnectionEndsTheProgramWithThePositionKept)
+{
+    if (alsVollbildWeg())
+        return;
+    vollbildEnden({kFilmAnzeigeWeg, kFolgeAnzeigeWeg});
 }

@@ -1,5 +1,6 @@
 #include "app_loader.h"
 #include "channel_hub.h"
+#include "end_on_lost_display.h"
 #include "host_plugin_registry.h"
 #include "main_window.h"
 #include "plugins/plugins.h"
@@ -371,7 +372,7 @@ TEST(RunnerLoader, RefusesMissingOrMismatchedLibrariesAndLoadsApp)
     AppLoader missing(QStringLiteral("/nonexistent/libApp.so"));
     EXPECT_FALSE(missing.load());
     EXPECT_FALSE(missing.errorString().isEmpty());
-    EXPECT_EQ(missing.start(TolvekHost{TOLVEK_HOST_API_VERSION, nullptr, nullptr, nullptr}), -1);
+    EXPECT_EQ(missing.start(TolvekHost{TOLVEK_HOST_API_VERSION, nullptr, nullptr, nullptr, nullptr}), -1);
 
     AppLoader mismatched(test::fakeAppPath());
     EXPECT_FALSE(mismatched.load());
@@ -385,8 +386,10 @@ TEST(RunnerLoader, RefusesMissingOrMismatchedLibrariesAndLoadsApp)
     QWidget slot;
     ChannelHub hub;
     TolvekErrorHandler handler = nullptr;
-    EXPECT_EQ(real.start(TolvekHost{TOLVEK_HOST_API_VERSION, &slot, &hub, &handler}), 0);
+    TolvekDisplayLostHandler lastSaves = nullptr;
+    EXPECT_EQ(real.start(TolvekHost{TOLVEK_HOST_API_VERSION, &slot, &hub, &handler, &lastSaves}), 0);
     EXPECT_NE(handler, nullptr) << "App installs its handler for escaped exceptions";
+    EXPECT_NE(lastSaves, nullptr) << "App installs its last saves for a lost display";
     // App fills the slot from its event loop; a busy machine may take a while.
     EXPECT_TRUE(QTest::qWaitFor([&] { return !slot.findChildren<QWidget *>().isEmpty(); }, 10000))
         << "App fills the content slot";
@@ -451,6 +454,45 @@ TEST(RunnerStart, TheFirstFrameIsTheThemesBackground)
                         std::abs(erstes.blue() - grund.blue())}),
               24)
         << "first frame " << qPrintable(erstes.name()) << ", theme " << qPrintable(grund.name());
+}
+
+// The real program loses its display (another client cuts its connection, as "xdotool windowkill" does and as the X
+// server's end does): it ends by itself with the code of a failure, and its log's last line says why.
+TEST(RunnerStart, ALostDisplayEndsTheProgramWithTheReasonInItsLog)
+{
+    if (!imKind())
+        return aufDemDisplay({1280, 800});
+    test::TempAppRoot root;
+    QProcess programm;
+    programm.setProcessChannelMode(QProcess::MergedChannels);
+    programm.start(test::programPath(), {});
+    ASSERT_TRUE(programm.waitForStarted());
+    test::OtherXClient anderer;
+    ASSERT_TRUE(anderer.connected());
+    QList<std::uint32_t> fenster;
+    // App shows the window once it has started, its last saves installed.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            fenster = anderer.shownWindowIds(programm.processId());
+            return !fenster.isEmpty() || programm.state() == QProcess::NotRunning;
+        },
+        60'000));
+    ASSERT_FALSE(fenster.isEmpty()) << "the program shows no window: " << programm.readAll().toStdString();
+    ASSERT_TRUE(anderer.killClient(fenster.first()));
+    const bool beendet = programm.waitForFinished(30'000);
+    if (!beendet) {
+        programm.kill();
+        programm.waitForFinished();
+    }
+    const QString ausgabe = QString::fromUtf8(programm.readAll());
+    ASSERT_TRUE(beendet) << "the program runs on without its display";
+    EXPECT_EQ(programm.exitStatus(), QProcess::NormalExit) << ausgabe.toStdString();
+    EXPECT_EQ(programm.exitCode(), EndOnLostDisplay::kExitCode) << ausgabe.toStdString();
+    QFile log(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/crash.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << log.fileName().toStdString();
+    const QByteArray text = log.readAll().trimmed();
+    EXPECT_TRUE(text.mid(text.lastIndexOf('\n') + 1).endsWith("SITZUNG ENDE Anzeige verloren"))
+        << text.right(1500).toStdString();
 }
 
 // What the runner tells the user when the application does not start, or when another start already runs, comes from

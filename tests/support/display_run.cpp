@@ -15,7 +15,8 @@ DisplayRun runOnDisplay(const char *childMarker, const QProcessEnvironment &extr
     if (!display)
         return {true, false,
                 windowManager ? QStringLiteral("no Xvfb managed by openbox (are Xvfb, openbox and xprop installed?)")
-                              : QStringLiteral("no X display and no Xvfb that starts")};
+                              : QStringLiteral("no X display and no Xvfb that starts"),
+                std::nullopt};
     const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
     QProcessEnvironment umgebung = QProcessEnvironment::systemEnvironment();
     umgebung.insert(extra);
@@ -43,7 +44,9 @@ DisplayRun runOnDisplay(const char *childMarker, const QProcessEnvironment &extr
         lauf.output = lauf.output.section(QStringLiteral("Skipped\n"), 1).section(QLatin1Char('\n'), 0, 0);
         return lauf;
     }
-    lauf.passed = kind.exitCode() == 0 && lauf.output.contains(QStringLiteral("[  PASSED  ] 1 test"));
+    if (kind.exitStatus() == QProcess::NormalExit)
+        lauf.exitCode = kind.exitCode();
+    lauf.passed = lauf.exitCode == 0 && lauf.output.contains(QStringLiteral("[  PASSED  ] 1 test"));
     return lauf;
 }
 

@@ -4,6 +4,8 @@
 #include <QSize>
 #include <QString>
 
+#include <optional>
+
 namespace tolvek::test {
 
 /// What the current test gave when it ran again on an X display.
@@ -13,6 +15,8 @@ struct DisplayRun
     bool skipped = false;
     bool passed = false;
     QString output;
+    /// The child's exit code; none when it did not end by itself (a crash, or killed after 90 s).
+    std::optional<int> exitCode;
 };
 
 /// Runs the current test again in a child process of this test binary whose windows go to a real X display (DISPLAY,

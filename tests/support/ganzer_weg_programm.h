@@ -4,6 +4,7 @@
 // by the end-to-end walks and the road benchmark.
 
 #include "channel_hub.h"
+#include "end_on_lost_display.h"
 #include "host/host_api.h"
 #include "host_plugin_registry.h"
 #include "main_window.h"
@@ -334,7 +335,8 @@ public:
 
     bool starten()
     {
-        const TolvekHost host{TOLVEK_HOST_API_VERSION, m_fenster->contentSlot(), &m_kanaele, &m_fehler};
+        const TolvekHost host{TOLVEK_HOST_API_VERSION, m_fenster->contentSlot(), &m_kanaele, &m_fehler,
+                              &m_anzeige.handler};
         if (tolvek_app_main_v1(&host) != 0)
             return false;
         // The program shows its window with the first screen, and the window asks for the keyboard itself: an X
@@ -360,6 +362,17 @@ public:
         if (!anderer.destroyWindow(std::uint32_t(m_fenster->winId())))
             return false;
         return endeAbwarten();
+    }
+    // Another client of the display cuts the program's connection to it, as "xdotool windowkill" does and as the end
+    // of the X server does: the program ends the process from inside the event loop. False when the connection could
+    // not be cut; it answers true only when the program runs on without its display.
+    bool anzeigeKappen()
+    {
+        OtherXClient anderer;
+        if (!anderer.killClient(std::uint32_t(m_fenster->winId())))
+            return false;
+        (void)endeAbwarten();
+        return true;
     }
     // Sends `signal` to this process, as a logout, a shutdown or a service manager does: the program ends as when
     // its window is closed.
@@ -539,6 +552,8 @@ private:
     bool m_tv = false;
     // As the runner: the signals that end the program end it as closing the window does.
     runner::QuitOnSignals m_signale;
+    // And a display that goes away ends it with the last saves.
+    runner::EndOnLostDisplay m_anzeige;
     runner::ChannelHub m_kanaele;
     std::unique_ptr<runner::MainWindow> m_fenster;
     std::unique_ptr<runner::HostPluginRegistry> m_plugins;

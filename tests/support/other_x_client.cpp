@@ -64,6 +64,15 @@ bool OtherXClient::destroyWindow(std::uint32_t window)
     return error == nullptr;
 }
 
+bool OtherXClient::killClient(std::uint32_t window)
+{
+    if (!m_x)
+        return false;
+    xcb_generic_error_t *error = xcb_request_check(m_x, xcb_kill_client_checked(m_x, window));
+    std::free(error);
+    return error == nullptr;
+}
+
 bool OtherXClient::pressKey(std::uint32_t window, std::uint32_t keysym)
 {
     if (!m_x)
@@ -103,14 +112,12 @@ bool OtherXClient::pressKey(std::uint32_t window, std::uint32_t keysym)
     return true;
 }
 
-QStringList OtherXClient::shownWindows(qint64 pid)
+QList<std::uint32_t> OtherXClient::shownWindowIds(qint64 pid)
 {
-    QStringList titles;
+    QList<std::uint32_t> shown;
     if (!m_x)
-        return titles;
+        return shown;
     const xcb_atom_t pidAtom = atom(m_x, "_NET_WM_PID");
-    const xcb_atom_t nameAtom = atom(m_x, "_NET_WM_NAME");
-    const xcb_atom_t utf8 = atom(m_x, "UTF8_STRING");
     QList<xcb_window_t> windows;
     collect(m_x, xcb_setup_roots_iterator(xcb_get_setup(m_x)).data->root, 3, windows);
     for (const xcb_window_t window : std::as_const(windows)) {
@@ -121,8 +128,20 @@ QStringList OtherXClient::shownWindows(qint64 pid)
             continue;
         const Reply<xcb_get_window_attributes_reply_t> attributes(
             xcb_get_window_attributes_reply(m_x, xcb_get_window_attributes(m_x, window), nullptr));
-        if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
-            continue;
+        if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE)
+            shown << window;
+    }
+    return shown;
+}
+
+QStringList OtherXClient::shownWindows(qint64 pid)
+{
+    QStringList titles;
+    if (!m_x)
+        return titles;
+    const xcb_atom_t nameAtom = atom(m_x, "_NET_WM_NAME");
+    const xcb_atom_t utf8 = atom(m_x, "UTF8_STRING");
+    for (const std::uint32_t window : shownWindowIds(pid)) {
         const Reply<xcb_get_property_reply_t> name(
             xcb_get_property_reply(m_x, xcb_get_property(m_x, 0, window, nameAtom, utf8, 0, 256), nullptr));
         titles << (name ? QString::fromUtf8(static_cast<const char *>(xcb_get_property_value(name.get())),

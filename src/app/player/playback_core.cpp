@@ -87,7 +87,12 @@ PlaybackCore::PlaybackCore(const XtreamConfig &zugang, bool exohalf, Scheduler &
                       frageOderKonto(std::move(umgebung.frageAdresse), zugang, scheduler), parent),
       m_exohalf(exohalf), m_waechter(scheduler, this), m_nachzug(scheduler, this)
 {
-    EineWiedergabe::anmelden(this, [this] { pausierenFuerAndere(); });
+    EineWiedergabe::anmelden(
+        this, [this] { pausierenFuerAndere(); },
+        [this] {
+            if (laeuft() && stelleLohnt())
+                stelleSichern(m_position);
+        });
 }
 
 PlaybackCore::~PlaybackCore()

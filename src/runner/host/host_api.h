@@ -10,22 +10,31 @@ class ChannelRegistry;
 }
 
 /// Raised whenever the layout of TolvekHost or the meaning of the entry point changes.
-#define TOLVEK_HOST_API_VERSION 6
+#define TOLVEK_HOST_API_VERSION 7
 
 /// Receives an exception that escaped an event handler, with its text.
 extern "C" {
 using TolvekErrorHandler = void (*)(const char *text);
 }
 
+/// Called once on the interface thread when the connection to the display has broken and the process is about to
+/// end: App makes its last saves and notes why the program ends, synchronously and in bounded time. The event loop
+/// never runs again, and nothing may draw or talk to the display (no window closes, no OpenGL).
+extern "C" {
+using TolvekDisplayLostHandler = void (*)();
+}
+
 /// What the runner hands to App: the window's content slot, the named-channel registry through which App
-/// reaches the runner's plug-ins, and the slot in which App installs its handler for exceptions that escape
-/// event handlers (the runner owns the event loop and catches them there).
+/// reaches the runner's plug-ins, the slot in which App installs its handler for exceptions that escape
+/// event handlers (the runner owns the event loop and catches them there), and the slot in which App installs its
+/// last saves for a lost display (the runner notices the loss).
 struct TolvekHost
 {
     int apiVersion;
     QWidget *contentSlot;
     tolvek::host::ChannelRegistry *channels;
     TolvekErrorHandler *errorHandler;
+    TolvekDisplayLostHandler *displayLostHandler;
 };
 
 /// Exported by App: the contract version it was built against.

@@ -11,6 +11,7 @@ struct Eintrag
 {
     QPointer<const QObject> besitzer;
     std::function<void()> pausieren;
+    std::function<void()> sichern;
 };
 
 QList<Eintrag> &eintraege()
@@ -26,10 +27,10 @@ void aufraeumen()
 
 } // namespace
 
-void EineWiedergabe::anmelden(const QObject *besitzer, std::function<void()> pausieren)
+void EineWiedergabe::anmelden(const QObject *besitzer, std::function<void()> pausieren, std::function<void()> sichern)
 {
     abmelden(besitzer);
-    eintraege().append({besitzer, std::move(pausieren)});
+    eintraege().append({besitzer, std::move(pausieren), std::move(sichern)});
 }
 
 void EineWiedergabe::abmelden(const QObject *besitzer)
@@ -46,6 +47,15 @@ void EineWiedergabe::beginnt(const QObject *besitzer)
     for (const Eintrag &e : andere)
         if (e.besitzer && e.besitzer != besitzer)
             e.pausieren();
+}
+
+void EineWiedergabe::alleSichern()
+{
+    aufraeumen();
+    const QList<Eintrag> alle = eintraege();
+    for (const Eintrag &e : alle)
+        if (e.besitzer && e.sichern)
+            e.sichern();
 }
 
 } // namespace tolvek
