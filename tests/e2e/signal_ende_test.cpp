@@ -199,6 +199,9 @@ struct VollbildEnde
 
 // Where a film or an episode resumes before the walk plays it: past the point from which a position is kept.
 constexpr std::chrono::milliseconds kGemerkt{40'000};
+// How long a film, an episode or a recording may take to play from its start: a hang guard, fifteen times the three
+// seconds it takes (a busy machine took more than twenty).
+constexpr int kSpielFrist = 45'000;
 // The recording that the file player plays, in the recordings folder of the settings; the provider's streams too.
 const QString kAufnahme = u"aufnahme.ts"_s;
 
@@ -310,8 +313,8 @@ void filmImVollbild(GanzerWegProgramm &p, HomeShell *shell, bool pausiert, Gespi
                                                                 film.title(), film.year()));
     ASSERT_NO_FATAL_FAILURE(waehlen(p, u"poster-play"_s, p.tv() ? Qt::Key_Up : Qt::Key_Tab));
     const FilmPlayerState &spieler = seite->state().spieler();
-    ASSERT_TRUE(
-        p.warte([&] { return spieler.playing() && spieler.position() > kGemerkt + std::chrono::seconds(2); }, 20'000))
+    ASSERT_TRUE(p.warte([&] { return spieler.playing() && spieler.position() > kGemerkt + std::chrono::seconds(2); },
+                        kSpielFrist))
         << "the film does not play on from where it was left: " << spieler.position().count() << " ms";
     EXPECT_TRUE(spieler.vollbild());
     if (pausiert) {
@@ -352,8 +355,8 @@ void folgeImVollbild(GanzerWegProgramm &p, HomeShell *shell, Gespielt &gespielt)
     ASSERT_NO_FATAL_FAILURE(waehlen(p, u"folge-%1"_s.arg(folge.id()), Qt::Key_Tab));
     const SerienSpieler *spieler = seite->spieler();
     ASSERT_TRUE(spieler);
-    ASSERT_TRUE(
-        p.warte([&] { return spieler->playing() && spieler->position() > kGemerkt + std::chrono::seconds(2); }, 20'000))
+    ASSERT_TRUE(p.warte([&] { return spieler->playing() && spieler->position() > kGemerkt + std::chrono::seconds(2); },
+                        kSpielFrist))
         << "the episode does not play on from where it was left: " << spieler->position().count() << " ms";
     EXPECT_TRUE(spieler->vollbild());
     gespielt = {spieler, u"episodes"_s, folge.id()};
@@ -372,7 +375,7 @@ void dateiImVollbild(GanzerWegProgramm &p, HomeShell *shell)
             player = qobject_cast<FilePlayerScreen *>(Navigator::instance().top());
             return player && player->state().playing() && player->state().position() > std::chrono::seconds(1);
         },
-        20'000))
+        kSpielFrist))
         << "the recording does not play";
 }
 
