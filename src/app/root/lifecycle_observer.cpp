@@ -104,7 +104,7 @@ void SyncLifecycleObserver::phase(LebensPhase neu)
         // of a write still under way: no event loop runs after this to let that one finish first.
         ProfileManager::instance().datenVorDemEndeSchreiben();
         startDetached(SyncService::instance().flush());
-        startDetached(EpgVorrat::instance().schreiben());
+        EpgVorrat::instance().schreibenVorDemEnde();
         break;
     case LebensPhase::resumed: {
         const qint64 jetzt = clock().nowMicros();

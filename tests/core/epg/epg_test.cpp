@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 using namespace tolvek;
@@ -377,6 +378,33 @@ TEST_F(EpgTest, StoredGuidesAreWrittenOnceFiveSecondsAfterTheLast)
     const SafeRead written = QCoro::waitFor(readSafe(storeFile(), accept));
     ASSERT_TRUE(written.content);
     EXPECT_EQ(Json::parse(written.content->toStdString())["sender"].size(), 2u);
+}
+
+// The end of the process: no event loop runs after it, so the store's text is made at once and the file workers
+// write it; a write that was under way and resumes later anyway does not put its older store over it.
+TEST_F(EpgTest, TheEndWritesTheGuidesWithoutTheEventLoopAndAnEarlierWriteStaysBehindIt)
+{
+    vorrat.merken(1, guide(QStringLiteral("eins")).value);
+    std::optional<QCoro::Task<void>> unterwegs;
+    {
+        // Held, the write under way cannot have made its text before the end.
+        test::HeldWorkerPool worker;
+        unterwegs = vorrat.schreiben();
+        vorrat.schreibenVorDemEnde();
+        ASSERT_TRUE(queuedFileWorkDoneWithin(std::chrono::seconds(60))) << "the file workers hang";
+        EXPECT_EQ(readStore()["sender"].size(), 1u)
+            << "the write under way, which needs the event loop, is not on disk";
+        vorrat.merken(2, guide(QStringLiteral("zwei")).value);
+        vorrat.schreibenVorDemEnde();
+        ASSERT_TRUE(queuedFileWorkDoneWithin(std::chrono::seconds(60))) << "the file workers hang";
+        EXPECT_EQ(readStore()["sender"].size(), 2u) << "written without the event loop";
+    }
+    QCoro::waitFor(std::move(*unterwegs));
+    QCoro::waitFor(queuedFileWorkDone());
+    EXPECT_EQ(readStore()["sender"].size(), 2u) << "the earlier write came over the end's";
+    scheduler.advanceMs(10'000);
+    settle();
+    EXPECT_EQ(readStore()["sender"].size(), 2u);
 }
 
 TEST_F(EpgFileTest, TheFileIsReadInAWorkerAndGuidesFetchedMeanwhileStay)

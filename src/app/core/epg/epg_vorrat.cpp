@@ -129,11 +129,32 @@ QCoro::Task<void> EpgVorrat::schreiben()
         co_return;
     m_dirty = false;
     const QString file = m_file;
+    const int ende = m_endSchreibungen;
     // The worker gets its own copy of the store: guides fetched meanwhile go into the next write.
     QFuture<QString> schreibend = QtConcurrent::run(&epgdatei::schreiben, m_zugang, m_records, m_clock->nowMs());
+    ++m_unterwegs;
     const QString text = co_await schreibend;
+    if (alive.expired())
+        co_return;
+    --m_unterwegs;
+    if (m_endSchreibungen != ende)
+        co_return;
     // A failed write is left alone: the data stays in memory until the next guide marks the store dirty.
     (void)co_await writeSafe(file, text);
+}
+
+void EpgVorrat::schreibenVorDemEnde()
+{
+    m_writeTimer.cancel();
+    // A write whose text is still being made would need the event loop to reach the disk.
+    if ((!m_dirty && m_unterwegs == 0) || m_file.isEmpty())
+        return;
+    m_dirty = false;
+    ++m_endSchreibungen;
+    // Queued before the task first waits: the file workers write it whether or not anything resumes the task.
+    startDetached([](QString file, QString text) -> QCoro::Task<> {
+        (void)co_await writeSafe(std::move(file), std::move(text));
+    }(m_file, epgdatei::schreiben(m_zugang, m_records, m_clock->nowMs())));
 }
 
 } // namespace tolvek

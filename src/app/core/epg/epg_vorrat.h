@@ -39,6 +39,9 @@ public:
     void merken(qint64 streamId, QList<EpgEntry> entries);
     /// Writes the store when it has changes, after every write begun before.
     QCoro::Task<void> schreiben();
+    /// The write at the end of the process, when no event loop runs any more: the text is made here and queued on
+    /// the file workers at once, which finish it before the process goes. A write still under way stays unwritten.
+    void schreibenVorDemEnde();
 
 private:
     QCoro::Task<void> laden();
@@ -53,6 +56,10 @@ private:
     QObject m_context;
     SingleShot m_writeTimer;
     bool m_dirty = false;
+    /// Writes whose text is being made: their changes are not on disk yet, though the store counts as clean.
+    int m_unterwegs = 0;
+    /// Counts the end's writes: a write under way that resumes after one would put an older store over it.
+    int m_endSchreibungen = 0;
     /// Shared with the writes, which may outlive the store.
     std::shared_ptr<AsyncMutex> m_schreibFolge = std::make_shared<AsyncMutex>();
     /// Gone with the store: a run that finds it expired touches nothing.
