@@ -18,6 +18,8 @@ enum class BildSchritt {
     fuenfAufEinmal,
     /// 40 ms later, the same position again.
     gleich,
+    /// 400 ms later, the next frame, before the timers have run (a busy interface thread).
+    nachPauseVorDemTimer,
     warte399,
     warte1,
 };
@@ -62,6 +64,14 @@ TEST(PictureMotion, MovesOnceFramesFollowFor100MsAndStandsWhenNoneCameFor400Ms)
          {S::neu, S::bild, S::bild, S::bild, S::bild, S::neu, S::bild},
          false,
          2},
+        {"a frame after a pause whose stand no timer has noticed yet",
+         {S::neu, S::bild, S::nachPauseVorDemTimer},
+         false,
+         0},
+        {"moving, then a frame after such a pause",
+         {S::neu, S::bild, S::bild, S::bild, S::bild, S::nachPauseVorDemTimer},
+         false,
+         2},
         {"a stream taken over moves at once", {S::uebernommen, S::warte399}, true, 1},
         {"a stream taken over whose frames never come", {S::uebernommen, S::warte399, S::warte1}, false, 2},
     };
@@ -90,6 +100,10 @@ TEST(PictureMotion, MovesOnceFramesFollowFor100MsAndStandsWhenNoneCameFor400Ms)
             case S::fuenfAufEinmal:
                 for (int i = 0; i < 5; ++i)
                     bewegung.frame(position += 40);
+                break;
+            case S::nachPauseVorDemTimer:
+                scheduler.clock.advanceMs(400);
+                bewegung.frame(position += 40);
                 break;
             case S::gleich:
                 scheduler.advanceMs(40);

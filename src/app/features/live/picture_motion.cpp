@@ -33,9 +33,16 @@ void PictureMotion::frame(qint64 positionMs)
 {
     if (std::exchange(m_position, positionMs) == positionMs)
         return;
-    m_lastFrameMs = m_clock.monotonicMs();
+    const qint64 jetzt = m_clock.monotonicMs();
+    // The picture stood before this frame, also when a busy interface thread has not yet run the timer that notices
+    // it: the frame begins a new flow.
+    if (m_flowSinceMs && jetzt - m_lastFrameMs >= kStandMs) {
+        m_flowSinceMs.reset();
+        setMoves(false);
+    }
     if (!m_flowSinceMs)
-        m_flowSinceMs = m_lastFrameMs;
+        m_flowSinceMs = jetzt;
+    m_lastFrameMs = jetzt;
     watch();
     if (m_lastFrameMs - *m_flowSinceMs >= kFlowMs)
         setMoves(true);
