@@ -2,6 +2,8 @@
 
 #include "core/utils/clock.h"
 
+#include <cstdlib>
+
 namespace tolvek {
 
 PictureMotion::PictureMotion(Clock &clock, Scheduler &scheduler, QObject *parent)
@@ -31,7 +33,8 @@ void PictureMotion::stalled()
 
 void PictureMotion::frame(qint64 positionMs)
 {
-    if (std::exchange(m_position, positionMs) == positionMs)
+    const std::optional<qint64> vorige = std::exchange(m_position, positionMs);
+    if (vorige == positionMs)
         return;
     const qint64 jetzt = m_clock.monotonicMs();
     // The picture stood before this frame, also when a busy interface thread has not yet run the timer that notices
@@ -40,6 +43,11 @@ void PictureMotion::frame(qint64 positionMs)
         m_flowSinceMs.reset();
         setMoves(false);
     }
+    // Nor does a standing picture's frame whose position jumps away from the one before follow it (the first picture
+    // after the engine's start, which it shows before its position is known); a moving picture moves on over a jump
+    // in the stream's time.
+    if (!m_moves && vorige && std::abs(positionMs - *vorige) >= kStandMs)
+        m_flowSinceMs.reset();
     if (!m_flowSinceMs)
         m_flowSinceMs = jetzt;
     m_lastFrameMs = jetzt;

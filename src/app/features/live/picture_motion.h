@@ -10,9 +10,10 @@ namespace tolvek {
 class Clock;
 class Scheduler;
 
-/// Tells whether a stream's picture moves, from the position of each frame the engine shows. The picture moves once
-/// new frames have followed one another for 100 ms, and it stands once no new frame has come for 400 ms. A new
-/// picture stands until its frames follow: one frame, or a few that come at once, is no moving picture.
+/// Tells whether a stream's picture moves, from the position of each frame shown. The picture moves once new frames
+/// have followed one another for 100 ms, and it stands once no new frame has come for 400 ms. A new picture stands
+/// until its frames follow: one frame, a few that come at once, or a frame whose position jumps away from the one
+/// before is no moving picture; a moving one moves on over a jump in the stream's time.
 class PictureMotion : public QObject
 {
     Q_OBJECT
@@ -31,7 +32,7 @@ public:
     void assumeMoving();
     /// The engine waits for data: the picture stands until its frames follow one another again.
     void stalled();
-    /// The engine shows the frame at `positionMs`; a position that did not change is no new frame.
+    /// The frame at `positionMs` is shown; a position that did not change is no new frame.
     void frame(qint64 positionMs);
 
 signals:
