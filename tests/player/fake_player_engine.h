@@ -32,6 +32,7 @@ public:
     bool starts = true; ///< what `initialize` answers
     int drains = 0;     ///< how often the player emptied the event queue
     std::optional<QVersionNumber> api = QVersionNumber(2, 1); ///< what `clientApiVersion` answers
+    bool zeichnet = false; ///< `rendererErzeugen` gives a renderer that draws nothing
 
     bool setOption(const QString &name, const QString &value) override
     {
@@ -97,6 +98,18 @@ public:
         return true;
     }
     void requestLogMessages(const QString &) override {}
+    std::unique_ptr<EngineRenderer> rendererErzeugen() override
+    {
+        struct Leer final : EngineRenderer
+        {
+            void setUpdate(std::function<void()>) override {}
+            bool frameDue() override { return false; }
+            void render(int, int, int) override {}
+            void skip() override {}
+            void reportSwap() override {}
+        };
+        return zeichnet ? std::make_unique<Leer>() : nullptr;
+    }
     void setWakeup(std::function<void()> wakeup) override { m_wakeup = std::move(wakeup); }
     std::optional<EngineEvent> nextEvent() override
     {

@@ -3,6 +3,7 @@
 #include "core/player/engine_module.h"
 #include "core/utils/mask.h"
 #include "player/fake_player_engine.h"
+#include "player/video_view.h"
 #include "support/log_notes.h"
 #include "support/temp_app_root.h"
 
@@ -845,6 +846,36 @@ TEST_F(EnginePlayerTest, ABackwardJumpIsJudgedOnlyWithinOneStreamAndWithoutASeek
     const QStringList spruenge = m_notes.lines().filter(u"SPRUNG"_s);
     ASSERT_EQ(spruenge.size(), 1) << log().toStdString();
     EXPECT_TRUE(spruenge.first().contains(u"SPRUNG zurueck um 4.000s (von 9s auf 5s)"_s));
+}
+
+// While a video view renders the picture, the frames it puts on screen make the frame positions, at the stream's
+// position then: under load the engine's positions move on before the picture does. Without one, the engine's do.
+TEST_F(EnginePlayerTest, FramePositionsFollowTheViewThatRendersThePictureElseTheEngine)
+{
+    auto &p = player();
+    QSignalSpy bilder(&p, &PlayerController::framePosition);
+    const auto gemeldet = [&bilder] {
+        QList<qint64> out;
+        for (const QList<QVariant> &s : std::as_const(bilder))
+            out << s.at(0).value<std::chrono::milliseconds>().count();
+        return out;
+    };
+    engine().change(u"time-pos"_s, 1.0);
+    EXPECT_EQ(gemeldet(), QList<qint64>{1'000}) << "no view: the engine's frames";
+
+    engine().zeichnet = true;
+    VideoView view(&p, false); // never shown: it has no OpenGL context, and the test stands in for it
+    const std::unique_ptr<EngineRenderer> renderer = p.rendererOeffnen(&view);
+    ASSERT_TRUE(renderer);
+    engine().change(u"time-pos"_s, 1.04);
+    engine().change(u"time-pos"_s, 1.08);
+    EXPECT_EQ(gemeldet(), QList<qint64>{1'000}) << "the engine has moved on, the view has shown nothing new";
+    p.bildGezeigt();
+    EXPECT_EQ(gemeldet(), (QList<qint64>{1'000, 1'080}));
+
+    p.rendererSchliessen(&view);
+    engine().change(u"time-pos"_s, 1.12);
+    EXPECT_EQ(gemeldet(), (QList<qint64>{1'000, 1'080, 1'120})) << "the view has let go: the engine's frames again";
 }
 
 TEST_F(EnginePlayerTest, WakeUpsWhileADrainIsPendingQueueNoFurtherDrain)

@@ -358,9 +358,12 @@ void MediaKitPlayerController::positionEingang(double seconds)
     m_letztePositionMs = ms;
     m_monitor->setPosition(ms);
     QPointer<MediaKitPlayerController> self(this);
-    emit framePosition(Dauer(ms));
-    if (!self)
-        return;
+    // While a view renders, the frames it shows make the positions of `framePosition` (`bildGezeigt`).
+    if (!m_ansicht) {
+        emit framePosition(Dauer(ms));
+        if (!self)
+            return;
+    }
     // The engine may go on waiting until its buffer holds what it asks for, but once frames flow the picture no
     // longer stands: the waiting is over for the viewer. A jump (a seek meanwhile) is no flow; it moves the mark.
     if (m_pufferGemeldet) {

@@ -597,6 +597,12 @@ void MediaKitPlayerController::angabenNachsehen()
     m_beleg->angabe(wert(QStringLiteral("video-params/w")), wert(QStringLiteral("audio-params/samplerate")));
 }
 
+void MediaKitPlayerController::bildGezeigt()
+{
+    if (m_letztePositionMs && !m_entsorgt)
+        emit framePosition(Dauer(*m_letztePositionMs));
+}
+
 void MediaKitPlayerController::rendererSchliessen(VideoView *view)
 {
     if (m_ansicht != view)

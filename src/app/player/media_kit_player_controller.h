@@ -88,6 +88,9 @@ public:
     /// For the video view, when the engine has a picture to show: the delivery receipt learns the picture's width
     /// and the sound's sample rate from the engine now, not only from the engine's later report of them.
     void angabenNachsehen();
+    /// For the video view, when a new picture of the engine reached the screen: `framePosition` follows what the user
+    /// sees while a view renders, not the engine, which under load moves on before the picture does.
+    void bildGezeigt();
 
     QCoro::Task<void> init() override;
     QCoro::Task<void> open(QString address, QMap<QString, QString> headers = {}, bool play = true,

@@ -44,10 +44,13 @@ VideoView::VideoView(MediaKitPlayerController *player, bool showControls, QWidge
     m_nachhol.setSingleShot(true);
     m_nachhol.setInterval(kNachholMs);
     connect(&m_nachhol, &QTimer::timeout, this, &VideoView::auslassen);
-    // Telling the engine when a picture reached the screen keeps its timing right.
+    // Telling the engine when a picture reached the screen keeps its timing right; the player learns of each new one,
+    // by which the live screens judge whether the picture moves.
     connect(this, &QOpenGLWidget::frameSwapped, this, [this] {
         if (m_renderer)
             m_renderer->reportSwap();
+        if (std::exchange(m_neuGemalt, false) && m_player)
+            m_player->bildGezeigt();
     });
     if (!player)
         return;
@@ -155,6 +158,8 @@ void VideoView::paintGL()
     gl->glClearColor(0, 0, 0, 1);
     gl->glClear(GL_COLOR_BUFFER_BIT);
     if (m_renderer) {
+        // Asked before the render takes the due picture: a paint for another reason draws the last one again.
+        m_neuGemalt = m_renderer->frameDue() || m_neuGemalt;
         const qreal dpr = devicePixelRatioF();
         const QSize voll(int(width() * dpr), int(height() * dpr));
         const QSize groesse = m_player ? tolvek::renderGroesse(voll, m_player->live(), m_player->reliableDecode(),

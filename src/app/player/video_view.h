@@ -54,6 +54,8 @@ private:
     QSize m_renderGroesse;
     UntertitelRahmen *m_untertitel;
     bool m_haeltWach = false;
+    /// The last paint drew a new picture of the engine, which its swap puts on screen.
+    bool m_neuGemalt = false;
     /// One queued hand-over of a due picture at a time.
     std::atomic<bool> m_bildGeplant = false;
     /// Takes a due picture that no paint came for (the window is covered, minimised or on another desktop).
