@@ -33,4 +33,14 @@ QStringList LogNotes::lines() const
     return lines;
 }
 
+NotizenMithoeren::NotizenMithoeren(std::function<void(const QString &)> zeile)
+{
+    CrashLog::setMithoerer(std::move(zeile));
+}
+
+NotizenMithoeren::~NotizenMithoeren()
+{
+    CrashLog::setMithoerer({});
+}
+
 } // namespace tolvek::test

@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 namespace tolvek::test {
 
 /// The texts of the crash log's notes (`CrashLog::note`) written since this object was made, in order: what tests
@@ -18,6 +20,17 @@ public:
 
 private:
     qint64 m_offset = 0;
+};
+
+/// Hands the text of each crash-log note to `zeile` as the program writes it, on the writing thread, for as long as
+/// it lives: what a test follows in order with the program's other events, where `LogNotes` reads them afterwards.
+class NotizenMithoeren
+{
+public:
+    explicit NotizenMithoeren(std::function<void(const QString &)> zeile);
+    ~NotizenMithoeren();
+    NotizenMithoeren(const NotizenMithoeren &) = delete;
+    NotizenMithoeren &operator=(const NotizenMithoeren &) = delete;
 };
 
 } // namespace tolvek::test

@@ -109,6 +109,29 @@ TEST_F(CrashLogTest, NotesFromAPlainThreadReachTheFile)
     EXPECT_TRUE(lines.last().endsWith(QStringLiteral("ARBEITER 49")));
 }
 
+// A test follows the notes as they are queued, masked, on the thread that wrote them and before any flush; once it lets
+// go, nothing more comes.
+TEST_F(CrashLogTest, NotesCanBeFollowedAsTheyAreWritten)
+{
+    QStringList gehoert;
+    QList<std::thread::id> threads;
+    CrashLog::setMithoerer([&](const QString &text) {
+        gehoert << text;
+        threads << std::this_thread::get_id();
+    });
+    CrashLog::note(QStringLiteral("PLAYER oeffne http://tv.example.net:8080/live/kunde77/geheim99/1234.ts"));
+    std::thread worker([] { CrashLog::note(QStringLiteral("ARBEITER")); });
+    const std::thread::id arbeiter = worker.get_id();
+    worker.join();
+    CrashLog::setMithoerer({});
+    CrashLog::note(QStringLiteral("danach"));
+
+    EXPECT_EQ(gehoert, (QStringList{QStringLiteral("PLAYER oeffne http://tv.example.net:8080/live/***/***/1234.ts"),
+                                    QStringLiteral("ARBEITER")}));
+    EXPECT_EQ(threads, (QList<std::thread::id>{std::this_thread::get_id(), arbeiter}));
+    EXPECT_FALSE(QFile::exists(CrashLog::path())) << "before the flush";
+}
+
 TEST_F(CrashLogTest, NotesErrorRecordsAndOtherWritersAreMasked)
 {
     const QString address = QStringLiteral("http://tv.example.net:8080/live/kunde77/geheim99/1234.ts");

@@ -53,6 +53,7 @@ struct State
     int linesSinceCheck = 0;
     Clock *clock = nullptr;
     Scheduler *scheduler = nullptr;
+    std::function<void(const QString &)> mithoerer;
     QtMessageHandler previousHandler = nullptr;
     std::terminate_handler previousTerminate = nullptr;
     bool hooksInstalled = false;
@@ -209,13 +210,18 @@ void CrashLog::note(const QString &text)
 {
     try {
         Entry entry{isoLocalTime(clock().nowMicros()), maskiereZugangsdaten(text)};
+        std::function<void(const QString &)> mithoerer;
+        const QString gemerkt = entry.text;
         {
             QMutexLocker locker(&state().lock);
             if (state().queue.size() >= kMaxQueued)
                 state().queue.removeFirst();
             state().queue.append(std::move(entry));
+            mithoerer = state().mithoerer;
         }
         armTimer();
+        if (mithoerer)
+            mithoerer(gemerkt);
     } catch (...) {
     }
 }
@@ -368,6 +374,12 @@ void CrashLog::setScheduler(Scheduler *s)
     QMutexLocker locker(&state().lock);
     state().scheduler = s;
     state().timerArmed = false;
+}
+
+void CrashLog::setMithoerer(std::function<void(const QString &)> hoerer)
+{
+    QMutexLocker locker(&state().lock);
+    state().mithoerer = std::move(hoerer);
 }
 
 } // namespace tolvek

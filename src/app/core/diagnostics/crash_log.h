@@ -2,6 +2,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace tolvek {
@@ -58,6 +59,9 @@ public:
     static void setClock(Clock *clock);
     /// Replaces the timers of the flush (tests); nullptr restores the event loop's. Forgets an armed flush.
     static void setScheduler(Scheduler *scheduler);
+    /// Hands the masked text of each note to `hoerer` as it is queued, on the thread that wrote it (tests that
+    /// follow notes in their order with other events); an empty function stops it.
+    static void setMithoerer(std::function<void(const QString &)> hoerer);
 };
 
 } // namespace tolvek
