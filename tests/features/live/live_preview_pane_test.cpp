@@ -5,8 +5,10 @@
 #include "core/metadata/workload_gate.h"
 #include "core/utils/mask.h"
 #include "core/xtream/adress_wahl.h"
+#include "features/live/app_harness.h"
 #include "features/live/live_preview_pane.h"
 #include "features/live/live_preview_view.h"
+#include "features/live/picture_motion.h"
 #include "features/live/programm_zeilen.h"
 #include "l10n/app_localizations.h"
 #include "player/media_kit_player_controller.h"
@@ -67,6 +69,15 @@ void settle()
 {
     for (int i = 0; i < 50; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+// `n` new frames of a stream from position `ab` on, 40 ms apart (25 frames a second), as the player shows them.
+void bilderFolgen(test::ScreenHarness &h, test::FakePlayerController &player, qint64 ab, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        h.advanceMs(40);
+        player.sendFramePosition(std::chrono::milliseconds(ab + 40 * i));
+    }
 }
 
 class LivePreviewTest : public ::testing::Test
@@ -217,6 +228,48 @@ TEST_F(LivePreviewTest, AChannelChosenDuringAStartPlaysOnceThatStartEndsAndTheLa
     EXPECT_EQ(p.bild(), LivePreviewPane::Bild::Video);
     EXPECT_EQ(m_gemacht, 1) << "one player serves every channel";
     EXPECT_EQ(m_tor.running(), 1);
+}
+
+// The preview's ring follows the full player's rule: while no picture moves, from the open until the stream's frames
+// follow one another, and over a later stall, whether the engine says it waits or its frames just stop coming.
+TEST_F(LivePreviewTest, TheRingStaysFromTheOpenUntilFramesFollowAndOverAStall)
+{
+    auto &p = pane();
+    waehle(1);
+    EXPECT_FALSE(p.ring()) << "the wait before the stream opens has its own spinner";
+    h.advanceMs(LivePreviewPane::kRuheMs);
+    ASSERT_EQ(p.bild(), LivePreviewPane::Bild::Video);
+    EXPECT_TRUE(p.ring()) << "the stream opens";
+    m_player->sendLiefert();
+    m_player->sendFramePosition(std::chrono::milliseconds(0));
+    h.advanceMs(2'000);
+    EXPECT_TRUE(p.ring()) << "the first frame stands until the next keyframe";
+    bilderFolgen(h, *m_player, 40, 3);
+    EXPECT_TRUE(p.ring()) << "the frames after it span 80 ms";
+    bilderFolgen(h, *m_player, 160, 1);
+    EXPECT_FALSE(p.ring()) << "frames follow one another";
+
+    h.advanceMs(PictureMotion::kStandMs);
+    EXPECT_TRUE(p.ring()) << "no frame for 400 ms, though the engine does not say it waits";
+    bilderFolgen(h, *m_player, 200, 4);
+    EXPECT_FALSE(p.ring());
+    m_player->sendBuffering(true);
+    EXPECT_TRUE(p.ring()) << "the engine waits";
+    bilderFolgen(h, *m_player, 360, 4);
+    EXPECT_FALSE(p.ring()) << "frames flow while the engine still waits for its buffer";
+
+    // Another channel on the same player: the frames of the stream left do not end its ring, nor does its first one.
+    waehle(2);
+    h.advanceMs(LivePreviewPane::kRuheMs);
+    ASSERT_EQ(m_player->opened().size(), 2);
+    EXPECT_TRUE(p.ring());
+    bilderFolgen(h, *m_player, 520, 4);
+    EXPECT_TRUE(p.ring()) << "the channel left";
+    m_player->sendLiefert();
+    m_player->sendFramePosition(std::chrono::milliseconds(0));
+    EXPECT_TRUE(p.ring());
+    bilderFolgen(h, *m_player, 40, 3);
+    EXPECT_FALSE(p.ring());
 }
 
 TEST_F(LivePreviewTest, WithoutAPictureFor8sTheStreamClosesAndTheChannelIsNotTriedAgain)
@@ -615,7 +668,9 @@ TEST_F(LivePreviewTest, TheBoxShowsLogoSpinnerThenVideoAndItsLabelsOnlyOnceTheCh
     EXPECT_EQ(m_view->findChild<QLabel *>(u"vorschau-vollbild"_s)->text(), u"Full screen"_s);
     EXPECT_TRUE(vorschauSichtbar(m_view, u"vorschau-oeffnet"_s)) << "open, but nothing delivered yet";
     m_player->sendLiefert();
-    EXPECT_FALSE(vorschauSichtbar(m_view, u"vorschau-oeffnet"_s)) << "the first picture ends the ring";
+    EXPECT_TRUE(vorschauSichtbar(m_view, u"vorschau-oeffnet"_s)) << "the first picture stands";
+    bilderFolgen(h, *m_player, 0, 4);
+    EXPECT_FALSE(vorschauSichtbar(m_view, u"vorschau-oeffnet"_s)) << "its frames follow one another";
     auto *stop = m_view->findChild<QAbstractButton *>(u"live-vorschau-stop"_s);
     EXPECT_EQ(stop->toolTip(), LEn().libstop());
     EXPECT_EQ(stop->geometry().bottomLeft(), QPoint(8, 360 - 8 - 1));
@@ -652,6 +707,62 @@ TEST_F(LivePreviewTest, TheBoxShowsLogoSpinnerThenVideoAndItsLabelsOnlyOnceTheCh
     QTest::mouseClick(stop, Qt::LeftButton);
     EXPECT_EQ(fokusBeimStop, u"live-vorschau"_s);
     EXPECT_EQ(geoeffnet, 1);
+}
+
+// With a pointer and on a television: the ring in the middle of the picture over its standing first frame, and gone
+// once the frames follow one another.
+TEST(LivePreviewRing, StandsOverTheFirstFrameUntilFramesFollow)
+{
+    for (const bool tv : {false, true}) {
+        SCOPED_TRACE(tv ? "television" : "pointer");
+        const auto h = test::appHarness(tv);
+        setLocalizationScope(h->window(), u"en"_s);
+        AdressWahl adressen;
+        Observable<int> revision{0};
+        EpgVorrat vorrat{&h->scheduler().clock, &h->scheduler()};
+        EpgRepository epg{vorrat, revision, &h->scheduler().clock,
+                          [](qint64) -> QCoro::Task<Guide> { co_return Guide{QList<EpgEntry>{}}; }};
+        test::FakePlayerController *player = nullptr;
+        LivePreviewUmgebung u;
+        u.controller = [&player] {
+            auto fake = std::make_shared<test::FakePlayerController>();
+            player = fake.get();
+            return fake;
+        };
+        u.clock = &h->scheduler().clock;
+        u.scheduler = &h->scheduler();
+        u.adressWahl = &adressen;
+        u.epg = &epg;
+        u.imHintergrund = [] { return false; };
+        auto *knoten = new QWidget;
+        knoten->setObjectName(u"live-vorschau"_s);
+        auto *view = new LivePreviewView(knoten, h->window(), u);
+        h->show(view);
+        view->setInputs(eingaben(vorschauKanal(1, u"Arte"_s), true));
+        h->advanceMs(LivePreviewPane::kRuheMs);
+        h->waitForFrames();
+        ASSERT_TRUE(player);
+        // The first frame: the fake video gets the picture's colour.
+        QWidget *video = view->findChild<QWidget *>(u"fake-video"_s);
+        ASSERT_TRUE(video);
+        video->setAutoFillBackground(true);
+        QPalette farbe = video->palette();
+        farbe.setColor(QPalette::Window, QColor(30, 60, 110));
+        video->setPalette(farbe);
+        player->sendLiefert();
+        player->sendFramePosition(std::chrono::milliseconds(0));
+        h->advanceMs(1'000);
+        QWidget *ring = view->findChild<QWidget *>(u"vorschau-oeffnet"_s);
+        ASSERT_TRUE(ring);
+        EXPECT_TRUE(ring->isVisibleTo(view)) << "the first frame stands";
+        EXPECT_EQ(ring->geometry().center(), view->schirm()->rect().center());
+        h->savePicture(tv ? u"live_preview_ring_tv"_s : u"live_preview_ring"_s);
+        bilderFolgen(*h, *player, 40, 4);
+        EXPECT_FALSE(ring->isVisibleTo(view)) << "its frames follow one another";
+        delete view;
+        delete knoten;
+        settle();
+    }
 }
 
 TEST_F(LivePreviewTest, DeletingTheViewWhileThePlayerInitialisesCountsNoPlaybackAndKeepsTheNode)

@@ -10,6 +10,7 @@
 #include "core/utils/mask.h"
 #include "core/utils/scheduler.h"
 #include "core/xtream/adress_wahl.h"
+#include "features/live/picture_motion.h"
 #include "features/live/programm_zeilen.h"
 #include "features/shared/after_frame.h"
 #include "player/media_kit_player_controller.h"
@@ -54,9 +55,11 @@ LivePreviewPane::LivePreviewPane(LivePreviewUmgebung umgebung, QObject *parent)
     : QObject(parent), m_umgebung(std::move(umgebung)), m_clock(m_umgebung.clock ? m_umgebung.clock : &Clock::system()),
       m_scheduler(m_umgebung.scheduler ? m_umgebung.scheduler : &Scheduler::system()),
       m_adressWahl(m_umgebung.adressWahl ? m_umgebung.adressWahl : &AdressWahl::instance()),
-      m_epg(m_umgebung.epg ? m_umgebung.epg : &EpgRepository::instance()), m_ruhe(*m_scheduler, this),
+      m_epg(m_umgebung.epg ? m_umgebung.epg : &EpgRepository::instance()),
+      m_bewegung(new PictureMotion(*m_clock, *m_scheduler, this)), m_ruhe(*m_scheduler, this),
       m_keinBildUhr(*m_scheduler, this), m_minutenUhr(*m_scheduler, this)
 {
+    connect(m_bewegung, &PictureMotion::changed, this, &LivePreviewPane::geaendert);
     minute();
     sync();
 }
@@ -68,8 +71,7 @@ LivePreviewPane::~LivePreviewPane()
     m_ruhe.cancel();
     m_keinBildUhr.cancel();
     m_minutenUhr.cancel();
-    disconnect(m_lieferung);
-    disconnect(m_fehler);
+    abmelden();
     for (const std::shared_ptr<QPromise<void>> &ende : std::exchange(m_startEnden, {}))
         ende->finish();
     if (m_player)
@@ -99,6 +101,11 @@ LivePreviewPane::Bild LivePreviewPane::bild() const
     if (m_errorText)
         return Bild::NichtMoeglich;
     return m_active ? Bild::Warten : Bild::Logo;
+}
+
+bool LivePreviewPane::ring() const
+{
+    return bild() == Bild::Video && (!m_delivered || !m_bewegung->moves());
 }
 
 bool LivePreviewPane::spieltGewaehlten() const
@@ -265,8 +272,7 @@ std::optional<LiveUebergabe> LivePreviewPane::uebergeben()
     m_ruhe.cancel();
     m_keinBildUhr.cancel();
     m_naechsterStart.reset();
-    disconnect(m_lieferung);
-    disconnect(m_fehler);
+    abmelden();
     m_abonniert = nullptr;
     m_player.reset();
     m_playingId.reset();
@@ -338,17 +344,31 @@ void LivePreviewPane::lieferungAbwarten(PlayerController *player, const LiveChan
     m_keinBildUhr.cancel();
     m_delivered = false;
     m_offenFuer = channel;
+    m_bewegung->restart();
     if (m_abonniert && m_abonniert == player)
         return;
-    disconnect(m_lieferung);
-    disconnect(m_fehler);
+    abmelden();
     m_abonniert = player;
     m_lieferung = connect(player, &PlayerController::liefert, this, [this] {
         m_delivered = true;
         m_keinBildUhr.cancel();
+        // A first frame (or the sound) is no moving picture: the ring stays until frames follow one another.
+        m_bewegung->restart();
         emit geaendert();
     });
     m_fehler = connect(player, &PlayerController::error, this, &LivePreviewPane::spielerFehler);
+    m_bilder = connect(player, &PlayerController::framePosition, this,
+                       [this](std::chrono::milliseconds position) { m_bewegung->frame(position.count()); });
+    m_puffer = connect(player, &PlayerController::bufferingChanged, this, [this](bool buffering) {
+        if (buffering)
+            m_bewegung->stalled();
+    });
+}
+
+void LivePreviewPane::abmelden()
+{
+    for (QMetaObject::Connection *verbindung : {&m_lieferung, &m_fehler, &m_bilder, &m_puffer})
+        disconnect(*verbindung);
 }
 
 void LivePreviewPane::spielerFehler(const QString &text)

@@ -21,6 +21,7 @@ namespace tolvek {
 class AdressWahl;
 class Clock;
 class EpgRepository;
+class PictureMotion;
 class PlayerController;
 class Scheduler;
 
@@ -39,7 +40,8 @@ struct LivePreviewUmgebung
 
 /// The preview beside the live channel list without its widgets: plays the channel the user rests on in a
 /// small picture (one player kept across channels, a fixed 4-second buffer, no retries) and holds that
-/// channel's programme. Deleting it stops and disposes the player.
+/// channel's programme. Whether its picture moves is `PictureMotion`'s, as in the full player. Deleting it stops and
+/// disposes the player.
 class LivePreviewPane : public QObject
 {
     Q_OBJECT
@@ -85,6 +87,9 @@ public:
     std::optional<LiveUebergabe> uebergeben();
 
     Bild bild() const;
+    /// The ring over the picture: from the open of the chosen channel's stream until its frames follow one another,
+    /// and whenever they stop following (a stall).
+    bool ring() const;
     /// The preview plays the chosen channel (the full-screen hint and the stop button show then).
     bool spieltGewaehlten() const;
 
@@ -112,6 +117,8 @@ private:
     QCoro::Task<> stop();
     void gateMelden(bool on);
     void lieferungAbwarten(PlayerController *player, const LiveChannel &channel);
+    /// Ends the subscriptions to the player's reports.
+    void abmelden();
     void keinBild(const LiveChannel &channel, PlayerController *player);
     void spielerFehler(const QString &text);
     bool imHintergrund() const;
@@ -143,6 +150,9 @@ private:
     bool m_delivered = false;
     QMetaObject::Connection m_lieferung;
     QMetaObject::Connection m_fehler;
+    QMetaObject::Connection m_bilder;
+    QMetaObject::Connection m_puffer;
+    PictureMotion *m_bewegung;
     QPointer<PlayerController> m_abonniert;
     /// The channel whose stream the player opens or plays now; its errors end the preview at once.
     std::optional<LiveChannel> m_offenFuer;

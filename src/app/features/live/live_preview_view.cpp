@@ -497,7 +497,7 @@ void LivePreviewView::zeigen()
     spalteZeigen();
 
     const bool spielt = m_pane->spieltGewaehlten();
-    m_oeffnet->setVisible(m_pane->bild() == LivePreviewPane::Bild::Video && !m_pane->geliefert());
+    m_oeffnet->setVisible(m_pane->ring());
     // With a pointer the label says what a click on the picture does; the remote's OK key it names only on a TV.
     const QString vollbild = !l                               ? QString()
                              : AppSettings::instance().tvMode ? QStringLiteral("OK = ") + l->vsFullscreen()

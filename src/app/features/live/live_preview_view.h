@@ -98,7 +98,7 @@ private:
     QWidget *m_videoSeite;
     QLabel *m_nichtMoeglich;
     QWidget *m_warten;
-    /// Over the black video until its stream delivers.
+    /// Over the black video until its stream delivers, and over its picture while that stands.
     QWidget *m_oeffnet;
     QWidget *m_logo;
     /// The channel's logo, or a TV symbol when it has none or its picture cannot be had.
