@@ -401,9 +401,13 @@ TEST(LivePlayerScreen, OnTheRealEngineAStreamWhoseTimestampsJumpBackPlaysOn)
 }
 
 // On the real engine with a buffer target of 60 s, which a live stream never fills: when the provider falters the ring
-// shows over the standing picture, and it goes within 200 ms of the frames flowing again.
-TEST(LivePlayerScreen, OnTheRealEngineTheRingGoesWithin200MsOfFlowingFramesWhileTheBufferIsBelowItsTarget)
+// shows over the standing picture, stays while it stands, and goes once its frames follow one another again, long
+// before the engine's buffer is full. Judged on the stream's own time, as far as the picture had moved on when the ring
+// went: a little more than the 100 ms of frames that make it move, where the engine waits for a minute of stream.
+TEST(LivePlayerScreen, OnTheRealEngineTheRingGoesOnceFramesFlowWhileTheBufferIsBelowItsTarget)
 {
+    // More than ten times the 120 ms a quiet machine shows: a busy one takes the frames in later, and more at once.
+    constexpr qint64 kHoechstensWeiterMs = 2'000;
     const std::optional<QByteArray> stream = test::makeTestTransportStream(30);
     if (!stream)
         GTEST_SKIP() << "ffmpeg with libx264 is not installed";
@@ -421,38 +425,35 @@ TEST(LivePlayerScreen, OnTheRealEngineTheRingGoesWithin200MsOfFlowingFramesWhile
         ASSERT_TRUE(bewegtSich(state.controller(), 1'000));
         EXPECT_FALSE(state.ring());
 
-        // The controller reports positions at most every 250 ms: what comes in the first 300 ms after the ring showed
-        // are frames from before the stall.
+        // The stream's position of the last frame shown, where it stood as the ring showed and where it was as the
+        // ring went, and the new frames in between; the times only for the message.
         QElapsedTimer uhr;
         uhr.start();
-        qint64 letzte = 0;
-        std::optional<qint64> ringAn, ringAus, flussAb, standBei;
-        QObject::connect(&state, &LivePlayerScreenState::geaendert, &state, [&] {
-            if (state.ring() && !ringAn) {
-                ringAn = uhr.elapsed();
-                standBei = letzte;
-            } else if (!state.ring() && ringAn && !ringAus) {
-                ringAus = uhr.elapsed();
-            }
-        });
-        QObject::connect(&state.controller(), &PlayerController::positionChanged, &state,
+        qint64 letzte = -1;
+        int unterRing = 0;
+        std::optional<std::pair<qint64, qint64>> an, aus; // ms of the stream, ms of the clock
+        QObject::connect(&state.controller(), &PlayerController::framePosition, &state,
                          [&](std::chrono::milliseconds p) {
+                             unterRing += an && !aus && p.count() != letzte;
                              letzte = p.count();
-                             if (!ringAn || flussAb)
-                                 return;
-                             if (uhr.elapsed() - *ringAn < 300)
-                                 standBei = std::max(*standBei, letzte);
-                             else if (letzte > *standBei)
-                                 flussAb = uhr.elapsed();
                          });
+        QObject::connect(&state, &LivePlayerScreenState::geaendert, &state, [&] {
+            if (state.ring() && !an)
+                an = {letzte, uhr.elapsed()};
+            else if (!state.ring() && an && !aus)
+                aus = {letzte, uhr.elapsed()};
+        });
         server.stocken(4'000);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return ringAn.has_value(); }, 10'000))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return an.has_value(); }, 30'000))
             << "the lead runs out and the picture stands" << h.logLines().join(u'\n').toStdString();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return flussAb && ringAus; }, 20'000))
-            << h.logLines().join(u'\n').toStdString();
-        EXPECT_LE(*ringAus - *flussAb, 200) << "ring shown at " << *ringAn << " ms, frames flow at " << *flussAb
-                                            << " ms, ring gone at " << *ringAus << " ms";
-        EXPECT_GE(*ringAus, *flussAb - 200) << "the ring stays while the picture stands";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return aus.has_value(); }, 60'000))
+            << "the ring stays over the picture" << h.logLines().join(u'\n').toStdString();
+        const std::string wann = "ring shown at " + std::to_string(an->second) + " ms at " + std::to_string(an->first) +
+                                 " ms of the stream, gone at " + std::to_string(aus->second) + " ms at " +
+                                 std::to_string(aus->first) + " ms after " + std::to_string(unterRing) + " new frames";
+        EXPECT_GE(unterRing, 2) << "the ring stays while the picture stands, until frames follow one another: " << wann;
+        EXPECT_LE(aus->first - an->first, kHoechstensWeiterMs)
+            << "the ring goes once frames follow one another, not once the buffer is full: " << wann;
         EXPECT_FALSE(state.errorText());
     }
     QTest::qWait(200); // the player releases the engine after the screen
