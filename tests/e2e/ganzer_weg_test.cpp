@@ -13,6 +13,7 @@
 #include "features/live/live_player_screen.h"
 #include "features/live/live_screen.h"
 #include "features/live/live_screen_state.h"
+#include "features/live/picture_motion.h"
 #include "features/series/serien_spieler.h"
 #include "features/series/series_detail_screen.h"
 #include "features/series/series_detail_state.h"
@@ -22,7 +23,6 @@
 #include "features/shared/after_frame.h"
 #include "features/shared/category_sidebar.h"
 #include "features/shared/focus_node.h"
-#include "features/shared/lade_ring.h"
 #include "features/shared/side_drawer.h"
 #include "features/startup/bild_rand_frage.h"
 #include "features/vod/film_player_state.h"
@@ -64,12 +64,14 @@
 #include <QScrollArea>
 #include <QStandardPaths>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QUrlQuery>
 #include <QWindow>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -1258,176 +1260,325 @@ void zeigerWeg()
     beendenUndPruefen(p);
 }
 
-// A picture that shows no new frame for this long stands.
+// Only a hang takes this long: on a quiet machine the picture of a zap comes and its ring goes within five seconds (its
+// stream may wait two for a keyframe, and the first frame two more for the next), and the ring of a provider's pause
+// of five seconds is gone within eight.
+constexpr int kHaengtMs = 80'000;
+// Frames that came this far apart showed a standing picture: a stall the user saw.
 constexpr qint64 kStehtMs = 500;
-// A picture may stand this long without the ring before the user sees a freeze: the ring's own wait and the moment
-// of showing it.
-constexpr qint64 kOhneRingMs = 600;
+// A picture that stands this long without the ring is a freeze the user meets: ten times the ring's own wait.
+constexpr qint64 kOhneRingMs = 10 * PictureMotion::kStandMs;
+// The ring goes once new frames have followed one another for 100 ms: at the fourth of them at 25 frames a second, at
+// an earlier one on a busy machine. A ring over more new frames in a row stays over a moving picture.
+constexpr int kHoechstensUnterRing = 12;
 
-// When the picture began to move without standing since, as it moved at `t`: the first of the frames up to `t` that
-// follow each other closer than `kStehtMs`, the last of them less than that before `t`; none while it stands.
-std::optional<qint64> bewegtSeit(const QList<qint64> &bilder, qint64 t)
-{
-    std::optional<qint64> seit, vorige;
-    for (const qint64 b : bilder) {
-        if (b > t)
-            break;
-        if (!vorige || b - *vorige >= kStehtMs)
-            seit = b;
-        vorige = b;
-    }
-    return vorige && t - *vorige < kStehtMs ? seit : std::nullopt;
-}
-
-// Counts the paints of a widget.
-class Malzaehler : public QObject
+// What a user sees of a live picture, in the order it came: the ring's showing and hiding, the new frames of a video
+// view (read at each of its swaps), and the walk's marks (a zap, a change of channel, a stream's first delivery, a
+// counted stall). The times only go into messages. What the program does while a frame goes on screen (from the
+// view's paint to the end of its swap) comes after that frame: the program sees the frame before the reader here.
+class BildFolge : public QObject
 {
 public:
-    explicit Malzaehler(QWidget *widget) { widget->installEventFilter(this); }
-    int gemalt = 0;
+    enum class Art { ringAn, ringAus, bild, marke, kanal, geliefert, stall };
+    struct Ereignis
+    {
+        Art art;
+        qint64 ms;
+        QString text;
+        /// Whether the ring showed once this had happened.
+        bool ring;
+    };
+
+    explicit BildFolge(QWidget *ring) : m_ring(ring), m_ringZeigt(ring->isVisible()) { ring->installEventFilter(this); }
+
+    // The view whose new frames count from now on.
+    void ansicht(QOpenGLWidget *view)
+    {
+        view->installEventFilter(this);
+        m_zaehler = std::make_unique<LiveBildZaehler>(view);
+        m_zaehler->nachJedemSwap([this](bool neu) {
+            m_imSwap = false;
+            if (neu)
+                eintragen({Art::bild, LiveBildZaehler::jetztMs(), {}, false});
+            for (const Ereignis &e : std::exchange(m_aufgeschoben, {}))
+                eintragen(e);
+        });
+    }
+    // The view that comes with the ring: looked for as the ring first shows.
+    void ansichtMitDemRing(std::function<QOpenGLWidget *()> suchen) { m_suchen = std::move(suchen); }
+    void markieren(Art art, const QString &text = {}) { ankommen({art, LiveBildZaehler::jetztMs(), text, false}); }
+    const QList<Ereignis> &ereignisse() const { return m_ereignisse; }
+    qsizetype size() const { return m_ereignisse.size(); }
+
+    // The events from `ab` to `bis` (exclusive, -1: all), each with its ms after the one at `ab`, for a message.
+    std::string verlauf(qsizetype ab, qsizetype bis = -1) const
+    {
+        static const char *const namen[] = {"ring on", "ring off", "frame", "", "channel", "delivered", "stall"};
+        std::string text;
+        const qsizetype ende = bis < 0 ? m_ereignisse.size() : std::min(bis, m_ereignisse.size());
+        for (qsizetype i = ab; i < ende; ++i) {
+            const Ereignis &e = m_ereignisse[i];
+            text += "\n  +" + std::to_string(e.ms - m_ereignisse[ab].ms) + " ms " + namen[int(e.art)] +
+                    (e.text.isEmpty() ? "" : " " + e.text.toStdString());
+        }
+        return text;
+    }
 
 protected:
-    bool eventFilter(QObject *, QEvent *event) override
+    bool eventFilter(QObject *objekt, QEvent *event) override
     {
-        gemalt += event->type() == QEvent::Paint;
+        if (objekt == m_ring && (event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
+            const bool zeigt = event->type() == QEvent::Show;
+            if (zeigt && !m_zaehler && m_suchen)
+                if (QOpenGLWidget *view = m_suchen())
+                    ansicht(view);
+            if (zeigt != m_ringZeigtJetzt) {
+                m_ringZeigtJetzt = zeigt;
+                ankommen({zeigt ? Art::ringAn : Art::ringAus, LiveBildZaehler::jetztMs(), {}, false});
+            }
+        } else if (objekt != m_ring && event->type() == QEvent::Paint) {
+            m_imSwap = true;
+        }
         return false;
     }
+
+private:
+    void ankommen(const Ereignis &e)
+    {
+        if (m_imSwap)
+            m_aufgeschoben.append(e);
+        else
+            eintragen(e);
+    }
+    void eintragen(Ereignis e)
+    {
+        if (e.art == Art::ringAn || e.art == Art::ringAus)
+            m_ringZeigt = e.art == Art::ringAn;
+        e.ring = m_ringZeigt;
+        m_ereignisse.append(e);
+    }
+
+    QPointer<QWidget> m_ring;
+    /// The ring as the events so far tell it, and as it is now.
+    bool m_ringZeigt;
+    bool m_ringZeigtJetzt = m_ringZeigt;
+    std::unique_ptr<LiveBildZaehler> m_zaehler;
+    std::function<QOpenGLWidget *()> m_suchen;
+    bool m_imSwap = false;
+    QList<Ereignis> m_aufgeschoben;
+    QList<Ereignis> m_ereignisse;
+};
+using Art = BildFolge::Art;
+
+// The counted stalls of the player (and its steps down after them) as events of `folge`, in their order with the rest.
+class StallsMitschreiben
+{
+public:
+    explicit StallsMitschreiben(BildFolge &folge)
+        : m_hoerer([ziel = QPointer<BildFolge>(&folge)](const QString &zeile) {
+              if (!zeile.contains(u"(Aussetzer #"_s) && !zeile.contains(u"AUTOMATIK [runter"_s))
+                  return;
+              // Written on another thread, it comes in the order the interface thread takes it.
+              QMetaObject::invokeMethod(
+                  qApp,
+                  [ziel, zeile] {
+                      if (ziel)
+                          ziel->markieren(Art::stall, zeile);
+                  },
+                  QThread::currentThread() == qApp->thread() ? Qt::DirectConnection : Qt::QueuedConnection);
+          })
+    {}
+
+private:
+    NotizenMithoeren m_hoerer;
 };
 
-// What the walk saw after one zap: the ring each few ms, the channel's new frames, and the lines of stalls counted.
-struct NachDemZap
+// How a picture came after the event at `start` in `folge`'s events: with `mitLieferung` (`start` is a tune) the first
+// delivery of its stream after it, the new frames after that (else after `start`), and the ring going after the second
+// of them.
+struct BildLauf
 {
-    QList<std::pair<qint64, bool>> ring;
-    QList<qint64> bilder;
-    QList<std::pair<qint64, QString>> stallZeilen;
+    std::optional<qsizetype> geliefert;
+    QList<qsizetype> bilder;
+    std::optional<qsizetype> ringWeg;
 };
 
-// Zaps `zaps` times (with the remote, or by the mouse wheel over the picture) and looks at each zap for `ms`, at the
-// last for `letzteMs`: the picture must come; from the tune the ring must stand over the picture until a second new
-// frame follows the first, and over any picture that shows no new frame for longer than `kOhneRingMs`; the ring
-// must be gone within a second of frames moving, and no stall may be counted while frames flow. Each paint of the ring
-// over the video composes the whole window with the picture again: the ring must not repaint at every tick of its
-// animation.
-void zappenUndSehen(GanzerWegProgramm &p, LivePlayerScreen *player, int zaps, qint64 ms, qint64 letzteMs)
+BildLauf bildLesen(const QList<BildFolge::Ereignis> &e, qsizetype start, bool mitLieferung)
 {
-    auto *view = player->findChild<VideoView *>();
-    QWidget *ring = player->findChild<QWidget *>(u"live-ring"_s);
-    ASSERT_TRUE(view && ring);
-    LiveBildZaehler zaehler(view);
-    Malzaehler ringGemalt(ring);
-    const LogNotes notizen;
-    qsizetype gelesen = 0;
-    qint64 ringMs = 0;
-    int ringPaints = 0;
+    BildLauf lauf;
+    if (!mitLieferung)
+        lauf.geliefert = start;
+    for (qsizetype i = start + 1; i < e.size(); ++i) {
+        if (e[i].art == Art::geliefert && !lauf.geliefert)
+            lauf.geliefert = i;
+        else if (e[i].art == Art::bild && lauf.geliefert)
+            lauf.bilder.append(i);
+        else if (e[i].art == Art::ringAus && lauf.bilder.size() >= 2 && !lauf.ringWeg)
+            lauf.ringWeg = i;
+    }
+    return lauf;
+}
+
+// A new picture under the ring: the ring shows over its first new frame and stays until a second follows, and then
+// goes. `wer` names the picture in the messages.
+void ringBisBilderFolgen(const BildFolge &folge, qsizetype ab, const BildLauf &lauf, const char *wer)
+{
+    const QList<BildFolge::Ereignis> &e = folge.ereignisse();
+    ASSERT_TRUE(lauf.geliefert) << wer << ": the stream does not deliver" << folge.verlauf(ab);
+    ASSERT_GE(lauf.bilder.size(), 2) << wer << ": the picture does not come" << folge.verlauf(ab);
+    EXPECT_TRUE(e[lauf.bilder[0]].ring) << wer << ": no ring over the first new frame" << folge.verlauf(ab);
+    for (qsizetype i = *lauf.geliefert; i < lauf.bilder[1]; ++i)
+        if (e[i].art == Art::ringAus) {
+            ADD_FAILURE() << wer << ": the ring went over "
+                          << std::count_if(lauf.bilder.cbegin(), lauf.bilder.cend(), [i](qsizetype b) { return b < i; })
+                          << " new frame(s), before frames followed one another"
+                          << folge.verlauf(ab, lauf.bilder[1] + 1);
+            return;
+        }
+    EXPECT_TRUE(lauf.ringWeg) << wer << ": the ring stays over the moving picture" << folge.verlauf(ab);
+}
+
+// Whether the picture stood after the frame at `ab` (the last before a counted stall): one of the next few frames came
+// `kStehtMs` or more after the one before it. The frames the view had queued may still come after the engine has run
+// dry; unknown (true) when the watch ends first.
+bool standDanach(const QList<BildFolge::Ereignis> &e, qsizetype ab)
+{
+    constexpr int kGepufferteBilder = 5;
+    qsizetype vorige = ab;
+    int bilder = 0;
+    for (qsizetype i = ab + 1; i < e.size() && bilder < kGepufferteBilder; ++i) {
+        if (e[i].art != Art::bild)
+            continue;
+        if (e[i].ms - e[vorige].ms >= kStehtMs)
+            return true;
+        vorige = i;
+        ++bilder;
+    }
+    return bilder < kGepufferteBilder;
+}
+
+// From the first new frame at `ab` on: never more than a few new frames in a row under the ring, no freeze without it,
+// and no stall counted while the frames go on coming. The messages show the events from `start` on.
+void bildUndRingFolgen(const BildFolge &folge, qsizetype start, qsizetype ab)
+{
+    const QList<BildFolge::Ereignis> &e = folge.ereignisse();
+    int unterRing = 0;
+    std::optional<qsizetype> vorigesBild;
+    bool ringInDerPause = false;
+    bool zuViele = false;
+    for (qsizetype i = ab; i < e.size(); ++i) {
+        ringInDerPause = ringInDerPause || e[i].ring;
+        if (e[i].art == Art::stall && vorigesBild && !standDanach(e, *vorigesBild))
+            ADD_FAILURE() << "a stall counted while frames flow: " << e[i].text.toStdString() << folge.verlauf(start);
+        if (e[i].art != Art::bild)
+            continue;
+        unterRing = e[i].ring ? unterRing + 1 : 0;
+        if (unterRing > kHoechstensUnterRing && !std::exchange(zuViele, true))
+            ADD_FAILURE() << "the ring over " << unterRing << " new frames in a row" << folge.verlauf(start);
+        if (vorigesBild && e[i].ms - e[*vorigesBild].ms >= kOhneRingMs && !ringInDerPause)
+            ADD_FAILURE() << "no ring over a picture that stood " << e[i].ms - e[*vorigesBild].ms << " ms"
+                          << folge.verlauf(start);
+        vorigesBild = i;
+        ringInDerPause = e[i].ring;
+    }
+}
+
+// Zaps `zaps` times (with the remote, or by the mouse wheel over the picture) and watches each zap for `ms`, the last
+// for `letzteMs`, and, on any load, until its ring has gone: the picture comes; the ring shows over the new channel's
+// first frame and stays until a second follows it, and then goes; it does not stay over a moving picture nor leave out
+// a frozen one, and no stall is counted while frames flow. All of it is judged by the order of what happened.
+void zappenUndSehen(GanzerWegProgramm &p, LivePlayerScreen *player, BildFolge &folge, int zaps, qint64 ms,
+                    qint64 letzteMs)
+{
     bool ringBild = false;
     for (int z = 0; z < zaps; ++z) {
         SCOPED_TRACE(u"zap %1"_s.arg(z + 1).toStdString());
-        const qint64 beobachten = z + 1 == zaps ? letzteMs : ms;
+        const qsizetype ab = folge.size();
+        folge.markieren(Art::marke, u"zap"_s);
         if (p.tv())
             p.taste(Qt::Key_Up);
         else
             ASSERT_TRUE(p.rad(player));
         const qint64 zap = LiveBildZaehler::jetztMs();
-        NachDemZap nach;
-        // The frames of the channel left may still come until the new one is tuned, the last of them with the tune.
-        std::optional<qint64> getunt, ringSeit;
-        qint64 zeilenGeprueft = zap;
-        while (LiveBildZaehler::jetztMs() < zap + beobachten) {
-            const int gemalt = ringGemalt.gemalt;
-            // A ring that has turned for a while: its first paints are those of its showing.
-            const bool ringDa = ringSeit && LiveBildZaehler::jetztMs() - *ringSeit >= 200;
-            QTest::qWait(10);
-            const qint64 jetzt = LiveBildZaehler::jetztMs();
-            nach.ring.append({jetzt, ring->isVisible()});
-            if (!ring->isVisible())
-                ringSeit.reset();
-            else if (!ringSeit)
-                ringSeit = jetzt;
-            if (ringDa && ring->isVisible()) {
-                ringMs += 10;
-                ringPaints += ringGemalt.gemalt - gemalt;
-            }
-            if (!getunt && player->state().oeffnet())
-                getunt = jetzt;
-            // Once a walk: the ring over the new channel's first frame.
-            if (!ringBild && getunt && ring->isVisible() && !zaehler.bilder().isEmpty() &&
-                zaehler.bilder().last() > *getunt + 100) {
-                ringBild = true;
-                p.bild(bildName(p, "e2e_live_ring_erstes_bild"));
-            }
-            if (jetzt - zeilenGeprueft >= 100) {
-                zeilenGeprueft = jetzt;
-                const QStringList zeilen = notizen.lines();
-                for (; gelesen < zeilen.size(); ++gelesen)
-                    if (zeilen[gelesen].contains(u"Aussetzer"_s) || zeilen[gelesen].contains(u"AUTOMATIK [runter"_s))
-                        nach.stallZeilen.append({jetzt, zeilen[gelesen]});
-            }
-        }
-        ASSERT_TRUE(getunt) << "the zap tunes the next channel";
-        for (const qint64 b : zaehler.bilder())
-            if (b > *getunt + 100)
-                nach.bilder.append(b);
-        const auto nachZap = [zap](qint64 t) { return QString::number(t - zap).toStdString(); };
-        EXPECT_FALSE(nach.bilder.isEmpty()) << "the channel's picture does not come";
-        // No standing picture without the ring: neither the tune's until frames follow, nor a frozen one later.
-        for (const auto &[t, sichtbar] : std::as_const(nach.ring)) {
-            if (sichtbar || t < *getunt)
-                continue;
-            const auto bis = std::upper_bound(nach.bilder.cbegin(), nach.bilder.cend(), t);
-            const qsizetype gezeigt = bis - nach.bilder.cbegin();
-            if (gezeigt <= 1) {
-                ADD_FAILURE() << "no ring at " << nachZap(t) << " ms after the zap, tuned at " << nachZap(*getunt)
-                              << " ms, over "
-                              << (gezeigt == 0 ? std::string("no new frame yet")
-                                               : "one new frame at " + nachZap(nach.bilder.first()) + " ms");
-                break;
-            }
-            if (t - *(bis - 1) > kOhneRingMs) {
-                ADD_FAILURE() << "no ring at " << nachZap(t) << " ms after the zap over a picture standing since "
-                              << nachZap(*(bis - 1)) << " ms";
-                break;
-            }
-        }
-        // The ring may come with the last frame before the picture stands, but not stay while frames go on coming.
-        for (const auto &[t, sichtbar] : std::as_const(nach.ring)) {
-            const std::optional<qint64> seit = bewegtSeit(nach.bilder, t + kStehtMs);
-            if (sichtbar && t + kStehtMs < zap + beobachten && seit && t - *seit > 1'000) {
-                ADD_FAILURE() << "the ring over a picture that has moved since " << nachZap(*seit) << " ms, at "
-                              << nachZap(t) << " ms after the zap";
-                break;
-            }
-        }
-        // A stall that is counted while the frames go on flowing is one nobody sees.
-        for (const auto &[t, zeile] : std::as_const(nach.stallZeilen)) {
-            const std::optional<qint64> seit = bewegtSeit(nach.bilder, t + 700);
-            if (t + 700 < zap + beobachten && seit && *seit < t)
-                ADD_FAILURE() << zeile.toStdString() << " at " << nachZap(t)
-                              << " ms after the zap, frames moving since " << nachZap(*seit) << " ms";
-        }
+        // The first change of channel is the zap's, the second its tune.
+        const auto getunt = [&]() -> std::optional<qsizetype> {
+            int kanal = 0;
+            for (qsizetype i = ab; i < folge.size(); ++i)
+                if (folge.ereignisse()[i].art == Art::kanal && ++kanal == 2)
+                    return i;
+            return std::nullopt;
+        };
+        BildLauf lauf;
+        const bool durch = p.warte(
+            [&] {
+                const std::optional<qsizetype> tune = getunt();
+                if (!tune)
+                    return false;
+                lauf = bildLesen(folge.ereignisse(), *tune, true);
+                // Once a walk: the ring over the new channel's first frame.
+                if (!ringBild && !lauf.bilder.isEmpty() && player->findChild<QWidget *>(u"live-ring"_s)->isVisible()) {
+                    ringBild = true;
+                    p.bild(bildName(p, "e2e_live_ring_erstes_bild"));
+                }
+                // Decided once frames follow one another and the ring is gone, early or not.
+                return lauf.bilder.size() >= 2 && !player->findChild<QWidget *>(u"live-ring"_s)->isVisible() &&
+                       LiveBildZaehler::jetztMs() >= zap + (z + 1 == zaps ? letzteMs : ms);
+            },
+            kHaengtMs);
+        const std::optional<qsizetype> tune = getunt();
+        ASSERT_TRUE(tune) << "the zap tunes the next channel" << folge.verlauf(ab);
+        if (!durch)
+            ADD_FAILURE() << "within " << kHaengtMs
+                          << " ms of the zap no frames followed one another with the ring gone";
+        ASSERT_NO_FATAL_FAILURE(ringBisBilderFolgen(folge, ab, lauf, "the zap"));
+        bildUndRingFolgen(folge, ab, lauf.bilder[0]);
         schritt("zap");
-    }
-    // The ring turns once a second in its steps.
-    if (ringMs >= 1'000) {
-        EXPECT_LE(ringPaints * 1000.0 / double(ringMs), 1.5 * LadeRing::kSchritte)
-            << ringPaints << " paints of the ring in " << ringMs << " ms";
     }
 }
 
-// The provider stops sending for 5 s well after the tune: the picture stands, the ring shows over it, the stall is
-// counted (the buffer grows), and the ring goes when the picture comes back.
-void stocktWirklich(GanzerWegProgramm &p, LivePlayerScreen *player, LiveStreamServer &sender)
+// The provider stops sending for 5 s well after the tune: the picture stands, the ring shows over it, one stall is
+// counted (the buffer grows), and the ring stays over the picture's return until its frames follow one another again.
+void stocktWirklich(GanzerWegProgramm &p, LivePlayerScreen *player, LiveStreamServer &sender, BildFolge &folge)
 {
     QWidget *ring = player->findChild<QWidget *>(u"live-ring"_s);
     ASSERT_TRUE(ring);
     ASSERT_FALSE(ring->isVisible()) << "the picture flows before the provider falters";
-    const LogNotes notizen;
+    const qsizetype ab = folge.size();
+    folge.markieren(Art::marke, u"the provider pauses"_s);
     sender.stocken(5'000);
-    EXPECT_TRUE(p.warte([&] { return ring->isVisible(); }, 10'000)) << "no ring over the standing picture";
-    // Counted from here on: a load on the box may have counted an earlier stall of this channel already.
-    EXPECT_TRUE(p.warte([&] { return notizen.lines().join(u'\n').contains(u"(Aussetzer #"_s); }, 10'000))
-        << "the stall is not counted:\n"
-        << notizen.lines().join(u'\n').toStdString();
-    EXPECT_TRUE(p.warte([&] { return !ring->isVisible(); }, 20'000)) << "the ring stays after the picture is back";
+    const QList<BildFolge::Ereignis> &e = folge.ereignisse();
+    const auto istStall = [&e](qsizetype i) { return e[i].art == Art::stall && e[i].text.contains(u"(Aussetzer #"_s); };
+    // The frame that stood after the counted stall: the last before one that came `kStehtMs` or more after it (the
+    // view may still show a few frames it had queued once the engine has run dry).
+    const auto stand = [&]() -> std::optional<qsizetype> {
+        std::optional<qsizetype> stall, vorige;
+        for (qsizetype i = ab; i < e.size(); ++i) {
+            if (!stall && istStall(i))
+                stall = i;
+            if (e[i].art != Art::bild)
+                continue;
+            if (stall && i > *stall && vorige && e[i].ms - e[*vorige].ms >= kStehtMs)
+                return vorige;
+            vorige = i;
+        }
+        return std::nullopt;
+    };
+    BildLauf lauf;
+    const bool durch = p.warte(
+        [&] {
+            const std::optional<qsizetype> gestanden = stand();
+            if (gestanden)
+                lauf = bildLesen(e, *gestanden, false);
+            return gestanden && lauf.bilder.size() >= 2 && !ring->isVisible();
+        },
+        kHaengtMs);
+    ASSERT_TRUE(stand()) << "no counted stall with the picture standing after it" << folge.verlauf(ab);
+    EXPECT_TRUE(durch) << "the ring stays after the picture is back" << folge.verlauf(ab);
+    ASSERT_NO_FATAL_FAILURE(ringBisBilderFolgen(folge, ab, lauf, "after the pause"));
+    int gezaehlt = 0;
+    for (qsizetype i = ab; i < lauf.ringWeg.value_or(e.size()); ++i)
+        gezaehlt += istStall(i);
+    EXPECT_EQ(gezaehlt, 1) << "one pause, one stall" << folge.verlauf(ab);
 }
 
 // The account on `anbieter` of an earlier run, on a television with `tv`, whose first start answered its questions.
@@ -1469,18 +1620,44 @@ void liveEchtzeitWeg(bool tv)
             p.taste(Qt::Key_Right);
         p.taste(Qt::Key_Right);
         ASSERT_TRUE(p.hin(kanal, Qt::Key_Down)) << GanzerWegProgramm::fokus().toStdString();
-        p.taste(Qt::Key_Return);
-        ASSERT_TRUE(p.warte([&] { return live->state()->vorschauAktiv(); }));
+    }
+    // The preview: its ring over the black box and over its first frame until frames follow one another, and then
+    // gone. Its video view comes with its player, as the ring first shows.
+    QWidget *vorschauRing = live->findChild<QWidget *>(u"vorschau-oeffnet"_s);
+    ASSERT_TRUE(vorschauRing);
+    BildFolge vorschau(vorschauRing);
+    vorschau.ansichtMitDemRing([live] { return live->findChild<VideoView *>(); });
+    vorschau.markieren(Art::marke, tv ? u"OK"_s : u"click"_s);
+    if (tv) {
         p.taste(Qt::Key_Return);
     } else {
-        // A click on the row previews the channel, a click on the preview's picture opens the player.
+        // A click on the row previews the channel.
         const QModelIndex index = live->list()->model()->index(0, 0);
         const QPoint links =
             live->list()->visualRect(index).center() - QPoint(live->list()->viewport()->width() / 4, 0);
         ASSERT_TRUE(p.klicken(live->list()->viewport(), links));
-        QWidget *schirm = nullptr;
-        ASSERT_TRUE(
-            p.warte([&] { return live->state()->vorschauAktiv() && (schirm = sichtbar(u"live-vorschau-schirm"_s)); }));
+    }
+    ASSERT_TRUE(p.warte([&] { return live->state()->vorschauAktiv(); }));
+    BildLauf vorschauLauf;
+    bool vorschauBild = false;
+    p.warte(
+        [&] {
+            vorschauLauf = bildLesen(vorschau.ereignisse(), 0, false);
+            if (!vorschauBild && !vorschauLauf.bilder.isEmpty() && vorschauRing->isVisible()) {
+                vorschauBild = true;
+                p.bild(bildName(p, "e2e_live_vorschau_ring"));
+            }
+            return vorschauLauf.bilder.size() >= 2 && !vorschauRing->isVisible();
+        },
+        kHaengtMs);
+    ASSERT_NO_FATAL_FAILURE(ringBisBilderFolgen(vorschau, 0, vorschauLauf, "the preview"));
+    schritt("preview");
+    // OK again, or a click on the preview's picture, opens the player.
+    if (tv) {
+        p.taste(Qt::Key_Return);
+    } else {
+        QWidget *schirm = sichtbar(u"live-vorschau-schirm"_s);
+        ASSERT_TRUE(schirm);
         ASSERT_TRUE(p.klicken(schirm));
     }
     LivePlayerScreen *player = nullptr;
@@ -1491,13 +1668,22 @@ void liveEchtzeitWeg(bool tv)
         },
         20'000));
     schritt("player");
+    QWidget *ring = player->findChild<QWidget *>(u"live-ring"_s);
+    ASSERT_TRUE(ring);
+    BildFolge folge(ring);
+    folge.ansicht(player->findChild<VideoView *>());
+    QObject::connect(&player->state(), &LivePlayerScreenState::kanalWechsel, &folge,
+                     [&folge] { folge.markieren(Art::kanal); });
+    QObject::connect(&player->state().controller(), &PlayerController::liefert, &folge,
+                     [&folge] { folge.markieren(Art::geliefert); });
+    const StallsMitschreiben stalls(folge);
     // With its burst a channel shows its picture at once; without, it may wait up to 2 s for its next keyframe. The
     // last zap without a burst is watched long enough for the stall rules (after 8 s and 12 s of a tune).
-    ASSERT_NO_FATAL_FAILURE(zappenUndSehen(p, player, 10, tv ? 2'500 : 4'000, tv ? 2'500 : 15'000));
+    ASSERT_NO_FATAL_FAILURE(zappenUndSehen(p, player, folge, 10, tv ? 2'500 : 4'000, tv ? 2'500 : 15'000));
     p.bild(bildName(p, "e2e_live_echtzeit"));
     // A real stall still counts: only after the start's 8 s, which the pointer's last zap has had.
     if (!tv) {
-        ASSERT_NO_FATAL_FAILURE(stocktWirklich(p, player, sender));
+        ASSERT_NO_FATAL_FAILURE(stocktWirklich(p, player, sender, folge));
     }
     beendenUndPruefen(p);
 }

@@ -26,8 +26,17 @@ qint64 LiveBildZaehler::jetztMs()
 void LiveBildZaehler::gezeigt()
 {
     ++m_swaps;
+    const bool neu = neuesBild();
+    if (neu)
+        m_bilder.append(jetztMs());
+    if (m_danach)
+        m_danach(neu);
+}
+
+bool LiveBildZaehler::neuesBild()
+{
     if (!m_view)
-        return;
+        return false;
     const qreal dpr = m_view->devicePixelRatioF();
     const int w = int(m_view->width() * dpr);
     const int h = int(m_view->height() * dpr);
@@ -35,7 +44,7 @@ void LiveBildZaehler::gezeigt()
     const int bildBreite = int(1280 * skala);
     const int bildHoehe = int(720 * skala);
     if (bildBreite < LiveBildMarke::kSchritte || bildHoehe < 2)
-        return;
+        return false;
     // OpenGL counts rows from the bottom.
     const int zeile = h - 1 - ((h - bildHoehe) / 2 + int(LiveBildMarke::kZeile * bildHoehe));
     std::vector<uchar> pixel(size_t(bildBreite) * 4);
@@ -52,9 +61,9 @@ void LiveBildZaehler::gezeigt()
             stelle = (x * LiveBildMarke::kSchritte + bildBreite / 2) / bildBreite;
     }
     if (!stelle || stelle == m_stelle)
-        return;
+        return false;
     m_stelle = stelle;
-    m_bilder.append(jetztMs());
+    return true;
 }
 
 } // namespace tolvek::test

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QOpenGLWidget>
 #include <QPointer>
+#include <functional>
 #include <optional>
 
 namespace tolvek::test {
@@ -20,16 +21,20 @@ public:
     const QList<qint64> &bilder() const { return m_bilder; }
     /// The view's swaps, new frames or not.
     int swaps() const { return m_swaps; }
+    /// Called at the end of each swap, with whether it put a new frame on screen.
+    void nachJedemSwap(std::function<void(bool neuesBild)> danach) { m_danach = std::move(danach); }
 
     static qint64 jetztMs();
 
 private:
     void gezeigt();
+    bool neuesBild();
 
     QPointer<QOpenGLWidget> m_view;
     std::optional<int> m_stelle;
     QList<qint64> m_bilder;
     int m_swaps = 0;
+    std::function<void(bool)> m_danach;
 };
 
 } // namespace tolvek::test
