@@ -20,8 +20,10 @@ enum class BildSchritt {
     gleich,
     /// 400 ms later, the next frame, before the timers have run (a busy interface thread).
     nachPauseVorDemTimer,
-    /// 40 ms later, a frame 2 s further on in the stream (a jump, or the first after the engine's start at 0).
+    /// 40 ms later, a frame 2 s further on in the stream (a jump).
     sprung,
+    /// 140 ms later, a frame 300 ms further on (after the first picture of an opening, shown at the engine's 0).
+    vorweg,
     warte399,
     warte1,
 };
@@ -76,6 +78,10 @@ TEST(PictureMotion, MovesOnceFramesFollowFor100MsAndStandsWhenNoneCameFor400Ms)
          2},
         {"a frame that jumps does not follow the one before", {S::neu, S::bild, S::bild, S::sprung, S::bild}, false, 0},
         {"frames flow on after a jump", {S::neu, S::bild, S::sprung, S::bild, S::bild, S::bild}, true, 1},
+        {"a frame ahead of the time that passed does not follow the one before",
+         {S::neu, S::bild, S::vorweg},
+         false,
+         0},
         {"a moving picture moves on over a jump", {S::neu, S::bild, S::bild, S::bild, S::bild, S::sprung}, true, 1},
         {"a stream taken over moves at once", {S::uebernommen, S::warte399}, true, 1},
         {"a stream taken over whose frames never come", {S::uebernommen, S::warte399, S::warte1}, false, 2},
@@ -113,6 +119,10 @@ TEST(PictureMotion, MovesOnceFramesFollowFor100MsAndStandsWhenNoneCameFor400Ms)
             case S::sprung:
                 scheduler.advanceMs(40);
                 bewegung.frame(position += 2'000);
+                break;
+            case S::vorweg:
+                scheduler.advanceMs(140);
+                bewegung.frame(position += 300);
                 break;
             case S::gleich:
                 scheduler.advanceMs(40);

@@ -43,10 +43,10 @@ void PictureMotion::frame(qint64 positionMs)
         m_flowSinceMs.reset();
         setMoves(false);
     }
-    // Nor does a standing picture's frame whose position jumps away from the one before follow it (the first picture
-    // after the engine's start, which it shows before its position is known); a moving picture moves on over a jump
-    // in the stream's time.
-    if (!m_moves && vorige && std::abs(positionMs - *vorige) >= kStandMs)
+    // Nor does a standing picture's frame follow the one before when the stream's time between them is not about the
+    // time that passed (a jump, or the first picture of an opening, which the engine shows before its position is
+    // known); a moving picture moves on over a jump in the stream's time.
+    if (!m_moves && vorige && m_flowSinceMs && std::abs((positionMs - *vorige) - (jetzt - m_lastFrameMs)) >= kFlowMs)
         m_flowSinceMs.reset();
     if (!m_flowSinceMs)
         m_flowSinceMs = jetzt;

@@ -12,8 +12,9 @@ class Scheduler;
 
 /// Tells whether a stream's picture moves, from the position of each frame shown. The picture moves once new frames
 /// have followed one another for 100 ms, and it stands once no new frame has come for 400 ms. A new picture stands
-/// until its frames follow: one frame, a few that come at once, or a frame whose position jumps away from the one
-/// before is no moving picture; a moving one moves on over a jump in the stream's time.
+/// until its frames follow: one frame, a few that come at once, or a frame whose position moved on by 100 ms more or
+/// less than the time that passed since the one before is no moving picture; a moving one moves on over a jump in the
+/// stream's time.
 class PictureMotion : public QObject
 {
     Q_OBJECT
