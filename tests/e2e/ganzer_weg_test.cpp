@@ -1483,13 +1483,14 @@ void bildUndRingFolgen(const BildFolge &folge, qsizetype start, qsizetype ab)
     }
 }
 
-// Zaps `zaps` times (with the remote, or by the mouse wheel over the picture) and watches each zap for `ms`, the last
-// for `letzteMs`, and, on any load, until its ring has gone: the picture comes; the ring shows over the new channel's
-// first frame and stays until a second follows it, and then goes; it does not stay over a moving picture nor leave out
-// a frozen one, and no stall is counted while frames flow. All of it is judged by the order of what happened.
-void zappenUndSehen(GanzerWegProgramm &p, LivePlayerScreen *player, BildFolge &folge, int zaps, qint64 ms,
-                    qint64 letzteMs)
+// Zaps `zaps` times (with the remote, or by the mouse wheel over the picture) and watches each zap until its ring has
+// gone and a second of picture has followed without it, the last also for at least `letzteMs`: the picture comes; the
+// ring shows over the new channel's first frame and stays until a second follows it, and then goes; it does not stay
+// over a moving picture nor leave out a frozen one, and no stall is counted while frames flow. All of it is judged by
+// the order of what happened.
+void zappenUndSehen(GanzerWegProgramm &p, LivePlayerScreen *player, BildFolge &folge, int zaps, qint64 letzteMs)
 {
+    constexpr int kBilderOhneRing = 25;
     bool ringBild = false;
     for (int z = 0; z < zaps; ++z) {
         SCOPED_TRACE(u"zap %1"_s.arg(z + 1).toStdString());
@@ -1520,9 +1521,13 @@ void zappenUndSehen(GanzerWegProgramm &p, LivePlayerScreen *player, BildFolge &f
                     ringBild = true;
                     p.bild(bildName(p, "e2e_live_ring_erstes_bild"));
                 }
-                // Decided once frames follow one another and the ring is gone, early or not.
-                return lauf.bilder.size() >= 2 && !player->findChild<QWidget *>(u"live-ring"_s)->isVisible() &&
-                       LiveBildZaehler::jetztMs() >= zap + (z + 1 == zaps ? letzteMs : ms);
+                // Decided once frames follow one another and the ring is gone, early or not, for a second of picture.
+                const QList<BildFolge::Ereignis> &e = folge.ereignisse();
+                int ohneRing = 0;
+                for (qsizetype i = e.size() - 1; i > *tune && !e[i].ring && ohneRing < kBilderOhneRing; --i)
+                    ohneRing += e[i].art == Art::bild;
+                return lauf.bilder.size() >= 2 && ohneRing >= kBilderOhneRing &&
+                       (z + 1 < zaps || LiveBildZaehler::jetztMs() >= zap + letzteMs);
             },
             kHaengtMs);
         const std::optional<qsizetype> tune = getunt();
@@ -1679,7 +1684,7 @@ void liveEchtzeitWeg(bool tv)
     const StallsMitschreiben stalls(folge);
     // With its burst a channel shows its picture at once; without, it may wait up to 2 s for its next keyframe. The
     // last zap without a burst is watched long enough for the stall rules (after 8 s and 12 s of a tune).
-    ASSERT_NO_FATAL_FAILURE(zappenUndSehen(p, player, folge, 10, tv ? 2'500 : 4'000, tv ? 2'500 : 15'000));
+    ASSERT_NO_FATAL_FAILURE(zappenUndSehen(p, player, folge, 10, tv ? 0 : 15'000));
     p.bild(bildName(p, "e2e_live_echtzeit"));
     // A real stall still counts: only after the start's 8 s, which the pointer's last zap has had.
     if (!tv) {
