@@ -114,23 +114,31 @@ protected:
 };
 
 // The ring's course after a tune at `getunt`, from its looks every few ms (`ring`) and the new frames (`bilder`): how
-// long after the second new frame it went, and the longest it was missing over a standing picture (the tune's until a
-// second new frame follows the first, later one since its last new frame).
+// long after the frames first followed one another for 100 ms (none coming 400 ms after the one before) it went, and
+// the longest it was missing over a standing picture (the tune's until a second new frame follows the first, later
+// one since its last new frame).
 struct RingLauf
 {
-    qint64 wegNachMs = -1; ///< none: it did not go, or no second frame came
+    qint64 wegNachMs = -1; ///< none: it did not go, or the frames never followed one another
     qint64 ohneRingMs = 0;
 };
 
 RingLauf ringLesen(const QList<std::pair<qint64, bool>> &ring, const QList<qint64> &bilder, qint64 getunt)
 {
     RingLauf lauf;
+    std::optional<qint64> fliesst;
+    for (qsizetype i = 1, ab = 0; i < bilder.size() && !fliesst; ++i) {
+        if (bilder[i] - bilder[i - 1] >= PictureMotion::kStandMs)
+            ab = i;
+        else if (bilder[i] - bilder[ab] >= PictureMotion::kFlowMs)
+            fliesst = bilder[i];
+    }
     for (const auto &[t, sichtbar] : ring) {
         if (t < getunt)
             continue;
+        if (fliesst && t >= *fliesst && !sichtbar && lauf.wegNachMs < 0)
+            lauf.wegNachMs = t - *fliesst;
         const qsizetype gezeigt = std::upper_bound(bilder.cbegin(), bilder.cend(), t) - bilder.cbegin();
-        if (gezeigt >= 2 && !sichtbar && lauf.wegNachMs < 0)
-            lauf.wegNachMs = t - bilder[1];
         if (!sichtbar)
             lauf.ohneRingMs = std::max(lauf.ohneRingMs, t - (gezeigt < 2 ? getunt : bilder[gezeigt - 1]));
     }
@@ -301,7 +309,7 @@ int alsMessung(int argc, char **argv)
         std::printf(
             "run %d: player %.0f frames, %.0f stalls (%.0f ms standing), first frame after %.0f ms, %.0f paints, "
             "ring over a standing picture %.0f ms with %.0f window compositions and %.0f paints of the ring, ring gone "
-            "%.0f ms after frames followed, a standing picture without it for at most %.0f ms; plain libmpv %.0f "
+            "%.0f ms after frames flowed, a standing picture without it for at most %.0f ms; plain libmpv %.0f "
             "frames, %.0f stalls (%.0f ms standing), first frame after %.0f ms\n",
             i + 1, n(1), n(2), n(3), n(4), n(5), n(6), n(7), n(8), n(9), n(10), n(11), n(12), n(13), n(14));
         std::fflush(stdout);
@@ -323,8 +331,9 @@ int alsMessung(int argc, char **argv)
     }
     const double weg = bench::median(ringWeg), fehlt = bench::median(ohneRing);
     std::printf(
-        "  ring gone     %6.0f ms after the new channel's frames follow one another (target at most %lld: %s)\n", weg,
-        kRingWegZielMs, weg <= double(kRingWegZielMs) ? "met" : "missed");
+        "  ring gone     %6.0f ms after the new channel's frames follow one another for 100 ms (target at most %lld: "
+        "%s)\n",
+        weg, kRingWegZielMs, weg <= double(kRingWegZielMs) ? "met" : "missed");
     std::printf("  no ring       %6.0f ms at most over a standing picture (target at most %lld: %s)\n", fehlt,
                 kOhneRingZielMs, fehlt <= double(kOhneRingZielMs) ? "met" : "missed");
     return 0;
