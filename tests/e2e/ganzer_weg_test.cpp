@@ -175,7 +175,10 @@ void kategorieWaehlen(GanzerWegProgramm &p, LiveScreen *live, const QString &nam
             id = k.id;
     ASSERT_FALSE(id.isEmpty()) << name.toStdString();
     if (!p.tv()) {
-        ASSERT_TRUE(p.hin(u"live-menue"_s, Qt::Key_Up));
+        // Up to the toolbar, then along it to the menu button at its start.
+        ASSERT_TRUE(p.hin(u"live-suche"_s, Qt::Key_Up)) << GanzerWegProgramm::fokus().toStdString();
+        p.taste(Qt::Key_Up);
+        ASSERT_TRUE(p.hin(u"live-menue"_s, Qt::Key_Left)) << GanzerWegProgramm::fokus().toStdString();
         p.taste(Qt::Key_Return);
     } else {
         // From the shell's rail into the live area, then left to its category column.
