@@ -7,6 +7,7 @@
 #include "support/fake_scheduler.h"
 #include "support/log_notes.h"
 #include "support/temp_app_root.h"
+#include "support/work_under_way.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -194,7 +195,7 @@ TEST_F(SerienSpielerTest, TheEndMarksTheEpisodeWatchedOnceAndMovesOnOnceAcrossAn
     fake->sendCompleted();                   // the end report
     fake->sendPosition(44min + 59s + 500ms); // and the near-end branch of a stopped engine
     ASSERT_TRUE(QTest::qWaitFor([&] { return s.aktuelleFolge() && s.aktuelleFolge()->id() == 31; }));
-    QTest::qWait(50);
+    ASSERT_TRUE(letWorkUnderWayEnd());
     EXPECT_EQ(fake->opened().size(), 2) << "advanced once";
     EXPECT_TRUE(profile.episodeFinished(18));
     const std::optional<SeriesResume> eintrag = profile.seriesResumeFor(5, u"Nordlicht"_s, 2019);
@@ -261,7 +262,7 @@ TEST_F(SerienSpielerTest, LeavingSavesAboveThirtySecondsAndSaysWhyNotBelow)
     spieler.reset();
     EXPECT_TRUE(log.lines().contains(u"FORTSCHRITT gespeichert beim Verlassen: S1E1 bei 604s von 2700s"_s));
     scheduler.advanceMs(3'000);
-    QTest::qWait(100);
+    ASSERT_TRUE(letWorkUnderWayEnd());
     ProfileManager gelesen{scheduler.clock, scheduler};
     QCoro::waitFor(gelesen.init());
     ASSERT_TRUE(gelesen.episodeProgressFor(11)) << "the write after the page closed reached the disk";
@@ -336,7 +337,7 @@ TEST_F(SerienSpielerTest, AStartThatComesAliveWhileTheStandstillIsCheckedShowsNo
     fake->sendPlaying(true);
     fake->freigeben(u"videoInfo"_s);
     ASSERT_TRUE(QTest::qWaitFor([&] { return fake->calls->contains(u"bildFormat"_s); }));
-    QTest::qWait(10);
+    ASSERT_TRUE(letWorkUnderWayEnd());
     EXPECT_FALSE(s.fehler()) << s.fehler().value_or(QString()).toStdString();
 }
 
@@ -351,7 +352,7 @@ TEST_F(SerienSpielerTest, ThePageClosedWhileTheAddressCheckOrTheDecoderQuestionW
     std::shared_ptr<QStringList> spur = fake->calls;
     spieler.reset();
     scheduler.advanceMs(probeMs);
-    QTest::qWait(20);
+    ASSERT_TRUE(letWorkUnderWayEnd());
     EXPECT_EQ(spur->filter(u"open "_s).size(), 1) << spur->join(u'\n').toStdString();
 
     // The start watchdog asks the decoders; the page closes before they answer.

@@ -19,6 +19,7 @@
 #include "support/gated_calls.h"
 #include "support/http_test_server.h"
 #include "support/screen_harness.h"
+#include "support/work_under_way.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -235,7 +236,7 @@ protected:
             return seite->state().trailerKey() && seite->state().fsk() &&
                    besetzung->stand() == CastStrip::Stand::gezeigt;
         }));
-        QTest::qWait(200);
+        ASSERT_TRUE(letWorkUnderWayEnd());
         h.waitForFrames();
     }
 

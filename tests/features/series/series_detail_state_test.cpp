@@ -13,6 +13,7 @@
 #include "support/gated_calls.h"
 #include "support/hanging_sync.h"
 #include "support/temp_app_root.h"
+#include "support/work_under_way.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -106,7 +107,7 @@ protected:
     }
 
     // Lets finished futures and loopback answers arrive.
-    void ruhen(int ms = 50) { QTest::qWait(ms); }
+    void ruhen() { ASSERT_TRUE(letWorkUnderWayEnd()); }
 
     TempAppRoot root;
     FakeScheduler scheduler;

@@ -17,6 +17,7 @@
 #include "support/fake_profiles.h"
 #include "support/gated_calls.h"
 #include "support/temp_app_root.h"
+#include "support/work_under_way.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -381,7 +382,7 @@ TEST_F(SeriesListStateTest, OnlyTheLatestCategoryAnswerCountsAndTheNewViewFilter
     allCalls.answer(0, SeriesList{{serie(3, u"C"_s, u"1"_s), serie(5, u"E"_s, u"1"_s)}});
     settle([&s] { return !s.categoryLoading(); });
     categoryCalls.answer(1, SeriesList{{serie(4, u"D"_s, u"2"_s)}});
-    QTest::qWait(50);
+    ASSERT_TRUE(letWorkUnderWayEnd());
     EXPECT_EQ(shownIds(), (QList<qint64>{3, 5})) << "the older answer changes nothing";
 
     s.openNew();
