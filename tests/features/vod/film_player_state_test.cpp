@@ -17,6 +17,7 @@
 #include "support/log_notes.h"
 #include "support/silent_engine.h"
 #include "support/temp_app_root.h"
+#include "support/work_under_way.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -203,7 +204,7 @@ TEST_F(FilmPlayerStateTest, TheRememberedPositionAbove30sIsTheStartAndAnEngineTh
         EXPECT_TRUE(seite->spieler().gestartet());
         EXPECT_TRUE(seite->spieler().vollbild()) << "every start is in full screen";
         laeuft(f.dauer, f.erstePosition);
-        QTest::qWait(10);
+        ASSERT_TRUE(letWorkUnderWayEnd());
         EXPECT_EQ(calls().filter(u"seek"_s), f.sprung ? QStringList{*f.sprung} : QStringList{});
         const QStringList zeilen = log.lines().filter(u"Direktstart"_s);
         EXPECT_EQ(zeilen.isEmpty() ? std::nullopt : std::optional<QString>(zeilen.last()), f.zeile);
@@ -253,7 +254,7 @@ TEST_F(FilmPlayerStateTest, ProgressIsSavedAfterMovesOfFiveSecondsAndTheEndOnlyO
     fake->sendPosition(92min);
     fake->sendPosition(95min);
     fake->sendCompleted();
-    QTest::qWait(10);
+    ASSERT_TRUE(letWorkUnderWayEnd());
     EXPECT_EQ(sicherungen, (QList<Sicherung>{{7, 6'000'000, 6'000'000}})) << "the finished save comes once";
     EXPECT_EQ(ProfileManager::instance().movieProgressFor(7, u"Tiefsee"_s, 2021), std::nullopt)
         << "the play button offers the film from its start";
@@ -427,7 +428,7 @@ TEST_F(FilmPlayerStateTest, FailuresShowTheirLineMaskedAndKeepThePositionReached
     // A black picture is the engine's to handle; playing again clears the line.
     fake->sendError(u"VIDEO_DECODING_STALLED"_s);
     fake->sendPlaying(true);
-    QTest::qWait(10);
+    ASSERT_TRUE(letWorkUnderWayEnd());
     EXPECT_FALSE(zweiter.fehler());
 }
 
@@ -465,7 +466,7 @@ TEST_F(FilmPlayerStateTest, AStartWithoutPictureOrDurationAfter15sIsLoggedAndExp
     spielen();
     fake->sendDuration(2h);
     scheduler.advanceMs(FilmPlayerState::kStartWaechterMs);
-    QTest::qWait(10);
+    ASSERT_TRUE(letWorkUnderWayEnd());
     EXPECT_FALSE(spieler.stillstand());
 }
 
@@ -479,7 +480,7 @@ TEST_F(FilmPlayerStateTest, AStreamPausedByTheUserIsNoStandstillAndIsJudgedAnewO
     fake->sendPosition(1s);
     fake->sendPlaying(false);
     scheduler.advanceMs(3 * FilmPlayerState::kStartWaechterMs);
-    QTest::qWait(10);
+    ASSERT_TRUE(letWorkUnderWayEnd());
     EXPECT_FALSE(spieler.stillstand());
     EXPECT_TRUE(log.lines().filter(u"START-WAECHTER"_s).isEmpty());
 
@@ -490,7 +491,7 @@ TEST_F(FilmPlayerStateTest, AStreamPausedByTheUserIsNoStandstillAndIsJudgedAnewO
     scheduler.advanceMs(10'000);
     fake->sendPlaying(true);
     scheduler.advanceMs(FilmPlayerState::kStartWaechterMs - 1);
-    QTest::qWait(10);
+    ASSERT_TRUE(letWorkUnderWayEnd());
     EXPECT_FALSE(spieler.stillstand());
     EXPECT_TRUE(log.lines().filter(u"START-WAECHTER"_s).isEmpty());
     scheduler.advanceMs(1);
@@ -510,7 +511,7 @@ TEST_F(FilmPlayerStateTest, ALateAnswerOfThePreviousOpeningChangesNothing)
     fake->sendError(u"ffmpeg: tcp: Connection refused"_s);
     QCoro::waitFor(spieler.switchVariant(spielerFilm(8, u"Tiefsee FHD"_s)));
     scheduler.advanceMs(1'000);
-    QTest::qWait(20);
+    ASSERT_TRUE(letWorkUnderWayEnd());
     EXPECT_EQ(fake->opened(), (QStringList{kServerA + u"/movie/u/p/7.mkv"_s, kServerA + u"/movie/u/p/8.mkv"_s}));
     EXPECT_FALSE(spieler.fehler());
 }
@@ -523,7 +524,7 @@ TEST_F(FilmPlayerStateTest, ThePageClosedWhileTheEngineStartsLeavesNothingPlayin
     QPointer<FakePlayerController> player(fake);
     seite.reset();
     scheduler.advanceMs(VodDetailState::kAbgleichFristMs + FilmPlayerState::kStartWaechterMs);
-    QTest::qWait(20);
+    ASSERT_TRUE(letWorkUnderWayEnd());
     EXPECT_EQ(*spur, (QStringList{u"init"_s, u"dispose"_s}));
     EXPECT_TRUE(player.isNull()) << "the engine is released";
     EXPECT_EQ(gate.gestoppt, 1);
@@ -553,7 +554,7 @@ TEST_F(FilmPlayerStateTest, PlayPressedAgainWhileTheSyncCheckRunsStartsTheFilmOn
     startDetached(spieler.startPlayback());
     scheduler.advanceMs(VodDetailState::kAbgleichFristMs);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !fake->opened().isEmpty(); }));
-    QTest::qWait(10);
+    ASSERT_TRUE(letWorkUnderWayEnd());
     EXPECT_EQ(fake->opened().size(), 1);
     EXPECT_EQ(gestartet.size(), 1);
 

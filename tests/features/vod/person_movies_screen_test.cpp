@@ -19,6 +19,7 @@
 #include "support/fake_tmdb.h"
 #include "support/http_test_server.h"
 #include "support/screen_harness.h"
+#include "support/work_under_way.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -229,7 +230,7 @@ TEST_F(PersonMoviesTest, TheHeaderAndTheGridOfTheMatchesInCreditOrder)
     EXPECT_EQ(bruecke.data(FilmKachelModell::JahrRolle).toString(), "—");
     EXPECT_EQ(h.focusLabel(), "film-7") << "the first tile takes the focus";
     ASSERT_TRUE(QTest::qWaitFor([&] { return bilder.requests().size() == 2; }));
-    QTest::qWait(100);
+    ASSERT_TRUE(letWorkUnderWayEnd());
     h.waitForFrames();
     h.hoverSweep();
     h.savePicture(u"person_movies"_s);
@@ -289,7 +290,7 @@ TEST_F(PersonMoviesTest, ClosedWhileLoadingChangesNothing)
     Navigator::instance().pop();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(seite.isNull());
-    QTest::qWait(300);
+    ASSERT_TRUE(letWorkUnderWayEnd());
     EXPECT_EQ(Navigator::instance().depth(), 1);
 }
 
@@ -334,7 +335,7 @@ TEST_F(PersonMoviesTvTest, FromACastCardThroughTheGridToAFilmAndBack)
     h.press(Qt::Key_Right);
     EXPECT_EQ(h.focusLabel(), "film-14");
     ASSERT_TRUE(QTest::qWaitFor([&] { return bilder.requests().size() == 2; }));
-    QTest::qWait(100);
+    ASSERT_TRUE(letWorkUnderWayEnd());
     h.waitForFrames();
     h.savePicture(u"person_movies_tv"_s);
 
@@ -424,8 +425,7 @@ TEST_F(PersonMoviesTest, AFilmPlayingInItsPageIsPausedWhenAnActorsFilmOpenedOver
     // The profile store outlives the test: what it played, kept again when the pages go, is forgotten for the tests
     // after it.
     Navigator::instance().popToFirst();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QTest::qWait(50);
+    ASSERT_TRUE(letWorkUnderWayEnd());
     for (const qint64 id : {7, 11})
         QCoro::waitFor(ProfileManager::instance().clearMovieProgress(id, id == 7 ? u"Tiefsee"_s : u"The Long Road"_s,
                                                                      id == 7 ? 2021 : 2004));

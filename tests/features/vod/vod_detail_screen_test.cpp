@@ -23,6 +23,7 @@
 #include "support/gated_calls.h"
 #include "support/http_test_server.h"
 #include "support/screen_harness.h"
+#include "support/work_under_way.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -203,7 +204,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return seite->state().trailerKey() && besetzung->stand() == CastStrip::Stand::gezeigt; }));
         ASSERT_TRUE(QTest::qWaitFor([&] { return seite->state().fsk().has_value(); }));
-        QTest::qWait(200);
+        ASSERT_TRUE(letWorkUnderWayEnd());
         h.waitForFrames();
     }
 

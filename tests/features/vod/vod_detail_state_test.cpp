@@ -15,6 +15,7 @@
 #include "support/gated_calls.h"
 #include "support/hanging_sync.h"
 #include "support/temp_app_root.h"
+#include "support/work_under_way.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -96,7 +97,7 @@ protected:
     }
 
     // Lets the answers of loopback servers and finished futures arrive.
-    void ruhen(int ms = 50) { QTest::qWait(ms); }
+    void ruhen() { ASSERT_TRUE(letWorkUnderWayEnd()); }
 
     TempAppRoot root;
     FakeScheduler scheduler;
@@ -150,7 +151,7 @@ TEST_F(VodDetailStateTest, QualityVariantsAreNamesakesWithinAYearBestFirstAndOnl
         liste = f.liste;
         bibliothek.refresh();
         const auto state = oeffnen(f.geoeffnet, false, false);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !state->varianten().isEmpty(); }, 2000) == !f.varianten.isEmpty());
+        ruhen();
         EXPECT_EQ(zustandsIds(state->varianten()), f.varianten);
         QStringList labels;
         for (const VodItem &v : state->varianten())
@@ -185,7 +186,7 @@ TEST_F(VodDetailStateTest, AKidsProfileSeesOnlyVariantsItMayWatch)
              zustandsFilm(5, u"Tiere SD"_s, 2010)};
 
     const auto state = oeffnen(liste.first(), false, false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !state->varianten().isEmpty(); }, 2000));
+    ruhen();
     EXPECT_EQ(zustandsIds(state->varianten()), (QList<qint64>{2, 1})) << "no adult, higher-rated or unrated namesake";
 }
 

@@ -18,6 +18,7 @@
 #include "support/held_worker_pool.h"
 #include "support/log_notes.h"
 #include "support/temp_app_root.h"
+#include "support/work_under_way.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -465,7 +466,7 @@ TEST_F(VodListStateTest, CategoryChoiceLogsStoresAndDropsTheOlderAnswer)
     settle([&s] { return !s.categoryLoading(); });
     // The answer for the category chosen first arrives last.
     categoryCalls.answer(1, films(numbered(1, u"2"_s)));
-    QTest::qWait(50);
+    ASSERT_TRUE(letWorkUnderWayEnd());
     EXPECT_EQ(s.categoryId(), std::nullopt);
     EXPECT_EQ(s.visibleItems().size(), 4u);
 }
@@ -537,7 +538,7 @@ TEST_F(VodListStateTest, StateDeletedWhileACategoryLoadsChangesNothing)
     s.setCategory(u"2"_s);
     state.reset();
     categoryCalls.answer(1, films(numbered(2, u"2"_s)));
-    QTest::qWait(50);
+    ASSERT_TRUE(letWorkUnderWayEnd());
     EXPECT_FALSE(state);
 }
 
@@ -548,7 +549,9 @@ TEST_F(VodListStateTest, NewListWaitsForItsKeysOffTheInterfaceThread)
     {
         HeldWorkerPool held;
         categoryCalls.answer(1, films(numbered(2, u"2"_s)));
-        QTest::qWait(50);
+        // The answer's own turns of the event loop; the worker it waits for is held.
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
         EXPECT_TRUE(s.categoryLoading());
         EXPECT_EQ(s.items()->size(), 5);
     }
