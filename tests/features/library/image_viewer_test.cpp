@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QVariantAnimation>
 #include <gtest/gtest.h>
 
 using namespace tolvek;
@@ -306,7 +307,10 @@ TEST_F(ImageViewerScreenTvTest, ArrowsTurnDownWalksTheSlideshowAndBackCloses)
     }
     geladen(1);
     EXPECT_TRUE(QTest::qWaitFor([&] { return seite->pager()->seite() == 1; }));
-    QTest::qWait(BildPager::kBlaetternMs + 100);
+    // The picture once the page has turned all the way.
+    auto *blaettern = seite->pager()->findChild<QVariantAnimation *>({}, Qt::FindDirectChildrenOnly);
+    ASSERT_TRUE(blaettern);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return blaettern->state() == QAbstractAnimation::Stopped; }));
     h.waitForFrames();
     h.savePicture(u"image_viewer_tv"_s);
     h.press(Qt::Key_Escape);
