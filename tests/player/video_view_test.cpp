@@ -87,14 +87,23 @@ void bildImFenster()
     EXPECT_TRUE(gesehen) << "the picture did not arrive, or upside down";
     EXPECT_EQ(KeepAwake::halter(), 1) << "the display is kept awake while playing";
 
-    // A hidden view still takes every picture: the engine neither waits for it nor counts pictures as dropped.
+    // A hidden view still takes every picture: the engine neither waits for it nor counts pictures as dropped. The
+    // stretch is 2 s of the stream, however long the machine takes to play them.
+    qint64 bis = -1;
+    QObject::connect(&player, &PlayerController::positionChanged,
+                     [&bis](std::chrono::milliseconds p) { bis = p.count(); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bis >= 0; }, 20'000));
     const std::optional<qint64> vorher = verworfen(*engines);
     ASSERT_TRUE(vorher);
+    const qint64 ab = bis;
     view->hide();
-    QTest::qWait(2'000);
-    // Without that all 50 pictures of the 2 s would be dropped; a busy machine drops some anyway, so the test
-    // only asks that most of them were taken.
-    EXPECT_LE(verworfen(*engines).value_or(-1), *vorher + 25) << "pictures of the hidden view were dropped";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bis >= ab + 2'000; }, 20'000))
+        << "the stream stood still behind the hidden view, at " << bis << " ms since " << ab << " ms";
+    // Without that all 25 pictures a second would be dropped; a busy machine drops some anyway, so the test only
+    // asks that most of them were taken.
+    const qint64 bilder = (bis - ab) * 25 / 1'000;
+    EXPECT_LE(verworfen(*engines).value_or(-1), *vorher + bilder / 2)
+        << "pictures of the hidden view were dropped (" << bilder << " in the stretch)";
     EXPECT_TRUE(player.spielt());
 
     // Windows share no OpenGL context: moved to another window, the view gives up its renderer with the old context
