@@ -190,10 +190,11 @@ TEST_F(BenchmarkScreenTest, WithoutAccessARunShowsItsStepsAndGradesByTheInterfac
     EXPECT_FALSE(teil<QToolButton>(u"benchmark-bar"_s)->isEnabled());
     EXPECT_EQ(text(u"benchmark-fortschritt"_s), "Step 2 of 4 · Measuring computing power …");
     h.advanceMs(BenchmarkScreen::kZeichenPauseMs);
-    bool antwortet = false;
-    QTimer::singleShot(0, screen(), [&] { antwortet = screen()->schritt() == 2; });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return antwortet; }, 500))
-        << "the interface answers during the second of computing";
+    // Whatever the machine's speed: the interface's next turn comes while the step still computes.
+    std::optional<int> schrittBeiAntwort;
+    QTimer::singleShot(0, screen(), [&] { schrittBeiAntwort = screen()->schritt(); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return schrittBeiAntwort.has_value(); }, 10'000));
+    EXPECT_EQ(schrittBeiAntwort, 2) << "the interface answers during the second of computing";
     ASSERT_TRUE(QTest::qWaitFor([this] { return screen()->schritt() == 3; }, 10'000))
         << "the computing test ran once its step was drawn";
     EXPECT_EQ(teil<QProgressBar>(u"benchmark-balken"_s)->value(), 3);
