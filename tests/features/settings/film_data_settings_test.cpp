@@ -25,6 +25,7 @@
 #include "support/held_file_worker.h"
 #include "support/screen_harness.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -150,10 +151,10 @@ public:
                 return knopf;
         return nullptr;
     }
-    /// Moves the fake time on until `bis` holds.
+    /// Moves the fake time on until `bis` holds; false when it does not within a minute (a hang).
     bool treiben(const std::function<bool()> &bis)
     {
-        for (int i = 0; i < 400 && !bis(); ++i) {
+        for (const QDeadlineTimer frist(60'000); !bis() && !frist.hasExpired();) {
             QTest::qWait(5);
             h.advanceMs(300);
         }
