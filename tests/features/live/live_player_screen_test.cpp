@@ -32,8 +32,10 @@
 #include "support/live_stream_server.h"
 #include "support/screen_harness.h"
 #include "support/silent_engine.h"
+#include "support/work_under_way.h"
 
 #include <QCheckBox>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -218,7 +220,8 @@ TEST(LivePlayerScreen, OnTheRealEngineAStreamWhoseServerDiesMovesToTheOtherServe
         ASSERT_TRUE(QTest::qWaitFor([&] { return state.abgerissen(); }, 20'000))
             << h.logLines().join(u'\n').toStdString();
         EXPECT_FALSE(state.errorText()) << "not the engine's error";
-        for (int s = 0; s < 60 && !state.currentAddress()->startsWith(b); ++s) {
+        // The fake time moves on while the engine fails on the dead server, as long as the move takes.
+        for (const QDeadlineTimer frist(60'000); !state.currentAddress()->startsWith(b) && !frist.hasExpired();) {
             h.advanceMs(1'000);
             QTest::qWait(20);
         }
@@ -265,6 +268,8 @@ TEST(LivePlayerScreen, OnTheRealEngineADroppedStreamRecoversWhenTheProviderIsBac
             LivePlayerScreenState state({arte}, 0, {arte}, echteEngineEchteUhr(adressen));
             ASSERT_TRUE(QTest::qWaitFor([&] { return state.pictureSeen(); }, 20'000));
             ASSERT_TRUE(bewegtSich(state.controller(), 1'000));
+            const auto fehlgeschlagen = [&h] { return h.logLines().filter(u"PLAYER FEHLER"_s).size(); };
+            const qsizetype fehlerVorher = fehlgeschlagen();
             if (sauber)
                 server.endCleanly();
             else
@@ -274,8 +279,12 @@ TEST(LivePlayerScreen, OnTheRealEngineADroppedStreamRecoversWhenTheProviderIsBac
             EXPECT_TRUE(state.ring());
             EXPECT_FALSE(state.errorText());
             if (!sauber) {
-                QTest::qWait(3'000);
+                // Nothing listens: a reopen finds nothing, and once the player has dealt with that it still tries.
+                ASSERT_TRUE(QTest::qWaitFor([&] { return fehlgeschlagen() > fehlerVorher; }, 30'000))
+                    << h.logLines().join(u'\n').toStdString();
+                ASSERT_TRUE(test::letWorkUnderWayEnd());
                 EXPECT_TRUE(state.abgerissen()) << "nothing listens: it is still trying";
+                EXPECT_FALSE(state.errorText());
                 ASSERT_TRUE(server.restart());
             }
             ASSERT_TRUE(QTest::qWaitFor([&] { return !state.abgerissen() && state.pictureSeen(); }, 40'000))
@@ -289,7 +298,8 @@ TEST(LivePlayerScreen, OnTheRealEngineADroppedStreamRecoversWhenTheProviderIsBac
 }
 
 // The real engine under a page that covers it (the programme guide): its stream stops, so the provider never sees
-// two connections at once, and the channel chosen on that page plays in this player.
+// two connections at once, not even once the time in which a standstill counts has passed, and the channel chosen
+// on that page plays in this player.
 TEST(LivePlayerScreen, OnTheRealEngineACoveredPlayerHoldsNoConnectionAndTunesTheChannelChosenOverIt)
 {
     const std::optional<QByteArray> stream = test::makeTestTransportStream(30);
@@ -303,12 +313,14 @@ TEST(LivePlayerScreen, OnTheRealEngineACoveredPlayerHoldsNoConnectionAndTunesThe
     const LiveChannel arte({.streamId = 7, .name = u"Arte"_s, .url = server.baseUrl() + u"/live/u/p/7.ts"_s});
     const LiveChannel kika({.streamId = 8, .name = u"Kika"_s, .url = server.baseUrl() + u"/live/u/p/8.ts"_s});
     {
-        LivePlayerScreenState state({arte, kika}, 0, {arte, kika}, echteEngineEchteUhr(adressen));
+        LivePlayerScreenState state({arte, kika}, 0, {arte, kika}, echteEngine(h, adressen));
         ASSERT_TRUE(QTest::qWaitFor([&] { return state.pictureSeen(); }, 20'000));
         ASSERT_TRUE(bewegtSich(state.controller(), 1'000));
         state.zudecken();
         EXPECT_TRUE(QTest::qWaitFor([&] { return server.openConnections() == 0; }, 5'000)) << "the stream stops";
-        QTest::qWait(StandstillWatch::kStillMs + 1'000);
+        h.advanceMs(StandstillWatch::kStillMs + 1'000);
+        EXPECT_FALSE(state.abgerissen()) << "no standstill is noticed under the page";
+        EXPECT_TRUE(h.logLines().filter(u"ABRISS"_s).isEmpty()) << h.logLines().join(u'\n').toStdString();
         EXPECT_EQ(server.connections(), 1) << "nothing reconnects under the page";
         QCoro::waitFor(state.aufdecken(kika));
         ASSERT_TRUE(QTest::qWaitFor([&] { return state.pictureSeen(); }, 20'000));
