@@ -13,6 +13,7 @@
 #include "support/fake_scheduler.h"
 #include "support/fake_secret_store.h"
 #include "support/temp_app_root.h"
+#include "support/work_under_way.h"
 
 #include <QFile>
 #include <QTest>
@@ -70,7 +71,7 @@ protected:
     void codeAbwarten(qsizetype anfragen)
     {
         ASSERT_TRUE(QTest::qWaitFor([&] { return actions().count(QStringLiteral("code")) >= anfragen; }, kFernWarteMs));
-        QTest::qWait(50); // the answer is taken on the next turns of the event loop
+        ASSERT_TRUE(test::letWorkUnderWayEnd()); // the answer is taken on the next turns of the event loop
     }
 
     test::TempAppRoot root;
@@ -115,7 +116,7 @@ TEST_F(RemoteServiceTest, TheCodeRotatesWhileTheScreenIsOpenAndOnlySixCharacters
     EXPECT_FALSE(service.code.value());
     const qsizetype codes = actions().count(QStringLiteral("code"));
     scheduler.advanceMs(3 * RemoteService::kCodeAbstandMs);
-    QTest::qWait(50);
+    ASSERT_TRUE(test::letWorkUnderWayEnd());
     EXPECT_EQ(actions().count(QStringLiteral("code")), codes) << "no code is asked for after the screen closed";
 }
 
@@ -340,13 +341,13 @@ TEST_F(RemoteServiceTest, EndClosesThisSideWhenTheServerDoesNotTakeTheCancellati
     maker.remoteBefehle = {versiegelt(21, R"({"cmd":"reload_lists"})")};
     const qsizetype polls = actions().count(QStringLiteral("poll"));
     scheduler.advanceMs(RemoteService::kAbbruchWiederholMs[0] - 1);
-    QTest::qWait(50);
+    ASSERT_TRUE(test::letWorkUnderWayEnd());
     EXPECT_EQ(actions().count(QStringLiteral("poll")), polls);
     EXPECT_EQ(actions().count(QStringLiteral("cancel")), 1);
     scheduler.advanceMs(1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !maker.remoteAktiv; }, kFernWarteMs)) << "sent again";
     scheduler.advanceMs(10 * RemoteService::kPollAbstandMs);
-    QTest::qWait(50);
+    ASSERT_TRUE(test::letWorkUnderWayEnd());
     EXPECT_EQ(actions().count(QStringLiteral("poll")), polls);
     EXPECT_EQ(actions().count(QStringLiteral("cancel")), 2);
     EXPECT_TRUE(maker.remoteAcks.isEmpty());
@@ -401,7 +402,7 @@ TEST_F(RemoteServiceTest, CommandsArriveUntilTheWindowEndsAfterTheScreenClosed)
     scheduler.advanceMs(RemoteService::kPollAbstandMs); // 900 s: the window has passed
     EXPECT_FALSE(service.active.value()) << "the banner goes";
     scheduler.advanceMs(5 * RemoteService::kPollAbstandMs);
-    QTest::qWait(50);
+    ASSERT_TRUE(test::letWorkUnderWayEnd());
     EXPECT_EQ(actions().count(QStringLiteral("poll")), polls);
     EXPECT_EQ(scheduler.pendingCount(), 0) << "no timer is left";
 }
