@@ -13,6 +13,7 @@
 #include "support/fake_scheduler.h"
 #include "support/fake_tmdb.h"
 #include "support/temp_app_root.h"
+#include "support/work_under_way.h"
 
 #include <QCoro/QCoroTask>
 #include <QTest>
@@ -111,7 +112,7 @@ TEST_F(MetadataBootstrapTest, StartsOnceAfterThreeSecondsWithTheSeriesTheFilmsOn
     MetadataBootstrap start(&scheduler, &bremse);
     QCoro::Task<> erster = start.start();
     scheduler.advanceMs(2999);
-    QTest::qWait(20);
+    ASSERT_TRUE(test::letWorkUnderWayEnd());
     EXPECT_TRUE(api.actions().isEmpty()) << "nothing before 3 seconds";
     ASSERT_TRUE(bis([&] { return fertig(serien); }));
     EXPECT_EQ(fsk.seriesFsk(77), 12);
@@ -142,7 +143,7 @@ TEST_F(MetadataBootstrapTest, TheFilmCollectorWaitsForAProviderPauseTheSeriesOne
         QCoro::Task<> laeuft = start.start();
         scheduler.advanceMs(MetadataBootstrap::kVerzoegerungMs);
         ASSERT_TRUE(QTest::qWaitFor([&] { return api.actions().contains(QStringLiteral("get_vod_streams")); }, 30000));
-        QTest::qWait(50);
+        ASSERT_TRUE(test::letWorkUnderWayEnd());
         EXPECT_FALSE(filme.progress().value().has_value()) << "the film collector has nothing to do without a key";
         EXPECT_FALSE(api.actions().contains(QStringLiteral("get_series"))) << "no series without a key";
         EXPECT_TRUE(tmdb.apiRequests().isEmpty());
