@@ -29,14 +29,16 @@ DisplayRun runOnDisplay(const char *childMarker, const QProcessEnvironment &extr
     kind.start(QCoreApplication::applicationFilePath(),
                {QStringLiteral("--gtest_filter=%1.%2")
                     .arg(QString::fromUtf8(test->test_suite_name()), QString::fromUtf8(test->name()))});
-    const bool fertig = kind.waitForFinished(90'000);
+    // A hang guard: the longest walk takes half a minute on a quiet machine and more than a minute on a busy one.
+    const bool fertig = kind.waitForFinished(kDisplayRunHangMs);
     if (!fertig)
         kind.kill();
     kind.waitForFinished(5'000);
     DisplayRun lauf;
     lauf.output = QString::fromUtf8(kind.readAll());
     if (!fertig) {
-        lauf.output.prepend(QStringLiteral("the test did not end on the display within 90 s\n"));
+        lauf.output.prepend(
+            QStringLiteral("the test did not end on the display within %1 s\n").arg(kDisplayRunHangMs / 1000));
         return lauf;
     }
     if (lauf.output.contains(QStringLiteral("[  SKIPPED ]"))) {

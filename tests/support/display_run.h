@@ -8,6 +8,9 @@
 
 namespace tolvek::test {
 
+/// How long a child of `runOnDisplay` may take before it counts as hung.
+constexpr int kDisplayRunHangMs = 360'000;
+
 /// What the current test gave when it ran again on an X display.
 struct DisplayRun
 {
@@ -22,8 +25,8 @@ struct DisplayRun
 /// Runs the current test again in a child process of this test binary whose windows go to a real X display (DISPLAY,
 /// else a private Xvfb) through the xcb platform, for tests that need OpenGL or a window system. The child finds
 /// `childMarker` set in its environment, with `extra` added, and runs the test's real body there; it is ended after
-/// 90 s. A private Xvfb has one screen of `screen` pixels. With `windowManager` the display is always a private Xvfb
-/// managed by openbox; the run is skipped when that cannot be had.
+/// `kDisplayRunHangMs`. A private Xvfb has one screen of `screen` pixels. With `windowManager` the display is always
+/// a private Xvfb managed by openbox; the run is skipped when that cannot be had.
 DisplayRun runOnDisplay(const char *childMarker, const QProcessEnvironment &extra = {}, QSize screen = {1280, 800},
                         bool windowManager = false);
 
