@@ -508,13 +508,14 @@ public:
     }
 
     // Moves the focus with `key` until `ziel` has it; after each key the focus may take a frame or a short scroll to
-    // move on.
+    // move on (at most a tenth of a second here, also on a busy machine), which is waited for before the next key:
+    // a key pressed before would move it one place too far.
     bool hin(const QString &ziel, int key)
     {
         for (int i = 0; i < 40 && fokus() != ziel; ++i) {
             const QString vorher = fokus();
             taste(key);
-            (void)QTest::qWaitFor([&] { return fokus() != vorher; }, 500);
+            (void)QTest::qWaitFor([&] { return fokus() != vorher; }, 5'000);
         }
         return fokus() == ziel;
     }
