@@ -141,11 +141,13 @@ TEST_F(SyncDevicesTest, ATricklingServerFailsTheUploadAtTheDeadline)
     Device c(maker.baseUrl(), scheduler, settings, std::chrono::milliseconds(400));
     giveProfiles(c, "anna", "ben");
     init(c);
-    maker.trickleMs = 200;
+    // The whole reply would take more than half a minute; the upload ends within a second at its deadline, so the
+    // bound below only catches a deadline that does not hold, on a machine however busy.
+    maker.trickleMs = 2'000;
     QElapsedTimer watch;
     watch.start();
     EXPECT_FALSE(run(c, c.sync.uploadNow()));
-    EXPECT_LT(watch.elapsed(), 5000);
+    EXPECT_LT(watch.elapsed(), 15'000);
     EXPECT_FALSE(c.sync.busy());
     maker.trickleMs = 0;
     run(c, c.sync.flush());
