@@ -24,6 +24,7 @@
 #include "support/failing_file_calls.h"
 #include "support/held_file_worker.h"
 #include "support/screen_harness.h"
+#include "support/work_under_way.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -439,7 +440,7 @@ TEST_F(FilmdatenKarteTest, TheCountTellsWhatIsMissing)
     h.waitForFrames();
     const ProviderResult<QList<VodItem>> geteilt = QCoro::waitFor(VodLibrary::instance().get());
     EXPECT_TRUE(geteilt.ok());
-    QTest::qWait(50);
+    ASSERT_TRUE(letWorkUnderWayEnd());
     h.waitForFrames();
 }
 
