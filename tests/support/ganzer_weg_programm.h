@@ -520,7 +520,9 @@ public:
         return fokus() == ziel;
     }
 
-    bool warte(const std::function<bool()> &bedingung, int ms = 15'000)
+    // By default a hang guard for what the program does in a few seconds (its intro, the bars that hide after a rest,
+    // a provider's refusal), which takes twice as long on a busy machine.
+    bool warte(const std::function<bool()> &bedingung, int ms = 60'000)
     {
         return QTest::qWaitFor([&] { return bedingung(); }, ms);
     }
