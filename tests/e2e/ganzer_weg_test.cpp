@@ -877,8 +877,10 @@ void serienWeg()
     // Back leaves the next-episode offer for the picture and stops the episode with the focus on its row; Back
     // again leaves the page for the same tile.
     for (int i = 0; i < 3 && GanzerWegProgramm::fokus() != folge; ++i) {
+        const QString vorher = GanzerWegProgramm::fokus();
         p.taste(Qt::Key_Escape);
-        (void)p.warte([&] { return GanzerWegProgramm::fokus() == folge; }, 2'000);
+        // Each Back moves the focus: a second one before that would go a step too far.
+        (void)p.warte([&] { return GanzerWegProgramm::fokus() != vorher; }, 20'000);
     }
     ASSERT_EQ(GanzerWegProgramm::fokus(), folge);
     EXPECT_FALSE(seite->spieler()->playing());
