@@ -261,7 +261,8 @@ protected:
     }
     // A provider on loopback whose channel list first comes a byte every 50 ms, a minute in all, so that the receive
     // time-out never strikes between its bytes, and then at once. The screen asks it through the facade, whose
-    // deadline is short here.
+    // deadline is short here: a twentieth of the trickle, yet far more than the list that comes at once takes on a
+    // busy machine.
     void tropfenderAnbieterOeffnen()
     {
         QByteArray liste = R"([{"stream_id": 1, "name": "Das Erste HD", "category_id": "c1"},
@@ -269,7 +270,7 @@ protected:
         liste.append(1200 - liste.size(), ' ');
         ueberDieFassadeOeffnen(
             {test::HttpTestServer::Reply{.body = liste, .trickleMs = 50}, test::HttpTestServer::Reply{.body = liste}},
-            XtreamTimeouts{5000, 5000, 300});
+            XtreamTimeouts{5000, 5000, 3000});
     }
     // A provider whose channel and category names force their text the other way round, within the overrides
     // U+202E … U+202D and U+202E … U+202C.
@@ -326,7 +327,7 @@ protected:
         ASSERT_EQ(state().stand(), LiveScreenState::Stand::fehler);
         const LoadError *fehler = m_screen->findChild<LoadError *>();
         ASSERT_TRUE(fehler && fehler->isVisible());
-        EXPECT_EQ(fehler->findChild<QLabel *>(u"load-error-details-text"_s)->text(), u"Frist von 300 ms abgelaufen"_s);
+        EXPECT_EQ(fehler->findChild<QLabel *>(u"load-error-details-text"_s)->text(), u"Frist von 3000 ms abgelaufen"_s);
         EXPECT_EQ(fehler->findChild<QPushButton *>(u"load-error-retry"_s)->text(), u"Try again"_s);
         EXPECT_EQ(h.focusLabel(), u"load-error-retry"_s);
         EXPECT_EQ(m_api.actions().count(u"get_live_streams"_s), 1) << "a deadline is no failed connection to repeat";
