@@ -46,10 +46,11 @@ std::optional<QString> PrivateDisplay::openManaged(QSize screen)
     m_manager.setProcessEnvironment(umgebung);
     m_manager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_manager.start(openbox, {QStringLiteral("--sm-disable")});
-    // The manager runs once it named its check window on the root window.
+    // The manager runs once it named its check window on the root window: a moment, longer on a busy machine; the
+    // bound only catches a manager that never gets there.
     QElapsedTimer uhr;
     uhr.start();
-    while (uhr.elapsed() < 10'000 && m_manager.state() != QProcess::NotRunning) {
+    while (uhr.elapsed() < 60'000 && m_manager.state() != QProcess::NotRunning) {
         QProcess frage;
         frage.setProcessEnvironment(umgebung);
         frage.start(xprop, {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
@@ -70,10 +71,11 @@ std::optional<QString> PrivateDisplay::startXvfb(QSize screen)
     m_xvfb.start(programm, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                             QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()),
                             QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    // A moment on a quiet machine; the bound only catches a server that hangs.
     QByteArray nummer;
     QElapsedTimer uhr;
     uhr.start();
-    while (!nummer.contains('\n') && uhr.elapsed() < 10'000 && m_xvfb.state() != QProcess::NotRunning) {
+    while (!nummer.contains('\n') && uhr.elapsed() < 60'000 && m_xvfb.state() != QProcess::NotRunning) {
         m_xvfb.waitForReadyRead(500);
         nummer += m_xvfb.readAllStandardOutput();
     }
