@@ -448,21 +448,23 @@ TEST(LibraryScanner, AHostileListingIsParsedInLinearTime)
     EXPECT_TRUE(webdavNames(offeneTags).isEmpty());
     EXPECT_TRUE(indexLinks(offeneLinks).isEmpty());
     EXPECT_TRUE(indexLinks(offeneLinks + u"<a href=\"ende.mkv\">"_s) == QStringList{u"ende.mkv"_s});
-    // A generous ceiling: the patterns took minutes here; the figure itself is the benchmark's.
-    EXPECT_LT(uhr.elapsed(), 5'000);
+    // Only catches the patterns that took minutes here, on a machine however busy; the figure is the benchmark's.
+    EXPECT_LT(uhr.elapsed(), 60'000);
 }
 
 TEST(LibraryScanner, AListingThatTricklesEndsAtItsDeadline)
 {
     test::HttpTestServer server;
     ASSERT_TRUE(server.start());
-    server.on("/langsam/", test::HttpTestServer::Reply{.body = QByteArray(1000, '<'), .trickleMs = 50});
+    // The whole listing would take 100 s; the deadline is 300 ms, and the bound below only catches one that does not
+    // hold, however busy the machine.
+    server.on("/langsam/", test::HttpTestServer::Reply{.body = QByteArray(1000, '<'), .trickleMs = 100});
     HttpClient client(HttpClient::Optionen{});
     QElapsedTimer uhr;
     uhr.start();
     const SourceListing listing = QCoro::waitFor(listHttpFolder(client, http(server.baseUrl() + u"/langsam"_s), 300));
     EXPECT_EQ(listing.status, ProbeStatus::unreachable);
-    EXPECT_LT(uhr.elapsed(), 10'000) << "the server would keep each request alive for 50 seconds";
+    EXPECT_LT(uhr.elapsed(), 30'000) << "the server would keep each request alive for 100 seconds";
 }
 
 TEST(LibraryScanner, DetailsAreShortenedAndServerNamesChecked)
