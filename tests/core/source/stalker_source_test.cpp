@@ -253,7 +253,7 @@ TEST_F(StalkerSourceTest, APortalThatHandsOutNoTokenFailsEveryList)
         for (bool ok : {live.ok(), films.ok(), series.ok(), episodes.ok(), categories.ok()})
             EXPECT_FALSE(ok);
         const QString wrapped = StalkerSource::wrap(QStringLiteral("ffrt http://l/ch/1"));
-        EXPECT_EQ(QCoro::waitFor(s.resolve(wrapped)), wrapped);
+        EXPECT_FALSE(QCoro::waitFor(s.createLink(wrapped)).ok());
         EXPECT_EQ(portal.count("handshake"), portal.requests().size());
     }
 }
@@ -556,7 +556,7 @@ TEST_F(StalkerSourceTest, ReadsSeriesWithTheirEpisodesAndPlaysAnEpisode)
     EXPECT_EQ(lettered[1].title(), QStringLiteral("Folge b"));
 
     portal.answerJs("create_link", R"({"id":"1","cmd":"ffmpeg http://cdn/s3e2.mp4"})");
-    EXPECT_EQ(QCoro::waitFor(s.resolve(episodes[1].url())), QStringLiteral("http://cdn/s3e2.mp4"));
+    EXPECT_EQ(QCoro::waitFor(s.createLink(episodes[1].url())).value, QStringLiteral("http://cdn/s3e2.mp4"));
     const QUrlQuery link = portal.queries().last();
     EXPECT_EQ(keysOf(link),
               QStringList({"type", "action", "cmd", "series", "forced_storage", "disable_ad", "JsHttpRequest"}));
@@ -601,13 +601,12 @@ TEST_F(StalkerSourceTest, ResolvesAChannelToTheLinkThePortalCreates)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.reply.hangUp ? std::string("hang-up") : c.reply.body.toStdString());
         portal.answer("create_link", c.reply);
-        EXPECT_EQ(QCoro::waitFor(s.resolve(wrapped)), c.expected);
+        const ProviderResult<QString> link = QCoro::waitFor(s.createLink(wrapped));
         const QUrlQuery query = portal.queries().last();
         EXPECT_EQ(decoded(query, "type"), "itv");
         EXPECT_EQ(decoded(query, "cmd"), command.toUtf8());
         EXPECT_FALSE(query.hasQueryItem(QStringLiteral("series")));
 
-        const ProviderResult<QString> link = QCoro::waitFor(s.createLink(wrapped));
         EXPECT_EQ(link.ok(), c.failure == Failure::none);
         if (link.ok()) {
             EXPECT_EQ(link.value, c.expected);
@@ -621,17 +620,16 @@ TEST_F(StalkerSourceTest, ResolvesAChannelToTheLinkThePortalCreates)
         }
     }
 
-    // Addresses that are not the portal's go back untouched, without a request.
+    // An address that is not the portal's goes back untouched, and one whose command cannot be read fails; neither
+    // makes a request.
     portal.clearRequests();
-    for (const QString &other :
-         {QStringLiteral("http://cdn/film.mp4"), QStringLiteral("stalker://%%%"),
-          QStringLiteral("stalker://") +
-              QString::fromLatin1(QByteArray("\xff\xfe").toBase64(QByteArray::Base64UrlEncoding))})
-        EXPECT_EQ(QCoro::waitFor(s.resolve(other)), other);
-    EXPECT_TRUE(portal.requests().isEmpty());
     EXPECT_EQ(QCoro::waitFor(s.createLink(QStringLiteral("http://cdn/film.mp4"))).value,
               QStringLiteral("http://cdn/film.mp4"));
-    EXPECT_FALSE(QCoro::waitFor(s.createLink(QStringLiteral("stalker://%%%"))).ok());
+    for (const QString &unreadable :
+         {QStringLiteral("stalker://%%%"),
+          QStringLiteral("stalker://") +
+              QString::fromLatin1(QByteArray("\xff\xfe").toBase64(QByteArray::Base64UrlEncoding))})
+        EXPECT_FALSE(QCoro::waitFor(s.createLink(unreadable)).ok());
     EXPECT_TRUE(portal.requests().isEmpty());
 }
 

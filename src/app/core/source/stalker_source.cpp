@@ -382,12 +382,6 @@ QCoro::Task<ProviderResult<QString>> linked(std::shared_ptr<Portal> portal, QStr
     co_return okWith(link.contains(QLatin1Char(' ')) ? link.split(QLatin1Char(' ')).last() : link);
 }
 
-QCoro::Task<QString> resolved(std::shared_ptr<Portal> portal, QString address)
-{
-    const ProviderResult<QString> link = co_await linked(std::move(portal), address);
-    co_return link.ok() ? link.value : address;
-}
-
 } // namespace
 
 StalkerSource::StalkerSource(const XtreamConfig &config) : StalkerSource(config, Limits{}) {}
@@ -444,11 +438,6 @@ QCoro::Task<ProviderResult<QList<SeriesItem>>> StalkerSource::getSeries()
 QCoro::Task<ProviderResult<QList<Episode>>> StalkerSource::episodesOf(qint64 seriesId)
 {
     return episodes(m_portal, seriesId);
-}
-
-QCoro::Task<QString> StalkerSource::resolve(QString address)
-{
-    return resolved(m_portal, std::move(address));
 }
 
 QCoro::Task<ProviderResult<QString>> StalkerSource::createLink(QString address)

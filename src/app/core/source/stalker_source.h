@@ -51,11 +51,9 @@ public:
     QCoro::Task<ProviderResult<QList<SeriesItem>>> getSeries() override;
     QCoro::Task<ProviderResult<QList<Episode>>> episodesOf(qint64 seriesId) override;
 
-    /// The playable address of a wrapped one; any other address, or one the portal makes no link for,
-    /// comes back unchanged.
-    QCoro::Task<QString> resolve(QString address);
-    /// The same, but a wrapped address the portal makes no link for fails with the reason: the portal could not be
-    /// reached (the transport's failure), or it answered without a link.
+    /// The playable address of a wrapped one; any other address comes back unchanged. A wrapped address the portal
+    /// makes no link for fails with the reason: the portal could not be reached (the transport's failure), or it
+    /// answered without a link.
     QCoro::Task<ProviderResult<QString>> createLink(QString address);
 
     static bool isWrapped(const QString &address);
